@@ -1,0 +1,30 @@
+// Explicit character-set conversions. The program's "local 8-bit" set is
+// Windows-1252 on every platform; nothing here depends on the user's locale.
+#pragma once
+
+#include <string>
+
+#include <wx/string.h>
+
+namespace advCharset
+{
+// Text to Windows-1252 bytes. A character the set cannot hold becomes
+// `replacement`; `ok` (when given) tells whether every character fitted.
+std::string ToCP1252(const wxString& text, char replacement = '?', bool* ok = nullptr);
+// Windows-1252 bytes to text; the five bytes the set leaves undefined are
+// taken as the Latin-1 control characters of the same code.
+wxString FromCP1252(const char* data, size_t length);
+inline wxString FromCP1252(const std::string& bytes) { return FromCP1252(bytes.data(), bytes.size()); }
+
+// Text to ISO-8859-1 bytes; false when a character is outside the set.
+bool ToLatin1(const wxString& text, std::string& out);
+wxString FromLatin1(const char* data, size_t length);
+
+// Every non-ASCII character replaced by `replacement`.
+std::string ToAscii(const wxString& text, char replacement = '_');
+
+// UTF-8 both ways (invalid input bytes give U+FFFD).
+std::string ToUTF8(const wxString& text);
+wxString FromUTF8(const char* data, size_t length);
+inline wxString FromUTF8(const std::string& bytes) { return FromUTF8(bytes.data(), bytes.size()); }
+} // namespace advCharset

@@ -1,0 +1,54 @@
+// The one way non-GUI code asks the user something: message boxes and
+// single choices. The GUI installs a service that shows the real dialogs on
+// the main thread; the default service and tests never block.
+#pragma once
+
+#include <wx/arrstr.h>
+#include <wx/defs.h>
+#include <wx/string.h>
+
+class advPrompt
+{
+public:
+    virtual ~advPrompt() = default;
+
+    // A message box. `style` takes the window library's flags (wxOK, wxYES_NO,
+    // wxCANCEL, wxNO_DEFAULT, wxICON_ERROR ...). Returns wxOK, wxYES, wxNO or
+    // wxCANCEL.
+    virtual int Message(const wxString& text, const wxString& caption, long style) = 0;
+
+    // A single choice among `choices`; returns the index chosen or -1 when
+    // the user cancels.
+    virtual int Choice(const wxString& message, const wxString& caption, const wxArrayString& choices,
+                       int initial) = 0;
+
+    // The installed service (the non-interactive one when none is installed).
+    static advPrompt& Get();
+    // Installs a service (nullptr restores the default one) and returns the
+    // previous one; the caller keeps ownership.
+    static advPrompt* Set(advPrompt* service);
+
+    // Shorthands on the installed service.
+    static int Box(const wxString& text, const wxString& caption, long style = wxOK | wxICON_ERROR)
+    {
+        return Get().Message(text, caption, style);
+    }
+    static int SingleChoice(const wxString& message, const wxString& caption, const wxArrayString& choices,
+                            int initial = 0)
+    {
+        return Get().Choice(message, caption, choices, initial);
+    }
+
+    // The answer of a box nobody can see: its default button.
+    static int DefaultAnswer(long style);
+};
+
+// Answers without asking: messages go to the window library's log, every box
+// answers its default button and every choice is cancelled.
+class advPromptLog : public advPrompt
+{
+public:
+    int Message(const wxString& text, const wxString& caption, long style) override;
+    int Choice(const wxString& message, const wxString& caption, const wxArrayString& choices,
+               int initial) override;
+};

@@ -1,0 +1,79 @@
+#include <chrono>
+#include <cstdio>
+#include <map>
+
+#include <benchmark/benchmark.h>
+#include <wx/init.h>
+
+#include "benchRatio.h"
+
+namespace
+{
+struct Pair
+{
+    double ours = 0, reference = 0, goal = 0;
+};
+std::map<std::string, Pair>& Pairs()
+{
+    static std::map<std::string, Pair> pairs;
+    return pairs;
+}
+
+// Collects the real time of every run whose name is "pair/ours" or "pair/ref".
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs)
+        {
+            if (r.run_type != Run::RT_Iteration || r.iterations == 0)
+                continue;
+            const std::string name = r.benchmark_name();
+            const auto slash = name.rfind('/');
+            if (slash == std::string::npos)
+                continue;
+            const std::string side = name.substr(slash + 1);
+            const double ns = r.GetAdjustedRealTime() *
+                              (r.time_unit == benchmark::kMillisecond ? 1e6 : r.time_unit == benchmark::kMicrosecond ? 1e3 : 1);
+            if (side == "ours" || side == "ref")
+                benchRatio::Record(name.substr(0, slash), side == "ref", ns);
+        }
+    }
+};
+} // namespace
+
+void benchRatio::Record(const std::string& pair, bool reference, double ns)
+{
+    (reference ? Pairs()[pair].reference : Pairs()[pair].ours) = ns;
+}
+
+void benchRatio::SetGoal(const std::string& pair, double goal) { Pairs()[pair].goal = goal; }
+
+void benchRatio::Report()
+{
+    std::printf("\nRatios (ours / reference):\n");
+    for (const auto& [name, p] : Pairs())
+    {
+        if (p.ours <= 0 || p.reference <= 0)
+            continue;
+        const double ratio = p.ours / p.reference;
+        if (p.goal > 0)
+            std::printf("  %-40s %6.2fx  (goal <= %.2fx: %s)\n", name.c_str(), ratio, p.goal,
+                        ratio <= p.goal ? "met" : "NOT MET");
+        else
+            std::printf("  %-40s %6.2fx\n", name.c_str(), ratio);
+    }
+}
+
+int main(int argc, char** argv)
+{
+    wxInitializer wx;
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    benchRatio::Report();
+    return 0;
+}

@@ -1,0 +1,37 @@
+#include "advPrintf.h"
+#include "testSupport.h"
+
+using advPrintf::Kind;
+
+TEST(advPrintf, FitsOnlyOneConversionOfTheValuesKind)
+{
+    struct Case
+    {
+        const char* pattern;
+        Kind kind;
+        bool fits;
+    } cases[] = {
+        {"%-ld", Kind::Integer, true},   {"%05d", Kind::Integer, true},   {"Dossard %d", Kind::Integer, true},
+        {"%d %%", Kind::Integer, true},  {"%x", Kind::Integer, true},     {"%s", Kind::Integer, false},
+        {"%d %d", Kind::Integer, false}, {"aucun", Kind::Integer, false}, {"%*d", Kind::Integer, false},
+        {"%n", Kind::Integer, false},    {"%1$d", Kind::Integer, false},  {"%-.2lf", Kind::Real, true},
+        {"%f", Kind::Real, true},        {"%d", Kind::Real, false},       {"%Lf", Kind::Real, true},
+        {"%-20s", Kind::Text, true},     {"%s%s", Kind::Text, false},     {"%d", Kind::Text, false},
+        {"%", Kind::Integer, false},     {"%99999d", Kind::Integer, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(advPrintf::Fits(c.pattern, c.kind), c.fits) << c.pattern;
+}
+
+TEST(advPrintf, UnfitPatternFallsBackToDefault)
+{
+    EXPECT_EQ(advPrintf::Integer("%s", 42, "%-ld"), "42");
+    EXPECT_EQ(advPrintf::Integer("%s%s%s%n", 42, "%-ld"), "42");
+    EXPECT_EQ(advPrintf::Integer("%04ld", 42, "%-ld"), "0042");
+    EXPECT_EQ(advPrintf::Integer("%hd", -5, "%-d"), "-5");
+    EXPECT_EQ(advPrintf::Real("%d", 2.0, "%-.2lf"), "2.00");
+    EXPECT_EQ(advPrintf::Real("%Lf", 2.0, "%-.2lf"), "2.000000");
+    EXPECT_EQ(advPrintf::Text("[%s]", L"é€"), wxString(L"[é€]"));
+    EXPECT_EQ(advPrintf::Text("%d", "texte"), "texte");
+    EXPECT_EQ(advPrintf::Text("%-4s|", L"é"), wxString(L"é   |"));
+}

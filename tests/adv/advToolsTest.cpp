@@ -1,0 +1,77 @@
+#include <thread>
+
+#include <wx/log.h>
+
+#include "advPrompt.h"
+#include "advTools.h"
+#include "testSupport.h"
+
+namespace
+{
+int g_calls = 0;
+void CountingHandler(const char*) { ++g_calls; }
+} // namespace
+
+TEST(advToolsAssert, ReturnsConditionAndReportsOnlyFailures)
+{
+    g_calls = 0;
+    auto previous = advTools::SetAssertHandler(&CountingHandler);
+    AssertCounter counter;
+    EXPECT_TRUE(advTools::Assert(true));
+    EXPECT_EQ(g_calls, 0);
+    EXPECT_FALSE(advTools::Assert(false));
+    EXPECT_FALSE(advTools::Assert(false));
+    EXPECT_EQ(g_calls, 2);
+    EXPECT_EQ(counter.Count(), 2);
+    advTools::SetAssertHandler(previous);
+}
+
+TEST(advToolsAssert, NeverStopsWithoutHandler)
+{
+    auto previous = advTools::SetAssertHandler(nullptr);
+    EXPECT_FALSE(advTools::Assert(false)); // no wx handler installed in tests
+    advTools::SetAssertHandler(previous);
+}
+
+TEST(advPrompt, DefaultServiceAnswersDefaultButtonWithoutBlocking)
+{
+    struct Case
+    {
+        long style;
+        int answer;
+    } cases[] = {
+        {wxOK | wxICON_ERROR, wxOK},
+        {wxYES_NO, wxYES},
+        {wxYES_NO | wxNO_DEFAULT, wxNO},
+        {wxYES_NO | wxCANCEL | wxCANCEL_DEFAULT, wxCANCEL},
+    };
+    wxLogNull quiet;
+    for (const auto& c : cases)
+        EXPECT_EQ(advPrompt::Box("texte", "ERROR", c.style), c.answer) << c.style;
+    EXPECT_EQ(advPrompt::SingleChoice("Choisir", "Choix", wxArrayString{}), -1);
+}
+
+TEST(advPrompt, RecorderCapturesQuestionsAndAnswersFromQueue)
+{
+    RecordingPrompt prompt;
+    prompt.answers = {wxNO, 2};
+    EXPECT_EQ(advPrompt::Box("Supprimer ?", "Question", wxYES_NO), wxNO);
+    wxArrayString choices;
+    choices.Add("a");
+    choices.Add("b");
+    choices.Add("c");
+    EXPECT_EQ(advPrompt::SingleChoice("Lequel ?", "Choix", choices), 2);
+    ASSERT_EQ(prompt.entries.size(), 2u);
+    EXPECT_EQ(prompt.entries[0].text, "Supprimer ?");
+    EXPECT_EQ(prompt.entries[1].choices.size(), 3u);
+}
+
+TEST(advPrompt, ServiceIsReachableFromWorkerThreads)
+{
+    RecordingPrompt prompt;
+    int answer = 0;
+    std::thread worker([&] { answer = advPrompt::Box("depuis un thread", "ERROR"); });
+    worker.join();
+    EXPECT_EQ(answer, wxOK);
+    ASSERT_EQ(prompt.entries.size(), 1u);
+}

@@ -1,0 +1,38 @@
+#include "testSupport.h"
+
+#include <cstdlib>
+
+int RecordingPrompt::Message(const wxString& text, const wxString& caption, long style)
+{
+    entries.push_back({text, caption, style, {}});
+    if (!answers.empty())
+    {
+        const int a = answers.front();
+        answers.erase(answers.begin());
+        return a;
+    }
+    return DefaultAnswer(style);
+}
+
+int RecordingPrompt::Choice(const wxString& message, const wxString& caption, const wxArrayString& choices, int)
+{
+    entries.push_back({message, caption, 0, choices});
+    if (!answers.empty())
+    {
+        const int a = answers.front();
+        answers.erase(answers.begin());
+        return a;
+    }
+    return -1;
+}
+
+std::string RequireService(const char* variable)
+{
+    const char* value = std::getenv(variable);
+    if (value && *value)
+        return value;
+    const char* ci = std::getenv("CI");
+    if (ci && std::string(ci) == "true")
+        ADD_FAILURE() << variable << " is not set under CI: the test service did not start";
+    return {};
+}

@@ -1,0 +1,67 @@
+// Helpers shared by every test binary: a recording prompt service, an
+// assertion counter and access to the test services.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "advPrompt.h"
+#include "advTools.h"
+
+// Records every box and choice instead of showing it; answers from a queue
+// (then the default button, or -1 for choices).
+class RecordingPrompt : public advPrompt
+{
+public:
+    struct Entry
+    {
+        wxString text;
+        wxString caption;
+        long style = 0;
+        wxArrayString choices;
+    };
+
+    RecordingPrompt() { m_previous = advPrompt::Set(this); }
+    ~RecordingPrompt() override { advPrompt::Set(m_previous); }
+    RecordingPrompt(const RecordingPrompt&) = delete;
+    RecordingPrompt& operator=(const RecordingPrompt&) = delete;
+
+    int Message(const wxString& text, const wxString& caption, long style) override;
+    int Choice(const wxString& message, const wxString& caption, const wxArrayString& choices,
+               int initial) override;
+
+    std::vector<Entry> entries;
+    std::vector<int> answers; // consumed front first
+
+private:
+    advPrompt* m_previous = nullptr;
+};
+
+// Counts failed consistency checks for its lifetime.
+class AssertCounter
+{
+public:
+    AssertCounter() : m_start(advTools::GetAssertCount()) {}
+    long Count() const { return advTools::GetAssertCount() - m_start; }
+
+private:
+    long m_start;
+};
+
+// A test service's setting from the environment. When it is missing the test
+// is skipped on a developer's machine and fails under CI (CI=true), so a
+// missing service is never passed over silently there.
+std::string RequireService(const char* variable);
+#define RT_REQUIRE_SERVICE(var, out)                                                                            \
+    do                                                                                                          \
+    {                                                                                                           \
+        out = RequireService(var);                                                                              \
+        if (out.empty())                                                                                        \
+        {                                                                                                       \
+            if (::testing::Test::HasFailure())                                                                  \
+                return;                                                                                         \
+            GTEST_SKIP() << var << " is not set: start the test services (make test does)";                     \
+        }                                                                                                       \
+    } while (0)
