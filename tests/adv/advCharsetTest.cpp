@@ -23,7 +23,9 @@ TEST(advCharset, WindowsCodePageBothWays)
         EXPECT_EQ(advCharset::ToCP1252(c.text, '?', &ok), c.bytes) << wxString(c.text);
         EXPECT_EQ(ok, c.ok);
         if (c.ok)
+        {
             EXPECT_EQ(advCharset::FromCP1252(c.bytes), wxString(c.text));
+        }
     }
 }
 
