@@ -19,6 +19,7 @@ public:
     int GetWidth() const override { return 7; }
     bool SetLong(int32_t value) override;
     sqlData* Clone() const override { return new sqlChrono(*this); }
+    SQL_DATA_PLACEMENT(sqlChrono)
 };
 
 class sqlChronoInv : public sqlChrono
@@ -30,6 +31,7 @@ public:
 
     sqlType GetType() const override { return sqlTypeChronoInv; }
     sqlData* Clone() const override { return new sqlChronoInv(*this); }
+    SQL_DATA_PLACEMENT(sqlChronoInv)
 };
 
 class sqlRanking : public sqlLong
@@ -42,4 +44,5 @@ public:
     void SetNull(bool flag = true) override;
     sqlType GetType() const override { return sqlTypeRanking; }
     sqlData* Clone() const override { return new sqlRanking(*this); }
+    SQL_DATA_PLACEMENT(sqlRanking)
 };

@@ -414,6 +414,14 @@ sqlData* sqlCharNumber::Clone() const
     return copy;
 }
 
+sqlData* sqlCharNumber::CloneAt(void* where) const
+{
+    auto* copy = ::new (where) sqlCharNumber();
+    copy->m_null = m_null;
+    copy->m_text = m_text;
+    return copy;
+}
+
 int sqlCharNumber::Compare(const sqlData& other) const
 {
     const int rule = sqlData::Compare(other);

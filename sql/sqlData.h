@@ -2,8 +2,11 @@
 // and the text and number classes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
+#include <typeinfo>
 
 #include <wx/datetime.h>
 #include <wx/string.h>
@@ -79,6 +82,15 @@ public:
     virtual void CalcLong(char op, const sqlData& operand, int32_t number);
     virtual void Calc(char op, const sqlData& first, const sqlData& second);
 
+    // In-place copies, so that a table row can keep all its values in one
+    // block of memory: the number of bytes a copy of this value needs (0 when
+    // the class cannot be copied in place), and the copy built at an address
+    // of that size aligned to kPlacementAlign. A value built this way is
+    // destroyed by its holder with its destructor, never deleted.
+    virtual size_t GetPlacementSize() const { return 0; }
+    virtual sqlData* CloneAt(void* /*where*/) const { return nullptr; }
+    static constexpr size_t kPlacementAlign = alignof(std::max_align_t);
+
     // The value as an int whatever the class (see the type code rules).
     int GetInt(int def = 0) const;
     void SetInt(int value);
@@ -95,6 +107,17 @@ protected:
 
     bool m_null;
 };
+
+// Lets a value class be copied in place through its copy constructor. The
+// class check keeps a subclass that does not declare its own form from being
+// copied as its base (it then falls back to Clone).
+#define SQL_DATA_PLACEMENT(Class)                                                                               \
+    size_t GetPlacementSize() const override                                                                    \
+    {                                                                                                           \
+        static_assert(alignof(Class) <= sqlData::kPlacementAlign);                                              \
+        return typeid(*this) == typeid(Class) ? sizeof(Class) : 0;                                              \
+    }                                                                                                           \
+    sqlData* CloneAt(void* where) const override { return ::new (where) Class(*this); }
 
 // Text of type 1 (fixed length), 2 (variable length) or 3 (no maximum).
 class sqlChar : public sqlData
@@ -118,6 +141,7 @@ public:
     wxString UnLoad() const override { return m_null ? wxString() : m_text; }
     bool Load(const wxString& text) override { return SetString(text); }
     sqlData* Clone() const override { return new sqlChar(*this); }
+    SQL_DATA_PLACEMENT(sqlChar)
     bool CopyTo(sqlData* target) const override;
     int Compare(const sqlData& other) const override;
     void Calc(char op, const sqlData& first, const sqlData& second) override;
@@ -150,6 +174,11 @@ public:
     sqlCharNumber(const sqlCharNumber& other) = default;
 
     sqlData* Clone() const override;
+    size_t GetPlacementSize() const override
+    {
+        return typeid(*this) == typeid(sqlCharNumber) ? sizeof(sqlCharNumber) : 0;
+    }
+    sqlData* CloneAt(void* where) const override;
     int Compare(const sqlData& other) const override;
 };
 
@@ -175,6 +204,7 @@ public:
     wxString UnLoad() const override { return Format("%-d"); }
     bool Load(const wxString& text) override { return SetString(text); }
     sqlData* Clone() const override { return new sqlShort(*this); }
+    SQL_DATA_PLACEMENT(sqlShort)
     bool CopyTo(sqlData* target) const override;
     int Compare(const sqlData& other) const override;
     void CalcDouble(char op, const sqlData& operand, double number) override;
@@ -208,6 +238,7 @@ public:
     wxString UnLoad() const override;
     bool Load(const wxString& text) override { return SetString(text); }
     sqlData* Clone() const override { return new sqlLong(*this); }
+    SQL_DATA_PLACEMENT(sqlLong)
     bool CopyTo(sqlData* target) const override;
     int Compare(const sqlData& other) const override;
     void CalcDouble(char op, const sqlData& operand, double number) override;
@@ -247,6 +278,7 @@ public:
     wxString UnLoad() const override;
     bool Load(const wxString& text) override { return SetString(text); }
     sqlData* Clone() const override { return new sqlDouble(*this); }
+    SQL_DATA_PLACEMENT(sqlDouble)
     bool CopyTo(sqlData* target) const override;
     int Compare(const sqlData& other) const override;
     void CalcDouble(char op, const sqlData& operand, double number) override;
