@@ -1,0 +1,550 @@
+<?php
+// Server side of the web database.
+//
+// The program posts one form per batch of commands:
+//   session=<token>&cmd1=<type>|<text>&cmd2=<type>|<text>...
+// where every text has its special characters replaced by tokens (|SQ| for
+// the apostrophe, |EQ| for "=" ...), and reads back a JSON array holding one
+// reply object per command, in command order, each with "cmd" (the type) and
+// "return" (0 on success) plus the fields of its type:
+//   1 statement          -> "autoincrement"
+//   2 select one row     -> "record"  (array of texts, "" for null)
+//   3 select rows        -> "table"   (array of records)
+//   4 select with fields -> "fields"  ([{name, type, length}]) and "table"
+//   5 schema             -> "base"    ([{table, columns: [[6 texts]]}])
+//   6 open a session     -> "session" (random token the program sends back)
+//   7 profile and login  -> "profile", "tick", "group", "access", "key"
+//
+// Sessions are random tokens kept in files on the server. A session may only
+// run commands 1 to 5 once a profile command has proved the access code of a
+// configured profile; the code is checked here against a salted slow hash
+// (password_hash), never on the workstation. A session opened by a request
+// that carries an authorised session gets the same profile.
+//
+// Settings come from cloudMain.config.php beside this script (or the file
+// named by CLOUDMAIN_CONFIG) and from CLOUDMAIN_* environment variables; see
+// cloudMain.config.php.example.
+
+declare(strict_types=1);
+
+ini_set('display_errors', '0');
+ini_set('log_errors', '1');
+
+const CM_TOKENS = [
+    '|DQ|' => '"', '|DI|' => '#', '|PC|' => '%', '|AND|' => '&', '|SQ|' => "'",
+    '|PL|' => '+', '|MI|' => '-', '|EQ|' => '=', '|QU|' => '?', '|OR|' => '|',
+];
+
+// Verified against when a profile name is unknown, so that a wrong name costs
+// as much time as a wrong code. Nobody knows the text behind it.
+const CM_DUMMY_HASH = '$2y$10$e8k1sSDAf3MuPKcuNABofu9ZsSTQGipz/7FcTmcIvXgZg1uGOkIHq';
+
+// A session that failed this many profile commands is dropped.
+const CM_MAX_LOGIN_FAILURES = 5;
+
+// MySQL client protocol column type codes by the names PDO reports.
+const CM_MYSQL_TYPES = [
+    'DECIMAL' => 0, 'TINY' => 1, 'SHORT' => 2, 'LONG' => 3, 'FLOAT' => 4, 'DOUBLE' => 5,
+    'NULL' => 6, 'TIMESTAMP' => 7, 'LONGLONG' => 8, 'INT24' => 9, 'DATE' => 10, 'TIME' => 11,
+    'DATETIME' => 12, 'YEAR' => 13, 'NEWDATE' => 14, 'VARCHAR' => 15, 'BIT' => 16,
+    'JSON' => 245, 'NEWDECIMAL' => 246, 'ENUM' => 247, 'SET' => 248, 'TINY_BLOB' => 249,
+    'MEDIUM_BLOB' => 250, 'LONG_BLOB' => 251, 'BLOB' => 252, 'VAR_STRING' => 253,
+    'STRING' => 254, 'GEOMETRY' => 255,
+];
+
+// Character types whose reported length counts bytes of the utf8mb4 result
+// (four per character); the program wants characters.
+const CM_CHARACTER_TYPES = [
+    'VARCHAR', 'VAR_STRING', 'STRING', 'ENUM', 'SET', 'JSON',
+    'TINY_BLOB', 'MEDIUM_BLOB', 'LONG_BLOB', 'BLOB',
+];
+
+const CM_JSON_FLAGS = JSON_UNESCAPED_UNICODE | JSON_UNESCAPED_SLASHES | JSON_INVALID_UTF8_SUBSTITUTE;
+
+function cm_env(string $name): ?string
+{
+    $v = getenv($name);
+    return ($v === false || $v === '') ? null : $v;
+}
+
+function cm_config(): array
+{
+    $file = cm_env('CLOUDMAIN_CONFIG') ?? (__DIR__ . '/cloudMain.config.php');
+    $cfg = [];
+    if (is_file($file)) {
+        $loaded = require $file;
+        if (is_array($loaded)) {
+            $cfg = $loaded;
+        } else {
+            error_log("cloudMain: $file does not return an array");
+        }
+    }
+    $db = (array)($cfg['db'] ?? []);
+    foreach (['host', 'port', 'socket', 'user', 'password', 'name'] as $k) {
+        $v = cm_env('CLOUDMAIN_DB_' . strtoupper($k));
+        if ($v !== null) {
+            $db[$k] = $v;
+        }
+    }
+    $cfg['db'] = $db;
+
+    $profiles = (array)($cfg['profiles'] ?? []);
+    $name = cm_env('CLOUDMAIN_PROFILE');
+    $hash = cm_env('CLOUDMAIN_ACCESS_HASH');
+    if ($name !== null && $hash !== null) {
+        $profiles[$name] = [
+            'hash' => $hash,
+            'id' => (int)(cm_env('CLOUDMAIN_PROFILE_ID') ?? 1),
+            'group' => cm_env('CLOUDMAIN_PROFILE_GROUP') ?? '',
+            'access' => cm_env('CLOUDMAIN_PROFILE_ACCESS') ?? '',
+            'key' => cm_env('CLOUDMAIN_PROFILE_KEY') ?? '',
+        ];
+    }
+    $cfg['profiles'] = $profiles;
+
+    $dir = cm_env('CLOUDMAIN_SESSION_DIR') ?? (string)($cfg['session_dir'] ?? '');
+    if ($dir === '') {
+        $dir = sys_get_temp_dir() . '/cloudmain-' . substr(hash('sha256', __FILE__ . "\0" . ($db['name'] ?? '')), 0, 16);
+    }
+    $cfg['session_dir'] = $dir;
+    $cfg['session_idle'] = (int)(cm_env('CLOUDMAIN_SESSION_IDLE') ?? ($cfg['session_idle'] ?? 86400));
+    $cfg['session_pending'] = (int)($cfg['session_pending'] ?? 900);
+    return $cfg;
+}
+
+/** Splits the posted body into the session text and the commands, by number. */
+function cm_parse_body(string $body): array
+{
+    $session = '';
+    $commands = [];
+    foreach (explode('&', $body) as $pair) {
+        if ($pair === '') {
+            continue;
+        }
+        $eq = strpos($pair, '=');
+        $name = urldecode($eq === false ? $pair : substr($pair, 0, $eq));
+        $value = $eq === false ? '' : urldecode(substr($pair, $eq + 1));
+        if ($name === 'session') {
+            $session = $value;
+        } elseif (preg_match('/^cmd([1-9][0-9]{0,8})$/', $name, $m)) {
+            $bar = strpos($value, '|');
+            $type = $bar === false ? $value : substr($value, 0, $bar);
+            $text = $bar === false ? '' : substr($value, $bar + 1);
+            $commands[(int)$m[1]] = [preg_match('/^-?[0-9]{1,9}$/', $type) ? (int)$type : 0, $text];
+        }
+    }
+    ksort($commands, SORT_NUMERIC);
+    return [$session, array_values($commands)];
+}
+
+/** Turns the tokens of an escaped text back into their characters, in one pass. */
+function cm_unescape(string $text): string
+{
+    return strtr($text, CM_TOKENS);
+}
+
+/** Sessions: one small JSON file per session, named after a digest of its token. */
+final class CmSessions
+{
+    private string $dir;
+    private int $idle;
+    private int $pending;
+
+    public function __construct(array $cfg)
+    {
+        $this->dir = $cfg['session_dir'];
+        $this->idle = max(60, $cfg['session_idle']);
+        $this->pending = max(60, $cfg['session_pending']);
+    }
+
+    private function path(string $token): ?string
+    {
+        if (!preg_match('/^[0-9a-f]{64}$/', $token)) {
+            return null;
+        }
+        return $this->dir . '/' . hash('sha256', $token) . '.json';
+    }
+
+    public function create(string $connect, ?string $profile): ?string
+    {
+        if (!is_dir($this->dir) && !@mkdir($this->dir, 0700, true) && !is_dir($this->dir)) {
+            error_log('cloudMain: cannot create the session folder ' . $this->dir);
+            return null;
+        }
+        $this->purge();
+        $token = bin2hex(random_bytes(32));
+        $data = ['created' => time(), 'connect' => $connect, 'profile' => $profile, 'failures' => 0];
+        return $this->save($token, $data) ? $token : null;
+    }
+
+    public function load(string $token): ?array
+    {
+        $path = $this->path($token);
+        if ($path === null || !is_file($path)) {
+            return null;
+        }
+        clearstatcache(true, $path);
+        $data = json_decode((string)@file_get_contents($path), true);
+        if (!is_array($data)) {
+            return null;
+        }
+        $ttl = ($data['profile'] ?? null) === null ? $this->pending : $this->idle;
+        if (time() - (int)@filemtime($path) > $ttl) {
+            @unlink($path);
+            return null;
+        }
+        @touch($path);
+        return $data;
+    }
+
+    public function save(string $token, array $data): bool
+    {
+        $path = $this->path($token);
+        if ($path === null) {
+            return false;
+        }
+        $tmp = $path . '.' . bin2hex(random_bytes(4));
+        $old = umask(077);
+        $ok = @file_put_contents($tmp, json_encode($data, CM_JSON_FLAGS)) !== false && @rename($tmp, $path);
+        umask($old);
+        if (!$ok) {
+            @unlink($tmp);
+            error_log('cloudMain: cannot write a session file in ' . $this->dir);
+        }
+        return $ok;
+    }
+
+    public function drop(string $token): void
+    {
+        $path = $this->path($token);
+        if ($path !== null) {
+            @unlink($path);
+        }
+    }
+
+    private function purge(): void
+    {
+        $now = time();
+        foreach (glob($this->dir . '/*.json') ?: [] as $path) {
+            $age = $now - (int)@filemtime($path);
+            if ($age <= $this->pending) {
+                continue;
+            }
+            $data = json_decode((string)@file_get_contents($path), true);
+            if ($age > $this->idle || !is_array($data) || ($data['profile'] ?? null) === null) {
+                @unlink($path);
+            }
+        }
+    }
+}
+
+/** Runs the commands of one request and writes the reply array as it goes. */
+final class CmBatch
+{
+    private ?PDO $pdo = null;
+    private bool $dbFailed = false;
+    private ?string $token = null;
+    private ?array $session = null;
+
+    public function __construct(private array $cfg, private CmSessions $sessions, string $token)
+    {
+        $data = $sessions->load($token);
+        if ($data !== null) {
+            $this->token = $token;
+            $this->session = $data;
+        }
+    }
+
+    public function run(array $commands): void
+    {
+        echo '[';
+        foreach ($commands as $i => [$type, $text]) {
+            if ($i > 0) {
+                echo ',';
+            }
+            $this->command($type, cm_unescape($text));
+        }
+        echo ']';
+    }
+
+    private static function reply(int $type, int $ret, array $fields = []): void
+    {
+        echo json_encode(['cmd' => $type, 'return' => $ret] + $fields, CM_JSON_FLAGS);
+    }
+
+    private function command(int $type, string $text): void
+    {
+        if (!preg_match('//u', $text)) {
+            self::reply($type, -1, ['error' => 'Texte non UTF-8']);
+            return;
+        }
+        switch ($type) {
+            case 6:
+                $this->connect($text);
+                return;
+            case 7:
+                $this->profile($text);
+                return;
+            case 1:
+            case 2:
+            case 3:
+            case 4:
+            case 5:
+                break;
+            default:
+                self::reply($type, -1, ['error' => 'Commande inconnue']);
+                return;
+        }
+        if ($this->session === null) {
+            self::reply($type, -1, ['error' => 'Session inconnue ou expirée']);
+            return;
+        }
+        if (($this->session['profile'] ?? null) === null) {
+            self::reply($type, -1, ['error' => 'Session non autorisée']);
+            return;
+        }
+        $pdo = $this->db();
+        if ($pdo === null) {
+            self::reply($type, -1, ['error' => 'Base de données indisponible']);
+            return;
+        }
+        try {
+            match ($type) {
+                1 => $this->query($pdo, $text),
+                2 => $this->selectRecord($pdo, $text),
+                3 => $this->selectRows($pdo, $text, false),
+                4 => $this->selectRows($pdo, $text, true),
+                5 => $this->base($pdo, $text),
+            };
+        } catch (PDOException $e) {
+            self::reply($type, -1, ['error' => $e->getMessage()]);
+        }
+    }
+
+    private function db(): ?PDO
+    {
+        if ($this->pdo !== null || $this->dbFailed) {
+            return $this->pdo;
+        }
+        $db = $this->cfg['db'];
+        $dsn = 'mysql:charset=utf8mb4';
+        if (($db['socket'] ?? '') !== '') {
+            $dsn .= ';unix_socket=' . $db['socket'];
+        } else {
+            $dsn .= ';host=' . ($db['host'] ?? '127.0.0.1') . ';port=' . (int)($db['port'] ?? 3306);
+        }
+        if (($db['name'] ?? '') !== '') {
+            $dsn .= ';dbname=' . $db['name'];
+        }
+        try {
+            $pdo = new PDO($dsn, (string)($db['user'] ?? ''), (string)($db['password'] ?? ''), [
+                PDO::ATTR_ERRMODE => PDO::ERRMODE_EXCEPTION,
+                PDO::ATTR_STRINGIFY_FETCHES => true,
+                PDO::ATTR_EMULATE_PREPARES => true,
+                PDO::MYSQL_ATTR_MULTI_STATEMENTS => false,
+                PDO::MYSQL_ATTR_USE_BUFFERED_QUERY => true,
+            ]);
+            // Quote doubling is the only escaping the program does: a backslash
+            // in a literal must stay a plain character.
+            $pdo->exec("SET SESSION sql_mode = CONCAT_WS(',', NULLIF(@@SESSION.sql_mode, ''), 'NO_BACKSLASH_ESCAPES')");
+            $this->pdo = $pdo;
+        } catch (PDOException $e) {
+            error_log('cloudMain: database connection failed: ' . $e->getMessage());
+            $this->dbFailed = true;
+        }
+        return $this->pdo;
+    }
+
+    private function connect(string $text): void
+    {
+        if ($this->db() === null) {
+            self::reply(6, -1, ['error' => 'Base de données indisponible']);
+            return;
+        }
+        // Opened from an authorised session (a second connection of the same
+        // program, for a worker thread), the new session has the same profile.
+        $token = $this->sessions->create($text, $this->session['profile'] ?? null);
+        if ($token === null) {
+            self::reply(6, -1, ['error' => 'Session impossible']);
+            return;
+        }
+        $this->token = $token;
+        $this->session = $this->sessions->load($token);
+        self::reply(6, 0, ['session' => $token]);
+    }
+
+    private function profile(string $text): void
+    {
+        if ($this->session === null) {
+            self::reply(7, -1, ['error' => 'Session inconnue ou expirée']);
+            return;
+        }
+        // "name/code": the name is what comes before the first "/" after the
+        // first character, the access code all that follows it.
+        $slash = strlen($text) > 1 ? strpos($text, '/', 1) : false;
+        $name = $slash === false ? $text : substr($text, 0, $slash);
+        $code = $slash === false ? '' : substr($text, $slash + 1);
+        $entry = $this->findProfile($name);
+        $hash = is_array($entry) ? (string)($entry['hash'] ?? '') : '';
+        if ((password_get_info($hash)['algo'] ?? null) === null) {
+            if (is_array($entry)) {
+                error_log('cloudMain: the profile entry has no usable access-code hash');
+            }
+            $hash = CM_DUMMY_HASH;
+            $entry = null;
+        }
+        $ok = password_verify($code, $hash) && $entry !== null && $code !== '';
+
+        $this->session['profile'] = $ok ? $entry['name'] : null;
+        $this->session['failures'] = $ok ? 0 : (int)($this->session['failures'] ?? 0) + 1;
+        if (!$ok && $this->session['failures'] >= CM_MAX_LOGIN_FAILURES) {
+            $this->sessions->drop($this->token);
+            $this->session = null;
+        } else {
+            $this->sessions->save($this->token, $this->session);
+        }
+        if (!$ok) {
+            self::reply(7, -1, ['error' => 'Profil ou code d\'accès incorrect']);
+            return;
+        }
+        self::reply(7, 0, [
+            'profile' => (int)($entry['id'] ?? 0),
+            'tick' => '',
+            'group' => (string)($entry['group'] ?? ''),
+            'access' => (string)($entry['access'] ?? ''),
+            'key' => (string)($entry['key'] ?? ''),
+        ]);
+    }
+
+    /** The configured profile of that name: exact match first, then without regard to ASCII case. */
+    private function findProfile(string $name): ?array
+    {
+        if ($name === '') {
+            return null;
+        }
+        $profiles = $this->cfg['profiles'];
+        foreach ([true, false] as $exact) {
+            foreach ($profiles as $key => $entry) {
+                $key = (string)$key;
+                if (is_array($entry) && ($exact ? $key === $name : strcasecmp($key, $name) === 0)) {
+                    return ['name' => $key] + $entry;
+                }
+            }
+        }
+        return null;
+    }
+
+    private function query(PDO $pdo, string $sql): void
+    {
+        $st = $pdo->query($sql);
+        $st->closeCursor();
+        self::reply(1, 0, ['autoincrement' => (int)$pdo->lastInsertId()]);
+    }
+
+    private static function texts(array $row): array
+    {
+        foreach ($row as $i => $v) {
+            $row[$i] = $v === null ? '' : (string)$v;
+        }
+        return $row;
+    }
+
+    private function selectRecord(PDO $pdo, string $sql): void
+    {
+        $st = $pdo->query($sql);
+        $row = $st->fetch(PDO::FETCH_NUM);
+        $st->closeCursor();
+        self::reply(2, 0, $row === false ? [] : ['record' => self::texts($row)]);
+    }
+
+    /**
+     * Types 3 and 4: the rows are written one by one, so a long result needs
+     * no copy in memory. "return" comes last (members are found by name), so
+     * that it can still tell a reading that broke off.
+     */
+    private function selectRows(PDO $pdo, string $sql, bool $withFields): void
+    {
+        $st = $pdo->query($sql);
+        echo '{"cmd":', $withFields ? 4 : 3, ',';
+        if ($withFields) {
+            echo '"fields":', json_encode(self::fields($st), CM_JSON_FLAGS), ',';
+        }
+        echo '"table":[';
+        $end = ',"return":0}';
+        try {
+            $first = true;
+            while (($row = $st->fetch(PDO::FETCH_NUM)) !== false) {
+                echo $first ? '' : ',', json_encode(self::texts($row), CM_JSON_FLAGS);
+                $first = false;
+            }
+            $st->closeCursor();
+        } catch (PDOException $e) {
+            $end = ',"return":-1,"error":' . json_encode($e->getMessage(), CM_JSON_FLAGS) . '}';
+        }
+        echo ']', $end;
+    }
+
+    private static function fields(PDOStatement $st): array
+    {
+        $fields = [];
+        for ($i = 0, $n = $st->columnCount(); $i < $n; $i++) {
+            $meta = $st->getColumnMeta($i) ?: [];
+            $native = (string)($meta['native_type'] ?? '');
+            $length = (int)($meta['len'] ?? -1);
+            if ($length > 0 && in_array($native, CM_CHARACTER_TYPES, true)) {
+                $length = intdiv($length + 3, 4);
+            }
+            $fields[] = [
+                'name' => (string)($meta['name'] ?? ''),
+                'type' => CM_MYSQL_TYPES[$native] ?? -1,
+                'length' => min($length, 0x7fffffff),
+            ];
+        }
+        return $fields;
+    }
+
+    private function base(PDO $pdo, string $filter): void
+    {
+        if ($filter === '') {
+            $tables = $pdo->query('SHOW TABLES')->fetchAll(PDO::FETCH_COLUMN);
+        } else {
+            $st = $pdo->prepare('SHOW TABLES LIKE ?');
+            $st->execute([$filter]);
+            $tables = $st->fetchAll(PDO::FETCH_COLUMN);
+        }
+        $base = [];
+        $ret = 0;
+        foreach ($tables as $table) {
+            try {
+                $columns = $pdo->query('SHOW COLUMNS FROM `' . str_replace('`', '``', (string)$table) . '`')
+                    ->fetchAll(PDO::FETCH_NUM);
+            } catch (PDOException $e) {
+                // A table that cannot be described (a broken view) is left out;
+                // the others are still listed.
+                $ret = -1;
+                continue;
+            }
+            $base[] = ['table' => (string)$table, 'columns' => $columns];
+        }
+        self::reply(5, $ret, ['base' => $base]);
+    }
+}
+
+function cm_main(): void
+{
+    header('Content-Type: application/json; charset=utf-8');
+    header('Cache-Control: no-store');
+    if (($_SERVER['REQUEST_METHOD'] ?? '') !== 'POST') {
+        http_response_code(405);
+        header('Allow: POST');
+        echo json_encode(['error' => 'POST attendu'], CM_JSON_FLAGS);
+        return;
+    }
+    // A batch is carried out whole even when the program stops waiting.
+    ignore_user_abort(true);
+    $cfg = cm_config();
+    [$session, $commands] = cm_parse_body((string)file_get_contents('php://input'));
+    (new CmBatch($cfg, new CmSessions($cfg), $session))->run($commands);
+}
+
+cm_main();

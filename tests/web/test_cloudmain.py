@@ -1,0 +1,426 @@
+#!/usr/bin/env python3
+"""Protocol tests of the web database script (resources/web/cloudMain.php).
+
+Posts the bodies the program sends to the running script (started by
+tests/services/webdb; RT_WEBDB_* in the environment) and checks the JSON
+replies. Skipped (exit 77) without the service, failed under CI=true.
+"""
+
+import json
+import os
+import shutil
+import socket
+import subprocess
+import tempfile
+import time
+import unittest
+import urllib.error
+import urllib.request
+
+import service_env
+import uuid
+
+REQUIRED = ('RT_WEBDB_URL', 'RT_WEBDB_CONNECT', 'RT_WEBDB_PROFILE', 'RT_WEBDB_CODE')
+
+# The characters the program replaces by tokens in a command's text.
+TOKENS = {'"': '|DQ|', '#': '|DI|', '%': '|PC|', '&': '|AND|', "'": '|SQ|',
+          '+': '|PL|', '-': '|MI|', '=': '|EQ|', '?': '|QU|', '|': '|OR|'}
+
+
+def escape(text):
+    return ''.join(TOKENS.get(c, c) for c in text)
+
+
+def quote(text):
+    """An SQL text literal as the program writes it: quotes doubled, nothing else."""
+    return "'" + text.replace("'", "''") + "'"
+
+
+def body(session, commands):
+    """The request body: session, then the numbered commands, as UTF-8 bytes."""
+    out = 'session=%s' % session
+    for n, (ctype, text) in enumerate(commands, 1):
+        out += '&cmd%d=%d|%s' % (n, ctype, escape(text))
+    return out.encode('utf-8')
+
+
+class Script:
+    def __init__(self):
+        self.url = os.environ['RT_WEBDB_URL']
+        self.profile = os.environ['RT_WEBDB_PROFILE']
+        self.code = os.environ['RT_WEBDB_CODE']
+        self.connect_text = os.environ['RT_WEBDB_CONNECT']
+
+    def post_raw(self, data):
+        request = urllib.request.Request(self.url, data=data, method='POST', headers={
+            'Content-Type': 'application/x-www-form-urlencoded', 'User-Agent': 'curl/7.64.1'})
+        try:
+            with urllib.request.urlopen(request, timeout=60) as reply:
+                return reply.status, reply.read()
+        except urllib.error.HTTPError as e:
+            return e.code, e.read()
+
+    def post(self, session, commands):
+        status, data = self.post_raw(body(session, commands))
+        assert status == 200, (status, data[:500])
+        replies = json.loads(data.decode('utf-8'))
+        assert isinstance(replies, list) and len(replies) == len(commands), replies
+        for (ctype, _), reply in zip(commands, replies):
+            assert reply['cmd'] == ctype, (ctype, reply)
+        return replies
+
+    def connect(self):
+        reply, = self.post(0, [(6, self.connect_text)])
+        assert reply['return'] == 0, reply
+        return reply['session']
+
+    def login(self, session=None, code=None, name=None):
+        session = session or self.connect()
+        reply, = self.post(session, [(7, '%s/%s' % (name or self.profile, self.code if code is None else code))])
+        return session, reply
+
+
+class CloudMainTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.s = Script()
+        cls.session, reply = cls.s.login()
+        assert reply['return'] == 0, reply
+
+    def run1(self, ctype, text, session=None):
+        reply, = self.s.post(session or self.session, [(ctype, text)])
+        return reply
+
+    def ok(self, ctype, text, session=None):
+        reply = self.run1(ctype, text, session)
+        self.assertEqual(reply['return'], 0, reply)
+        return reply
+
+    def table_name(self):
+        return 'T_' + uuid.uuid4().hex[:10]
+
+    # --- sessions and authentication -------------------------------------------
+
+    def test_only_post_is_served(self):
+        with self.assertRaises(urllib.error.HTTPError) as e:
+            urllib.request.urlopen(self.s.url, timeout=30)
+        self.assertEqual(e.exception.code, 405)
+
+    def test_connect_gives_a_new_random_token_each_time(self):
+        a, b = self.s.connect(), self.s.connect()
+        self.assertRegex(a, r'^[0-9a-f]{64}$')
+        self.assertNotEqual(a, b)
+
+    def test_statements_are_refused_without_a_logged_in_session(self):
+        name = self.table_name()
+        pending = self.s.connect()
+        for session in ('-1', '0', '', '1', 'f' * 64, '../../etc/passwd', pending):
+            with self.subTest(session=session):
+                replies = self.s.post(session, [
+                    (1, 'Create Table %s (Id int)' % name), (2, 'Select 1'), (3, 'Select 1'),
+                    (4, 'Select 1'), (5, '')])
+                for reply in replies:
+                    self.assertEqual(reply['return'], -1, reply)
+                    self.assertFalse({'record', 'table', 'fields', 'base', 'autoincrement'} & reply.keys())
+        # Nothing ran: the table does not exist.
+        self.assertEqual(self.ok(5, name)['base'], [])
+
+    def test_profile_with_a_wrong_code_is_refused_and_statements_stay_refused(self):
+        for text in ('%s/%s' % (self.s.profile, 'wrong'), '%s/' % self.s.profile, self.s.profile,
+                     'nobody@example.org/%s' % self.s.code, '/%s' % self.s.code,
+                     '%s/%s' % (self.s.profile, self.s.code + 'x')):
+            with self.subTest(text=text):
+                session = self.s.connect()
+                reply, = self.s.post(session, [(7, text)])
+                self.assertEqual(reply['return'], -1)
+                self.assertNotIn('profile', reply)
+                self.assertNotIn('tick', reply)
+                self.assertEqual(self.run1(2, 'Select 1', session)['return'], -1)
+
+    def test_profile_with_the_right_code_opens_the_session(self):
+        session, reply = self.s.login()
+        self.assertEqual(reply['return'], 0, reply)
+        self.assertEqual(reply['profile'], int(os.environ.get('RT_WEBDB_PROFILE_ID', reply['profile'])))
+        self.assertEqual(reply['tick'], '')  # carries no digest of the code
+        self.assertEqual(reply['group'], os.environ.get('RT_WEBDB_GROUP', reply['group']))
+        self.assertEqual(reply['access'], os.environ.get('RT_WEBDB_ACCESS', reply['access']))
+        self.assertEqual(reply['key'], os.environ.get('RT_WEBDB_KEY', reply['key']))
+        self.assertEqual(self.ok(2, 'Select 6*7', session)['record'], ['42'])
+
+    def test_profile_name_ignores_ascii_case(self):
+        _, reply = self.s.login(name=self.s.profile.upper())
+        self.assertEqual(reply['return'], 0, reply)
+
+    def test_a_failed_profile_closes_an_open_session(self):
+        session, reply = self.s.login()
+        self.assertEqual(reply['return'], 0)
+        _, reply = self.s.login(session, code='wrong')
+        self.assertEqual(reply['return'], -1)
+        self.assertEqual(self.run1(2, 'Select 1', session)['return'], -1)
+
+    def test_repeated_failures_drop_the_session(self):
+        session = self.s.connect()
+        for _ in range(5):
+            self.assertEqual(self.s.login(session, code='wrong')[1]['return'], -1)
+        # Even the right code cannot open it any more.
+        self.assertEqual(self.s.login(session)[1]['return'], -1)
+
+    def test_session_opened_from_an_authorised_session_shares_its_profile(self):
+        reply, = self.s.post(self.session, [(6, self.s.connect_text)])
+        second = reply['session']
+        self.assertNotEqual(second, self.session)
+        self.assertEqual(self.ok(2, 'Select 1', second)['record'], ['1'])
+        # From a session that did not log in, the new one is not authorised either.
+        pending = self.s.connect()
+        reply, = self.s.post(pending, [(6, self.s.connect_text)])
+        self.assertEqual(self.run1(2, 'Select 1', reply['session'])['return'], -1)
+
+    def test_profile_needs_a_session(self):
+        reply, = self.s.post(-1, [(7, '%s/%s' % (self.s.profile, self.s.code))])
+        self.assertEqual(reply['return'], -1)
+        self.assertNotIn('profile', reply)
+
+    # --- command forms -----------------------------------------------------------
+
+    def test_query_answers_the_autoincrement(self):
+        t = self.table_name()
+        self.ok(1, 'Create Table %s (Id int not null auto_increment, Nom varchar(20), Primary Key (Id))' % t)
+        self.assertEqual(self.ok(1, "Insert Into %s (Nom) Values ('a')" % t)['autoincrement'], 1)
+        self.assertEqual(self.ok(1, "Insert Into %s (Nom) Values ('b')" % t)['autoincrement'], 2)
+        self.assertEqual(self.ok(1, "Update %s Set Nom='c' Where Id=1" % t)['autoincrement'], 0)
+        self.ok(1, 'Drop Table %s' % t)
+
+    def test_select_record_texts_and_nulls(self):
+        reply = self.ok(2, "Select 12, NULL, 'abc', 1.5, CAST('2024-01-31' AS DATE), ''")
+        self.assertEqual(reply['record'], ['12', '', 'abc', '1.5', '2024-01-31', ''])
+        # No row: no record, and no failure.
+        reply = self.ok(2, 'Select 1 From DUAL Where 1 = 0')
+        self.assertNotIn('record', reply)
+
+    def test_select_rows_and_fields(self):
+        t = self.table_name()
+        self.ok(1, 'Create Table %s (Id int not null, Nom varchar(20) not null, Code char(5), Prix double, '
+                   'Jour date, Quand datetime, Maj timestamp null, Nb tinyint, Gros bigint, Court smallint, '
+                   'Note text, Montant decimal(10,2), Primary Key (Id))' % t)
+        self.ok(1, "Insert Into %s Values (1,'Ésa','A1',2.5,'2024-01-31','2024-01-31 10:11:12',NULL,4,"
+                   "12345678901,-3,'long text',12.5), (2,'Bob',NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL)" % t)
+        rows = self.ok(3, 'Select * From %s Order By Id' % t)
+        self.assertEqual(rows['table'], [
+            ['1', 'Ésa', 'A1', '2.5', '2024-01-31', '2024-01-31 10:11:12', '', '4', '12345678901', '-3',
+             'long text', '12.50'],
+            ['2', 'Bob', '', '', '', '', '', '', '', '', '', '']])
+        self.assertNotIn('fields', rows)
+        reply = self.ok(4, 'Select * From %s Order By Id' % t)
+        self.assertEqual(reply['table'], rows['table'])
+        fields = [(f['name'], f['type'], f['length']) for f in reply['fields']]
+        self.assertEqual(fields, [
+            ('Id', 3, 11), ('Nom', 253, 20), ('Code', 254, 5), ('Prix', 5, 22), ('Jour', 10, 10),
+            ('Quand', 12, 19), ('Maj', 7, 19), ('Nb', 1, 4), ('Gros', 8, 20), ('Court', 2, 6),
+            ('Note', 252, 65535), ('Montant', 246, 12)])
+        empty = self.ok(4, 'Select Id, Nom From %s Where Id < 0' % t)
+        self.assertEqual(empty['table'], [])
+        self.assertEqual([f['name'] for f in empty['fields']], ['Id', 'Nom'])
+        self.ok(1, 'Drop Table %s' % t)
+
+    def test_base_lists_tables_with_six_column_texts(self):
+        t = self.table_name()
+        self.ok(1, "Create Table %s (Id int not null auto_increment, Tps_Manche1 int null, "
+                   "Nom varchar(20) not null default 'abc', Montant decimal(10,2), Code char(0), "
+                   "Primary Key (Id))" % t)
+        whole = self.ok(5, '')['base']
+        mine = [b for b in whole if b['table'] == t]
+        self.assertEqual(len(mine), 1)
+        self.assertEqual(mine[0]['columns'], [
+            ['Id', 'int(11)', 'NO', 'PRI', None, 'auto_increment'],
+            ['Tps_Manche1', 'int(11)', 'YES', '', None, ''],
+            ['Nom', 'varchar(20)', 'NO', '', 'abc', ''],
+            ['Montant', 'decimal(10,2)', 'YES', '', None, ''],
+            ['Code', 'char(0)', 'YES', '', None, '']])
+        one = self.ok(5, t)['base']
+        self.assertEqual([b['table'] for b in one], [t])
+        self.assertEqual(self.ok(5, "x' Or '1'='1")['base'], [])
+        self.ok(1, 'Drop Table %s' % t)
+
+    def test_unknown_command_type_is_answered_as_a_failure(self):
+        replies = self.s.post(self.session, [(9, 'Select 1'), (2, 'Select 1')])
+        self.assertEqual([r['return'] for r in replies], [-1, 0])
+
+    # --- batches -------------------------------------------------------------------
+
+    def test_batch_is_answered_in_command_order(self):
+        t = self.table_name()
+        self.ok(1, 'Create Table %s (Id int not null auto_increment, Nom varchar(20), Primary Key (Id))' % t)
+        replies = self.s.post(self.session, [
+            (1, "Insert Into %s (Nom) Values ('a')" % t),
+            (1, "Insert Into %s (Nom) Values ('b')" % t),
+            (2, 'Select Count(*) From %s' % t),
+            (3, 'Select Id, Nom From %s Order By Id' % t),
+            (1, "Insert Into %s (Nom) Values ('c')" % t),
+            (4, 'Select Nom From %s Where Id = 3' % t),
+            (5, t)])
+        self.assertEqual([r['return'] for r in replies], [0] * 7)
+        self.assertEqual(replies[0]['autoincrement'], 1)
+        self.assertEqual(replies[1]['autoincrement'], 2)
+        self.assertEqual(replies[2]['record'], ['2'])
+        self.assertEqual(replies[3]['table'], [['1', 'a'], ['2', 'b']])
+        self.assertEqual(replies[4]['autoincrement'], 3)
+        self.assertEqual(replies[5]['table'], [['c']])
+        self.assertEqual(replies[6]['base'][0]['table'], t)
+        self.ok(1, 'Drop Table %s' % t)
+
+    def test_a_failing_command_does_not_stop_the_batch(self):
+        t = self.table_name()
+        self.ok(1, 'Create Table %s (Id int not null, Primary Key (Id))' % t)
+        replies = self.s.post(self.session, [
+            (1, 'Insert Into %s Values (1)' % t),
+            (1, 'Insert Into %s Values (1)' % t),  # duplicate key
+            (1, 'Insert Into Missing_%s Values (1)' % t),
+            (1, 'Insert Into %s Values (2)' % t),
+            (2, 'Select Count(*) From %s' % t)])
+        self.assertEqual([r['return'] for r in replies], [0, -1, -1, 0, 0])
+        self.assertEqual(replies[4]['record'], ['2'])
+        self.ok(1, 'Drop Table %s' % t)
+
+    def test_large_batch_in_one_request(self):
+        # More commands than PHP's default limit of form variables (1000).
+        t = self.table_name()
+        self.ok(1, 'Create Table %s (Id int not null, Nom varchar(40), Primary Key (Id))' % t)
+        commands = [(1, "Insert Into %s Values (%d, 'nom-%d = %d%%')" % (t, i, i, i)) for i in range(1, 1501)]
+        replies = self.s.post(self.session, commands)
+        self.assertTrue(all(r['return'] == 0 for r in replies))
+        rows = self.ok(3, 'Select Id, Nom From %s Order By Id' % t)['table']
+        self.assertEqual(len(rows), 1500)
+        self.assertEqual(rows[1499], ['1500', 'nom-1500 = 1500%'])
+        self.ok(1, 'Drop Table %s' % t)
+
+    def test_transaction_inside_one_batch_rolls_back(self):
+        t = self.table_name()
+        self.ok(1, 'Create Table %s (Id int not null, Primary Key (Id)) ENGINE = InnoDB' % t)
+        replies = self.s.post(self.session, [
+            (1, 'Start Transaction'), (1, 'Insert Into %s Values (1)' % t), (1, 'Rollback'),
+            (2, 'Select Count(*) From %s' % t)])
+        self.assertEqual(replies[3]['record'], ['0'])
+        self.ok(1, 'Drop Table %s' % t)
+
+    # --- texts -------------------------------------------------------------------
+
+    def test_session_runs_utf8mb4_without_backslash_escapes(self):
+        record = self.ok(2, 'Select @@SESSION.sql_mode, @@character_set_client, '
+                            '@@character_set_connection, @@character_set_results')['record']
+        self.assertIn('NO_BACKSLASH_ESCAPES', record[0].split(','))
+        self.assertEqual(record[1:], ['utf8mb4'] * 3)
+
+    def test_tokens_are_decoded(self):
+        text = '"#%&\'+-=?|'
+        self.assertEqual(self.ok(2, 'Select %s' % quote(text))['record'], [text])
+        # A text that itself looks like a token comes back as it was.
+        for text in ('|SQ|', 'a|EQ|b', '||', '|AND', '|OR|'):
+            with self.subTest(text=text):
+                self.assertEqual(self.ok(2, 'Select %s' % quote(text))['record'], [text])
+        # The body on the wire holds the tokens, not the characters.
+        self.assertEqual(body(42, [(1, "Delete From T Where Code='A-1'")]),
+                         b'session=42&cmd1=1|Delete From T Where Code|EQ||SQ|A|MI|1|SQ|')
+
+    def test_texts_round_trip_through_a_table(self):
+        values = ["O'Brien", 'back\\slash', 'abc\\', '\\', '\\\'', 'é', '€', 'Prix 5€ é', '"quoted"',
+                  '50% + 1 = ?', '#1 & co', 'a|SQ|b', 'ça «»', 'tab\there', 'line\nbreak', '日本', '😀']
+        t = self.table_name()
+        self.ok(1, 'Create Table %s (Id int not null, Val varchar(40) not null, Primary Key (Id)) '
+                   'CHARACTER SET utf8mb4' % t)
+        self.ok(1, 'Insert Into %s Values %s' % (t, ','.join(
+            '(%d, %s)' % (i, quote(v)) for i, v in enumerate(values))))
+        rows = self.ok(3, 'Select Val, HEX(Val), CHAR_LENGTH(Val) From %s Order By Id' % t)['table']
+        self.assertEqual([r[0] for r in rows], values)
+        # Stored as the characters themselves, not as doubly encoded bytes.
+        self.assertEqual([r[1] for r in rows], [v.encode('utf-8').hex().upper() for v in values])
+        self.assertEqual([int(r[2]) for r in rows], [len(v) for v in values])
+        for i, v in enumerate(values):
+            with self.subTest(value=v):
+                self.assertEqual(self.ok(2, 'Select Id From %s Where Val = %s' % (t, quote(v)))['record'], [str(i)])
+        self.ok(1, 'Drop Table %s' % t)
+
+    def test_text_that_is_not_utf8_is_refused(self):
+        replies = json.loads(self.s.post_raw(
+            ('session=%s&cmd1=2|Select ' % self.session).encode() + b'\xe9t\xe9&cmd2=2|Select 1')[1])
+        self.assertEqual([r['return'] for r in replies], [-1, 0])
+
+    def test_one_statement_per_command(self):
+        t = self.table_name()
+        self.ok(1, 'Create Table %s (Id int)' % t)
+        self.assertEqual(self.run1(1, 'Select 1; Drop Table %s' % t)['return'], -1)
+        self.assertEqual(len(self.ok(5, t)['base']), 1)
+        self.ok(1, 'Drop Table %s' % t)
+
+    # --- a whole table -----------------------------------------------------------
+
+    def test_table_written_and_read_back(self):
+        t = self.table_name()
+        self.ok(1, 'Create Table %s\n(\nId\tint\tnot null\tauto_increment,\nNom\tvarchar(20)\t\t,\n'
+                   'Tps\tint\t\t,\nJour\tdate\t\t\n, Primary Key (Id)\n) ENGINE = MYISAM' % t)
+        rows = [['1', "D'Artagnan", '61230', '2024-02-01'], ['2', 'Zoë \\ Ünal', '', ''],
+                ['3', 'Müller-Lüdenscheidt', '-2', '2023-12-31']]
+
+        def literal(v, numeric):
+            return 'NULL' if v == '' else (v if numeric else quote(v))
+
+        self.ok(1, 'Insert Into %s (Id,Nom,Tps,Jour) Values %s' % (t, ','.join(
+            '(%s,%s,%s,%s)' % (literal(r[0], True), literal(r[1], False), literal(r[2], True), literal(r[3], False))
+            for r in rows)))
+        self.assertEqual(self.ok(4, 'Select * From %s Order By Id' % t)['table'], rows)
+        self.ok(1, "Replace Into %s (Id,Nom,Tps,Jour) Values (2,'Zoë','70000',NULL)" % t)
+        self.ok(1, 'Delete From %s Where Id = 3' % t)
+        self.assertEqual(self.ok(3, 'Select * From %s Order By Id' % t)['table'],
+                         [rows[0], ['2', 'Zoë', '70000', '']])
+        self.ok(1, 'Truncate %s' % t)
+        self.assertEqual(self.ok(3, 'Select * From %s' % t)['table'], [])
+        self.ok(1, 'Drop Table %s' % t)
+
+
+class SettingsFromEnvironmentTest(unittest.TestCase):
+    """The script configured by CLOUDMAIN_* variables alone, without a settings file."""
+
+    def setUp(self):
+        if not (os.environ.get('RT_MYSQL_HOST') and shutil.which('php')):
+            self.skipTest('needs RT_MYSQL_* and php')
+        code = 'Env é/&=' + uuid.uuid4().hex[:8]
+        hashed = subprocess.run(['php', '-r', 'echo password_hash(getenv("CODE"), PASSWORD_DEFAULT);'],
+                                env=dict(os.environ, CODE=code), capture_output=True, text=True, check=True).stdout
+        with socket.socket() as sock:
+            sock.bind(('127.0.0.1', 0))
+            port = sock.getsockname()[1]
+        self.sessions = tempfile.TemporaryDirectory()
+        env = dict(os.environ, CLOUDMAIN_CONFIG=os.path.join(self.sessions.name, 'none.php'),
+                   CLOUDMAIN_DB_HOST=os.environ['RT_MYSQL_HOST'], CLOUDMAIN_DB_PORT=os.environ['RT_MYSQL_PORT'],
+                   CLOUDMAIN_DB_USER=os.environ['RT_MYSQL_USER'], CLOUDMAIN_DB_PASSWORD=os.environ['RT_MYSQL_PASSWORD'],
+                   CLOUDMAIN_DB_NAME=os.environ['RT_MYSQL_DATABASE'], CLOUDMAIN_PROFILE='env@example.org',
+                   CLOUDMAIN_ACCESS_HASH=hashed, CLOUDMAIN_PROFILE_GROUP='CR',
+                   CLOUDMAIN_SESSION_DIR=self.sessions.name)
+        docroot = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'resources', 'web')
+        self.server = subprocess.Popen(['php', '-d', 'display_errors=0', '-S', '127.0.0.1:%d' % port, '-t', docroot],
+                                       env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        for _ in range(100):
+            try:
+                socket.create_connection(('127.0.0.1', port), timeout=1).close()
+                break
+            except OSError:
+                time.sleep(0.1)
+        self.script = Script()
+        self.script.url = 'http://127.0.0.1:%d/cloudMain.php' % port
+        self.script.profile, self.script.code = 'env@example.org', code
+
+    def tearDown(self):
+        self.server.terminate()
+        self.server.wait()
+        self.sessions.cleanup()
+
+    def test_login_and_select(self):
+        session, reply = self.script.login()
+        self.assertEqual((reply['return'], reply['profile'], reply['group']), (0, 1, 'CR'))
+        reply, = self.script.post(session, [(2, 'Select DATABASE()')])
+        self.assertEqual(reply['record'], [os.environ['RT_MYSQL_DATABASE']])
+        self.assertEqual(self.script.login(code='wrong')[1]['return'], -1)
+
+
+if __name__ == '__main__':
+    service_env.require(REQUIRED)
+    unittest.main(verbosity=2)
