@@ -46,9 +46,9 @@ def pattern(offset, size):
     out = bytearray()
     start = offset % 251
     while size > 0:
-        piece = PATTERN_BLOCK[start:start + size]
-        out += piece
-        size -= len(piece)
+        chunk = PATTERN_BLOCK[start:start + size]
+        out += chunk
+        size -= len(chunk)
         start = 0
     return bytes(out)
 
