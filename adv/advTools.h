@@ -1,11 +1,27 @@
-// Framework tools: the consistency check used by every layer.
+// Framework tools: the consistency check used by every layer, the program's
+// folders, whole-file access, zlib and zip archives, temporary folders,
+// opening files with other programs, processes, machine identity, base64,
+// line reading, a text cipher and digests. All static, without state.
 #pragma once
 
 #include <atomic>
+#include <cstddef>
+#include <memory>
+#include <string>
+
+#include <wx/arrstr.h>
+#include <wx/fontenc.h>
+#include <wx/gdicmn.h>
+#include <wx/string.h>
+
+class wxTextInputStream;
+class wxWindow;
 
 class advTools
 {
 public:
+    // ---- Consistency check ----
+
     // Called with the name of the reporting operation when a check fails.
     using AssertHandler = void (*)(const char* where);
 
@@ -20,6 +36,159 @@ public:
 
     // Number of failed checks since start, whatever the handler.
     static long GetAssertCount();
+
+    // ---- Folders and names ----
+
+    // The program's data folder: the folder of the executable. Relative
+    // paths of the program resolve against it.
+    static wxString GetDataPath();
+    // The folder the program writes its own files to (temporary folders,
+    // extracted archives): the data folder when it can be written, otherwise
+    // the per-user data folder ($XDG_DATA_HOME/<application>), created when
+    // missing.
+    static wxString GetUserDataPath();
+    static wxString GetExecutablePath();
+    // The platform name sent with update requests.
+    static wxString GetPlatformName();
+    // The part after the last '\' or '/'; the whole text when there is no
+    // separator after the first character or the separator is the last one.
+    static wxString GetFileName(const wxString& path);
+    // Current UTC time in milliseconds modulo 268435455.
+    static unsigned long GetTickMs();
+    // Creates and returns a new folder under the writable folder's "tmp".
+    static wxString GetTempFolder();
+    // Removes a folder with everything in it (links are removed, never
+    // followed). A path that is no folder is reported and gives true.
+    static bool RemoveFolder(const wxString& path);
+
+    // ---- Whole files ----
+    // Encodings: wxFONTENCODING_SYSTEM and wxFONTENCODING_DEFAULT stand for
+    // the program's local 8-bit set (Windows-1252).
+
+    // Reads the whole file; false (reported) when it cannot be opened.
+    static bool ReadFile(const wxString& path, wxString& text, wxFontEncoding encoding = wxFONTENCODING_SYSTEM);
+    // Creates or replaces the file; false (reported) when it cannot be
+    // opened, false also when the text could not be written whole.
+    static bool WriteFile(const wxString& path, const wxString& text,
+                          wxFontEncoding encoding = wxFONTENCODING_SYSTEM);
+    // Up to `size` bytes; the count read, 0 when the file cannot be opened.
+    static size_t ReadBytes(const wxString& path, void* buffer, size_t size);
+    // Creates or replaces the file; the count written, 0 when it cannot be opened.
+    static size_t WriteBytes(const wxString& path, const void* data, size_t size);
+
+    // ---- Compression (zlib format, default level) ----
+
+    using Bytes = std::unique_ptr<unsigned char[]>;
+    // Largest output Uncompress accepts unless told otherwise.
+    static constexpr size_t UNCOMPRESS_LIMIT = size_t(512) << 20;
+
+    // Null and length 0 on failure.
+    static Bytes Compress(const void* data, size_t length, size_t& outLength);
+    // The text in the encoding, with its terminating zero byte, compressed.
+    static Bytes CompressText(const wxString& text, wxFontEncoding encoding, size_t& outLength);
+    // zlib or gzip input (detected); null and 0 when the data is corrupt,
+    // truncated or would exceed `limit` bytes.
+    static Bytes Uncompress(const void* data, size_t length, size_t& outLength, size_t limit = UNCOMPRESS_LIMIT);
+    // Uncompress, then the bytes up to the first zero byte as text in the
+    // encoding; false and an empty text when nothing came out.
+    static bool UncompressText(const void* data, size_t length, wxString& text, wxFontEncoding encoding);
+
+    // ---- Zip archives of competition backups ----
+
+    // The comment of every backup archive.
+    static const char* const BACKUP_ARCHIVE_COMMENT;
+
+    // Creates (replaces) the archive with one entry per file, named after the
+    // path as passed. False when the archive cannot be written or a file
+    // cannot be read; no partial archive is left then.
+    static bool ZipFiles(const wxString& archive, const wxArrayString& paths);
+    // Extracts every entry under `target` (empty: "tmp" of the writable
+    // folder) and appends the written paths to `files`; entries whose names
+    // would leave the target (absolute, or with a ".." step) are skipped with
+    // a warning. Returns the number of paths in `files`.
+    static int Unzip(wxArrayString& files, const wxString& archive, const wxString& target, bool lowerCase,
+                     bool flatten);
+
+    // ---- Other programs and processes ----
+
+    // Opens the file with the desktop's program for it; false when nothing
+    // could be started.
+    static bool OpenFileCommand(const wxString& path, const wxString& extension);
+    static bool OpenFile(const wxString& path);
+    // A running process whose executable has this name (case ignored; a
+    // trailing ".exe" ignored).
+    static bool IsProcessRunning(const wxString& name);
+    // The installation's local database bundle: its launcher's executable
+    // name and its default folder under the data folder (none by default).
+    static void SetLocalDatabaseBundle(const wxString& launcher, const wxString& folder);
+    // True when the local database server runs, or was started from the
+    // bundle (given folder, else the default one) and came up within 35 s.
+    static bool StartLocalDatabaseServer(const wxString& bundleFolder);
+
+    // ---- Machine identity ----
+
+    // "<type> <serial>": "%ld %x" of a kind code (3: fixed) and a 32-bit
+    // value derived from the machine's identity.
+    static wxString GetDriveIdText();
+    // The same 32-bit value, read as signed and made positive.
+    static long GetDriveSerial();
+
+    // ---- Base64 (RFC 4648, padded) ----
+
+    static std::string Base64Encode(const void* data, size_t length);
+    // A line feed after every 72 characters, and one after a last, shorter line.
+    static std::string Base64EncodeLines(const void* data, size_t length);
+    // Characters outside the alphabet are skipped; null when the rest is not
+    // whole groups of four or the padding is malformed.
+    static Bytes Base64Decode(const char* text, size_t length, size_t& outLength);
+
+    // ---- Numbers ----
+
+    // Every ',' read as '.', parsed in the C locale; `defaultValue` when the
+    // text is not a number.
+    static double ToDouble(const wxString& text, double defaultValue);
+
+    // ---- Display sizes (window layer; the window may be null) ----
+
+    // Client area of the display showing the window.
+    static wxRect GetDisplayClientArea(const wxWindow* window);
+    static wxSize GetDisplaySizeRatio(const wxWindow* window, int multiplier, int divisor, int minWidth,
+                                      int minHeight);
+    static wxSize GetDisplaySizeTwoThirds(const wxWindow* window, int minWidth, int minHeight);
+    static int GetDisplayWidthRatio(const wxWindow* window, int multiplier, int divisor, int minWidth);
+    static int GetDisplayHeightRatio(const wxWindow* window, int multiplier, int divisor, int minHeight);
+    static int GetDisplayClass(const wxWindow* window);
+    static wxRect GetPopupRect(const wxWindow* window, int width, int height);
+    // The arithmetic of the operations above, on a known client area and
+    // window rectangle (screen coordinates).
+    static wxSize GetDisplaySizeRatio(const wxRect& area, int multiplier, int divisor, int minWidth,
+                                      int minHeight);
+    static int GetDisplayClass(int clientWidth);
+    static wxRect GetPopupRect(const wxRect& window, const wxRect& area, int width, int height);
+
+    // ---- Line reading ----
+
+    // One line: up to LF, CR LF or CR (consumed, not returned), or to the
+    // end of the stream.
+    static wxString ReadLine(wxTextInputStream& stream);
+    // The same into `line`; true when a line end ended it, false when the
+    // end of the stream did.
+    static bool ReadLineInto(wxTextInputStream& stream, wxString& line);
+
+    // ---- Text cipher (AES-128, authenticated) ----
+
+    // The text's local 8-bit bytes enciphered under the 16-byte key, as
+    // base64 text; DecryptText gives the text back, or an empty text
+    // (reported) when the input was not made with that key.
+    static wxString EncryptText(const wxString& text, const unsigned char (&key)[16]);
+    static wxString DecryptText(const wxString& text, const unsigned char (&key)[16]);
+
+    // ---- Digests of the text's local 8-bit bytes, lower-case hex ----
+
+    static wxString GetMD5(const wxString& text);
+    static wxString GetSHA1(const wxString& text);
+    static wxString GetSHA256(const wxString& text);
+    static wxString GetSHA512(const wxString& text);
 
 private:
     static std::atomic<AssertHandler> s_handler;

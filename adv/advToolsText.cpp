@@ -1,0 +1,180 @@
+// advTools: line reading, the text cipher, digests and the arithmetic of
+// display sizes (the window-based forms live in the window layer).
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+#include <wx/txtstrm.h>
+
+#include "advCharset.h"
+#include "advTools.h"
+
+namespace
+{
+// The stream's own line-end test, which consumes LF, CR LF or a lone CR
+// and puts back the character read after a lone CR.
+struct TextInputAccess : wxTextInputStream
+{
+    static bool IsLineEnd(wxTextInputStream& stream, wxChar c) { return (stream.*(&TextInputAccess::EatEOL))(c); }
+};
+
+wxString Digest(const wxString& text, const EVP_MD* md)
+{
+    const std::string bytes = advCharset::ToCP1252(text, '?');
+    unsigned char out[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (!advTools::Assert(EVP_Digest(bytes.data(), bytes.size(), out, &length, md, nullptr) == 1))
+        return wxString();
+    static const char hex[] = "0123456789abcdef";
+    std::string s;
+    s.reserve(length * 2);
+    for (unsigned int i = 0; i < length; ++i)
+    {
+        s += hex[out[i] >> 4];
+        s += hex[out[i] & 15];
+    }
+    return wxString::FromAscii(s.c_str(), s.size());
+}
+
+using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
+
+constexpr int kNonceLength = 12;
+constexpr int kTagLength = 16;
+} // namespace
+
+// ---- Line reading ----
+
+bool advTools::ReadLineInto(wxTextInputStream& stream, wxString& line)
+{
+    line.clear();
+    const wxInputStream& input = stream.GetInputStream();
+    while (!input.Eof())
+    {
+        const wxChar c = stream.GetChar();
+        // The end of the stream ends the line and adds nothing to it; a zero
+        // character read from the stream is kept.
+        if (c == 0 && (input.LastRead() == 0 || !input.IsOk()))
+            return false;
+        if (TextInputAccess::IsLineEnd(stream, c))
+            return true;
+        line += c;
+    }
+    return false;
+}
+
+wxString advTools::ReadLine(wxTextInputStream& stream)
+{
+    wxString line;
+    ReadLineInto(stream, line);
+    return line;
+}
+
+// ---- Text cipher ----
+// AES-128-GCM under a fresh random nonce: "nonce | cipher text | tag" in base64.
+
+wxString advTools::EncryptText(const wxString& text, const unsigned char (&key)[16])
+{
+    const std::string plain = advCharset::ToCP1252(text, '?');
+    std::string out(kNonceLength + plain.size() + kTagLength, '\0');
+    unsigned char* nonce = reinterpret_cast<unsigned char*>(out.data());
+    unsigned char* body = nonce + kNonceLength;
+    CipherContext ctx(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
+    int n = 0, last = 0;
+    if (!Assert(ctx && RAND_bytes(nonce, kNonceLength) == 1 &&
+                EVP_EncryptInit_ex(ctx.get(), EVP_aes_128_gcm(), nullptr, key, nonce) == 1 &&
+                EVP_EncryptUpdate(ctx.get(), body, &n, reinterpret_cast<const unsigned char*>(plain.data()),
+                                  static_cast<int>(plain.size())) == 1 &&
+                EVP_EncryptFinal_ex(ctx.get(), body + n, &last) == 1 &&
+                EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kTagLength, body + plain.size()) == 1))
+        return wxString();
+    const std::string encoded = Base64Encode(out.data(), out.size());
+    return wxString::FromAscii(encoded.c_str(), encoded.size());
+}
+
+wxString advTools::DecryptText(const wxString& text, const unsigned char (&key)[16])
+{
+    const std::string ascii = advCharset::ToAscii(text, '?');
+    size_t length = 0;
+    const Bytes data = Base64Decode(ascii.data(), ascii.size(), length);
+    if (!Assert(data && length >= size_t(kNonceLength + kTagLength)))
+        return wxString();
+    const size_t bodyLength = length - kNonceLength - kTagLength;
+    const unsigned char* nonce = data.get();
+    const unsigned char* body = nonce + kNonceLength;
+    std::string plain(bodyLength + 16, '\0');
+    unsigned char* out = reinterpret_cast<unsigned char*>(plain.data());
+    CipherContext ctx(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
+    int n = 0, last = 0;
+    if (!Assert(ctx && EVP_DecryptInit_ex(ctx.get(), EVP_aes_128_gcm(), nullptr, key, nonce) == 1 &&
+                EVP_DecryptUpdate(ctx.get(), out, &n, body, static_cast<int>(bodyLength)) == 1 &&
+                EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kTagLength,
+                                    const_cast<unsigned char*>(body + bodyLength)) == 1 &&
+                EVP_DecryptFinal_ex(ctx.get(), out + n, &last) == 1))
+        return wxString();
+    plain.resize(static_cast<size_t>(n + last));
+    return advCharset::FromCP1252(plain);
+}
+
+// ---- Digests ----
+
+wxString advTools::GetMD5(const wxString& text) { return Digest(text, EVP_md5()); }
+wxString advTools::GetSHA1(const wxString& text) { return Digest(text, EVP_sha1()); }
+wxString advTools::GetSHA256(const wxString& text) { return Digest(text, EVP_sha256()); }
+wxString advTools::GetSHA512(const wxString& text) { return Digest(text, EVP_sha512()); }
+
+// ---- Display arithmetic ----
+
+wxSize advTools::GetDisplaySizeRatio(const wxRect& area, int multiplier, int divisor, int minWidth, int minHeight)
+{
+    if (!Assert(divisor != 0))
+        divisor = 1;
+    const long long w = static_cast<long long>(area.width) * multiplier / divisor;
+    const long long h = static_cast<long long>(area.height) * multiplier / divisor;
+    return wxSize(static_cast<int>(std::max<long long>(w, minWidth)), static_cast<int>(std::max<long long>(h, minHeight)));
+}
+
+int advTools::GetDisplayClass(int clientWidth)
+{
+    if (clientWidth <= 800)
+        return 1;
+    return clientWidth < 1280 ? 2 : 3;
+}
+
+wxRect advTools::GetPopupRect(const wxRect& window, const wxRect& area, int width, int height)
+{
+    wxRect r;
+    // Horizontal: as wide as the window, or wider and centred on it within
+    // the display.
+    r.x = window.x;
+    r.width = window.width;
+    if (width >= window.width)
+    {
+        width = std::min(width, area.width - 16);
+        if (width > window.width)
+        {
+            r.width = width;
+            r.x = window.x - (width - window.width) / 2;
+            const int right = area.x + area.width - 1;
+            if (r.x + r.width - 1 > right)
+                r.x = right - r.width + 1;
+            r.x = std::max(r.x, area.x);
+        }
+    }
+    // Vertical: on the side of the window with more room.
+    const int roomAbove = window.y - area.y + 1;
+    const int roomBelow = (area.y + area.height - 1) - (window.y + window.height - 1);
+    if (roomBelow < roomAbove)
+    {
+        r.height = std::min(height, roomAbove - 16);
+        r.y = window.y - r.height;
+    }
+    else
+    {
+        r.height = std::min(height, roomBelow - 16);
+        r.y = window.y + window.height;
+    }
+    return r;
+}
