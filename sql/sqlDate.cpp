@@ -350,6 +350,42 @@ wxString sqlGenericDate::UnLoad() const
     return FormatParts(CanonicalPattern(), PartsOf(*this));
 }
 
+namespace
+{
+// The parts read from a text, before they are brought into range.
+struct ReadParts
+{
+    int64_t year = 0, month = 1, day = 1, hour = 0, minute = 0, second = 0, millisecond = 0;
+
+    // The time parts: by separator from the fourth part on, or at their
+    // fixed positions (11, 14, 17, 20 to the end) when the text reaches them.
+    void ReadTime(const wxString& text, const std::vector<int64_t>* separated)
+    {
+        if (separated)
+        {
+            hour = PartOr(*separated, 3, 0);
+            minute = PartOr(*separated, 4, 0);
+            second = PartOr(*separated, 5, 0);
+            millisecond = PartOr(*separated, 6, 0);
+            return;
+        }
+        const size_t n = text.length();
+        hour = n > 12 ? PartAt(text, 11, 2) : 0;
+        minute = n > 15 ? PartAt(text, 14, 2) : 0;
+        second = n > 18 ? PartAt(text, 17, 2) : 0;
+        millisecond = n > 19 ? PartAt(text, 20, -1) : 0;
+    }
+};
+} // namespace
+
+bool sqlGenericDate::SetParts(int64_t year, int64_t month, int64_t day, int64_t hour, int64_t minute, int64_t second,
+                              int64_t millisecond)
+{
+    return Set(static_cast<int>(Clamp(year, kMinYear, kMaxYear)), static_cast<int>(Clamp(month, -1, 99)),
+               static_cast<int>(Clamp(day, -1, 99)), static_cast<int>(Clamp(hour, -1, 99)),
+               static_cast<int>(Clamp(minute, -1, 99)), static_cast<int>(Clamp(second, -1, 99)), millisecond);
+}
+
 bool sqlGenericDate::SetSQLString(const wxString& text)
 {
     if (text.length() < 4)
@@ -358,33 +394,25 @@ bool sqlGenericDate::SetSQLString(const wxString& text)
         return true;
     }
     std::vector<int64_t> parts;
-    int64_t y, mo, d, h, mi, s, ms;
+    ReadParts p;
     if (SplitBySeparators(text, parts))
     {
-        y = PartOr(parts, 0, 0);
-        mo = PartOr(parts, 1, 1);
-        d = PartOr(parts, 2, 1);
-        h = PartOr(parts, 3, 0);
-        mi = PartOr(parts, 4, 0);
-        s = PartOr(parts, 5, 0);
-        ms = PartOr(parts, 6, 0);
+        p.year = PartOr(parts, 0, 0);
+        p.month = PartOr(parts, 1, 1);
+        p.day = PartOr(parts, 2, 1);
+        p.ReadTime(text, &parts);
     }
     else
     {
         const size_t n = text.length();
-        y = PartAt(text, 0, 4);
-        mo = n > 6 ? PartAt(text, 5, 2) : 1;
-        d = n > 9 ? PartAt(text, 8, 2) : 1;
-        h = n > 12 ? PartAt(text, 11, 2) : 0;
-        mi = n > 15 ? PartAt(text, 14, 2) : 0;
-        s = n > 18 ? PartAt(text, 17, 2) : 0;
-        ms = n > 19 ? PartAt(text, 20, -1) : 0;
+        p.year = PartAt(text, 0, 4);
+        p.month = n > 6 ? PartAt(text, 5, 2) : 1;
+        p.day = n > 9 ? PartAt(text, 8, 2) : 1;
+        p.ReadTime(text, nullptr);
     }
-    if (y < 1)
-        y = 1900;
-    return Set(static_cast<int>(Clamp(y, kMinYear, kMaxYear)), static_cast<int>(Clamp(mo, 0, 99)),
-               static_cast<int>(Clamp(d, 0, 99)), static_cast<int>(Clamp(h, -1, 99)),
-               static_cast<int>(Clamp(mi, -1, 99)), static_cast<int>(Clamp(s, -1, 99)), ms);
+    if (p.year < 1)
+        p.year = 1900;
+    return SetParts(p.year, p.month, p.day, p.hour, p.minute, p.second, p.millisecond);
 }
 
 bool sqlGenericDate::SetString(const wxString& text, const wxString& pattern)
@@ -403,43 +431,30 @@ bool sqlGenericDate::SetString(const wxString& text, const wxString& pattern)
         return SetSQLString(text);
 
     std::vector<int64_t> parts;
-    int64_t d, mo, y, h, mi, s, ms;
-    if (SplitBySeparators(text, parts))
+    ReadParts p;
+    const bool separated = SplitBySeparators(text, parts);
+    // Too short for the day, the month and the year: null.
+    if (separated ? parts.size() < 3 : text.length() < 8)
     {
-        if (parts.size() < 3)
-        {
-            SetNull(true);
-            return true;
-        }
-        d = parts[0];
-        mo = parts[1];
-        y = parts[2];
-        h = PartOr(parts, 3, 0);
-        mi = PartOr(parts, 4, 0);
-        s = PartOr(parts, 5, 0);
-        ms = PartOr(parts, 6, 0);
+        SetNull(true);
+        return true;
+    }
+    if (separated)
+    {
+        p.day = parts[0];
+        p.month = parts[1];
+        p.year = parts[2];
     }
     else
     {
-        const size_t n = text.length();
-        if (n < 8)
-        {
-            SetNull(true);
-            return true;
-        }
-        d = PartAt(text, 0, 2);
-        mo = PartAt(text, 3, 2);
-        y = PartAt(text, 6, 4);
-        h = n > 12 ? PartAt(text, 11, 2) : 0;
-        mi = n > 15 ? PartAt(text, 14, 2) : 0;
-        s = n > 18 ? PartAt(text, 17, 2) : 0;
-        ms = n > 19 ? PartAt(text, 20, -1) : 0;
+        p.day = PartAt(text, 0, 2);
+        p.month = PartAt(text, 3, 2);
+        p.year = PartAt(text, 6, 4);
     }
-    if (y <= 99)
-        y += y < 50 ? 2000 : 1900;
-    return Set(static_cast<int>(Clamp(y, kMinYear, kMaxYear)), static_cast<int>(Clamp(mo, -1, 99)),
-               static_cast<int>(Clamp(d, -1, 99)), static_cast<int>(Clamp(h, -1, 99)),
-               static_cast<int>(Clamp(mi, -1, 99)), static_cast<int>(Clamp(s, -1, 99)), ms);
+    p.ReadTime(text, separated ? &parts : nullptr);
+    if (p.year <= 99)
+        p.year += p.year < 50 ? 2000 : 1900;
+    return SetParts(p.year, p.month, p.day, p.hour, p.minute, p.second, p.millisecond);
 }
 
 // ---------------------------------------------------------------- window library date-times

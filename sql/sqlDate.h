@@ -89,6 +89,9 @@ protected:
     // Stores parts already read; `withTime` false keeps only the date.
     bool StoreParts(int64_t year, int64_t month, int64_t day, int64_t hour, int64_t minute, int64_t second,
                     int64_t millisecond, bool withTime);
+    // Set from parts read out of a text, kept within what Set takes.
+    bool SetParts(int64_t year, int64_t month, int64_t day, int64_t hour, int64_t minute, int64_t second,
+                  int64_t millisecond);
     // Takes the parts of another date through this class's Set.
     bool SetFrom(const sqlGenericDate& other);
 

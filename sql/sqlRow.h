@@ -1,0 +1,144 @@
+// The rows of a table: cells holding values, row ids, states and marks, and
+// the row list of a table (owning, or a view over another table's rows).
+//
+// Storage: a row keeps the values it is built with (from a record or from
+// another row) in one block of memory of its own, so that a row costs a
+// couple of allocations whatever its number of columns. Values that replace
+// them later (a column retyped, a value handed in from outside) live on the
+// heap as usual; a cell knows which kind it holds.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include <wx/object.h>
+
+#include "sqlField.h"
+
+class sqlRecord;
+class sqlTable;
+
+// One cell: its value (owned), or none.
+class sqlCell
+{
+public:
+    sqlCell() = default;
+    // Takes ownership of a value made with new.
+    explicit sqlCell(sqlData* value) : m_value(value) {}
+    sqlCell(sqlCell&& other) noexcept : m_value(other.m_value), m_placed(other.m_placed)
+    {
+        other.m_value = nullptr;
+        other.m_placed = false;
+    }
+    sqlCell& operator=(sqlCell&& other) noexcept;
+    sqlCell(const sqlCell&) = delete;
+    sqlCell& operator=(const sqlCell&) = delete;
+    ~sqlCell() { Free(); }
+
+    sqlData* GetData() const { return m_value; }
+    // Frees the current value and takes ownership of a value made with new.
+    void SetData(sqlData* value);
+
+private:
+    friend class sqlRow;
+    void Free();
+
+    sqlData* m_value = nullptr;
+    bool m_placed = false; // the value lives in its row's block
+};
+
+using sqlCellArray = std::vector<sqlCell>;
+
+class sqlRow : public wxObject
+{
+public:
+    // A copy of another row (cells cloned; state, step counter and mark
+    // copied) with the given id.
+    sqlRow(const sqlRow& row, int id);
+    // Cells holding copies of the record's values, one per field (a field
+    // without value gives a cell without one).
+    sqlRow(const sqlRecord& record, int id, int state = 0, int mark = sqlNoValue, int stepCounter = 0);
+    sqlRow(const sqlRow&) = delete;
+    sqlRow& operator=(const sqlRow&) = delete;
+    ~sqlRow() override;
+
+    int GetCount() const { return static_cast<int>(m_cells.size()); }
+    // The cell at i; none when out of range.
+    sqlCell* GetCell(int i) { return i >= 0 && i < GetCount() ? &m_cells[static_cast<size_t>(i)] : nullptr; }
+    // The value of cell i; none when out of range or without value.
+    sqlData* GetData(int i) const
+    {
+        return i >= 0 && i < GetCount() ? m_cells[static_cast<size_t>(i)].GetData() : nullptr;
+    }
+
+    int GetState() const { return m_state; }
+    void SetState(int state) { m_state = state; }
+    int GetStepCounter() const { return m_stepCounter; }
+    void SetStepCounter(int step) { m_stepCounter = step; }
+    int GetId() const { return m_id; }
+    void SetId(int id) { m_id = id; }
+    int GetMark() const { return m_mark; }
+    void SetMark(int mark) { m_mark = mark; }
+
+    // Column changes, kept in step with the table's column record.
+    void InsertCell(int position, sqlData* value);
+    void RemoveCells(int position, int count);
+    void MoveCell(int from, int to);
+
+private:
+    friend class sqlRowMap;
+    friend class sqlTable;
+
+    struct alignas(sqlData::kPlacementAlign) BlockUnit
+    {
+        unsigned char bytes[sqlData::kPlacementAlign];
+    };
+    void Build(const sqlData* const* values, size_t count);
+
+    std::unique_ptr<BlockUnit[]> m_block; // declared first: freed after the cells
+    sqlCellArray m_cells;
+    int m_state = 0;
+    int m_stepCounter = 0;
+    int m_id = 0;
+    int m_mark = sqlNoValue;
+    int m_mapEntries = 0;  // entries of row maps that hold this row
+    bool m_leaving = false; // being taken out of a table's maps
+};
+
+using sqlRowArray = std::vector<sqlRow*>;
+
+// The rows of a table in their order. A list that owns its rows deletes them
+// with itself (last to first) and when it removes them; a view's list only
+// holds pointers to another table's rows.
+class sqlMatrix : public wxObject
+{
+public:
+    explicit sqlMatrix(bool ownsRows = true) : m_ownsRows(ownsRows) {}
+    sqlMatrix(const sqlMatrix&) = delete;
+    sqlMatrix& operator=(const sqlMatrix&) = delete;
+    ~sqlMatrix() override;
+
+    // Appends the row object itself; answers its index.
+    int Add(sqlRow* row);
+    // Puts the row object at a position from 0 to the count.
+    void Insert(sqlRow* row, int position);
+    // Takes `count` rows from `position` out of the list (first out of every
+    // row map of the table the list belongs to) and deletes them when the
+    // list owns its rows.
+    void RemoveAt(int position, int count = 1);
+    void Clear() { RemoveAt(0, GetCount()); }
+
+    int GetCount() const { return static_cast<int>(m_rows.size()); }
+    sqlRow* Item(int i) const { return m_rows[static_cast<size_t>(i)]; }
+    bool OwnsRows() const { return m_ownsRows; }
+    // The list itself, for operations that reorder rows.
+    sqlRowArray& GetRows() { return m_rows; }
+    const sqlRowArray& GetRows() const { return m_rows; }
+
+private:
+    friend class sqlTable;
+
+    sqlRowArray m_rows;
+    bool m_ownsRows;
+    sqlTable* m_table = nullptr; // whose row maps removed rows leave
+};

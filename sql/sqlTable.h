@@ -1,0 +1,550 @@
+// The in-memory table: columns (a record of fields), rows of cells, row ids
+// and states, primary and foreign keys, the visible-column list, row maps,
+// group-bys, cell spans and derived tables.
+//
+// Misuse (a bad column or row index, a name no column has) raises an
+// assertion (advTools::Assert) where the operation says so and answers a
+// neutral result: null, the default, the null text, -1, false or no change.
+// Column arguments given by name are resolved with GetIndexColumn (first
+// exact, case-sensitive match) and then handled like the index form.
+#pragma once
+
+#include <initializer_list>
+#include <vector>
+
+#include <wx/any.h>
+#include <wx/object.h>
+
+#include "sqlRecord.h"
+#include "sqlRow.h"
+#include "sqlRowMap.h"
+
+class sqlDate;
+class sqlDatetime;
+class sqlSmallDatetime;
+class wxXmlNode;
+
+using sqlIndexArray = std::vector<int>;
+
+// A merged-cell region for display.
+class sqlCellSize : public wxObject
+{
+public:
+    sqlCellSize(int row, int column, int rows, int columns) : m_row(row), m_column(column), m_rows(rows), m_columns(columns)
+    {
+    }
+    int m_row, m_column, m_rows, m_columns;
+};
+
+class sqlForeignKey : public wxObject
+{
+public:
+    sqlForeignKey() = default;
+    sqlForeignKey(const sqlIndexArray& columns, sqlTable* referencedTable, const sqlIndexArray& referencedColumns)
+        : m_columns(columns), m_referencedTable(referencedTable), m_referencedColumns(referencedColumns)
+    {
+    }
+    sqlForeignKey(int column, sqlTable* referencedTable, int referencedColumn)
+        : m_columns{column}, m_referencedTable(referencedTable), m_referencedColumns{referencedColumn}
+    {
+    }
+    sqlForeignKey(const sqlForeignKey& other) = default;
+
+    const sqlIndexArray& GetColumns() const { return m_columns; }
+    sqlTable* GetReferencedTable() const { return m_referencedTable; }
+    const sqlIndexArray& GetReferencedColumns() const { return m_referencedColumns; }
+
+private:
+    friend class sqlTable;
+    sqlIndexArray m_columns;
+    sqlTable* m_referencedTable = nullptr; // not owned
+    sqlIndexArray m_referencedColumns;
+};
+
+using sqlForeignKeyArray = std::vector<sqlForeignKey*>;
+using sqlCellSizeArray = std::vector<sqlCellSize*>;
+
+// A run of consecutive rows, both ends included.
+class sqlGroup : public wxObject
+{
+public:
+    sqlGroup(int first = 0, int last = 0) : m_first(first), m_last(last) {}
+    int m_first, m_last;
+};
+
+using sqlGroupArray = std::vector<sqlGroup*>;
+
+// The groups of one group-by, in row order; owns them.
+class sqlGroupBy : public wxObject
+{
+public:
+    sqlGroupBy() = default;
+    sqlGroupBy(const sqlGroupBy&) = delete;
+    sqlGroupBy& operator=(const sqlGroupBy&) = delete;
+    ~sqlGroupBy() override;
+    sqlGroupArray m_groups;
+};
+
+// A group-by (owned) under its name, the grouping columns joined by ",".
+class sqlGroupIndex : public wxObject
+{
+public:
+    sqlGroupIndex() = default;
+    sqlGroupIndex(sqlGroupBy* groupBy, const wxString& name) : m_groupBy(groupBy), m_name(name) {}
+    sqlGroupIndex(const sqlGroupIndex&) = delete;
+    sqlGroupIndex& operator=(const sqlGroupIndex&) = delete;
+    ~sqlGroupIndex() override { delete m_groupBy; }
+    sqlGroupBy* m_groupBy = nullptr;
+    wxString m_name;
+};
+
+using sqlGroupIndexArray = std::vector<sqlGroupIndex*>;
+
+// The group-bys of a table in the order they were made; owns them.
+class sqlGroupByIndex : public wxObject
+{
+public:
+    sqlGroupByIndex() = default;
+    sqlGroupByIndex(const sqlGroupByIndex&) = delete;
+    sqlGroupByIndex& operator=(const sqlGroupByIndex&) = delete;
+    ~sqlGroupByIndex() override { Clear(); }
+    void Clear();
+    sqlGroupIndexArray m_entries;
+};
+
+class sqlTable : public wxObject
+{
+public:
+    // ================================================================ storage
+
+    explicit sqlTable(const wxString& name = wxString());
+    // An unnamed table whose columns are copies of the record's fields.
+    explicit sqlTable(const sqlRecord& record);
+    // Name, origin text, columns (current values included) and the visible
+    // list are always copied; rows (with their ids, and the row counter),
+    // the primary key and the foreign keys on request. Row maps, group-bys,
+    // cell spans and derived tables are never copied. A copy without rows
+    // and without ownership is an empty view to be filled with the source's
+    // rows (the source must outlive it).
+    sqlTable(const sqlTable& source, bool copyRows, bool copyPrimaryKey, bool copyForeignKeys, bool ownsRows);
+    sqlTable(const sqlTable&) = delete;
+    sqlTable& operator=(const sqlTable&) = delete;
+    ~sqlTable() override;
+
+    wxString GetName() const { return m_name; }
+    void SetName(const wxString& name) { m_name = name; }
+    const wxString& GetOrigin() const { return m_origin; }
+    void SetOrigin(const wxString& origin) { m_origin = origin; }
+    // The last row id handed out.
+    int GetRowCounter() const { return m_rowCounter; }
+    void SetRowCounter(int counter) { m_rowCounter = counter; }
+    // The column record: the column definitions and the table's current
+    // record, source and target of row copies.
+    sqlRecord* GetRecord() const { return m_columns; }
+    sqlMatrix* GetMatrix() const { return m_matrix; }
+    sqlGroupByIndex& GetGroupBys() { return m_groupBys; }
+    const sqlIndexArray& GetPrimary() const { return m_primary; }
+    const sqlIndexArray& GetVisibleColumns() const { return m_visible; }
+    // The database of tables derived from this one (a sqlBase), made on
+    // first need by its user; the table owns it.
+    wxObject* GetDerivedTables() const { return m_derived; }
+    void SetDerivedTables(wxObject* base);
+
+    // Cell spans: appends one (always true); reads the sizes at a cell: the
+    // span's sizes on its top-left cell, 0 and 0 inside a span, 1 and 1
+    // elsewhere, false with -1 and -1 outside the table.
+    bool SetCellSize(int row, int column, int rows, int columns);
+    bool GetCellSize(int row, int column, int& rows, int& columns) const;
+
+    // ================================================================ columns
+
+    int GetNbColumns() const { return m_columns ? m_columns->GetCount() : 0; }
+    int GetIndexColumn(const wxString& name) const { return m_columns ? m_columns->GetIndex(name) : -1; }
+    sqlField* GetColumn(int i) const;
+    sqlField* GetColumnByName(const wxString& name) const { return GetColumn(GetIndexColumn(name)); }
+    // Appends the index of every name of a comma-separated list (parts
+    // trimmed); a name no column has raises an assertion and is skipped.
+    void GetColumnsIndex(const wxString& list, sqlIndexArray& indexes) const;
+
+    // Each takes ownership of its field and answers the new column's index.
+    int AddColumn(sqlField* field);
+    int AddColumnAny(const wxString& name);
+    int AddColumnChar(const wxString& name, int width = 0);
+    int AddColumnCharNumber(const wxString& name);
+    int AddColumnShort(const wxString& name);
+    int AddColumnLong(const wxString& name);
+    int AddColumnDouble(const wxString& name);
+    int AddColumnChrono(const wxString& name);
+    int AddColumnRanking(const wxString& name);
+    int AddColumnDate(const wxString& name);
+    int AddColumnDatetime(const wxString& name);
+    int AddColumnNode(const wxString& name);
+    int AddColumnObject(const wxString& name);
+    // Copies of every column, renamed prefix + name + suffix; answer the new
+    // column count.
+    int AddColumns(const sqlTable& table, const wxString& prefix = wxString(), const wxString& suffix = wxString());
+    int AddColumnsFromRecord(const sqlRecord& record, const wxString& prefix = wxString(),
+                             const wxString& suffix = wxString());
+    // Inserts the field (ownership taken) at a position from 0 to the column
+    // count, with a clone of its value in every row; false (the field stays
+    // the caller's) for another position. Keys, visible list and row maps
+    // follow the columns they name.
+    bool InsertColumn(int position, sqlField* field);
+    bool InsertColumns(int position, const sqlTable* table, const wxString& prefix = wxString(),
+                       const wxString& suffix = wxString());
+    bool InsertColumnsFromRecord(int position, const sqlRecord& record, const wxString& prefix = wxString(),
+                                 const wxString& suffix = wxString());
+    // Gives column i a new value class (ownership taken; the value stays the
+    // caller's when refused): every cell is reloaded from its canonical text.
+    bool ChangeColumn(int i, sqlData* value);
+    bool ChangeColumnByName(const wxString& name, sqlData* value) { return ChangeColumn(GetIndexColumn(name), value); }
+    // In every row, the source cell's value is copied into the destination.
+    bool CopyColumn(int destination, int source);
+    // Moves the source column in front of the column at the destination.
+    bool MoveColumn(int destination, int source);
+    void RemoveColumnAt(int i, int count = 1);
+    void RemoveColumnByName(const wxString& name);
+
+    wxString GetColumnName(int i) const;
+    void SetColumnName(int i, const wxString& name);
+    void SetColumnNameByName(const wxString& name, const wxString& newName) { SetColumnName(GetIndexColumn(name), newName); }
+    wxString GetColumnLabel(int i) const;
+    wxString GetColumnLabelByName(const wxString& name) const { return GetColumnLabel(GetIndexColumn(name)); }
+    void SetColumnLabel(int i, const wxString& label);
+    void SetColumnLabelByName(const wxString& name, const wxString& label) { SetColumnLabel(GetIndexColumn(name), label); }
+    wxString GetColumnFormat(int i) const;
+    wxString GetColumnFormatByName(const wxString& name) const { return GetColumnFormat(GetIndexColumn(name)); }
+    void SetColumnFormat(int i, const wxString& format);
+    void SetColumnFormatByName(const wxString& name, const wxString& format);
+    wxString GetColumnTypeName(int i) const;
+    wxString GetColumnTypeNameByName(const wxString& name) const { return GetColumnTypeName(GetIndexColumn(name)); }
+    void SetColumnTypeName(int i, const wxString& typeName);
+    void SetColumnTypeNameByName(const wxString& name, const wxString& typeName);
+    int GetColumnStyle(int i) const;
+    int GetColumnStyleByName(const wxString& name) const { return GetColumnStyle(GetIndexColumn(name)); }
+    void SetColumnStyle(int i, int style);
+    void SetColumnStyleByName(const wxString& name, int style) { SetColumnStyle(GetIndexColumn(name), style); }
+    int GetColumnAlignment(int i) const;
+    int GetColumnAlignmentByName(const wxString& name) const { return GetColumnAlignment(GetIndexColumn(name)); }
+    void SetColumnAlignment(int i, int alignment);
+    void SetColumnAlignmentByName(const wxString& name, int alignment) { SetColumnAlignment(GetIndexColumn(name), alignment); }
+    int GetColumnWidth(int i) const;
+    int GetColumnWidthByName(const wxString& name) const { return GetColumnWidth(GetIndexColumn(name)); }
+    void SetColumnWidth(int i, int width);
+    void SetColumnWidthByName(const wxString& name, int width) { SetColumnWidth(GetIndexColumn(name), width); }
+    int GetColumnWidthActive(int i) const;
+    int GetColumnWidthActiveByName(const wxString& name) const { return GetColumnWidthActive(GetIndexColumn(name)); }
+    void SetColumnWidthActive(int i, int width);
+    void SetColumnWidthActiveByName(const wxString& name, int width) { SetColumnWidthActive(GetIndexColumn(name), width); }
+    int GetColumnType(int i) const;
+    int GetColumnTypeByName(const wxString& name) const { return GetColumnType(GetIndexColumn(name)); }
+    int GetColumnSize(int i) const;
+    int GetColumnSizeByName(const wxString& name) const { return GetColumnSize(GetIndexColumn(name)); }
+
+    void ModifyColumnStyle(int i, int set, int clear);
+    void ModifyColumnStyleByName(const wxString& name, int set, int clear);
+    void SetColumnStyle1(int i, int on);
+    bool IsColumnStyle1(int i) const;
+    int GetNbColumnsStyle1() const;
+    void SetColumnReadOnly(int i, int on);
+    bool IsColumnReadOnly(int i) const;
+    int ResetColumnWidthsActive();
+
+    // Longest cell text of the column (its format, empty null text).
+    int GetColumnMaxLength(int i) const;
+    int GetColumnMaxLengthByName(const wxString& name) const { return GetColumnMaxLength(GetIndexColumn(name)); }
+    int GetFirstFilledColumn(const sqlIndexArray& indexes) const;
+    int GetFirstFilledColumnByNames(const wxString& list) const;
+    int IsColumnFilled(int i) const;
+
+    // New tables (the caller's) from columns.
+    sqlTable* CloneColumns() const;
+    sqlTable* CopyColumnsAt(const sqlIndexArray& indexes) const;
+    sqlTable* CopyColumns(const wxString& list) const;
+
+    // Visible-column list: column indexes in display order.
+    bool SetVisibleColumns(const wxString& list);
+    void ClearVisibleColumns() { m_visible.clear(); }
+    bool AddVisibleColumn(const wxString& name);
+    bool AddVisibleColumnIndex(int i);
+    bool RemoveVisibleColumnAt(int position);
+    int GetVisibleColumnsCount() const { return static_cast<int>(m_visible.size()); }
+    int GetVisibleColumnsIndex(int position) const;
+    int FindVisibleColumnsIndex(int i) const;
+    int FindVisibleColumnsIndexByName(const wxString& name) const;
+    sqlField* GetVisibleColumn(int position) const;
+    wxString GetVisibleColumnName(int position) const;
+    wxString GetVisibleColumnLabel(int position) const;
+    int GetVisibleColumnWidth(int position) const;
+    wxString GetVisibleCell(int position, int row) const;
+    sqlData* GetVisibleCellData(int position, int row) const;
+
+    // Keys.
+    void SetPrimary(const wxString& list);
+    int AddForeignKey(const sqlIndexArray& columns, sqlTable* table, const sqlIndexArray& referencedColumns);
+    int AddForeignKeyColumn(int column, sqlTable* table, int referencedColumn);
+    int GetNbForeignKeys() const { return static_cast<int>(m_foreignKeys.size()); }
+    sqlForeignKey* GetForeignKey(int position) const;
+    sqlForeignKey* FindForeignKey(const sqlIndexArray& columns) const;
+    sqlForeignKey* FindForeignKeyByColumn(int i) const;
+
+    // ================================================================ cells
+
+    sqlData* GetCellData(int column, int row) const;
+    sqlData* GetCellDataByName(const wxString& column, int row) const { return GetCellData(GetIndexColumn(column), row); }
+    // Formatted with the pattern (empty: the column's format); the null text
+    // for a null value and on bad coordinates.
+    wxString GetCell(int column, int row, const wxString& pattern = wxString(), const wxString& nullText = wxString()) const;
+    wxString GetCellByName(const wxString& column, int row, const wxString& pattern = wxString(),
+                           const wxString& nullText = wxString()) const
+    {
+        return GetCell(GetIndexColumn(column), row, pattern, nullText);
+    }
+    int32_t GetCellInt(int column, int row, int32_t def = 0) const;
+    int32_t GetCellIntByName(const wxString& column, int row, int32_t def = 0) const { return GetCellInt(GetIndexColumn(column), row, def); }
+    int16_t GetCellShort(int column, int row, int16_t def = 0) const;
+    int16_t GetCellShortByName(const wxString& column, int row, int16_t def = 0) const { return GetCellShort(GetIndexColumn(column), row, def); }
+    double GetCellDouble(int column, int row, double def = 0.0) const;
+    double GetCellDoubleByName(const wxString& column, int row, double def = 0.0) const { return GetCellDouble(GetIndexColumn(column), row, def); }
+    wxDateTime GetCellDateTimeValue(int column, int row, const wxDateTime& def = wxDefaultDateTime) const;
+    wxDateTime GetCellDateTimeValueByName(const wxString& column, int row, const wxDateTime& def = wxDefaultDateTime) const
+    {
+        return GetCellDateTimeValue(GetIndexColumn(column), row, def);
+    }
+    sqlDate* GetCellDate(int column, int row) const;
+    sqlDate* GetCellDateByName(const wxString& column, int row) const { return GetCellDate(GetIndexColumn(column), row); }
+    sqlSmallDatetime* GetCellSmallDatetime(int column, int row) const;
+    sqlSmallDatetime* GetCellSmallDatetimeByName(const wxString& column, int row) const { return GetCellSmallDatetime(GetIndexColumn(column), row); }
+    sqlDatetime* GetCellDatetime(int column, int row) const;
+    sqlDatetime* GetCellDatetimeByName(const wxString& column, int row) const { return GetCellDatetime(GetIndexColumn(column), row); }
+    wxAny* GetCellAny(int column, int row) const;
+    wxAny* GetCellAnyByName(const wxString& column, int row) const;
+    wxObject* GetCellObject(int column, int row) const;
+    wxObject* GetCellObjectByName(const wxString& column, int row) const;
+    wxXmlNode* GetCellNode(int column, int row) const;
+    wxXmlNode* GetCellNodeByName(const wxString& column, int row) const;
+    // Types 4 and 5 the number, dates the year, others the leading integer
+    // of the display text.
+    int GetCellAsInt(int column, int row) const;
+    int GetCellAsIntByName(const wxString& column, int row) const { return GetCellAsInt(GetIndexColumn(column), row); }
+    int GetCellAnyInt(int column, int row) const;
+    int GetCellAnyIntByName(const wxString& column, int row) const { return GetCellAnyInt(GetIndexColumn(column), row); }
+    bool IsCellNull(int column, int row) const;
+    bool IsCellNullByName(const wxString& column, int row) const { return IsCellNull(GetIndexColumn(column), row); }
+
+    // The same on a row object (from GetRow or a row map).
+    sqlData* GetRowCellData(const sqlRow* row, int column) const;
+    sqlData* GetRowCellDataByName(const sqlRow* row, const wxString& column) const { return GetRowCellData(row, GetIndexColumn(column)); }
+    wxString GetRowCell(const sqlRow* row, int column, const wxString& pattern = wxString(),
+                        const wxString& nullText = wxString()) const;
+    wxString GetRowCellByName(const sqlRow* row, const wxString& column, const wxString& pattern = wxString(),
+                              const wxString& nullText = wxString()) const
+    {
+        return GetRowCell(row, GetIndexColumn(column), pattern, nullText);
+    }
+    int32_t GetRowCellInt(const sqlRow* row, int column, int32_t def = 0) const;
+    int32_t GetRowCellIntByName(const sqlRow* row, const wxString& column, int32_t def = 0) const { return GetRowCellInt(row, GetIndexColumn(column), def); }
+    int16_t GetRowCellShort(const sqlRow* row, int column, int16_t def = 0) const;
+    int16_t GetRowCellShortByName(const sqlRow* row, const wxString& column, int16_t def = 0) const { return GetRowCellShort(row, GetIndexColumn(column), def); }
+    double GetRowCellDouble(const sqlRow* row, int column, double def = 0.0) const;
+    double GetRowCellDoubleByName(const sqlRow* row, const wxString& column, double def = 0.0) const { return GetRowCellDouble(row, GetIndexColumn(column), def); }
+    wxAny* GetRowCellAny(const sqlRow* row, int column) const;
+    wxAny* GetRowCellAnyByName(const sqlRow* row, const wxString& column) const { return GetRowCellAny(row, GetIndexColumn(column)); }
+    wxObject* GetRowCellObject(const sqlRow* row, int column) const;
+    wxObject* GetRowCellObjectByName(const sqlRow* row, const wxString& column) const { return GetRowCellObject(row, GetIndexColumn(column)); }
+
+    // Setters: false and no change on bad coordinates, else the value's
+    // own answer.
+    bool SetCell(int column, int row, const wxString& text, const wxString& pattern = wxString());
+    bool SetCellByName(const wxString& column, int row, const wxString& text, const wxString& pattern = wxString())
+    {
+        return SetCell(GetIndexColumn(column), row, text, pattern);
+    }
+    bool SetCellInt(int column, int row, int32_t value);
+    bool SetCellIntByName(const wxString& column, int row, int32_t value) { return SetCellInt(GetIndexColumn(column), row, value); }
+    bool SetCellShort(int column, int row, int16_t value);
+    bool SetCellShortByName(const wxString& column, int row, int16_t value) { return SetCellShort(GetIndexColumn(column), row, value); }
+    bool SetCellDouble(int column, int row, double value);
+    bool SetCellDoubleByName(const wxString& column, int row, double value) { return SetCellDouble(GetIndexColumn(column), row, value); }
+    bool SetCellDateTimeValue(int column, int row, const wxDateTime& value);
+    bool SetCellDateTimeValueByName(const wxString& column, int row, const wxDateTime& value)
+    {
+        return SetCellDateTimeValue(GetIndexColumn(column), row, value);
+    }
+    bool SetCellNull(int column, int row, bool null = true);
+    bool SetCellNullByName(const wxString& column, int row, bool null = true) { return SetCellNull(GetIndexColumn(column), row, null); }
+    bool SetCellAny(int column, int row, const wxAny& content);
+    bool SetCellAnyByName(const wxString& column, int row, const wxAny& content);
+    bool SetCellObject(int column, int row, wxObject* object);
+    bool SetCellObjectByName(const wxString& column, int row, wxObject* object);
+    bool SetCellNode(int column, int row, wxXmlNode* node);
+    bool SetCellNodeByName(const wxString& column, int row, wxXmlNode* node) { return SetCellNode(GetIndexColumn(column), row, node); }
+    // value := delta + value (null counts as 0).
+    bool AddToCellInt(int column, int row, int32_t delta);
+    bool AddToCellIntByName(const wxString& column, int row, int32_t delta) { return AddToCellInt(GetIndexColumn(column), row, delta); }
+    bool AddToCellShort(int column, int row, int16_t delta);
+    bool AddToCellShortByName(const wxString& column, int row, int16_t delta) { return AddToCellShort(GetIndexColumn(column), row, delta); }
+    // Nulls `count` columns from `column` over `rows` rows from `first`
+    // (first -1: every row).
+    void SetCellsNull(int column, int count, int first, int rows);
+    // 1, 2, 3 ... in row order.
+    bool NumberRows(int column);
+
+    bool SetRowCell(sqlRow* row, int column, const wxString& text, const wxString& pattern = wxString());
+    bool SetRowCellByName(sqlRow* row, const wxString& column, const wxString& text, const wxString& pattern = wxString())
+    {
+        return SetRowCell(row, GetIndexColumn(column), text, pattern);
+    }
+    bool SetRowCellInt(sqlRow* row, int column, int32_t value);
+    bool SetRowCellIntByName(sqlRow* row, const wxString& column, int32_t value) { return SetRowCellInt(row, GetIndexColumn(column), value); }
+    bool SetRowCellShort(sqlRow* row, int column, int16_t value);
+    bool SetRowCellShortByName(sqlRow* row, const wxString& column, int16_t value) { return SetRowCellShort(row, GetIndexColumn(column), value); }
+    bool SetRowCellDouble(sqlRow* row, int column, double value);
+    bool SetRowCellDoubleByName(sqlRow* row, const wxString& column, double value) { return SetRowCellDouble(row, GetIndexColumn(column), value); }
+    bool SetRowCellNull(sqlRow* row, int column);
+    bool SetRowCellNullByName(sqlRow* row, const wxString& column) { return SetRowCellNull(row, GetIndexColumn(column)); }
+    bool SetRowCellObject(sqlRow* row, int column, wxObject* object);
+    bool SetRowCellObjectByName(sqlRow* row, const wxString& column, wxObject* object) { return SetRowCellObject(row, GetIndexColumn(column), object); }
+
+    bool IsRowNull(int row) const;
+    // Any primary-key cell null; row -1 asks the column record.
+    bool IsPrimaryNull(int row) const;
+
+    // ================================================================ rows
+
+    int GetNbRows() const { return m_matrix ? m_matrix->GetCount() : 0; }
+    void SetNbRows(int n);
+    sqlRow* GetRow(int i) const;
+    int GetRowIndex(const sqlRow* row) const;
+    int GetRowId(int i) const;
+    int GetRowState(int i) const;
+    void SetRowState(int i, int state);
+    int SetRowsState(int state);
+    int RemoveRowsByState(int state, bool other = false);
+    int GetRowMark(int i) const;
+    void SetRowMark(int i, int value);
+
+    // From a record (null: the column record); answers the index.
+    int AddRow(const sqlRecord* record = nullptr);
+    sqlRow* InsertRow(int position, const sqlRecord* record = nullptr);
+    int AddRowCopy(const sqlRow* row);
+    bool InsertRowCopy(int position, const sqlRow* row);
+    int AddRows(const sqlTable* table, bool byName = false);
+    bool InsertRows(int position, const sqlTable* table, bool byName = false);
+    sqlTable* NewTableWithRow(int i) const;
+    sqlTable* CopyRows(int first, int last) const;
+
+    // Removed rows leave every row map first.
+    void RemoveRowAt(int i, int count = 1);
+    void RemoveAllRows();
+    bool RemoveRowByPrimary(const sqlRecord* record = nullptr);
+    void RemoveRowsByPrimary(const sqlTable* table);
+
+    void CopyRowToRecord(int i, sqlRecord* record = nullptr) const;
+    void CopyRecordToRow(int i, const sqlRecord* record = nullptr);
+    int SetRowFromRow(int i, const sqlRow* sourceRow, const sqlTable* sourceTable, const wxString& suffix);
+    int CompareRowText(const sqlRow* row, const sqlRecord& record) const;
+    bool CopyCellsByKey(sqlTable* other, const sqlIndexArray& targetColumns, const sqlIndexArray& sourceColumns,
+                        const sqlIndexArray& otherKeyColumns, const sqlIndexArray& keyColumns) const;
+    bool CopyCellsByKeyNames(sqlTable* other, const wxString& targetList, const wxString& sourceList,
+                             const wxString& otherKeyList, const wxString& keyList) const;
+
+    // Linear look-ups: the first matching row from 0, -1 when none.
+    int GetIndexRow(int column, const wxString& text) const;
+    int GetIndexRowByName(const wxString& column, const wxString& text) const { return GetIndexRow(GetIndexColumn(column), text); }
+    int GetIndexRowShort(int column, int16_t value) const;
+    int GetIndexRowShortByName(const wxString& column, int16_t value) const { return GetIndexRowShort(GetIndexColumn(column), value); }
+    int GetIndexRowInt(int column, int32_t value) const;
+    int GetIndexRowIntByName(const wxString& column, int32_t value) const { return GetIndexRowInt(GetIndexColumn(column), value); }
+    int GetIndexRowData(int column, const sqlData& value) const;
+    int GetIndexRowDataByName(const wxString& column, const sqlData& value) const { return GetIndexRowData(GetIndexColumn(column), value); }
+    sqlRow* GetRowByPrimary(const wxString& text) const;
+    wxString LookupCell(const wxString& column, const wxString& text, const wxString& resultColumn,
+                        const wxString& def = wxString()) const;
+    int32_t LookupCellInt(const wxString& column, const wxString& text, const wxString& resultColumn,
+                          int32_t def = 0) const;
+    wxString GetPrimaryText(int i, const wxString& separator) const;
+    int LoadRowByKeyText(const wxString& text, const wxString& separator);
+
+    // Halving searches over rows sorted on the column (FindRowSorted and
+    // FindRowByPrimaryKey expect descending order, the others ascending).
+    int FindRowSorted(int column, const wxString& text) const;
+    int FindRowSortedByName(const wxString& column, const wxString& text) const { return FindRowSorted(GetIndexColumn(column), text); }
+    int FindRowSortedShort(int column, int16_t value) const;
+    int FindRowSortedShortByName(const wxString& column, int16_t value) const { return FindRowSortedShort(GetIndexColumn(column), value); }
+    int FindRowSortedInt(int column, int32_t value) const;
+    int FindRowSortedIntByName(const wxString& column, int32_t value) const { return FindRowSortedInt(GetIndexColumn(column), value); }
+    int FindRowSortedData(int column, const sqlData& value) const;
+    int FindRowSortedDataByName(const wxString& column, const sqlData& value) const { return FindRowSortedData(GetIndexColumn(column), value); }
+    int FindRowById(int id) const;
+    int FindRowByPrimaryKey(const sqlRecord& key) const;
+
+    // Primary-key look-ups. A key record holds copies of the first key
+    // columns' fields.
+    int CompareRowToKey(int i, const sqlRecord& key) const;
+    int FindRowByPrimary1(const wxString& text) const;
+    int FindRowByPrimary2(const wxString& text1, const wxString& text2) const;
+    int GetFirstRowByPrimary(const sqlRecord& key) const;
+    int GetFirstRowByPrimary1(const wxString& text) const;
+    int GetFirstRowByPrimary2(const wxString& text1, const wxString& text2) const;
+    sqlTable* SelectRowsByPrimary(const sqlRecord& key) const;
+    sqlTable* SelectRowsByPrimary1(const wxString& text) const;
+    sqlTable* SelectRowsByPrimary2(const wxString& text1, const wxString& text2) const;
+    // For a table kept in descending primary-key order.
+    int UpsertRowByPrimary(const sqlRecord* record, bool replace);
+    void MergeByPrimary(const sqlTable* table, bool replace);
+
+    // Row maps.
+    sqlRowMap* AddRowMap(const wxString& list);
+    sqlRowMap* FindRowMap(const wxString& name) const;
+    sqlRow* FindRowByMap(const wxString& name, const wxString& keyText) const;
+    int GetNbRowMaps() const { return static_cast<int>(m_rowMaps.size()); }
+    void AddRowToMaps(sqlRow* row);
+    // Takes the row out of every row map (only entries holding that row).
+    void RemoveRowFromMaps(sqlRow* row);
+    void ClearRowMaps();
+    void ClearRowMap(const wxString& name);
+    void RemoveRowMap(const wxString& name);
+    void RemoveAllRowMaps();
+
+private:
+    friend class sqlMatrix;
+
+    sqlCell* CellAt(int column, int row) const;
+    sqlData* RowData(const sqlRow* row, int column) const;
+    // Takes rows out of every row map, before they leave the table.
+    void LeaveRowMaps(sqlRow* const* rows, size_t count);
+    // After a change of the column layout: newIndex[old] is the new index of
+    // each former column, -1 for a removed one. Keys, the visible list and
+    // the row maps follow their columns; a foreign key over a removed column
+    // goes; a row map over one is rebuilt over its remaining columns.
+    void RemapColumns(const std::vector<int>& newIndex);
+    // Rebuilds the row maps over the column.
+    void RebuildMapsOver(int column);
+    // A key record over the first `count` key columns, set from texts.
+    sqlRecord* MakeKeyRecord(const wxString* texts, int count) const;
+    // A key record over every key column with the record's key values.
+    sqlRecord* MakeKeyRecordFrom(const sqlRecord& record) const;
+    // Builds a key record from key texts and hands it to `use`; `refused`
+    // (with an assertion) when the table has fewer key columns.
+    template <typename Result, typename Use>
+    Result WithKeyTexts(std::initializer_list<wxString> texts, Result refused, Use&& use) const;
+    int NewRowId() { return ++m_rowCounter; }
+    template <typename Key, typename After>
+    int HalvingSearch(Key&& equal, After&& keyAfter) const;
+
+    wxString m_name;
+    wxString m_origin;
+    int m_rowCounter = 0;
+    sqlRecord* m_columns;
+    sqlMatrix* m_matrix;
+    sqlGroupByIndex m_groupBys;
+    sqlForeignKeyArray m_foreignKeys;
+    sqlIndexArray m_primary;
+    sqlIndexArray m_visible;
+    sqlArrayRowMap m_rowMaps;
+    sqlCellSizeArray m_cellSizes;
+    wxObject* m_derived = nullptr;
+
+    wxDECLARE_DYNAMIC_CLASS(sqlTable);
+};
