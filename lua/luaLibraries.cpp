@@ -1,0 +1,83 @@
+#include "luaLibraries.h"
+
+#include <array>
+
+#include <lua.hpp>
+
+#include "advTools.h"
+#include "luaTools.h"
+
+namespace
+{
+std::array<luaLibraries::Opener, static_cast<size_t>(luaLibrary::Count)>& Openers()
+{
+    static std::array<luaLibraries::Opener, static_cast<size_t>(luaLibrary::Count)> openers{};
+    return openers;
+}
+
+luaLibraries::KeyValuePush g_keyValuePush = nullptr;
+luaLibraries::KeyValueRead g_keyValueRead = nullptr;
+
+size_t Slot(luaLibrary library)
+{
+    return static_cast<size_t>(library);
+}
+
+// Runs the opener of the library whose slot is the argument; any Lua error
+// it raises is caught by the protected call around it.
+int RunOpener(lua_State* state)
+{
+    const auto library = static_cast<luaLibrary>(lua_tointeger(state, 1));
+    lua_settop(state, 0);
+    if (luaLibraries::Opener opener = luaLibraries::Get(library))
+        opener(state);
+    return 0;
+}
+} // namespace
+
+luaLibraries::Opener luaLibraries::Set(luaLibrary library, Opener opener)
+{
+    if (!advTools::Assert(Slot(library) < Openers().size()))
+        return nullptr;
+    Opener previous = Openers()[Slot(library)];
+    Openers()[Slot(library)] = opener;
+    return previous;
+}
+
+luaLibraries::Opener luaLibraries::Get(luaLibrary library)
+{
+    return Slot(library) < Openers().size() ? Openers()[Slot(library)] : nullptr;
+}
+
+bool luaLibraries::Open(lua_State* state, luaLibrary library)
+{
+    Opener opener = Get(library);
+    if (!state || !opener)
+        return false;
+    const int top = lua_gettop(state);
+    if (!lua_checkstack(state, 2))
+        return advTools::Assert(false);
+    lua_pushcfunction(state, RunOpener);
+    lua_pushinteger(state, static_cast<lua_Integer>(Slot(library)));
+    const int status = lua_pcall(state, 1, 0, 0);
+    if (status != LUA_OK)
+        luaTools::ReportError(state, status);
+    lua_settop(state, top);
+    return status == LUA_OK;
+}
+
+void luaLibraries::SetKeyValueForms(KeyValuePush push, KeyValueRead read)
+{
+    g_keyValuePush = push;
+    g_keyValueRead = read;
+}
+
+luaLibraries::KeyValuePush luaLibraries::GetKeyValuePush()
+{
+    return g_keyValuePush;
+}
+
+luaLibraries::KeyValueRead luaLibraries::GetKeyValueRead()
+{
+    return g_keyValueRead;
+}

@@ -1,0 +1,222 @@
+// Free functions over raw Lua states: library registration, the standalone
+// state that works without windows, running texts, files and byte blocks,
+// boolean and value expressions, globals, the records cached on global
+// tables, error and trace reports, and the rewriting of cell references.
+// (The argument readers and data handles are in luaArgs.h.)
+//
+// Nothing here raises a Lua error into its caller or throws: failures come
+// back as false, null or the caller's default, and Lua errors are reported
+// to a message sink ("ERROR : LUA_ERRRUN" and the message, line by line).
+// Every operation leaves the stack as it found it unless it says otherwise.
+//
+// Texts cross into Lua in the program's local 8-bit set (Windows-1252).
+#pragma once
+
+#include <string>
+
+#include <lua.hpp>
+#include <wx/arrstr.h>
+#include <wx/string.h>
+
+#include "luaTable.h"
+
+class advCircularBuffer;
+class advMessage;
+class sqlBase;
+class sqlRecord;
+class sqlTable;
+class vpeObject;
+
+namespace luaTools
+{
+// ---------------------------------------------------------- registration
+// A library: a global table that is also the registry metatable
+// `metatableName`, with "__index" pointing to itself and "__namespace"
+// holding the library name. An existing metatable of that name is reused.
+bool RegisterLibrary(lua_State* state, const char* libraryName, const char* metatableName,
+                     const luaL_Reg* functions);
+// A plain global table of functions.
+bool RegisterGlobalLibrary(lua_State* state, const char* name, const luaL_Reg* functions);
+// Adds functions to an existing global table (string, table...).
+bool AddFunctions(lua_State* state, const char* name, const luaL_Reg* functions);
+// t[key] = value for the table on top of the stack.
+bool SetTableInt(lua_State* state, const char* key, lua_Integer value);
+// A new full userdata of `size` bytes with one user value, left on the stack.
+void* NewUserData(lua_State* state, size_t size);
+
+// ------------------------------------------------------ standalone state
+// A state with the standard libraries, "Trace", the panic handler, the
+// data-layer and general libraries installed so far (luaLibraries), the
+// constant tables sqlType, xmlType and the constants of chrono. The debug
+// hook is installed only when `trace` is true. Owned by the caller: close it
+// with CloseState.
+lua_State* NewState(int hookCount = 10, bool trace = false);
+
+// The instruction budget of one evaluation in a restricted state.
+constexpr int kDefaultInstructionLimit = 1000000;
+// A state for expressions that come from outside (row filters, user
+// conditions): base functions without load, dofile, loadfile and require,
+// the string, math and table libraries and the table accessors (sqlTable,
+// sqlTableGC, the constants sqlType and chrono, ranking); never os, io,
+// debug, package or coroutine. Every expression call made with CallBool,
+// CallString or CallTop stops after `instructionLimit` instructions; the
+// stopped evaluation is reported and counts as failed.
+lua_State* NewRestrictedState(int instructionLimit = kDefaultInstructionLimit);
+// The instruction budget of expression calls on any state (0: none).
+void SetInstructionLimit(lua_State* state, int instructionLimit);
+int GetInstructionLimit(lua_State* state);
+
+// Deletes the records cached in "_envTable_" and closes the state.
+void CloseState(lua_State* state);
+
+// The libraries, constant tables and hooks shared by every state builder.
+void SetSqlTypeTable(lua_State* state);
+void SetXmlTypeTable(lua_State* state);
+// Opens "chrono" (when installed) and adds OK, KO, DNS, DNF and DSQ to it.
+void OpenChrono(lua_State* state);
+// Opens sqlTable and sqlTableGC and chains their metatables, so that
+// collected tables answer every sqlTable function.
+void OpenSqlTables(lua_State* state);
+// "Trace" and the panic handler; the debug hook with no event, then, with
+// `trace`, for calls, returns, lines and counts.
+void InstallHooks(lua_State* state, int hookCount, bool trace);
+
+// ------------------------------------------------------------ running code
+// encoding 0 (default) or 33 (Windows-1252): the file's bytes are the chunk;
+// any other window-library encoding (43 for UTF-8...): the text is read in
+// that encoding and run converted to the local 8-bit set. The chunk is
+// called with no arguments; results and error values are dropped.
+bool DoFile(lua_State* state, const wxString& path, int encoding = 0, advMessage* sink = nullptr);
+// Runs a text chunk; an empty chunk name gives "string".
+bool DoString(lua_State* state, const wxString& text, const wxString& chunkName = wxString(),
+              advMessage* sink = nullptr);
+// Loads bytes as a chunk and calls it with no arguments. Only text chunks
+// are accepted unless `compiled` is true, in which case only precompiled
+// chunks are.
+bool DoBuffer(lua_State* state, const char* bytes, size_t length, const wxString& chunkName,
+              advMessage* sink = nullptr, bool compiled = false);
+// Calls the global function `name` with no arguments; results dropped.
+bool CallGlobalFunction(lua_State* state, const luaKey& name, advMessage* sink = nullptr);
+// Compiles `text` (not run) into the global function `name`.
+bool SetGlobalChunk(lua_State* state, const wxString& name, const wxString& text, advMessage* sink = nullptr);
+bool SetGlobalChunkLines(lua_State* state, const wxString& name, const wxArrayString& lines,
+                         advMessage* sink = nullptr);
+
+// Chunk reader for lua_load over a byte ring (data: the advCircularBuffer):
+// the whole content in one block, which empties the ring; then the end.
+const char* ReadCircularBuffer(lua_State* state, void* data, size_t* size);
+// Chunk writer for lua_dump appending to a byte ring (data: the buffer);
+// -1 without a buffer or block.
+int WriteCircularBuffer(lua_State* state, const void* block, size_t size, void* data);
+
+// A script file's text read in a window-library encoding (0 and 33: the
+// local 8-bit set), as the local 8-bit bytes a chunk holds; false (reported)
+// when it cannot be read.
+bool ReadScript(const wxString& path, int encoding, std::string& bytes);
+
+// Precompiled chunks are read only from the program's own folders: the
+// data folder (the executable's, without its "tmp" where archives are
+// extracted) and the folders added here, with their subfolders, links
+// resolved.
+void AddCompiledFolder(const wxString& folder);
+bool IsCompiledPathAllowed(const wxString& path);
+// Dumps the Lua function on top of the stack (stripped) into `bytes`.
+bool DumpFunction(lua_State* state, advCircularBuffer& bytes);
+
+// ------------------------------------------------------------- expressions
+// Compiles a condition: a text without "return " becomes
+// "if (" + text + ") then return true else return false end". The compiled
+// function is left on the stack ("EvalBool"); false after reporting a
+// compile error (nothing left).
+bool LoadBool(lua_State* state, const wxString& expression, advMessage* sink = nullptr);
+// Calls a copy of the function on top; the boolean it returns, with isBool
+// true. An error, an abort by the instruction budget or another result give
+// false with isBool false. The stack ends at the function.
+bool CallBool(lua_State* state, bool& isBool, advMessage* sink = nullptr);
+// Compiles "return " + expression ("EvalString"), the text alone when it
+// holds "return " and `force` is false; the function is left on the stack.
+bool LoadExpression(lua_State* state, const wxString& expression, bool force = false, advMessage* sink = nullptr);
+// Calls a copy of the function on top, result as text: integers with "%ld",
+// strings and floats as Lua writes them; ok false (and an empty text) for
+// an error or any other result.
+wxString CallString(lua_State* state, bool& ok, advMessage* sink = nullptr);
+// LoadExpression, CallString, then the function is removed.
+wxString EvalString(lua_State* state, const wxString& expression, bool& ok, bool force = false,
+                    advMessage* sink = nullptr);
+// Calls a copy of the function on top with no arguments under the state's
+// instruction budget; its results are left above the function. On error the
+// report is made, the stack ends at the function and the result is false.
+bool CallTop(lua_State* state, advMessage* sink = nullptr);
+
+// ------------------------------------------------------------------ globals
+// Names are luaKey: a plain literal is taken as it is, a wxString is
+// converted to the local 8-bit set.
+// Pushes the global and answers its Lua type.
+int PushGlobal(lua_State* state, const luaKey& name);
+// Pops the value on top of the stack into the global.
+void SetGlobalFromTop(lua_State* state, const luaKey& name);
+bool GetGlobalBool(lua_State* state, const luaKey& name, bool def);
+int GetGlobalInt(lua_State* state, const luaKey& name, int def);
+wxString GetGlobalString(lua_State* state, const luaKey& name, const wxString& def);
+sqlBase* GetGlobalSqlBase(lua_State* state, const luaKey& name);
+bool IsGlobalFunction(lua_State* state, const luaKey& name);
+bool IsGlobalTable(lua_State* state, const luaKey& name);
+// Pushes the global; true when it is a table (the value stays pushed).
+bool PushGlobalTable(lua_State* state, const luaKey& name);
+// Pushes item `item` (the last one when below 1) of the global array: true
+// when it is a table. When the global is no table nothing is left pushed.
+bool PushGlobalTableItem(lua_State* state, const luaKey& name, int item);
+
+bool SetGlobalBool(lua_State* state, const luaKey& name, bool value);
+bool SetGlobalInt(lua_State* state, const luaKey& name, int value);
+bool SetGlobalNumber(lua_State* state, const luaKey& name, double value);
+bool SetGlobalString(lua_State* state, const luaKey& name, const wxString& value);
+bool SetGlobalNil(lua_State* state, const luaKey& name);
+bool SetGlobalFunction(lua_State* state, const luaKey& name, lua_CFunction function);
+bool SetGlobalSqlBase(lua_State* state, const luaKey& name, sqlBase* base);
+bool SetGlobalSqlRecord(lua_State* state, const luaKey& name, sqlRecord* record);
+// The table is not owned by the script (not collected).
+bool SetGlobalSqlTable(lua_State* state, const luaKey& name, sqlTable* table);
+
+// Records pinned on global tables, cached in the global "_envTable_" and
+// owned by the state (deleted by CloseState or the hosts' close).
+luaTable* GetEnvTable(lua_State* state, const luaKey& name, bool create);
+bool NewEnvTable(lua_State* state, const luaKey& name);
+bool ClearEnvTables(lua_State* state);
+
+// ---------------------------------------------------------------- reporting
+// The application's main message sink, as the windowed program installs it
+// (none by default).
+using MainSinkProvider = advMessage* (*)();
+MainSinkProvider SetMainSinkProvider(MainSinkProvider provider);
+advMessage* GetMainSink();
+
+// Splits the text into lines and writes each as a plain line to the sink
+// (the main sink when none is given); without any sink the text goes to the
+// window library's log.
+void _luaError(const wxString& text, advMessage* sink = nullptr);
+// The status line ("ERROR : LUA_ERRRUN", "ERROR : LUA_ERRMEM",
+// "ERROR : LUA_ERRERR", otherwise "ERROR n°" + status), then the error text
+// on top of the stack when it is a string or number. True when there was
+// such a text. The error value is not popped.
+bool ReportError(lua_State* state, int status, advMessage* sink = nullptr);
+
+// Lua global Trace(text).
+int Trace(lua_State* state);
+int Panic(lua_State* state);
+void Hook(lua_State* state, lua_Debug* ar);
+void HookCall(lua_State* state, lua_Debug* ar);
+
+// ----------------------------------------------- message and page handles
+void PushMessage(lua_State* state, advMessage* sink);
+advMessage* CheckMessage(lua_State* state, int index);
+vpeObject* CheckObj(lua_State* state, int index);
+void* CheckObjContext(lua_State* state, int index);
+vpeObject* GetRecordObj(luaTable& record, const wxString& key);
+
+// ----------------------------------------------------------- cell references
+// Rewrites every "$(...)" of the expression, in place, into GetCell calls on
+// `tableVariable` (column of the current row) or on base:GetTable('T')
+// (T.C, T[row].C, T{key}.C).
+void ExpandCellReferences(wxString& expression, const wxString& tableVariable, const wxString& suffix);
+} // namespace luaTools
