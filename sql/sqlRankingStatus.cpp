@@ -11,9 +11,23 @@
 #include "advTools.h"
 #include "sqlChrono.h"
 #include "sqlData.h"
+#include "sqlTable.h"
 
 namespace
 {
+// The columns of the table, in their order.
+enum Column
+{
+    kStatus,
+    kChrono,
+    kOrder,
+    kCode,
+    kLabel,
+    kCodeInter,
+    kLabelInter
+};
+const char* const kColumnNames[] = {"status", "chrono", "order", "code", "label", "code_inter", "label_inter"};
+
 // One row as the lookups read it: texts as displayed (a null cell is the
 // empty text), "chrono" with the default -1 and "order" with the default 0.
 struct Row
@@ -27,8 +41,10 @@ struct Row
     wxString labelInter;
 };
 
+// The table itself, and the rows as the lookups read them.
 struct Table
 {
+    sqlTable table{"ranking_status"};
     std::vector<Row> rows;
     // First row of each number, of each status word, and the smallest order
     // of each group of statuses: built once when the rows are read, since
@@ -37,8 +53,22 @@ struct Table
     std::unordered_map<wxString, size_t> byWord;
     std::unordered_map<int32_t, int> groupOrder;
 
+    // Reads the rows of the table and indexes them.
     void Index()
     {
+        rows.clear();
+        for (int i = 0; i < table.GetNbRows(); ++i)
+        {
+            Row r;
+            r.status = table.GetCell(kStatus, i, wxString(), wxString());
+            r.chrono = table.GetCellInt(kChrono, i, -1);
+            r.order = table.GetCellInt(kOrder, i, 0);
+            r.code = table.GetCell(kCode, i, wxString(), wxString());
+            r.label = table.GetCell(kLabel, i, wxString(), wxString());
+            r.codeInter = table.GetCell(kCodeInter, i, wxString(), wxString());
+            r.labelInter = table.GetCell(kLabelInter, i, wxString(), wxString());
+            rows.push_back(std::move(r));
+        }
         byChrono.clear();
         byWord.clear();
         groupOrder.clear();
@@ -105,13 +135,14 @@ wxXmlNode* FindChildElement(const wxXmlNode* parent, const wxString& name)
     return nullptr;
 }
 
-void ReadRows(const wxString& path, std::vector<Row>& rows)
+// Appends one row per status element of the file to the table.
+void ReadRows(const wxString& path, sqlTable& table)
 {
     if (!wxFileName::FileExists(path))
         return;
     wxXmlDocument doc;
     {
-        wxLogNull quiet; // a broken file is reported by the checks below
+        wxLogNull quiet; // a broken file is reported by the checks that follow
         if (!doc.Load(path, "UTF-8"))
             return;
     }
@@ -121,23 +152,21 @@ void ReadRows(const wxString& path, std::vector<Row>& rows)
     const wxXmlNode* statuses = FindChildElement(root, "ranking_status");
     if (!statuses)
         return;
+    sqlRecord& record = *table.GetRecord();
     for (const wxXmlNode* n = statuses->GetChildren(); n; n = n->GetNext())
     {
         if (n->GetType() != wxXML_ELEMENT_NODE)
             continue;
         advTools::Assert(n->HasAttribute("status"));
-        Row r;
+        record.SetNull(-1, true);
         wxString value;
-        r.status = n->GetAttribute("status");
-        if (n->GetAttribute("chrono", &value))
-            r.chrono = ReadInteger(value);
-        if (n->GetAttribute("order", &value))
-            r.order = ReadInteger(value);
-        r.code = n->GetAttribute("code");
-        r.label = n->GetAttribute("label");
-        r.codeInter = n->GetAttribute("code_inter");
-        r.labelInter = n->GetAttribute("label_inter");
-        rows.push_back(std::move(r));
+        for (int column : {kStatus, kCode, kLabel, kCodeInter, kLabelInter})
+            if (n->GetAttribute(kColumnNames[column], &value))
+                record.Set(column, value); // an empty text is null
+        for (int column : {kChrono, kOrder})
+            if (n->GetAttribute(kColumnNames[column], &value))
+                record.SetLong(column, ReadInteger(value));
+        table.AddRow();
     }
 }
 } // namespace
@@ -145,9 +174,17 @@ void ReadRows(const wxString& path, std::vector<Row>& rows)
 void sqlRankingStatus::Load(const wxString& path)
 {
     Table& t = TheTable();
-    if (!t.rows.empty())
+    if (t.table.GetNbColumns() == 0)
+    {
+        t.table.AddColumnChar(kColumnNames[kStatus], 1);
+        t.table.AddColumnLong(kColumnNames[kChrono]);
+        t.table.AddColumnLong(kColumnNames[kOrder]);
+        for (int column : {kCode, kLabel, kCodeInter, kLabelInter})
+            t.table.AddColumnChar(kColumnNames[column], 1);
+    }
+    if (t.table.GetNbRows() > 0)
         return;
-    ReadRows(path, t.rows);
+    ReadRows(path, t.table);
     t.Index();
     advTools::Assert(GetChrono("ok") == 1);
     advTools::Assert(GetChrono("ko") == -1 && t.OfWord("ko"));
@@ -157,8 +194,13 @@ void sqlRankingStatus::Load(const wxString& path)
 void sqlRankingStatus::Reset()
 {
     Table& t = TheTable();
-    t.rows.clear();
+    t.table.RemoveAllRows();
     t.Index();
+}
+
+const sqlTable& sqlRankingStatus::GetTable()
+{
+    return TheTable().table;
 }
 
 int sqlRankingStatus::GetCount()

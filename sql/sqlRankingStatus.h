@@ -14,6 +14,8 @@
 
 #include <wx/string.h>
 
+class sqlTable;
+
 class sqlRankingStatus
 {
 public:
@@ -25,6 +27,9 @@ public:
     // Empties the table, so that the next Load reads the file again.
     static void Reset();
     static int GetCount();
+    // The table: the columns status, chrono, order, code, label, code_inter
+    // and label_inter, one row per status in the order of the file.
+    static const sqlTable& GetTable();
 
     // The status word of a number (every time above 0 counts as the number
     // 1); empty, after a failed check, when the table has none.

@@ -8,6 +8,7 @@
 
 #include "sqlChrono.h"
 #include "sqlRankingStatus.h"
+#include "sqlTable.h"
 #include "testSupport.h"
 
 namespace
@@ -106,6 +107,26 @@ TEST_F(sqlRankingStatusTest, ShippedTableAnswersLookups)
     sqlChrono t;
     t.SetString("DNS", "");
     EXPECT_EQ(t.GetLong(), -3);
+}
+
+TEST_F(sqlRankingStatusTest, TableHasTheSevenColumns)
+{
+    const sqlTable& table = sqlRankingStatus::GetTable();
+    ASSERT_EQ(table.GetNbColumns(), 7);
+    const char* names[] = {"status", "chrono", "order", "code", "label", "code_inter", "label_inter"};
+    const int types[] = {3, 5, 5, 3, 3, 3, 3};
+    for (int i = 0; i < 7; ++i)
+    {
+        EXPECT_EQ(table.GetColumnName(i), names[i]);
+        EXPECT_EQ(table.GetColumnType(i), types[i]);
+        if (types[i] == 3)
+        {
+            EXPECT_EQ(table.GetColumnWidth(i), 1) << names[i];
+        }
+    }
+    EXPECT_EQ(table.GetNbRows(), sqlRankingStatus::GetCount());
+    EXPECT_EQ(table.GetCell(0, 0), "ok"); // rows keep the order of the file
+    EXPECT_EQ(table.GetCellInt(1, 0), 1);
 }
 
 TEST_F(sqlRankingStatusTest, UnknownNumbersReport)
