@@ -46,62 +46,49 @@ void sqlCell::SetData(sqlData* value)
 
 void sqlRow::Build(const sqlData* const* values, size_t count)
 {
+    if (count == 0)
+        return;
     constexpr size_t unit = sizeof(BlockUnit);
-    size_t units = 0;
+    static_assert(unit % alignof(sqlCell) == 0 && sizeof(sqlCell) % alignof(sqlCell) == 0);
+    const size_t cellUnits = (count * sizeof(sqlCell) + unit - 1) / unit;
+    size_t units = cellUnits;
     for (size_t i = 0; i < count; ++i)
         if (values[i])
             units += (values[i]->GetPlacementSize() + unit - 1) / unit;
-    if (units)
-        m_block.reset(new BlockUnit[units]);
-    m_cells.reserve(count);
-    BlockUnit* next = m_block.get();
+    m_block.reset(new BlockUnit[units]);
+    m_cells = reinterpret_cast<sqlCell*>(m_block.get());
+    m_cellsInBlock = true;
+    BlockUnit* next = m_block.get() + cellUnits;
     for (size_t i = 0; i < count; ++i)
     {
+        sqlCell* cell = ::new (&m_cells[i]) sqlCell();
+        m_count = static_cast<int>(i) + 1; // cells made so far, should a copy throw
         const sqlData* v = values[i];
         if (!v)
-        {
-            m_cells.emplace_back();
             continue;
-        }
         const size_t size = v->GetPlacementSize();
         if (size == 0)
         {
-            m_cells.emplace_back(v->Clone());
+            cell->m_value = v->Clone();
             continue;
         }
-        sqlCell cell;
-        cell.m_value = v->CloneAt(next);
-        cell.m_placed = true;
+        cell->m_value = v->CloneAt(next);
+        cell->m_placed = true;
         next += (size + unit - 1) / unit;
-        m_cells.push_back(std::move(cell));
     }
 }
 
 sqlRow::sqlRow(const sqlRow& row, int id)
     : wxObject(), m_state(row.m_state), m_stepCounter(row.m_stepCounter), m_id(id), m_mark(row.m_mark)
 {
-    std::vector<const sqlData*> values(row.m_cells.size());
-    for (size_t i = 0; i < values.size(); ++i)
-        values[i] = row.m_cells[i].GetData();
-    Build(values.data(), values.size());
+    Gather(row.m_count, [&](int i) { return row.m_cells[i].GetData(); });
 }
 
 sqlRow::sqlRow(const sqlRecord& record, int id, int state, int mark, int stepCounter)
     : m_state(state), m_stepCounter(stepCounter), m_id(id), m_mark(mark)
 {
     const sqlFieldArray& fields = record.GetFields();
-    // Most records are small: their values are gathered on the stack.
-    const sqlData* local[64];
-    std::vector<const sqlData*> heap;
-    const sqlData** values = local;
-    if (fields.size() > std::size(local))
-    {
-        heap.resize(fields.size());
-        values = heap.data();
-    }
-    for (size_t i = 0; i < fields.size(); ++i)
-        values[i] = fields[i]->GetDataPtr();
-    Build(values, fields.size());
+    Gather(static_cast<int>(fields.size()), [&](int i) { return fields[static_cast<size_t>(i)]->GetDataPtr(); });
 }
 
 sqlRow::~sqlRow()
@@ -109,28 +96,52 @@ sqlRow::~sqlRow()
     // A row still held by a row map would leave that map pointing to freed
     // memory: the tables take rows out of their maps before deleting them.
     advTools::Assert(m_mapEntries == 0);
-    m_cells.clear();
+    if (m_cellsInBlock)
+        for (int i = 0; i < m_count; ++i)
+            m_cells[i].~sqlCell();
+    m_spilled.clear();
+}
+
+sqlCellArray& sqlRow::Spill()
+{
+    if (m_cellsInBlock)
+    {
+        m_spilled.reserve(static_cast<size_t>(m_count) + 1);
+        for (int i = 0; i < m_count; ++i)
+        {
+            m_spilled.push_back(std::move(m_cells[i]));
+            m_cells[i].~sqlCell();
+        }
+        m_cellsInBlock = false;
+    }
+    return m_spilled;
 }
 
 void sqlRow::InsertCell(int position, sqlData* value)
 {
+    sqlCellArray& cells = Spill();
     position = std::clamp(position, 0, GetCount());
-    m_cells.insert(m_cells.begin() + position, sqlCell(value));
+    cells.insert(cells.begin() + position, sqlCell(value));
+    m_cells = cells.data();
+    m_count = static_cast<int>(cells.size());
 }
 
 void sqlRow::RemoveCells(int position, int count)
 {
     if (position < 0 || position >= GetCount() || count <= 0)
         return;
+    sqlCellArray& cells = Spill();
     const int last = std::min(GetCount(), position + count);
-    m_cells.erase(m_cells.begin() + position, m_cells.begin() + last);
+    cells.erase(cells.begin() + position, cells.begin() + last);
+    m_cells = cells.data();
+    m_count = static_cast<int>(cells.size());
 }
 
 void sqlRow::MoveCell(int from, int to)
 {
     if (from < 0 || from >= GetCount() || to < 0 || to >= GetCount() || from == to)
         return;
-    auto begin = m_cells.begin();
+    sqlCell* begin = m_cells;
     if (from < to)
         std::rotate(begin + from, begin + from + 1, begin + to + 1);
     else

@@ -1,11 +1,12 @@
 // The rows of a table: cells holding values, row ids, states and marks, and
 // the row list of a table (owning, or a view over another table's rows).
 //
-// Storage: a row keeps the values it is built with (from a record or from
-// another row) in one block of memory of its own, so that a row costs a
-// couple of allocations whatever its number of columns. Values that replace
-// them later (a column retyped, a value handed in from outside) live on the
-// heap as usual; a cell knows which kind it holds.
+// Storage: a row keeps its cells and the values it is built with (from a
+// record or from another row) in one block of memory of its own, so that a
+// row costs two allocations whatever its number of columns. Values that
+// replace them later (a column retyped, a value handed in from outside) live
+// on the heap as usual; a cell knows which kind it holds. Once the column
+// layout changes, the cells move to a list of their own.
 #pragma once
 
 #include <memory>
@@ -62,14 +63,11 @@ public:
     sqlRow& operator=(const sqlRow&) = delete;
     ~sqlRow() override;
 
-    int GetCount() const { return static_cast<int>(m_cells.size()); }
+    int GetCount() const { return m_count; }
     // The cell at i; none when out of range.
-    sqlCell* GetCell(int i) { return i >= 0 && i < GetCount() ? &m_cells[static_cast<size_t>(i)] : nullptr; }
+    sqlCell* GetCell(int i) { return i >= 0 && i < m_count ? &m_cells[i] : nullptr; }
     // The value of cell i; none when out of range or without value.
-    sqlData* GetData(int i) const
-    {
-        return i >= 0 && i < GetCount() ? m_cells[static_cast<size_t>(i)].GetData() : nullptr;
-    }
+    sqlData* GetData(int i) const { return i >= 0 && i < m_count ? m_cells[i].GetData() : nullptr; }
 
     int GetState() const { return m_state; }
     void SetState(int state) { m_state = state; }
@@ -94,9 +92,31 @@ private:
         unsigned char bytes[sqlData::kPlacementAlign];
     };
     void Build(const sqlData* const* values, size_t count);
+    // Builds from the values that `at` gives for 0 to count - 1.
+    template <typename At>
+    void Gather(int count, At&& at)
+    {
+        // Most rows are narrow: their values are gathered on the stack.
+        const sqlData* local[64] = {};
+        std::vector<const sqlData*> heap;
+        const sqlData** values = local;
+        if (count > 64)
+        {
+            heap.resize(static_cast<size_t>(count));
+            values = heap.data();
+        }
+        for (int i = 0; i < count; ++i)
+            values[i] = at(i);
+        Build(values, static_cast<size_t>(count));
+    }
+    // Moves the cells out of the block into a list that can grow or shrink.
+    sqlCellArray& Spill();
 
     std::unique_ptr<BlockUnit[]> m_block; // declared first: freed after the cells
-    sqlCellArray m_cells;
+    sqlCellArray m_spilled;               // the cells once the column layout changed
+    sqlCell* m_cells = nullptr;           // in the block, or in m_spilled
+    int m_count = 0;
+    bool m_cellsInBlock = false;
     int m_state = 0;
     int m_stepCounter = 0;
     int m_id = 0;
