@@ -1,5 +1,6 @@
 #include "sqlField.h"
 
+#include "advString.h"
 #include "advTools.h"
 #include "sqlAny.h"
 #include "sqlChrono.h"
@@ -268,23 +269,7 @@ wxString sqlField::EscapeBackslash(const wxString& text)
 wxArrayString sqlField::SplitList(const wxString& text, wxUniChar separator)
 {
     wxArrayString parts;
-    const bool blank = separator == ' ';
-    size_t start = 0;
-    while (true)
-    {
-        const size_t pos = text.find(separator, start);
-        wxString part = text.Mid(start, pos == wxString::npos ? wxString::npos : pos - start);
-        part.Trim(true).Trim(false);
-        if (pos == wxString::npos)
-        {
-            if (!part.empty())
-                parts.Add(part);
-            break;
-        }
-        if (!part.empty() || !blank)
-            parts.Add(part);
-        start = pos + 1;
-    }
+    advString::Split(parts, text, static_cast<wxChar>(separator.GetValue()), advString::TRIM_BOTH);
     return parts;
 }
 

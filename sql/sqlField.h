@@ -141,7 +141,7 @@ public:
     static wxString MakeInClause(const wxString& list, bool numeric);
     // Cuts a list at the separator, each part trimmed at both ends; empty
     // parts are kept (dropped when the separator is a blank) and an empty
-    // last part is dropped.
+    // last part is dropped (advString::Split).
     static wxArrayString SplitList(const wxString& text, wxUniChar separator);
 
 private:
