@@ -1,0 +1,224 @@
+#include "luaText.h"
+
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+#include <lua.hpp>
+
+#include "advCharset.h"
+
+namespace
+{
+bool IsAscii(const char* bytes, size_t length)
+{
+    for (size_t i = 0; i < length; ++i)
+        if (static_cast<unsigned char>(bytes[i]) >= 0x80)
+            return false;
+    return true;
+}
+
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+void TrimBlanks(const char*& begin, const char*& end)
+{
+    while (begin < end && IsBlank(*begin))
+        ++begin;
+    while (end > begin && IsBlank(end[-1]))
+        --end;
+}
+} // namespace
+
+void luaText::Push(lua_State* state, const wxString& text)
+{
+    // Short ASCII texts, the usual keys and values, go without allocation.
+    char ascii[256];
+    size_t n = 0;
+    for (wxString::const_iterator it = text.begin(); it != text.end(); ++it)
+    {
+        const auto c = (*it).GetValue();
+        if (c >= 0x80 || n == sizeof ascii)
+        {
+            const std::string bytes = advCharset::ToCP1252(text);
+            lua_pushlstring(state, bytes.data(), bytes.size());
+            return;
+        }
+        ascii[n++] = static_cast<char>(c);
+    }
+    lua_pushlstring(state, ascii, n);
+}
+
+void luaText::ToUTF8(const wxString& text, std::string& out)
+{
+    out.clear();
+    for (wxString::const_iterator it = text.begin(); it != text.end(); ++it)
+    {
+        const auto c = static_cast<uint32_t>((*it).GetValue());
+        if (c < 0x80)
+            out += static_cast<char>(c);
+        else if (c < 0x800)
+        {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+        else if (c < 0x10000)
+        {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+        else
+        {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+}
+
+wxString luaText::Read(lua_State* state, int index)
+{
+    size_t length = 0;
+    const char* bytes = lua_tolstring(state, index, &length);
+    if (!bytes)
+        return wxString();
+    if (IsAscii(bytes, length))
+        return wxString::FromAscii(bytes, length);
+    return advCharset::FromCP1252(bytes, length);
+}
+
+bool luaText::ValueBytes(lua_State* state, int index, std::string& out)
+{
+    switch (lua_type(state, index))
+    {
+    case LUA_TSTRING:
+    {
+        size_t length = 0;
+        const char* bytes = lua_tolstring(state, index, &length);
+        out.assign(bytes, length);
+        return true;
+    }
+    case LUA_TNUMBER:
+        if (lua_isinteger(state, index))
+        {
+            char buf[24];
+            const auto r = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(lua_tointeger(state, index)));
+            out.assign(buf, r.ptr);
+        }
+        else
+            out = NumberText(lua_tonumber(state, index));
+        return true;
+    default:
+        out.clear();
+        return false;
+    }
+}
+
+wxString luaText::ValueText(lua_State* state, int index)
+{
+    if (lua_type(state, index) == LUA_TSTRING)
+        return Read(state, index);
+    std::string bytes;
+    if (!ValueBytes(state, index, bytes))
+        return wxString();
+    return wxString::FromAscii(bytes.data(), bytes.size());
+}
+
+std::string luaText::NumberText(double value)
+{
+    if (std::isnan(value))
+        return std::signbit(value) ? "-nan" : "nan";
+    if (std::isinf(value))
+        return value < 0 ? "-inf" : "inf";
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 14);
+    std::string text(buf, r.ptr);
+    if (text.find_first_not_of("-0123456789") == std::string::npos)
+        text += ".0"; // Lua marks whole floats so that they read back as floats
+    return text;
+}
+
+bool luaText::ParseInt32(const char* text, size_t length, int32_t& value)
+{
+    const char* begin = text;
+    const char* end = text + length;
+    TrimBlanks(begin, end);
+    bool negative = false;
+    if (begin < end && (*begin == '+' || *begin == '-'))
+        negative = *begin++ == '-';
+    if (begin == end)
+        return false;
+    long long n = 0;
+    for (const char* p = begin; p < end; ++p)
+    {
+        if (*p < '0' || *p > '9')
+            return false;
+        n = n * 10 + (*p - '0');
+        if (n > static_cast<long long>(INT32_MAX) + 1)
+            return false;
+    }
+    if (negative)
+        n = -n;
+    if (n < INT32_MIN || n > INT32_MAX)
+        return false;
+    value = static_cast<int32_t>(n);
+    return true;
+}
+
+bool luaText::ParseDecimal(const char* text, size_t length, double& value)
+{
+    const char* begin = text;
+    const char* end = text + length;
+    TrimBlanks(begin, end);
+    if (begin < end && *begin == '+')
+        ++begin;
+    if (begin == end || *begin == '+')
+        return false;
+    double v = 0;
+    const auto r = std::from_chars(begin, end, v, std::chars_format::general);
+    if (r.ec != std::errc() || r.ptr != end)
+        return false;
+    value = v;
+    return true;
+}
+
+int32_t luaText::LeadingInt(const char* text, size_t length)
+{
+    const char* p = text;
+    const char* end = text + length;
+    while (p < end && IsBlank(*p))
+        ++p;
+    bool negative = false;
+    if (p < end && (*p == '+' || *p == '-'))
+        negative = *p++ == '-';
+    long long n = 0;
+    for (; p < end && *p >= '0' && *p <= '9'; ++p)
+        if (n <= INT32_MAX)
+            n = n * 10 + (*p - '0');
+    if (negative)
+        n = -n;
+    if (n > INT32_MAX)
+        return INT32_MAX;
+    if (n < INT32_MIN)
+        return INT32_MIN;
+    return static_cast<int32_t>(n);
+}
+
+std::string luaText::LocalToUTF8(const char* bytes, size_t length)
+{
+    if (IsAscii(bytes, length))
+        return std::string(bytes, length);
+    return advCharset::ToUTF8(advCharset::FromCP1252(bytes, length));
+}
+
+std::string luaText::UTF8ToLocal(const char* bytes, size_t length)
+{
+    if (IsAscii(bytes, length))
+        return std::string(bytes, length);
+    return advCharset::ToCP1252(advCharset::FromUTF8(bytes, length));
+}

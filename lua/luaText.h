@@ -1,0 +1,43 @@
+// Texts and numbers at the Lua boundary. Lua strings hold the local 8-bit
+// form (Windows-1252); numbers are written and read with a point whatever
+// the locale.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include <wx/string.h>
+
+struct lua_State;
+
+namespace luaText
+{
+// Pushes the text in its local 8-bit form.
+void Push(lua_State* state, const wxString& text);
+// The string at a stack index (which must hold a string) as a text.
+wxString Read(lua_State* state, int index);
+// The bytes of a value read as text: an integer in decimal, a string as it
+// is, a float in Lua's form ("2.5", "3.0"). False for any other value.
+bool ValueBytes(lua_State* state, int index, std::string& out);
+// The same as a text; the empty text for other values.
+wxString ValueText(lua_State* state, int index);
+// A float in Lua's own form ("%.14g", with ".0" added to whole numbers),
+// always with a point.
+std::string NumberText(double value);
+// The whole text as a base-10 integer: optional blanks around, an optional
+// sign, digits, within the 32-bit range.
+bool ParseInt32(const char* text, size_t length, int32_t& value);
+// The whole text as a decimal number with a point (blanks around allowed).
+bool ParseDecimal(const char* text, size_t length, double& value);
+// The leading integer of a text: optional blanks and sign, then digits
+// (0 when there are none), limited to the 32-bit range.
+int32_t LeadingInt(const char* text, size_t length);
+// Local 8-bit bytes to UTF-8 and back (characters the local set cannot
+// hold become '?').
+std::string LocalToUTF8(const char* bytes, size_t length);
+inline std::string LocalToUTF8(const std::string& bytes) { return LocalToUTF8(bytes.data(), bytes.size()); }
+std::string UTF8ToLocal(const char* bytes, size_t length);
+// A text in UTF-8 into `out` (emptied first; its storage is reused).
+void ToUTF8(const wxString& text, std::string& out);
+} // namespace luaText

@@ -1,0 +1,330 @@
+#include <cstdio>
+#include <string>
+
+#include <cJSON.h>
+#include <lua.hpp>
+#include <wx/ffile.h>
+#include <wx/filename.h>
+#include <wx/xml/xml.h>
+
+#include "advCharset.h"
+#include "luaStackGuard.h"
+#include "luaTable.h"
+#include "luaTestSupport.h"
+#include "testSupport.h"
+
+namespace
+{
+void Fill(luaTable& record, const char* chunk)
+{
+    lua_State* L = record.GetState();
+    ASSERT_EQ(luaL_loadstring(L, chunk), LUA_OK) << lua_tostring(L, -1);
+    lua_pushvalue(L, record.GetIndex());
+    ASSERT_EQ(lua_pcall(L, 1, 0, 0), LUA_OK) << lua_tostring(L, -1);
+}
+
+std::string CanonOf(luaTable& record)
+{
+    return Canon(record.GetState(), record.GetIndex());
+}
+
+// The record's JSON read back into a new record.
+std::string JsonRoundTrip(luaTable& record, bool formatted)
+{
+    wxString text;
+    EXPECT_TRUE(record.ToJSONString(text, formatted));
+    luaTable back;
+    EXPECT_TRUE(back.ParseJSON(text)) << text;
+    return CanonOf(back);
+}
+
+// A record holding what messages carry: nested records, arrays with holes,
+// empty strings, accented texts and keys that need escaping.
+const char* const kRichRecord =
+    "local t = ...; t.key = '<bib_time>'; t.bib = 12; t.time = 61.25; t.ok = true; t.no = false;"
+    "t.empty = ''; t.code = '007'; t.num = '42'; t.name = 'H\xE9l\xE8ne \x80 100';"
+    "t['quote\"back\\\\slash\\nline\\ttab'] = 'a\"b\\\\c\\n\\1'; t['cl\xE9'] = 'v';"
+    "t.holes = {1, nil, 3}; t.nested = {inner = {deeper = {x = -1}}, list = {{a = 1}, {b = 'two'}}};"
+    "t.mixed = {10, 20, extra = 'k'}; t.floats = {2.5, 1e300, -0.125}; t.big = 5000000000";
+} // namespace
+
+TEST(luaTableJSON, CompactObjectWithoutWhiteSpace)
+{
+    luaTable record;
+    record.SetString("key", "x").SetInt("id", 5);
+    const wxString json = record.GetJSON(false);
+    EXPECT_TRUE(json == "{\"key\":\"x\",\"id\":5}" || json == "{\"id\":5,\"key\":\"x\"}") << json;
+}
+
+TEST(luaTableJSON, ValuesKeepTheirKinds)
+{
+    struct Case
+    {
+        const char* chunk;
+        const char* json;
+    } cases[] = {
+        {"local t = ...; t.list = {1, 2.5, '42', 'a'}", "{\"list\":[1,2.5,\"42\",\"a\"]}"},
+        {"local t = ...; t.list = {}", "{\"list\":{}}"},
+        {"local t = ...; t.code = '007'", "{\"code\":\"007\"}"},
+        {"local t = ...; t.code = 'A7'", "{\"code\":\"A7\"}"},
+        {"local t = ...; t.hex = '0x10'", "{\"hex\":\"0x10\"}"},
+        {"local t = ...; t.list = {1, nil, 3}", "{\"list\":[1,null,3]}"},
+        {"local t = ...; t.child = {parent = t, v = 1}", "{\"child\":{\"v\":1}}"},
+        {"local t = ...; t.f = function() end", "{\"f\":\"function\"}"},
+        {"local t = ...; t[1] = 'a'; t[2] = 'b'", "[\"a\",\"b\"]"},
+        {"local t = ...; t.x = 1/0", "{\"x\":null}"},
+        {"local t = ...; t['\xE9'] = '\x80'", "{\"\xC3\xA9\":\"\xE2\x82\xAC\"}"},
+    };
+    for (const Case& c : cases)
+    {
+        luaTable record;
+        Fill(record, c.chunk);
+        std::string utf8 = advCharset::ToUTF8(record.GetJSON(false));
+        EXPECT_EQ(utf8, c.json) << c.chunk;
+        EXPECT_EQ(record.GetTop(), 1);
+    }
+}
+
+TEST(luaTableJSON, MixedTablesKeepEveryEntry)
+{
+    luaTable record;
+    Fill(record, "local t = ...; t.m = {10, 20, x = 'k'}");
+    wxString text;
+    ASSERT_TRUE(record.ToJSONString(text, false));
+    luaTable back;
+    ASSERT_TRUE(back.ParseJSON(text));
+    EXPECT_EQ(CanonOf(back), "{'m'={'1'=i10,'2'=i20,'x'='k',},}");
+}
+
+TEST(luaTableJSON, ReadingNumbersNullsAndArrays)
+{
+    struct Case
+    {
+        const char* before;
+        const char* json;
+        const char* after;
+    } cases[] = {
+        {"", "[1, null, 2]", "{i1=i1,i3=i2,}"},
+        {"", "{\"a\": 3.0, \"b\": 2.5, \"c\": 1e10, \"d\": -7}", "{'a'=i3,'b'=f2.5,'c'=i10000000000,'d'=i-7,}"},
+        {"local t = ...; t.a = 1; t.b = 2", "{\"a\": null}", "{'b'=i2,}"},
+        {"local t = ...; t.s = {keep = 1}", "{\"s\": {\"add\": 2}}", "{'s'={'add'=i2,'keep'=i1,},}"},
+        {"local t = ...; t.s = 'text'", "{\"s\": [true, false]}", "{'s'={i1=true,i2=false,},}"},
+        {"local t = ...; t[1] = 'x'", "[\"y\", {\"z\": 1}]", "{i1='x',i2='y',i3={'z'=i1,},}"},
+        {"", "{\"code\": \"007\", \"t\": \"\\u00e9\\u20ac\"}", "{'code'='007','t'='\xE9\x80',}"},
+    };
+    for (const Case& c : cases)
+    {
+        luaTable record;
+        if (*c.before)
+            Fill(record, c.before);
+        EXPECT_TRUE(record.ParseJSON(c.json)) << c.json;
+        EXPECT_EQ(CanonOf(record), c.after) << c.json;
+        EXPECT_EQ(record.GetTop(), 1);
+    }
+}
+
+TEST(luaTableJSON, EmptyMemberNameIsSkipped)
+{
+    luaTable record;
+    AssertCounter asserts;
+    EXPECT_TRUE(record.ParseJSON("{\"\": 1, \"a\": 2}"));
+    EXPECT_EQ(asserts.Count(), 1);
+    EXPECT_EQ(CanonOf(record), "{'a'=i2,}");
+}
+
+TEST(luaTableJSON, RichRecordRoundTrips)
+{
+    luaTable record;
+    Fill(record, kRichRecord);
+    const std::string compact = JsonRoundTrip(record, false);
+    EXPECT_EQ(compact, JsonRoundTrip(record, true));
+    // The mixed table comes back with its positions as names; the rest as it was.
+    luaTable expected;
+    Fill(expected, kRichRecord);
+    Fill(expected, "local t = ...; t.mixed = {['1'] = 10, ['2'] = 20, extra = 'k'}");
+    EXPECT_EQ(compact, CanonOf(expected));
+}
+
+TEST(luaTableJSON, NotJsonLeavesTheRecordUnchanged)
+{
+    for (const char* text : {"", "not json", "{\"a\": 1,", "{\"a\": tru}", "[1, 2"})
+    {
+        luaTable record;
+        record.SetString("keep", "me");
+        EXPECT_FALSE(record.ParseJSON(text)) << text;
+        EXPECT_EQ(CanonOf(record), "{'keep'='me',}");
+    }
+    luaTable scalar;
+    AssertCounter asserts;
+    EXPECT_TRUE(scalar.ParseJSON("\"just a text\""));
+    EXPECT_EQ(asserts.Count(), 1);
+    EXPECT_TRUE(scalar.IsEmpty());
+}
+
+TEST(luaTableJSON, DeepNestingFailsCleanly)
+{
+    std::string deep(300, '[');
+    deep += std::string(300, ']');
+    luaTable record;
+    record.SetString("keep", "me");
+    AssertCounter asserts;
+    EXPECT_FALSE(record.ParseJSON(deep));
+    EXPECT_EQ(CanonOf(record), "{'keep'='me',}");
+
+    Fill(record, "local t = ...; local n = t for i = 1, 300 do n.next = {} n = n.next end");
+    wxString text = "unchanged";
+    EXPECT_FALSE(record.ToJSONString(text, false));
+    EXPECT_TRUE(text.empty());
+    luaTable loop;
+    Fill(loop, "local t = ...; t.me = t");
+    EXPECT_FALSE(loop.ToJSONString(text, true));
+    EXPECT_GE(asserts.Count(), 3);
+    EXPECT_EQ(record.GetTop(), 1);
+    EXPECT_EQ(loop.GetTop(), 1);
+}
+
+TEST(luaTableJSON, NodeLevelForms)
+{
+    luaTable record;
+    Fill(record, "local t = ...; t[1] = 'a'; t[2] = 'b'; t.k = 1");
+    cJSON* array = cJSON_CreateArray();
+    ASSERT_TRUE(record.ToJSON(array));
+    EXPECT_EQ(cJSON_GetArraySize(array), 2);
+    cJSON* object = cJSON_CreateObject();
+    ASSERT_TRUE(record.ToJSON(object));
+    EXPECT_EQ(cJSON_GetArraySize(object), 3);
+    luaTable back;
+    ASSERT_TRUE(back.FromJSON(object));
+    EXPECT_EQ(CanonOf(back), "{'1'='a','2'='b','k'=i1,}");
+    cJSON_Delete(array);
+    cJSON_Delete(object);
+    AssertCounter asserts;
+    EXPECT_FALSE(record.ToJSON(nullptr));
+    EXPECT_EQ(asserts.Count(), 1);
+}
+
+TEST(luaTableJSON, LoadJSONFile)
+{
+    const wxString path = wxFileName::CreateTempFileName("luaTableJSON");
+    {
+        wxFFile file(path, "wb");
+        const std::string bytes = "\xEF\xBB\xBF{\"name\": \"H\xC3\xA9l\xC3\xA8ne\",\n \"n\": 2}\n";
+        file.Write(bytes.data(), bytes.size());
+    }
+    luaTable record;
+    EXPECT_TRUE(record.LoadJSONFile(path));
+    EXPECT_EQ(record.GetString("name"), wxString(L"Hélène"));
+    EXPECT_EQ(record.GetInt("n"), 2);
+    wxRemoveFile(path);
+    AssertCounter asserts;
+    EXPECT_FALSE(record.LoadJSONFile(path));
+    EXPECT_EQ(asserts.Count(), 1);
+}
+
+TEST(luaTableXML, ElementsAttributesChildrenAndContent)
+{
+    luaTable record;
+    ASSERT_TRUE(record.ParseXML("<item id=\"3\"/>"));
+    EXPECT_EQ(CanonOf(record), "{'item'={'attributes'={'id'='3',},'line'=i1,},}");
+
+    luaTable rows;
+    ASSERT_TRUE(rows.ParseXML(L"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<table name=\"é\">\n"
+                              L"  <row n=\"1\">  first €  </row>\n  <row n=\"2\"><cell/>second</row>\n"
+                              L"  text <![CDATA[ignored]]> <!-- comment -->\n</table>"));
+    EXPECT_EQ(CanonOf(rows), "{'table'={'attributes'={'name'='\xE9',},'children'={'row'={"
+                             "i1={'attributes'={'n'='1',},'content'='first \x80','line'=i3,},"
+                             "i2={'attributes'={'n'='2',},'children'={'cell'={i1={'line'=i4,},},},'content'='second','line'=i4,},"
+                             "},},'content'='text','line'=i2,},}");
+}
+
+TEST(luaTableXML, MalformedTextLeavesTheRecordUnchanged)
+{
+    for (const char* text : {"", "<a>", "<a></b>", "not xml", "<a x=1/>"})
+    {
+        luaTable record;
+        record.SetString("keep", "me");
+        AssertCounter asserts;
+        EXPECT_FALSE(record.ParseXML(text)) << text;
+        EXPECT_EQ(asserts.Count(), 1) << text;
+        EXPECT_EQ(CanonOf(record), "{'keep'='me',}");
+    }
+    std::string deep;
+    for (int i = 0; i < 300; ++i)
+        deep += "<a>";
+    for (int i = 0; i < 300; ++i)
+        deep += "</a>";
+    luaTable record;
+    EXPECT_FALSE(record.ParseXML(deep));
+    EXPECT_TRUE(record.IsEmpty());
+}
+
+TEST(luaTableXML, WrittenAndReadBack)
+{
+    luaTable record;
+    Fill(record, "local t = ...; t.doc = {attributes = {name = 'H\xE9l\xE8ne & <co>', n = 3, f = 2.5, b = true,"
+                 "q = 'say \"hi\"'}, content = 'a < b & \x80', line = 99, children = {row = {{content = 'one'},"
+                 "{attributes = {k = 'v'}, children = {cell = {{content = 7}}}}}}}");
+    wxString text;
+    ASSERT_TRUE(record.ToXMLString(text));
+    EXPECT_TRUE(text.StartsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>")) << text;
+    luaTable back;
+    ASSERT_TRUE(back.ParseXML(text)) << text;
+    EXPECT_EQ(back.GetTop(), 1);
+    luaStackGuard guard(&back);
+    luaTable doc = back.GetTable("doc", false);
+    luaTable attributes = doc.GetTable("attributes", false);
+    EXPECT_EQ(attributes.GetString("name"), wxString(L"Hélène & <co>"));
+    EXPECT_EQ(attributes.GetString("n"), "3");
+    EXPECT_EQ(attributes.GetString("f"), "2.500000");
+    EXPECT_EQ(attributes.GetString("b"), "1");
+    EXPECT_EQ(attributes.GetString("q"), "say \"hi\"");
+    EXPECT_EQ(doc.GetString("content"), wxString(L"a < b & €"));
+
+    // Read, written and read again: the same record.
+    const std::string first = CanonOf(back);
+    luaTable again;
+    ASSERT_TRUE(again.ParseXML(back.GetXML()));
+    EXPECT_EQ(CanonOf(again), first);
+}
+
+TEST(luaTableXML, DocumentNeedsExactlyOneKey)
+{
+    luaTable two;
+    Fill(two, "local t = ...; t.a = {content = 'x'}; t.b = {content = 'y'}");
+    AssertCounter asserts;
+    wxXmlDocument document;
+    EXPECT_TRUE(two.ToXmlDocument(document));
+    EXPECT_EQ(asserts.Count(), 1);
+    ASSERT_NE(document.GetRoot(), nullptr);
+    const wxString name = document.GetRoot()->GetName();
+    EXPECT_TRUE(name == "a" || name == "b");
+
+    luaTable none;
+    wxString text = "unchanged";
+    EXPECT_FALSE(none.ToXMLString(text));
+    EXPECT_TRUE(text.empty());
+
+    luaTable badNames;
+    Fill(badNames, "local t = ...; t.root = {attributes = {['bad name'] = 1, good = 2}, children = {['1x'] = {{}},"
+                   "ok = {{}, 'not a table'}}, other = 5}");
+    AssertCounter badAsserts;
+    ASSERT_TRUE(badNames.ToXMLString(text));
+    EXPECT_EQ(badAsserts.Count(), 4); // the attribute, the child name, the item, the unknown key
+    luaTable back;
+    ASSERT_TRUE(back.ParseXML(text)) << text;
+    EXPECT_EQ(CanonOf(back), "{'root'={'attributes'={'good'='2',},'children'={'ok'={i1={'line'=i3,},},},'line'=i2,},}");
+}
+
+TEST(luaTableXML, SaveXML)
+{
+    const wxString path = wxFileName::CreateTempFileName("luaTableXML");
+    luaTable record;
+    Fill(record, "local t = ...; t.main = {attributes = {v = '\x80'}}");
+    ASSERT_TRUE(record.SaveXML(path, 1));
+    wxXmlDocument document;
+    ASSERT_TRUE(document.Load(path));
+    luaTable back;
+    ASSERT_TRUE(back.FromXmlDocument(document));
+    EXPECT_EQ(CanonOf(back), "{'main'={'attributes'={'v'='\x80',},'line'=i2,},}");
+    wxRemoveFile(path);
+}
