@@ -636,9 +636,9 @@ sqlBase* luaTable::GetSqlBase(const luaKey& key)
     LUATABLE_READ_KEY(nullptr, HandleObject<sqlBase>(m_state, -1, luaTools::kMetaSqlBase));
 }
 
-wxXmlDocument* luaTable::GetXmlDocument(const luaKey& key)
+advXmlDocument* luaTable::GetXmlDocument(const luaKey& key)
 {
-    LUATABLE_READ_KEY(nullptr, HandleObject<wxXmlDocument>(m_state, -1, luaTools::kMetaXmlDocument));
+    LUATABLE_READ_KEY(nullptr, HandleObject<advXmlDocument>(m_state, -1, luaTools::kMetaXmlDocument));
 }
 
 wxXmlNode* luaTable::GetXmlNode(const luaKey& key)
@@ -897,7 +897,7 @@ luaTable& luaTable::SetBitmap(const luaKey& key, advBitmap* bitmap)
     LUATABLE_WRITE_KEY(lua_pushlightuserdata(m_state, static_cast<void*>(bitmap)));
 }
 
-luaTable& luaTable::SetXmlDocument(const luaKey& key, wxXmlDocument* document)
+luaTable& luaTable::SetXmlDocument(const luaKey& key, advXmlDocument* document)
 {
     LUATABLE_WRITE_KEY(luaTools::PushHandle(m_state, luaTools::kMetaXmlDocument, document));
 }
@@ -1530,7 +1530,7 @@ int luaTable::PushField(const luaKey& key)
     return PushKeyValue(key);
 }
 
-void luaTable::PushXmlDocument(wxXmlDocument* document)
+void luaTable::PushXmlDocument(advXmlDocument* document)
 {
     if (m_state && CheckStack(3))
         luaTools::PushHandle(m_state, luaTools::kMetaXmlDocument, document);

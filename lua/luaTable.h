@@ -27,6 +27,7 @@ class wxObject;
 class wxXmlNode;
 class wxXmlDocument;
 class advBitmap;
+class advXmlDocument;
 class advCircularBuffer;
 class sqlBase;
 class sqlTable;
@@ -114,7 +115,7 @@ public:
     sqlTable* GetSqlTableGC(const luaKey& key, bool& collected);
     sqlTable* GetSqlTable(const luaKey& key);
     sqlBase* GetSqlBase(const luaKey& key);
-    wxXmlDocument* GetXmlDocument(const luaKey& key);
+    advXmlDocument* GetXmlDocument(const luaKey& key);
     wxXmlNode* GetXmlNode(const luaKey& key);
     wxObject* GetWnd(const luaKey& key);
     int GetType(const luaKey& key);
@@ -158,7 +159,7 @@ public:
     luaTable& SetNil(const luaKey& key);
     luaTable& SetNewTable(const luaKey& key);
     luaTable& SetBitmap(const luaKey& key, advBitmap* bitmap);
-    luaTable& SetXmlDocument(const luaKey& key, wxXmlDocument* document);
+    luaTable& SetXmlDocument(const luaKey& key, advXmlDocument* document);
     luaTable& SetXmlNode(const luaKey& key, wxXmlNode* node);
     luaTable& SetSqlBase(const luaKey& key, sqlBase* base);
     luaTable& SetWnd(const luaKey& key, wxObject* window);
@@ -270,7 +271,7 @@ public:
     void PushLightUserData(void* value);
     void PushNewTable();
     int PushField(const luaKey& key);
-    void PushXmlDocument(wxXmlDocument* document);
+    void PushXmlDocument(advXmlDocument* document);
     void PushXmlNode(wxXmlNode* node);
     void PushSqlBase(sqlBase* base);
     void PushSqlTable(sqlTable* table);

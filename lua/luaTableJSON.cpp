@@ -192,6 +192,22 @@ cJSON* BuildTable(lua_State* L, int t, int depth)
     return ok ? node.release() : nullptr;
 }
 
+// About the length of the printed tree, so that the printer's buffer is
+// allocated once instead of being grown and copied again and again.
+size_t PrintedSize(const cJSON* node, bool formatted, size_t depth)
+{
+    size_t size = 4 + (formatted ? depth + 2 : 0);
+    if (node->string)
+        size += std::strlen(node->string) + 3;
+    if (cJSON_IsString(node) && node->valuestring)
+        size += std::strlen(node->valuestring) + 2;
+    else if (cJSON_IsNumber(node))
+        size += 12;
+    for (const cJSON* child = node->child; child; child = child->next)
+        size += PrintedSize(child, formatted, depth + 1);
+    return size;
+}
+
 // Depth of a JSON tree, counted up to the limit (one more means beyond).
 int TreeDepth(const cJSON* node, int limit)
 {
@@ -307,7 +323,9 @@ char* luaTable::PrintJSON(bool formatted)
     JsonPtr root(BuildTable(m_state, m_index, 1));
     if (!advTools::Assert(root != nullptr))
         return nullptr;
-    char* printed = formatted ? cJSON_Print(root.get()) : cJSON_PrintUnformatted(root.get());
+    const size_t estimate = PrintedSize(root.get(), formatted, 0);
+    char* printed = estimate < INT32_MAX / 2 ? cJSON_PrintBuffered(root.get(), static_cast<int>(estimate + estimate / 8 + 64), formatted)
+                                             : nullptr;
     advTools::Assert(printed != nullptr);
     return printed;
 }

@@ -2,6 +2,7 @@
 // form of an sqlTable ("name", "columns", "rows") and its JSON marker.
 #include <memory>
 #include <string>
+#include <typeinfo>
 
 #include <cJSON.h>
 #include <lua.hpp>
@@ -14,6 +15,7 @@
 #include "luaTableDetail.h"
 #include "luaText.h"
 #include "luaTools.h"
+#include "sqlData.h"
 #include "sqlField.h"
 #include "sqlRecord.h"
 #include "sqlTable.h"
@@ -125,6 +127,22 @@ wxString CellText(const sqlTable* table, int column, int row)
 {
     const sqlData* data = table->GetCellData(column, row);
     return data ? data->UnLoad() : wxString();
+}
+
+// The cell's canonical text in UTF-8 into `out`. Text cells hand over their
+// own text without a copy (their canonical text is the text itself).
+void CellUTF8(const sqlTable* table, int column, int row, std::string& out)
+{
+    const sqlData* data = table->GetCellData(column, row);
+    if (data && (typeid(*data) == typeid(sqlChar) || typeid(*data) == typeid(sqlCharNumber)))
+    {
+        if (data->IsNull())
+            out.clear();
+        else
+            luaText::ToUTF8(static_cast<const sqlChar*>(data)->GetText(), out);
+        return;
+    }
+    luaText::ToUTF8(data ? data->UnLoad() : wxString(), out);
 }
 
 // Rebuilds a table from the form held by the table at index t.
@@ -375,7 +393,10 @@ cJSON* luaTableDetail::SqlTableToJSON(const sqlTable* table)
     {
         cJSON* row = cJSON_CreateArray();
         for (int c = 0; c < n; ++c)
-            AddText(row, CellText(table, c, r), utf8);
+        {
+            CellUTF8(table, c, r, utf8);
+            cJSON_AddItemToArray(row, cJSON_CreateString(utf8.c_str()));
+        }
         cJSON_AddItemToArray(rows, row);
     }
     return form;

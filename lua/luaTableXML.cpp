@@ -10,6 +10,7 @@
 
 #include "advCharset.h"
 #include "advString.h"
+#include "advXmlDocument.h"
 #include "advTools.h"
 #include "luaStackGuard.h"
 #include "luaTable.h"
@@ -129,18 +130,6 @@ void FillFromElement(lua_State* L, int t, const wxXmlNode* element)
     }
 }
 
-// The first text child holds the element's text content.
-void SetContent(wxXmlNode* element, const wxString& text)
-{
-    for (wxXmlNode* child = element->GetChildren(); child; child = child->GetNext())
-        if (child->GetType() == wxXML_TEXT_NODE)
-        {
-            child->SetContent(text);
-            return;
-        }
-    element->AddChild(new wxXmlNode(wxXML_TEXT_NODE, wxString(), text));
-}
-
 wxString AttributeText(lua_State* L, int i)
 {
     const int type = lua_type(L, i);
@@ -218,7 +207,7 @@ bool WriteElement(lua_State* L, int t, wxXmlNode* element, int depth)
         const int type = lua_type(L, -1);
         bool ok = true;
         if (key == "content" && (type == LUA_TSTRING || type == LUA_TNUMBER))
-            SetContent(element, luaText::ValueText(L, -1));
+            advXmlDocument::SetContent(element, luaText::ValueText(L, -1));
         else if (key == "attributes" && type == LUA_TTABLE)
             WriteAttributes(L, lua_gettop(L), element);
         else if (key == "children" && type == LUA_TTABLE)
@@ -263,12 +252,10 @@ bool luaTable::ParseXML(const wxString& text)
 {
     if (!Ready())
         return false;
-    const std::string utf8 = advCharset::ToUTF8(text);
-    wxMemoryInputStream stream(utf8.data(), utf8.size());
-    wxXmlDocument document;
+    advXmlDocument document;
     {
         wxLogNull quiet;
-        if (!advTools::Assert(document.Load(stream, "UTF-8")))
+        if (!advTools::Assert(document.LoadFromString(text)))
             return false;
     }
     return FromXmlDocument(document);

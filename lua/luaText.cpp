@@ -54,8 +54,16 @@ void luaText::Push(lua_State* state, const wxString& text)
 
 void luaText::ToUTF8(const wxString& text, std::string& out)
 {
-    out.clear();
-    for (wxString::const_iterator it = text.begin(); it != text.end(); ++it)
+    // ASCII, the common case, is copied as it is.
+    const size_t length = text.length();
+    out.resize(length);
+    size_t i = 0;
+    for (wxString::const_iterator it = text.begin(); it != text.end() && (*it).GetValue() < 0x80; ++it)
+        out[i++] = static_cast<char>((*it).GetValue());
+    if (i == length)
+        return;
+    out.resize(i);
+    for (wxString::const_iterator it = text.begin() + i; it != text.end(); ++it)
     {
         const auto c = static_cast<uint32_t>((*it).GetValue());
         if (c < 0x80)
