@@ -15,19 +15,6 @@
 
 namespace
 {
-void Fill(luaTable& record, const char* chunk)
-{
-    lua_State* L = record.GetState();
-    ASSERT_EQ(luaL_loadstring(L, chunk), LUA_OK) << lua_tostring(L, -1);
-    lua_pushvalue(L, record.GetIndex());
-    ASSERT_EQ(lua_pcall(L, 1, 0, 0), LUA_OK) << lua_tostring(L, -1);
-}
-
-std::string CanonOf(luaTable& record)
-{
-    return Canon(record.GetState(), record.GetIndex());
-}
-
 // The record's JSON read back into a new record.
 std::string JsonRoundTrip(luaTable& record, bool formatted)
 {

@@ -9,21 +9,6 @@
 
 namespace
 {
-// Runs a chunk on the record's own state with the record's table as its
-// argument (no library is needed for table code).
-void Fill(luaTable& record, const char* chunk)
-{
-    lua_State* L = record.GetState();
-    ASSERT_EQ(luaL_loadstring(L, chunk), LUA_OK) << lua_tostring(L, -1);
-    lua_pushvalue(L, record.GetIndex());
-    ASSERT_EQ(lua_pcall(L, 1, 0, 0), LUA_OK) << lua_tostring(L, -1);
-}
-
-std::string CanonOf(luaTable& record)
-{
-    return Canon(record.GetState(), record.GetIndex());
-}
-
 // Count of pinned entries in a state.
 int PinnedEntries(lua_State* L)
 {

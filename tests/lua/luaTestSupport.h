@@ -1,15 +1,18 @@
 // Helpers of the scripting layer's tests: a script state with the standard
-// libraries, running a chunk, and a canonical text of a Lua value (keys
-// sorted) to compare tables across states.
+// libraries, running a chunk, a canonical text of a Lua value (keys sorted)
+// to compare tables across states, and filling a record from a chunk.
 #pragma once
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <lua.hpp>
+
+#include "luaTable.h"
 
 // A state with the standard libraries, closed at scope exit.
 class ScriptState
@@ -85,4 +88,19 @@ inline std::string Canon(lua_State* L, int index, int depth = 0)
     default:
         return lua_typename(L, lua_type(L, index));
     }
+}
+
+// Runs a chunk on the record's own state with the record's table as its
+// argument (no library is needed for table code).
+inline void Fill(luaTable& record, const char* chunk)
+{
+    lua_State* L = record.GetState();
+    ASSERT_EQ(luaL_loadstring(L, chunk), LUA_OK) << lua_tostring(L, -1);
+    lua_pushvalue(L, record.GetIndex());
+    ASSERT_EQ(lua_pcall(L, 1, 0, 0), LUA_OK) << lua_tostring(L, -1);
+}
+
+inline std::string CanonOf(luaTable& record)
+{
+    return Canon(record.GetState(), record.GetIndex());
 }
