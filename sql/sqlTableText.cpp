@@ -1,0 +1,485 @@
+// The text forms of a table: separated-value lines and CSV files, the dump
+// form that carries the tables of the competition backup file, XML elements,
+// display lines, tables built from pasted text, and the comparison of two
+// tables.
+#include <algorithm>
+#include <string>
+
+#include <wx/ffile.h>
+#include <wx/log.h>
+#include <wx/strconv.h>
+#include <wx/txtstrm.h>
+#include <wx/xml/xml.h>
+
+#include "advCharset.h"
+#include "advString.h"
+#include "advTools.h"
+#include "sqlTable.h"
+
+namespace
+{
+// The canonical text of a row's cell; empty for a null or a missing value.
+wxString CellText(const sqlRow* row, int column)
+{
+    const sqlData* value = row->GetData(column);
+    return value && !value->IsNull() ? value->UnLoad() : wxString();
+}
+
+// Appends a CSV field. Only a text that would otherwise break the line
+// structure is quoted (RFC 4180); every other text goes out unchanged.
+void AppendCsvField(wxString& out, const wxString& text, wxUniChar separator)
+{
+    bool quote = false;
+    for (wxString::const_iterator it = text.begin(); it != text.end() && !quote; ++it)
+    {
+        const wxUniChar c = *it;
+        quote = c == separator || c == '"' || c == '\n' || c == '\r';
+    }
+    if (!quote)
+    {
+        out += text;
+        return;
+    }
+    out += '"';
+    for (wxString::const_iterator it = text.begin(); it != text.end(); ++it)
+    {
+        if (*it == '"')
+            out += '"';
+        out += *it;
+    }
+    out += '"';
+}
+
+// One separated-value line over the columns, without its line end: the
+// header for row -1.
+template <typename Columns>
+bool AppendCsvLine(const sqlTable& table, wxString& out, int row, const Columns& columns, wxUniChar separator)
+{
+    if (row == -1)
+    {
+        for (int c : columns)
+        {
+            AppendCsvField(out, table.GetColumnName(c), separator);
+            out += separator;
+        }
+        return true;
+    }
+    if (!advTools::Assert(row >= 0 && row < table.GetNbRows()))
+        return false;
+    const sqlRow* r = table.GetRow(row);
+    for (int c : columns)
+    {
+        AppendCsvField(out, CellText(r, c), separator);
+        out += separator;
+    }
+    return true;
+}
+
+// Every column index in order, as a range.
+struct AllColumns
+{
+    struct Iterator
+    {
+        int i;
+        int operator*() const { return i; }
+        Iterator& operator++()
+        {
+            ++i;
+            return *this;
+        }
+        bool operator!=(const Iterator& other) const { return i != other.i; }
+    };
+    int count;
+    Iterator begin() const { return {0}; }
+    Iterator end() const { return {count}; }
+};
+
+// The whole CSV text with the given line end.
+wxString CsvText(const sqlTable& table, wxUniChar separator, const wxString& lineEnd)
+{
+    const AllColumns columns{table.GetNbColumns()};
+    wxString out;
+    out.reserve(static_cast<size_t>(table.GetNbRows() + 1) * static_cast<size_t>(columns.count + 1) * 8);
+    for (int r = -1; r < table.GetNbRows(); ++r)
+    {
+        AppendCsvLine(table, out, r, columns, separator);
+        out += lineEnd;
+    }
+    return out;
+}
+
+// Dump escapes: the field separator and the line ends become control
+// characters so that a field never breaks its line.
+constexpr wxChar kDumpPipe = 0x08;
+constexpr wxChar kDumpLineFeed = 0x14;
+constexpr wxChar kDumpReturn = 0x15;
+
+void AppendDumpField(wxString& out, const wxString& text)
+{
+    for (wxString::const_iterator it = text.begin(); it != text.end(); ++it)
+    {
+        const wxUniChar c = *it;
+        if (c == '|')
+            out += kDumpPipe;
+        else if (c == '\n')
+            out += kDumpLineFeed;
+        else if (c == '\r')
+            out += kDumpReturn;
+        else
+            out += c;
+    }
+}
+
+wxString UnescapeDumpField(const wxString& text)
+{
+    wxString out;
+    out.reserve(text.length());
+    for (wxString::const_iterator it = text.begin(); it != text.end(); ++it)
+    {
+        const wxUniChar c = *it;
+        if (c == kDumpPipe)
+            out += '|';
+        else if (c == kDumpLineFeed)
+            out += '\n';
+        else if (c == kDumpReturn)
+            out += '\r';
+        else
+            out += c;
+    }
+    return out;
+}
+
+wxString DumpHeader(const sqlTable& table)
+{
+    return "\\{" + table.GetName() + "}\\" + wxString::Format("%-d", table.GetNbRows()) + "\n";
+}
+
+// The row line of the column record, which holds the row.
+wxString DumpRecordLine(const sqlRecord& record)
+{
+    wxString line;
+    for (const sqlField* field : record.GetFields())
+    {
+        if (!field->IsNull())
+            AppendDumpField(line, field->UnLoad());
+        line += '|';
+    }
+    line += '\n';
+    return line;
+}
+
+// The text of an XML element's first text (or CDATA) child.
+wxString ElementText(const wxXmlNode* element)
+{
+    for (const wxXmlNode* child = element->GetChildren(); child; child = child->GetNext())
+        if (child->GetType() == wxXML_TEXT_NODE || child->GetType() == wxXML_CDATA_SECTION_NODE)
+            return child->GetContent();
+    return wxString();
+}
+
+std::string EncodeFileText(const wxString& text, wxFontEncoding encoding)
+{
+    switch (encoding)
+    {
+    case wxFONTENCODING_UTF8:
+        return advCharset::ToUTF8(text);
+    case wxFONTENCODING_SYSTEM:
+    case wxFONTENCODING_DEFAULT:
+    case wxFONTENCODING_CP1252:
+        return advCharset::ToCP1252(text);
+    default:
+    {
+        const wxCSConv conv(encoding);
+        const wxCharBuffer bytes = text.mb_str(conv);
+        return std::string(bytes.data(), bytes.length());
+    }
+    }
+}
+} // namespace
+
+// ---------------------------------------------------------------- separated values and CSV
+
+wxString sqlTable::GetCsvLine(int row, wxUniChar separator) const
+{
+    wxString line;
+    if (!AppendCsvLine(*this, line, row, AllColumns{GetNbColumns()}, separator))
+        return wxString();
+    line += '\n';
+    return line;
+}
+
+wxString sqlTable::GetCsvVisibleLine(int row, wxUniChar separator) const
+{
+    wxString line;
+    if (!AppendCsvLine(*this, line, row, m_visible, separator))
+        return wxString();
+    line += '\n';
+    return line;
+}
+
+int sqlTable::AppendCsv(wxString& text, wxUniChar separator) const
+{
+    text += CsvText(*this, separator, "\n");
+    return GetNbRows();
+}
+
+int sqlTable::WriteCsv(wxTextOutputStream& stream, wxUniChar separator) const
+{
+    // The line ends are written as they are, and a line end inside a quoted
+    // field stays what it was: the stream must not translate either.
+    const wxEOL mode = stream.GetMode();
+    stream.SetMode(wxEOL_UNIX);
+    const AllColumns columns{GetNbColumns()};
+    for (int r = -1; r < GetNbRows(); ++r)
+    {
+        wxString line;
+        AppendCsvLine(*this, line, r, columns, separator);
+        line += "\r\n";
+        stream.WriteString(line);
+    }
+    stream.SetMode(mode);
+    return GetNbRows();
+}
+
+bool sqlTable::ExportCSV(const wxString& fileName, wxFontEncoding encoding, wxUniChar separator) const
+{
+    const std::string bytes = EncodeFileText(CsvText(*this, separator, "\r\n"), encoding);
+    wxFFile file;
+    {
+        wxLogNull quiet;
+        if (!file.Open(fileName, "wb"))
+            return false;
+    }
+    const bool written = file.Write(bytes.data(), bytes.size()) == bytes.size();
+    return file.Close() && written;
+}
+
+// ---------------------------------------------------------------- dump form
+
+int sqlTable::GetDump(wxString& text) const
+{
+    text += DumpHeader(*this);
+    for (int r = 0; r < GetNbRows(); ++r)
+    {
+        CopyRowToRecord(r, m_columns);
+        text += DumpRecordLine(*m_columns);
+    }
+    return GetNbRows();
+}
+
+void sqlTable::WriteDump(wxTextOutputStream& stream) const
+{
+    if (GetNbRows() == 0)
+        return;
+    stream.WriteString(DumpHeader(*this));
+    for (int r = 0; r < GetNbRows(); ++r)
+    {
+        CopyRowToRecord(r, m_columns);
+        stream.WriteString(DumpRecordLine(*m_columns));
+    }
+}
+
+bool sqlTable::LoadDumpLine(const wxString& line)
+{
+    // Parts are taken as they stand: blanks at either end belong to the
+    // cell text.
+    wxArrayString parts;
+    advString::Split(parts, line, '|', advString::TRIM_NONE);
+    m_columns->SetNull(-1, true);
+    const size_t n = std::min(parts.size(), static_cast<size_t>(GetNbColumns()));
+    for (size_t i = 0; i < n; ++i)
+        if (!parts[i].empty())
+            m_columns->GetField(static_cast<int>(i))->Load(UnescapeDumpField(parts[i]));
+    return true;
+}
+
+// ---------------------------------------------------------------- XML element
+
+bool sqlTable::ExportXML(wxXmlNode* parent) const
+{
+    if (!advTools::Assert(parent != nullptr))
+        return false;
+    auto* table = new wxXmlNode(wxXML_ELEMENT_NODE, "table");
+    table->AddAttribute("name", m_name);
+    parent->AddChild(table);
+    const int columns = GetNbColumns();
+    for (int r = 0; r < GetNbRows(); ++r)
+    {
+        const sqlRow* row = GetRow(r);
+        auto* rowNode = new wxXmlNode(wxXML_ELEMENT_NODE, "row");
+        table->AddChild(rowNode);
+        for (int c = 0; c < columns; ++c)
+        {
+            auto* cell = new wxXmlNode(wxXML_ELEMENT_NODE, GetColumnName(c));
+            cell->AddChild(new wxXmlNode(wxXML_TEXT_NODE, wxString(), CellText(row, c)));
+            rowNode->AddChild(cell);
+        }
+    }
+    return true;
+}
+
+bool sqlTable::ImportXML(const wxXmlNode* table)
+{
+    if (!advTools::Assert(table != nullptr))
+        return false;
+    for (const wxXmlNode* row = table->GetChildren(); row; row = row->GetNext())
+    {
+        // Comments and white space between the rows are not rows.
+        if (row->GetType() != wxXML_ELEMENT_NODE)
+            continue;
+        m_columns->SetNull(-1, true);
+        for (const wxXmlNode* cell = row->GetChildren(); cell; cell = cell->GetNext())
+        {
+            if (cell->GetType() != wxXML_ELEMENT_NODE)
+                continue;
+            const int c = GetIndexColumn(cell->GetName());
+            const wxString text = c >= 0 ? ElementText(cell) : wxString();
+            // An empty text is a null, which the field already holds.
+            if (!text.empty())
+                m_columns->GetField(c)->Load(text);
+        }
+        AddRow(m_columns);
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- display lines
+
+wxString sqlTable::GetRowText(int row, const wxString& separator) const
+{
+    wxString out;
+    const sqlRow* r = row >= 0 && row < GetNbRows() ? GetRow(row) : nullptr;
+    for (int c = 0; c < GetNbColumns(); ++c)
+    {
+        if (c)
+            out += separator;
+        if (!r)
+            out += GetColumnName(c);
+        else if (const sqlData* value = r->GetData(c))
+            out += value->Format(wxString(), wxString());
+    }
+    return out;
+}
+
+wxString sqlTable::GetDumpWithIds(const wxString& separator, int count) const
+{
+    wxString out = "rowID" + separator + GetRowText(-1, separator) + "\n";
+    const int n = count < 0 ? GetNbRows() : std::min(count, GetNbRows());
+    for (int r = 0; r < n; ++r)
+        out += wxString::Format("%-d", GetRowId(r)) + separator + GetRowText(r, separator) + "\n";
+    return out;
+}
+
+void sqlTable::GetRowLines(wxArrayString& list, const wxString& separator) const
+{
+    for (int r = 0; r < GetNbRows(); ++r)
+    {
+        wxString line;
+        for (int c = 0; c < GetNbColumns(); ++c)
+        {
+            if (c)
+                line += separator;
+            line += IsCellNull(c, r) ? wxString(" ") : GetCell(c, r, wxString(), wxString());
+        }
+        list.Add(line);
+    }
+}
+
+// ---------------------------------------------------------------- tables from text
+
+bool sqlTable::AddRowFromText(const wxString& line, wxUniChar separator)
+{
+    wxArrayString parts;
+    advString::Split(parts, line, separator, advString::TRIM_BOTH);
+    if (static_cast<int>(parts.size()) != GetNbColumns())
+        return false;
+    m_columns->SetNull(-1, true);
+    for (size_t i = 0; i < parts.size(); ++i)
+        if (!parts[i].empty())
+            m_columns->GetField(static_cast<int>(i))->Load(parts[i]);
+    AddRow(m_columns);
+    return true;
+}
+
+sqlTable* sqlTable::CreateFromText(const wxString& text, const wxString& lineSeparators,
+                                   const wxString& columnSeparators)
+{
+    auto* table = new sqlTable();
+    table->AddColumnChar("Column1", 1);
+    wxArrayString lines;
+    advString::Tokenize(lines, text, lineSeparators, advString::TRIM_NONE);
+    for (const wxString& line : lines)
+    {
+        wxArrayString parts;
+        advString::Tokenize(parts, line, columnSeparators, advString::TRIM_BOTH);
+        const int r = table->AddRow();
+        for (size_t j = 0; j < parts.size(); ++j)
+        {
+            const int c = static_cast<int>(j);
+            if (c >= table->GetNbColumns())
+                table->AddColumnChar(wxString::Format("Column%d", c + 1), 1);
+            table->GetCellData(c, r)->Load(parts[j]);
+        }
+    }
+    return table;
+}
+
+// ---------------------------------------------------------------- comparison
+
+bool sqlTable::CompareTable(const sqlTable* other, wxString& message) const
+{
+    if (!other)
+    {
+        message = "Table 2 vide";
+        return false;
+    }
+    if (GetNbColumns() != other->GetNbColumns())
+    {
+        message = wxString::Format(wxString::FromUTF8("Nombre de Colonnes différent : Table 1 = %-d, Table 2 = %-d"),
+                                   GetNbColumns(), other->GetNbColumns());
+        return false;
+    }
+    struct Property
+    {
+        const char* head; // UTF-8
+        wxString (sqlTable::*get)(int) const;
+    };
+    static const Property properties[] = {
+        {"Nom de la colonne %-d différent : Table 1 = ", &sqlTable::GetColumnName},
+        {"Libellé de la colonne %-d différent : Table 1 = ", &sqlTable::GetColumnLabel},
+        {"Type de la colonne %-d différent : Table 1 = ", &sqlTable::GetColumnTypeName},
+    };
+    for (int c = 0; c < GetNbColumns(); ++c)
+        for (const Property& p : properties)
+        {
+            const wxString mine = (this->*p.get)(c), theirs = (other->*p.get)(c);
+            if (mine != theirs)
+            {
+                message = wxString::Format(wxString::FromUTF8(p.head), c + 1) + mine + ", Table 2 = " + theirs;
+                return false;
+            }
+        }
+    if (GetNbRows() != other->GetNbRows())
+    {
+        message = wxString::Format(wxString::FromUTF8("Nombre de Ligne différent : Table 1 = %-d, Table 2 = %-d"),
+                                   GetNbRows(), other->GetNbRows());
+        return false;
+    }
+    for (int r = 0; r < GetNbRows(); ++r)
+    {
+        const sqlRow* mine = GetRow(r);
+        const sqlRow* theirs = other->GetRow(r);
+        for (int c = 0; c < GetNbColumns(); ++c)
+        {
+            const wxString a = CellText(mine, c), b = CellText(theirs, c);
+            if (a != b)
+            {
+                message = wxString::Format(wxString::FromUTF8("Cellule (Colonne %-d, Ligne %-d) différente : Table 1 = "),
+                                           c + 1, r + 1) +
+                          a + ", Table 2 = " + b;
+                return false;
+            }
+        }
+    }
+    return true;
+}
