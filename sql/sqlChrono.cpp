@@ -516,6 +516,15 @@ int sqlChrono::CompareOrdered(int32_t a, int32_t b, bool reversed)
     return reversed ? Sign(int64_t(pb) - pa) : Sign(int64_t(pa) - pb);
 }
 
+void sqlChrono::GetSortKey(int32_t value, bool reversed, int64_t& major, int64_t& minor)
+{
+    const int64_t band = value >= 1 ? 1 : sqlRankingStatus::GroupOrder(value);
+    const int64_t group = GetStatusGroup(value);
+    major = band * (int64_t(1) << 32) + (group - std::numeric_limits<int32_t>::min());
+    const int64_t position = GetStatusPosition(value);
+    minor = reversed ? -position : position;
+}
+
 int sqlChrono::CompareValues(int32_t a, int32_t b)
 {
     return CompareOrdered(a, b, false);

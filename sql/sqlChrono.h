@@ -96,6 +96,10 @@ public:
     static int32_t GetStatusPosition(int32_t value);
     // 1 for times; the table's order for statuses, "zero" included.
     static int OrderKey(int32_t value);
+    // The key by which that order places a number (reversed: the order of
+    // sqlChronoInv): two numbers compared major first, then minor, give the
+    // sign CompareValues gives. Sorts read it once per cell.
+    static void GetSortKey(int32_t value, bool reversed, int64_t& major, int64_t& minor);
 
     // ---- Parsers
     // The free form: the last part after '.', ':', ',' or ';' is the

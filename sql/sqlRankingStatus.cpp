@@ -9,6 +9,7 @@
 #include <wx/xml/xml.h>
 
 #include "advTools.h"
+#include "advXmlDocument.h"
 #include "sqlChrono.h"
 #include "sqlData.h"
 #include "sqlTable.h"
@@ -127,29 +128,18 @@ int32_t ReadInteger(const wxString& text)
     return static_cast<int32_t>(v);
 }
 
-wxXmlNode* FindChildElement(const wxXmlNode* parent, const wxString& name)
-{
-    for (wxXmlNode* n = parent->GetChildren(); n; n = n->GetNext())
-        if (n->GetType() == wxXML_ELEMENT_NODE && n->GetName().IsSameAs(name, false))
-            return n;
-    return nullptr;
-}
-
 // Appends one row per status element of the file to the table.
 void ReadRows(const wxString& path, sqlTable& table)
 {
     if (!wxFileName::FileExists(path))
         return;
-    wxXmlDocument doc;
+    advXmlDocument doc;
     {
         wxLogNull quiet; // a broken file is reported by the checks that follow
         if (!doc.Load(path, "UTF-8"))
             return;
     }
-    const wxXmlNode* root = doc.GetRoot();
-    if (!root || !root->GetName().IsSameAs("root", false))
-        return;
-    const wxXmlNode* statuses = FindChildElement(root, "ranking_status");
+    const wxXmlNode* statuses = doc.GetRoot() ? doc.FindNode("root/ranking_status") : nullptr;
     if (!statuses)
         return;
     sqlRecord& record = *table.GetRecord();

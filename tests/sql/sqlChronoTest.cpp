@@ -470,6 +470,25 @@ TEST_F(sqlChronoTest, OrderIsAStrictWeakOrder)
     }
 }
 
+TEST_F(sqlChronoTest, SortKeysGiveTheOrderOfCompare)
+{
+    const int32_t values[] = {1, 83450, 2147483647, 0, -1, -2, -4, -7, -101, -109, -150, -250, -2147483647 - 1};
+    AssertCounter asserts;
+    for (bool inverse : {false, true})
+        for (int32_t a : values)
+            for (int32_t b : values)
+            {
+                int64_t majorA, minorA, majorB, minorB;
+                sqlChrono::GetSortKey(a, inverse, majorA, minorA);
+                sqlChrono::GetSortKey(b, inverse, majorB, minorB);
+                const int byKey = majorA != majorB ? (majorA < majorB ? -1 : 1)
+                                  : minorA != minorB ? (minorA < minorB ? -1 : 1)
+                                                     : 0;
+                const int c = inverse ? sqlChronoInv::CompareValues(a, b) : sqlChrono::CompareValues(a, b);
+                EXPECT_EQ(byKey, c < 0 ? -1 : c > 0 ? 1 : 0) << a << " " << b << " " << inverse;
+            }
+}
+
 TEST_F(sqlChronoTest, RankFormatAndOrder)
 {
     EXPECT_EQ(sqlRanking(3).Format(), "3");
