@@ -3,7 +3,9 @@
 // display lines, tables built from pasted text, and the comparison of two
 // tables.
 #include <algorithm>
+#include <charconv>
 #include <string>
+#include <typeinfo>
 
 #include <wx/ffile.h>
 #include <wx/log.h>
@@ -25,9 +27,70 @@ wxString CellText(const sqlRow* row, int column)
     return value && !value->IsNull() ? value->UnLoad() : wxString();
 }
 
+// The same without copying a text value's string: other values write their
+// text into `scratch`. The result lives as long as the row and the scratch.
+const wxString& CellTextRef(const sqlRow* row, int column, wxString& scratch)
+{
+    static const wxString empty;
+    const sqlData* value = row->GetData(column);
+    if (!value || value->IsNull())
+        return empty;
+    if (value->IsString())
+    {
+        const std::type_info& type = typeid(*value);
+        if (type == typeid(sqlChar) || type == typeid(sqlCharNumber))
+            return static_cast<const sqlChar*>(value)->GetText();
+    }
+    scratch = value->UnLoad();
+    return scratch;
+}
+
+// Where separated-value lines go: a text, or the bytes of a file in UTF-8
+// or Windows-1252.
+struct TextOutput
+{
+    wxString& out;
+    void Add(const wxString& text) { out += text; }
+    void Add(wxUniChar c) { out += c; }
+    void AddAscii(const char* text, size_t n) { out.append(text, n); }
+};
+
+struct ByteOutput
+{
+    std::string& out;
+    bool utf8;
+    void Add(const wxString& text)
+    {
+        // Most texts are ASCII, whose bytes are the same in both sets.
+        const wchar_t* p = text.wc_str();
+        const size_t n = text.length();
+        size_t ascii = 0;
+        while (ascii < n && p[ascii] >= 0 && p[ascii] < 0x80)
+            ++ascii;
+        if (ascii < n)
+        {
+            out += utf8 ? advCharset::ToUTF8(text) : advCharset::ToCP1252(text);
+            return;
+        }
+        const size_t at = out.size();
+        out.resize(at + n);
+        for (size_t i = 0; i < n; ++i)
+            out[at + i] = static_cast<char>(p[i]);
+    }
+    void Add(wxUniChar c)
+    {
+        if (c.IsAscii())
+            out += static_cast<char>(c.GetValue());
+        else
+            Add(wxString(c));
+    }
+    void AddAscii(const char* text, size_t n) { out.append(text, n); }
+};
+
 // Appends a CSV field. Only a text that would otherwise break the line
 // structure is quoted (RFC 4180); every other text goes out unchanged.
-void AppendCsvField(wxString& out, const wxString& text, wxUniChar separator)
+template <typename Output>
+void AppendCsvField(Output& out, const wxString& text, wxUniChar separator)
 {
     bool quote = false;
     for (wxString::const_iterator it = text.begin(); it != text.end() && !quote; ++it)
@@ -37,40 +100,70 @@ void AppendCsvField(wxString& out, const wxString& text, wxUniChar separator)
     }
     if (!quote)
     {
-        out += text;
+        out.Add(text);
         return;
     }
-    out += '"';
+    wxString quoted;
+    quoted.reserve(text.length() + 4);
+    quoted += '"';
     for (wxString::const_iterator it = text.begin(); it != text.end(); ++it)
     {
         if (*it == '"')
-            out += '"';
-        out += *it;
+            quoted += '"';
+        quoted += *it;
     }
-    out += '"';
+    quoted += '"';
+    out.Add(quoted);
+}
+
+// Appends the CSV field of a cell. The integer classes' canonical text is
+// their decimal digits: it is written here without a string of its own,
+// since exports are mostly numbers.
+template <typename Output>
+void AppendCsvCell(Output& out, const sqlRow* row, int column, wxUniChar separator, wxString& scratch)
+{
+    const sqlData* value = row->GetData(column);
+    if (!value || value->IsNull())
+        return;
+    if (value->IsNumber() && !value->IsDouble())
+    {
+        const std::type_info& type = typeid(*value);
+        if (type == typeid(sqlLong) || type == typeid(sqlShort))
+        {
+            char digits[16];
+            const char* end = std::to_chars(digits, digits + sizeof digits, value->GetLong()).ptr;
+            if (std::find(static_cast<const char*>(digits), end, separator) == end)
+            {
+                out.AddAscii(digits, static_cast<size_t>(end - digits));
+                return;
+            }
+        }
+    }
+    AppendCsvField(out, CellTextRef(row, column, scratch), separator);
 }
 
 // One separated-value line over the columns, without its line end: the
 // header for row -1.
-template <typename Columns>
-bool AppendCsvLine(const sqlTable& table, wxString& out, int row, const Columns& columns, wxUniChar separator)
+template <typename Columns, typename Output>
+bool AppendCsvLine(const sqlTable& table, Output& out, int row, const Columns& columns, wxUniChar separator)
 {
     if (row == -1)
     {
         for (int c : columns)
         {
             AppendCsvField(out, table.GetColumnName(c), separator);
-            out += separator;
+            out.Add(separator);
         }
         return true;
     }
     if (!advTools::Assert(row >= 0 && row < table.GetNbRows()))
         return false;
     const sqlRow* r = table.GetRow(row);
+    wxString scratch;
     for (int c : columns)
     {
-        AppendCsvField(out, CellText(r, c), separator);
-        out += separator;
+        AppendCsvCell(out, r, c, separator, scratch);
+        out.Add(separator);
     }
     return true;
 }
@@ -94,18 +187,47 @@ struct AllColumns
     Iterator end() const { return {count}; }
 };
 
-// The whole CSV text with the given line end.
-wxString CsvText(const sqlTable& table, wxUniChar separator, const wxString& lineEnd)
+// Every line of the CSV form, each followed by the line end.
+template <typename Output>
+void AppendCsvLines(const sqlTable& table, Output& out, wxUniChar separator, const wxString& lineEnd)
 {
     const AllColumns columns{table.GetNbColumns()};
-    wxString out;
-    out.reserve(static_cast<size_t>(table.GetNbRows() + 1) * static_cast<size_t>(columns.count + 1) * 8);
     for (int r = -1; r < table.GetNbRows(); ++r)
     {
         AppendCsvLine(table, out, r, columns, separator);
-        out += lineEnd;
+        out.Add(lineEnd);
     }
-    return out;
+}
+
+// The bytes of a CSV file in the encoding.
+std::string CsvFileBytes(const sqlTable& table, wxUniChar separator, wxFontEncoding encoding)
+{
+    const wxString lineEnd = "\r\n";
+    std::string bytes;
+    switch (encoding)
+    {
+    case wxFONTENCODING_UTF8:
+    case wxFONTENCODING_SYSTEM:
+    case wxFONTENCODING_DEFAULT:
+    case wxFONTENCODING_CP1252:
+    {
+        bytes.reserve(static_cast<size_t>(table.GetNbRows() + 1) * static_cast<size_t>(table.GetNbColumns() + 1) * 8);
+        ByteOutput out{bytes, encoding == wxFONTENCODING_UTF8};
+        AppendCsvLines(table, out, separator, lineEnd);
+        break;
+    }
+    default:
+    {
+        wxString text;
+        TextOutput out{text};
+        AppendCsvLines(table, out, separator, lineEnd);
+        const wxCSConv conv(encoding);
+        const wxCharBuffer converted = text.mb_str(conv);
+        bytes.assign(converted.data(), converted.length());
+        break;
+    }
+    }
+    return bytes;
 }
 
 // Dump escapes: the field separator and the line ends become control
@@ -116,6 +238,11 @@ constexpr wxChar kDumpReturn = 0x15;
 
 void AppendDumpField(wxString& out, const wxString& text)
 {
+    if (text.find_first_of(wxS("|\n\r")) == wxString::npos)
+    {
+        out += text;
+        return;
+    }
     for (wxString::const_iterator it = text.begin(); it != text.end(); ++it)
     {
         const wxUniChar c = *it;
@@ -130,9 +257,14 @@ void AppendDumpField(wxString& out, const wxString& text)
     }
 }
 
-wxString UnescapeDumpField(const wxString& text)
+// The text of a dump part; false when it holds no escape (the part is then
+// the text).
+bool UnescapeDumpField(const wxString& text, wxString& out)
 {
-    wxString out;
+    static const wxChar escapes[] = {kDumpPipe, kDumpLineFeed, kDumpReturn, 0};
+    if (text.find_first_of(escapes) == wxString::npos)
+        return false;
+    out.clear();
     out.reserve(text.length());
     for (wxString::const_iterator it = text.begin(); it != text.end(); ++it)
     {
@@ -146,7 +278,7 @@ wxString UnescapeDumpField(const wxString& text)
         else
             out += c;
     }
-    return out;
+    return true;
 }
 
 wxString DumpHeader(const sqlTable& table)
@@ -154,18 +286,15 @@ wxString DumpHeader(const sqlTable& table)
     return "\\{" + table.GetName() + "}\\" + wxString::Format("%-d", table.GetNbRows()) + "\n";
 }
 
-// The row line of the column record, which holds the row.
-wxString DumpRecordLine(const sqlRecord& record)
+// Appends the dump line of a row: each field's escaped text and "|".
+void AppendDumpLine(wxString& out, const sqlRow* row, int columns, wxString& scratch)
 {
-    wxString line;
-    for (const sqlField* field : record.GetFields())
+    for (int c = 0; c < columns; ++c)
     {
-        if (!field->IsNull())
-            AppendDumpField(line, field->UnLoad());
-        line += '|';
+        AppendDumpField(out, CellTextRef(row, c, scratch));
+        out += '|';
     }
-    line += '\n';
-    return line;
+    out += '\n';
 }
 
 // The text of an XML element's first text (or CDATA) child.
@@ -177,24 +306,6 @@ wxString ElementText(const wxXmlNode* element)
     return wxString();
 }
 
-std::string EncodeFileText(const wxString& text, wxFontEncoding encoding)
-{
-    switch (encoding)
-    {
-    case wxFONTENCODING_UTF8:
-        return advCharset::ToUTF8(text);
-    case wxFONTENCODING_SYSTEM:
-    case wxFONTENCODING_DEFAULT:
-    case wxFONTENCODING_CP1252:
-        return advCharset::ToCP1252(text);
-    default:
-    {
-        const wxCSConv conv(encoding);
-        const wxCharBuffer bytes = text.mb_str(conv);
-        return std::string(bytes.data(), bytes.length());
-    }
-    }
-}
 } // namespace
 
 // ---------------------------------------------------------------- separated values and CSV
@@ -202,7 +313,8 @@ std::string EncodeFileText(const wxString& text, wxFontEncoding encoding)
 wxString sqlTable::GetCsvLine(int row, wxUniChar separator) const
 {
     wxString line;
-    if (!AppendCsvLine(*this, line, row, AllColumns{GetNbColumns()}, separator))
+    TextOutput out{line};
+    if (!AppendCsvLine(*this, out, row, AllColumns{GetNbColumns()}, separator))
         return wxString();
     line += '\n';
     return line;
@@ -211,7 +323,8 @@ wxString sqlTable::GetCsvLine(int row, wxUniChar separator) const
 wxString sqlTable::GetCsvVisibleLine(int row, wxUniChar separator) const
 {
     wxString line;
-    if (!AppendCsvLine(*this, line, row, m_visible, separator))
+    TextOutput out{line};
+    if (!AppendCsvLine(*this, out, row, m_visible, separator))
         return wxString();
     line += '\n';
     return line;
@@ -219,7 +332,8 @@ wxString sqlTable::GetCsvVisibleLine(int row, wxUniChar separator) const
 
 int sqlTable::AppendCsv(wxString& text, wxUniChar separator) const
 {
-    text += CsvText(*this, separator, "\n");
+    TextOutput out{text};
+    AppendCsvLines(*this, out, separator, "\n");
     return GetNbRows();
 }
 
@@ -230,10 +344,12 @@ int sqlTable::WriteCsv(wxTextOutputStream& stream, wxUniChar separator) const
     const wxEOL mode = stream.GetMode();
     stream.SetMode(wxEOL_UNIX);
     const AllColumns columns{GetNbColumns()};
+    wxString line;
+    TextOutput out{line};
     for (int r = -1; r < GetNbRows(); ++r)
     {
-        wxString line;
-        AppendCsvLine(*this, line, r, columns, separator);
+        line.clear();
+        AppendCsvLine(*this, out, r, columns, separator);
         line += "\r\n";
         stream.WriteString(line);
     }
@@ -243,7 +359,7 @@ int sqlTable::WriteCsv(wxTextOutputStream& stream, wxUniChar separator) const
 
 bool sqlTable::ExportCSV(const wxString& fileName, wxFontEncoding encoding, wxUniChar separator) const
 {
-    const std::string bytes = EncodeFileText(CsvText(*this, separator, "\r\n"), encoding);
+    const std::string bytes = CsvFileBytes(*this, separator, encoding);
     wxFFile file;
     {
         wxLogNull quiet;
@@ -255,28 +371,34 @@ bool sqlTable::ExportCSV(const wxString& fileName, wxFontEncoding encoding, wxUn
 }
 
 // ---------------------------------------------------------------- dump form
+// Each row passes through the column record, which is left holding the last
+// one: the lines are written from the rows and the last row is copied once.
 
 int sqlTable::GetDump(wxString& text) const
 {
     text += DumpHeader(*this);
-    for (int r = 0; r < GetNbRows(); ++r)
-    {
-        CopyRowToRecord(r, m_columns);
-        text += DumpRecordLine(*m_columns);
-    }
-    return GetNbRows();
+    const int rows = GetNbRows(), columns = GetNbColumns();
+    wxString scratch;
+    for (int r = 0; r < rows; ++r)
+        AppendDumpLine(text, GetRow(r), columns, scratch);
+    CopyRowToRecord(rows - 1, m_columns);
+    return rows;
 }
 
 void sqlTable::WriteDump(wxTextOutputStream& stream) const
 {
-    if (GetNbRows() == 0)
+    const int rows = GetNbRows(), columns = GetNbColumns();
+    if (rows == 0)
         return;
     stream.WriteString(DumpHeader(*this));
-    for (int r = 0; r < GetNbRows(); ++r)
+    wxString line, scratch;
+    for (int r = 0; r < rows; ++r)
     {
-        CopyRowToRecord(r, m_columns);
-        stream.WriteString(DumpRecordLine(*m_columns));
+        line.clear();
+        AppendDumpLine(line, GetRow(r), columns, scratch);
+        stream.WriteString(line);
     }
+    CopyRowToRecord(rows - 1, m_columns);
 }
 
 bool sqlTable::LoadDumpLine(const wxString& line)
@@ -287,9 +409,10 @@ bool sqlTable::LoadDumpLine(const wxString& line)
     advString::Split(parts, line, '|', advString::TRIM_NONE);
     m_columns->SetNull(-1, true);
     const size_t n = std::min(parts.size(), static_cast<size_t>(GetNbColumns()));
+    wxString text;
     for (size_t i = 0; i < n; ++i)
         if (!parts[i].empty())
-            m_columns->GetField(static_cast<int>(i))->Load(UnescapeDumpField(parts[i]));
+            m_columns->GetField(static_cast<int>(i))->Load(UnescapeDumpField(parts[i], text) ? text : parts[i]);
     return true;
 }
 

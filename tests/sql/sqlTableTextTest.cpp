@@ -160,6 +160,13 @@ TEST(sqlTableText, CsvQuotesOnlyFieldsThatWouldBreakTheLine)
         t->SetCell(1, 0, c.value);
         EXPECT_EQ(t->GetCsvLine(0, ';'), ";" + c.field + ";\n");
     }
+    // Numbers too, when the separator is one of their characters.
+    auto numbers = TwoColumns();
+    numbers->AddRow();
+    numbers->SetCellInt(0, 0, -12);
+    EXPECT_EQ(numbers->GetCsvLine(0, '-'), "\"-12\"--\n");
+    EXPECT_EQ(numbers->GetCsvLine(0, '2'), "\"-12\"22\n");
+    EXPECT_EQ(numbers->GetCsvLine(0, ';'), "-12;;\n");
     // Column names follow the same rule.
     sqlTable named;
     named.AddColumnChar("a;b");

@@ -1,0 +1,308 @@
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include <wx/xml/xml.h>
+
+#include "advMessage.h"
+#include "advXmlDocument.h"
+#include "sqlBase.h"
+#include "sqlTable.h"
+#include "testSupport.h"
+
+namespace fs = std::filesystem;
+
+namespace
+{
+class LineRecorder : public advMessage
+{
+public:
+    void AddLine(const wxString& text, int type) override { lines.push_back({text, type}); }
+    void AddLines(const wxArrayString& texts) override
+    {
+        for (const wxString& t : texts)
+            AddLine(t, advMESSAGE_PLAIN);
+    }
+    wxString GetProgression() const override { return wxString(); }
+    void SetProgression(const wxString&) override {}
+    void Clear() override { lines.clear(); }
+    void SetCancelled(bool) override {}
+    bool IsRunning() const override { return true; }
+
+    std::vector<std::pair<wxString, int>> lines;
+};
+
+std::string TempPath(const std::string& name)
+{
+    return (fs::temp_directory_path() / ("sqlBase-" + std::to_string(getpid()) + "-" + name)).string();
+}
+
+std::string ReadBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+// Epreuve (Code_evenement, Code, Libelle) and Resultat (Code_evenement,
+// Code_epreuve, Dossard, Tps) with a foreign key to Epreuve.
+std::unique_ptr<sqlBase> Competition(int rows)
+{
+    auto base = std::make_unique<sqlBase>();
+    auto* events = new sqlTable("Epreuve");
+    events->AddColumnLong("Code_evenement");
+    events->AddColumnLong("Code");
+    events->AddColumnChar("Libelle");
+    events->SetPrimary("Code_evenement,Code");
+    auto* results = new sqlTable("Resultat");
+    results->AddColumnLong("Code_evenement");
+    results->AddColumnLong("Code_epreuve");
+    results->AddColumnLong("Dossard");
+    results->AddColumnChrono("Tps");
+    results->SetPrimary("Code_evenement,Code_epreuve,Dossard");
+    results->AddForeignKey({0, 1}, events, {0, 1});
+    for (int r = 0; r < rows; ++r)
+    {
+        events->AddRow();
+        events->SetCellInt(0, r, 12);
+        events->SetCellInt(1, r, r + 1);
+        events->SetCell(2, r, wxString::Format(L"Épreuve <%d> & \"co\"", r + 1));
+        for (int b = 0; b < 2; ++b)
+        {
+            const int x = results->AddRow();
+            results->SetCellInt(0, x, 12);
+            results->SetCellInt(1, x, r + 1);
+            results->SetCellInt(2, x, 10 * r + b);
+            if (b)
+                results->SetCellInt(3, x, 61234 + r);
+        }
+    }
+    base->AddTable(events);
+    base->AddTable(results);
+    return base;
+}
+} // namespace
+
+TEST(sqlBase, TablesByName)
+{
+    sqlBase base;
+    auto* first = new sqlTable("Epreuve");
+    EXPECT_TRUE(base.AddTable(first));
+    EXPECT_TRUE(base.AddTable(new sqlTable("Coureur")));
+    EXPECT_EQ(base.GetNbTables(), 2);
+    EXPECT_EQ(base.GetTable("Epreuve"), first);
+    EXPECT_EQ(base.GetTable("epreuve"), nullptr);
+
+    // A table of the same name replaces (and deletes) the one there.
+    auto* second = new sqlTable("Epreuve");
+    EXPECT_TRUE(base.AddTable(second));
+    EXPECT_EQ(base.GetNbTables(), 2);
+    EXPECT_EQ(base.GetTable("Epreuve"), second);
+    // Adding the table it holds changes nothing.
+    EXPECT_TRUE(base.AddTable(second));
+    EXPECT_EQ(base.GetTable("Epreuve"), second);
+
+    EXPECT_EQ(base.GetTableByIndex(0)->GetName(), "Coureur");
+    EXPECT_EQ(base.GetTableByIndex(1)->GetName(), "Epreuve");
+    {
+        AssertCounter asserts;
+        EXPECT_FALSE(base.AddTable(nullptr));
+        EXPECT_EQ(base.GetTableByIndex(2), nullptr);
+        EXPECT_EQ(base.GetTableByIndex(-1), nullptr);
+        EXPECT_FALSE(base.RemoveTableObject(nullptr));
+        EXPECT_EQ(asserts.Count(), 4);
+    }
+
+    EXPECT_FALSE(base.RenameTable("Missing", "X"));
+    EXPECT_FALSE(base.RenameTable("Coureur", "Epreuve")); // in use
+    EXPECT_TRUE(base.RenameTable("Coureur", "Concurrent"));
+    EXPECT_EQ(base.GetTable("Coureur"), nullptr);
+    EXPECT_EQ(base.GetTable("Concurrent")->GetName(), "Concurrent");
+    EXPECT_EQ(base.GetNbTables(), 2);
+
+    EXPECT_FALSE(base.RemoveTable("Missing"));
+    EXPECT_TRUE(base.RemoveTable("Concurrent"));
+    EXPECT_EQ(base.GetNbTables(), 1);
+    sqlTable stranger("Epreuve");
+    EXPECT_FALSE(base.RemoveTableObject(&stranger));
+    EXPECT_TRUE(base.RemoveTableObject(second));
+    EXPECT_EQ(base.GetNbTables(), 0);
+}
+
+TEST(sqlBase, RowsRecordsOriginsAndKeys)
+{
+    auto base = Competition(3);
+    sqlTable* events = base->GetTable("Epreuve");
+    events->CopyRowToRecord(1);
+    base->SetTablesOrigin("competition");
+    EXPECT_EQ(events->GetOrigin(), "competition");
+    EXPECT_EQ(base->GetIntByName("Epreuve", "Code", -5), 2);
+    EXPECT_EQ(base->GetIntByName("Absent", "Code", -5), -5);
+    EXPECT_EQ(base->GetStringByName("Absent", "Code", "nul"), "nul");
+    EXPECT_EQ(base->GetStringByName("Epreuve", "Code", "nul"), "2");
+
+    base->RemoveAllRows();
+    EXPECT_EQ(events->GetNbRows(), 0);
+    EXPECT_EQ(base->GetIntByName("Epreuve", "Code", -5), 2);
+    base->Truncate();
+    EXPECT_EQ(base->GetStringByName("Epreuve", "Code", "nul"), "nul");
+
+    events->SetPrimaryColumns({});
+    events->SetColumnStyle(2, 16 | 64);
+    base->SetPrimaryFromStyle();
+    EXPECT_EQ(events->GetPrimary(), (sqlIndexArray{2}));
+}
+
+TEST(sqlBase, PathsToColumnsAndCells)
+{
+    auto empty = Competition(0);
+    EXPECT_EQ(empty->GetCellData("Epreuve.Code", 0), nullptr);
+    EXPECT_EQ(empty->GetLastCellData("Epreuve.Code"), nullptr);
+
+    auto base = Competition(3);
+    AssertCounter asserts;
+    struct Case
+    {
+        const char* path;
+        int row;
+        const char* cell; // nullptr: no value
+    } cases[] = {
+        {"Epreuve.Code", 0, "1"},
+        {"  Epreuve  .  Code ", 1, "2"},
+        {"Epreuve", 0, nullptr},
+        {"Epreuve.Code.X", 0, nullptr},
+        {"Epreuve.Nothing", 0, nullptr},
+        {"Nothing.Code", 0, nullptr},
+        {"Epreuve.Code", 3, nullptr},
+        {"Epreuve.Code", -1, nullptr},
+        {".", 0, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        const sqlData* value = base->GetCellData(c.path, c.row);
+        if (c.cell)
+        {
+            ASSERT_NE(value, nullptr);
+            EXPECT_EQ(value->UnLoad(), c.cell);
+        }
+        else
+            EXPECT_EQ(value, nullptr);
+    }
+    EXPECT_EQ(base->GetLastCellData("Epreuve.Code")->UnLoad(), "3");
+    EXPECT_EQ(base->GetFieldByPath("Resultat.Tps")->GetType(), sqlTypeChrono);
+    EXPECT_EQ(base->GetFieldByPath("Resultat.Nothing"), nullptr);
+    EXPECT_EQ(base->GetFieldByIndex("Resultat", 2)->GetName(), "Dossard");
+    EXPECT_EQ(base->GetFieldByIndex("Nothing", 2), nullptr);
+    EXPECT_EQ(base->GetRecord("Nothing"), nullptr);
+    EXPECT_EQ(base->GetField("Nothing", "Code"), nullptr);
+    EXPECT_EQ(asserts.Count(), 0); // missing things are no misuse here
+    EXPECT_EQ(base->GetField("Epreuve", "Nothing"), nullptr);
+    EXPECT_EQ(asserts.Count(), 1); // but a missing column of the record is
+}
+
+TEST(sqlBase, CopyRebindsForeignKeys)
+{
+    auto source = Competition(2);
+    // A key to a table that the base does not hold.
+    sqlTable outside("Lieu");
+    outside.AddColumnLong("Code");
+    source->GetTable("Epreuve")->AddForeignKeyColumn(0, &outside, 0);
+
+    std::unique_ptr<sqlBase> copy(source->Clone(true));
+    std::unique_ptr<sqlBase> schema(new sqlBase(*source, false));
+    source.reset(); // the copies stand alone
+
+    for (const sqlBase* b : {copy.get(), schema.get()})
+    {
+        sqlTable* results = b->GetTable("Resultat");
+        sqlTable* events = b->GetTable("Epreuve");
+        ASSERT_NE(results, nullptr);
+        ASSERT_EQ(results->GetNbForeignKeys(), 1);
+        EXPECT_EQ(results->GetForeignKey(0)->GetReferencedTable(), events);
+        EXPECT_EQ(events->GetForeignKey(0)->GetReferencedTable(), nullptr);
+        EXPECT_EQ(results->GetPrimary(), (sqlIndexArray{0, 1, 2}));
+        EXPECT_EQ(results->GetForeignKeyWhere(results->GetForeignKey(0), -1, true),
+                  " Where Code_evenement=null And Code=null ");
+    }
+    EXPECT_EQ(copy->GetTable("Resultat")->GetNbRows(), 4);
+    EXPECT_EQ(schema->GetTable("Resultat")->GetNbRows(), 0);
+    EXPECT_EQ(schema->GetTable("Resultat")->GetNbColumns(), 4);
+}
+
+TEST(sqlBase, SaveXmlOfAnEmptyBase)
+{
+    const std::string path = TempPath("empty.xml");
+    sqlBase base;
+    ASSERT_TRUE(base.SaveXML(path));
+    EXPECT_EQ(ReadBytes(path), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root>\n  <base/>\n</root>\n");
+    fs::remove(path);
+
+    AssertCounter asserts;
+    EXPECT_FALSE(base.ExportXML(nullptr));
+    EXPECT_EQ(asserts.Count(), 1);
+    EXPECT_FALSE(base.SaveXML(TempPath("missing/folder/x.xml")));
+}
+
+TEST(sqlBase, SaveXmlAndImportThroughATemplate)
+{
+    const std::string path = TempPath("base.xml");
+    auto source = Competition(3);
+    ASSERT_TRUE(source->SaveXML(path));
+    const std::string bytes = ReadBytes(path);
+    EXPECT_NE(bytes.find("<table name=\"Epreuve\">"), std::string::npos);
+    EXPECT_NE(bytes.find("<Libelle>\xC3\x89preuve &lt;1&gt; &amp; \"co\"</Libelle>"), std::string::npos);
+
+    advXmlDocument doc(path);
+    fs::remove(path);
+    const wxXmlNode* element = doc.FindNode("root/base");
+    ASSERT_NE(element, nullptr);
+
+    // The template: the same tables without rows.
+    std::unique_ptr<sqlBase> models(source->Clone(false));
+    bool complete = false;
+    std::unique_ptr<sqlBase> read(models->ImportXML(element, &complete));
+    EXPECT_TRUE(complete);
+    ASSERT_EQ(read->GetNbTables(), 2);
+    for (const char* name : {"Epreuve", "Resultat"})
+    {
+        wxString message;
+        EXPECT_TRUE(source->GetTable(name)->CompareTable(read->GetTable(name), message)) << message;
+    }
+    sqlTable* results = read->GetTable("Resultat");
+    EXPECT_EQ(results->GetPrimary(), (sqlIndexArray{0, 1, 2}));
+    // The keys of a read table refer to the template's tables.
+    EXPECT_EQ(results->GetForeignKey(0)->GetReferencedTable(), models->GetTable("Epreuve"));
+    EXPECT_EQ(models->GetTable("Resultat")->GetNbRows(), 0);
+}
+
+TEST(sqlBase, ImportXmlReportsAnUnknownTable)
+{
+    advXmlDocument doc;
+    ASSERT_TRUE(doc.LoadFromString("<base><note/><table name=\"Epreuve\"><row><Code>4</Code></row></table>"
+                                   "<table name=\"Inconnue\"><row/></table>"
+                                   "<table name=\"Resultat\"><row><Dossard>9</Dossard></row></table></base>"));
+    auto models = Competition(0);
+    LineRecorder sink;
+    bool complete = true;
+    std::unique_ptr<sqlBase> read(models->ImportXML(doc.GetRoot(), &complete, &sink));
+    EXPECT_FALSE(complete);
+    ASSERT_EQ(read->GetNbTables(), 1);
+    EXPECT_EQ(read->GetTable("Epreuve")->GetCell(1, 0), "4");
+    ASSERT_EQ(sink.lines.size(), 1u);
+    EXPECT_EQ(sink.lines[0].second, advMESSAGE_ERROR);
+    EXPECT_TRUE(sink.lines[0].first.StartsWith("sqlBase::ImportXML : table inconnue \"Inconnue\""));
+
+    advXmlDocument none;
+    ASSERT_TRUE(none.LoadFromString("<base><other/></base>"));
+    complete = false;
+    std::unique_ptr<sqlBase> nothing(models->ImportXML(none.GetRoot(), &complete, &sink));
+    EXPECT_TRUE(complete);
+    EXPECT_EQ(nothing->GetNbTables(), 0);
+}
