@@ -14,19 +14,18 @@
 #include <vector>
 
 #include <wx/any.h>
-#include <wx/fontenc.h>
 #include <wx/object.h>
 
 #include "sqlRecord.h"
 #include "sqlRow.h"
 #include "sqlRowMap.h"
+#include "sqlRowCondition.h"
 
 class sqlDate;
 class sqlDatetime;
 class sqlSmallDatetime;
-class wxTextOutputStream;
+class wxWindow;
 class wxXmlNode;
-class advMessage;
 
 using sqlIndexArray = std::vector<int>;
 
@@ -56,7 +55,6 @@ public:
 
     const sqlIndexArray& GetColumns() const { return m_columns; }
     sqlTable* GetReferencedTable() const { return m_referencedTable; }
-    void SetReferencedTable(sqlTable* table) { m_referencedTable = table; }
     const sqlIndexArray& GetReferencedColumns() const { return m_referencedColumns; }
 
 private:
@@ -512,199 +510,162 @@ public:
     void RemoveRowMap(const wxString& name);
     void RemoveAllRowMaps();
 
-    // ================================================================ order
-    // (sqlTableOrder.cpp) Rows are reordered in place by one heap sort over
-    // the row list; rows that compare equal end in the order that sort
-    // leaves them. An order specification is a comma-separated list of
-    // "column [direction [NULL_OK]]": the direction "DESC" (any case) is
-    // descending, any other word ascending; NULL_OK counts only as third word
-    // and only for ranking. Nulls-last puts null cells after the others in
-    // either direction.
+    // ================================================================ row filters
+    // (sqlTableFilter.cpp) Rows selected by Lua expressions; the binding
+    // forms, the restricted interpreter and the error rules are described in
+    // sqlRowCondition.h. Each call compiles its expression once and evaluates
+    // it row by row; a row whose evaluation fails does not match.
 
-    // (table, position, position): positive when the first row goes first.
-    using RowCompare = std::function<int(const sqlTable&, int, int)>;
+    // Self form (without a caller's state) or, with a caller's state, the
+    // text compiled there as it stands. Row by row in order, "row" holding
+    // the current index: a matching row gets state 0; any other row is
+    // deleted when `remove` is set (the next row then takes its index), else
+    // gets state 1. Answers the number of matching rows; -1 with an
+    // assertion, and no row touched, when the expression does not compile.
+    int Filter(const wxString& expression, bool remove = false, lua_State* state = nullptr);
+    // A new table (the caller's) with this table's columns and keys and a
+    // copy of each matching row (new ids from 1); without rows, after an
+    // assertion, when the expression does not compile.
+    sqlTable* CopyFilter(const wxString& expression, lua_State* state = nullptr);
+    // Column form, boolean. No target: a new table (the caller's) with this
+    // table's columns and keys receives copies of the matching rows; another
+    // table: its rows are deleted, then it receives the copies; this table:
+    // the rows that do not match are deleted. Copies keep their ids, states,
+    // step counters and marks, enter the target's row maps, and the target's
+    // row counter rises to the largest copied id so that ids stay unique.
+    // Answers the target; none (nothing created or changed) when the
+    // expression is empty or does not compile.
+    sqlTable* CopyWhere(const wxString& expression, sqlTable* target = nullptr);
+    using RowFunction = bool (*)(const sqlTable& table, int row, void* data);
+    using RowMethod = bool (*)(void* object, const sqlTable& table, int row, void* data);
+    // The same selection by a plain function; a null method object selects
+    // nothing (the target is only emptied, or left as it is when it is this
+    // table).
+    sqlTable* CopyWhereFunction(RowFunction predicate, void* data, sqlTable* target = nullptr);
+    sqlTable* CopyWhereMethod(RowMethod predicate, void* object, void* data, sqlTable* target = nullptr);
+    // Column form, text: one text per row offered as a single choice
+    // (advPrompt, which places the dialog itself; `parent` is only a hint).
+    // The index chosen, which is the row index; -1 when cancelled or when the
+    // expression is empty or does not compile.
+    int ChooseRow(const wxString& message, const wxString& caption, const wxString& expression,
+                  wxWindow* parent = nullptr, int initial = 0);
+    // The column form compiled once for row-by-row use; none (with an
+    // assertion) for an empty expression, none after the report when it does
+    // not compile.
+    std::unique_ptr<sqlRowCondition> CompileRowExpression(const wxString& expression);
+    // One row of a compiled column form: its boolean (false on an error or
+    // another result), its text (empty on an error or a result that is
+    // neither a string nor an integer).
+    bool EvalRowCondition(sqlRowCondition* condition, int row);
+    wxString EvalRowText(sqlRowCondition* condition, int row);
 
-    void OrderBy(const wxString& order, bool nullsLast = true);
-    void OrderByColumn(int column, bool ascending = true, bool nullsLast = true);
-    // Appends column indexes, ascending flags (1/0) and null-ok flags (1/0);
-    // an item naming no column is reported and left out.
-    void ParseOrder(const wxString& order, sqlIndexArray& columns, sqlIndexArray& ascending,
-                    sqlIndexArray& nullOk) const;
-    void SortRows(const sqlIndexArray& columns, const sqlIndexArray& ascending, bool nullsLast = true);
-    void SortRowsAscending(const sqlIndexArray& columns, bool nullsLast = true);
-    // Negative when row x goes before row y.
-    int CompareRows(int x, int y, const sqlIndexArray& columns, const sqlIndexArray& ascending,
-                    bool nullsLast) const;
-    void SortRowsWith(const RowCompare& compare);
-    // Back to creation order (increasing row ids).
-    void OrderByRowId();
-    void SwapRows(int a, int b);
-    // The primary-key columns joined by ", " (after "Order By " with the
-    // prefix), sorting by them when asked; empty without primary key.
-    wxString OrderByPrimary(wxString& text, bool prefix = true, bool sort = false);
-    // "Order By " and the key's own columns (or, with referenced, the
-    // referenced table's); empty without key.
-    wxString GetForeignKeyOrderBy(const sqlForeignKey* key, bool referenced) const;
-    // A uniformly random order.
-    void OrderRandom();
-    // Records the current order in the column "__SAVE_ORDER_COLUMN__";
-    // RestoreOrder returns to it (rows added since come last) and removes the
-    // column, false when no order was saved.
-    bool SaveOrder();
-    bool RestoreOrder();
-    // Moves the rows whose text in the text column equals an earlier row's
-    // right behind it (moved rows are copies with new ids); stops at the
-    // first row whose integer column holds more than 1.
-    void GatherEqualRows(int textColumn, int intColumn);
-    void GatherEqualRowsByName(const wxString& textColumn, const wxString& intColumn);
+    // ================================================================ best times
+    // (sqlTableBest.cpp) Result columns derived from time columns (values in
+    // milliseconds: above 0 a time, 0 the status "zero", -1 no time, below
+    // -1 another status). Sources named by a comma-separated list; a target
+    // named by name is created when missing (chrono for times, double for
+    // points) unless said otherwise. The index forms refuse (assertion,
+    // false) a negative target or an empty source list.
 
-    // ================================================================ key texts
-    // (sqlTableKeys.cpp) Where clauses and key texts of the primary and
-    // foreign keys, column lists, and the primary key's upkeep. A negative
-    // row position stands for the column record where the operation allows.
+    // Per row: the smallest time of the sources; a first source holding 0
+    // stays; a first status is replaced by the first later time.
+    bool ComputeBestTime(int target, const sqlIndexArray& sources);
+    bool ComputeBestTimeByName(const wxString& target, const wxString& sources);
+    // Per row: the sum of the `count` smallest times; with fewer times, the
+    // first status below -1 in source order, else -1.
+    bool ComputeBestTimeX(int target, const sqlIndexArray& sources, int count);
+    bool ComputeBestTimeXByName(const wxString& target, const wxString& sources, int count);
+    // Per row: the sum of the sources when all are times, else the first
+    // value below 1.
+    bool ComputeTotalTime(int target, const sqlIndexArray& sources);
+    bool ComputeTotalTimeByName(const wxString& target, const wxString& sources);
+    // Per row: minuend - subtrahend when both are times and the minuend is
+    // the larger; else the minuend's status, the subtrahend's status, or -1.
+    bool ComputeSubtractTime(int target, int minuend, int subtrahend);
+    bool ComputeSubtractTimeByName(const wxString& target, const wxString& minuend, const wxString& subtrahend);
+    // Per row: the sum of the `count` first non-null points once sorted
+    // (ascending: the smallest first); null with fewer values; 0 when count
+    // is below 1.
+    bool ComputeBestPointX(int target, const sqlIndexArray& sources, int count, bool ascending);
+    bool ComputeBestPointXByName(const wxString& target, const wxString& sources, int count, bool ascending);
 
-    // The primary-key column names joined by the separator.
-    wxString GetPrimaryColumns(const wxString& separator) const;
-    // " Where " then "column=literal" per primary-key column joined by
-    // " And ", each literal the value's own (GetSQL); " Where " alone
-    // without a primary key.
-    wxString GetPrimaryWhere(int row) const;
-    // " Where " then "column=literal" per key column joined by " And ", and a
-    // last blank; empty without a key. The column is the own one, or with
-    // `referenced` the referenced one. The literal is the own value's SQL
-    // literal; it stands bare only when it reads as a number and the named
-    // column is numeric, else it is a quoted text literal.
-    wxString GetForeignKeyWhere(const sqlForeignKey* key, int row, bool referenced) const;
-    // "A, B (Table : X, Y)"; empty without a key.
-    wxString GetForeignKeyText(const sqlForeignKey* key) const;
-    // The canonical texts of the listed cells joined by "|" (the row maps'
-    // key text).
-    wxString GetRowKeyText(int row, const sqlIndexArray& columns) const;
-    wxString GetRowKeyText(const sqlRow* row, const sqlIndexArray& columns) const;
-    // The names of the listed columns joined by ",".
-    wxString GetColumnNames(const sqlIndexArray& columns) const;
-    // Every column as "prefix.name label" (prefix and "." only with a
-    // prefix, the label only when asked and different from the name),
-    // joined by ",".
-    wxString GetColumnsList(const wxString& prefix, bool labels) const;
-    wxString GetColumnsListWithTable(bool labels) const;
-    void SetPrimaryColumns(const sqlIndexArray& columns);
-    void SetPrimaryColumn(int column);
-    // Every column whose style has the primary bit, in column order.
-    void SetPrimaryFromStyle();
-    // Sorts by the primary key and reports the rows whose key text equals
-    // the previous row's in one summary: an error line to the sink, or one
-    // box captioned "Erreur" without a sink. True when any was found.
-    bool CheckPrimaryDuplicates(advMessage* sink = nullptr);
-    void RemoveAllForeignKeys();
+    // The row (not `skip`) with the smallest value above 1 in the column,
+    // the first one on ties; none when no row has one.
+    sqlRow* FindBestTimeRow(const sqlRow* skip, int column) const;
+    // The same among the rows for which the body-form expression holds; an
+    // empty expression, or one that does not compile, selects every row.
+    sqlRow* FindBestTimeRowWhere(const sqlRow* skip, int column, const wxString& expression);
+    sqlRow* GetBestTimeRow(const sqlRow* skip, const wxString& column, const wxString& expression);
+    // With a best row whose value is above 0 and a row value above 0: the
+    // difference into the row's target, true; otherwise the target is made
+    // null, false.
+    bool ComputeDiffRow(sqlRow* row, const sqlRow* best, int column, int target);
+    bool ComputeDiffRowByName(sqlRow* row, const sqlRow* best, const wxString& column, const wxString& target);
+    bool ComputeDiffTimeAll(const sqlRow* best, int column, int target);
+    // Only the rows for which the body-form expression holds (all of them
+    // when it is empty or does not compile); the others are left as they are.
+    bool ComputeDiffTimeWhere(const sqlRow* best, int column, int target, const wxString& expression);
+    // Names resolved, never created.
+    bool ComputeDiffTimeFrom(const sqlRow* best, const wxString& column, const wxString& target,
+                             const wxString& expression);
+    // The differences of every row to the best row of the column.
+    bool ComputeDiffTime(const wxString& column, const wxString& target);
+    // Every row's gap to the smallest value above the threshold (-1 for
+    // values not above it; -1 everywhere when there is none).
+    bool ComputeDiffToBestAbove(int column, int target, int32_t threshold);
+    bool ComputeDiffToBestAboveByName(const wxString& column, const wxString& target, int32_t threshold);
 
-    // ================================================================ text forms
-    // (sqlTableText.cpp) Separated values, CSV files, the dump form of the
-    // backup file, XML elements, display lines, tables from pasted text and
-    // the comparison of two tables. Cell texts are canonical unless said.
-
-    // The column names, or a row's canonical texts (nothing for a null),
-    // each followed by the separator, then a line feed; row -1 gives the
-    // header. A text holding the separator, a double quote or a line end is
-    // written between double quotes with its quotes doubled.
-    wxString GetCsvLine(int row, wxUniChar separator) const;
-    // The same over the visible-column list.
-    wxString GetCsvVisibleLine(int row, wxUniChar separator) const;
-    // The header and every row line; both answer the row count. The stream
-    // receives carriage return and line feed at every line end.
-    int AppendCsv(wxString& text, wxUniChar separator) const;
-    int WriteCsv(wxTextOutputStream& stream, wxUniChar separator) const;
-    // Creates or replaces the file with the header and the rows, lines
-    // ending with carriage return and line feed, in UTF-8 or (any other
-    // encoding) Windows-1252, without byte-order mark. False when the file
-    // cannot be written.
-    bool ExportCSV(const wxString& fileName, wxFontEncoding encoding, wxUniChar separator) const;
-    // The dump form: the header "\{name}\count" and one line per row, each
-    // field's text ("|" as 0x08, line feed as 0x14, carriage return as 0x15)
-    // followed by "|". Rows pass through the column record, which keeps the
-    // last one. GetDump answers the row count; WriteDump writes nothing for
-    // a table without rows.
-    int GetDump(wxString& text) const;
-    void WriteDump(wxTextOutputStream& stream) const;
-    // Reads one dump row line into the column record (no row is added):
-    // fields without a part, or with an empty one, stay null.
-    bool LoadDumpLine(const wxString& line);
-    // Appends the element "table" (attribute "name", one "row" per row with
-    // one element per column) to the parent; false for a null parent.
-    bool ExportXML(wxXmlNode* parent) const;
-    // One row per child element; children named after columns load them.
-    bool ImportXML(const wxXmlNode* table);
-    // The cells in their class's default form (empty for a null) joined by
-    // the separator; outside the rows, the column names.
-    wxString GetRowText(int row, const wxString& separator) const;
-    // "rowID", the names, then the id and GetRowText of the first `count`
-    // rows (negative: all), one line each.
-    wxString GetDumpWithIds(const wxString& separator, int count = -1) const;
-    // One text per row: the cells with their column formats, a blank for a
-    // null, joined by the separator.
-    void GetRowLines(wxArrayString& list, const wxString& separator) const;
-    // Splits the line (parts trimmed) and adds it as a row when it has one
-    // part per column.
-    bool AddRowFromText(const wxString& line, wxUniChar separator);
-    // A new unnamed table of text columns "Column1", "Column2" ... with one
-    // row per non-empty line; the caller owns it.
-    static sqlTable* CreateFromText(const wxString& text, const wxString& lineSeparators,
-                                    const wxString& columnSeparators);
-    // True when both tables have the same columns (names, labels, type
-    // names) and the same canonical cell texts; otherwise false with the
-    // first difference in the message.
-    bool CompareTable(const sqlTable* other, wxString& message) const;
-
-    // ================================================================ grouping and counters
-    // (sqlTableGroup.cpp) Counter tables live in the derived tables under
-    // their names; group-bys describe runs of equal rows of a table already
-    // in key order.
-
-    // A counter table over the comma-separated key columns (name: the key
-    // list), one row per distinct key with its "_count_"; keepOrder leaves
-    // the rows in their order.
-    bool SetCounter(const wxString& keyColumns, const wxString& name = wxString(), bool keepOrder = false);
-    // With `create`, a missing counter is made over the columns its name
-    // lists.
-    sqlTable* GetCounter(const wxString& name, bool create = false);
-    int GetCounterCount(const wxString& name);
-    int GetCounterTotal(const wxString& name);
-    // "_count_" of the row whose key texts equal the separated parts (an
-    // empty key text: the all-null key); 0 when none.
-    int GetCounterValue(const wxString& name, const wxString& keyText, wxUniChar separator = ',',
-                        bool create = false);
-    int GetCounterValueAt(const wxString& name, int row, bool create = false);
-    // The distinct non-null values of the column in ascending order with
-    // their row counts "Nb" (visible: "Nb" then the column). Into the
-    // target, emptied of rows, or a new table the caller owns.
-    sqlTable* CountValues(int column, sqlTable* target = nullptr) const;
-    sqlTable* CountValuesByName(const wxString& column, sqlTable* target = nullptr) const;
-    // A new group-by over the key columns; answers its position.
-    int GroupBy(const sqlIndexArray& columns);
-    int GroupBy(const wxString& columns);
-    int GroupBy(int column);
-    int GetGroupByCount() const;
-    sqlGroupBy* GetGroupBy(int position) const;
-    sqlGroupBy* GetGroupByByName(const wxString& name) const;
-    int GetGroupCount(int groupBy) const;
-    sqlGroup* GetGroup(int groupBy, int group) const;
-    void RemoveGroupBy(int position);
-    void RemoveGroupByByName(const wxString& name);
-    // Sorts both tables by their keys and joins them into a new table (the
-    // caller's): kind 1 keeps this table's unmatched rows, 2 the other's,
-    // 3 both, any other value only matched rows.
-    sqlTable* MergeJoin(const sqlIndexArray& keys, sqlTable* other, const sqlIndexArray& otherKeys, int kind);
-    sqlTable* MergeJoin(const wxString& keys, sqlTable* other, const wxString& otherKeys, int kind);
-    sqlTable* MergeJoin(int key, sqlTable* other, int otherKey, int kind);
-
-    // ================================================================ appending from another table
-    // (sqlTableAppend.cpp) Through the column record and canonical texts.
-    // Titled: the source's row 0 names this table's columns and is not
-    // copied. Untitled: by position. False only without a source.
-    bool AppendRowsFrom(const sqlTable* source, bool titled);
+    // Column statistics over the long values strictly above the threshold
+    // (null read as 0, a null time as -1), among the rows the predicate
+    // keeps (none: every row). A bad column gives the value in brackets.
+    using RowPredicate = std::function<bool(const sqlTable& table, int row)>;
+    int CountAbove(int column, int32_t threshold, const RowPredicate& predicate = {}) const; // (0)
+    int64_t SumAbove(int column, int32_t threshold, const RowPredicate& predicate = {}) const; // (threshold)
+    // The threshold when no value is above it. (threshold)
+    double AverageAbove(int column, int32_t threshold, const RowPredicate& predicate = {}) const;
+    // The population standard deviation in seconds; 0 without values. (0)
+    double StdDevAbove(int column, int32_t threshold, const RowPredicate& predicate = {}) const;
+    // The threshold when no value is above it. (threshold)
+    int32_t MaxAbove(int column, int32_t threshold, const RowPredicate& predicate = {}) const;
+    int32_t MinAbove(int column, int32_t threshold, const RowPredicate& predicate = {}) const;
+    int CountAboveByName(const wxString& column, int32_t threshold, const RowPredicate& predicate = {}) const
+    {
+        return CountAbove(GetIndexColumn(column), threshold, predicate);
+    }
+    int64_t SumAboveByName(const wxString& column, int32_t threshold, const RowPredicate& predicate = {}) const
+    {
+        return SumAbove(GetIndexColumn(column), threshold, predicate);
+    }
+    double AverageAboveByName(const wxString& column, int32_t threshold, const RowPredicate& predicate = {}) const
+    {
+        return AverageAbove(GetIndexColumn(column), threshold, predicate);
+    }
+    double StdDevAboveByName(const wxString& column, int32_t threshold, const RowPredicate& predicate = {}) const
+    {
+        return StdDevAbove(GetIndexColumn(column), threshold, predicate);
+    }
+    int32_t MaxAboveByName(const wxString& column, int32_t threshold, const RowPredicate& predicate = {}) const
+    {
+        return MaxAbove(GetIndexColumn(column), threshold, predicate);
+    }
+    int32_t MinAboveByName(const wxString& column, int32_t threshold, const RowPredicate& predicate = {}) const
+    {
+        return MinAbove(GetIndexColumn(column), threshold, predicate);
+    }
+    // The largest or smallest long value among the non-null cells; the
+    // default for a column outside the table, no rows or only nulls.
+    int32_t GetColumnMax(int column, int32_t def) const;
+    int32_t GetColumnMin(int column, int32_t def) const;
+    int32_t GetColumnMaxByName(const wxString& column, int32_t def) const { return GetColumnMax(GetIndexColumn(column), def); }
+    int32_t GetColumnMinByName(const wxString& column, int32_t def) const { return GetColumnMin(GetIndexColumn(column), def); }
 
 private:
     friend class sqlMatrix;
+
+    // (sqlTableFilter.cpp) The rows `selected` keeps, copied into the target
+    // (see CopyWhere).
+    template <typename Select>
+    sqlTable* CopySelected(sqlTable* target, Select&& selected);
 
     sqlCell* CellAt(int column, int row) const;
     sqlData* RowData(const sqlRow* row, int column) const;

@@ -1,0 +1,48 @@
+#include "sqlRowCondition.h"
+
+#include <wx/log.h>
+
+#include "advMessage.h"
+
+std::atomic<sqlRowCondition::Factory> sqlRowCondition::s_factory{nullptr};
+
+sqlRowCondition::Factory sqlRowCondition::SetFactory(Factory factory)
+{
+    return s_factory.exchange(factory);
+}
+
+sqlRowCondition::Factory sqlRowCondition::GetFactory()
+{
+    return s_factory.load();
+}
+
+std::unique_ptr<sqlRowCondition> sqlRowCondition::Compile(const Request& request)
+{
+    const Factory factory = GetFactory();
+    if (!factory)
+    {
+        ReportError(request.sink, L"Expression de ligne non \u00e9valu\u00e9e : aucun interpr\u00e9teur Lua install\u00e9");
+        return nullptr;
+    }
+    return factory(request);
+}
+
+std::unique_ptr<sqlRowCondition> sqlRowCondition::Compile(sqlTable* table, const wxString& expression,
+                                                          Binding binding, lua_State* state, advMessage* sink)
+{
+    Request request;
+    request.table = table;
+    request.expression = expression;
+    request.binding = binding;
+    request.state = state;
+    request.sink = sink;
+    return Compile(request);
+}
+
+void sqlRowCondition::ReportError(advMessage* sink, const wxString& text)
+{
+    if (sink)
+        sink->AddLineError(text);
+    else
+        wxLogError("%s", text);
+}
