@@ -1,0 +1,810 @@
+#include "sqlODBC.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <string>
+#include <type_traits>
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include "advCharset.h"
+#include "advTools.h"
+#include "sqlChrono.h"
+#include "sqlChronoTyping.h"
+#include "sqlDate.h"
+#include "sqlRecord.h"
+#include "sqlTable.h"
+
+// The engine's own declarations keep the ODBC headers out; these are the
+// promises they make about the ODBC types.
+static_assert(std::is_same_v<SQLLEN, sqlODBCLength>, "indicator words must be SQLLEN");
+static_assert(sizeof(SQLWCHAR) == sizeof(uint16_t), "SQLWCHAR must be UTF-16");
+static_assert(sizeof(sqlDateParts) == sizeof(TIMESTAMP_STRUCT), "date-times bind as TIMESTAMP_STRUCT");
+static_assert(offsetof(sqlDateParts, millisecond) == offsetof(TIMESTAMP_STRUCT, fraction),
+              "the fraction lands in the milliseconds word");
+static_assert(offsetof(sqlDateParts, hour) == sizeof(DATE_STRUCT), "dates bind as DATE_STRUCT");
+
+namespace
+{
+bool Succeeded(SQLRETURN rc)
+{
+    return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO;
+}
+} // namespace
+
+// ---------------------------------------------------------------- UTF-16
+
+std::vector<uint16_t> sqlODBC::ToWide(const wxString& text)
+{
+    std::vector<uint16_t> out;
+    out.reserve(text.length() + 1);
+    for (wxUniChar c : text)
+    {
+        uint32_t v = c.GetValue();
+        if (v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF))
+            v = 0xFFFD;
+        if (v >= 0x10000)
+        {
+            v -= 0x10000;
+            out.push_back(static_cast<uint16_t>(0xD800 + (v >> 10)));
+            out.push_back(static_cast<uint16_t>(0xDC00 + (v & 0x3FF)));
+        }
+        else
+            out.push_back(static_cast<uint16_t>(v));
+    }
+    out.push_back(0);
+    return out;
+}
+
+wxString sqlODBC::FromWide(const uint16_t* text, size_t length)
+{
+    wxString out;
+    if (!text)
+        return out;
+    out.reserve(length);
+    for (size_t i = 0; i < length; ++i)
+    {
+        uint32_t v = text[i];
+        if (v >= 0xD800 && v <= 0xDBFF && i + 1 < length && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF)
+        {
+            v = 0x10000 + ((v - 0xD800) << 10) + (text[i + 1] - 0xDC00u);
+            ++i;
+        }
+        else if (v >= 0xD800 && v <= 0xDFFF)
+            v = 0xFFFD;
+        out += wxUniChar(v);
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------- cursors
+
+void sqlCursorODBC::Release()
+{
+    m_active = false;
+    if (m_statement)
+        SQLFreeHandle(SQL_HANDLE_STMT, m_statement);
+    m_statement = nullptr;
+    m_binding.indicators.reset();
+}
+
+// ---------------------------------------------------------------- life
+
+sqlODBC::sqlODBC(const wxString& name, int kind) : sqlEngine(name, nullptr)
+{
+    m_kind = kind;
+    m_trim = true;
+}
+
+sqlODBC::~sqlODBC()
+{
+    CloseAllCursors();
+}
+
+void sqlODBC::CloseAllCursors()
+{
+    while (!m_cursors.empty())
+        CloseCursor(m_cursors.front()->m_id);
+    Close();
+}
+
+bool sqlODBC::Open(const wxString&)
+{
+    if (m_environment)
+        return true;
+    SQLHENV environment = SQL_NULL_HENV;
+    if (SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &environment) != SQL_SUCCESS)
+    {
+        ReportError("sqlODBC::Open : SQLAllocHandle");
+        return false;
+    }
+    if (!Succeeded(SQLSetEnvAttr(environment, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0)))
+        ReportError("sqlODBC::Open : SQLSetEnvAttr");
+    SQLHDBC connection = SQL_NULL_HDBC;
+    if (SQLAllocHandle(SQL_HANDLE_DBC, environment, &connection) != SQL_SUCCESS)
+    {
+        ReportError("sqlODBC::Open : SQLAllocHandle");
+        SQLFreeHandle(SQL_HANDLE_ENV, environment);
+        return false;
+    }
+    m_environment = environment;
+    m_connection = connection;
+    m_open = true;
+    return true;
+}
+
+bool sqlODBC::Close()
+{
+    const bool wasOpen = m_open;
+    // Disconnecting frees the connection's statements: the cursors give
+    // theirs up first and stay listed, inactive, until they are closed.
+    for (sqlCursorODBC* cursor : m_cursors)
+        cursor->Release();
+    if (m_connection)
+    {
+        if (m_connected && !Succeeded(SQLDisconnect(m_connection)))
+            ReportError("sqlODBC::Close : SQLDisconnect");
+        if (!Succeeded(SQLFreeHandle(SQL_HANDLE_DBC, m_connection)))
+            ReportError("sqlODBC::Close : SQLFreeHandle");
+        m_connection = nullptr;
+    }
+    m_connected = false;
+    if (m_environment)
+    {
+        if (!Succeeded(SQLFreeHandle(SQL_HANDLE_ENV, m_environment)))
+            ReportError("sqlODBC::Close : SQLFreeHandle");
+        m_environment = nullptr;
+    }
+    m_open = false;
+    return wasOpen;
+}
+
+bool sqlODBC::Connect(const wxString&, const wxString& database, const wxString& user, const wxString& password,
+                      int, const wxString& options)
+{
+    if (m_open)
+    {
+        ReportError("sqlODBC::Connect : already open");
+        return false;
+    }
+    if (!Open(options))
+        return false;
+    std::vector<uint16_t> source = ToWide(database);
+    std::vector<uint16_t> login = ToWide(user);
+    std::vector<uint16_t> secret = ToWide(password);
+    const SQLRETURN rc =
+        SQLConnectW(m_connection, source.data(), SQL_NTS, login.data(), SQL_NTS, secret.data(), SQL_NTS);
+    if (!Succeeded(rc))
+    {
+        ReportError("sqlODBC::Connect : SQLConnect", SQL_HANDLE_DBC, m_connection);
+        Close();
+        return false;
+    }
+    m_connected = true;
+    m_dataSource = database;
+    m_depth = 0;
+    m_affectedRows = -1;
+
+    SQLUINTEGER extensions = 0;
+    if (!Succeeded(SQLGetInfoW(m_connection, SQL_GETDATA_EXTENSIONS, &extensions, sizeof(extensions), nullptr)))
+        extensions = 0;
+    m_getDataExtensions = extensions;
+    SQLWCHAR dbms[128] = {};
+    SQLSMALLINT bytes = 0;
+    wxString dbmsName;
+    if (Succeeded(SQLGetInfoW(m_connection, SQL_DBMS_NAME, dbms, sizeof(dbms), &bytes)))
+        dbmsName = FromWide(dbms, std::min<size_t>(static_cast<size_t>(std::max<SQLSMALLINT>(bytes, 0)) / 2, 127));
+    m_transactSQL = dbmsName.Contains("SQL Server");
+    // Date literals are written year first; the server's own order depends
+    // on its language, so it is fixed before any statement runs.
+    SetDateOrder();
+    return true;
+}
+
+void sqlODBC::SetDateOrder()
+{
+    if (IsTransactSQL())
+        Query("SET DATEFORMAT ymd");
+}
+
+bool sqlODBC::SetConnectAttr(int attribute, intptr_t value)
+{
+    return Succeeded(SQLSetConnectAttrW(m_connection, static_cast<SQLINTEGER>(attribute), reinterpret_cast<SQLPOINTER>(value), 0));
+}
+
+// ---------------------------------------------------------------- statements
+
+bool sqlODBC::AllocStmt(void** statement)
+{
+    SQLHSTMT handle = SQL_NULL_HSTMT;
+    if (!Succeeded(SQLAllocHandle(SQL_HANDLE_STMT, m_connection, &handle)))
+    {
+        ReportError("sqlODBC::AllocStmt : SQLAllocHandle", SQL_HANDLE_DBC, m_connection);
+        *statement = nullptr;
+        return false;
+    }
+    *statement = handle;
+    return true;
+}
+
+bool sqlODBC::FreeStmt(void* statement)
+{
+    if (!statement)
+        return false;
+    if (!Succeeded(SQLFreeHandle(SQL_HANDLE_STMT, statement)))
+    {
+        ReportError("sqlODBC::FreeStmt : SQLFreeHandle", SQL_HANDLE_DBC, m_connection);
+        return false;
+    }
+    return true;
+}
+
+void sqlODBC::ReportError(const wxString& text, int handleType, void* handle)
+{
+    if (!IsReportErrors())
+        return;
+    Error(text);
+    if (!handle)
+        return;
+    SQLWCHAR state[6] = {};
+    SQLWCHAR message[512] = {};
+    SQLINTEGER native = 0;
+    SQLSMALLINT length = 0;
+    if (!Succeeded(SQLGetDiagRecW(static_cast<SQLSMALLINT>(handleType), handle, 1, state, &native, message, 512,
+                                  &length)))
+        return;
+    const size_t chars = std::min<size_t>(static_cast<size_t>(std::max<SQLSMALLINT>(length, 0)), 511);
+    Error(wxString::Format("Error %-d : ", static_cast<int>(native)) + FromWide(message, chars));
+}
+
+bool sqlODBC::Execute(const wxString& sql, const char* where, int64_t* rows)
+{
+    *rows = -1;
+    void* statement = nullptr;
+    if (!AllocStmt(&statement))
+        return false;
+    std::vector<uint16_t> text = ToWide(sql);
+    const SQLRETURN rc = SQLExecDirectW(statement, text.data(), SQL_NTS);
+    bool ok = true;
+    if (rc == SQL_NO_DATA)
+        *rows = 0;
+    else if (Succeeded(rc))
+    {
+        SQLLEN count = -1;
+        if (Succeeded(SQLRowCount(statement, &count)))
+            *rows = count;
+    }
+    else
+    {
+        ReportError(where, SQL_HANDLE_STMT, statement);
+        ok = false;
+    }
+    FreeStmt(statement);
+    return ok;
+}
+
+bool sqlODBC::Query(const wxString& sql)
+{
+    wxString text = sql;
+    ConvertSQL(text);
+    const bool ok = Execute(text, "sqlODBC::Query : SQLExecDirect", &m_affectedRows);
+    if (!ok && m_depth > 0)
+        ResyncDepth();
+    return ok;
+}
+
+int sqlODBC::GetType(int code)
+{
+    switch (code)
+    {
+    case sqlTypeChar:
+    case sqlTypeVarchar:
+    case sqlTypeText:
+        return SQL_C_CHAR;
+    case sqlTypeShort:
+        return SQL_C_SSHORT;
+    case sqlTypeLong:
+    case sqlTypeChrono:
+    case sqlTypeChronoInv:
+    case sqlTypeRanking:
+        return SQL_C_SLONG;
+    case sqlTypeDouble:
+        return SQL_C_DOUBLE;
+    case sqlTypeDate:
+        return SQL_C_TYPE_DATE;
+    case sqlTypeSmallDatetime:
+    case sqlTypeDatetime:
+        return SQL_C_TYPE_TIMESTAMP;
+    case sqlTypeBinary:
+        return SQL_C_BINARY;
+    default:
+        ReportError(wxString::Format("sqlODBC::GetType : unknwon type %-d", code));
+        return SQL_C_BINARY;
+    }
+}
+
+// ---------------------------------------------------------------- reading rows
+
+sqlODBCBinding sqlODBC::Bind(void* statement, sqlRecord* record)
+{
+    sqlODBCBinding binding;
+    const int count = record->GetCount();
+    binding.indicators.reset(new sqlODBCLength[static_cast<size_t>(std::max(count, 1))]());
+    binding.bound.assign(static_cast<size_t>(count), false);
+    // A driver that reads unbound columns only after the last bound one gets
+    // every field from the first unbound one on read after the fetch; one
+    // that cannot read a bound column again gets its texts unbound, so that
+    // a text longer than its buffer can still be read whole.
+    const bool anyColumn = (m_getDataExtensions & SQL_GD_ANY_COLUMN) != 0;
+    const bool boundAgain = (m_getDataExtensions & SQL_GD_BOUND) != 0;
+    bool unboundSeen = false;
+    for (int i = 0; i < count; ++i)
+    {
+        sqlData* value = record->GetValue(i);
+        const int size = value ? value->GetSize() : 0;
+        const bool text = dynamic_cast<sqlChar*>(value) != nullptr;
+        if (size > 0 && (!text || boundAgain) && (anyColumn || !unboundSeen))
+        {
+            SQLBindCol(statement, static_cast<SQLUSMALLINT>(i + 1), static_cast<SQLSMALLINT>(GetType(value->GetType())),
+                       value->GetBuffer(), size, &binding.indicators[static_cast<size_t>(i)]);
+            binding.bound[static_cast<size_t>(i)] = true;
+        }
+        else
+            unboundSeen = true;
+    }
+    return binding;
+}
+
+void sqlODBC::Transfer(void* statement, sqlRecord* record, const sqlODBCBinding& binding)
+{
+    const int count = record->GetCount();
+    for (int i = 0; i < count; ++i)
+    {
+        sqlData* value = record->GetValue(i);
+        if (!value)
+            continue;
+        auto* text = dynamic_cast<sqlChar*>(value);
+        SQLLEN indicator = binding.indicators[static_cast<size_t>(i)];
+        if (!binding.bound[static_cast<size_t>(i)])
+        {
+            if (text || value->GetSize() <= 0)
+            {
+                ToData(statement, i + 1, value);
+                continue;
+            }
+            // A number or a date left unbound for the driver's sake: read
+            // into its storage as a bound one would have been.
+            const SQLRETURN rc = SQLGetData(statement, static_cast<SQLUSMALLINT>(i + 1),
+                                            static_cast<SQLSMALLINT>(GetType(value->GetType())), value->GetBuffer(),
+                                            value->GetSize(), &indicator);
+            if (!Succeeded(rc))
+            {
+                ReportError("sqlODBC::ToData : SQLGetData", SQL_HANDLE_STMT, statement);
+                indicator = SQL_NULL_DATA;
+            }
+        }
+        if (indicator == SQL_NULL_DATA)
+        {
+            value->SetNull(true);
+            continue;
+        }
+        value->SetNull(false);
+        if (text)
+        {
+            // The driver cut a text longer than the buffer: read it whole.
+            const bool cut = indicator == SQL_NO_TOTAL || indicator > static_cast<SQLLEN>(value->GetSize() - 1);
+            if (!cut || !ToData(statement, i + 1, value))
+            {
+                text->SetNull(false);
+                text->ReadBuffer();
+                // Empty, or blanks only: null, as the same text read
+                // unbound is.
+                if (text->GetText().empty())
+                    text->SetNull(true);
+            }
+        }
+        else if (value->GetType() == sqlTypeDatetime || value->GetType() == sqlTypeSmallDatetime)
+        {
+            // The driver writes the fraction of a second in billionths.
+            auto* parts = static_cast<sqlDateParts*>(value->GetBuffer());
+            parts->millisecond /= 1000000;
+        }
+    }
+}
+
+bool sqlODBC::ReadText(void* statement, int column, std::string& out)
+{
+    out.clear();
+    std::vector<char> larger;
+    char* buffer = m_fetchBuffer;
+    SQLLEN capacity = sizeof(m_fetchBuffer);
+    for (;;)
+    {
+        SQLLEN indicator = 0;
+        const SQLRETURN rc =
+            SQLGetData(statement, static_cast<SQLUSMALLINT>(column), SQL_C_CHAR, buffer, capacity, &indicator);
+        // Nothing (more) to read: what was read is the whole text.
+        if (rc == SQL_NO_DATA)
+            return true;
+        if (!Succeeded(rc))
+        {
+            ReportError("sqlODBC::ToData : SQLGetData", SQL_HANDLE_STMT, statement);
+            return false;
+        }
+        if (indicator == SQL_NULL_DATA)
+            return false;
+        const bool cut = indicator == SQL_NO_TOTAL || indicator > capacity - 1;
+        const size_t got = cut ? static_cast<size_t>(capacity - 1) : static_cast<size_t>(indicator);
+        out.append(buffer, got);
+        if (!cut)
+            return true;
+        // The rest in one more call when the driver tells its length.
+        const size_t rest = indicator == SQL_NO_TOTAL ? 65536 : static_cast<size_t>(indicator) - got + 1;
+        larger.resize(rest);
+        buffer = larger.data();
+        capacity = static_cast<SQLLEN>(rest);
+        if (out.capacity() < out.size() + rest)
+            out.reserve(out.size() + rest);
+    }
+}
+
+bool sqlODBC::ToData(void* statement, int column, sqlData* value)
+{
+    if (!value)
+        return false;
+    value->SetNull(true);
+    std::string bytes;
+    if (!ReadText(statement, column, bytes) || bytes.empty())
+        return false;
+    if (!advTools::Assert(dynamic_cast<sqlChar*>(value) != nullptr))
+        return false;
+    wxString text = advCharset::FromCP1252(bytes);
+    if (m_trim)
+        text.Trim(true);
+    value->SetString(text, wxString());
+    return true;
+}
+
+bool sqlODBC::Select(const wxString& sql, sqlRecord* record)
+{
+    if (!advTools::Assert(record != nullptr))
+        return false;
+    record->SetNull(-1, true);
+    void* statement = nullptr;
+    if (!AllocStmt(&statement))
+        return false;
+    bool ok = false;
+    sqlODBCBinding binding;
+    std::vector<uint16_t> text = ToWide(sql);
+    SQLRETURN rc = SQLExecDirectW(statement, text.data(), SQL_NTS);
+    if (!Succeeded(rc))
+        ReportError("sqlODBC::Select : SQLExecDirect", SQL_HANDLE_STMT, statement);
+    else
+    {
+        binding = Bind(statement, record);
+        rc = SQLFetch(statement);
+        if (rc == SQL_ERROR)
+            ReportError("sqlODBC::Select : SQLFetch", SQL_HANDLE_STMT, statement);
+        else if (rc != SQL_NO_DATA)
+        {
+            Transfer(statement, record, binding);
+            ok = true;
+        }
+    }
+    // The statement goes before the indicators it writes to.
+    FreeStmt(statement);
+    return ok;
+}
+
+void* sqlODBC::ExecuteCursor(const wxString& sql, const char* where, bool noDataOk)
+{
+    void* statement = nullptr;
+    if (!AllocStmt(&statement))
+        return nullptr;
+    SQLSetStmtAttrW(statement, SQL_ATTR_CURSOR_TYPE, reinterpret_cast<SQLPOINTER>(SQL_CURSOR_STATIC), 0);
+    SQLSetStmtAttrW(statement, SQL_ATTR_CONCURRENCY, reinterpret_cast<SQLPOINTER>(SQL_CONCUR_READ_ONLY), 0);
+    std::vector<uint16_t> text = ToWide(sql);
+    const SQLRETURN rc = SQLExecDirectW(statement, text.data(), SQL_NTS);
+    if (Succeeded(rc) || (noDataOk && rc == SQL_NO_DATA))
+        return statement;
+    ReportError(where, SQL_HANDLE_STMT, statement);
+    FreeStmt(statement);
+    return nullptr;
+}
+
+int sqlODBC::AddCursor(sqlRecord* record, void* statement, sqlODBCBinding binding)
+{
+    const int id = ++m_cursorCounter;
+    m_cursors.push_back(new sqlCursorODBC(id, record, statement, std::move(binding)));
+    return id;
+}
+
+int sqlODBC::OpenCursor(const wxString& sql, sqlRecord* record)
+{
+    if (!advTools::Assert(record != nullptr))
+        return -1;
+    wxString text = sql;
+    ConvertSQL(text);
+    void* statement = ExecuteCursor(text, "sqlODBC::OpenCursor : SQLExecDirect", false);
+    if (!statement)
+        return -1;
+    record->SetNull(-1, true);
+    sqlODBCBinding binding = Bind(statement, record);
+    return AddCursor(record, statement, std::move(binding));
+}
+
+int sqlODBC::OpenCursorRecord(const wxString& sql, sqlRecord* record)
+{
+    if (!advTools::Assert(record != nullptr))
+        return -1;
+    void* statement = ExecuteCursor(sql, "sqlODBC::OpenCursorRecord : SQLExecDirect", true);
+    if (!statement)
+        return -1;
+    SQLSMALLINT columns = 0;
+    if (!Succeeded(SQLNumResultCols(statement, &columns)))
+        columns = 0;
+    for (SQLUSMALLINT c = 1; c <= columns; ++c)
+    {
+        SQLWCHAR name[256] = {};
+        SQLSMALLINT nameLength = 0;
+        SQLSMALLINT type = 0;
+        SQLULEN columnSize = 0;
+        SQLSMALLINT digits = 0;
+        SQLSMALLINT nullable = 0;
+        SQLDescribeColW(statement, c, name, 256, &nameLength, &type, &columnSize, &digits, &nullable);
+        const wxString columnName =
+            FromWide(name, std::min<size_t>(static_cast<size_t>(std::max<SQLSMALLINT>(nameLength, 0)), 255));
+        sqlData* value = nullptr;
+        switch (type)
+        {
+        case SQL_INTEGER:
+            value = sqlChronoTyping::NewIntegerValue(columnName);
+            break;
+        case SQL_SMALLINT:
+        case SQL_TINYINT:
+            value = new sqlShort();
+            break;
+        case SQL_BIGINT:
+            // Exact digits, sorted as numbers: never cut to 32 bits.
+            value = new sqlCharNumber();
+            break;
+        case SQL_FLOAT:
+        case SQL_DOUBLE:
+        case SQL_REAL:
+        case SQL_NUMERIC:
+        case SQL_DECIMAL:
+            value = new sqlDouble();
+            break;
+        case SQL_TYPE_DATE:
+            value = new sqlDate();
+            break;
+        case SQL_TYPE_TIMESTAMP:
+            value = new sqlDatetime();
+            break;
+        default:
+        {
+            SQLLEN display = 0;
+            if (!Succeeded(SQLColAttributeW(statement, c, SQL_DESC_DISPLAY_SIZE, nullptr, 0, nullptr, &display)))
+                display = 0;
+            if (display > 0)
+                value = new sqlChar(type == SQL_CHAR || type == SQL_WCHAR ? sqlTypeChar : sqlTypeVarchar,
+                                    static_cast<int>(std::min<SQLLEN>(display, 8000)), wxString());
+            else
+                value = new sqlChar();
+            break;
+        }
+        }
+        record->AddField(new sqlField(value, columnName));
+    }
+    record->SetNull(-1, true);
+    sqlODBCBinding binding = Bind(statement, record);
+    return AddCursor(record, statement, std::move(binding));
+}
+
+sqlCursorODBC* sqlODBC::FindCursor(int id, int* index) const
+{
+    for (size_t i = 0; i < m_cursors.size(); ++i)
+        if (m_cursors[i]->m_id == id)
+        {
+            if (index)
+                *index = static_cast<int>(i);
+            return m_cursors[i];
+        }
+    if (index)
+        *index = -1;
+    return nullptr;
+}
+
+bool sqlODBC::CloseCursor(int id)
+{
+    int index = -1;
+    sqlCursorODBC* cursor = FindCursor(id, &index);
+    if (!cursor)
+        return false;
+    m_cursors.erase(m_cursors.begin() + index);
+    delete cursor;
+    return true;
+}
+
+sqlRecord* sqlODBC::Foreach(int id)
+{
+    sqlCursorODBC* cursor = FindCursor(id);
+    if (!cursor || !cursor->m_active || !cursor->m_statement)
+        return nullptr;
+    sqlRecord* record = cursor->m_record;
+    record->SetNull(-1, true);
+    const SQLRETURN rc = SQLFetch(cursor->m_statement);
+    if (rc == SQL_ERROR)
+    {
+        ReportError("sqlODBC::Foreach : SQLFetch", SQL_HANDLE_STMT, cursor->m_statement);
+        return nullptr;
+    }
+    if (rc == SQL_NO_DATA)
+        return nullptr;
+    Transfer(cursor->m_statement, record, cursor->m_binding);
+    return record;
+}
+
+// ---------------------------------------------------------------- values
+
+int32_t sqlODBC::LastInsertId()
+{
+    sqlRecord record;
+    record.AddField(new sqlField(new sqlLong(), "Autoincrement"));
+    if (!Select("Select @@Identity", &record))
+        return 0;
+    return record.GetInt(0, 0);
+}
+
+bool sqlODBC::SetAutoIncrement(const wxString& table, int32_t value)
+{
+    wxString name = table;
+    name.Replace("'", "''");
+    return Query("DBCC CHECKIDENT('" + name + "', RESEED, " + wxString::Format("%-d", static_cast<int>(value)) + ")");
+}
+
+bool sqlODBC::Truncate(const wxString& table)
+{
+    return Query("Truncate Table " + table);
+}
+
+wxString sqlODBC::GetVersion()
+{
+    sqlRecord record;
+    record.AddField(new sqlField(new sqlChar(sqlTypeChar, 128, wxString()), "columnName"));
+    if (!Select("Select @@VERSION", &record))
+        return wxString();
+    wxString text = record.GetString(0).Left(128);
+    text.Trim(true);
+    return text;
+}
+
+bool sqlODBC::Insert(sqlTable* table, const sqlIndexArray& columns, const wxString& target)
+{
+    return InsertAllRows(table, columns, target);
+}
+
+bool sqlODBC::InsertAll(sqlTable* table)
+{
+    return InsertAllRows(table);
+}
+
+bool sqlODBC::Replace(sqlTable* table, const sqlIndexArray& columns, const wxString& target)
+{
+    return FlushAllRows(table, columns, target);
+}
+
+bool sqlODBC::ReplaceAll(sqlTable* table)
+{
+    return FlushAllRows(table);
+}
+
+// ---------------------------------------------------------------- transactions
+//
+// The driver stays in autocommit mode and the levels are the server's own
+// (Begin/Commit Transaction nest, Rollback ends them all), so @@trancount and
+// the engine's depth are one number; the engine reads it back whenever a
+// statement inside a transaction fails, since the server may have ended the
+// transaction by itself.
+
+int sqlODBC::ReadServerDepth()
+{
+    sqlRecord record;
+    record.AddField(new sqlField(new sqlLong(), "@@trancount"));
+    if (!Select("Select @@trancount", &record))
+        return -1;
+    return record.GetInt(0, 0);
+}
+
+void sqlODBC::ResyncDepth()
+{
+    const int n = ReadServerDepth();
+    if (n >= 0)
+        m_depth = n;
+}
+
+int sqlODBC::GetTransactionDepth(bool fromServer)
+{
+    if (!fromServer)
+        return m_depth;
+    const int n = ReadServerDepth();
+    if (n >= 0)
+        m_depth = n;
+    return n;
+}
+
+bool sqlODBC::Begin()
+{
+    if (!Query("Begin Transaction"))
+        return false;
+    ++m_depth;
+    return true;
+}
+
+bool sqlODBC::Commit(bool all)
+{
+    if (all)
+    {
+        int n = ReadServerDepth();
+        if (n < 0)
+            n = m_depth;
+        bool ok = true;
+        for (int i = 0; i < n && ok; ++i)
+            ok = Query("Commit Transaction");
+        if (ok)
+            m_depth = 0;
+        return n > 0 && ok;
+    }
+    if (m_depth == 0)
+    {
+        // Nothing counted: commit only what the server really holds.
+        const int n = ReadServerDepth();
+        if (n == 0)
+            return false;
+        if (n > 0)
+            m_depth = n;
+    }
+    if (!Query("Commit Transaction"))
+        return false;
+    if (m_depth > 0)
+        --m_depth;
+    return true;
+}
+
+bool sqlODBC::Rollback()
+{
+    if (m_depth == 0 && ReadServerDepth() == 0)
+        return false;
+    if (!Query("Rollback"))
+        return false;
+    m_depth = 0;
+    return true;
+}
+
+int sqlODBC::Lock(const wxString& table, const wxString& column, const wxString& where)
+{
+    SetConnectAttr(SQL_ATTR_TXN_ISOLATION, SQL_TXN_SERIALIZABLE);
+    Begin();
+    wxString sql = "Update " + table + " Set " + column + "=" + column;
+    if (!where.empty())
+        sql += " Where " + where;
+    return Query(sql) ? 1 : 0;
+}
+
+int sqlODBC::Unlock()
+{
+    int n = ReadServerDepth();
+    if (n < 0)
+        n = m_depth;
+    bool ok = true;
+    for (int i = 0; i < n && ok; ++i)
+        ok = Query("Commit Transaction");
+    if (ok)
+        m_depth = 0;
+    // Serializable reads were for the lock only: the rest of the session
+    // reads committed data, the server's default.
+    if (!SetConnectAttr(SQL_ATTR_TXN_ISOLATION, SQL_TXN_READ_COMMITTED))
+        ok = false;
+    return ok ? 0 : SQL_ERROR;
+}
