@@ -14,6 +14,7 @@
 #include <vector>
 
 #include <wx/any.h>
+#include <wx/fontenc.h>
 #include <wx/object.h>
 
 #include "sqlRecord.h"
@@ -25,7 +26,9 @@ class sqlDate;
 class sqlDatetime;
 class sqlSmallDatetime;
 class wxWindow;
+class wxTextOutputStream;
 class wxXmlNode;
+class advMessage;
 
 using sqlIndexArray = std::vector<int>;
 
@@ -55,6 +58,7 @@ public:
 
     const sqlIndexArray& GetColumns() const { return m_columns; }
     sqlTable* GetReferencedTable() const { return m_referencedTable; }
+    void SetReferencedTable(sqlTable* table) { m_referencedTable = table; }
     const sqlIndexArray& GetReferencedColumns() const { return m_referencedColumns; }
 
 private:
@@ -509,6 +513,197 @@ public:
     void ClearRowMap(const wxString& name);
     void RemoveRowMap(const wxString& name);
     void RemoveAllRowMaps();
+
+    // ================================================================ order
+    // (sqlTableOrder.cpp) Rows are reordered in place by one heap sort over
+    // the row list; rows that compare equal end in the order that sort
+    // leaves them. An order specification is a comma-separated list of
+    // "column [direction [NULL_OK]]": the direction "DESC" (any case) is
+    // descending, any other word ascending; NULL_OK counts only as third word
+    // and only for ranking. Nulls-last puts null cells after the others in
+    // either direction.
+
+    // (table, position, position): positive when the first row goes first.
+    using RowCompare = std::function<int(const sqlTable&, int, int)>;
+
+    void OrderBy(const wxString& order, bool nullsLast = true);
+    void OrderByColumn(int column, bool ascending = true, bool nullsLast = true);
+    // Appends column indexes, ascending flags (1/0) and null-ok flags (1/0);
+    // an item naming no column is reported and left out.
+    void ParseOrder(const wxString& order, sqlIndexArray& columns, sqlIndexArray& ascending,
+                    sqlIndexArray& nullOk) const;
+    void SortRows(const sqlIndexArray& columns, const sqlIndexArray& ascending, bool nullsLast = true);
+    void SortRowsAscending(const sqlIndexArray& columns, bool nullsLast = true);
+    // Negative when row x goes before row y.
+    int CompareRows(int x, int y, const sqlIndexArray& columns, const sqlIndexArray& ascending,
+                    bool nullsLast) const;
+    void SortRowsWith(const RowCompare& compare);
+    // Back to creation order (increasing row ids).
+    void OrderByRowId();
+    void SwapRows(int a, int b);
+    // The primary-key columns joined by ", " (after "Order By " with the
+    // prefix), sorting by them when asked; empty without primary key.
+    wxString OrderByPrimary(wxString& text, bool prefix = true, bool sort = false);
+    // "Order By " and the key's own columns (or, with referenced, the
+    // referenced table's); empty without key.
+    wxString GetForeignKeyOrderBy(const sqlForeignKey* key, bool referenced) const;
+    // A uniformly random order.
+    void OrderRandom();
+    // Records the current order in the column "__SAVE_ORDER_COLUMN__";
+    // RestoreOrder returns to it (rows added since come last) and removes the
+    // column, false when no order was saved.
+    bool SaveOrder();
+    bool RestoreOrder();
+    // Moves the rows whose text in the text column equals an earlier row's
+    // right behind it (moved rows are copies with new ids); stops at the
+    // first row whose integer column holds more than 1.
+    void GatherEqualRows(int textColumn, int intColumn);
+    void GatherEqualRowsByName(const wxString& textColumn, const wxString& intColumn);
+
+    // ================================================================ key texts
+    // (sqlTableKeys.cpp) Where clauses and key texts of the primary and
+    // foreign keys, column lists, and the primary key's upkeep. A negative
+    // row position stands for the column record where the operation allows.
+
+    // The primary-key column names joined by the separator.
+    wxString GetPrimaryColumns(const wxString& separator) const;
+    // " Where " then "column=literal" per primary-key column joined by
+    // " And ", each literal the value's own (GetSQL); " Where " alone
+    // without a primary key.
+    wxString GetPrimaryWhere(int row) const;
+    // " Where " then "column=literal" per key column joined by " And ", and a
+    // last blank; empty without a key. The column is the own one, or with
+    // `referenced` the referenced one. The literal is the own value's SQL
+    // literal; it stands bare only when it reads as a number and the named
+    // column is numeric, else it is a quoted text literal.
+    wxString GetForeignKeyWhere(const sqlForeignKey* key, int row, bool referenced) const;
+    // "A, B (Table : X, Y)"; empty without a key.
+    wxString GetForeignKeyText(const sqlForeignKey* key) const;
+    // The canonical texts of the listed cells joined by "|" (the row maps'
+    // key text).
+    wxString GetRowKeyText(int row, const sqlIndexArray& columns) const;
+    wxString GetRowKeyText(const sqlRow* row, const sqlIndexArray& columns) const;
+    // The names of the listed columns joined by ",".
+    wxString GetColumnNames(const sqlIndexArray& columns) const;
+    // Every column as "prefix.name label" (prefix and "." only with a
+    // prefix, the label only when asked and different from the name),
+    // joined by ",".
+    wxString GetColumnsList(const wxString& prefix, bool labels) const;
+    wxString GetColumnsListWithTable(bool labels) const;
+    void SetPrimaryColumns(const sqlIndexArray& columns);
+    void SetPrimaryColumn(int column);
+    // Every column whose style has the primary bit, in column order.
+    void SetPrimaryFromStyle();
+    // Sorts by the primary key and reports the rows whose key text equals
+    // the previous row's in one summary: an error line to the sink, or one
+    // box captioned "Erreur" without a sink. True when any was found.
+    bool CheckPrimaryDuplicates(advMessage* sink = nullptr);
+    void RemoveAllForeignKeys();
+
+    // ================================================================ text forms
+    // (sqlTableText.cpp) Separated values, CSV files, the dump form of the
+    // backup file, XML elements, display lines, tables from pasted text and
+    // the comparison of two tables. Cell texts are canonical unless said.
+
+    // The column names, or a row's canonical texts (nothing for a null),
+    // each followed by the separator, then a line feed; row -1 gives the
+    // header. A text holding the separator, a double quote or a line end is
+    // written between double quotes with its quotes doubled.
+    wxString GetCsvLine(int row, wxUniChar separator) const;
+    // The same over the visible-column list.
+    wxString GetCsvVisibleLine(int row, wxUniChar separator) const;
+    // The header and every row line; both answer the row count. The stream
+    // receives carriage return and line feed at every line end.
+    int AppendCsv(wxString& text, wxUniChar separator) const;
+    int WriteCsv(wxTextOutputStream& stream, wxUniChar separator) const;
+    // Creates or replaces the file with the header and the rows, lines
+    // ending with carriage return and line feed, in UTF-8 or (any other
+    // encoding) Windows-1252, without byte-order mark. False when the file
+    // cannot be written.
+    bool ExportCSV(const wxString& fileName, wxFontEncoding encoding, wxUniChar separator) const;
+    // The dump form: the header "\{name}\count" and one line per row, each
+    // field's text ("|" as 0x08, line feed as 0x14, carriage return as 0x15)
+    // followed by "|". Rows pass through the column record, which keeps the
+    // last one. GetDump answers the row count; WriteDump writes nothing for
+    // a table without rows.
+    int GetDump(wxString& text) const;
+    void WriteDump(wxTextOutputStream& stream) const;
+    // Reads one dump row line into the column record (no row is added):
+    // fields without a part, or with an empty one, stay null.
+    bool LoadDumpLine(const wxString& line);
+    // Appends the element "table" (attribute "name", one "row" per row with
+    // one element per column) to the parent; false for a null parent.
+    bool ExportXML(wxXmlNode* parent) const;
+    // One row per child element; children named after columns load them.
+    bool ImportXML(const wxXmlNode* table);
+    // The cells in their class's default form (empty for a null) joined by
+    // the separator; outside the rows, the column names.
+    wxString GetRowText(int row, const wxString& separator) const;
+    // "rowID", the names, then the id and GetRowText of the first `count`
+    // rows (negative: all), one line each.
+    wxString GetDumpWithIds(const wxString& separator, int count = -1) const;
+    // One text per row: the cells with their column formats, a blank for a
+    // null, joined by the separator.
+    void GetRowLines(wxArrayString& list, const wxString& separator) const;
+    // Splits the line (parts trimmed) and adds it as a row when it has one
+    // part per column.
+    bool AddRowFromText(const wxString& line, wxUniChar separator);
+    // A new unnamed table of text columns "Column1", "Column2" ... with one
+    // row per non-empty line; the caller owns it.
+    static sqlTable* CreateFromText(const wxString& text, const wxString& lineSeparators,
+                                    const wxString& columnSeparators);
+    // True when both tables have the same columns (names, labels, type
+    // names) and the same canonical cell texts; otherwise false with the
+    // first difference in the message.
+    bool CompareTable(const sqlTable* other, wxString& message) const;
+
+    // ================================================================ grouping and counters
+    // (sqlTableGroup.cpp) Counter tables live in the derived tables under
+    // their names; group-bys describe runs of equal rows of a table already
+    // in key order.
+
+    // A counter table over the comma-separated key columns (name: the key
+    // list), one row per distinct key with its "_count_"; keepOrder leaves
+    // the rows in their order.
+    bool SetCounter(const wxString& keyColumns, const wxString& name = wxString(), bool keepOrder = false);
+    // With `create`, a missing counter is made over the columns its name
+    // lists.
+    sqlTable* GetCounter(const wxString& name, bool create = false);
+    int GetCounterCount(const wxString& name);
+    int GetCounterTotal(const wxString& name);
+    // "_count_" of the row whose key texts equal the separated parts (an
+    // empty key text: the all-null key); 0 when none.
+    int GetCounterValue(const wxString& name, const wxString& keyText, wxUniChar separator = ',',
+                        bool create = false);
+    int GetCounterValueAt(const wxString& name, int row, bool create = false);
+    // The distinct non-null values of the column in ascending order with
+    // their row counts "Nb" (visible: "Nb" then the column). Into the
+    // target, emptied of rows, or a new table the caller owns.
+    sqlTable* CountValues(int column, sqlTable* target = nullptr) const;
+    sqlTable* CountValuesByName(const wxString& column, sqlTable* target = nullptr) const;
+    // A new group-by over the key columns; answers its position.
+    int GroupBy(const sqlIndexArray& columns);
+    int GroupBy(const wxString& columns);
+    int GroupBy(int column);
+    int GetGroupByCount() const;
+    sqlGroupBy* GetGroupBy(int position) const;
+    sqlGroupBy* GetGroupByByName(const wxString& name) const;
+    int GetGroupCount(int groupBy) const;
+    sqlGroup* GetGroup(int groupBy, int group) const;
+    void RemoveGroupBy(int position);
+    void RemoveGroupByByName(const wxString& name);
+    // Sorts both tables by their keys and joins them into a new table (the
+    // caller's): kind 1 keeps this table's unmatched rows, 2 the other's,
+    // 3 both, any other value only matched rows.
+    sqlTable* MergeJoin(const sqlIndexArray& keys, sqlTable* other, const sqlIndexArray& otherKeys, int kind);
+    sqlTable* MergeJoin(const wxString& keys, sqlTable* other, const wxString& otherKeys, int kind);
+    sqlTable* MergeJoin(int key, sqlTable* other, int otherKey, int kind);
+
+    // ================================================================ appending from another table
+    // (sqlTableAppend.cpp) Through the column record and canonical texts.
+    // Titled: the source's row 0 names this table's columns and is not
+    // copied. Untitled: by position. False only without a source.
+    bool AppendRowsFrom(const sqlTable* source, bool titled);
 
     // ================================================================ row filters
     // (sqlTableFilter.cpp) Rows selected by Lua expressions; the binding
