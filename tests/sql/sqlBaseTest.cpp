@@ -9,7 +9,7 @@
 
 #include <wx/xml/xml.h>
 
-#include "advMessage.h"
+#include "sqlMessageTestSupport.h"
 #include "advXmlDocument.h"
 #include "sqlBase.h"
 #include "sqlTable.h"
@@ -19,24 +19,6 @@ namespace fs = std::filesystem;
 
 namespace
 {
-class LineRecorder : public advMessage
-{
-public:
-    void AddLine(const wxString& text, int type) override { lines.push_back({text, type}); }
-    void AddLines(const wxArrayString& texts) override
-    {
-        for (const wxString& t : texts)
-            AddLine(t, advMESSAGE_PLAIN);
-    }
-    wxString GetProgression() const override { return wxString(); }
-    void SetProgression(const wxString&) override {}
-    void Clear() override { lines.clear(); }
-    void SetCancelled(bool) override {}
-    bool IsRunning() const override { return true; }
-
-    std::vector<std::pair<wxString, int>> lines;
-};
-
 std::string TempPath(const std::string& name)
 {
     return (fs::temp_directory_path() / ("sqlBase-" + std::to_string(getpid()) + "-" + name)).string();
@@ -289,7 +271,7 @@ TEST(sqlBase, ImportXmlReportsAnUnknownTable)
                                    "<table name=\"Inconnue\"><row/></table>"
                                    "<table name=\"Resultat\"><row><Dossard>9</Dossard></row></table></base>"));
     auto models = Competition(0);
-    LineRecorder sink;
+    MessageLines sink;
     bool complete = true;
     std::unique_ptr<sqlBase> read(models->ImportXML(doc.GetRoot(), &complete, &sink));
     EXPECT_FALSE(complete);

@@ -3,30 +3,12 @@
 #include <vector>
 
 #include "advCharset.h"
-#include "advMessage.h"
+#include "sqlMessageTestSupport.h"
 #include "sqlTable.h"
 #include "testSupport.h"
 
 namespace
 {
-class ErrorSink : public advMessage
-{
-public:
-    void AddLine(const wxString& text, int type) override { lines.push_back({text, type}); }
-    void AddLines(const wxArrayString& texts) override
-    {
-        for (const wxString& t : texts)
-            AddLine(t, advMESSAGE_PLAIN);
-    }
-    wxString GetProgression() const override { return wxString(); }
-    void SetProgression(const wxString&) override {}
-    void Clear() override { lines.clear(); }
-    void SetCancelled(bool) override {}
-    bool IsRunning() const override { return true; }
-
-    std::vector<std::pair<wxString, int>> lines;
-};
-
 // Resultat: Code_evenement (long), Dossard (long), Nom (text), Code_epreuve (long).
 std::unique_ptr<sqlTable> Results()
 {
@@ -194,7 +176,7 @@ TEST(sqlTableKeys, DuplicatePrimaryKeysMakeOneReport)
     };
     {
         auto t = make({3, 2, 1});
-        ErrorSink sink;
+        MessageLines sink;
         EXPECT_FALSE(t->CheckPrimaryDuplicates(&sink));
         EXPECT_TRUE(sink.lines.empty());
         // Left sorted by the key.
@@ -202,7 +184,7 @@ TEST(sqlTableKeys, DuplicatePrimaryKeysMakeOneReport)
     }
     {
         auto t = make({2, 1, 3, 2});
-        ErrorSink sink;
+        MessageLines sink;
         EXPECT_TRUE(t->CheckPrimaryDuplicates(&sink));
         ASSERT_EQ(sink.lines.size(), 1u);
         EXPECT_EQ(sink.lines[0].second, advMESSAGE_ERROR);
@@ -215,7 +197,7 @@ TEST(sqlTableKeys, DuplicatePrimaryKeysMakeOneReport)
         auto t = make({});
         for (int i = 0; i < 300; ++i)
             t->SetCellInt(1, t->AddRow(), i % 2);
-        ErrorSink sink;
+        MessageLines sink;
         EXPECT_TRUE(t->CheckPrimaryDuplicates(&sink));
         ASSERT_EQ(sink.lines.size(), 1u);
         EXPECT_TRUE(sink.lines[0].first.Contains(": 298 doublon(s)"));
