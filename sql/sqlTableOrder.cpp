@@ -131,15 +131,6 @@ struct KeyColumn
 
 __extension__ typedef unsigned __int128 Wide;
 
-// A record of a key wider than the room beside the position: the key and
-// the position side by side.
-template <typename Key>
-struct KeyedRow
-{
-    Key key;
-    uint32_t row;
-};
-
 // Buffers kept from one sort to the next on each thread, so that sorting a
 // big table again does not ask the system for fresh memory (the first touch
 // of fresh pages costs more than the sort's own work).
@@ -148,8 +139,8 @@ struct Scratch
     std::vector<CellKey> keys;
     std::vector<uint64_t> words;
     std::vector<uint64_t> narrow;
-    std::vector<KeyedRow<uint64_t>> keyed;
-    std::vector<KeyedRow<Wide>> wide;
+    std::vector<Wide> wide;
+    std::vector<uint32_t> positions;
     std::vector<uint64_t> records;
     std::vector<int> at;
     sqlRowArray rows;
@@ -297,83 +288,68 @@ private:
     std::vector<CellKey>& m_keys;
 };
 
-// The same heap sort on an array of records with integer keys. Each
-// sift-down follows the path of larger children (ties to the left) to its
-// end and climbs back to the place of the moved record: for keys that are
-// plain integers this puts every record exactly where the step-by-step
+// The same heap sort on integer keys, with the rows' first positions moving
+// alongside. Each sift-down follows the path of larger children (ties to the
+// left) to its end and climbs back to the place of the moved key: for keys
+// that are plain integers this puts every key exactly where the step-by-step
 // sift-down puts it, with about half the comparisons and no unpredictable
 // branch on the way down.
-template <typename Record, typename KeyOf>
-void HeapSortByKey(Record* v, int n, KeyOf&& keyOf)
+template <typename Key>
+void HeapSortKeys(Key* keys, uint32_t* rows, int n)
 {
     auto siftDown = [&](int p, int m)
     {
-        const Record moved = v[p];
-        const auto key = keyOf(moved);
+        const Key key = keys[p];
         int j = p;
         for (;;)
         {
             const int l = 2 * j + 1;
             if (l >= m)
                 break;
-            // The grandchildren lie side by side: fetch them while choosing.
-            __builtin_prefetch(v + 2 * l + 1);
             const int r = l + 1;
-            j = (r < m && keyOf(v[r]) > keyOf(v[l])) ? r : l;
+            j = (r < m && keys[r] > keys[l]) ? r : l;
         }
-        while (j != p && key >= keyOf(v[j]))
+        while (j != p && key >= keys[j])
             j = (j - 1) / 2;
-        Record carry = moved;
+        Key carryKey = key;
+        uint32_t carryRow = rows[p];
         for (int k = j; k != p; k = (k - 1) / 2)
-            std::swap(carry, v[k]);
-        v[p] = carry;
+        {
+            std::swap(carryKey, keys[k]);
+            std::swap(carryRow, rows[k]);
+        }
+        keys[p] = carryKey;
+        rows[p] = carryRow;
     };
     for (int p = n / 2 - 1; p >= 0; --p)
         siftDown(p, n);
     for (int m = n - 1; m >= 1; --m)
     {
-        std::swap(v[0], v[m]);
+        std::swap(keys[0], keys[m]);
+        std::swap(rows[0], rows[m]);
         siftDown(0, m);
     }
 }
 
-// The keys of the rows packed from the first key down.
-template <typename Word>
-Word PackedKey(const std::vector<uint64_t>& words, const std::vector<int>& bits, const std::vector<uint64_t>& lows,
-               size_t rows, size_t r)
-{
-    Word w = 0;
-    for (size_t k = 0; k < bits.size(); ++k)
-        w = (w << bits[k]) | static_cast<Word>(words[k * rows + r] - lows[k]);
-    return w;
-}
-
-template <typename Word>
-void SortKeyed(int n, const std::vector<uint64_t>& words, const std::vector<int>& bits,
-               const std::vector<uint64_t>& lows, std::vector<KeyedRow<Word>>& keyed, std::vector<int>& at)
-{
-    const size_t rows = static_cast<size_t>(n);
-    keyed.resize(rows);
-    for (size_t r = 0; r < rows; ++r)
-        keyed[r] = {PackedKey<Word>(words, bits, lows, rows, r), static_cast<uint32_t>(r)};
-    HeapSortByKey(keyed.data(), n, [](const KeyedRow<Word>& record) { return record.key; });
-    at.resize(rows);
-    for (size_t i = 0; i < rows; ++i)
-        at[i] = static_cast<int>(keyed[i].row);
-}
-
+// Packs each row's words, from the first key down, into one key and sorts.
+template <typename Key>
 void SortPacked(int n, const std::vector<uint64_t>& words, const std::vector<int>& bits,
-                const std::vector<uint64_t>& lows, int indexBits, std::vector<uint64_t>& packed, std::vector<int>& at)
+                const std::vector<uint64_t>& lows, std::vector<Key>& keys, std::vector<uint32_t>& rows,
+                std::vector<int>& at)
 {
-    const size_t rows = static_cast<size_t>(n);
-    packed.resize(rows);
-    for (size_t r = 0; r < rows; ++r)
-        packed[r] = (PackedKey<uint64_t>(words, bits, lows, rows, r) << indexBits) | r;
-    HeapSortByKey(packed.data(), n, [indexBits](uint64_t record) { return record >> indexBits; });
-    const uint64_t mask = (uint64_t(1) << indexBits) - 1;
-    at.resize(rows);
-    for (size_t i = 0; i < rows; ++i)
-        at[i] = static_cast<int>(packed[i] & mask);
+    const size_t count = static_cast<size_t>(n);
+    keys.resize(count);
+    rows.resize(count);
+    for (size_t r = 0; r < count; ++r)
+    {
+        Key key = 0;
+        for (size_t k = 0; k < bits.size(); ++k)
+            key = (key << bits[k]) | static_cast<Key>(words[k * count + r] - lows[k]);
+        keys[r] = key;
+        rows[r] = static_cast<uint32_t>(r);
+    }
+    HeapSortKeys(keys.data(), rows.data(), n);
+    at.assign(rows.begin(), rows.end());
 }
 
 int BitWidth(uint64_t v)
@@ -463,23 +439,17 @@ bool OrderByWords(int n, const std::vector<KeyColumn>& keys, const SortKeys& cel
         bits[k] = BitWidth(high - low);
     }
 
-    const int indexBits = std::max(1, BitWidth(static_cast<uint64_t>(n - 1)));
     int total = 0;
     for (int b : bits)
         total += b;
-    if (total + indexBits <= 64)
-    {
-        SortPacked(n, words, bits, lows, indexBits, scratch.narrow, at);
-        return true;
-    }
     if (total <= 64)
     {
-        SortKeyed<uint64_t>(n, words, bits, lows, scratch.keyed, at);
+        SortPacked<uint64_t>(n, words, bits, lows, scratch.narrow, scratch.positions, at);
         return true;
     }
     if (total <= 128)
     {
-        SortKeyed<Wide>(n, words, bits, lows, scratch.wide, at);
+        SortPacked<Wide>(n, words, bits, lows, scratch.wide, scratch.positions, at);
         return true;
     }
 
