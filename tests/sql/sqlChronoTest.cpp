@@ -439,11 +439,12 @@ TEST_F(sqlChronoTest, OrderOfTimesAndStatuses)
     EXPECT_LT(sqlChrono(83450).Compare(sqlChrono()), 0);
 }
 
-TEST_F(sqlChronoTest, OrderIsAStrictWeakOrder)
+// Both orders of times are strict weak orders over the values: irreflexive,
+// antisymmetric, transitive, and so is their equivalence. Also used by the
+// ranking-status tests on tables of other contents.
+void ExpectStrictWeakOrders(const std::vector<int32_t>& values);
+void ExpectStrictWeakOrders(const std::vector<int32_t>& values)
 {
-    std::vector<int32_t> values = {1, 2, 83450, 83460, 2147483647, 0, -1, -2, -3, -4, -7, -99, -101, -105, -109,
-                                   -150, -250, -2147483647 - 1};
-    AssertCounter asserts; // numbers without row report, and must still sort consistently
     for (bool inverse : {false, true})
     {
         auto cmp = [inverse](int32_t a, int32_t b)
@@ -458,16 +459,23 @@ TEST_F(sqlChronoTest, OrderIsAStrictWeakOrder)
                 {
                     if (cmp(a, b) < 0 && cmp(b, c) < 0)
                     {
-                        EXPECT_LT(cmp(a, c), 0) << a << " " << b << " " << c;
+                        EXPECT_LT(cmp(a, c), 0) << a << " " << b << " " << c << " " << inverse;
                     }
                     if (cmp(a, b) == 0 && cmp(b, c) == 0)
                     {
-                        EXPECT_EQ(cmp(a, c), 0) << a << " " << b << " " << c;
+                        EXPECT_EQ(cmp(a, c), 0) << a << " " << b << " " << c << " " << inverse;
                     }
                 }
             }
         }
     }
+}
+
+TEST_F(sqlChronoTest, OrderIsAStrictWeakOrder)
+{
+    AssertCounter asserts; // numbers without row report, and must still sort consistently
+    ExpectStrictWeakOrders({1, 2, 83450, 83460, 2147483647, 0, -1, -2, -3, -4, -7, -99, -101, -105, -109, -150, -250,
+                            -2147483647 - 1});
 }
 
 TEST_F(sqlChronoTest, SortKeysGiveTheOrderOfCompare)

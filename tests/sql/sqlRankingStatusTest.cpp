@@ -3,6 +3,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -10,6 +11,9 @@
 #include "sqlRankingStatus.h"
 #include "sqlTable.h"
 #include "testSupport.h"
+
+// Checks both orders of times over the values (sqlChronoTest.cpp).
+void ExpectStrictWeakOrders(const std::vector<int32_t>& values);
 
 namespace
 {
@@ -261,27 +265,6 @@ TEST_F(sqlRankingStatusTest, OrderStaysConsistentWhateverTheFileSays)
       <s status="c" chrono="-101" order="20"/>
       <s status="d" chrono="-102" order="1"/>
     </ranking_status></root>)"));
-    const int32_t values[] = {1, 500, 0, -1, -2, -3, -9, -101, -102, -150};
     AssertCounter asserts;
-    for (bool inverse : {false, true})
-    {
-        auto cmp = [inverse](int32_t a, int32_t b)
-        { return inverse ? sqlChronoInv::CompareValues(a, b) : sqlChrono::CompareValues(a, b); };
-        for (int32_t a : values)
-            for (int32_t b : values)
-            {
-                EXPECT_EQ(cmp(a, b) < 0, cmp(b, a) > 0) << a << " " << b;
-                for (int32_t c : values)
-                {
-                    if (cmp(a, b) < 0 && cmp(b, c) < 0)
-                    {
-                        EXPECT_LT(cmp(a, c), 0) << a << " " << b << " " << c;
-                    }
-                    if (cmp(a, b) == 0 && cmp(b, c) == 0)
-                    {
-                        EXPECT_EQ(cmp(a, c), 0) << a << " " << b << " " << c;
-                    }
-                }
-            }
-    }
+    ExpectStrictWeakOrders({1, 500, 0, -1, -2, -3, -9, -101, -102, -150});
 }
