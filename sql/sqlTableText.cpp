@@ -16,6 +16,7 @@
 #include "advCharset.h"
 #include "advString.h"
 #include "advTools.h"
+#include "sqlChrono.h"
 #include "sqlTable.h"
 
 namespace
@@ -45,6 +46,13 @@ const wxString& CellTextRef(const sqlRow* row, int column, wxString& scratch)
     return scratch;
 }
 
+// Appends ASCII characters (digits) to a text.
+void AppendAscii(wxString& out, const char* text, size_t n)
+{
+    for (size_t i = 0; i < n; ++i)
+        out += static_cast<wxChar>(text[i]);
+}
+
 // Where separated-value lines go: a text, or the bytes of a file in UTF-8
 // or Windows-1252.
 struct TextOutput
@@ -52,7 +60,7 @@ struct TextOutput
     wxString& out;
     void Add(const wxString& text) { out += text; }
     void Add(wxUniChar c) { out += c; }
-    void AddAscii(const char* text, size_t n) { out.append(text, n); }
+    void AddAscii(const char* text, size_t n) { AppendAscii(out, text, n); }
 };
 
 struct ByteOutput
@@ -116,27 +124,33 @@ void AppendCsvField(Output& out, const wxString& text, wxUniChar separator)
     out.Add(quoted);
 }
 
-// Appends the CSV field of a cell. The integer classes' canonical text is
-// their decimal digits: it is written here without a string of its own,
-// since exports are mostly numbers.
+// Whether the value's canonical text is its integer in decimal digits (the
+// integer classes and the time and rank classes built on them).
+bool IsDecimalInteger(const sqlData& value)
+{
+    if (!value.IsNumber() || value.IsDouble())
+        return false;
+    const std::type_info& type = typeid(value);
+    return type == typeid(sqlLong) || type == typeid(sqlChrono) || type == typeid(sqlRanking) ||
+           type == typeid(sqlShort) || type == typeid(sqlChronoInv);
+}
+
+// Appends the CSV field of a cell. Integers are written without a string
+// of their own, since exports are mostly numbers.
 template <typename Output>
 void AppendCsvCell(Output& out, const sqlRow* row, int column, wxUniChar separator, wxString& scratch)
 {
     const sqlData* value = row->GetData(column);
     if (!value || value->IsNull())
         return;
-    if (value->IsNumber() && !value->IsDouble())
+    if (IsDecimalInteger(*value))
     {
-        const std::type_info& type = typeid(*value);
-        if (type == typeid(sqlLong) || type == typeid(sqlShort))
+        char digits[16];
+        const char* end = std::to_chars(digits, digits + sizeof digits, value->GetLong()).ptr;
+        if (std::find(static_cast<const char*>(digits), end, separator) == end)
         {
-            char digits[16];
-            const char* end = std::to_chars(digits, digits + sizeof digits, value->GetLong()).ptr;
-            if (std::find(static_cast<const char*>(digits), end, separator) == end)
-            {
-                out.AddAscii(digits, static_cast<size_t>(end - digits));
-                return;
-            }
+            out.AddAscii(digits, static_cast<size_t>(end - digits));
+            return;
         }
     }
     AppendCsvField(out, CellTextRef(row, column, scratch), separator);
@@ -291,7 +305,15 @@ void AppendDumpLine(wxString& out, const sqlRow* row, int columns, wxString& scr
 {
     for (int c = 0; c < columns; ++c)
     {
-        AppendDumpField(out, CellTextRef(row, c, scratch));
+        const sqlData* value = row->GetData(c);
+        if (value && !value->IsNull() && IsDecimalInteger(*value))
+        {
+            char digits[16];
+            const char* end = std::to_chars(digits, digits + sizeof digits, value->GetLong()).ptr;
+            AppendAscii(out, digits, static_cast<size_t>(end - digits));
+        }
+        else
+            AppendDumpField(out, CellTextRef(row, c, scratch));
         out += '|';
     }
     out += '\n';

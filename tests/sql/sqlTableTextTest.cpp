@@ -173,6 +173,34 @@ TEST(sqlTableText, CsvQuotesOnlyFieldsThatWouldBreakTheLine)
     EXPECT_EQ(named.GetCsvLine(-1, ';'), "\"a;b\";\n");
 }
 
+TEST(sqlTableText, CsvFieldsOfNumbersAreTheirCanonicalTexts)
+{
+    sqlTable t("N");
+    t.AddColumnShort("S");
+    t.AddColumnLong("L");
+    t.AddColumnChrono("C");
+    t.AddColumn(new sqlField(new sqlChronoInv(), "I"));
+    t.AddColumnRanking("R");
+    t.AddColumnDouble("D");
+    t.AddColumnCharNumber("T");
+    for (int value : {0, 7, -1, -3, 61234, 2147483647, -2147483647})
+    {
+        const int r = t.AddRow();
+        for (int c = 0; c < 5; ++c)
+            t.GetCellData(c, r)->SetLong(c == 0 ? value % 30000 : value);
+        t.SetCellDouble(5, r, value / 8.0);
+        t.SetCell(6, r, wxString::Format("%d", value));
+    }
+    t.AddRow(); // nulls
+    for (int r = 0; r < t.GetNbRows(); ++r)
+    {
+        wxString expected;
+        for (int c = 0; c < t.GetNbColumns(); ++c)
+            expected += t.GetCellData(c, r)->UnLoad() + ";";
+        EXPECT_EQ(t.GetCsvLine(r, ';'), expected + "\n");
+    }
+}
+
 TEST(sqlTableText, CsvVisibleLineFollowsTheVisibleList)
 {
     auto t = TwoColumns();
