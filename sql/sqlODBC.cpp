@@ -195,7 +195,7 @@ bool sqlODBC::Connect(const wxString&, const wxString& database, const wxString&
     wxString dbmsName;
     if (Succeeded(SQLGetInfoW(m_connection, SQL_DBMS_NAME, dbms, sizeof(dbms), &bytes)))
         dbmsName = FromWide(dbms, std::min<size_t>(static_cast<size_t>(std::max<SQLSMALLINT>(bytes, 0)) / 2, 127));
-    m_transactSQL = dbmsName.Contains("SQL Server");
+    m_transactSQL = IsTransactSQLServer(dbmsName);
     // Date literals are written year first; the server's own order depends
     // on its language, so it is fixed before any statement runs.
     SetDateOrder();
@@ -204,13 +204,14 @@ bool sqlODBC::Connect(const wxString&, const wxString& database, const wxString&
 
 void sqlODBC::SetDateOrder()
 {
-    if (IsTransactSQL())
+    if (m_transactSQL)
         Query("SET DATEFORMAT ymd");
 }
 
 bool sqlODBC::SetConnectAttr(int attribute, intptr_t value)
 {
-    return Succeeded(SQLSetConnectAttrW(m_connection, static_cast<SQLINTEGER>(attribute), reinterpret_cast<SQLPOINTER>(value), 0));
+    return Succeeded(
+        SQLSetConnectAttrW(m_connection, static_cast<SQLINTEGER>(attribute), reinterpret_cast<SQLPOINTER>(value), 0));
 }
 
 // ---------------------------------------------------------------- statements

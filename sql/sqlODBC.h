@@ -179,6 +179,10 @@ public:
     // The column type CreateTable writes for a type code.
     static wxString GetColumnTypeSQL(const sqlField& field);
 
+    // Whether a server of this name (SQL_DBMS_NAME: "Microsoft SQL Server",
+    // or Sybase's "SQL Server" behind FreeTDS) takes T-SQL session settings.
+    static bool IsTransactSQLServer(const wxString& dbmsName) { return dbmsName.Contains("SQL Server"); }
+
     // ---- UTF-16 for the wide calls (SQLWCHAR is 16 bits here)
     // Zero-terminated.
     static std::vector<uint16_t> ToWide(const wxString& text);
@@ -207,8 +211,8 @@ private:
     bool ReadText(void* statement, int column, std::string& out);
     // The ODBC cursor id for a fresh statement.
     int AddCursor(sqlRecord* record, void* statement, sqlODBCBinding binding);
-    // A T-SQL session setting, sent only to a server that speaks T-SQL.
-    bool IsTransactSQL() const { return m_transactSQL; }
+    // Sets the connection's date order to year-month-day; only a server that
+    // speaks T-SQL gets the statement.
     void SetDateOrder();
     // The server's transaction count, without touching the engine's depth.
     int ReadServerDepth();

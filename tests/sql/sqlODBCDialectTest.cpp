@@ -503,6 +503,10 @@ public:
     bool Select(const wxString& sql, sqlRecord* record) override
     {
         sent.push_back(sql);
+        if (sql == "Select @@Identity")
+            return record->SetLong(0, 17);
+        if (sql == "Select @@VERSION")
+            return record->Set(0, "Microsoft SQL Server 2019   ");
         if (sql != "Select @@trancount" || !readable)
             return false;
         record->SetLong(0, trancount);
@@ -588,5 +592,36 @@ TEST(sqlODBCTransactionTest, LockAndUnlock)
     EXPECT_EQ(e.sent, (std::vector<wxString>{"Select @@trancount", "Commit Transaction", "Commit Transaction"}));
     EXPECT_EQ(e.trancount, 0);
     EXPECT_EQ(e.GetTransactionDepth(), 0);
+}
+TEST(sqlODBCTransactionTest, ServerStatements)
+{
+    TransactSQLStandIn e;
+    EXPECT_TRUE(e.SetAutoIncrement("O'Brien", 5));
+    EXPECT_TRUE(e.Truncate("Passage"));
+    EXPECT_EQ(e.LastInsertId(), 17);
+    EXPECT_EQ(e.GetVersion(), "Microsoft SQL Server 2019");
+    EXPECT_EQ(e.sent, (std::vector<wxString>{"DBCC CHECKIDENT('O''Brien', RESEED, 5)", "Truncate Table Passage",
+                                             "Select @@Identity", "Select @@VERSION"}));
+    EXPECT_TRUE(sqlODBC::IsTransactSQLServer("Microsoft SQL Server"));
+    EXPECT_TRUE(sqlODBC::IsTransactSQLServer("SQL Server"));
+    EXPECT_FALSE(sqlODBC::IsTransactSQLServer("MariaDB"));
+    EXPECT_FALSE(sqlODBC::IsTransactSQLServer("MySQL"));
+}
+
+TEST(sqlODBCTransactionTest, ClosedEngine)
+{
+    OdbcSink sink;
+    sqlODBC e("Base SQL-Server", sqlEngineODBC);
+    e.SetMessage(&sink);
+    EXPECT_EQ(e.GetTransactionDepth(true), -1);
+    ASSERT_EQ(sink.lines.size(), 1u);
+    EXPECT_EQ(sink.lines[0].first, "sqlODBC::AllocStmt : SQLAllocHandle");
+    EXPECT_FALSE(e.Query("select 1"));
+    EXPECT_EQ(e.LastInsertId(), 0);
+    EXPECT_EQ(e.GetVersion(), wxString());
+    sqlRecord record;
+    EXPECT_EQ(e.OpenCursor("select 1", &record), -1);
+    EXPECT_FALSE(e.Close());
+    EXPECT_EQ(e.GetNbCursors(), 0);
 }
 } // namespace

@@ -35,8 +35,9 @@ struct Server
 
 std::string FindMariaDBDriver()
 {
-    for (const char* path : {"/usr/lib/x86_64-linux-gnu/odbc/libmaodbc.so", "/usr/lib/aarch64-linux-gnu/odbc/libmaodbc.so",
-                             "/usr/lib64/libmaodbc.so", "/usr/lib/libmaodbc.so"})
+    for (const char* path : {"/usr/lib/x86_64-linux-gnu/odbc/libmaodbc.so",
+                             "/usr/lib/aarch64-linux-gnu/odbc/libmaodbc.so", "/usr/lib64/libmaodbc.so",
+                             "/usr/lib/libmaodbc.so"})
         if (wxFileName::FileExists(path))
             return path;
     return std::string();
@@ -109,7 +110,10 @@ protected:
     void Run(const wxString& sql)
     {
         const size_t before = sink.lines.size();
-        ASSERT_TRUE(engine.Query(sql)) << sql << "\n" << (sink.lines.size() > before + 1 ? sink.lines[before + 1].first : "");
+        const bool ok = engine.Query(sql);
+        // The driver's diagnostic follows the engine's line.
+        const wxString why = sink.lines.size() > before + 1 ? sink.lines[before + 1].first : wxString();
+        ASSERT_TRUE(ok) << sql << "\n" << why;
     }
 
     wxString SelectText(const wxString& sql)
