@@ -1,0 +1,660 @@
+#include "sqlSQLite.h"
+
+#include <algorithm>
+
+#include <sqlite3.h>
+
+#include "advCharset.h"
+#include "advTools.h"
+#include "sqlChrono.h"
+#include "sqlChronoTyping.h"
+#include "sqlDate.h"
+
+namespace
+{
+// How long a statement waits for another connection (the sqlite3 shell,
+// a second program) to release the file before it fails.
+constexpr int kBusyTimeoutMs = 5000;
+
+bool IsLongType(int type)
+{
+    return type == sqlTypeLong || type == sqlTypeChrono || type == sqlTypeChronoInv || type == sqlTypeRanking;
+}
+
+bool IsTextType(int type)
+{
+    return type == sqlTypeChar || type == sqlTypeVarchar || type == sqlTypeText;
+}
+} // namespace
+
+void sqlCursorSQLite::Finalize()
+{
+    if (!m_alive)
+        return;
+    m_alive = false;
+    sqlite3_finalize(m_statement);
+    m_statement = nullptr;
+}
+
+sqlSQLite::sqlSQLite(const wxString& name, bool utf8) : sqlEngine(name, nullptr), m_utf8(utf8)
+{
+    m_kind = sqlEngineSQLite;
+}
+
+sqlSQLite::~sqlSQLite()
+{
+    CloseAllCursors();
+    Close();
+}
+
+// ---------------------------------------------------------------- texts
+
+std::string sqlSQLite::Encode(const wxString& text) const
+{
+    return m_utf8 ? advCharset::ToUTF8(text) : advCharset::ToCP1252(text);
+}
+
+wxString sqlSQLite::Decode(const unsigned char* text, int length) const
+{
+    if (!text || length <= 0)
+        return wxString();
+    const char* bytes = reinterpret_cast<const char*>(text);
+    const size_t n = static_cast<size_t>(length);
+    // Most texts are plain ASCII, the same in either mode.
+    if (std::all_of(text, text + n, [](unsigned char b) { return b < 0x80; }))
+        return wxString::FromAscii(bytes, n);
+    return m_utf8 ? advCharset::FromUTF8(bytes, n) : advCharset::FromCP1252(bytes, n);
+}
+
+namespace
+{
+// Appends the UTF-8 text to the wide text; false on a malformed sequence.
+bool AppendUTF8(const unsigned char* p, size_t n, std::wstring& out)
+{
+    for (size_t i = 0; i < n;)
+    {
+        const unsigned char b = p[i];
+        uint32_t cp;
+        size_t extra;
+        if (b < 0x80)
+        {
+            out += static_cast<wchar_t>(b);
+            ++i;
+            continue;
+        }
+        if ((b & 0xE0) == 0xC0)
+            cp = b & 0x1Fu, extra = 1;
+        else if ((b & 0xF0) == 0xE0)
+            cp = b & 0x0Fu, extra = 2;
+        else if ((b & 0xF8) == 0xF0)
+            cp = b & 0x07u, extra = 3;
+        else
+            return false;
+        if (i + extra >= n)
+            return false;
+        for (size_t k = 1; k <= extra; ++k)
+        {
+            if ((p[i + k] & 0xC0) != 0x80)
+                return false;
+            cp = (cp << 6) | (p[i + k] & 0x3Fu);
+        }
+        // Overlong forms, surrogates and values past Unicode are malformed.
+        static const uint32_t minimum[] = {0, 0x80, 0x800, 0x10000};
+        if (cp < minimum[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        if constexpr (sizeof(wchar_t) == 2)
+        {
+            if (cp >= 0x10000)
+            {
+                cp -= 0x10000;
+                out += static_cast<wchar_t>(0xD800 + (cp >> 10));
+                out += static_cast<wchar_t>(0xDC00 + (cp & 0x3FF));
+                i += extra + 1;
+                continue;
+            }
+        }
+        out += static_cast<wchar_t>(cp);
+        i += extra + 1;
+    }
+    return true;
+}
+} // namespace
+
+const wxString& sqlSQLite::DecodeReused(const unsigned char* text, int length) const
+{
+    const size_t n = text && length > 0 ? static_cast<size_t>(length) : 0;
+    m_wideBuffer.resize(n);
+    wchar_t* out = m_wideBuffer.data();
+    size_t i = 0;
+    for (; i < n && text[i] < 0x80; ++i)
+        out[i] = static_cast<wchar_t>(text[i]);
+    if (i < n)
+    {
+        m_wideBuffer.resize(i);
+        if (!m_utf8 || !AppendUTF8(text + i, n - i, m_wideBuffer))
+        {
+            // The local 8-bit set, or UTF-8 that is not well formed.
+            m_textBuffer = Decode(text, length);
+            return m_textBuffer;
+        }
+    }
+    m_textBuffer.assign(m_wideBuffer.data(), m_wideBuffer.size());
+    return m_textBuffer;
+}
+
+// ---------------------------------------------------------------- errors
+
+void sqlSQLite::Error(const wxString& message)
+{
+    sqlEngine::Error(message);
+    if (m_handle)
+    {
+        const char* text = sqlite3_errmsg(m_handle);
+        const wxString detail = Decode(reinterpret_cast<const unsigned char*>(text), static_cast<int>(strlen(text)));
+        Warning(wxString::Format("Error %u : %s", static_cast<unsigned>(sqlite3_errcode(m_handle)), detail));
+    }
+}
+
+// ---------------------------------------------------------------- statements
+
+sqlite3_stmt* sqlSQLite::Prepare(const wxString& sql, int* code) const
+{
+    if (code)
+        *code = SQLITE_MISUSE;
+    if (!m_handle)
+        return nullptr;
+    const std::string bytes = Encode(sql);
+    sqlite3_stmt* statement = nullptr;
+    const int rc = sqlite3_prepare_v2(m_handle, bytes.c_str(), static_cast<int>(bytes.size()), &statement, nullptr);
+    if (code)
+        *code = rc;
+    if (rc != SQLITE_OK)
+    {
+        sqlite3_finalize(statement);
+        return nullptr;
+    }
+    return statement;
+}
+
+int sqlSQLite::Step(sqlite3_stmt* statement) const
+{
+    int rc = sqlite3_step(statement);
+    if (rc == SQLITE_ERROR)
+        rc = sqlite3_reset(statement);
+    return rc;
+}
+
+void sqlSQLite::ReadRow(sqlite3_stmt* statement, sqlRecord* record) const
+{
+    // Every field ends as if set null and then read: the fields past the
+    // result's columns are set null, the others are written whole by
+    // ReadColumn.
+    const sqlFieldArray& fields = record->GetFields();
+    const int count = static_cast<int>(fields.size());
+    const int n = std::min(sqlite3_column_count(statement), count);
+    for (int i = 0; i < n; ++i)
+        ReadColumn(statement, i, fields[static_cast<size_t>(i)]->GetDataPtr());
+    for (int i = n; i < count; ++i)
+        fields[static_cast<size_t>(i)]->SetNull();
+}
+
+void sqlSQLite::ReadColumn(sqlite3_stmt* statement, int column, sqlData* value) const
+{
+    if (!value)
+        return;
+    const int type = value->GetType();
+    // A value that may keep part of its former content when a text does not
+    // read is made null first.
+    auto fromText = [&](const wxString& text) {
+        if (!IsTextType(type))
+            value->SetNull();
+        value->SetString(text, wxString());
+    };
+    switch (sqlite3_column_type(statement, column))
+    {
+    case SQLITE_INTEGER:
+        if (IsLongType(type))
+            value->SetLong(sqlite3_column_int(statement, column));
+        else if (type == sqlTypeShort)
+            value->SetShort(static_cast<int16_t>(sqlite3_column_int(statement, column)));
+        else if (type == sqlTypeDouble)
+            value->SetDouble(static_cast<double>(sqlite3_column_int64(statement, column)));
+        else
+        {
+            // A number read as text is fine; into a date it is misuse.
+            advTools::Assert(IsTextType(type));
+            fromText(wxString::Format("%lld", static_cast<long long>(sqlite3_column_int64(statement, column))));
+        }
+        break;
+    case SQLITE_FLOAT:
+        if (type == sqlTypeDouble)
+            value->SetDouble(sqlite3_column_double(statement, column));
+        else
+        {
+            advTools::Assert(IsTextType(type));
+            fromText(wxString::Format("%lf", sqlite3_column_double(statement, column)));
+        }
+        break;
+    case SQLITE_BLOB:
+        advTools::Assert(false);
+        [[fallthrough]];
+    case SQLITE_TEXT:
+        if (!IsTextType(type))
+            value->SetNull();
+        value->Load(DecodeReused(sqlite3_column_text(statement, column), sqlite3_column_bytes(statement, column)));
+        break;
+    default:
+        value->SetNull();
+        break;
+    }
+}
+
+int sqlSQLite::BindValue(sqlite3_stmt* statement, int index, const sqlData* value) const
+{
+    if (!value || value->IsNull())
+        return sqlite3_bind_null(statement, index);
+    switch (value->GetType())
+    {
+    case sqlTypeLong:
+        return sqlite3_bind_int(statement, index, value->GetLong(0));
+    case sqlTypeDouble:
+        return sqlite3_bind_double(statement, index, value->GetDouble(0));
+    default:
+    {
+        const std::string bytes = Encode(value->UnLoad());
+        return sqlite3_bind_text(statement, index, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+    }
+    }
+}
+
+bool sqlSQLite::Select(const wxString& sql, sqlRecord* record)
+{
+    if (!advTools::Assert(record != nullptr))
+        return false;
+    record->SetNull(-1);
+    sqlite3_stmt* statement = Prepare(sql);
+    if (!statement)
+    {
+        Error("sqlSQLite::Select : _prepare_v2\n" + sql);
+        return false;
+    }
+    const int rc = Step(statement);
+    bool found = false;
+    if (rc == SQLITE_ROW)
+    {
+        advTools::Assert(sqlite3_column_count(statement) == record->GetCount());
+        ReadRow(statement, record);
+        found = true;
+    }
+    else if (rc != SQLITE_DONE)
+        Error("sqlSQLite::Select : Bad Request\n" + sql);
+    const int finalized = sqlite3_finalize(statement);
+    if (rc == SQLITE_ROW || rc == SQLITE_DONE)
+        advTools::Assert(finalized == SQLITE_OK);
+    return found;
+}
+
+bool sqlSQLite::Query(const wxString& sql)
+{
+    m_affectedRows = -1;
+    if (!m_handle)
+    {
+        Error("sqlSQLite::Query : Bad Request\n" + sql);
+        return false;
+    }
+    const std::string bytes = Encode(sql);
+    const int64_t before = sqlite3_total_changes64(m_handle);
+    char* message = nullptr;
+    const int rc = sqlite3_exec(m_handle, bytes.c_str(), nullptr, nullptr, &message);
+    if (rc != SQLITE_OK)
+    {
+        wxString text = "sqlSQLite::Query : Bad Request\n" + sql;
+        if (message)
+            text += "\n" + Decode(reinterpret_cast<const unsigned char*>(message), static_cast<int>(strlen(message)));
+        sqlite3_free(message);
+        Error(text);
+        return false;
+    }
+    // A statement that changed nothing leaves the total where it was; the
+    // count of the last statement is only read when something changed.
+    m_affectedRows = sqlite3_total_changes64(m_handle) == before ? 0 : sqlite3_changes64(m_handle);
+    return true;
+}
+
+bool sqlSQLite::Exec(const char* sql)
+{
+    return m_handle && sqlite3_exec(m_handle, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+// ---------------------------------------------------------------- connection
+
+bool sqlSQLite::Open(const wxString&)
+{
+    if (m_path.empty())
+    {
+        Error("sqlSQLite::Open : Database Name is Empty");
+        return false;
+    }
+    const std::string path = m_path == ":memory:" ? std::string(":memory:") : std::string(m_path.fn_str());
+    sqlite3* handle = nullptr;
+    // One thread at a time uses an engine: the connection needs no lock of
+    // its own.
+    const int rc = sqlite3_open_v2(path.c_str(), &handle,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    m_handle = handle;
+    // A file that is not a database only shows on the first statement.
+    if (rc != SQLITE_OK || !Exec("PRAGMA journal_mode = WAL") || !Exec("PRAGMA synchronous = NORMAL"))
+    {
+        Error("sqlSQLite::Open : Open Database " + m_path + " failed");
+        sqlite3_close(handle);
+        m_handle = nullptr;
+        return false;
+    }
+    sqlite3_busy_timeout(m_handle, kBusyTimeoutMs);
+    RegisterFunctions();
+    m_depth = 0;
+    m_open = true;
+    return true;
+}
+
+bool sqlSQLite::Close()
+{
+    if (!m_handle)
+    {
+        m_open = false;
+        return true;
+    }
+    // Statements left open would keep the connection from closing.
+    CloseAllCursors();
+    m_open = false;
+    if (sqlite3_close(m_handle) != SQLITE_OK)
+    {
+        Error("sqlSQLite::Close : sqlite3_close failed");
+        return false;
+    }
+    m_handle = nullptr;
+    m_depth = 0;
+    return true;
+}
+
+bool sqlSQLite::Connect(const wxString&, const wxString& database, const wxString&, const wxString&, int,
+                        const wxString& options)
+{
+    if (m_open)
+    {
+        Error("sqlSQLite::Connect: already open");
+        return false;
+    }
+    m_path = database;
+    return Open(options);
+}
+
+int32_t sqlSQLite::LastInsertId()
+{
+    return m_handle ? static_cast<int32_t>(sqlite3_last_insert_rowid(m_handle)) : 0;
+}
+
+bool sqlSQLite::SetAutoIncrement(const wxString& table, int32_t value)
+{
+    return Query(wxString::Format("Update sqlite_sequence Set Seq = %d Where name = ", value) + sqlChar::Quote(table) +
+                 " ");
+}
+
+wxString sqlSQLite::GetVersion()
+{
+    return wxString::FromAscii(sqlite3_libversion());
+}
+
+bool sqlSQLite::Truncate(const wxString& table)
+{
+    return Query("Delete From " + table);
+}
+
+// ---------------------------------------------------------------- transactions
+
+void sqlSQLite::SyncDepth()
+{
+    if (!m_handle || sqlite3_get_autocommit(m_handle))
+        m_depth = 0;
+}
+
+bool sqlSQLite::Begin()
+{
+    SyncDepth();
+    // Inside an open transaction SQLite refuses the statement (reported) and
+    // the depth stays as it is.
+    if (!Query("Begin Transaction"))
+        return false;
+    m_depth = 1;
+    return true;
+}
+
+bool sqlSQLite::Commit(bool all)
+{
+    SyncDepth();
+    if (!all && m_depth == 0)
+    {
+        advTools::Assert(false);
+        return true;
+    }
+    const bool ok = Query("Commit Transaction");
+    if (ok)
+        m_depth = 0;
+    SyncDepth();
+    return ok;
+}
+
+bool sqlSQLite::Rollback()
+{
+    const bool ok = Query("Rollback Transaction");
+    m_depth = 0;
+    SyncDepth();
+    return ok;
+}
+
+int sqlSQLite::GetTransactionDepth(bool fromServer)
+{
+    if (fromServer)
+    {
+        SyncDepth();
+        // A transaction opened by a plain statement counts as one level.
+        if (m_handle && m_depth == 0 && !sqlite3_get_autocommit(m_handle))
+            m_depth = 1;
+    }
+    advTools::Assert(m_depth == 0 || m_depth == 1);
+    return m_depth;
+}
+
+int sqlSQLite::Lock(const wxString& table, const wxString& column, const wxString& where)
+{
+    if (!IsSafeIdentifier(table) || !IsSafeIdentifier(column))
+    {
+        Error("sqlSQLite::Lock : invalid name\n" + table + "." + column);
+        return 0;
+    }
+    const bool began = GetTransactionDepth(true) == 0;
+    if (began && !Begin())
+        return 0;
+    wxString sql = "Update " + table + " Set " + column + "=" + column;
+    if (!where.empty())
+        sql += " Where " + where;
+    const bool ok = Query(sql);
+    if (!ok && began)
+        Rollback();
+    return ok ? 1 : 0;
+}
+
+int sqlSQLite::Unlock()
+{
+    return Commit(true) ? 1 : 0;
+}
+
+// ---------------------------------------------------------------- cursors
+
+sqlCursorSQLite* sqlSQLite::FindCursor(int id) const
+{
+    for (sqlCursorSQLite* cursor : m_cursors)
+        if (cursor->m_id == id)
+            return cursor;
+    return nullptr;
+}
+
+void sqlSQLite::CloseAllCursors()
+{
+    while (!m_cursors.empty())
+        CloseCursor(m_cursors.front()->m_id);
+}
+
+int sqlSQLite::OpenCursor(const wxString& sql, sqlRecord* record)
+{
+    if (!advTools::Assert(record != nullptr))
+        return -1;
+    record->SetNull(-1);
+    sqlite3_stmt* statement = Prepare(sql);
+    if (!statement)
+    {
+        Error("sqlSQLite::OpenCursor : _prepare_v2\n" + sql);
+        return -1;
+    }
+    m_cursors.push_back(new sqlCursorSQLite(++m_cursorCounter, record, statement, false));
+    return m_cursorCounter;
+}
+
+int sqlSQLite::OpenCursorRecord(const wxString& sql, sqlRecord* record)
+{
+    if (!advTools::Assert(record != nullptr))
+        return -1;
+    advTools::Assert(record->GetCount() == 0);
+    sqlite3_stmt* statement = Prepare(sql);
+    if (!statement)
+    {
+        Error("sqlSQLite::OpenCursorRecord : _prepare_v2");
+        return -1;
+    }
+    const int rc = Step(statement);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+    {
+        Error("sqlSQLite::OpenCursorRecord : Step");
+        sqlite3_finalize(statement);
+        return -1;
+    }
+    const bool hasRow = rc == SQLITE_ROW;
+    const int columns = sqlite3_column_count(statement);
+    for (int i = 0; i < columns; ++i)
+    {
+        const char* name = sqlite3_column_name(statement, i);
+        const char* declared = sqlite3_column_decltype(statement, i);
+        const wxString columnName =
+            Decode(reinterpret_cast<const unsigned char*>(name), name ? static_cast<int>(strlen(name)) : 0);
+        const wxString declaredType = Decode(reinterpret_cast<const unsigned char*>(declared),
+                                             declared ? static_cast<int>(strlen(declared)) : 0);
+        const int storage = hasRow ? sqlite3_column_type(statement, i) : SQLITE_NULL;
+        sqlField* field = GetFieldFromType(columnName, declaredType, storage);
+        // Every result column keeps its place, so that rows are read into
+        // the fields by position: one the mapping refuses reads as text.
+        if (!advTools::Assert(field != nullptr))
+            field = GetFieldFromStorage(columnName, SQLITE_TEXT);
+        record->AddField(field);
+    }
+    if (hasRow)
+        ReadRow(statement, record);
+    else
+        record->SetNull(-1);
+    m_cursors.push_back(new sqlCursorSQLite(++m_cursorCounter, hasRow ? record : nullptr, statement, true));
+    return m_cursorCounter;
+}
+
+bool sqlSQLite::CloseCursor(int id)
+{
+    const auto it = std::find_if(m_cursors.begin(), m_cursors.end(),
+                                 [id](const sqlCursorSQLite* cursor) { return cursor->m_id == id; });
+    if (it == m_cursors.end())
+        return false;
+    sqlCursorSQLite* cursor = *it;
+    m_cursors.erase(it);
+    cursor->Finalize();
+    delete cursor;
+    return true;
+}
+
+sqlRecord* sqlSQLite::Foreach(int id)
+{
+    sqlCursorSQLite* cursor = FindCursor(id);
+    if (!cursor || !cursor->m_alive || !cursor->m_record)
+        return nullptr;
+    sqlRecord* record = cursor->m_record;
+    // The statement may already stand on its first row.
+    if (cursor->m_firstRowPending)
+        cursor->m_firstRowPending = false;
+    else
+    {
+        const int rc = Step(cursor->m_statement);
+        if (rc != SQLITE_ROW)
+        {
+            record->SetNull(-1);
+            if (rc != SQLITE_DONE)
+                Error("sqlSQLite::Foreach : Step ");
+            return nullptr;
+        }
+    }
+    advTools::Assert(record->GetCount() >= sqlite3_column_count(cursor->m_statement));
+    ReadRow(cursor->m_statement, record);
+    return record;
+}
+
+// ---------------------------------------------------------------- multi-row writes
+
+bool sqlSQLite::WriteRows(sqlTable* table, const sqlIndexArray& columns, const wxString& target, const char* verb)
+{
+    if (!table)
+        return false;
+    const int rows = table->GetNbRows();
+    if (rows == 0)
+        return true;
+    // "Insert Into T (A,B)" with the verb in front.
+    wxString sql = verb + GetInsertHead(*table, target, columns).Mid(6) + " Values ";
+    for (int row = 0; row < rows; ++row)
+    {
+        if (row)
+            sql += ',';
+        sql += GetInsertValues(*table, row, columns);
+    }
+    return Query(sql);
+}
+
+bool sqlSQLite::Insert(sqlTable* table, const sqlIndexArray& columns, const wxString& target)
+{
+    return WriteRows(table, columns, target, "Insert");
+}
+
+bool sqlSQLite::Replace(sqlTable* table, const sqlIndexArray& columns, const wxString& target)
+{
+    return WriteRows(table, columns, target, "Replace");
+}
+
+bool sqlSQLite::InsertAll(sqlTable* table)
+{
+    if (!table)
+        return false;
+    sqlIndexArray columns;
+    for (int c = 0; c < table->GetNbColumns(); ++c)
+        if (!table->GetColumn(c)->IsGenerated())
+            columns.push_back(c);
+    return Insert(table, columns, table->GetName());
+}
+
+bool sqlSQLite::ReplaceAll(sqlTable* table)
+{
+    if (!table)
+        return false;
+    if (table->GetNbRows() == 0)
+        return true;
+    sqlIndexArray columns;
+    for (int c = 0; c < table->GetNbColumns(); ++c)
+    {
+        const sqlData* first = table->GetCellData(c, 0);
+        if (!table->GetColumn(c)->IsGenerated() || (first && !first->IsNull()))
+            columns.push_back(c);
+    }
+    return Replace(table, columns, table->GetName());
+}

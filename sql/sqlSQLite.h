@@ -1,0 +1,180 @@
+// The engine over a local SQLite database file (or an in-memory database):
+// the application's own competition database, the databases scripts open,
+// and snapshots of in-memory tables.
+//
+// The program's SQL is written in the MySQL dialect; the engine registers
+// the SQL functions such statements call (instr, substring, leftstring,
+// rightstring, concat, year, month, day). Time and rank columns keep their
+// value classes through their declared types "int_chrono" and "int_ranking"
+// (the older "int_clt" is read too) and, for plain integer columns, through
+// the shared column-name table (sqlChronoTyping).
+//
+// Files run in WAL mode with synchronous=NORMAL: a commit is durable against
+// a crash of the program and the database cannot be corrupted by a power
+// loss, while a transaction costs no disk flush per statement.
+//
+// Texts cross to SQLite in UTF-8 in UTF-8 mode (scripts' databases,
+// snapshots), otherwise in the program's local 8-bit set, Windows-1252 (the
+// application's own database, as written by earlier versions).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <wx/object.h>
+
+#include "sqlEngine.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+class sqlBase;
+
+// An open select: its prepared statement and the record it reads into.
+class sqlCursorSQLite : public wxObject
+{
+public:
+    sqlCursorSQLite(int id, sqlRecord* record, sqlite3_stmt* statement, bool firstRowPending)
+        : m_id(id), m_record(record), m_statement(statement), m_firstRowPending(firstRowPending)
+    {
+    }
+    sqlCursorSQLite(const sqlCursorSQLite&) = delete;
+    sqlCursorSQLite& operator=(const sqlCursorSQLite&) = delete;
+    ~sqlCursorSQLite() override { Finalize(); }
+
+    // Finalizes the statement once.
+    void Finalize();
+
+    int m_id;
+    sqlRecord* m_record; // the caller's; none when the result had no row
+    bool m_alive = true;
+    sqlite3_stmt* m_statement;
+    // The statement stands on its first row, which the next Foreach returns
+    // without stepping.
+    bool m_firstRowPending;
+};
+
+using sqlCursorSQLiteArray = std::vector<sqlCursorSQLite*>;
+
+class sqlSQLite : public sqlEngine
+{
+public:
+    // Closed; no sink. The application names its engine "Base SQLite-" and
+    // the file path.
+    sqlSQLite(const wxString& name, bool utf8);
+    ~sqlSQLite() override;
+
+    // ---- The engine interface
+    // The base report, then "Error <code> : <message>" of SQLite as a
+    // warning line while a connection exists.
+    void Error(const wxString& message) override;
+    bool Select(const wxString& sql, sqlRecord* record) override;
+    bool Query(const wxString& sql) override;
+    bool Open(const wxString& options) override;
+    bool Close() override;
+    // Only the database, the file path (or ":memory:"), is used.
+    bool Connect(const wxString& host, const wxString& database, const wxString& user, const wxString& password,
+                 int port, const wxString& options) override;
+    int32_t LastInsertId() override;
+    bool SetAutoIncrement(const wxString& table, int32_t value) override;
+    // One level: a Begin inside an open transaction fails (reported) and
+    // leaves the depth as it was.
+    bool Begin() override;
+    bool Commit(bool all = false) override;
+    bool Rollback() override;
+    // With `fromServer`, the counter is first brought in line with SQLite's
+    // own state (a transaction SQLite ended by itself, or one opened by a
+    // plain statement).
+    int GetTransactionDepth(bool fromServer = false) override;
+    int Lock(const wxString& table, const wxString& column, const wxString& where) override;
+    int Unlock() override;
+    int OpenCursor(const wxString& sql, sqlRecord* record) override;
+    int OpenCursorRecord(const wxString& sql, sqlRecord* record) override;
+    bool CloseCursor(int id) override;
+    sqlRecord* Foreach(int id) override;
+    int GetNbCursors() override { return static_cast<int>(m_cursors.size()); }
+    // One multi-row statement for the whole table.
+    bool Insert(sqlTable* table, const sqlIndexArray& columns, const wxString& target) override;
+    bool InsertAll(sqlTable* table) override;
+    bool Replace(sqlTable* table, const sqlIndexArray& columns, const wxString& target) override;
+    bool ReplaceAll(sqlTable* table) override;
+    sqlBase* GetBase(sqlBase* base, const wxString& label, const wxString& filter) override;
+    bool FlushTable(const wxString&) override { return true; }
+    bool FlushTables() override { return true; }
+    bool Truncate(const wxString& table) override;
+    void CreateTable(wxString& out, sqlTable* table, bool withPrimary, bool withForeign,
+                     const wxString& options) override;
+    wxString GetVersion() override;
+    int64_t GetAffectedRows() override { return m_affectedRows; }
+
+    // ---- Type mapping and values
+    // A new field named after the column, typed by its declared type (empty:
+    // by the storage class of its value); none for blob-like types.
+    static sqlField* GetFieldFromType(const wxString& name, const wxString& declaredType, int storageClass);
+    static sqlField* GetFieldFromStorage(const wxString& name, int storageClass);
+    // One column of the statement's current row into the value.
+    void ReadColumn(sqlite3_stmt* statement, int column, sqlData* value) const;
+    // Binds the value as a statement parameter; SQLite's result code.
+    int BindValue(sqlite3_stmt* statement, int index, const sqlData* value) const;
+    // Gives the single integer primary-key column the auto-increment bit.
+    static bool MarkAutoIncrementKey(sqlTable* table);
+
+    // ---- Snapshots: SQLite databases made from tables in memory. Tables
+    // whose names hold "@" are left out of a database's snapshot; names are
+    // adjusted for SQL ("@" becomes "virtual_", columns starting with "_" or
+    // "@" get "virtual" in front, "." and "@" in column names become "_").
+    // `complete` (when given) tells whether every table was written whole.
+    static sqlSQLite* CreateSnapshot(const sqlBase* base, const wxString& path, bool noKeys,
+                                     bool* complete = nullptr);
+    static sqlSQLite* CreateSnapshot(const sqlTable* table, const wxString& path, bool noKeys,
+                                     bool* complete = nullptr);
+    // Written to a temporary file beside the path, then renamed over it: a
+    // failure leaves an earlier file at the path untouched.
+    static bool SnapshotToFile(const sqlBase* base, const wxString& path, bool noKeys);
+    static bool SnapshotToFile(const sqlTable* table, const wxString& path, bool noKeys);
+    static sqlSQLite* SnapshotInMemory(const sqlBase* base, bool noKeys);
+    static sqlSQLite* SnapshotInMemory(const sqlTable* table, bool noKeys);
+    // Creates the table (a copy with adjusted names) and, with rows, inserts
+    // them; false when either fails.
+    bool WriteTable(const sqlTable* table, bool withRows, bool noKeys);
+
+    bool IsUTF8() const { return m_utf8; }
+    const wxString& GetPath() const { return m_path; }
+    sqlite3* GetHandle() const { return m_handle; }
+
+private:
+    // Text to and from SQLite in the engine's mode.
+    std::string Encode(const wxString& text) const;
+    wxString Decode(const unsigned char* text, int length) const;
+    // Decode into a buffer the engine reuses from one value to the next, so
+    // that reading a row allocates nothing for its texts; valid until the
+    // next call.
+    const wxString& DecodeReused(const unsigned char* text, int length) const;
+    // Prepares the whole statement; null (and SQLite's code in `code`) on
+    // failure.
+    sqlite3_stmt* Prepare(const wxString& sql, int* code = nullptr) const;
+    // A step that failed with a generic error is followed by a reset, which
+    // gives SQLite's specific error for the report.
+    int Step(sqlite3_stmt* statement) const;
+    // Reads the current row into the record's first fields.
+    void ReadRow(sqlite3_stmt* statement, sqlRecord* record) const;
+    sqlCursorSQLite* FindCursor(int id) const;
+    void CloseAllCursors();
+    bool RegisterFunctions();
+    // Runs a statement of the engine's own, without affecting the
+    // affected-row count of the caller's statements.
+    bool Exec(const char* sql);
+    // The counter follows SQLite: 0 once SQLite has no transaction open.
+    void SyncDepth();
+    bool WriteRows(sqlTable* table, const sqlIndexArray& columns, const wxString& target, const char* verb);
+
+    sqlite3* m_handle = nullptr;
+    wxString m_path;
+    sqlCursorSQLiteArray m_cursors;
+    int m_cursorCounter = 0;
+    int m_depth = 0;
+    bool m_utf8;
+    int64_t m_affectedRows = -1;
+    mutable std::wstring m_wideBuffer;
+    mutable wxString m_textBuffer;
+};
