@@ -1,10 +1,14 @@
-// The program's HTTP, FTP and download client (static operations, one
-// libcurl handle per call, usable from any thread), the one-shot request
-// thread that reports to a window, and libcurl's process-wide set-up.
+// The web database engine, which reaches its database through the server
+// script "cloudMain.php" over HTTP (batches of numbered commands in one form
+// post, answered in JSON); the program's HTTP, FTP and download client
+// (static operations, one libcurl handle per call, usable from any thread);
+// the one-shot request thread that reports to a window; libcurl's
+// process-wide set-up.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,8 +19,13 @@
 #include <wx/thread.h>
 
 struct cJSON;
+#include "sqlEngine.h"
+
 class advCircularBuffer;
 class advMessage;
+class sqlBase;
+class sqlRecord;
+class sqlTable;
 class wxXmlDocument;
 struct sqlCURLTarget;
 
@@ -37,9 +46,191 @@ struct sqlCURLLogin
 // thread event, the command-like event of the window library's base part.
 wxDECLARE_EVENT(sqlEVT_CURL, wxThreadEvent);
 
-class sqlCURL
+// One command of a web database request; the targets are the caller's and
+// must outlive the request that fills them.
+struct sqlBatch
+{
+    // Types 1 (statement), 6 (open a session), 7 (profile and login).
+    sqlBatch(int type, const wxString& text);
+    // Type 5 (schema into the base).
+    sqlBatch(int type, const wxString& text, sqlBase* base);
+    // Type 2 (one row into the record).
+    sqlBatch(int type, const wxString& text, sqlRecord* record);
+    // Types 3 (rows appended, at most `limit` kept when above 0) and 4
+    // (columns, then rows).
+    sqlBatch(int type, const wxString& text, sqlTable* table, int limit);
+
+    int type;
+    wxString text;
+    sqlTable* table = nullptr;
+    sqlRecord* record = nullptr;
+    sqlBase* base = nullptr;
+    int limit = -1;
+};
+using sqlBatchArray = std::vector<std::unique_ptr<sqlBatch>>;
+
+// An open cursor: the whole result held in its own table, walked row by row
+// into the caller's record.
+struct sqlCursorCURL
+{
+    int id = 0;
+    sqlRecord* record = nullptr;
+    std::unique_ptr<sqlTable> table;
+    int row = -1;
+};
+using sqlCursorCURLArray = std::vector<std::unique_ptr<sqlCursorCURL>>;
+
+class sqlCURL : public sqlEngine
 {
 public:
+    // ================================================================
+    // The web database engine (kind 5). Messages go to the application's
+    // main sink unless one is set.
+    //
+    // Protocol: the body "session=" + the session token, then per command
+    // "&cmd" + n + "=" + type + "|" + its text escaped (EscapeText), sent as
+    // UTF-8 to host + path + "cloudMain.php"; the reply is a JSON array
+    // with one object per command ("cmd", "return" 0 on success, an optional
+    // "error" text and the fields of its type). The session is a token the
+    // server gives; statements run only once the profile command (type 7,
+    // "name/code") has proved the access code on the server.
+
+    explicit sqlCURL(const wxString& name);
+    ~sqlCURL() override;
+
+    bool Select(const wxString& sql, sqlRecord* record) override;
+    bool Query(const wxString& sql) override;
+    // Makes the transfer handle kept for every request (the options are not
+    // used).
+    bool Open(const wxString& options) override;
+    // Forgets the session and releases the handle; the server is not told.
+    bool Close() override;
+    // host: scheme and host without a trailing "/"; database: the script's
+    // folder with leading and trailing "/"; user: which database the session
+    // opens. Password and port are not used.
+    bool Connect(const wxString& host, const wxString& database, const wxString& user, const wxString& password,
+                 int port, const wxString& options) override;
+    // A new engine with a session of its own, opened from this engine's
+    // session so that it shares its login; null when that fails.
+    sqlEngine* Clone() override;
+    // sqlNoValue in batch mode, else the "autoincrement" of the last reply to
+    // a statement.
+    int32_t LastInsertId() override;
+    bool SetAutoIncrement(const wxString& table, int32_t value) override;
+    // No transactions across requests: accepted, nothing done.
+    bool Begin() override { return true; }
+    bool Commit(bool = false) override { return true; }
+    bool Rollback() override { return true; }
+    int GetTransactionDepth(bool = false) override { return 0; }
+    // Between the two, the sending operations only collect their commands
+    // (answering true, or -1 for SelectIntoTable); EndBatch sends them in one
+    // request (its outcome: IsLastBatchOk).
+    void BeginBatch() override;
+    void EndBatch() override;
+    bool IsBatchMode() const { return m_batchMode; }
+    bool IsLastBatchOk() const { return m_lastBatchOk; }
+    int Lock(const wxString& table, const wxString& column, const wxString& where) override;
+    int Unlock() override;
+    // The whole result is fetched at once; Foreach walks it in memory.
+    int OpenCursor(const wxString& sql, sqlRecord* record) override;
+    int OpenCursorRecord(const wxString& sql, sqlRecord* record) override;
+    bool CloseCursor(int id) override;
+    sqlRecord* Foreach(int id) override;
+    int GetNbCursors() override { return static_cast<int>(m_cursors.size()); }
+    // One multi-row statement for the whole table.
+    bool Insert(sqlTable* table, const sqlIndexArray& columns, const wxString& target) override;
+    bool InsertAll(sqlTable* table) override;
+    bool Replace(sqlTable* table, const sqlIndexArray& columns, const wxString& target) override;
+    bool ReplaceAll(sqlTable* table) override;
+    // The label is not used; a whole-database request rebuilds every
+    // table's primary key from its columns' styles.
+    sqlBase* GetBase(sqlBase* base, const wxString& label, const wxString& filter) override;
+    bool FlushTable(const wxString&) override { return true; }
+    bool FlushTables() override { return true; }
+    bool Truncate(const wxString& table) override;
+    // MySQL text; the options name the storage engine (MYISAM when empty).
+    void CreateTable(wxString& out, sqlTable* table, bool withPrimary, bool withForeign,
+                     const wxString& options) override;
+    wxString GetVersion() override;
+    // Never null: an empty table when the request fails.
+    sqlTable* SelectTable(const wxString& sql) override;
+    // The table's row count after the reply (at most `limit` rows kept when
+    // above 0); 0 without a request for a limit of 0; -1 on failure and in
+    // batch mode.
+    int SelectIntoTable(sqlTable* table, const wxString& sql, bool clear, int limit) override;
+    // "name/code" is sent at once and proves the code on the server; a name
+    // alone is kept for Login.
+    bool SetProfile(const wxString& text) override;
+    // Sends the profile name with the code; on success the profile fields
+    // hold the server's reply, else the profile is reset.
+    bool Login(const wxString& code) override;
+
+    // Sends the collected commands as one request and applies the replies;
+    // true when every command was answered with a "return" of 0. The
+    // commands stay in the batch until the next clear.
+    bool DoBatch();
+    // The session token ("-1" without a session).
+    const std::string& GetSession() const { return m_session; }
+    bool HasSession() const { return m_session != "-1" && m_session != "0" && !m_session.empty(); }
+
+    // One command appended to a request body: "&cmd" + number + "=" + type +
+    // "|" + the escaped text.
+    static void AppendCommand(std::string& body, int number, int type, const wxString& text);
+    // The text as UTF-8 with the ten characters the form would alter
+    // written as tokens: '"' |DQ|, '#' |DI|, '%' |PC|, '&' |AND|, "'" |SQ|,
+    // '+' |PL|, '-' |MI|, '=' |EQ|, '?' |QU|, '|' |OR|.
+    static std::string EscapeText(const wxString& text);
+
+    // ================================================================
+    // Reply decoding (the node stays the caller's). Member names are found
+    // without regard to case; a value that is not a string reads as "".
+
+    static int JsonGetInt(const cJSON* object, const char* key, int def);
+    static double JsonGetDouble(const cJSON* object, const char* key, double def);
+    // The string value decoded from UTF-8, else "".
+    static wxString JsonGetString(const cJSON* object, const char* key);
+    // Every field set null, then element i loaded into field i (an empty
+    // text leaves the field null).
+    static void JsonToRecord(const cJSON* array, sqlRecord* record);
+    // One row appended per element (through the table's column record).
+    static void JsonToTable(const cJSON* array, sqlTable* table);
+    // One column appended per {"name", "type" (MySQL type code), "length"}.
+    static void JsonToFields(const cJSON* array, sqlTable* table);
+    // One table added per {"table", "columns": [[name, type, null, key,
+    // default, extra]]}; a column type it cannot hold is left out with a
+    // message to the sink.
+    static void jsonToBase(const cJSON* array, sqlBase* base, advMessage* sink);
+
+protected:
+    // Applies the reply bytes of a request to the batch's commands; the
+    // request's result.
+    bool ApplyReplies(const std::string& reply);
+
+private:
+    // Sends the command at once, or collects it in batch mode (true).
+    bool Send(std::unique_ptr<sqlBatch> command);
+    // Opens a session: `start` is the session the opening is sent from ("0",
+    // or the session of the engine being cloned).
+    bool OpenSession(const wxString& host, const wxString& path, const wxString& connect, const std::string& start);
+    bool SendProfile(const wxString& text, const wxString& name);
+    int OpenCursorWith(int type, const wxString& sql, sqlRecord* record);
+    void ApplyReply(const sqlBatch& command, const cJSON* reply);
+
+    wxString m_host;
+    wxString m_path;
+    wxString m_connectText;
+    std::string m_session = "-1";
+    int32_t m_lastAutoIncrement = -1;
+    bool m_batchMode = false;
+    bool m_lastBatchOk = true;
+    sqlBatchArray m_batch;
+    sqlCursorCURLArray m_cursors;
+    int m_cursorCounter = 0;
+    void* m_handle = nullptr; // libcurl easy handle, kept between requests
+    std::string m_reply;
+
+public:
+    // ================================================================
     // ---- Process-wide set-up ----
 
     // libcurl's global initialisation; counted, so that nested owners may

@@ -1,0 +1,654 @@
+// The web database engine: every data operation becomes a numbered command
+// of a batch, sent as one form post to the server script and answered by one
+// JSON array of replies.
+#include <string>
+
+#include <cjson/cJSON.h>
+#include <curl/curl.h>
+
+#include "advCharset.h"
+#include "advTools.h"
+#include "sqlBase.h"
+#include "sqlCURL.h"
+
+namespace
+{
+const char* const SCRIPT = "cloudMain.php";
+
+// A value's style bits that the database generates.
+constexpr int kGenerated = sqlField::kStyleAutoIncrement | sqlField::kStyleCurrentTimestamp |
+                           sqlField::kStyleCurrentDate;
+
+void AppendUtf8(std::string& out, uint32_t code)
+{
+    if (code < 0x80)
+        out += static_cast<char>(code);
+    else if (code < 0x800)
+    {
+        out += static_cast<char>(0xC0 | (code >> 6));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+    else if (code < 0x10000 || code > 0x10FFFF)
+    {
+        if (code > 0x10FFFF || (code >= 0xD800 && code < 0xE000))
+            code = 0xFFFD;
+        out += static_cast<char>(0xE0 | (code >> 12));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+    else
+    {
+        out += static_cast<char>(0xF0 | (code >> 18));
+        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}
+
+void AppendEscaped(std::string& out, const wxString& text)
+{
+    for (wxString::const_iterator it = text.begin(); it != text.end(); ++it)
+    {
+        const uint32_t code = (*it).GetValue();
+        switch (code)
+        {
+        case '"': out += "|DQ|"; break;
+        case '#': out += "|DI|"; break;
+        case '%': out += "|PC|"; break;
+        case '&': out += "|AND|"; break;
+        case '\'': out += "|SQ|"; break;
+        case '+': out += "|PL|"; break;
+        case '-': out += "|MI|"; break;
+        case '=': out += "|EQ|"; break;
+        case '?': out += "|QU|"; break;
+        case '|': out += "|OR|"; break;
+        default: AppendUtf8(out, code); break;
+        }
+    }
+}
+
+// The session token as a form value (the server's tokens need no escaping;
+// anything else is percent-encoded).
+std::string FormValue(const std::string& text)
+{
+    char* escaped = curl_easy_escape(nullptr, text.data(), static_cast<int>(text.size()));
+    std::string out = escaped ? escaped : "";
+    curl_free(escaped);
+    return out;
+}
+
+wxString Shortened(const wxString& text, size_t length)
+{
+    return text.length() <= length ? text : text.Left(length) + " ...";
+}
+} // namespace
+
+// ---- commands ----
+
+sqlBatch::sqlBatch(int commandType, const wxString& commandText) : type(commandType), text(commandText)
+{
+    advTools::Assert(type == 1 || type == 6 || type == 7);
+}
+
+sqlBatch::sqlBatch(int commandType, const wxString& commandText, sqlBase* target)
+    : type(commandType), text(commandText), base(target)
+{
+    advTools::Assert(type == 5);
+}
+
+sqlBatch::sqlBatch(int commandType, const wxString& commandText, sqlRecord* target)
+    : type(commandType), text(commandText), record(target)
+{
+    advTools::Assert(type == 2);
+}
+
+sqlBatch::sqlBatch(int commandType, const wxString& commandText, sqlTable* target, int rowLimit)
+    : type(commandType), text(commandText), table(target), limit(rowLimit)
+{
+    advTools::Assert(type == 3 || type == 4);
+}
+
+// ---- life ----
+
+sqlCURL::sqlCURL(const wxString& name) : sqlEngine(name, nullptr)
+{
+    m_kind = sqlEngineCURL;
+}
+
+sqlCURL::~sqlCURL()
+{
+    m_cursors.clear();
+    m_batch.clear();
+    Close();
+}
+
+bool sqlCURL::Open(const wxString&)
+{
+    if (!m_handle)
+        m_handle = curl_easy_init();
+    return advTools::Assert(m_handle != nullptr);
+}
+
+bool sqlCURL::Close()
+{
+    m_session = "-1";
+    if (m_handle)
+        curl_easy_cleanup(static_cast<CURL*>(m_handle));
+    m_handle = nullptr;
+    return true;
+}
+
+bool sqlCURL::Connect(const wxString& host, const wxString& database, const wxString& user, const wxString&, int,
+                      const wxString& options)
+{
+    if (!Open(options))
+        return false;
+    if (HasSession())
+    {
+        Error(L"sqlCURL::Connect : Connexion déja Ouverte !");
+        return false;
+    }
+    return OpenSession(host, database, user, "0");
+}
+
+bool sqlCURL::OpenSession(const wxString& host, const wxString& path, const wxString& connect, const std::string& start)
+{
+    advTools::Assert(!m_batchMode);
+    m_host = host;
+    m_path = path;
+    m_connectText = connect;
+    m_session = start;
+    m_batch.clear();
+    m_batch.push_back(std::make_unique<sqlBatch>(6, connect));
+    if (DoBatch() && HasSession())
+        return true;
+    m_session = "-1";
+    return false;
+}
+
+sqlEngine* sqlCURL::Clone()
+{
+    auto clone = std::make_unique<sqlCURL>(m_name);
+    // Opened from this session, the new one shares its login on the server.
+    if (!clone->Open(wxString()) ||
+        !clone->OpenSession(m_host, m_path, m_connectText, HasSession() ? m_session : std::string("0")))
+        return nullptr;
+    clone->m_profileName = m_profileName;
+    clone->m_profileTick = m_profileTick;
+    clone->m_profileGroup = m_profileGroup;
+    clone->m_profileId = m_profileId;
+    clone->m_profileAccess = m_profileAccess;
+    clone->m_profileKey = m_profileKey;
+    return clone.release();
+}
+
+// ---- requests ----
+
+void sqlCURL::AppendCommand(std::string& body, int number, int type, const wxString& text)
+{
+    body += "&cmd";
+    body += std::to_string(number);
+    body += '=';
+    body += std::to_string(type);
+    body += '|';
+    AppendEscaped(body, text);
+}
+
+std::string sqlCURL::EscapeText(const wxString& text)
+{
+    std::string out;
+    out.reserve(text.length() + 16);
+    AppendEscaped(out, text);
+    return out;
+}
+
+bool sqlCURL::Send(std::unique_ptr<sqlBatch> command)
+{
+    if (m_batchMode)
+    {
+        m_batch.push_back(std::move(command));
+        return true;
+    }
+    m_batch.clear();
+    m_batch.push_back(std::move(command));
+    return DoBatch();
+}
+
+bool sqlCURL::DoBatch()
+{
+    if (m_batch.empty())
+        return true;
+    if (!m_handle && !Open(wxString()))
+    {
+        Error("sqlCURL::DoBatch : curl_easy_init() failed");
+        return false;
+    }
+    std::string body = "session=" + FormValue(m_session);
+    size_t size = body.size();
+    for (const auto& command : m_batch)
+        size += command->text.length() + 16;
+    body.reserve(size + size / 8);
+    int number = 0;
+    for (const auto& command : m_batch)
+        AppendCommand(body, ++number, command->type, command->text);
+
+    m_reply.clear();
+    wxString error;
+    if (!PostBytes(m_handle, advCharset::ToUTF8(m_host + m_path + SCRIPT), body, m_reply, error))
+    {
+        Error("sqlCURL::DoBatch : " + error);
+        return false;
+    }
+    return ApplyReplies(m_reply);
+}
+
+bool sqlCURL::ApplyReplies(const std::string& reply)
+{
+    cJSON* document = cJSON_ParseWithLength(reply.data(), reply.size());
+    if (!document)
+    {
+        Error("sqlCURL::DoBatch : JSON Empty : " + Shortened(advCharset::FromUTF8(reply), 2000));
+        return false;
+    }
+    const bool isArray = cJSON_IsArray(document);
+    advTools::Assert(isArray && cJSON_GetArraySize(document) == static_cast<int>(m_batch.size()));
+    const cJSON* item = isArray ? document->child : nullptr;
+    int failures = 0;
+    wxString firstFailure;
+    int number = 0;
+    for (const auto& command : m_batch)
+    {
+        ++number;
+        const cJSON* answer = item;
+        if (item)
+            item = item->next;
+        if (answer)
+            advTools::Assert(JsonGetInt(answer, "cmd", -1) == command->type);
+        const int result = answer ? JsonGetInt(answer, "return", -1) : -1;
+        if (result != 0 && failures++ == 0)
+        {
+            const wxString error = JsonGetString(answer, "error");
+            firstFailure = wxString::Format("sqlCURL::DoBatch : commande %d : ", number) +
+                           (error.empty() ? (answer ? wxString("Erreur") : wxString(L"pas de réponse")) : error);
+            // The profile command carries the access code: never shown.
+            if (command->type != 7 && command->type != 6)
+                firstFailure += "|" + Shortened(command->text, 200);
+        }
+        if (command->type == 7 && result != 0)
+            continue; // a refused login brings no profile
+        ApplyReply(*command, answer);
+    }
+    cJSON_Delete(document);
+    if (failures > 1)
+        firstFailure += wxString::Format(L"|%d commandes en échec", failures);
+    if (failures > 0)
+        Error(firstFailure);
+    return failures == 0;
+}
+
+void sqlCURL::ApplyReply(const sqlBatch& command, const cJSON* reply)
+{
+    switch (command.type)
+    {
+    case 1:
+        m_lastAutoIncrement = JsonGetInt(reply, "autoincrement", -1);
+        break;
+    case 2:
+        if (!advTools::Assert(command.record != nullptr))
+            break;
+        command.record->SetNull(-1);
+        if (const cJSON* record = cJSON_GetObjectItem(reply, "record"); cJSON_IsArray(record))
+            JsonToRecord(record, command.record);
+        break;
+    case 3:
+        if (!command.table)
+            break;
+        if (const cJSON* rows = cJSON_GetObjectItem(reply, "table"); cJSON_IsArray(rows))
+            JsonToTable(rows, command.table);
+        if (command.limit > 0 && command.table->GetNbRows() > command.limit)
+            command.table->RemoveRowAt(command.limit, command.table->GetNbRows() - command.limit);
+        break;
+    case 4:
+    {
+        if (!command.table)
+            break;
+        const cJSON* fields = cJSON_GetObjectItem(reply, "fields");
+        const cJSON* rows = cJSON_GetObjectItem(reply, "table");
+        if (cJSON_IsArray(fields) && cJSON_IsArray(rows))
+        {
+            JsonToFields(fields, command.table);
+            JsonToTable(rows, command.table);
+        }
+        break;
+    }
+    case 5:
+        if (!command.base)
+            break;
+        if (const cJSON* base = cJSON_GetObjectItem(reply, "base"); cJSON_IsArray(base))
+            jsonToBase(base, command.base, GetMessage());
+        if (command.text.empty())
+            command.base->SetPrimaryFromStyle();
+        break;
+    case 6:
+    {
+        const cJSON* session = cJSON_GetObjectItem(reply, "session");
+        if (cJSON_IsString(session) && session->valuestring && *session->valuestring)
+            m_session = session->valuestring;
+        else if (cJSON_IsNumber(session))
+            m_session = std::to_string(session->valueint);
+        else
+            m_session = "-1";
+        break;
+    }
+    case 7:
+        m_profileId = JsonGetInt(reply, "profile", -1);
+        m_profileTick = JsonGetString(reply, "tick");
+        m_profileGroup = JsonGetString(reply, "group");
+        m_profileAccess = JsonGetString(reply, "access");
+        m_profileKey = JsonGetString(reply, "key");
+        break;
+    default:
+        break;
+    }
+}
+
+// ---- statements ----
+
+bool sqlCURL::Select(const wxString& sql, sqlRecord* record)
+{
+    if (!advTools::Assert(record != nullptr))
+        return false;
+    return Send(std::make_unique<sqlBatch>(2, sql, record));
+}
+
+bool sqlCURL::Query(const wxString& sql) { return Send(std::make_unique<sqlBatch>(1, sql)); }
+
+int32_t sqlCURL::LastInsertId() { return m_batchMode ? sqlNoValue : m_lastAutoIncrement; }
+
+bool sqlCURL::SetAutoIncrement(const wxString& table, int32_t value)
+{
+    return Query(wxString::Format("Alter Table %s AUTO_INCREMENT = %d", table, static_cast<int>(value)));
+}
+
+void sqlCURL::BeginBatch()
+{
+    m_batch.clear();
+    m_batchMode = true;
+}
+
+void sqlCURL::EndBatch()
+{
+    m_batchMode = false;
+    m_lastBatchOk = DoBatch();
+}
+
+int sqlCURL::Lock(const wxString&, const wxString&, const wxString&)
+{
+    advTools::Assert(false);
+    return -1;
+}
+
+int sqlCURL::Unlock()
+{
+    advTools::Assert(false);
+    return -1;
+}
+
+// ---- cursors ----
+
+int sqlCURL::OpenCursorWith(int type, const wxString& sql, sqlRecord* record)
+{
+    if (!advTools::Assert(record != nullptr))
+        return -1;
+    advTools::Assert(!m_batchMode);
+    record->SetNull(-1);
+    auto table = std::make_unique<sqlTable>(*record);
+    m_batch.clear();
+    m_batch.push_back(std::make_unique<sqlBatch>(type, sql, table.get(), -1));
+    const bool ok = DoBatch();
+    // The command points at the cursor's table: it leaves with the request.
+    m_batch.clear();
+    if (!ok)
+        return -1;
+    auto cursor = std::make_unique<sqlCursorCURL>();
+    cursor->id = ++m_cursorCounter;
+    cursor->record = record;
+    cursor->table = std::move(table);
+    if (type == 4)
+        for (int c = record->GetCount(); c < cursor->table->GetNbColumns(); ++c)
+            record->AddField(new sqlField(*cursor->table->GetColumn(c)));
+    m_cursors.push_back(std::move(cursor));
+    return m_cursorCounter;
+}
+
+int sqlCURL::OpenCursor(const wxString& sql, sqlRecord* record) { return OpenCursorWith(3, sql, record); }
+
+int sqlCURL::OpenCursorRecord(const wxString& sql, sqlRecord* record) { return OpenCursorWith(4, sql, record); }
+
+bool sqlCURL::CloseCursor(int id)
+{
+    for (auto it = m_cursors.begin(); it != m_cursors.end(); ++it)
+        if ((*it)->id == id)
+        {
+            m_cursors.erase(it);
+            return true;
+        }
+    return false;
+}
+
+sqlRecord* sqlCURL::Foreach(int id)
+{
+    for (const auto& cursor : m_cursors)
+        if (cursor->id == id)
+        {
+            if (cursor->row + 1 >= cursor->table->GetNbRows())
+                return nullptr;
+            ++cursor->row;
+            cursor->table->CopyRowToRecord(cursor->row, cursor->record);
+            return cursor->record;
+        }
+    return nullptr;
+}
+
+// ---- writing tables ----
+
+bool sqlCURL::Insert(sqlTable* table, const sqlIndexArray& columns, const wxString& target)
+{
+    if (!table)
+        return false;
+    if (table->GetNbRows() == 0)
+        return true;
+    wxString sql = GetInsertHead(*table, target, columns) + " Values ";
+    for (int r = 0; r < table->GetNbRows(); ++r)
+    {
+        if (r > 0)
+            sql += ",";
+        sql += GetInsertValues(*table, r, columns);
+    }
+    return Query(sql);
+}
+
+bool sqlCURL::InsertAll(sqlTable* table)
+{
+    if (!table)
+        return false;
+    sqlIndexArray columns;
+    for (int c = 0; c < table->GetNbColumns(); ++c)
+        if (!(table->GetColumn(c)->GetStyle() & kGenerated))
+            columns.push_back(c);
+    return Insert(table, columns, wxString());
+}
+
+bool sqlCURL::Replace(sqlTable* table, const sqlIndexArray& columns, const wxString& target)
+{
+    if (!table)
+        return false;
+    if (table->GetNbRows() == 0)
+        return true;
+    wxString sql = "Replace Into " + (target.empty() ? table->GetName() : target) + " (";
+    for (size_t i = 0; i < columns.size(); ++i)
+    {
+        if (i > 0)
+            sql += ",";
+        sql += table->GetColumnName(columns[i]);
+    }
+    sql += ") Values ";
+    for (int r = 0; r < table->GetNbRows(); ++r)
+    {
+        if (r > 0)
+            sql += ",";
+        sql += GetInsertValues(*table, r, columns);
+    }
+    return Query(sql);
+}
+
+bool sqlCURL::ReplaceAll(sqlTable* table)
+{
+    if (!table)
+        return false;
+    sqlIndexArray columns;
+    for (int c = 0; c < table->GetNbColumns(); ++c)
+        if (!(table->GetColumn(c)->GetStyle() & kGenerated) || (table->GetNbRows() > 0 && !table->IsCellNull(c, 0)))
+            columns.push_back(c);
+    return Replace(table, columns, wxString());
+}
+
+// ---- schema ----
+
+sqlBase* sqlCURL::GetBase(sqlBase* base, const wxString&, const wxString& filter)
+{
+    if (advTools::Assert(base != nullptr))
+        Send(std::make_unique<sqlBatch>(5, filter, base));
+    return base;
+}
+
+bool sqlCURL::Truncate(const wxString& table) { return Query("Truncate " + table); }
+
+void sqlCURL::CreateTable(wxString& out, sqlTable* table, bool withPrimary, bool withForeign, const wxString& options)
+{
+    out.clear();
+    if (!advTools::Assert(table != nullptr))
+        return;
+    out = "Create Table " + table->GetName() + "\n(\n";
+    const int count = table->GetNbColumns();
+    for (int c = 0; c < count; ++c)
+    {
+        const sqlField* field = table->GetColumn(c);
+        const int style = field->GetStyle();
+        advTools::Assert(!(style & sqlField::kStyleCurrentDate));
+        const sqlData* value = field->GetDataPtr();
+        const int width = value ? value->GetWidth() : 1;
+        wxString type;
+        switch (field->GetType())
+        {
+        case sqlTypeChar: type = wxString::Format("char(%d)", width); break;
+        case sqlTypeVarchar: type = wxString::Format("varchar(%d)", width); break;
+        case sqlTypeText: type = "text"; break;
+        case sqlTypeShort: type = "smallint"; break;
+        case sqlTypeLong:
+        case sqlTypeChrono:
+        case sqlTypeChronoInv:
+        case sqlTypeRanking: type = "int"; break;
+        case sqlTypeDouble: type = "double"; break;
+        case sqlTypeDate: type = "date"; break;
+        // A timestamp to the second (MySQL takes no display width here).
+        case sqlTypeSmallDatetime: type = "timestamp"; break;
+        case sqlTypeDatetime: type = (style & sqlField::kStyleCurrentTimestamp) ? "timestamp" : "datetime"; break;
+        default: type = "text"; break;
+        }
+        out += field->GetName() + "\t" + type + "\t";
+        if (!(style & sqlField::kStyleNullable))
+            out += "not null";
+        out += "\t";
+        if (style & sqlField::kStyleAutoIncrement)
+            out += "auto_increment";
+        if (style & sqlField::kStyleCurrentTimestamp)
+            out += " DEFAULT CURRENT_TIMESTAMP ";
+        if (c + 1 < count)
+            out += ",";
+        out += "\n";
+    }
+    if (withForeign && options == "INNODB")
+        for (int k = 0; k < table->GetNbForeignKeys(); ++k)
+        {
+            const sqlForeignKey* key = table->GetForeignKey(k);
+            const sqlTable* referenced = key ? key->GetReferencedTable() : nullptr;
+            if (!advTools::Assert(referenced != nullptr))
+                continue;
+            wxString own, their;
+            for (size_t i = 0; i < key->GetColumns().size(); ++i)
+                own += (i ? "," : "") + table->GetColumnName(key->GetColumns()[i]);
+            for (size_t i = 0; i < key->GetReferencedColumns().size(); ++i)
+                their += (i ? "," : "") + referenced->GetColumnName(key->GetReferencedColumns()[i]);
+            out += wxString::Format(", Foreign Key Fk_%s_With_%s_%d (", table->GetName(), referenced->GetName(), k + 1) +
+                   own + ") References " + referenced->GetName() + " (" + their + ") \n";
+        }
+    if (withPrimary && !table->GetPrimary().empty())
+        out += ", Primary Key (" + table->GetPrimaryColumns(",") + ")\n";
+    out += ") ENGINE = " + (options.empty() ? wxString("MYISAM") : options);
+}
+
+wxString sqlCURL::GetVersion()
+{
+    sqlRecord record;
+    record.AddField(new sqlField(new sqlChar(sqlTypeChar, 128, wxString()), "Version"));
+    return Select("Select VERSION()", &record) ? record.GetString(0) : wxString();
+}
+
+sqlTable* sqlCURL::SelectTable(const wxString& sql)
+{
+    auto* table = new sqlTable();
+    Send(std::make_unique<sqlBatch>(4, sql, table, -1));
+    return table;
+}
+
+int sqlCURL::SelectIntoTable(sqlTable* table, const wxString& sql, bool clear, int limit)
+{
+    if (!advTools::Assert(table != nullptr))
+        return -1;
+    if (clear)
+        table->RemoveAllRows();
+    if (limit == 0)
+        return 0;
+    if (m_batchMode)
+    {
+        Send(std::make_unique<sqlBatch>(3, sql, table, limit));
+        return -1;
+    }
+    return Send(std::make_unique<sqlBatch>(3, sql, table, limit)) ? table->GetNbRows() : -1;
+}
+
+// ---- profile ----
+
+bool sqlCURL::SendProfile(const wxString& text, const wxString& name)
+{
+    advTools::Assert(!m_batchMode);
+    m_batch.clear();
+    m_batch.push_back(std::make_unique<sqlBatch>(7, text));
+    const bool ok = DoBatch();
+    // The command holds the access code: it does not stay in the batch.
+    m_batch.clear();
+    if (!ok)
+    {
+        ResetProfile();
+        return false;
+    }
+    m_profileName = name;
+    return true;
+}
+
+bool sqlCURL::SetProfile(const wxString& text)
+{
+    const size_t slash = text.length() > 1 ? text.find('/', 1) : wxString::npos;
+    if (slash == wxString::npos)
+    {
+        // A name alone: the code follows with Login.
+        advTools::Assert(!m_batchMode);
+        ResetProfile();
+        m_profileName = text;
+        return true;
+    }
+    return SendProfile(text, text.Left(slash));
+}
+
+bool sqlCURL::Login(const wxString& code) { return SendProfile(m_profileName + "/" + code, m_profileName); }
