@@ -14,8 +14,8 @@
 #include "sqlBase.h"
 #include "sqlChrono.h"
 #include "sqlDate.h"
+#include "sqlMessageTestSupport.h"
 #include "sqlODBC.h"
-#include "sqlODBCTestSupport.h"
 #include "sqlRecord.h"
 #include "sqlTable.h"
 #include "testSupport.h"
@@ -179,7 +179,7 @@ class sqlODBCSchemaTest : public ::testing::Test
 protected:
     void SetUp() override { engine.SetMessage(&sink); }
 
-    OdbcSink sink;
+    MessageLines sink;
     sqlODBC engine{"Base SQL-Server", sqlEngineODBC};
 };
 
@@ -610,7 +610,7 @@ TEST(sqlODBCTransactionTest, ServerStatements)
 
 TEST(sqlODBCTransactionTest, ClosedEngine)
 {
-    OdbcSink sink;
+    MessageLines sink;
     sqlODBC e("Base SQL-Server", sqlEngineODBC);
     e.SetMessage(&sink);
     EXPECT_EQ(e.GetTransactionDepth(true), -1);

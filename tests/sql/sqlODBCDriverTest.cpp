@@ -17,8 +17,8 @@
 #include "sqlBase.h"
 #include "sqlChrono.h"
 #include "sqlDate.h"
+#include "sqlMessageTestSupport.h"
 #include "sqlODBC.h"
-#include "sqlODBCTestSupport.h"
 #include "sqlRecord.h"
 #include "sqlTable.h"
 #include "testSupport.h"
@@ -126,7 +126,7 @@ protected:
 
     AssertCounter asserts;
     Server server;
-    OdbcSink sink;
+    MessageLines sink;
     sqlODBC engine{"Base SQL-Server", sqlEngineODBC};
     wxString table;
 };
@@ -155,7 +155,7 @@ TEST_F(sqlODBCDriverTest, ConnectTwiceAndReconnect)
 
 TEST_F(sqlODBCDriverTest, WrongPasswordReportsTheDriversDiagnostic)
 {
-    OdbcSink other;
+    MessageLines other;
     sqlODBC refused("Base SQL-Server", sqlEngineODBC);
     refused.SetMessage(&other);
     EXPECT_FALSE(refused.Connect(wxString(), kDataSource, server.user, "not-the-password", 0, wxString()));
@@ -537,7 +537,7 @@ TEST_F(sqlODBCDriverTest, SchemaFromStandInCatalog)
         "keycolumns values ('Coureur', 1, 1, 'Code'), ('Epreuve', 2, 1, 'Code_evenement'), "
         "('Epreuve', 2, 2, 'Manche'), ('Epreuve', 3, 1, 'Clt')");
 
-    OdbcSink catalogSink;
+    MessageLines catalogSink;
     sqlODBC catalog("Base SQL-Server", sqlEngineODBC);
     catalog.SetMessage(&catalogSink);
     ASSERT_TRUE(catalog.Connect(wxString(), kCatalogSource, server.user, server.password, 0, wxString()));
