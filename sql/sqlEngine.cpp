@@ -165,29 +165,20 @@ int sqlEngine::Unlock()
 
 bool sqlEngine::InsertColumns(sqlTable* table, const wxString& list, const wxString& target)
 {
-    if (!advTools::Assert(table != nullptr))
-        return false;
     sqlIndexArray columns;
-    table->GetColumnsIndex(list, columns);
-    return Insert(table, columns, target);
+    return ListColumns(table, list, columns) && Insert(table, columns, target);
 }
 
 bool sqlEngine::ReplaceColumns(sqlTable* table, const wxString& list, const wxString& target)
 {
-    if (!advTools::Assert(table != nullptr))
-        return false;
     sqlIndexArray columns;
-    table->GetColumnsIndex(list, columns);
-    return Replace(table, columns, target);
+    return ListColumns(table, list, columns) && Replace(table, columns, target);
 }
 
 bool sqlEngine::UpdateColumns(sqlTable* table, const wxString& list, const wxString& target)
 {
-    if (!advTools::Assert(table != nullptr))
-        return false;
     sqlIndexArray columns;
-    table->GetColumnsIndex(list, columns);
-    return Update(table, columns, target);
+    return ListColumns(table, list, columns) && Update(table, columns, target);
 }
 
 bool sqlEngine::SetIdentityInsert(sqlTable*, bool)

@@ -243,6 +243,11 @@ public:
     // The columns an insert or update by flags writes.
     static sqlIndexArray GetInsertColumns(sqlTable& table, int row, int flags);
     static sqlIndexArray GetUpdateColumns(const sqlTable& table, int row, int flags);
+    // The columns of a whole-table insert: every column the database does
+    // not generate; of a whole-table replace: those, and each generated one
+    // whose cell in the first row is not null.
+    static sqlIndexArray GetInsertAllColumns(const sqlTable& table);
+    static sqlIndexArray GetReplaceAllColumns(const sqlTable& table);
 
     // ================================================================
     // Single-row operations; each runs one statement and answers its
@@ -307,6 +312,9 @@ public:
     bool InsertRecord(sqlRecord& record, const wxString& target, int flags);
 
 protected:
+    // The comma-separated list as the table's column indexes; false (with an
+    // assertion) without a table.
+    static bool ListColumns(const sqlTable* table, const wxString& list, sqlIndexArray& columns);
     // Runs `rowOp` on every row inside the bulk transaction pattern. A null
     // table fails; one without rows succeeds at once unless `emptyOpens`
     // (then an empty transaction is opened and committed).

@@ -294,6 +294,35 @@ sqlIndexArray sqlEngine::GetUpdateColumns(const sqlTable& table, int row, int fl
     return UpdateColumnsByFlags(RowView(const_cast<sqlTable&>(table), row), table.GetPrimary(), flags);
 }
 
+sqlIndexArray sqlEngine::GetInsertAllColumns(const sqlTable& table)
+{
+    sqlIndexArray columns;
+    for (int c = 0; c < table.GetNbColumns(); ++c)
+        if (!table.GetColumn(c)->IsGenerated())
+            columns.push_back(c);
+    return columns;
+}
+
+sqlIndexArray sqlEngine::GetReplaceAllColumns(const sqlTable& table)
+{
+    sqlIndexArray columns;
+    for (int c = 0; c < table.GetNbColumns(); ++c)
+    {
+        const sqlData* first = table.GetNbRows() > 0 ? table.GetCellData(c, 0) : nullptr;
+        if (!table.GetColumn(c)->IsGenerated() || (first && !first->IsNull()))
+            columns.push_back(c);
+    }
+    return columns;
+}
+
+bool sqlEngine::ListColumns(const sqlTable* table, const wxString& list, sqlIndexArray& columns)
+{
+    if (!advTools::Assert(table != nullptr))
+        return false;
+    table->GetColumnsIndex(list, columns);
+    return true;
+}
+
 // ---------------------------------------------------------------- single rows
 
 bool sqlEngine::TableInsert(sqlTable* table, int row, int flags)
@@ -312,11 +341,8 @@ bool sqlEngine::TableInsertColumns(sqlTable* table, int row, const sqlIndexArray
 
 bool sqlEngine::TableInsertColumns(sqlTable* table, int row, const wxString& list, const wxString& target)
 {
-    if (!advTools::Assert(table != nullptr))
-        return false;
     sqlIndexArray columns;
-    table->GetColumnsIndex(list, columns);
-    return TableInsertColumns(table, row, columns, target);
+    return ListColumns(table, list, columns) && TableInsertColumns(table, row, columns, target);
 }
 
 bool sqlEngine::TableUpdate(sqlTable* table, int row, int flags)
@@ -337,11 +363,8 @@ bool sqlEngine::TableUpdateColumns(sqlTable* table, int row, const sqlIndexArray
 
 bool sqlEngine::TableUpdateColumns(sqlTable* table, int row, const wxString& list, const wxString& target)
 {
-    if (!advTools::Assert(table != nullptr))
-        return false;
     sqlIndexArray columns;
-    table->GetColumnsIndex(list, columns);
-    return TableUpdateColumns(table, row, columns, target);
+    return ListColumns(table, list, columns) && TableUpdateColumns(table, row, columns, target);
 }
 
 bool sqlEngine::TableDelete(sqlTable* table, int row, const wxString& target)
@@ -415,11 +438,8 @@ bool sqlEngine::TableFlushColumns(sqlTable* table, int row, const sqlIndexArray&
 
 bool sqlEngine::TableFlushColumns(sqlTable* table, int row, const wxString& list, const wxString& target)
 {
-    if (!advTools::Assert(table != nullptr))
-        return false;
     sqlIndexArray columns;
-    table->GetColumnsIndex(list, columns);
-    return FlushColumnsInPlace(table, row, columns, target);
+    return ListColumns(table, list, columns) && FlushColumnsInPlace(table, row, columns, target);
 }
 
 bool sqlEngine::FlushColumnsInPlace(sqlTable* table, int row, sqlIndexArray& columns, const wxString& target)
@@ -512,11 +532,8 @@ bool sqlEngine::InsertAllRows(sqlTable* table, const sqlIndexArray& columns, con
 
 bool sqlEngine::InsertAllRows(sqlTable* table, const wxString& list, const wxString& target)
 {
-    if (!advTools::Assert(table != nullptr))
-        return false;
     sqlIndexArray columns;
-    table->GetColumnsIndex(list, columns);
-    return InsertAllRows(table, columns, target);
+    return ListColumns(table, list, columns) && InsertAllRows(table, columns, target);
 }
 
 bool sqlEngine::FlushAllRows(sqlTable* table)
@@ -536,11 +553,8 @@ bool sqlEngine::FlushAllRows(sqlTable* table, const sqlIndexArray& columns, cons
 
 bool sqlEngine::FlushAllRows(sqlTable* table, const wxString& list, const wxString& target)
 {
-    if (!advTools::Assert(table != nullptr))
-        return false;
     sqlIndexArray columns;
-    table->GetColumnsIndex(list, columns);
-    return FlushAllRows(table, columns, target);
+    return ListColumns(table, list, columns) && FlushAllRows(table, columns, target);
 }
 
 // ---------------------------------------------------------------- reading

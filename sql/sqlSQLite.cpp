@@ -634,27 +634,12 @@ bool sqlSQLite::Replace(sqlTable* table, const sqlIndexArray& columns, const wxS
 
 bool sqlSQLite::InsertAll(sqlTable* table)
 {
-    if (!table)
-        return false;
-    sqlIndexArray columns;
-    for (int c = 0; c < table->GetNbColumns(); ++c)
-        if (!table->GetColumn(c)->IsGenerated())
-            columns.push_back(c);
-    return Insert(table, columns, table->GetName());
+    return table && Insert(table, GetInsertAllColumns(*table), table->GetName());
 }
 
 bool sqlSQLite::ReplaceAll(sqlTable* table)
 {
     if (!table)
         return false;
-    if (table->GetNbRows() == 0)
-        return true;
-    sqlIndexArray columns;
-    for (int c = 0; c < table->GetNbColumns(); ++c)
-    {
-        const sqlData* first = table->GetCellData(c, 0);
-        if (!table->GetColumn(c)->IsGenerated() || (first && !first->IsNull()))
-            columns.push_back(c);
-    }
-    return Replace(table, columns, table->GetName());
+    return table->GetNbRows() == 0 || Replace(table, GetReplaceAllColumns(*table), table->GetName());
 }

@@ -68,7 +68,7 @@ TEST(sqlEngineMessages, ErrorLinesGoToTheSink)
     };
     for (const Case& c : cases)
     {
-        LineSink sink;
+        MessageLines sink;
         sqlSQLite engine("e", true); // not open: no detail line
         engine.SetMessage(&sink);
         engine.Error(c.message);
@@ -78,7 +78,7 @@ TEST(sqlEngineMessages, ErrorLinesGoToTheSink)
 
 TEST(sqlEngineMessages, ReportingSwitchedOffShowsNothing)
 {
-    LineSink sink;
+    MessageLines sink;
     RecordingPrompt prompt;
     sqlSQLite engine("e", true);
     engine.SetMessage(&sink);
@@ -112,7 +112,7 @@ TEST(sqlEngineMessages, WithoutSinkErrorsAndWarningsBecomeBoxes)
 
 TEST(sqlEngineMessages, TheMainSinkServesEnginesWithoutOne)
 {
-    static LineSink mainSink;
+    static MessageLines mainSink;
     mainSink.lines.clear();
     const auto previous = sqlEngine::SetMainSinkProvider([]() -> advMessage* { return &mainSink; });
     RecordingPrompt prompt;
@@ -377,7 +377,7 @@ TEST_F(EngineTest, BulkWriteThatOpenedTheTransactionRollsBackOnAFailedRow)
     AddRowT(*t, "a", 1);
     AddRowT(*t, "b", 2); // already stored: the insert fails
     AddRowT(*t, "c", 3);
-    LineSink sink;
+    MessageLines sink;
     db.SetMessage(&sink);
     EXPECT_FALSE(db.InsertAllRows(t.get()));
     EXPECT_EQ(Count(), 1);
@@ -445,7 +445,7 @@ TEST_F(EngineTest, TableLoadLimitSemantics)
     EXPECT_EQ(db.SelectIntoTable(t.get(), "Select * From T Where B<3", false, -1), 3);
     EXPECT_EQ(db.SelectIntoTable(t.get(), "Select * From T Where B<2", false, 5), 2);
     EXPECT_EQ(t->GetNbRows(), 5);
-    LineSink sink;
+    MessageLines sink;
     db.SetMessage(&sink);
     EXPECT_EQ(db.SelectIntoTable(t.get(), "Select * From Nothing", false, -1), 0);
     EXPECT_EQ(db.TableLoad(nullptr), 0);
@@ -474,7 +474,7 @@ TEST_F(EngineTest, OneValueSelects)
     record.reset(db.SelectRecord("Select A, B From T Where 0"));
     ASSERT_TRUE(record);
     EXPECT_TRUE(record->IsNull(-1));
-    LineSink sink;
+    MessageLines sink;
     db.SetMessage(&sink);
     EXPECT_EQ(db.SelectRecord("Select nonsense"), nullptr);
     EXPECT_EQ(db.GetNbCursors(), 0);
@@ -536,7 +536,7 @@ TEST_F(EngineTest, AFailingScriptIsUndoneWhole)
     ScratchFolder folder;
     const std::string path = folder.File("script.sql");
     std::ofstream(path) << "Insert Into T Values ('a', 1);\nInsert Into Nothing Values (1);\nInsert Into T Values ('b', 2);";
-    LineSink sink;
+    MessageLines sink;
     db.SetMessage(&sink);
     EXPECT_FALSE(db.RunScript(wxString::FromUTF8(path)));
     EXPECT_EQ(Count(), 0);
@@ -554,4 +554,22 @@ TEST_F(EngineTest, ScriptTextsAreTheLocal8BitSet)
     std::ofstream(path) << "Insert Into T Values ('caf\xe9 \x80', 1);"; // Windows-1252
     EXPECT_TRUE(db.RunScript(wxString::FromUTF8(path)));
     EXPECT_EQ(db.SelectString("Select A From T"), wxString(L"café €"));
+}
+
+TEST_F(EngineTest, ForeignRowsAreFoundThroughTheKey)
+{
+    ASSERT_TRUE(db.Query("Insert Into T Values ('x',5)"));
+    auto t = MakeT();
+    sqlTable child("C");
+    child.AddColumnLong("N");
+    child.AddColumnChar("Ref");
+    child.AddForeignKeyColumn(1, t.get(), 0);
+    child.AddRow();
+    child.SetCell(1, 0, "x");
+    child.AddRow();
+    child.SetCell(1, 1, "O'Neil");
+    db.Take();
+    EXPECT_TRUE(db.RowExistsForeign(&child, child.GetForeignKey(0), 0));
+    EXPECT_FALSE(db.RowExistsForeign(&child, child.GetForeignKey(0), 1));
+    EXPECT_EQ(db.Take().back(), "Select count(*) From T  Where A='O''Neil' ");
 }

@@ -1,6 +1,5 @@
-// Helpers of the engine tests: a recording message sink, a SQLite engine
-// that records the statements it is given, a scratch folder, and the real
-// sqlite3 shell.
+// Helpers of the engine tests: a SQLite engine that records the statements
+// it is given, a scratch folder, and the real sqlite3 shell.
 #pragma once
 
 #include <cstdio>
@@ -12,30 +11,12 @@
 
 #include <unistd.h>
 
-#include "advMessage.h"
+#include "sqlMessageTestSupport.h"
 #include "sqlSQLite.h"
 
 // Kept apart from the helpers of other test files linked into the same binary.
 namespace sqlEngineTesting
 {
-class LineSink : public advMessage
-{
-public:
-    void AddLine(const wxString& text, int type) override { lines.push_back({text, type}); }
-    void AddLines(const wxArrayString& texts) override
-    {
-        for (const wxString& t : texts)
-            AddLine(t, 0);
-    }
-    wxString GetProgression() const override { return lines.empty() ? wxString() : lines.back().first; }
-    void SetProgression(const wxString&) override {}
-    void Clear() override { lines.clear(); }
-    void SetCancelled(bool) override {}
-    bool IsRunning() const override { return true; }
-
-    std::vector<std::pair<wxString, int>> lines;
-};
-
 // A real SQLite engine that keeps every statement it runs.
 class RecordingSQLite : public sqlSQLite
 {

@@ -3,6 +3,8 @@
 #include <fstream>
 #include <memory>
 
+#include <sqlite3.h>
+
 #include "advCharset.h"
 #include "sqlAny.h"
 #include "sqlBase.h"
@@ -219,7 +221,7 @@ TEST(sqlSQLiteTypes, StorageClassesIntoValues)
     EXPECT_TRUE(db.Select("Select 1, 2, 3, 4, 5, 6, 7", &record));
     EXPECT_EQ(asserts.Count(), 1);
     // No row: false, silently, and the fields are null.
-    LineSink sink;
+    MessageLines sink;
     db.SetMessage(&sink);
     EXPECT_FALSE(db.Select("Select 1, 2, 3, 4, 5, 6 Where 0", &record));
     EXPECT_TRUE(record.IsNull(-1));
@@ -245,7 +247,7 @@ TEST(sqlSQLiteCursors, IdsGrowAndAreNeverReused)
     EXPECT_EQ(db.Foreach(3), nullptr); // no row: the cursor has no record
     EXPECT_EQ(db.Foreach(2)->GetInt(0), 2);
     EXPECT_EQ(db.Foreach(2), nullptr);
-    LineSink sink;
+    MessageLines sink;
     db.SetMessage(&sink);
     sqlRecord d;
     EXPECT_EQ(db.OpenCursor("Select nonsense", &a), -1);
@@ -256,7 +258,7 @@ TEST(sqlSQLiteCursors, IdsGrowAndAreNeverReused)
 
 TEST(sqlSQLiteCursors, FailuresAreReportedWithSQLitesOwnLine)
 {
-    LineSink sink;
+    MessageLines sink;
     RecordingSQLite db;
     db.SetMessage(&sink);
     ASSERT_TRUE(db.OpenMemory());
@@ -286,7 +288,7 @@ TEST(sqlSQLiteCursors, FailuresAreReportedWithSQLitesOwnLine)
 TEST(sqlSQLiteConnection, OpenConnectAndClose)
 {
     ScratchFolder folder;
-    LineSink sink;
+    MessageLines sink;
     {
         sqlSQLite db("e", true);
         db.SetMessage(&sink);
@@ -345,7 +347,7 @@ TEST(sqlSQLiteConnection, AutoIncrementAndTruncate)
 
 TEST(sqlSQLiteTransactions, OneLevelThatFollowsSQLite)
 {
-    LineSink sink;
+    MessageLines sink;
     RecordingSQLite db;
     db.SetMessage(&sink);
     ASSERT_TRUE(db.OpenMemory());
@@ -391,7 +393,7 @@ TEST(sqlSQLiteTransactions, OneLevelThatFollowsSQLite)
 
 TEST(sqlSQLiteTransactions, LockAndUnlock)
 {
-    LineSink sink;
+    MessageLines sink;
     RecordingSQLite db;
     db.SetMessage(&sink);
     ASSERT_TRUE(db.OpenMemory());
@@ -662,7 +664,7 @@ TEST(sqlSQLiteSnapshot, FilesAreReplacedOnlyWhenComplete)
     // earlier file stays.
     sqlTable bad("Bad");
     bad.AddColumnObject("O");
-    LineSink sink;
+    MessageLines sink;
     RecordingPrompt prompt;
     AssertCounter asserts;
     EXPECT_FALSE(sqlSQLite::SnapshotToFile(&bad, wxString::FromUTF8(path), false));
@@ -780,4 +782,25 @@ TEST(sqlSQLiteShell, AwkwardValuesSurviveEitherMode)
         // Found again by a where clause built from the value.
         EXPECT_TRUE(db.RowExists(&back, 3)) << utf8;
     }
+}
+
+TEST(sqlSQLiteTypes, BoundValuesKeepTheirKinds)
+{
+    RecordingSQLite db;
+    ASSERT_TRUE(db.OpenMemory());
+    sqlite3_stmt* statement = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db.GetHandle(), "Select typeof(?1) || typeof(?2) || typeof(?3) || typeof(?4) || ?4",
+                                 -1, &statement, nullptr),
+              SQLITE_OK);
+    sqlLong n(5);
+    sqlDouble d(2.5);
+    sqlChar text(sqlTypeText, L"\u00e9'");
+    EXPECT_EQ(db.BindValue(statement, 1, &n), SQLITE_OK);
+    EXPECT_EQ(db.BindValue(statement, 2, &d), SQLITE_OK);
+    EXPECT_EQ(db.BindValue(statement, 3, nullptr), SQLITE_OK);
+    EXPECT_EQ(db.BindValue(statement, 4, &text), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(statement), SQLITE_ROW);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0))),
+              "integerrealnulltext\xc3\xa9'");
+    sqlite3_finalize(statement);
 }
