@@ -14,6 +14,7 @@
 #include <vector>
 
 #include <wx/any.h>
+#include <wx/arrstr.h>
 #include <wx/fontenc.h>
 #include <wx/object.h>
 
@@ -853,6 +854,122 @@ public:
     int32_t GetColumnMin(int column, int32_t def) const;
     int32_t GetColumnMaxByName(const wxString& column, int32_t def) const { return GetColumnMax(GetIndexColumn(column), def); }
     int32_t GetColumnMinByName(const wxString& column, int32_t def) const { return GetColumnMin(GetIndexColumn(column), def); }
+
+    // ================================================================ ranking
+    // (sqlTableRank.cpp) Ranks written into a rank column (1 = first; null:
+    // unranked) from key columns, overall or within groups of rows whose
+    // group cells are equal. Keys compare as their canonical texts do:
+    // integers and ranks by number, decimals larger first, times by the
+    // order of times and statuses, inverse times by theirs, every other type
+    // as case-sensitive text. A key is null-like, so that its row is
+    // unranked, when its numeric cell is null or its time is a status or 0.
+
+    // Key texts: lists of canonical texts, one per key column. Lists of
+    // different lengths fail the consistency check.
+    virtual bool IsNullText(int column, const wxString& text) const;
+    // False for empty lists.
+    virtual bool AnyNullText(const sqlIndexArray& columns, const wxArrayString& texts) const;
+    // The columns whose null-ok flag is 1 are skipped.
+    virtual bool AnyNullTextExcept(const sqlIndexArray& columns, const sqlIndexArray& nullOk,
+                                   const wxArrayString& texts) const;
+    // Negative when a ranks before b; null-like texts rank first.
+    virtual int CompareText(int column, const wxString& a, const wxString& b) const;
+    // Lists of different lengths: the length of a minus that of b.
+    virtual int CompareTexts(const sqlIndexArray& columns, const wxArrayString& a, const wxArrayString& b) const;
+    virtual void GetRowTexts(const sqlRow& row, const sqlIndexArray& columns, wxArrayString& texts) const;
+    virtual void GetRowTextsAt(int row, const sqlIndexArray& columns, wxArrayString& texts) const;
+    // Loads each cell from its text; false when the lists differ in length.
+    virtual bool SetRowTexts(int row, const sqlIndexArray& columns, const wxArrayString& texts);
+
+    // Full ranking: the rows are sorted by the keys (nulls last), then equal
+    // keys share the rank of the first of them and the next key takes its
+    // position (1, 2, 2, 4); unranked rows still occupy their positions;
+    // null-like keys of NULL_OK columns are ranked. A rank column outside
+    // the table fails the consistency check and nothing happens.
+    void SetRanking(const wxString& rankColumn, const wxString& order, const wxString& groups = wxString());
+    void RankRows(int rankColumn, const sqlIndexArray& columns, const sqlIndexArray& ascending,
+                  const sqlIndexArray& nullOk);
+    void RankRowsByColumn(int rankColumn, int column);
+    // Sorted by the groups first; positions count from 1 in each group.
+    void RankRowsInGroups(int rankColumn, const sqlIndexArray& columns, const sqlIndexArray& ascending,
+                          const sqlIndexArray& nullOk, const sqlIndexArray& groups);
+    // Only the rows for which the column-form expression holds are counted
+    // and ranked (every row when it is empty or does not compile); the
+    // others keep their rank cell. With keepOrder the rows return to their
+    // order afterwards.
+    void RankRowsWhere(const wxString& rankColumn, const wxString& order, bool keepOrder, const wxString& expression);
+    void RankRowsWhere(int rankColumn, const wxString& order, bool keepOrder, const wxString& expression);
+
+    // Incremental ranking, for one row whose key changes: the withdraw step
+    // takes the old key out (rows ranked behind it move up by one), the
+    // insert step stores the new key, moves the rows behind it down by one
+    // and ranks the row after the rows ahead of it, or makes it unranked.
+    // Only the rows of the row's group take part; stored ranks are trusted
+    // and the rows keep their order.
+    void UpdateRank(int row, const sqlIndexArray& keys, int rankColumn, const wxArrayString& oldTexts,
+                    const wxArrayString& newTexts, const sqlIndexArray& groups);
+    void WithdrawRank(int row, const sqlIndexArray& keys, int rankColumn, const wxArrayString& oldTexts,
+                      const sqlIndexArray& groups);
+    void InsertRank(int row, const sqlIndexArray& keys, int rankColumn, const wxArrayString& newTexts,
+                    const sqlIndexArray& groups);
+    // Key and group columns as comma-separated names; with one key column
+    // the texts are taken whole, with several they are cut at "|".
+    void UpdateRankByName(int row, const wxString& keys, const wxString& rankColumn, const wxString& oldText,
+                          const wxString& newText, const wxString& groups = wxString());
+    void WithdrawRankByName(int row, const wxString& keys, const wxString& rankColumn, const wxString& oldText,
+                            const wxString& groups = wxString());
+    void InsertRankByName(int row, const wxString& keys, const wxString& rankColumn, const wxString& newText,
+                          const wxString& groups = wxString());
+    void UpdateRankText(int row, int key, int rankColumn, const wxString& oldText, const wxString& newText,
+                        const sqlIndexArray& groups);
+    void WithdrawRankText(int row, int key, int rankColumn, const wxString& oldText, const sqlIndexArray& groups);
+    void InsertRankText(int row, int key, int rankColumn, const wxString& newText, const sqlIndexArray& groups);
+    // Integer keys (times): 0 or below is unranked; an inverse-time column
+    // ranks larger values first.
+    void UpdateRankLong(int row, int key, int rankColumn, int32_t oldValue, int32_t newValue,
+                        const sqlIndexArray& groups = {});
+    void UpdateRankLong(sqlRow* row, int key, int rankColumn, int32_t oldValue, int32_t newValue,
+                        const sqlIndexArray& groups = {});
+    void UpdateRankLongByName(int row, const wxString& key, const wxString& rankColumn, int32_t oldValue,
+                              int32_t newValue, const wxString& groups = wxString());
+    void UpdateRankLongByName(sqlRow* row, const wxString& key, const wxString& rankColumn, int32_t oldValue,
+                              int32_t newValue, const wxString& groups = wxString());
+    void WithdrawRankLong(sqlRow* row, int key, int rankColumn, int32_t oldValue, const sqlIndexArray& groups = {});
+    void InsertRankLong(sqlRow* row, int key, int rankColumn, int32_t newValue, const sqlIndexArray& groups = {});
+    void WithdrawRankLongByName(sqlRow* row, const wxString& key, const wxString& rankColumn, int32_t oldValue,
+                                const wxString& groups = wxString());
+    void InsertRankLongByName(sqlRow* row, const wxString& key, const wxString& rankColumn, int32_t newValue,
+                              const wxString& groups = wxString());
+    // Decimal keys (points, marks): the larger value first; -1 or below is
+    // unranked.
+    void UpdateRankDouble(sqlRow* row, int key, int rankColumn, double oldValue, double newValue,
+                          const sqlIndexArray& groups = {});
+    void UpdateRankDoubleByName(sqlRow* row, const wxString& key, const wxString& rankColumn, double oldValue,
+                                double newValue, const wxString& groups = wxString());
+    void WithdrawRankDouble(sqlRow* row, int key, int rankColumn, double oldValue, const sqlIndexArray& groups = {});
+    void InsertRankDouble(sqlRow* row, int key, int rankColumn, double newValue, const sqlIndexArray& groups = {});
+    void WithdrawRankDoubleByName(sqlRow* row, const wxString& key, const wxString& rankColumn, double oldValue,
+                                  const wxString& groups = wxString());
+    void InsertRankDoubleByName(sqlRow* row, const wxString& key, const wxString& rankColumn, double newValue,
+                                const wxString& groups = wxString());
+
+    // ================================================================ judges' marks
+    // (sqlTableMarks.cpp) A judged table carries, for judges n = 1, 2 ...,
+    // the columns "Note"n (mark; -1 or below: none), "Clt"n (rank of the
+    // mark), "Note_ordre"n (ranking-status order of the mark), and "Pts"
+    // (total), "Clt" (rank of the total), "Pts_ordre" and "PtsClt" (the total
+    // used for ranking, null without a valid total). A missing column reads
+    // as the default and is not written.
+
+    // "Pts" = the sum of the marks, or the first missing mark (-1 or below).
+    void SumMarks(sqlRow* row, int judges);
+    int SumMarksAll(int judges);
+    // The status orders of the marks and the total, and "PtsClt".
+    void ComputeMarkTotals(sqlRow* row, int judges);
+    int ComputeMarkTotalsAll(int judges);
+    // Stores judge `judge`'s new mark, re-ranks that judge's marks and the
+    // totals (larger first); false when the mark is unchanged or no row.
+    bool SetMark(sqlRow* row, double mark, long judge, int judges);
 
 private:
     friend class sqlMatrix;

@@ -536,3 +536,53 @@ TEST_F(RowConditionTest, BestTimeAndDifferencesWhere)
     EXPECT_EQ(t->GetRow(4), t->FindBestTimeRowWhere(nullptr, 3, wxString()));
     EXPECT_EQ(t->GetRow(1), t->FindBestTimeRowWhere(t->GetRow(4), 3, "body:GetCell('Sexe', row) ~= 'x'"));
 }
+
+// ----------------------------------------------------------------- ranking restricted by an expression
+
+TEST_F(RowConditionTest, RankRowsWhere)
+{
+    struct Case
+    {
+        const char* expression;
+        bool keepOrder;
+        const char* bibs;  // row order afterwards
+        const char* ranks; // by bib 1..5, "-" null
+    } cases[] = {
+        {"return Sexe == 'F'", false, "5,2,1,4,3", "2,9,-,9,1"},
+        {"return Sexe == 'F'", true, "1,2,3,4,5", "2,9,-,9,1"},
+        {"return Sexe == 'M'", true, "1,2,3,4,5", "9,1,9,2,9"},
+        // Every row takes part when the expression is empty or unreadable.
+        {"", true, "1,2,3,4,5", "3,2,-,4,1"},
+        {"return Sexe == == 'F'", true, "1,2,3,4,5", "3,2,-,4,1"},
+        // A row whose evaluation fails does not take part.
+        {"return Pts > 9", true, "1,2,3,4,5", "1,9,-,9,9"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.expression + std::string(c.keepOrder ? " kept" : ""));
+        auto t = Results();
+        const int rank = t->AddColumnRanking("Clt");
+        for (int r = 0; r < t->GetNbRows(); ++r)
+            t->SetCellInt(rank, r, 9);
+        const int columns = t->GetNbColumns();
+        t->RankRowsWhere("Clt", "Tps", c.keepOrder, c.expression);
+        EXPECT_EQ(c.bibs, Bibs(*t));
+        EXPECT_EQ(columns, t->GetNbColumns());
+        wxString ranks;
+        for (int bib = 1; bib <= 5; ++bib)
+        {
+            const int r = t->GetIndexRowInt(0, bib);
+            ranks << (bib > 1 ? "," : "") << (t->IsCellNull(rank, r) ? wxString("-") : wxString() << t->GetCellInt(rank, r));
+        }
+        EXPECT_EQ(c.ranks, ranks);
+    }
+    // Without an interpreter no row takes part.
+    auto t = Results();
+    const int rank = t->AddColumnRanking("Clt");
+    t->SetCellInt(rank, 0, 9);
+    sqlRowCondition::SetFactory(nullptr);
+    RecordingLog log;
+    t->RankRowsWhere(rank, "Tps", true, "return true");
+    EXPECT_EQ(9, t->GetCellInt(rank, 0));
+    EXPECT_EQ(1u, log.lines.size());
+}

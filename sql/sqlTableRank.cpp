@@ -1,0 +1,791 @@
+// Ranking: ranks written from order specifications over the whole table or
+// within groups, and kept up to date one changed row at a time.
+//
+// Keys are defined by their canonical texts (the key-text operations), but
+// ranking runs on every timing impulse: the passes below read each cell once
+// into a key that compares exactly as its text would, without building
+// texts.
+#include <algorithm>
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "advString.h"
+#include "advTools.h"
+#include "sqlChrono.h"
+#include "sqlTable.h"
+
+namespace
+{
+// How a key column compares.
+enum class KeyKind
+{
+    Integer,     // short, long, ranking: by number
+    Real,        // double: larger first, at the precision of its text
+    Time,        // chrono: order of times and statuses; statuses and 0 null-like
+    TimeInverse, // chronoInv: its own order of times and statuses
+    Text         // every other type: case-sensitive text
+};
+
+struct KeyColumn
+{
+    int column = -1;
+    sqlType type = sqlTypeNone;
+    KeyKind kind = KeyKind::Text;
+    bool numeric = false; // an empty text (a null cell) is null-like
+};
+
+// One cell's key. A text key points into the cell's own text when the cell
+// holds one, else into `own`.
+struct CellKey
+{
+    bool nullLike = false;
+    int64_t integer = 0;
+    double real = 0.0;
+    const wxString* text = nullptr;
+    wxString own;
+};
+
+KeyColumn ColumnOf(const sqlTable& table, int column)
+{
+    KeyColumn key;
+    key.column = column;
+    const sqlField* field = table.GetColumn(column);
+    if (!field)
+        return key;
+    key.type = field->GetType();
+    key.numeric = field->IsNumber();
+    switch (key.type)
+    {
+    case sqlTypeShort:
+    case sqlTypeLong:
+    case sqlTypeRanking: key.kind = KeyKind::Integer; break;
+    case sqlTypeDouble: key.kind = KeyKind::Real; break;
+    case sqlTypeChrono: key.kind = KeyKind::Time; break;
+    case sqlTypeChronoInv: key.kind = KeyKind::TimeInverse; break;
+    default: key.kind = KeyKind::Text; break;
+    }
+    return key;
+}
+
+std::vector<KeyColumn> ColumnsOf(const sqlTable& table, const sqlIndexArray& columns)
+{
+    std::vector<KeyColumn> keys;
+    keys.reserve(columns.size());
+    for (int column : columns)
+        keys.push_back(ColumnOf(table, column));
+    return keys;
+}
+
+// A text read as a base-10 integer; 0 when it is not one.
+int64_t TextToLong(const wxString& text)
+{
+    int64_t value = 0;
+    return sqlLong::ReadInteger(text, value) ? value : 0;
+}
+
+int32_t ToInt32(int64_t value)
+{
+    return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+}
+
+// The key of a canonical text.
+void KeyFromText(const KeyColumn& column, const wxString& text, CellKey& key)
+{
+    key.own = text;
+    key.text = &key.own;
+    key.integer = 0;
+    key.real = 0.0;
+    switch (column.kind)
+    {
+    case KeyKind::Integer:
+    case KeyKind::Time:
+    case KeyKind::TimeInverse: key.integer = TextToLong(text); break;
+    case KeyKind::Real: key.real = advTools::ToDouble(text, 0.0); break;
+    case KeyKind::Text: break;
+    }
+    key.nullLike = (column.numeric && text.empty()) || (column.kind == KeyKind::Time && key.integer < 1);
+}
+
+// The key of a cell, as the key of its canonical text would be.
+void KeyFromCell(const KeyColumn& column, const sqlData* value, CellKey& key)
+{
+    if (!value || value->IsNull())
+    {
+        static const wxString empty;
+        key.text = &empty;
+        key.integer = 0;
+        key.real = 0.0;
+        key.nullLike = column.numeric || column.kind == KeyKind::Time;
+        return;
+    }
+    if (value->GetType() != column.type)
+    {
+        // A value of another class than its column's: through its text.
+        KeyFromText(column, value->UnLoad(), key);
+        return;
+    }
+    key.nullLike = false;
+    switch (column.kind)
+    {
+    case KeyKind::Integer:
+    case KeyKind::TimeInverse: key.integer = value->GetLong(0); break;
+    case KeyKind::Time:
+        key.integer = value->GetLong(-1);
+        key.nullLike = key.integer < 1;
+        break;
+    case KeyKind::Real:
+    {
+        // The canonical text holds six decimals: the key is that number.
+        char digits[400];
+        const auto written =
+            std::to_chars(digits, digits + sizeof digits, value->GetDouble(0.0), std::chars_format::fixed, 6);
+        double read = 0.0;
+        if (written.ec != std::errc() || std::from_chars(digits, written.ptr, read).ec != std::errc())
+            read = value->GetDouble(0.0);
+        key.real = read;
+        break;
+    }
+    case KeyKind::Text:
+        if (column.type == sqlTypeChar || column.type == sqlTypeVarchar || column.type == sqlTypeText)
+            key.text = &static_cast<const sqlChar*>(value)->GetText();
+        else
+        {
+            key.own = value->UnLoad();
+            key.text = &key.own;
+        }
+        break;
+    }
+}
+
+int Clamp(int64_t value)
+{
+    return static_cast<int>(std::clamp<int64_t>(value, -INT_MAX, INT_MAX));
+}
+
+// CompareText on two keys of one column.
+int CompareKeys(const KeyColumn& column, const CellKey& a, const CellKey& b)
+{
+    if (a.nullLike || b.nullLike)
+        return a.nullLike && b.nullLike ? 0 : a.nullLike ? -1 : 1;
+    switch (column.kind)
+    {
+    case KeyKind::Integer: return Clamp(a.integer - b.integer);
+    case KeyKind::Real: return b.real > a.real ? 1 : b.real == a.real ? 0 : -1;
+    case KeyKind::Time: return sqlChrono::CompareValues(ToInt32(a.integer), ToInt32(b.integer));
+    case KeyKind::TimeInverse: return sqlChronoInv::CompareValues(ToInt32(a.integer), ToInt32(b.integer));
+    case KeyKind::Text: return a.text->compare(*b.text);
+    }
+    return 0;
+}
+
+// The keys of one row over a list of columns.
+class RowKeys
+{
+public:
+    explicit RowKeys(const std::vector<KeyColumn>& columns) : m_columns(&columns), m_keys(columns.size()) {}
+
+    void Read(const sqlRow& row)
+    {
+        for (size_t k = 0; k < m_keys.size(); ++k)
+            KeyFromCell((*m_columns)[k], row.GetData((*m_columns)[k].column), m_keys[k]);
+    }
+    void ReadTexts(const wxArrayString& texts)
+    {
+        for (size_t k = 0; k < m_keys.size() && k < texts.size(); ++k)
+            KeyFromText((*m_columns)[k], texts[k], m_keys[k]);
+    }
+    // CompareTexts over the columns.
+    int Compare(const RowKeys& other) const
+    {
+        for (size_t k = 0; k < m_keys.size(); ++k)
+            if (const int c = CompareKeys((*m_columns)[k], m_keys[k], other.m_keys[k]))
+                return c;
+        return 0;
+    }
+    bool AnyNullLike(const sqlIndexArray* nullOk = nullptr) const
+    {
+        for (size_t k = 0; k < m_keys.size(); ++k)
+            if (m_keys[k].nullLike && !(nullOk && k < nullOk->size() && (*nullOk)[k] == 1))
+                return true;
+        return false;
+    }
+    // A copy that no longer points into the row's cells.
+    void Keep(const RowKeys& other)
+    {
+        for (size_t k = 0; k < m_keys.size(); ++k)
+        {
+            m_keys[k] = other.m_keys[k];
+            if (other.m_keys[k].text && other.m_keys[k].text != &other.m_keys[k].own)
+                m_keys[k].own = *other.m_keys[k].text;
+            m_keys[k].text = &m_keys[k].own;
+        }
+    }
+
+private:
+    const std::vector<KeyColumn>* m_columns;
+    std::vector<CellKey> m_keys;
+};
+
+bool ValidColumns(const sqlTable& table, const sqlIndexArray& columns)
+{
+    for (int column : columns)
+        if (column < 0 || column >= table.GetNbColumns())
+            return false;
+    return true;
+}
+} // namespace
+
+// ================================================================ key texts
+
+bool sqlTable::IsNullText(int column, const wxString& text) const
+{
+    if (!GetColumn(column))
+        return false;
+    CellKey key;
+    KeyFromText(ColumnOf(*this, column), text, key);
+    return key.nullLike;
+}
+
+bool sqlTable::AnyNullText(const sqlIndexArray& columns, const wxArrayString& texts) const
+{
+    if (!advTools::Assert(columns.size() == texts.size()))
+        return false;
+    for (size_t k = 0; k < columns.size(); ++k)
+        if (IsNullText(columns[k], texts[k]))
+            return true;
+    return false;
+}
+
+bool sqlTable::AnyNullTextExcept(const sqlIndexArray& columns, const sqlIndexArray& nullOk,
+                                 const wxArrayString& texts) const
+{
+    if (!advTools::Assert(columns.size() == texts.size() && columns.size() == nullOk.size()))
+        return false;
+    for (size_t k = 0; k < columns.size(); ++k)
+        if (nullOk[k] != 1 && IsNullText(columns[k], texts[k]))
+            return true;
+    return false;
+}
+
+int sqlTable::CompareText(int column, const wxString& a, const wxString& b) const
+{
+    if (!advTools::Assert(column >= 0 && column < GetNbColumns()))
+        return 0;
+    const KeyColumn key = ColumnOf(*this, column);
+    CellKey ka, kb;
+    KeyFromText(key, a, ka);
+    KeyFromText(key, b, kb);
+    return CompareKeys(key, ka, kb);
+}
+
+int sqlTable::CompareTexts(const sqlIndexArray& columns, const wxArrayString& a, const wxArrayString& b) const
+{
+    if (!advTools::Assert(a.size() == b.size()))
+        return static_cast<int>(a.size()) - static_cast<int>(b.size());
+    for (size_t k = 0; k < columns.size() && k < a.size(); ++k)
+        if (const int c = CompareText(columns[k], a[k], b[k]))
+            return c;
+    return 0;
+}
+
+void sqlTable::GetRowTexts(const sqlRow& row, const sqlIndexArray& columns, wxArrayString& texts) const
+{
+    texts.clear();
+    for (int column : columns)
+    {
+        const sqlData* value = row.GetData(column);
+        texts.push_back(value ? value->UnLoad() : wxString());
+    }
+}
+
+void sqlTable::GetRowTextsAt(int row, const sqlIndexArray& columns, wxArrayString& texts) const
+{
+    texts.clear();
+    if (const sqlRow* r = GetRow(row))
+        GetRowTexts(*r, columns, texts);
+}
+
+bool sqlTable::SetRowTexts(int row, const sqlIndexArray& columns, const wxArrayString& texts)
+{
+    if (!advTools::Assert(columns.size() == texts.size()))
+        return false;
+    for (size_t k = 0; k < columns.size(); ++k)
+        if (sqlData* value = GetCellData(columns[k], row))
+            value->Load(texts[k]);
+    return true;
+}
+
+// ================================================================ full ranking
+
+void sqlTable::SetRanking(const wxString& rankColumn, const wxString& order, const wxString& groups)
+{
+    sqlIndexArray columns, ascending, nullOk;
+    ParseOrder(order, columns, ascending, nullOk);
+    const int rank = GetIndexColumn(rankColumn);
+    if (groups.empty())
+    {
+        RankRows(rank, columns, ascending, nullOk);
+        return;
+    }
+    sqlIndexArray groupColumns;
+    GetColumnsIndex(groups, groupColumns);
+    RankRowsInGroups(rank, columns, ascending, nullOk, groupColumns);
+}
+
+void sqlTable::RankRows(int rankColumn, const sqlIndexArray& columns, const sqlIndexArray& ascending,
+                        const sqlIndexArray& nullOk)
+{
+    RankRowsInGroups(rankColumn, columns, ascending, nullOk, sqlIndexArray());
+}
+
+void sqlTable::RankRowsByColumn(int rankColumn, int column)
+{
+    RankRows(rankColumn, sqlIndexArray{column}, sqlIndexArray{1}, sqlIndexArray{0});
+}
+
+void sqlTable::RankRowsInGroups(int rankColumn, const sqlIndexArray& columns, const sqlIndexArray& ascending,
+                                const sqlIndexArray& nullOk, const sqlIndexArray& groups)
+{
+    if (!advTools::Assert(rankColumn >= 0 && rankColumn < GetNbColumns()))
+        return;
+    // Columns outside the table fail the consistency check and are left
+    // out; the others keep their flags.
+    sqlIndexArray groupColumns, keyColumns, keyAscending, keyNullOk;
+    for (int column : groups)
+        if (advTools::Assert(column >= 0 && column < GetNbColumns()))
+            groupColumns.push_back(column);
+    for (size_t k = 0; k < columns.size(); ++k)
+        if (advTools::Assert(columns[k] >= 0 && columns[k] < GetNbColumns()))
+        {
+            keyColumns.push_back(columns[k]);
+            keyAscending.push_back(k < ascending.size() ? ascending[k] : 1);
+            keyNullOk.push_back(k < nullOk.size() ? nullOk[k] : 0);
+        }
+    // The groups first (ascending), then the keys with their directions.
+    sqlIndexArray sortColumns(groupColumns);
+    sqlIndexArray sortAscending(groupColumns.size(), 1);
+    sortColumns.insert(sortColumns.end(), keyColumns.begin(), keyColumns.end());
+    sortAscending.insert(sortAscending.end(), keyAscending.begin(), keyAscending.end());
+    SortRows(sortColumns, sortAscending, true);
+
+    const std::vector<KeyColumn> keyInfo = ColumnsOf(*this, keyColumns);
+    const std::vector<KeyColumn> groupInfo = ColumnsOf(*this, groupColumns);
+    RowKeys keys(keyInfo), previousKeys(keyInfo), group(groupInfo), previousGroup(groupInfo);
+    bool havePreviousKey = false;
+    int count = 0, rank = 1;
+    const sqlRowArray& rows = m_matrix->GetRows();
+    for (size_t i = 0; i < rows.size(); ++i)
+    {
+        sqlRow& row = *rows[i];
+        group.Read(row);
+        if (i == 0 || group.Compare(previousGroup) != 0)
+        {
+            previousGroup.Keep(group);
+            havePreviousKey = false;
+            count = 1;
+        }
+        else
+            ++count;
+        keys.Read(row);
+        if (keys.AnyNullLike(&keyNullOk))
+        {
+            SetRowCellNull(&row, rankColumn);
+            continue;
+        }
+        if (!havePreviousKey || keys.Compare(previousKeys) != 0)
+        {
+            previousKeys.Keep(keys);
+            havePreviousKey = true;
+            rank = count;
+        }
+        SetRowCellInt(&row, rankColumn, rank);
+    }
+}
+
+void sqlTable::RankRowsWhere(const wxString& rankColumn, const wxString& order, bool keepOrder,
+                             const wxString& expression)
+{
+    RankRowsWhere(GetIndexColumn(rankColumn), order, keepOrder, expression);
+}
+
+void sqlTable::RankRowsWhere(int rankColumn, const wxString& order, bool keepOrder, const wxString& expression)
+{
+    if (!advTools::Assert(rankColumn >= 0 && rankColumn < GetNbColumns()))
+        return;
+    sqlIndexArray columns, ascending, nullOk;
+    ParseOrder(order, columns, ascending, nullOk);
+    if (keepOrder)
+        SaveOrder();
+    SortRows(columns, ascending, true);
+    // An empty expression, or one that does not compile, lets every row take
+    // part; without an interpreter none does.
+    std::unique_ptr<sqlRowCondition> condition = CompileRowExpression(expression);
+    const bool everyRow = !condition && (expression.empty() || sqlRowCondition::GetFactory());
+    const std::vector<KeyColumn> keyInfo = ColumnsOf(*this, columns);
+    RowKeys keys(keyInfo), previousKeys(keyInfo);
+    bool havePreviousKey = false;
+    int count = 0, rank = 1;
+    for (int i = 0; i < GetNbRows(); ++i)
+    {
+        if (!(condition ? condition->Matches(i) : everyRow))
+            continue;
+        ++count;
+        sqlRow& row = *m_matrix->Item(i);
+        keys.Read(row);
+        if (keys.AnyNullLike(&nullOk))
+        {
+            SetRowCellNull(&row, rankColumn);
+            continue;
+        }
+        if (!havePreviousKey || keys.Compare(previousKeys) != 0)
+        {
+            previousKeys.Keep(keys);
+            havePreviousKey = true;
+            rank = count;
+        }
+        SetRowCellInt(&row, rankColumn, rank);
+    }
+    condition.reset();
+    if (keepOrder)
+        RestoreOrder();
+}
+
+// ================================================================ incremental ranking
+
+namespace
+{
+// The rows that share the changed row's group, the changed row excepted.
+class GroupMates
+{
+public:
+    GroupMates(const sqlTable& table, const sqlRow& row, const sqlIndexArray& groups)
+        : m_columns(ColumnsOf(table, groups)), m_group(m_columns), m_other(m_columns)
+    {
+        m_group.Read(row);
+        m_row = &row;
+    }
+    template <typename Visit>
+    void ForEach(const sqlRowArray& rows, Visit&& visit)
+    {
+        for (sqlRow* other : rows)
+        {
+            if (other == m_row)
+                continue;
+            if (!m_columns.empty())
+            {
+                m_other.Read(*other);
+                if (m_other.Compare(m_group) != 0)
+                    continue;
+            }
+            visit(*other);
+        }
+    }
+
+private:
+    std::vector<KeyColumn> m_columns;
+    RowKeys m_group, m_other;
+    const sqlRow* m_row = nullptr;
+};
+
+// rank := rank + delta (a null rank reads as 0).
+void MoveRank(sqlTable& table, sqlRow& row, int rankColumn, int delta)
+{
+    table.SetRowCellInt(&row, rankColumn, table.GetRowCellInt(&row, rankColumn, 0) + delta);
+}
+
+int32_t LongKey(const sqlRow& row, int column)
+{
+    const sqlData* value = row.GetData(column);
+    return value && !value->IsNull() ? value->GetLong(0) : 0;
+}
+
+double DoubleKey(const sqlRow& row, int column)
+{
+    const sqlData* value = row.GetData(column);
+    return value && !value->IsNull() ? value->GetDouble(0.0) : 0.0;
+}
+} // namespace
+
+// ---------------------------------------------------------------- several columns, texts
+
+void sqlTable::WithdrawRank(int row, const sqlIndexArray& keys, int rankColumn, const wxArrayString& oldTexts,
+                            const sqlIndexArray& groups)
+{
+    sqlRow* changed = GetRow(row);
+    if (!advTools::Assert(changed && rankColumn >= 0 && rankColumn < GetNbColumns() && ValidColumns(*this, keys) &&
+                          ValidColumns(*this, groups) && keys.size() == oldTexts.size()))
+        return;
+    if (AnyNullText(keys, oldTexts))
+        return;
+    const std::vector<KeyColumn> info = ColumnsOf(*this, keys);
+    RowKeys old(info), other(info);
+    old.ReadTexts(oldTexts);
+    GroupMates(*this, *changed, groups).ForEach(m_matrix->GetRows(), [&](sqlRow& mate) {
+        other.Read(mate);
+        if (other.Compare(old) > 0)
+            MoveRank(*this, mate, rankColumn, -1);
+    });
+}
+
+void sqlTable::InsertRank(int row, const sqlIndexArray& keys, int rankColumn, const wxArrayString& newTexts,
+                          const sqlIndexArray& groups)
+{
+    sqlRow* changed = GetRow(row);
+    if (!advTools::Assert(changed && rankColumn >= 0 && rankColumn < GetNbColumns() && ValidColumns(*this, keys) &&
+                          ValidColumns(*this, groups) && keys.size() == newTexts.size()))
+        return;
+    SetRowTexts(row, keys, newTexts);
+    if (AnyNullText(keys, newTexts))
+    {
+        SetRowCellNull(changed, rankColumn);
+        return;
+    }
+    const std::vector<KeyColumn> info = ColumnsOf(*this, keys);
+    RowKeys key(info), other(info);
+    key.ReadTexts(newTexts);
+    int ahead = 0;
+    GroupMates(*this, *changed, groups).ForEach(m_matrix->GetRows(), [&](sqlRow& mate) {
+        other.Read(mate);
+        if (other.AnyNullLike())
+            return;
+        const int c = other.Compare(key);
+        if (c < 0)
+            ++ahead;
+        else if (c > 0)
+            MoveRank(*this, mate, rankColumn, 1);
+    });
+    SetRowCellInt(changed, rankColumn, ahead + 1);
+}
+
+void sqlTable::UpdateRank(int row, const sqlIndexArray& keys, int rankColumn, const wxArrayString& oldTexts,
+                          const wxArrayString& newTexts, const sqlIndexArray& groups)
+{
+    WithdrawRank(row, keys, rankColumn, oldTexts, groups);
+    InsertRank(row, keys, rankColumn, newTexts, groups);
+}
+
+// ---------------------------------------------------------------- one column, text
+
+void sqlTable::WithdrawRankText(int row, int key, int rankColumn, const wxString& oldText, const sqlIndexArray& groups)
+{
+    WithdrawRank(row, sqlIndexArray{key}, rankColumn, wxArrayString(1, &oldText), groups);
+}
+
+void sqlTable::InsertRankText(int row, int key, int rankColumn, const wxString& newText, const sqlIndexArray& groups)
+{
+    InsertRank(row, sqlIndexArray{key}, rankColumn, wxArrayString(1, &newText), groups);
+}
+
+void sqlTable::UpdateRankText(int row, int key, int rankColumn, const wxString& oldText, const wxString& newText,
+                              const sqlIndexArray& groups)
+{
+    WithdrawRankText(row, key, rankColumn, oldText, groups);
+    InsertRankText(row, key, rankColumn, newText, groups);
+}
+
+// ---------------------------------------------------------------- by name
+
+namespace
+{
+struct NamedRank
+{
+    sqlIndexArray keys, groups;
+    int rank = -1;
+};
+
+NamedRank ResolveNames(const sqlTable& table, const wxString& keys, const wxString& rank, const wxString& groups)
+{
+    NamedRank named;
+    table.GetColumnsIndex(keys, named.keys);
+    table.GetColumnsIndex(groups, named.groups);
+    named.rank = table.GetIndexColumn(rank);
+    return named;
+}
+
+// One text per key column: the whole text for one column, else its parts
+// between "|".
+wxArrayString KeyTexts(const wxString& text, size_t columns)
+{
+    if (columns == 1)
+        return wxArrayString(1, &text);
+    wxArrayString parts;
+    advString::Split(parts, text, '|', advString::TRIM_BOTH);
+    return parts;
+}
+} // namespace
+
+void sqlTable::UpdateRankByName(int row, const wxString& keys, const wxString& rankColumn, const wxString& oldText,
+                                const wxString& newText, const wxString& groups)
+{
+    const NamedRank named = ResolveNames(*this, keys, rankColumn, groups);
+    UpdateRank(row, named.keys, named.rank, KeyTexts(oldText, named.keys.size()),
+               KeyTexts(newText, named.keys.size()), named.groups);
+}
+
+void sqlTable::WithdrawRankByName(int row, const wxString& keys, const wxString& rankColumn, const wxString& oldText,
+                                  const wxString& groups)
+{
+    const NamedRank named = ResolveNames(*this, keys, rankColumn, groups);
+    WithdrawRank(row, named.keys, named.rank, KeyTexts(oldText, named.keys.size()), named.groups);
+}
+
+void sqlTable::InsertRankByName(int row, const wxString& keys, const wxString& rankColumn, const wxString& newText,
+                                const wxString& groups)
+{
+    const NamedRank named = ResolveNames(*this, keys, rankColumn, groups);
+    InsertRank(row, named.keys, named.rank, KeyTexts(newText, named.keys.size()), named.groups);
+}
+
+// ---------------------------------------------------------------- integers
+
+void sqlTable::WithdrawRankLong(sqlRow* row, int key, int rankColumn, int32_t oldValue, const sqlIndexArray& groups)
+{
+    if (!advTools::Assert(row && key >= 0 && key < GetNbColumns() && rankColumn >= 0 &&
+                          rankColumn < GetNbColumns() && ValidColumns(*this, groups)))
+        return;
+    if (oldValue <= 0)
+        return;
+    const bool inverse = GetColumnType(key) == sqlTypeChronoInv;
+    GroupMates(*this, *row, groups).ForEach(m_matrix->GetRows(), [&](sqlRow& mate) {
+        const int32_t v = LongKey(mate, key);
+        // Behind the old value: larger times, or smaller inverse times.
+        if (inverse ? (v >= 0 && v < oldValue) : v > oldValue)
+            MoveRank(*this, mate, rankColumn, -1);
+    });
+}
+
+void sqlTable::InsertRankLong(sqlRow* row, int key, int rankColumn, int32_t newValue, const sqlIndexArray& groups)
+{
+    if (!advTools::Assert(row && key >= 0 && key < GetNbColumns() && rankColumn >= 0 &&
+                          rankColumn < GetNbColumns() && ValidColumns(*this, groups)))
+        return;
+    SetRowCellInt(row, key, newValue);
+    if (newValue <= 0)
+    {
+        SetRowCellNull(row, rankColumn);
+        return;
+    }
+    const bool inverse = GetColumnType(key) == sqlTypeChronoInv;
+    int ahead = 0;
+    GroupMates(*this, *row, groups).ForEach(m_matrix->GetRows(), [&](sqlRow& mate) {
+        const int32_t v = LongKey(mate, key);
+        if (v <= 1)
+            return;
+        if (inverse ? v > newValue : v < newValue)
+            ++ahead;
+        else if (v != newValue)
+            MoveRank(*this, mate, rankColumn, 1);
+    });
+    SetRowCellInt(row, rankColumn, ahead + 1);
+}
+
+void sqlTable::UpdateRankLong(sqlRow* row, int key, int rankColumn, int32_t oldValue, int32_t newValue,
+                              const sqlIndexArray& groups)
+{
+    WithdrawRankLong(row, key, rankColumn, oldValue, groups);
+    InsertRankLong(row, key, rankColumn, newValue, groups);
+}
+
+void sqlTable::UpdateRankLong(int row, int key, int rankColumn, int32_t oldValue, int32_t newValue,
+                              const sqlIndexArray& groups)
+{
+    UpdateRankLong(GetRow(row), key, rankColumn, oldValue, newValue, groups);
+}
+
+void sqlTable::UpdateRankLongByName(sqlRow* row, const wxString& key, const wxString& rankColumn, int32_t oldValue,
+                                    int32_t newValue, const wxString& groups)
+{
+    const NamedRank named = ResolveNames(*this, wxString(), rankColumn, groups);
+    UpdateRankLong(row, GetIndexColumn(key), named.rank, oldValue, newValue, named.groups);
+}
+
+void sqlTable::UpdateRankLongByName(int row, const wxString& key, const wxString& rankColumn, int32_t oldValue,
+                                    int32_t newValue, const wxString& groups)
+{
+    UpdateRankLongByName(GetRow(row), key, rankColumn, oldValue, newValue, groups);
+}
+
+void sqlTable::WithdrawRankLongByName(sqlRow* row, const wxString& key, const wxString& rankColumn, int32_t oldValue,
+                                      const wxString& groups)
+{
+    const NamedRank named = ResolveNames(*this, wxString(), rankColumn, groups);
+    WithdrawRankLong(row, GetIndexColumn(key), named.rank, oldValue, named.groups);
+}
+
+void sqlTable::InsertRankLongByName(sqlRow* row, const wxString& key, const wxString& rankColumn, int32_t newValue,
+                                    const wxString& groups)
+{
+    const NamedRank named = ResolveNames(*this, wxString(), rankColumn, groups);
+    InsertRankLong(row, GetIndexColumn(key), named.rank, newValue, named.groups);
+}
+
+// ---------------------------------------------------------------- decimals
+
+void sqlTable::WithdrawRankDouble(sqlRow* row, int key, int rankColumn, double oldValue, const sqlIndexArray& groups)
+{
+    if (!advTools::Assert(row && key >= 0 && key < GetNbColumns() && rankColumn >= 0 &&
+                          rankColumn < GetNbColumns() && ValidColumns(*this, groups)))
+        return;
+    if (oldValue <= -1)
+        return;
+    GroupMates(*this, *row, groups).ForEach(m_matrix->GetRows(), [&](sqlRow& mate) {
+        const double v = DoubleKey(mate, key);
+        if (v > -1 && v < oldValue)
+            MoveRank(*this, mate, rankColumn, -1);
+    });
+}
+
+void sqlTable::InsertRankDouble(sqlRow* row, int key, int rankColumn, double newValue, const sqlIndexArray& groups)
+{
+    if (!advTools::Assert(row && key >= 0 && key < GetNbColumns() && rankColumn >= 0 &&
+                          rankColumn < GetNbColumns() && ValidColumns(*this, groups)))
+        return;
+    SetRowCellDouble(row, key, newValue);
+    if (newValue <= -1)
+    {
+        SetRowCellNull(row, rankColumn);
+        return;
+    }
+    int ahead = 0;
+    GroupMates(*this, *row, groups).ForEach(m_matrix->GetRows(), [&](sqlRow& mate) {
+        const double v = DoubleKey(mate, key);
+        if (v <= -1)
+            return;
+        if (v > newValue)
+            ++ahead;
+        else if (v < newValue)
+            MoveRank(*this, mate, rankColumn, 1);
+    });
+    SetRowCellInt(row, rankColumn, ahead + 1);
+}
+
+void sqlTable::UpdateRankDouble(sqlRow* row, int key, int rankColumn, double oldValue, double newValue,
+                                const sqlIndexArray& groups)
+{
+    WithdrawRankDouble(row, key, rankColumn, oldValue, groups);
+    InsertRankDouble(row, key, rankColumn, newValue, groups);
+}
+
+void sqlTable::UpdateRankDoubleByName(sqlRow* row, const wxString& key, const wxString& rankColumn, double oldValue,
+                                      double newValue, const wxString& groups)
+{
+    const NamedRank named = ResolveNames(*this, wxString(), rankColumn, groups);
+    UpdateRankDouble(row, GetIndexColumn(key), named.rank, oldValue, newValue, named.groups);
+}
+
+void sqlTable::WithdrawRankDoubleByName(sqlRow* row, const wxString& key, const wxString& rankColumn,
+                                        double oldValue, const wxString& groups)
+{
+    const NamedRank named = ResolveNames(*this, wxString(), rankColumn, groups);
+    WithdrawRankDouble(row, GetIndexColumn(key), named.rank, oldValue, named.groups);
+}
+
+void sqlTable::InsertRankDoubleByName(sqlRow* row, const wxString& key, const wxString& rankColumn, double newValue,
+                                      const wxString& groups)
+{
+    const NamedRank named = ResolveNames(*this, wxString(), rankColumn, groups);
+    InsertRankDouble(row, GetIndexColumn(key), named.rank, newValue, named.groups);
+}
