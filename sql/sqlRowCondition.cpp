@@ -21,7 +21,8 @@ std::unique_ptr<sqlRowCondition> sqlRowCondition::Compile(const Request& request
     const Factory factory = GetFactory();
     if (!factory)
     {
-        ReportError(request.sink, L"Expression de ligne non \u00e9valu\u00e9e : aucun interpr\u00e9teur Lua install\u00e9");
+        ReportError(request.sink,
+                    L"Expression de ligne non \u00e9valu\u00e9e : aucun interpr\u00e9teur Lua install\u00e9");
         return nullptr;
     }
     return factory(request);

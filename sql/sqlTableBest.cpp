@@ -245,17 +245,23 @@ bool sqlTable::ComputeBestPointXByName(const wxString& target, const wxString& s
 
 // ================================================================ best row and differences
 
-sqlRow* sqlTable::FindBestTimeRow(const sqlRow* skip, int column) const
+namespace
 {
-    if (!advTools::Assert(column >= 0 && column < GetNbColumns()))
+// The row (not `skip`) with the smallest value above 1 in the column among
+// the rows `selects` keeps (null read as 0); the first one on ties.
+template <typename Selects>
+sqlRow* BestTimeRow(const sqlTable& table, const sqlRow* skip, int column, Selects&& selects)
+{
+    if (!advTools::Assert(column >= 0 && column < table.GetNbColumns()))
         return nullptr;
     sqlRow* best = nullptr;
     int32_t bestValue = 0;
-    for (sqlRow* row : m_matrix->GetRows())
+    for (int r = 0; r < table.GetNbRows(); ++r)
     {
-        if (row == skip)
+        sqlRow* row = table.GetMatrix()->Item(r);
+        if (row == skip || !selects(r))
             continue;
-        const int32_t v = GetRowCellInt(row, column, 0);
+        const int32_t v = table.GetRowCellInt(row, column, 0);
         if (v > 1 && (!best || v < bestValue))
         {
             best = row;
@@ -264,27 +270,19 @@ sqlRow* sqlTable::FindBestTimeRow(const sqlRow* skip, int column) const
     }
     return best;
 }
+} // namespace
+
+sqlRow* sqlTable::FindBestTimeRow(const sqlRow* skip, int column) const
+{
+    return BestTimeRow(*this, skip, column, [](int) { return true; });
+}
 
 sqlRow* sqlTable::FindBestTimeRowWhere(const sqlRow* skip, int column, const wxString& expression)
 {
     if (!advTools::Assert(column >= 0 && column < GetNbColumns()))
         return nullptr;
     BodySelection selection(*this, expression);
-    sqlRow* best = nullptr;
-    int32_t bestValue = 0;
-    for (int r = 0; r < GetNbRows(); ++r)
-    {
-        sqlRow* row = m_matrix->Item(r);
-        if (row == skip || !selection.Selects(r))
-            continue;
-        const int32_t v = GetRowCellInt(row, column, 0);
-        if (v > 1 && (!best || v < bestValue))
-        {
-            best = row;
-            bestValue = v;
-        }
-    }
-    return best;
+    return BestTimeRow(*this, skip, column, [&](int r) { return selection.Selects(r); });
 }
 
 sqlRow* sqlTable::GetBestTimeRow(const sqlRow* skip, const wxString& column, const wxString& expression)

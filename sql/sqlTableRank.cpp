@@ -236,6 +236,42 @@ bool ValidColumns(const sqlTable& table, const sqlIndexArray& columns)
             return false;
     return true;
 }
+
+// Writes the ranks of rows met in ranking order: equal keys share the rank
+// of the first of them and a new key takes the row's position; a null-like
+// key (outside NULL_OK columns) leaves the row unranked.
+class RankWriter
+{
+public:
+    RankWriter(const std::vector<KeyColumn>& columns, const sqlIndexArray& nullOk)
+        : m_keys(columns), m_previous(columns), m_nullOk(nullOk)
+    {
+    }
+    // The next row starts a new run of keys (a new group).
+    void Restart() { m_havePrevious = false; }
+    void Write(sqlTable& table, sqlRow& row, int rankColumn, int position)
+    {
+        m_keys.Read(row);
+        if (m_keys.AnyNullLike(&m_nullOk))
+        {
+            table.SetRowCellNull(&row, rankColumn);
+            return;
+        }
+        if (!m_havePrevious || m_keys.Compare(m_previous) != 0)
+        {
+            m_previous.Keep(m_keys);
+            m_havePrevious = true;
+            m_rank = position;
+        }
+        table.SetRowCellInt(&row, rankColumn, m_rank);
+    }
+
+private:
+    RowKeys m_keys, m_previous;
+    const sqlIndexArray& m_nullOk;
+    bool m_havePrevious = false;
+    int m_rank = 1;
+};
 } // namespace
 
 // ================================================================ key texts
@@ -373,9 +409,9 @@ void sqlTable::RankRowsInGroups(int rankColumn, const sqlIndexArray& columns, co
 
     const std::vector<KeyColumn> keyInfo = ColumnsOf(*this, keyColumns);
     const std::vector<KeyColumn> groupInfo = ColumnsOf(*this, groupColumns);
-    RowKeys keys(keyInfo), previousKeys(keyInfo), group(groupInfo), previousGroup(groupInfo);
-    bool havePreviousKey = false;
-    int count = 0, rank = 1;
+    RowKeys group(groupInfo), previousGroup(groupInfo);
+    RankWriter writer(keyInfo, keyNullOk);
+    int count = 0;
     const sqlRowArray& rows = m_matrix->GetRows();
     for (size_t i = 0; i < rows.size(); ++i)
     {
@@ -384,24 +420,12 @@ void sqlTable::RankRowsInGroups(int rankColumn, const sqlIndexArray& columns, co
         if (i == 0 || group.Compare(previousGroup) != 0)
         {
             previousGroup.Keep(group);
-            havePreviousKey = false;
+            writer.Restart();
             count = 1;
         }
         else
             ++count;
-        keys.Read(row);
-        if (keys.AnyNullLike(&keyNullOk))
-        {
-            SetRowCellNull(&row, rankColumn);
-            continue;
-        }
-        if (!havePreviousKey || keys.Compare(previousKeys) != 0)
-        {
-            previousKeys.Keep(keys);
-            havePreviousKey = true;
-            rank = count;
-        }
-        SetRowCellInt(&row, rankColumn, rank);
+        writer.Write(*this, row, rankColumn, count);
     }
 }
 
@@ -425,29 +449,11 @@ void sqlTable::RankRowsWhere(int rankColumn, const wxString& order, bool keepOrd
     std::unique_ptr<sqlRowCondition> condition = CompileRowExpression(expression);
     const bool everyRow = !condition && (expression.empty() || sqlRowCondition::GetFactory());
     const std::vector<KeyColumn> keyInfo = ColumnsOf(*this, columns);
-    RowKeys keys(keyInfo), previousKeys(keyInfo);
-    bool havePreviousKey = false;
-    int count = 0, rank = 1;
+    RankWriter writer(keyInfo, nullOk);
+    int count = 0;
     for (int i = 0; i < GetNbRows(); ++i)
-    {
-        if (!(condition ? condition->Matches(i) : everyRow))
-            continue;
-        ++count;
-        sqlRow& row = *m_matrix->Item(i);
-        keys.Read(row);
-        if (keys.AnyNullLike(&nullOk))
-        {
-            SetRowCellNull(&row, rankColumn);
-            continue;
-        }
-        if (!havePreviousKey || keys.Compare(previousKeys) != 0)
-        {
-            previousKeys.Keep(keys);
-            havePreviousKey = true;
-            rank = count;
-        }
-        SetRowCellInt(&row, rankColumn, rank);
-    }
+        if (condition ? condition->Matches(i) : everyRow)
+            writer.Write(*this, *m_matrix->Item(i), rankColumn, ++count);
     condition.reset();
     if (keepOrder)
         RestoreOrder();
@@ -502,6 +508,15 @@ int32_t LongKey(const sqlRow& row, int column)
     return value && !value->IsNull() ? value->GetLong(0) : 0;
 }
 
+// The row, key, rank and group columns of an update; an assertion when any
+// is missing.
+bool ValidUpdate(const sqlTable& table, const sqlRow* row, const sqlIndexArray& keys, int rankColumn,
+                 const sqlIndexArray& groups)
+{
+    return advTools::Assert(row && rankColumn >= 0 && rankColumn < table.GetNbColumns() &&
+                            ValidColumns(table, keys) && ValidColumns(table, groups));
+}
+
 double DoubleKey(const sqlRow& row, int column)
 {
     const sqlData* value = row.GetData(column);
@@ -515,8 +530,7 @@ void sqlTable::WithdrawRank(int row, const sqlIndexArray& keys, int rankColumn, 
                             const sqlIndexArray& groups)
 {
     sqlRow* changed = GetRow(row);
-    if (!advTools::Assert(changed && rankColumn >= 0 && rankColumn < GetNbColumns() && ValidColumns(*this, keys) &&
-                          ValidColumns(*this, groups) && keys.size() == oldTexts.size()))
+    if (!ValidUpdate(*this, changed, keys, rankColumn, groups) || !advTools::Assert(keys.size() == oldTexts.size()))
         return;
     if (AnyNullText(keys, oldTexts))
         return;
@@ -534,8 +548,7 @@ void sqlTable::InsertRank(int row, const sqlIndexArray& keys, int rankColumn, co
                           const sqlIndexArray& groups)
 {
     sqlRow* changed = GetRow(row);
-    if (!advTools::Assert(changed && rankColumn >= 0 && rankColumn < GetNbColumns() && ValidColumns(*this, keys) &&
-                          ValidColumns(*this, groups) && keys.size() == newTexts.size()))
+    if (!ValidUpdate(*this, changed, keys, rankColumn, groups) || !advTools::Assert(keys.size() == newTexts.size()))
         return;
     SetRowTexts(row, keys, newTexts);
     if (AnyNullText(keys, newTexts))
@@ -643,8 +656,7 @@ void sqlTable::InsertRankByName(int row, const wxString& keys, const wxString& r
 
 void sqlTable::WithdrawRankLong(sqlRow* row, int key, int rankColumn, int32_t oldValue, const sqlIndexArray& groups)
 {
-    if (!advTools::Assert(row && key >= 0 && key < GetNbColumns() && rankColumn >= 0 &&
-                          rankColumn < GetNbColumns() && ValidColumns(*this, groups)))
+    if (!ValidUpdate(*this, row, sqlIndexArray{key}, rankColumn, groups))
         return;
     if (oldValue <= 0)
         return;
@@ -659,8 +671,7 @@ void sqlTable::WithdrawRankLong(sqlRow* row, int key, int rankColumn, int32_t ol
 
 void sqlTable::InsertRankLong(sqlRow* row, int key, int rankColumn, int32_t newValue, const sqlIndexArray& groups)
 {
-    if (!advTools::Assert(row && key >= 0 && key < GetNbColumns() && rankColumn >= 0 &&
-                          rankColumn < GetNbColumns() && ValidColumns(*this, groups)))
+    if (!ValidUpdate(*this, row, sqlIndexArray{key}, rankColumn, groups))
         return;
     SetRowCellInt(row, key, newValue);
     if (newValue <= 0)
@@ -726,8 +737,7 @@ void sqlTable::InsertRankLongByName(sqlRow* row, const wxString& key, const wxSt
 
 void sqlTable::WithdrawRankDouble(sqlRow* row, int key, int rankColumn, double oldValue, const sqlIndexArray& groups)
 {
-    if (!advTools::Assert(row && key >= 0 && key < GetNbColumns() && rankColumn >= 0 &&
-                          rankColumn < GetNbColumns() && ValidColumns(*this, groups)))
+    if (!ValidUpdate(*this, row, sqlIndexArray{key}, rankColumn, groups))
         return;
     if (oldValue <= -1)
         return;
@@ -740,8 +750,7 @@ void sqlTable::WithdrawRankDouble(sqlRow* row, int key, int rankColumn, double o
 
 void sqlTable::InsertRankDouble(sqlRow* row, int key, int rankColumn, double newValue, const sqlIndexArray& groups)
 {
-    if (!advTools::Assert(row && key >= 0 && key < GetNbColumns() && rankColumn >= 0 &&
-                          rankColumn < GetNbColumns() && ValidColumns(*this, groups)))
+    if (!ValidUpdate(*this, row, sqlIndexArray{key}, rankColumn, groups))
         return;
     SetRowCellDouble(row, key, newValue);
     if (newValue <= -1)

@@ -572,7 +572,8 @@ TEST_F(RowConditionTest, RankRowsWhere)
         for (int bib = 1; bib <= 5; ++bib)
         {
             const int r = t->GetIndexRowInt(0, bib);
-            ranks << (bib > 1 ? "," : "") << (t->IsCellNull(rank, r) ? wxString("-") : wxString() << t->GetCellInt(rank, r));
+            ranks << (bib > 1 ? "," : "")
+                  << (t->IsCellNull(rank, r) ? wxString("-") : wxString() << t->GetCellInt(rank, r));
         }
         EXPECT_EQ(c.ranks, ranks);
     }

@@ -356,7 +356,9 @@ TEST_F(sqlTableRank, RanksFollowTheKeyTextDefinition)
         for (int i = 0; i < 200; ++i)
         {
             const int pick = static_cast<int>(random() % 10);
-            const int time = pick == 0 ? kNull : pick == 1 ? statuses[random() % 5] : 50000 + static_cast<int>(random() % 40) * 100;
+            const int time = pick == 0   ? kNull
+                             : pick == 1 ? statuses[random() % 5]
+                                         : 50000 + static_cast<int>(random() % 40) * 100;
             const double points = pick == 2 ? -1 : (random() % 20) / 2.0 + (random() % 3 == 0 ? 1e-9 : 0.0);
             const char* categories[] = {"F", "H", "", "f"};
             const int r = Add(*t, "x", categories[random() % 4], time, points);
