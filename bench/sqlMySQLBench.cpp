@@ -1,0 +1,262 @@
+// The MySQL/MariaDB engine against the test server on loopback: a passage
+// table of a big race (20,000 rows) written whole and read back, each beside
+// the client library used bare (LOAD DATA LOCAL INFILE of the same rows, and
+// a mysql_store_result loop), plus one-row inserts. Reads RT_MYSQL_*; skips
+// when the server is not there.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include <benchmark/benchmark.h>
+#include <mysql.h>
+
+#include "benchRatio.h"
+#include "sqlChrono.h"
+#include "sqlMySQL.h"
+
+namespace
+{
+constexpr int kRows = 20000;
+
+wxString Env(const char* name)
+{
+    const char* v = std::getenv(name);
+    return v ? wxString::FromUTF8(v) : wxString();
+}
+
+// One database for the whole run, reached by the engine and by the bare
+// client library, and the rows written by both.
+class Fixture
+{
+public:
+    static Fixture* Get()
+    {
+        static std::unique_ptr<Fixture> fixture;
+        static bool tried = false;
+        if (!tried)
+        {
+            tried = true;
+            fixture = std::make_unique<Fixture>();
+            if (!fixture->m_ready)
+                fixture.reset();
+        }
+        return fixture.get();
+    }
+
+    Fixture()
+    {
+        const wxString host = Env("RT_MYSQL_HOST");
+        if (host.empty())
+            return;
+        const wxString user = Env("RT_MYSQL_USER");
+        const wxString password = Env("RT_MYSQL_PASSWORD");
+        const int port = std::atoi(std::getenv("RT_MYSQL_PORT") ? std::getenv("RT_MYSQL_PORT") : "0");
+        m_database = wxString::Format("rt_bench_%d", static_cast<int>(getpid()));
+        sqlMySQL admin("admin");
+        if (!admin.Connect(host, Env("RT_MYSQL_DATABASE"), user, password, port, "compress=0") ||
+            !admin.Query("Create Database " + m_database + " Character Set utf8mb4"))
+            return;
+        // Both sides without compression, as on a local network.
+        engine = std::make_unique<sqlMySQL>("bench");
+        if (!engine->Connect(host, m_database, user, password, port, "compress=0"))
+            return;
+        bare = mysql_init(nullptr);
+        const unsigned int localFiles = 1;
+        mysql_optionsv(bare, MYSQL_OPT_LOCAL_INFILE, &localFiles);
+        mysql_optionsv(bare, MYSQL_SET_CHARSET_NAME, "utf8mb4");
+        if (!mysql_real_connect(bare, host.utf8_str(), user.utf8_str(), password.utf8_str(), m_database.utf8_str(),
+                                static_cast<unsigned int>(port), nullptr, 0))
+            return;
+        if (!engine->Query("Create Table Passage (Id int primary key, Course int, Dossard int, Nom varchar(40), "
+                           "Club varchar(30), Heure_passage int, Tps_course int) Engine = InnoDB"))
+            return;
+        table = std::make_unique<sqlTable>("Passage");
+        table->AddColumnLong("Id");
+        table->AddColumnLong("Course");
+        table->AddColumnLong("Dossard");
+        table->AddColumn(new sqlField(new sqlChar(sqlTypeVarchar, 40, wxString()), "Nom"));
+        table->AddColumn(new sqlField(new sqlChar(sqlTypeVarchar, 30, wxString()), "Club"));
+        table->AddColumnChrono("Heure_passage");
+        table->AddColumnChrono("Tps_course");
+        m_file = wxString::Format("/tmp/rt_bench_%d.tsv", static_cast<int>(getpid())).ToStdString();
+        FILE* out = std::fopen(m_file.c_str(), "w");
+        if (!out)
+            return;
+        for (int i = 0; i < kRows; ++i)
+        {
+            const int row = table->AddRow();
+            const wxString name = wxString::Format("Coureur %05d", i);
+            const wxString club = wxString::Format("Club des neiges %d", i % 40);
+            table->SetCellInt(0, row, i + 1);
+            table->SetCellInt(1, row, 1 + i % 4);
+            table->SetCellInt(2, row, 1 + i % 2000);
+            table->SetCell(3, row, name);
+            table->SetCell(4, row, club);
+            table->SetCellInt(5, row, 36000000 + i * 37);
+            table->SetCellInt(6, row, 60000 + i * 11);
+            std::fprintf(out, "%d\t%d\t%d\t%s\t%s\t%d\t%d\n", i + 1, 1 + i % 4, 1 + i % 2000,
+                         name.utf8_str().data(), club.utf8_str().data(), 36000000 + i * 37, 60000 + i * 11);
+        }
+        std::fclose(out);
+        m_ready = true;
+    }
+
+    ~Fixture()
+    {
+        if (bare)
+            mysql_close(bare);
+        if (engine)
+            engine->Query("Drop Database If Exists " + m_database);
+        if (!m_file.empty())
+            std::remove(m_file.c_str());
+    }
+
+    bool Empty() { return engine->Query("Truncate Passage"); }
+    bool Fill()
+    {
+        return Empty() && engine->InsertAll(table.get());
+    }
+    std::string LoadStatement() const
+    {
+        return "LOAD DATA LOCAL INFILE '" + m_file + "' INTO TABLE Passage";
+    }
+
+    std::unique_ptr<sqlMySQL> engine;
+    MYSQL* bare = nullptr;
+    std::unique_ptr<sqlTable> table;
+
+private:
+    bool m_ready = false;
+    wxString m_database;
+    std::string m_file;
+};
+
+Fixture* Require(benchmark::State& state)
+{
+    Fixture* f = Fixture::Get();
+    if (!f)
+        state.SkipWithError("RT_MYSQL_HOST is not set, or the server cannot be reached");
+    return f;
+}
+
+void BulkInsertOurs(benchmark::State& state)
+{
+    benchRatio::SetGoal("BulkInsert", 1.5);
+    Fixture* f = Require(state);
+    if (!f)
+        return;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        f->Empty();
+        state.ResumeTiming();
+        if (!f->engine->InsertAll(f->table.get()))
+            state.SkipWithError("insert failed");
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+void BulkInsertRef(benchmark::State& state)
+{
+    Fixture* f = Require(state);
+    if (!f)
+        return;
+    const std::string load = f->LoadStatement();
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        f->Empty();
+        state.ResumeTiming();
+        if (mysql_real_query(f->bare, load.data(), load.size()) != 0 || mysql_affected_rows(f->bare) != kRows)
+            state.SkipWithError(mysql_error(f->bare));
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+void SelectOurs(benchmark::State& state)
+{
+    benchRatio::SetGoal("Select", 2.0);
+    Fixture* f = Require(state);
+    if (!f || !f->Fill())
+        return;
+    sqlTable into("Passage");
+    into.AddColumns(*f->table);
+    for (auto _ : state)
+    {
+        if (f->engine->SelectIntoTable(&into, "Select * From Passage", true, -1) != kRows)
+            state.SkipWithError("select failed");
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+void SelectRef(benchmark::State& state)
+{
+    Fixture* f = Require(state);
+    if (!f || !f->Fill())
+        return;
+    const char* sql = "Select * From Passage";
+    for (auto _ : state)
+    {
+        if (mysql_query(f->bare, sql) != 0)
+            state.SkipWithError(mysql_error(f->bare));
+        MYSQL_RES* result = mysql_store_result(f->bare);
+        size_t bytes = 0;
+        int rows = 0;
+        const unsigned int columns = mysql_num_fields(result);
+        while (MYSQL_ROW row = mysql_fetch_row(result))
+        {
+            const unsigned long* lengths = mysql_fetch_lengths(result);
+            for (unsigned int c = 0; c < columns; ++c)
+                bytes += row[c] ? lengths[c] : 0;
+            ++rows;
+        }
+        mysql_free_result(result);
+        benchmark::DoNotOptimize(bytes);
+        if (rows != kRows)
+            state.SkipWithError("select failed");
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+void SingleInsertOurs(benchmark::State& state)
+{
+    Fixture* f = Require(state);
+    if (!f || !f->Empty())
+        return;
+    sqlTable* table = f->table.get();
+    int id = 0;
+    for (auto _ : state)
+    {
+        table->SetCellInt(0, 0, ++id);
+        if (!f->engine->TableInsert(table, 0, 0))
+            state.SkipWithError("insert failed");
+    }
+    table->SetCellInt(0, 0, 1);
+}
+
+void SingleInsertRef(benchmark::State& state)
+{
+    Fixture* f = Require(state);
+    if (!f || !f->Empty())
+        return;
+    int id = 0;
+    for (auto _ : state)
+    {
+        const std::string sql = "Insert Into Passage (Id,Course,Dossard,Nom,Club,Heure_passage,Tps_course) Values (" +
+                                std::to_string(++id) +
+                                ",1,1,'Coureur 00000','Club des neiges 0',36000000,60000)";
+        if (mysql_real_query(f->bare, sql.data(), sql.size()) != 0)
+            state.SkipWithError(mysql_error(f->bare));
+    }
+}
+} // namespace
+
+BENCHMARK(BulkInsertOurs)->Name("BulkInsert/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(BulkInsertRef)->Name("BulkInsert/ref")->Unit(benchmark::kMillisecond);
+BENCHMARK(SelectOurs)->Name("Select/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(SelectRef)->Name("Select/ref")->Unit(benchmark::kMillisecond);
+BENCHMARK(SingleInsertOurs)->Name("SingleInsert/ours")->Unit(benchmark::kMicrosecond);
+BENCHMARK(SingleInsertRef)->Name("SingleInsert/ref")->Unit(benchmark::kMicrosecond);

@@ -1,0 +1,229 @@
+// The engine over a MySQL or MariaDB server: the competition database when
+// it lives on a server, and the databases scripts connect to.
+//
+// Statements go as plain text through the MariaDB client library and every
+// result is read whole into client memory, so several cursors can be open on
+// one connection at once.
+//
+// Every session runs with NO_BACKSLASH_ESCAPES in its sql_mode, so a text
+// literal whose single quotes are doubled (sqlChar::Quote) is sound whatever
+// it holds, backslashes included. The connection character set is utf8mb4:
+// statements and results travel as UTF-8 and the server converts per column.
+// Tables are InnoDB and the transactions are the server's own.
+//
+// Connections to a host other than the local machine use TLS and verify the
+// server's certificate unless the options text says "ssl=0". Connect, read
+// and write time-outs are always set: a stalled server gives an error line,
+// never a frozen program.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <wx/object.h>
+
+#include "sqlEngine.h"
+
+struct st_mysql;
+struct st_mysql_res;
+struct st_mysql_field;
+class sqlBase;
+
+// One open result: the whole result set, read on the client, and the record
+// that Foreach fills.
+class sqlCursorMySQL : public wxObject
+{
+public:
+    sqlCursorMySQL(int id, sqlRecord* record, st_mysql_res* result) : m_id(id), m_record(record), m_result(result) {}
+    sqlCursorMySQL(const sqlCursorMySQL&) = delete;
+    sqlCursorMySQL& operator=(const sqlCursorMySQL&) = delete;
+    ~sqlCursorMySQL() override { Release(); }
+
+    // Frees the result once and makes the cursor inactive.
+    void Release();
+
+    int m_id;
+    sqlRecord* m_record; // the caller's
+    bool m_active = true;
+    st_mysql_res* m_result; // may be none: a statement without result set
+    // A value that did not fit its field has been reported for this cursor.
+    bool m_rangeReported = false;
+};
+
+// The open cursors of an engine, in the order they were opened; the engine
+// deletes them.
+class sqlCursorMySQLArray : public std::vector<sqlCursorMySQL*>
+{
+public:
+    // Index of the cursor, -1 when it is not in the list.
+    int Index(const sqlCursorMySQL* cursor) const;
+    // Removes `count` pointers from `index` (the cursors are not deleted); an
+    // index past the end is refused with a consistency report.
+    void RemoveAt(size_t index, size_t count = 1);
+};
+
+// What an options text and a host give for a connection.
+struct sqlMySQLSettings
+{
+    bool compress = true;
+    bool tls = false;
+    // The three TLS files, each with the options' folder in front; empty
+    // when not given (the library then uses its defaults).
+    wxString clientKey;
+    wxString clientCert;
+    wxString caCert;
+    // In seconds.
+    unsigned int connectTimeout = 10;
+    unsigned int readTimeout = 60;
+    unsigned int writeTimeout = 60;
+};
+
+class sqlMySQL : public sqlEngine
+{
+public:
+    // Closed, flush switch on, no sink.
+    explicit sqlMySQL(const wxString& name);
+    ~sqlMySQL() override;
+
+    // ---- The engine interface
+    // The base report, then, while a connection handle exists and the
+    // library holds an error, the warning "Error <number> : <text>" and an
+    // empty line.
+    void Error(const wxString& message) override;
+    bool Select(const wxString& sql, sqlRecord* record) override;
+    bool Query(const wxString& sql) override;
+    // Creates the client object and applies the options text (see
+    // ReadOptions); the host is the one Connect is about to reach.
+    bool Open(const wxString& options) override;
+    bool Close() override;
+    bool Connect(const wxString& host, const wxString& database, const wxString& user, const wxString& password,
+                 int port, const wxString& options) override;
+    // A plain sqlMySQL with this engine's name, connected with the same
+    // parameters; none when that connection fails.
+    sqlEngine* Clone() override;
+    int32_t LastInsertId() override;
+    bool SetAutoIncrement(const wxString& table, int32_t value) override;
+    // Server transactions: the outermost Begin starts one, the matching
+    // Commit (or Commit(true)) commits it; Rollback undoes it and answers
+    // whether a transaction was open and undone.
+    bool Begin() override;
+    bool Commit(bool all = false) override;
+    bool Rollback() override;
+    // With `fromServer` the counter first follows the server's own state
+    // (a transaction ended or opened by a plain statement).
+    int GetTransactionDepth(bool fromServer = false) override;
+    int OpenCursor(const wxString& sql, sqlRecord* record) override;
+    int OpenCursorRecord(const wxString& sql, sqlRecord* record) override;
+    bool CloseCursor(int id) override;
+    sqlRecord* Foreach(int id) override;
+    int GetNbCursors() override { return static_cast<int>(m_cursors.size()); }
+    // Every row in multi-row statements, each kept below the server's
+    // max_allowed_packet; several statements run in one transaction.
+    bool Insert(sqlTable* table, const sqlIndexArray& columns, const wxString& target) override;
+    bool InsertAll(sqlTable* table) override;
+    bool Replace(sqlTable* table, const sqlIndexArray& columns, const wxString& target) override;
+    bool ReplaceAll(sqlTable* table) override;
+    // Types columns by their server type alone (sqlMySQLSchema.cpp).
+    sqlBase* GetBase(sqlBase* base, const wxString& label, const wxString& filter) override;
+    bool FlushTable(const wxString& table) override;
+    bool FlushTables() override;
+    bool Truncate(const wxString& table) override;
+    // An empty storage engine text stands for InnoDB; foreign keys are
+    // written only when it is "INNODB" exactly (sqlMySQLSchema.cpp).
+    void CreateTable(wxString& out, sqlTable* table, bool withPrimary, bool withForeign,
+                     const wxString& options) override;
+    wxString GetVersion() override;
+    int64_t GetAffectedRows() override { return m_affectedRows; }
+
+    // ---- Outside the interface
+    // Sends one statement (UTF-8); the library's status, 0 on success.
+    int _query(const wxString& sql);
+    // Whether protocol compression is switched on for this connection.
+    bool IsCompressed();
+    // The server's lower_case_table_names, 0 when it cannot be read.
+    int GetLowerCaseTableNames();
+    // When off, FlushTable and FlushTables send nothing and succeed.
+    void SetFlush(bool on) { m_flush = on; }
+    bool IsFlush() const { return m_flush; }
+    bool IsConnected() const { return m_connected; }
+    // The client library's connection, for code that talks to the server
+    // directly; none before Open.
+    st_mysql* GetHandle() const { return m_handle; }
+    // Multi-row statements stay below this size: the server's
+    // max_allowed_packet, read at connection (a smaller one may be set).
+    int64_t GetMaxPacket() const { return m_maxPacket; }
+    void SetMaxPacket(int64_t bytes) { m_maxPacket = bytes; }
+
+    // ---- Options text: items "key=value" separated by ";", each part
+    // trimmed; an item that is not exactly one pair is skipped after a
+    // consistency report; a later key replaces an earlier one.
+    static std::map<wxString, wxString> ReadKeyValues(const wxString& text);
+    // The settings for a host: "compress" (default "1"), "ssl" (default "1"
+    // for a host that is not local, else "0"; TLS always verifies the
+    // server's certificate), "ssl_directory" put in front of
+    // "ssl_client_key", "ssl_client_cert" and "ssl_ca_cert", and
+    // "connect_timeout", "read_timeout", "write_timeout" in seconds. A value
+    // other than "0" switches a flag on.
+    static sqlMySQLSettings ReadOptions(const wxString& options, const wxString& host);
+    // Empty, "localhost", 127.x.x.x or ::1.
+    static bool IsLocalHost(const wxString& host);
+    // The text as a LIKE pattern that matches only itself ("\" escapes
+    // "_", "%" and itself), inside a quoted literal.
+    static wxString LikeLiteral(const wxString& text);
+
+protected:
+    // Reads the schema; `chrono` types integer columns by name.
+    sqlBase* ReadSchema(sqlBase* base, const wxString& label, const wxString& filter, bool chrono);
+    // A new field for a result column, typed by the library's column type.
+    sqlField* NewResultField(const st_mysql_field& column);
+
+private:
+    bool Connected(const char* operation, const wxString& sql);
+    int Send(const std::string& bytes);
+    // Every result of the last statement read and dropped.
+    void DiscardResults();
+    sqlCursorMySQL* FindCursor(int id, size_t* index = nullptr) const;
+    int OpenCursorWith(const wxString& sql, sqlRecord* record, bool addFields);
+    // Reads a fetched row into the record's first fields; false when a
+    // value did not fit its field (it is then saturated).
+    bool ReadRow(char** row, const unsigned long* lengths, st_mysql_res* result, sqlRecord* record,
+                 wxString* outOfRange) const;
+    bool WriteRows(sqlTable* table, const sqlIndexArray& columns, const wxString& target, const char* verb);
+    // A one-value select run without touching the caller's affected-row
+    // count; false when it gives no value.
+    bool SelectValue(const char* sql, wxString& value);
+
+    st_mysql* m_handle = nullptr;
+    bool m_connected = false;
+    sqlCursorMySQLArray m_cursors;
+    int m_cursorCounter = 0;
+    // Reused for the texts of fetched values.
+    mutable wxString m_scratch;
+    bool m_flush = true;
+    int m_depth = 0;
+    int64_t m_affectedRows = -1;
+    int64_t m_maxPacket = 1024 * 1024;
+    // The host Connect is reaching, for Open's TLS default.
+    wxString m_pendingHost;
+    // The parameters of the last successful Connect, for Clone.
+    wxString m_host;
+    wxString m_user;
+    wxString m_password;
+    wxString m_database;
+    int m_port = 0;
+    wxString m_options;
+};
+
+// The engine of the competition database on a server: integer columns whose
+// names mark them as times or ranks read as sqlChrono and sqlRanking
+// (sqlChronoTyping).
+class sqlMySQLChrono : public sqlMySQL
+{
+public:
+    explicit sqlMySQLChrono(const wxString& name) : sqlMySQL(name) {}
+    ~sqlMySQLChrono() override;
+
+    sqlBase* GetBase(sqlBase* base, const wxString& label, const wxString& filter) override;
+};
