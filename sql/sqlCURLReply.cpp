@@ -27,6 +27,42 @@ wxString FromUtf8(const char* text)
 
 const char* StringOf(const cJSON* item) { return cJSON_IsString(item) && item->valuestring ? item->valuestring : ""; }
 
+// The same into a text kept by the caller, whose storage is reused from one
+// value to the next: a reply of many rows decodes without an allocation per
+// cell.
+void AssignUtf8(wxString& out, const char* text)
+{
+    out.clear();
+    for (const char* p = text; *p; ++p)
+    {
+        if (static_cast<unsigned char>(*p) >= 0x80)
+        {
+            out = advCharset::FromUTF8(text, strlen(text));
+            return;
+        }
+        out += wxUniChar(static_cast<unsigned>(static_cast<unsigned char>(*p)));
+    }
+}
+
+void DecodeRecord(const cJSON* array, sqlRecord* record, wxString& scratch)
+{
+    record->SetNull(-1);
+    const int count = record->GetCount();
+    int i = 0;
+    for (const cJSON* item = array ? array->child : nullptr; item && i < count; item = item->next, ++i)
+    {
+        sqlField* field = record->GetField(i);
+        const char* text = StringOf(item);
+        if (*text)
+        {
+            AssignUtf8(scratch, text);
+            field->Load(scratch);
+        }
+        else if (!field->IsNullable())
+            field->Load(wxString());
+    }
+}
+
 // The leading decimal digits of the text from `start` (0 without any).
 int LeadingNumber(const wxString& text, size_t start)
 {
@@ -108,18 +144,8 @@ void sqlCURL::JsonToRecord(const cJSON* array, sqlRecord* record)
 {
     if (!advTools::Assert(record != nullptr))
         return;
-    record->SetNull(-1);
-    const int count = record->GetCount();
-    int i = 0;
-    for (const cJSON* item = array ? array->child : nullptr; item && i < count; item = item->next, ++i)
-    {
-        sqlField* field = record->GetField(i);
-        const char* text = StringOf(item);
-        if (*text)
-            field->Load(FromUtf8(text));
-        else if (!field->IsNullable())
-            field->Load(wxString());
-    }
+    wxString scratch;
+    DecodeRecord(array, record, scratch);
 }
 
 void sqlCURL::JsonToTable(const cJSON* array, sqlTable* table)
@@ -127,9 +153,10 @@ void sqlCURL::JsonToTable(const cJSON* array, sqlTable* table)
     if (!advTools::Assert(table != nullptr))
         return;
     sqlRecord* record = table->GetRecord();
+    wxString scratch;
     for (const cJSON* row = array ? array->child : nullptr; row; row = row->next)
     {
-        JsonToRecord(row, record);
+        DecodeRecord(row, record, scratch);
         table->AddRow(record);
     }
 }
