@@ -169,6 +169,9 @@ public:
     static sqlMySQLSettings ReadOptions(const wxString& options, const wxString& host);
     // Empty, "localhost", 127.x.x.x or ::1.
     static bool IsLocalHost(const wxString& host);
+    // ", Foreign Key Fk_<table>_With_<referenced>_<n> (A,B) References
+    // <referenced> (C,D) \n" for each foreign key of the table, n from 1.
+    static wxString ForeignKeyClauses(const sqlTable& table);
     // The text as a LIKE pattern that matches only itself ("\" escapes
     // "_", "%" and itself), inside a quoted literal.
     static wxString LikeLiteral(const wxString& text);

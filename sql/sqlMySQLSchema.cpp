@@ -223,25 +223,29 @@ void sqlMySQL::CreateTable(wxString& out, sqlTable* table, bool withPrimary, boo
     // Foreign keys only where the caller asks for InnoDB by name: the
     // default storage engine keeps the tables free of constraints.
     if (withForeign && options == "INNODB")
-    {
-        for (int k = 0; k < table->GetNbForeignKeys(); ++k)
-        {
-            const sqlForeignKey* key = table->GetForeignKey(k);
-            const sqlTable* referenced = key ? key->GetReferencedTable() : nullptr;
-            if (!advTools::Assert(referenced != nullptr))
-                continue;
-            wxString own, their;
-            for (size_t i = 0; i < key->GetColumns().size(); ++i)
-                own += (i ? "," : "") + table->GetColumnName(key->GetColumns()[i]);
-            for (size_t i = 0; i < key->GetReferencedColumns().size(); ++i)
-                their += (i ? "," : "") + referenced->GetColumnName(key->GetReferencedColumns()[i]);
-            out += wxString::Format(", Foreign Key Fk_%s_With_%s_%d (", table->GetName(), referenced->GetName(),
-                                    k + 1) +
-                   own + ") References " + referenced->GetName() + " (" + their + ") \n";
-        }
-    }
+        out += ForeignKeyClauses(*table);
     if (withPrimary && !table->GetPrimary().empty())
         out += ", Primary Key (" + table->GetPrimaryColumns(",") + ")\n";
     out += ")";
     out += " ENGINE = " + engine;
+}
+
+wxString sqlMySQL::ForeignKeyClauses(const sqlTable& table)
+{
+    wxString out;
+    for (int k = 0; k < table.GetNbForeignKeys(); ++k)
+    {
+        const sqlForeignKey* key = table.GetForeignKey(k);
+        const sqlTable* referenced = key ? key->GetReferencedTable() : nullptr;
+        if (!advTools::Assert(referenced != nullptr))
+            continue;
+        wxString own, their;
+        for (size_t i = 0; i < key->GetColumns().size(); ++i)
+            own += (i ? "," : "") + table.GetColumnName(key->GetColumns()[i]);
+        for (size_t i = 0; i < key->GetReferencedColumns().size(); ++i)
+            their += (i ? "," : "") + referenced->GetColumnName(key->GetReferencedColumns()[i]);
+        out += wxString::Format(", Foreign Key Fk_%s_With_%s_%d (", table.GetName(), referenced->GetName(), k + 1) +
+               own + ") References " + referenced->GetName() + " (" + their + ") \n";
+    }
+    return out;
 }

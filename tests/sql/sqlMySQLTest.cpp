@@ -711,3 +711,62 @@ TEST(sqlMySQLWrites, FlushSwitchTruncateAndCaseSetting)
     EXPECT_EQ(e.GetLowerCaseTableNames(), 0);
     EXPECT_EQ(sink.Errors(), 0) << sink.All();
 }
+
+TEST(sqlMySQLWrites, NumberLiteralsAsTheValuesWriteThem)
+{
+    RT_REQUIRE_MYSQL();
+    LineSink sink;
+    ScratchDatabase<> db("literals", &sink);
+    ASSERT_TRUE(db.engine);
+    sqlMySQL& e = *db.engine;
+    ASSERT_TRUE(e.Query("Create Table T (Id int, S smallint, L int, Tps int, Clt int, Inv int, Fixe int not null)"));
+    sqlTable table("T");
+    table.AddColumnLong("Id");
+    table.AddColumnShort("S");
+    table.AddColumnLong("L");
+    table.AddColumnChrono("Tps");
+    table.AddColumnRanking("Clt");
+    table.AddColumn(new sqlField(new sqlChronoInv(), "Inv"));
+    table.AddColumnLong("Fixe");
+    table.GetColumn(6)->ModifyStyle(0, sqlField::kStyleNullable);
+    const int full = table.AddRow();
+    const int32_t values[] = {1, -32768, std::numeric_limits<int32_t>::min(), 3723456, 12, 0, 5};
+    for (int c = 0; c < 7; ++c)
+        c == 1 ? table.SetCellShort(c, full, static_cast<int16_t>(values[c])) : table.SetCellInt(c, full, values[c]);
+    const int empty = table.AddRow();
+    table.SetCellInt(0, empty, 2);
+    for (int c = 1; c < 7; ++c)
+        table.SetCellNull(c, empty);
+    ASSERT_TRUE(e.InsertAll(&table)) << sink.All();
+    sqlTable back("T");
+    back.AddColumns(table);
+    ASSERT_EQ(e.SelectIntoTable(&back, "Select * From T Order By Id", true, -1), 2);
+    for (int c = 0; c < 7; ++c)
+        EXPECT_EQ(back.GetCellInt(c, 0), values[c]) << c;
+    // Null stays null, a null time is its status -1, a null value of a
+    // column without nulls goes as its content.
+    EXPECT_EQ(e.SelectString("Select CONCAT_WS('|', IFNULL(S, 'null'), IFNULL(L, 'null'), IFNULL(Tps, 'null'), "
+                             "IFNULL(Clt, 'null'), IFNULL(Inv, 'null'), IFNULL(Fixe, 'null')) From T Where Id = 2"),
+              "null|null|-1|null|-1|0");
+}
+
+TEST(sqlMySQLConnect, CredentialsTravelAsUTF8)
+{
+    RT_REQUIRE_MYSQL();
+    LineSink sink;
+    ScratchDatabase<> db("credentials", &sink);
+    ASSERT_TRUE(db.engine);
+    const wxString user = wxString::Format("rt_u%d", static_cast<int>(getpid()));
+    const wxString password = L"Łódź€é";
+    ASSERT_TRUE(db.engine->Query("Create User '" + user + "'@'127.0.0.1' Identified By " + sqlChar::Quote(password)));
+    ASSERT_TRUE(db.engine->Query("Grant All On " + db.name + ".* To '" + user + "'@'127.0.0.1'"));
+    const MySQLServer& server = db.Server();
+    sqlMySQL other("t");
+    other.SetMessage(&sink);
+    EXPECT_TRUE(other.Connect(server.host, db.name, user, password, server.port, "")) << sink.All();
+    EXPECT_EQ(other.SelectString("Select CURRENT_USER()"), user + "@127.0.0.1");
+    sqlMySQL wrong("t");
+    wrong.SetMessage(&sink);
+    EXPECT_FALSE(wrong.Connect(server.host, db.name, user, L"Łódź€e", server.port, ""));
+    db.engine->Query("Drop User '" + user + "'@'127.0.0.1'");
+}
