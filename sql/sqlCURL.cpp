@@ -105,6 +105,37 @@ public:
         m_code = curl_easy_perform(m_handle);
         return m_code;
     }
+    // Performs the transfer; false with `error` set ("curl_easy_perform()
+    // failed: ..." or "HTTP <status>") when it fails or the status is 400
+    // or above. `status` (when given) receives the status, 0 without reply.
+    bool Run(wxString& error, long* status)
+    {
+        if (status)
+            *status = 0;
+        if (Perform() != CURLE_OK)
+        {
+            error = wxString::Format("curl_easy_perform() failed: %s", ErrorText());
+            return false;
+        }
+        const long code = Status();
+        if (status)
+            *status = code;
+        if (code >= 400)
+        {
+            error = wxString::Format("HTTP %ld", code);
+            return false;
+        }
+        return true;
+    }
+    // Run, reporting a failure to the sink as "<where> : <error>".
+    bool Run(const wxString& where, advMessage* sink, long* status)
+    {
+        wxString error;
+        if (Run(error, status))
+            return true;
+        advMessage::SafeAddLineError(sink, where + " : " + error);
+        return false;
+    }
     long Status() const
     {
         long status = 0;
@@ -243,46 +274,18 @@ bool GetBytes(const wxString& address, std::string& reply, advMessage* sink, con
     transfer.WriteTo(&reply);
     curl_easy_setopt(transfer.Handle(), CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(transfer.Handle(), CURLOPT_MAXREDIRS, 3L);
-    if (transfer.Perform() != CURLE_OK)
-    {
-        advMessage::SafeAddLineError(sink, PerformFailed(where, transfer));
-        return false;
-    }
-    const long code = transfer.Status();
-    if (status)
-        *status = code;
-    if (code >= 400)
-    {
-        advMessage::SafeAddLineError(sink, StatusFailed(where, code));
-        return false;
-    }
-    return true;
+    return transfer.Run(where, sink, status);
 }
 
 bool PostBytesWith(Transfer& transfer, const std::string& url, const std::string& body, std::string& reply,
                    wxString& error, long* status)
 {
-    if (status)
-        *status = 0;
     transfer.ApplyHeaders();
     transfer.Url(url);
     transfer.WriteTo(&reply);
     curl_easy_setopt(transfer.Handle(), CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
     curl_easy_setopt(transfer.Handle(), CURLOPT_POSTFIELDS, body.c_str());
-    if (transfer.Perform() != CURLE_OK)
-    {
-        error = wxString::Format("curl_easy_perform() failed: %s", transfer.ErrorText());
-        return false;
-    }
-    const long code = transfer.Status();
-    if (status)
-        *status = code;
-    if (code >= 400)
-    {
-        error = wxString::Format("HTTP %ld", code);
-        return false;
-    }
-    return true;
+    return transfer.Run(error, status);
 }
 
 bool PostText(const wxString& where, const wxString& address, const wxString& body, std::string& reply,
@@ -348,20 +351,7 @@ bool Post2Bytes(const wxString& address, const sqlCURLParams& fields, const sqlC
     curl_easy_setopt(transfer.Handle(), CURLOPT_MIMEPOST, mime);
     transfer.Url(advCharset::ToUTF8(address));
     transfer.WriteTo(&reply);
-    if (transfer.Perform() != CURLE_OK)
-    {
-        advMessage::SafeAddLineError(sink, where + " : curl_easy_perform() failed: " + transfer.ErrorText());
-        return false;
-    }
-    const long code = transfer.Status();
-    if (status)
-        *status = code;
-    if (code >= 400)
-    {
-        advMessage::SafeAddLineError(sink, StatusFailed(where, code));
-        return false;
-    }
-    return true;
+    return transfer.Run(where, sink, status);
 }
 
 bool PostXmlBytes(const wxString& address, const wxString& body, std::string& reply, long* status)
@@ -530,6 +520,11 @@ bool FtpName(const wxString& name, advMessage* sink)
 bool FtpSetup(Transfer& transfer, const wxString& address, int flags, const sqlCURLLogin& login, advMessage* sink,
               std::string* folder = nullptr)
 {
+    if (!transfer)
+    {
+        advMessage::SafeAddLineError(sink, FTP_WHERE + " : curl_easy_init() failed");
+        return false;
+    }
     std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> url(curl_url(), &curl_url_cleanup);
     if (!url || curl_url_set(url.get(), CURLUPART_URL, advCharset::ToUTF8(address).c_str(), 0) != CURLUE_OK)
     {
@@ -886,11 +881,6 @@ wxString sqlCURL::SafeLocalPath(const wxString& folder, const wxString& remoteNa
 bool sqlCURL::FTPGet(const wxString& address, int flags, wxString& out, advMessage* sink, const sqlCURLLogin& login)
 {
     Transfer transfer;
-    if (!transfer)
-    {
-        advMessage::SafeAddLineError(sink, FTP_WHERE + " : curl_easy_init() failed");
-        return false;
-    }
     if (!FtpSetup(transfer, address, flags, login, sink))
         return false;
     if (flags & FTP_NAMES_ONLY)
@@ -906,11 +896,6 @@ bool sqlCURL::FTPGetToBuffer(const wxString& address, int flags, advCircularBuff
                              const sqlCURLLogin& login)
 {
     Transfer transfer;
-    if (!transfer)
-    {
-        advMessage::SafeAddLineError(sink, FTP_WHERE + " : curl_easy_init() failed");
-        return false;
-    }
     if (!FtpSetup(transfer, address, flags, login, sink))
         return false;
     if (flags & FTP_NAMES_ONLY)
@@ -933,11 +918,6 @@ bool sqlCURL::FTPDelete(const wxString& address, const wxString& name, int flags
     if (!FtpName(name, sink))
         return false;
     Transfer transfer;
-    if (!transfer)
-    {
-        advMessage::SafeAddLineError(sink, FTP_WHERE + " : curl_easy_init() failed");
-        return false;
-    }
     std::string folder;
     if (!FtpSetup(transfer, address, flags, login, sink, &folder))
         return false;
@@ -955,11 +935,6 @@ bool sqlCURL::FTPRename(const wxString& address, const wxString& oldName, const 
     if (!FtpName(oldName, sink) || !FtpName(newName, sink))
         return false;
     Transfer transfer;
-    if (!transfer)
-    {
-        advMessage::SafeAddLineError(sink, FTP_WHERE + " : curl_easy_init() failed");
-        return false;
-    }
     std::string folder;
     if (!FtpSetup(transfer, address, flags, login, sink, &folder))
         return false;
@@ -982,11 +957,6 @@ bool sqlCURL::FTPUpload(const wxString& address, int flags, wxString& content, a
     }
     content.clear();
     Transfer transfer;
-    if (!transfer)
-    {
-        advMessage::SafeAddLineError(sink, FTP_WHERE + " : curl_easy_init() failed");
-        return false;
-    }
     if (!FtpSetup(transfer, address, flags, login, sink))
         return false;
     CURL* h = transfer.Handle();

@@ -77,6 +77,19 @@ std::string FormValue(const std::string& text)
     return out;
 }
 
+// The value lists of every row, joined by ",".
+wxString AllValues(sqlTable& table, const sqlIndexArray& columns)
+{
+    wxString values;
+    for (int r = 0; r < table.GetNbRows(); ++r)
+    {
+        if (r > 0)
+            values += ",";
+        values += sqlEngine::GetInsertValues(table, r, columns);
+    }
+    return values;
+}
+
 wxString Shortened(const wxString& text, size_t length)
 {
     return text.length() <= length ? text : text.Left(length) + " ...";
@@ -458,14 +471,7 @@ bool sqlCURL::Insert(sqlTable* table, const sqlIndexArray& columns, const wxStri
         return false;
     if (table->GetNbRows() == 0)
         return true;
-    wxString sql = GetInsertHead(*table, target, columns) + " Values ";
-    for (int r = 0; r < table->GetNbRows(); ++r)
-    {
-        if (r > 0)
-            sql += ",";
-        sql += GetInsertValues(*table, r, columns);
-    }
-    return Query(sql);
+    return Query(GetInsertHead(*table, target, columns) + " Values " + AllValues(*table, columns));
 }
 
 bool sqlCURL::InsertAll(sqlTable* table)
@@ -492,14 +498,7 @@ bool sqlCURL::Replace(sqlTable* table, const sqlIndexArray& columns, const wxStr
             sql += ",";
         sql += table->GetColumnName(columns[i]);
     }
-    sql += ") Values ";
-    for (int r = 0; r < table->GetNbRows(); ++r)
-    {
-        if (r > 0)
-            sql += ",";
-        sql += GetInsertValues(*table, r, columns);
-    }
-    return Query(sql);
+    return Query(sql + ") Values " + AllValues(*table, columns));
 }
 
 bool sqlCURL::ReplaceAll(sqlTable* table)

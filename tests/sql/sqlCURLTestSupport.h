@@ -17,8 +17,8 @@
 #include <wx/filename.h>
 
 #include "advCharset.h"
-#include "advMessage.h"
 #include "sqlCURL.h"
+#include "sqlMessageTestSupport.h"
 
 // Keeps libcurl set up from the first test that needs it to the end of the
 // program (a request thread may still be finishing after its test).
@@ -28,16 +28,11 @@ inline void EnsureCurlGlobal()
     ASSERT_TRUE(global.IsOk());
 }
 
-class CurlSink : public advMessage
+// Keeps the lines, and the progress texts as they replace the last line;
+// cancels the work once told to.
+class CurlSink : public MessageLines
 {
 public:
-    void AddLine(const wxString& text, int type) override { lines.push_back({text, type}); }
-    void AddLines(const wxArrayString& texts) override
-    {
-        for (const wxString& t : texts)
-            AddLine(t, advMESSAGE_PLAIN);
-    }
-    wxString GetProgression() const override { return lines.empty() ? wxString() : lines.back().first; }
     void SetProgression(const wxString& text) override
     {
         progressions.push_back(text);
@@ -48,7 +43,6 @@ public:
         if (cancelAfter > 0 && static_cast<int>(progressions.size()) >= cancelAfter)
             cancelled = true;
     }
-    void Clear() override { lines.clear(); }
     void SetCancelled(bool flag) override { cancelled = flag; }
     bool IsRunning() const override { return !cancelled; }
 
@@ -67,7 +61,6 @@ public:
         return out;
     }
 
-    std::vector<std::pair<wxString, int>> lines;
     std::vector<wxString> progressions;
     int cancelAfter = 0; // cancels once that many progressions were shown
     bool cancelled = false;
