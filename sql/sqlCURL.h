@@ -18,9 +18,9 @@
 #include <wx/string.h>
 #include <wx/thread.h>
 
-struct cJSON;
 #include "sqlEngine.h"
 
+struct cJSON;
 class advCircularBuffer;
 class advMessage;
 class sqlBase;
@@ -231,6 +231,9 @@ private:
 
 public:
     // ================================================================
+    // The HTTP, download and FTP client: static operations, each on a
+    // libcurl handle of its own, callable from any thread.
+
     // ---- Process-wide set-up ----
 
     // libcurl's global initialisation; counted, so that nested owners may
