@@ -10,6 +10,7 @@
 #include "advTools.h"
 #include "sqlBase.h"
 #include "sqlCURL.h"
+#include "sqlMySQL.h"
 
 namespace
 {
@@ -567,21 +568,9 @@ void sqlCURL::CreateTable(wxString& out, sqlTable* table, bool withPrimary, bool
             out += ",";
         out += "\n";
     }
+    // The same clauses as the MySQL engine writes.
     if (withForeign && options == "INNODB")
-        for (int k = 0; k < table->GetNbForeignKeys(); ++k)
-        {
-            const sqlForeignKey* key = table->GetForeignKey(k);
-            const sqlTable* referenced = key ? key->GetReferencedTable() : nullptr;
-            if (!advTools::Assert(referenced != nullptr))
-                continue;
-            wxString own, their;
-            for (size_t i = 0; i < key->GetColumns().size(); ++i)
-                own += (i ? "," : "") + table->GetColumnName(key->GetColumns()[i]);
-            for (size_t i = 0; i < key->GetReferencedColumns().size(); ++i)
-                their += (i ? "," : "") + referenced->GetColumnName(key->GetReferencedColumns()[i]);
-            out += wxString::Format(", Foreign Key Fk_%s_With_%s_%d (", table->GetName(), referenced->GetName(), k + 1) +
-                   own + ") References " + referenced->GetName() + " (" + their + ") \n";
-        }
+        out += sqlMySQL::ForeignKeyClauses(*table);
     if (withPrimary && !table->GetPrimary().empty())
         out += ", Primary Key (" + table->GetPrimaryColumns(",") + ")\n";
     out += ") ENGINE = " + (options.empty() ? wxString("MYISAM") : options);
