@@ -94,19 +94,19 @@ bool ParseInteger(const char* text, size_t length, int64_t& value)
 // buffers.
 void LoadText(sqlData* value, const char* data, size_t length, wxString& scratch)
 {
-    size_t i = 0;
-    while (i < length && static_cast<unsigned char>(data[i]) < 0x80)
-        ++i;
-    if (i < length)
-    {
-        value->Load(advCharset::FromUTF8(data, length));
-        return;
-    }
     // Both buffers keep their size from row to row: no allocation.
     thread_local std::wstring wide;
     wide.resize(length);
     for (size_t k = 0; k < length; ++k)
-        wide[k] = static_cast<wchar_t>(data[k]);
+    {
+        const unsigned char byte = static_cast<unsigned char>(data[k]);
+        if (byte >= 0x80)
+        {
+            value->Load(advCharset::FromUTF8(data, length));
+            return;
+        }
+        wide[k] = static_cast<wchar_t>(byte);
+    }
     scratch.assign(wide.data(), length);
     value->Load(scratch);
 }
@@ -525,10 +525,11 @@ bool sqlMySQL::ReadRow(char** row, const unsigned long* lengths, MYSQL_RES* resu
                        wxString* outOfRange) const
 {
     bool fits = true;
-    const unsigned int columns = mysql_num_fields(result);
-    for (unsigned int i = 0; i < columns; ++i)
+    const sqlFieldArray& fields = record->GetFields();
+    const size_t columns = std::min<size_t>(mysql_num_fields(result), fields.size());
+    for (size_t i = 0; i < columns; ++i)
     {
-        sqlField* field = record->GetField(static_cast<int>(i));
+        sqlField* field = fields[i];
         sqlData* value = field ? field->GetDataPtr() : nullptr;
         if (!value)
             continue;
