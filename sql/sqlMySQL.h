@@ -119,8 +119,10 @@ public:
     bool CloseCursor(int id) override;
     sqlRecord* Foreach(int id) override;
     int GetNbCursors() override { return static_cast<int>(m_cursors.size()); }
-    // Every row in multi-row statements, each kept below the server's
-    // max_allowed_packet; several statements run in one transaction.
+    // Every row in multi-row statements, each below the server's
+    // max_allowed_packet and small enough for the server to work on one
+    // while the next is built; a table of several rows goes in one
+    // transaction (unless the caller holds one).
     bool Insert(sqlTable* table, const sqlIndexArray& columns, const wxString& target) override;
     bool InsertAll(sqlTable* table) override;
     bool Replace(sqlTable* table, const sqlIndexArray& columns, const wxString& target) override;
