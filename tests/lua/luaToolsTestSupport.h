@@ -13,23 +13,12 @@
 #include <wx/filename.h>
 
 #include "advMessage.h"
+#include "testMessageLines.h"
 #include "luaAppConsole.h"
 
-class RecordingSink : public advMessage
+class RecordingSink : public MessageLines
 {
 public:
-    void AddLine(const wxString& text, int type) override { lines.push_back({text, type}); }
-    void AddLines(const wxArrayString& texts) override
-    {
-        for (const wxString& t : texts)
-            AddLine(t, 0);
-    }
-    wxString GetProgression() const override { return lines.empty() ? wxString() : lines.back().first; }
-    void SetProgression(const wxString&) override {}
-    void Clear() override { lines.clear(); }
-    void SetCancelled(bool) override {}
-    bool IsRunning() const override { return true; }
-
     wxString Text(size_t i) const { return i < lines.size() ? lines[i].first : wxString("<none>"); }
     bool Has(const wxString& part) const
     {
@@ -38,7 +27,6 @@ public:
                 return true;
         return false;
     }
-    std::vector<std::pair<wxString, int>> lines;
 };
 
 // A console whose messages go to a recording sink.

@@ -9,7 +9,7 @@
 
 #include <wx/xml/xml.h>
 
-#include "sqlMessageTestSupport.h"
+#include "testMessageLines.h"
 #include "advXmlDocument.h"
 #include "sqlBase.h"
 #include "sqlTable.h"

@@ -18,7 +18,7 @@
 
 #include "advCharset.h"
 #include "sqlCURL.h"
-#include "sqlMessageTestSupport.h"
+#include "testMessageLines.h"
 
 // Keeps libcurl set up from the first test that needs it to the end of the
 // program (a request thread may still be finishing after its test).

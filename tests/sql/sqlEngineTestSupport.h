@@ -11,7 +11,7 @@
 
 #include <unistd.h>
 
-#include "sqlMessageTestSupport.h"
+#include "testMessageLines.h"
 #include "sqlSQLite.h"
 
 // Kept apart from the helpers of other test files linked into the same binary.

@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "sqlMessageTestSupport.h"
+#include "testMessageLines.h"
 #include "sqlMySQL.h"
 #include "testSupport.h"
 

@@ -14,7 +14,7 @@
 #include "sqlBase.h"
 #include "sqlChrono.h"
 #include "sqlDate.h"
-#include "sqlMessageTestSupport.h"
+#include "testMessageLines.h"
 #include "sqlODBC.h"
 #include "sqlRecord.h"
 #include "sqlTable.h"

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "advCharset.h"
-#include "sqlMessageTestSupport.h"
+#include "testMessageLines.h"
 #include "sqlTable.h"
 #include "testSupport.h"
 
