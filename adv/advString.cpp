@@ -289,6 +289,21 @@ int advString::FindFirstOf(const wxString& text, const wxString& set)
 
 // ---- Arrays ----
 
+std::vector<std::pair<wxString, wxString>> advString::SplitKeyValues(const wxString& text)
+{
+    std::vector<std::pair<wxString, wxString>> out;
+    wxArrayString items;
+    Split(items, text, ';', TRIM_BOTH);
+    for (const wxString& item : items)
+    {
+        wxArrayString parts;
+        Split(parts, item, '=', TRIM_BOTH);
+        if (advTools::Assert(parts.size() == 2))
+            out.emplace_back(parts[0], parts[1]);
+    }
+    return out;
+}
+
 void advString::Split(wxArrayString& out, const wxString& text, wxChar separator, int mode)
 {
     SplitOn(out, text, separator, separator, mode, true);

@@ -9,6 +9,9 @@
 #include <wx/any.h>
 #include <wx/arrstr.h>
 #include <wx/dynarray.h>
+#include <utility>
+#include <vector>
+
 #include <wx/string.h>
 
 // The control character codes 0 to 31, as handed to the escape formatting.
@@ -94,6 +97,10 @@ public:
     // parts are kept (dropped for a blank separator); a final empty part is
     // never added.
     static void Split(wxArrayString& out, const wxString& text, wxChar separator, int mode = TRIM_NONE);
+    // "k=v;k=v" texts (connection options, script parameters): items cut at
+    // ';', each at '=', both trimmed; pairs come in text order. An item
+    // without exactly two parts is reported by an assertion and skipped.
+    static std::vector<std::pair<wxString, wxString>> SplitKeyValues(const wxString& text);
     // As Split with two separators and no exception for blanks.
     static void SplitTwo(wxArrayString& out, const wxString& text, wxChar first, wxChar second,
                          int mode = TRIM_NONE);

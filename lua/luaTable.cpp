@@ -1326,15 +1326,8 @@ wxString luaTable::ToKeyValueString(wxChar separator)
 
 luaTable& luaTable::SetFromKeyValueString(const wxString& text)
 {
-    wxArrayString items;
-    advString::Split(items, text, ';', advString::TRIM_BOTH);
-    for (const wxString& item : items)
-    {
-        wxArrayString parts;
-        advString::Split(parts, item, '=', advString::TRIM_BOTH);
-        if (advTools::Assert(parts.size() == 2))
-            SetString(luaKey(parts[0]), parts[1]);
-    }
+    for (const auto& [key, value] : advString::SplitKeyValues(text))
+        SetString(luaKey(key), value);
     return *this;
 }
 

@@ -227,15 +227,8 @@ void sqlCursorMySQLArray::RemoveAt(size_t index, size_t count)
 std::map<wxString, wxString> sqlMySQL::ReadKeyValues(const wxString& text)
 {
     std::map<wxString, wxString> out;
-    wxArrayString items;
-    advString::Split(items, text, ';', advString::TRIM_BOTH);
-    for (const wxString& item : items)
-    {
-        wxArrayString parts;
-        advString::Split(parts, item, '=', advString::TRIM_BOTH);
-        if (advTools::Assert(parts.size() == 2))
-            out[parts[0]] = parts[1];
-    }
+    for (const auto& [key, value] : advString::SplitKeyValues(text))
+        out[key] = value; // a later key replaces an earlier one
     return out;
 }
 

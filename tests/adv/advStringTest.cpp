@@ -344,3 +344,16 @@ TEST(advStringValue, KeepsItsTypeInsideAny)
     wxString converted;
     EXPECT_FALSE(any.GetAs(&converted));
 }
+
+TEST(advStringKeyValues, PairsInOrderTrimmedAndMalformedItemsSkipped)
+{
+    AssertCounter asserts;
+    const auto pairs = advString::SplitKeyValues(" ssl = 1 ;compress=0;broken;a=b=c; ssl=0 ;");
+    ASSERT_EQ(pairs.size(), 3u);
+    EXPECT_EQ(pairs[0].first, "ssl");
+    EXPECT_EQ(pairs[0].second, "1");
+    EXPECT_EQ(pairs[1].first, "compress");
+    EXPECT_EQ(pairs[2].second, "0");
+    EXPECT_EQ(asserts.Count(), 2); // "broken" and "a=b=c"
+    EXPECT_TRUE(advString::SplitKeyValues("").empty());
+}
