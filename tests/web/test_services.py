@@ -169,8 +169,15 @@ class FtpsTest(unittest.TestCase):
             ftp.retrbinary('RETR smoke.bin', out.write)
             self.assertEqual(out.getvalue(), data)
             ftp.rename('smoke.bin', 'smoke2.bin')
+            # A listing that is not empty: an empty TLS data transfer can be closed by the
+            # server before the client's handshake has settled, which the client reports as an
+            # error of its own.
+            ftp.storbinary('STOR keep.bin', io.BytesIO(b'k'))
             ftp.delete('smoke2.bin')
-            self.assertNotIn('smoke2.bin', ftp.nlst())
+            names = ftp.nlst()
+            self.assertIn('keep.bin', names)
+            self.assertNotIn('smoke2.bin', names)
+            ftp.delete('keep.bin')
 
     def test_plain_ftp_is_refused(self):
         ftp = ftplib.FTP(timeout=30)
