@@ -10,6 +10,8 @@
 #include "advPrompt.h"
 #include "advString.h"
 #include "advTools.h"
+#include "sqlDate.h"
+#include "sqlField.h"
 
 // ---------------------------------------------------------------- sqlData
 
@@ -309,17 +311,7 @@ wxString sqlChar::Format(const wxString& pattern, const wxString& nullText) cons
 
 wxString sqlChar::Quote(const wxString& text)
 {
-    wxString out;
-    out.reserve(text.length() + 2);
-    out += '\'';
-    for (wxString::const_iterator it = text.begin(); it != text.end(); ++it)
-    {
-        if (*it == '\'')
-            out += '\'';
-        out += *it;
-    }
-    out += '\'';
-    return out;
+    return "'" + sqlField::EscapeQuote(text) + "'";
 }
 
 wxString sqlChar::GetSQL() const

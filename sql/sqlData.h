@@ -154,8 +154,7 @@ public:
     const wxString& GetText() const { return m_text; }
     int GetMaxLength() const { return m_maxLength; }
 
-    // The text as a quoted SQL literal: single quotes doubled (every session
-    // of a server that could read backslash escapes has them switched off).
+    // The text as a quoted SQL literal, escaped by sqlField::EscapeQuote.
     static wxString Quote(const wxString& text);
 
 protected:

@@ -241,14 +241,11 @@ wxString sqlField::EscapeQuote(const wxString& text)
 {
     wxString out;
     out.reserve(text.length() + 2);
-    for (size_t i = 0; i < text.length(); ++i)
+    for (wxString::const_iterator it = text.begin(); it != text.end(); ++it)
     {
-        const wxUniChar c = text[i];
-        if (c == '\\' && i + 1 < text.length() && text[i + 1] == '\'')
-            continue;
-        if (c == '\'')
+        if (*it == '\'')
             out += '\'';
-        out += c;
+        out += *it;
     }
     return out;
 }
@@ -309,11 +306,11 @@ wxString sqlField::MakeInClause(const wxString& list, bool numeric)
             if (numeric && IsPlainNumber(items[i]))
                 out += items[i];
             else
-                out += "'" + EscapeQuote(items[i]) + "'";
+                out += sqlChar::Quote(items[i]);
         }
         return out + ") ";
     }
     if (numeric && IsPlainNumber(list))
         return " = " + list + " ";
-    return " = '" + EscapeQuote(list) + "' ";
+    return " = " + sqlChar::Quote(list) + " ";
 }

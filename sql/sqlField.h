@@ -130,8 +130,9 @@ public:
     int Compare(const sqlData* other) const;
     int Compare(const sqlField& other) const { return Compare(other.m_value); }
 
-    // Every backslash directly before a single quote dropped, then every
-    // single quote doubled.
+    // Every single quote doubled and nothing else: the one rule of every
+    // SQL text literal (sessions of servers that could read backslash
+    // escapes run with NO_BACKSLASH_ESCAPES, so a backslash is a character).
     static wxString EscapeQuote(const wxString& text);
     // A backslash before every single quote. Not an SQL literal: literals
     // are built with EscapeQuote.

@@ -660,9 +660,8 @@ int32_t sqlODBC::LastInsertId()
 
 bool sqlODBC::SetAutoIncrement(const wxString& table, int32_t value)
 {
-    wxString name = table;
-    name.Replace("'", "''");
-    return Query("DBCC CHECKIDENT('" + name + "', RESEED, " + wxString::Format("%-d", static_cast<int>(value)) + ")");
+    return Query("DBCC CHECKIDENT(" + sqlChar::Quote(table) + ", RESEED, " +
+                 wxString::Format("%-d", static_cast<int>(value)) + ")");
 }
 
 bool sqlODBC::Truncate(const wxString& table)

@@ -64,9 +64,7 @@ wxString sqlODBC::GetKeysQuery(const wxString& filter)
 
 wxString sqlODBC::GetKeyColumnQuery(const wxString& table, int indexId, int position)
 {
-    wxString name = table;
-    name.Replace("'", "''");
-    return wxString::Format("Select index_col('%s',%-d,%-d)", name, indexId, position);
+    return "Select index_col(" + sqlChar::Quote(table) + wxString::Format(",%-d,%-d)", indexId, position);
 }
 
 std::unique_ptr<sqlRecord> sqlODBC::NewColumnsRecord()

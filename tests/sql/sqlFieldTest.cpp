@@ -247,9 +247,13 @@ TEST(sqlField, Compare)
 
 TEST(sqlField, SqlTextHelpers)
 {
+    // Quotes are doubled and nothing else: a backslash is a character like
+    // any other, so a literal names the value stored.
     EXPECT_EQ(sqlField::EscapeQuote("l'eau"), "l''eau");
-    EXPECT_EQ(sqlField::EscapeQuote("O\\'Brien"), "O''Brien");
+    EXPECT_EQ(sqlField::EscapeQuote("O\\'Brien"), "O\\''Brien");
     EXPECT_EQ(sqlField::EscapeQuote("a\\b"), "a\\b");
+    EXPECT_EQ(sqlField::EscapeQuote("abc\\"), "abc\\");
+    EXPECT_EQ(sqlChar::Quote("O\\'Brien"), "'O\\''Brien'");
     EXPECT_EQ(sqlField::EscapeBackslash("l'eau"), "l\\'eau");
 
     struct Case
@@ -271,6 +275,9 @@ TEST(sqlField, SqlTextHelpers)
         {"x", true, " = 'x' "},
         {"5,", true, " = '5,' "}, // the trailing empty part is dropped: one item
         {"l'eau,b", false, " In ('l''eau','b') "},
+        {"O\\'Brien,b", false, " In ('O\\''Brien','b') "},
+        {"O\\'Brien", false, " = 'O\\''Brien' "},
+        {"x\\", true, " = 'x\\' "},
         {"1 or 1=1", true, " = '1 or 1=1' "},
         {"", false, " = '' "},
         {"a,,b", false, " In ('a','','b') "},

@@ -530,6 +530,13 @@ TEST(sqlMySQLStatements, BackslashesAndQuotesRoundTrip)
     EXPECT_EQ(e.SelectInt("Select CHAR_LENGTH(Nom) From T Where Id = 0"), 11);
     // "C:\dossier\" and "\" end with a backslash.
     EXPECT_EQ(e.SelectInt("Select count(*) From T Where Right(Nom, 1) = '\\'"), 2);
+    // Every literal built from a value names that value: a where clause
+    // from a list finds each row.
+    for (size_t i = 0; i < std::size(values); ++i)
+        EXPECT_EQ(e.SelectInt("Select Id From T Where Nom" + sqlField::MakeInClause(values[i], false), -1),
+                  static_cast<int>(i))
+            << values[i];
+    EXPECT_EQ(e.SelectInt("Select count(*) From T Where Nom" + sqlField::MakeInClause("O'Brien\\',\\", false)), 2);
     EXPECT_EQ(sink.Errors(), 0) << sink.All();
 }
 

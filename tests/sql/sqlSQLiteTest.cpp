@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include "advCharset.h"
+#include "advString.h"
 #include "sqlAny.h"
 #include "sqlBase.h"
 #include "sqlChrono.h"
@@ -779,8 +780,20 @@ TEST(sqlSQLiteShell, AwkwardValuesSurviveEitherMode)
         ASSERT_EQ(db.TableLoad(&back), n);
         for (int i = 0; i < n; ++i)
             EXPECT_EQ(back.GetCell(1, i), t.GetCell(1, i)) << (utf8 ? "utf8 " : "cp1252 ") << i;
-        // Found again by a where clause built from the value.
+        // Found again by a where clause built from the value, and by the
+        // condition fragment of a list (texts that hold no list separator
+        // and no blanks at their ends, which the list cuts and trims).
         EXPECT_TRUE(db.RowExists(&back, 3)) << utf8;
+        for (int i = 1; i < n; ++i)
+        {
+            const wxString text = back.GetCell(1, i);
+            wxString trimmed = text;
+            advString::TrimBoth(trimmed);
+            if (text.Contains(",") || trimmed != text)
+                continue;
+            EXPECT_EQ(db.SelectInt("Select N From T Where A" + sqlField::MakeInClause(text, false), -1), i) << text;
+            EXPECT_EQ(db.SelectInt("Select N From T Where A In (" + sqlChar::Quote(text) + ",'-')", -1), i) << text;
+        }
     }
 }
 
