@@ -145,7 +145,8 @@ class sqlRanking : public sqlLong
 public:
     sqlRanking() : sqlLong(-1) {}
     explicit sqlRanking(int32_t rank) : sqlLong(rank) {}
-    sqlRanking(const sqlRanking& other) : sqlLong(other.GetLong(0)) {}
+    // A null rank stays null (holding -1).
+    sqlRanking(const sqlRanking& other) : sqlLong(other) { m_value = other.m_value; }
 
     void SetNull(bool flag = true) override;
     // A rank above 0 with the pattern (default "%-ld"); otherwise the null text.

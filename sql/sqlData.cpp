@@ -564,12 +564,15 @@ bool sqlLong::Assign(const sqlData* source)
 {
     if (!advTools::Assert(source != nullptr))
         return false;
-    const bool null = source->IsNull();
-    const int32_t v = source->GetLong(0);
-    if (null)
+    // The flag and the number as they are: SetLong would make a time that
+    // holds -1 null, and a copy must keep what the source holds.
+    if (source->IsNull())
+    {
         SetNull(true);
-    else
-        SetLong(v);
+        return true;
+    }
+    m_value = source->GetLong(0);
+    m_null = false;
     return true;
 }
 

@@ -386,10 +386,65 @@ TEST(sqlData, TextValueShapes)
     EXPECT_TRUE(sqlChar(sqlTypeText, "314").CopyTo(&target));
     EXPECT_EQ(target.GetLong(), 314);
     EXPECT_FALSE(sqlLong(1).CopyTo(nullptr));
+    // A copy carries the flag and the number: -1 copied into a time is the
+    // time that holds -1 without being null, as its canonical text gives.
     sqlChrono time;
     EXPECT_TRUE(sqlLong(-1).CopyTo(&time));
-    EXPECT_TRUE(time.IsNull());
+    EXPECT_FALSE(time.IsNull());
     EXPECT_EQ(time.GetLong(99), -1);
+    EXPECT_EQ(time.UnLoad(), "-1");
+}
+
+TEST(sqlData, CopiesKeepTheNullFlagAndTheNumber)
+{
+    struct Case
+    {
+        const char* name;
+        Factory make;
+        const char* text; // loaded; nullptr: made null
+    } cases[] = {
+        {"time holding -1", [] { return new sqlChrono(); }, "-1"},
+        {"null time", [] { return new sqlChrono(); }, nullptr},
+        {"inverse time holding -1", [] { return new sqlChronoInv(); }, "-1"},
+        {"status", [] { return new sqlChrono(); }, "-3"},
+        {"null rank", [] { return new sqlRanking(); }, nullptr},
+        {"no rank", [] { return new sqlRanking(); }, "-1"},
+        {"rank 0", [] { return new sqlRanking(); }, "0"},
+        {"rank", [] { return new sqlRanking(); }, "7"},
+        {"null long", [] { return new sqlLong(); }, nullptr},
+        {"long -1", [] { return new sqlLong(); }, "-1"},
+        {"null short", [] { return new sqlShort(); }, nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<sqlData> source(c.make());
+        if (c.text)
+            source->Load(c.text);
+        else
+            source->SetNull(true);
+        const wxString text = source->UnLoad();
+        const bool null = source->IsNull();
+        const int32_t number = source->GetLong(12345);
+        auto same = [&](const sqlData& copy, const char* how)
+        {
+            EXPECT_EQ(copy.IsNull(), null) << how;
+            EXPECT_EQ(copy.UnLoad(), text) << how;
+            EXPECT_EQ(copy.GetLong(12345), number) << how;
+            EXPECT_EQ(copy.GetSQL(), source->GetSQL()) << how;
+        };
+        std::unique_ptr<sqlData> clone(source->Clone());
+        same(*clone, "Clone");
+        std::unique_ptr<sqlData> target(c.make());
+        target->Load("42");
+        EXPECT_TRUE(source->CopyTo(target.get()));
+        same(*target, "CopyTo");
+        alignas(sqlData::kPlacementAlign) unsigned char storage[sizeof(sqlChronoInv) + sizeof(sqlRanking)];
+        ASSERT_LE(source->GetPlacementSize(), sizeof storage);
+        sqlData* placed = source->CloneAt(storage);
+        same(*placed, "CloneAt");
+        placed->~sqlData();
+    }
 }
 
 TEST(sqlData, ReadBufferTakesWindowsCodePageAndTrims)

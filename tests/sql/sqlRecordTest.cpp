@@ -185,6 +185,25 @@ TEST(sqlRecord, CopiesBetweenRecords)
     three.CopyTo(five);
     EXPECT_EQ(five.UnLoadLine('|'), "12|Dupont|83456|8|9|");
 
+    // A time that holds -1 without being null, and a null rank, survive
+    // field and record copies as they are.
+    sqlRecord timed;
+    Fill(timed);
+    timed.AddField(new sqlField(new sqlRanking(), "Clt"));
+    ASSERT_TRUE(timed.LoadFromString("12|Dupont|-1|3", '|'));
+    timed.GetField(3)->SetNull(true);
+    ASSERT_EQ(timed.UnLoadLine('|'), "12|Dupont|-1||");
+    sqlRecord target;
+    Fill(target);
+    target.AddField(new sqlField(new sqlRanking(5), "Clt"));
+    timed.CopyTo(target);
+    EXPECT_EQ(target.UnLoadLine('|'), "12|Dupont|-1||");
+    EXPECT_EQ(sqlRecord(timed).UnLoadLine('|'), "12|Dupont|-1||");
+    sqlField field(new sqlChrono(83000), "Tps");
+    field.SetValue(*timed.GetField(2));
+    EXPECT_EQ(field.UnLoad(), "-1");
+    EXPECT_FALSE(field.IsNull());
+
     // By name, through the canonical text.
     sqlRecord other;
     other.AddField(new sqlField(new sqlChar(), "Tps"));
