@@ -118,10 +118,12 @@ int sqlData::GetInt(int def) const
         return 0;
     case sqlTypeSmallDatetime:
     case sqlTypeDatetime:
-    {
-        const wxDateTime dt = GetDateTime(wxDefaultDateTime);
-        return dt.IsValid() ? dt.GetHour() : def;
-    }
+        // The stored hour itself: a trip through the date library's local
+        // time would carry large milliseconds into the next day and move
+        // the hour on a daylight-saving day.
+        if (const auto* date = dynamic_cast<const sqlGenericDate*>(this))
+            return date->GetHour();
+        return def;
     default:
     {
         const int64_t v = sqlLong::LeadingInteger(Format(wxString(), wxString()));
@@ -149,14 +151,11 @@ void sqlData::SetInt(int value)
     case sqlTypeSmallDatetime:
     case sqlTypeDatetime:
     {
-        wxDateTime dt = GetDateTime(wxDefaultDateTime);
-        if (dt.IsValid() && value >= 0 && value < 24)
-        {
-            dt.SetHour(static_cast<wxDateTime::wxDateTime_t>(value));
-            SetDateTime(dt);
-        }
-        else
-            advTools::Assert(false);
+        // Only the stored hour changes; the other parts stay as they are.
+        auto* date = dynamic_cast<sqlGenericDate*>(this);
+        if (advTools::Assert(date && !date->IsNull() && value >= 0 && value < 24))
+            date->Set(date->GetYear(), date->GetMonth(), date->GetDay(), value, date->GetMinute(), date->GetSecond(),
+                      date->GetMillisecond());
         break;
     }
     default:

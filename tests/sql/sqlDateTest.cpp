@@ -331,6 +331,51 @@ TEST(sqlDate, LocalDateTimes)
     EXPECT_EQ(sqlDate::FormatToday(), wxDateTime::Today().Format("%d/%m/%Y"));
 }
 
+TEST(sqlDate, HourAsIntegerIsTheStoredHour)
+{
+    // The hour read and replaced by GetInt and SetInt is the stored one, in
+    // any time zone, on a daylight-saving day and with large milliseconds.
+    ScopedTimeZone zone("Europe/Paris");
+    struct Case
+    {
+        const char* value;
+        int hour;
+        int newHour;
+        const char* after;
+    } cases[] = {
+        {"2021/12/10 23:59:59.5000", 23, 5, "2021/12/10 05:59:59.5000"},
+        {"2021/03/28 02:30:00.000", 2, 2, "2021/03/28 02:30:00.000"}, // not a local time in Paris
+        {"2021/03/28 05:10:00.000", 5, 2, "2021/03/28 02:10:00.000"},
+        {"2021/10/31 02:30:00.000", 2, 3, "2021/10/31 03:30:00.000"}, // a local time met twice
+        {"2021/02/28 00:00:00.000", 0, 23, "2021/02/28 23:00:00.000"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.value);
+        sqlDatetime t;
+        t.Load(c.value);
+        EXPECT_EQ(t.GetInt(-1), c.hour);
+        t.SetInt(c.newHour);
+        EXPECT_EQ(t.UnLoad(), c.after);
+        sqlSmallDatetime s;
+        s.Load(c.value);
+        EXPECT_EQ(s.GetInt(-1), c.hour);
+        s.SetInt(c.newHour);
+        EXPECT_EQ(s.GetSQL(), wxString("'") + c.after + "'");
+    }
+    // Outside the hours of a day, or on a null value: reported, unchanged.
+    AssertCounter asserts;
+    sqlDatetime t(2021, 12, 10, 8, 0, 0, 0);
+    t.SetInt(24);
+    t.SetInt(-1);
+    sqlDatetime none;
+    none.SetInt(5);
+    EXPECT_EQ(asserts.Count(), 3);
+    EXPECT_EQ(t.UnLoad(), "2021/12/10 08:00:00.000");
+    EXPECT_TRUE(none.IsNull());
+    EXPECT_EQ(none.GetInt(-1), -1);
+}
+
 TEST(sqlDate, SecondsAcrossMidnight)
 {
     struct Case
