@@ -143,6 +143,19 @@ TEST(sqlDate, ParsersByPositionAndBySeparator)
         {"one-digit parts with time", true, "%2D/%2M/%4Y", "1/2/21 8:5", "2021/02/01 08:05:00.000", true},
         {"sql one-digit parts", false, "%4Y/%2M/%2D", "2021/2/1", "2021/02/01", true},
         {"digits only, fixed positions", false, "", "10122021", "2021/12/10", true},
+        // Digits only at the fixed positions of each order, the time and
+        // its milliseconds included (the digit 9 fills the separators).
+        {"sql positions with milliseconds", true, "%4Y/%2M/%2D", "20219129109089059039456", "2021/12/10 08:05:03.456",
+         true},
+        {"sql positions, canonical load", true, "", "20219129109089059039456", "2021/12/10 08:05:03.456", true},
+        {"day-first positions with milliseconds", true, "%2D/%2M/%4Y", "10912920219089059039456",
+         "2021/12/10 08:05:03.456", true},
+        // Parts beyond their range are brought to the nearest bound.
+        {"hour 24", true, "", "2021/12/10 24:00:00.000", "2021/12/10 23:00:00.000", true},
+        {"hour 23 kept", true, "", "2021/12/10 23:59:59.999", "2021/12/10 23:59:59.999", true},
+        {"minute and second 60", true, "", "10/12/2021 08:60:60", "2021/12/10 08:59:59.000", true},
+        {"day 32", false, "", "2021/12/32", "2021/12/31", true},
+        {"month 0", false, "", "2021/00/10", "2021/01/10", true},
         {"too short for day first", false, "%2D/%2M/%4Y", "1012202", nullptr, true},
         {"two parts only", false, "", "3/4", nullptr, true},
         {"sql order too short", false, "%4Y/%2M/%2D", "202", nullptr, true},
@@ -164,7 +177,8 @@ TEST(sqlDate, ParsersByPositionAndBySeparator)
             v = std::make_unique<sqlDatetime>(2000, 1, 1, 1, 1, 1, 1);
         else
             v = std::make_unique<sqlDate>(2000, 1, 1);
-        EXPECT_EQ(v->SetString(c.text, c.pattern), c.result);
+        const bool canonicalLoad = std::string(c.name).find("canonical load") != std::string::npos;
+        EXPECT_EQ(canonicalLoad ? v->Load(c.text) : v->SetString(c.text, c.pattern), c.result);
         if (c.canonical)
         {
             EXPECT_FALSE(v->IsNull());
