@@ -6,8 +6,9 @@ namespace
 {
 // Parses the pattern; on success returns the single conversion rewritten
 // with the length modifier the formatter will be given ("ll" for integers,
-// none for reals and texts) in `out`, with the literal parts unchanged.
-bool Normalise(const wxString& pattern, advPrintf::Kind kind, wxString& out)
+// none for reals and texts) in `out`, with the literal parts unchanged, and
+// its conversion character in `conversion`.
+bool Normalise(const wxString& pattern, advPrintf::Kind kind, wxString& out, char* conversion = nullptr)
 {
     out.clear();
     int conversions = 0;
@@ -76,6 +77,8 @@ bool Normalise(const wxString& pattern, advPrintf::Kind kind, wxString& out)
             return false;
         spec += conv;
         out += spec;
+        if (conversion)
+            *conversion = convc;
         ++conversions;
         i = j;
     }
@@ -89,12 +92,17 @@ bool advPrintf::Fits(const wxString& pattern, Kind kind)
     return Normalise(pattern, kind, out);
 }
 
-wxString advPrintf::Integer(const wxString& pattern, int64_t value, const char* fallback)
+wxString advPrintf::Integer(const wxString& pattern, int32_t value, const char* fallback)
 {
     wxString spec;
-    if (!Normalise(pattern, Kind::Integer, spec))
-        Normalise(wxString::FromAscii(fallback), Kind::Integer, spec);
-    return wxString::Format(spec, static_cast<long long>(value));
+    char conversion = 'd';
+    if (!Normalise(pattern, Kind::Integer, spec, &conversion))
+        Normalise(wxString::FromAscii(fallback), Kind::Integer, spec, &conversion);
+    // The formatter is given 64 bits; an unsigned form shows the value's own
+    // 32 bits (-1 in hexadecimal is ffffffff).
+    if (conversion == 'd' || conversion == 'i')
+        return wxString::Format(spec, static_cast<long long>(value));
+    return wxString::Format(spec, static_cast<unsigned long long>(static_cast<uint32_t>(value)));
 }
 
 wxString advPrintf::Real(const wxString& pattern, double value, const char* fallback)

@@ -25,7 +25,9 @@ bool Fits(const wxString& pattern, Kind kind);
 
 // Each formats the value with the pattern when it fits, else with the
 // fallback pattern (which the program itself supplies and which must fit).
-wxString Integer(const wxString& pattern, int64_t value, const char* fallback);
+// Integers are 32-bit values (a 16-bit value is passed as an int): the
+// unsigned forms u, x, X and o show those 32 bits.
+wxString Integer(const wxString& pattern, int32_t value, const char* fallback);
 wxString Real(const wxString& pattern, double value, const char* fallback);
 wxString Text(const wxString& pattern, const wxString& value);
 } // namespace advPrintf

@@ -1,3 +1,5 @@
+#include <cstdint>
+
 #include "advPrintf.h"
 #include "testSupport.h"
 
@@ -29,6 +31,12 @@ TEST(advPrintf, UnfitPatternFallsBackToDefault)
     EXPECT_EQ(advPrintf::Integer("%s%s%s%n", 42, "%-ld"), "42");
     EXPECT_EQ(advPrintf::Integer("%04ld", 42, "%-ld"), "0042");
     EXPECT_EQ(advPrintf::Integer("%hd", -5, "%-d"), "-5");
+    // Values are 32 bits wide, also in the unsigned forms.
+    EXPECT_EQ(advPrintf::Integer("%x", -1, "%-ld"), "ffffffff");
+    EXPECT_EQ(advPrintf::Integer("%lu", -1, "%-ld"), "4294967295");
+    EXPECT_EQ(advPrintf::Integer("%llo", INT32_MIN, "%-ld"), "20000000000");
+    EXPECT_EQ(advPrintf::Integer("%i", INT32_MIN, "%-ld"), "-2147483648");
+    EXPECT_EQ(advPrintf::Integer("%s", -1, "%x"), "ffffffff");
     EXPECT_EQ(advPrintf::Real("%d", 2.0, "%-.2lf"), "2.00");
     EXPECT_EQ(advPrintf::Real("%Lf", 2.0, "%-.2lf"), "2.000000");
     EXPECT_EQ(advPrintf::Text("[%s]", L"é€"), wxString(L"[é€]"));

@@ -331,6 +331,17 @@ TEST(sqlData, FormatPatternsFromOutsideNeverCrash)
         {std::make_unique<sqlLong>(42), "%05ld", L"00042"},
         {std::make_unique<sqlLong>(-5), "%-ld", L"-5"},
         {std::make_unique<sqlShort>(int16_t(7)), "%3d", L"  7"},
+        // Unsigned forms show the value's own width: 32 bits for a long, an
+        // int for a short.
+        {std::make_unique<sqlLong>(-1), "%x", L"ffffffff"},
+        {std::make_unique<sqlLong>(-1), "%u", L"4294967295"},
+        {std::make_unique<sqlLong>(INT32_MIN), "%#X", L"0X80000000"},
+        {std::make_unique<sqlLong>(-8), "%o", L"37777777770"},
+        {std::make_unique<sqlLong>(INT32_MIN), "%d", L"-2147483648"},
+        {std::make_unique<sqlLong>(255), "%04x", L"00ff"},
+        {std::make_unique<sqlShort>(int16_t(-1)), "%x", L"ffffffff"},
+        {std::make_unique<sqlShort>(int16_t(-2)), "%i", L"-2"},
+        {std::make_unique<sqlRanking>(3), "%02x", L"03"},
         {std::make_unique<sqlDouble>(2.0), "", L"2.00"},
         {std::make_unique<sqlDouble>(2.0), "%s", L"2.00"},
         {std::make_unique<sqlDouble>(2.0), "%.1f km", L"2.0 km"},
