@@ -418,15 +418,19 @@ int sqlCharNumber::Compare(const sqlData& other) const
     const int rule = sqlData::Compare(other);
     if (rule != kBothValues)
         return rule;
-    int64_t mine = 0;
-    if (sqlLong::ReadInteger(m_text, mine))
-    {
-        int64_t theirs = 0;
-        if (!sqlLong::ReadInteger(other.Format(wxString(), wxString()), theirs))
-            return 1;
+    // Integers in numeric order after every other text; other texts among
+    // themselves by code points. Both sides are classified the same way, so
+    // that the order is a strict weak one (a bib column mixing "12" and "A1"
+    // sorts the same whichever value is compared with which).
+    const wxString theirText = other.Format(wxString(), wxString());
+    int64_t mine = 0, theirs = 0;
+    const bool mineNumber = sqlLong::ReadInteger(m_text, mine);
+    const bool theirsNumber = sqlLong::ReadInteger(theirText, theirs);
+    if (mineNumber && theirsNumber)
         return mine < theirs ? -1 : mine > theirs ? 1 : 0;
-    }
-    return m_text.compare(other.Format(wxString(), wxString()));
+    if (mineNumber != theirsNumber)
+        return mineNumber ? 1 : -1;
+    return m_text.compare(theirText);
 }
 
 // ---------------------------------------------------------------- sqlShort

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "sqlChrono.h"
 #include "sqlData.h"
@@ -169,7 +170,39 @@ TEST(sqlData, TextCompares)
     EXPECT_GT(sqlChar(sqlTypeText, "9").Compare(sqlChar(sqlTypeText, "10")), 0);
     EXPECT_LT(sqlCharNumber("9").Compare(sqlCharNumber("10")), 0);
     EXPECT_EQ(sqlCharNumber("12").Compare(sqlCharNumber("A1")), 1);
-    EXPECT_GT(sqlCharNumber("A1").Compare(sqlCharNumber("12")), 0); // a text compares as text: 'A' after '1'
+    EXPECT_LT(sqlCharNumber("A1").Compare(sqlCharNumber("12")), 0); // a number sorts after a text, both ways
+    EXPECT_EQ(sqlCharNumber("012").Compare(sqlCharNumber("12")), 0);
+    EXPECT_GT(sqlCharNumber("B").Compare(sqlCharNumber("A1")), 0);
+}
+
+TEST(sqlData, CharNumberOrderIsAStrictWeakOrder)
+{
+    // A bib column mixing digits and letters: every pair answers opposite
+    // signs both ways and every triple is transitive, so sorts agree.
+    const char* texts[] = {"12", "A1", "9", "10", "010", "-3", "abc", " 7", "+5", "1e3", "Z", "#1", "1 2", "",
+                           "9223372036854775807", "-9223372036854775808"};
+    std::vector<std::unique_ptr<sqlCharNumber>> values;
+    for (const char* t : texts)
+        values.push_back(std::make_unique<sqlCharNumber>(t));
+    auto sign = [](int v) { return v < 0 ? -1 : v > 0 ? 1 : 0; };
+    for (const auto& a : values)
+        for (const auto& b : values)
+        {
+            const int ab = sign(a->Compare(*b));
+            EXPECT_EQ(ab, -sign(b->Compare(*a))) << a->UnLoad() << " / " << b->UnLoad();
+            for (const auto& c : values)
+            {
+                const int bc = sign(b->Compare(*c)), ac = sign(a->Compare(*c));
+                if (ab <= 0 && bc <= 0)
+                {
+                    EXPECT_LE(ac, 0) << a->UnLoad() << " / " << b->UnLoad() << " / " << c->UnLoad();
+                }
+                if (ab == 0 && bc == 0)
+                {
+                    EXPECT_EQ(ac, 0) << a->UnLoad() << " / " << b->UnLoad() << " / " << c->UnLoad();
+                }
+            }
+        }
 }
 
 TEST(sqlData, ArithmeticOperationsAndNullPropagation)
