@@ -299,6 +299,11 @@ TEST(sqlData, ParsingTexts)
         {"  -7", false, -7, -7, false, -7},
         {"3,5", false, 3, 3, false, 3.5},
         {"70000", false, 70000, 4464, false, 70000},
+        // 32-bit limits: the boundary reads as itself, one beyond saturates.
+        {"2147483647", false, INT32_MAX, -1, false, 2147483647.0},
+        {"-2147483648", false, INT32_MIN, 0, false, -2147483648.0},
+        {"2147483648", false, INT32_MAX, 0, false, 2147483648.0},
+        {"-2147483649", false, INT32_MIN, -1, false, -2147483649.0},
         {"99999999999", false, INT32_MAX, static_cast<int16_t>(99999999999LL & 0xFFFF), false, 99999999999.0},
         {"-99999999999", false, INT32_MIN, static_cast<int16_t>(-99999999999LL & 0xFFFF), false, -99999999999.0},
         {"inf", false, 0, 0, true, 0},
@@ -329,6 +334,45 @@ TEST(sqlData, ParsingTexts)
         {
             EXPECT_DOUBLE_EQ(d.GetDouble(), c.doubleValue);
         }
+    }
+}
+
+TEST(sqlData, LeadingIntegersSaturateAtTheLimits)
+{
+    struct Case
+    {
+        const char* text;
+        int64_t value;   // LeadingInteger
+        bool whole;      // ReadInteger
+        int32_t chrono;  // sqlChrono::Load
+        int asInt;       // GetInt of the text
+    } cases[] = {
+        {"9223372036854775807", INT64_MAX, true, INT32_MAX, INT_MAX},
+        {"9223372036854775808", INT64_MAX, true, INT32_MAX, INT_MAX},
+        {"99999999999999999999", INT64_MAX, true, INT32_MAX, INT_MAX},
+        {"-9223372036854775808", INT64_MIN, true, INT32_MIN, INT_MIN},
+        {"-9223372036854775809", INT64_MIN, true, INT32_MIN, INT_MIN},
+        {"2147483647", INT32_MAX, true, INT32_MAX, INT_MAX},
+        {"2147483648", 2147483648LL, true, INT32_MAX, INT_MAX},
+        {"-2147483648", INT32_MIN, true, INT32_MIN, INT_MIN},
+        {"-2147483649", -2147483649LL, true, INT32_MIN, INT_MIN},
+        {" +12x", 12, false, 12, 12},
+        {"-", 0, false, 0, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(sqlLong::LeadingInteger(c.text), c.value);
+        int64_t whole = 0;
+        EXPECT_EQ(sqlLong::ReadInteger(c.text, whole), c.whole);
+        if (c.whole)
+        {
+            EXPECT_EQ(whole, c.value);
+        }
+        sqlChrono t;
+        t.Load(c.text);
+        EXPECT_EQ(t.GetLong(), c.chrono);
+        EXPECT_EQ(sqlChar(sqlTypeText, c.text).GetInt(), c.asInt);
     }
 }
 
