@@ -113,20 +113,23 @@ int FractionDigits(int precision)
     return precision < 10 ? 3 : precision < 100 ? 2 : precision < 1000 ? 1 : 0;
 }
 
-// A text typed with a fraction separator ('.' or ',') and fewer fraction
-// digits than the precision reads ("1:23.4" at hundredths) gets the missing
-// zeros, so that the digits read from the right land where the timekeeper
-// meant them (83.40 s, not 12.34 s). Answers how many zeros to add.
-int MissingFractionZeros(std::wstring_view text, int wanted)
+// A text typed with a fraction separator ('.' or ',') has its fraction
+// fitted to the digits the precision reads, so that the digits read from the
+// right land where the timekeeper meant them: a shorter fraction gets the
+// missing zeros ("1:23.4" at hundredths is 83.40 s, not 12.34 s), a longer
+// one loses the digits below the precision ("12:34.5" at seconds is 12:34,
+// not 1:23:45; nothing is ever rounded). Answers how many digits to add
+// (negative: to drop) after the last digit of the text.
+int FractionShift(std::wstring_view text, int wanted)
 {
     const size_t separator = text.find_last_of(L".,");
-    if (wanted == 0 || separator == std::wstring_view::npos)
+    if (separator == std::wstring_view::npos)
         return 0;
-    int digits = 0;
+    int typed = 0;
     for (size_t i = separator + 1; i < text.size(); ++i)
         if (text[i] >= L'0' && text[i] <= L'9')
-            ++digits;
-    return digits < wanted ? wanted - digits : 0;
+            ++typed;
+    return wanted - typed;
 }
 } // namespace
 
@@ -568,8 +571,9 @@ bool sqlChrono::ParseFree(const wxString& text)
     if (SetStatusText(text))
         return true;
     wxString t = text;
+    // 'h' too: the display of times of an hour or more ("1h02:03.45").
     for (wxString::iterator it = t.begin(); it != t.end(); ++it)
-        if (*it == ':' || *it == ',' || *it == ';')
+        if (*it == ':' || *it == ',' || *it == ';' || *it == 'h')
             *it = '.';
     if (!m_null)
         m_value = 0;
@@ -612,8 +616,10 @@ bool sqlChrono::ParsePattern(const wxString& text, int precision, const wxString
         for (wchar_t c : rest)
             if (c != L',' && c != L'.')
                 hundredths += c;
-        hundredths.Append(L'0', static_cast<size_t>(MissingFractionZeros(rest, 2)));
-        sum += PartValue(hundredths) * 10;
+        int64_t value = PartValue(hundredths);
+        for (int shift = FractionShift(rest, 2); shift != 0; shift += shift > 0 ? -1 : 1)
+            value = shift > 0 ? value * 10 : value / 10;
+        sum += value * 10;
         StoreSum(sum);
         return true;
     }
@@ -622,7 +628,11 @@ bool sqlChrono::ParsePattern(const wxString& text, int precision, const wxString
     for (wchar_t c : t)
         if (c >= L'0' && c <= L'9')
             digits += c;
-    digits.append(static_cast<size_t>(MissingFractionZeros(t, FractionDigits(precision))), L'0');
+    const int shift = FractionShift(t, FractionDigits(precision));
+    if (shift > 0)
+        digits.append(static_cast<size_t>(shift), L'0');
+    else
+        digits.resize(digits.size() - static_cast<size_t>(-shift));
 
     // Units from the right: each takes its digits, or all that are left when
     // no more remain than it takes, which ends the reading.

@@ -170,6 +170,9 @@ TEST_F(sqlChronoTest, FreeParse)
         {"1:05", true, 1050, false},
         {"1:02:03.4", true, 1 * H + 2 * M + 3400, false},
         {"9:1:02:03.4", true, 1 * H + 2 * M + 3400, false}, // parts left of the hours are ignored
+        {"1h02:03.45", true, 1 * H + 2 * M + 3450, false},   // the display of an hour or more
+        {"01h02:03.456", true, 1 * H + 2 * M + 3456, false},
+        {"100h00:00.00", true, 100 * H, false},
         {" 1 : 23 . 45 ", true, 83450, false},
         {"abc", true, 0, false},
         {"ko", true, -1, true},
@@ -231,6 +234,18 @@ TEST_F(sqlChronoTest, PatternParse)
         {"83.", hundredths, 83000},
         {"1:23,4", "[P1]%-1h%-1m%2s.%3f", 83400},
         {"123.4", "[P10]%xs.%2f", 123400},
+        {"12:34.", "[P100]%-1h%-1m%2s.%1f", 12 * M + 34 * S},
+        {"1:23.", "[P1]%-1h%-1m%2s.%3f", 83000},
+        // A fraction typed longer than the pattern's loses the digits below
+        // its precision (nothing is rounded).
+        {"12:34.5", "[P1000]%-1h%-1m%2s", 12 * M + 34 * S},
+        {"12:34,56", "[P1000]%2hh%2m:%2s", 12 * M + 34 * S},
+        {"125.9", "[P1000]%xs", 125000},
+        {"1:23.45", "[P100]%-1h%-1m%2s.%1f", 83400},
+        {"1:23.456", hundredths, 83450},
+        {"1:23.4567", "[P1]%-1h%-1m%2s.%3f", 83456},
+        {"83,456", "[P10]%xs,%2f", 83450},
+        {"1:23,459", "[P10]%xs,%2f", 83450},
         // Without a fraction separator the digits are read from the right as they are.
         {"1234", hundredths, 12340},
         {"1:234", hundredths, 12340},
@@ -252,6 +267,37 @@ TEST_F(sqlChronoTest, PatternParse)
     sqlChrono big;
     big.SetString("99999999999999999999", hundredths);
     EXPECT_EQ(big.GetLong(), 2147483647);
+}
+
+TEST_F(sqlChronoTest, DisplayedTimesReadBack)
+{
+    // What a pattern writes, the parse with that pattern reads back as the
+    // time at the pattern's precision; the empty pattern writes the default
+    // display, which the free parse reads.
+    const char* patterns[] = {"",
+                              "[P10]%-1h%-1m%2s.%2f",
+                              "[P1]%-1h%-1m%2s.%3f",
+                              "[P100]%-1h%-1m%2s.%1f",
+                              "[P1000]%-1h%-1m%2s",
+                              "[P1000]%2hh%2m:%2s",
+                              "[P1]%2hh%2m:%2s.%3f",
+                              "[P10]%xs.%2f",
+                              "[P10]%xs,%2f",
+                              "[P1]%xs.%3f",
+                              "[P1000]%xs"};
+    const int32_t times[] = {10,         450,        3450,           59999,          60000,         83450,
+                             83456,      599999,     H - 1,          H,              H + 2 * M + 3456,
+                             10 * H + 1, 23 * H + 59 * M + 59999, 99 * H + 59 * M + 59999, 596 * H + 1234};
+    for (const char* pattern : patterns)
+        for (const int32_t ms : times)
+        {
+            const wxString text = sqlChrono::FormatChrono(ms, pattern);
+            const int precision = sqlChrono::GetPrecision(pattern);
+            sqlChrono back;
+            EXPECT_TRUE(back.SetString(text, pattern));
+            EXPECT_EQ(back.GetLong(), sqlChrono::Truncate(ms, *pattern ? precision : 10))
+                << "\"" << pattern << "\" " << text;
+        }
 }
 
 TEST_F(sqlChronoTest, TypedDurationsAndClockTimes)
