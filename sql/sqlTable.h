@@ -618,10 +618,15 @@ public:
     int AppendCsv(wxString& text, wxUniChar separator) const;
     int WriteCsv(wxTextOutputStream& stream, wxUniChar separator) const;
     // Creates or replaces the file with the header and the rows, lines
-    // ending with carriage return and line feed, in UTF-8 or (any other
-    // encoding) Windows-1252, without byte-order mark. False when the file
-    // cannot be written.
-    bool ExportCSV(const wxString& fileName, wxFontEncoding encoding, wxUniChar separator) const;
+    // ending with carriage return and line feed, in UTF-8, Windows-1252
+    // (also for the system and default encodings) or another encoding,
+    // without byte-order mark. A Windows-1252 file writes "?" for a character
+    // the set cannot hold and still answers true, after one warning line to
+    // the sink (one box without a sink) giving the number of cells that lost
+    // characters. False when the file cannot be written or the text cannot be
+    // converted to another encoding at all.
+    bool ExportCSV(const wxString& fileName, wxFontEncoding encoding, wxUniChar separator,
+                   advMessage* sink = nullptr) const;
     // The dump form: the header "\{name}\count" and one line per row, each
     // field's text ("|" as 0x08, line feed as 0x14, carriage return as 0x15)
     // followed by "|". Rows pass through the column record, which keeps the

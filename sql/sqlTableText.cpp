@@ -14,6 +14,8 @@
 #include <wx/xml/xml.h>
 
 #include "advCharset.h"
+#include "advMessage.h"
+#include "advPrompt.h"
 #include "advString.h"
 #include "advTools.h"
 #include "sqlChrono.h"
@@ -67,7 +69,22 @@ struct ByteOutput
 {
     std::string& out;
     bool utf8;
-    void Add(const wxString& text)
+    // Fields whose Windows-1252 bytes lost characters the set cannot hold
+    // (written "?").
+    int lostFields = 0;
+
+    void Add(const wxString& text) { Append(text, true); }
+    void Add(wxUniChar c)
+    {
+        if (c.IsAscii())
+            out += static_cast<char>(c.GetValue());
+        else
+            Append(wxString(c), false);
+    }
+    void AddAscii(const char* text, size_t n) { out.append(text, n); }
+
+private:
+    void Append(const wxString& text, bool field)
     {
         // Most texts are ASCII, whose bytes are the same in both sets.
         const wchar_t* p = text.wc_str();
@@ -77,7 +94,10 @@ struct ByteOutput
             ++ascii;
         if (ascii < n)
         {
-            out += utf8 ? advCharset::ToUTF8(text) : advCharset::ToCP1252(text);
+            bool whole = true;
+            out += utf8 ? advCharset::ToUTF8(text) : advCharset::ToCP1252(text, '?', &whole);
+            if (!whole && field)
+                ++lostFields;
             return;
         }
         const size_t at = out.size();
@@ -85,14 +105,6 @@ struct ByteOutput
         for (size_t i = 0; i < n; ++i)
             out[at + i] = static_cast<char>(p[i]);
     }
-    void Add(wxUniChar c)
-    {
-        if (c.IsAscii())
-            out += static_cast<char>(c.GetValue());
-        else
-            Add(wxString(c));
-    }
-    void AddAscii(const char* text, size_t n) { out.append(text, n); }
 };
 
 // Appends a CSV field. Only a text that would otherwise break the line
@@ -213,11 +225,14 @@ void AppendCsvLines(const sqlTable& table, Output& out, wxUniChar separator, con
     }
 }
 
-// The bytes of a CSV file in the encoding.
-std::string CsvFileBytes(const sqlTable& table, wxUniChar separator, wxFontEncoding encoding)
+// The bytes of a CSV file in the encoding, with the number of fields that
+// lost characters the encoding cannot hold; false when the text cannot be
+// converted at all.
+bool CsvFileBytes(const sqlTable& table, wxUniChar separator, wxFontEncoding encoding, std::string& bytes,
+                  int& lostFields)
 {
     const wxString lineEnd = "\r\n";
-    std::string bytes;
+    lostFields = 0;
     switch (encoding)
     {
     case wxFONTENCODING_UTF8:
@@ -228,7 +243,8 @@ std::string CsvFileBytes(const sqlTable& table, wxUniChar separator, wxFontEncod
         bytes.reserve(static_cast<size_t>(table.GetNbRows() + 1) * static_cast<size_t>(table.GetNbColumns() + 1) * 8);
         ByteOutput out{bytes, encoding == wxFONTENCODING_UTF8};
         AppendCsvLines(table, out, separator, lineEnd);
-        break;
+        lostFields = out.lostFields;
+        return true;
     }
     default:
     {
@@ -237,11 +253,13 @@ std::string CsvFileBytes(const sqlTable& table, wxUniChar separator, wxFontEncod
         AppendCsvLines(table, out, separator, lineEnd);
         const wxCSConv conv(encoding);
         const wxCharBuffer converted = text.mb_str(conv);
+        // A failed conversion gives no bytes: never an empty file for a table.
+        if (converted.length() == 0 && !text.empty())
+            return false;
         bytes.assign(converted.data(), converted.length());
-        break;
+        return true;
     }
     }
-    return bytes;
 }
 
 // Dump escapes: the field separator and the line ends become control
@@ -379,9 +397,13 @@ int sqlTable::WriteCsv(wxTextOutputStream& stream, wxUniChar separator) const
     return GetNbRows();
 }
 
-bool sqlTable::ExportCSV(const wxString& fileName, wxFontEncoding encoding, wxUniChar separator) const
+bool sqlTable::ExportCSV(const wxString& fileName, wxFontEncoding encoding, wxUniChar separator,
+                         advMessage* sink) const
 {
-    const std::string bytes = CsvFileBytes(*this, separator, encoding);
+    std::string bytes;
+    int lostFields = 0;
+    if (!CsvFileBytes(*this, separator, encoding, bytes, lostFields))
+        return false;
     wxFFile file;
     {
         wxLogNull quiet;
@@ -389,7 +411,20 @@ bool sqlTable::ExportCSV(const wxString& fileName, wxFontEncoding encoding, wxUn
             return false;
     }
     const bool written = file.Write(bytes.data(), bytes.size()) == bytes.size();
-    return file.Close() && written;
+    if (!file.Close() || !written)
+        return false;
+    if (lostFields > 0)
+    {
+        // The file is complete; the user learns that some texts changed.
+        const wxString message = wxString::Format(L"ExportCSV : %d cellule(s) de \"%s\" contiennent des caract\u00e8res "
+                                                  L"absents de Windows-1252, \u00e9crits \"?\" dans %s",
+                                                  lostFields, m_name, fileName);
+        if (sink)
+            sink->AddLineWarning(message);
+        else
+            advPrompt::Box(message, "Attention", wxOK | wxICON_WARNING);
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------- dump form

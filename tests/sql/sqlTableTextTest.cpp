@@ -18,6 +18,7 @@
 #include "advString.h"
 #include "sqlChrono.h"
 #include "sqlTable.h"
+#include "testMessageLines.h"
 #include "testSupport.h"
 
 namespace fs = std::filesystem;
@@ -228,6 +229,51 @@ TEST(sqlTableText, ExportCsvBytesEndLinesWithCrLf)
     EXPECT_EQ(ReadBytes(path), "A;B;\r\n1;;\r\n2;\"\xE9;\"\"x\"\"\";\r\n");
 
     EXPECT_FALSE(t->ExportCSV(dir.File("missing/folder/out.csv"), wxFONTENCODING_UTF8, ';'));
+}
+
+TEST(sqlTableText, ExportCsvReportsCellsWindows1252CannotHold)
+{
+    TempDir dir;
+    auto t = TwoColumns();
+    t->AddColumnChar(L"Nœud Ł");
+    for (const wchar_t* text : {L"€ é", L"Łukasz", L"日本 Ł", L"plain"})
+    {
+        const int r = t->AddRow();
+        t->SetCell(1, r, text);
+        t->SetCell(2, r, L"x");
+    }
+    t->SetCell(2, 3, L"→"); // an arrow: outside the set too
+    const std::string path = dir.File("out.csv");
+    // The file is whole, "?" standing for each lost character, and one
+    // warning line counts the cells that lost some (the header's included).
+    MessageLines sink;
+    ASSERT_TRUE(t->ExportCSV(path, wxFONTENCODING_CP1252, ';', &sink));
+    EXPECT_EQ(ReadBytes(path), "A;B;N\x9Cud ?;\r\n;\x80 \xE9;x;\r\n;?ukasz;x;\r\n;?? ?;x;\r\n;plain;?;\r\n");
+    ASSERT_EQ(sink.lines.size(), 1u);
+    EXPECT_EQ(sink.lines[0].second, advMESSAGE_WARNING);
+    EXPECT_TRUE(sink.lines[0].first.Contains(" 4 cellule(s) ")) << sink.lines[0].first;
+    // Without a sink the warning is a box; UTF-8 and texts the set holds
+    // need no warning.
+    {
+        RecordingPrompt prompt;
+        ASSERT_TRUE(t->ExportCSV(path, wxFONTENCODING_CP1252, ';'));
+        ASSERT_EQ(prompt.entries.size(), 1u);
+        EXPECT_TRUE(prompt.entries[0].text.Contains(" 4 cellule(s) "));
+        EXPECT_TRUE(prompt.entries[0].style & wxICON_WARNING);
+    }
+    MessageLines quiet;
+    ASSERT_TRUE(t->ExportCSV(path, wxFONTENCODING_UTF8, ';', &quiet));
+    EXPECT_EQ(advCharset::FromUTF8(ReadBytes(path)).Freq(L'Ł'), 3);
+    t->RemoveColumnAt(2);
+    t->SetCell(1, 1, L"Zoé œ");
+    t->SetCell(1, 2, L"€");
+    t->RemoveRowAt(3);
+    ASSERT_TRUE(t->ExportCSV(path, wxFONTENCODING_CP1252, ';', &quiet));
+    EXPECT_TRUE(quiet.lines.empty());
+    // An encoding that cannot hold a text at all: nothing is written.
+    t->SetCell(1, 0, L"日");
+    EXPECT_FALSE(t->ExportCSV(dir.File("latin.csv"), wxFONTENCODING_ISO8859_1, ';', &quiet));
+    EXPECT_FALSE(fs::exists(dir.File("latin.csv")));
 }
 
 TEST(sqlTableText, ExportCsvReadsBackThroughPythonsCsvModule)
