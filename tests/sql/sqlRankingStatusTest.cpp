@@ -253,6 +253,40 @@ TEST_F(sqlRankingStatusTest, LoadsOnlyOnce)
     EXPECT_EQ(sqlRankingStatus::Order(0), 9);
 }
 
+TEST_F(sqlRankingStatusTest, GroupTakesTheSmallestOrderOfItsStatuses)
+{
+    // The statuses of a group in the file's order are not in the order of
+    // their orders: the group still takes the smallest.
+    Replace(Write("groups.xml", R"(<root><ranking_status>
+      <s status="ok" chrono="1" order="1"/>
+      <s status="ko" chrono="-1" order="900"/>
+      <s status="zero" chrono="0" order="899"/>
+      <s status="late" chrono="-103" order="70"/>
+      <s status="early" chrono="-101" order="40"/>
+      <s status="mid" chrono="-102" order="60"/>
+      <s status="dnf" chrono="-2" order="50"/>
+      <s status="dns" chrono="-3" order="50"/>
+      <s status="tie" chrono="-205" order="50"/>
+    </ranking_status></root>)"));
+    struct Case
+    {
+        int32_t number;
+        int groupOrder;
+    } cases[] = {{-103, 40}, {-101, 40}, {-102, 40}, {-150, 40}, {-2, 50}, {-3, 50}, {-205, 50}, {0, 899}, {-1, 900},
+                 {83450, 1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(sqlRankingStatus::GroupOrder(c.number), c.groupOrder) << c.number;
+    // The whole group -100 sorts before -2 (order 50), though its first
+    // row has the order 70; inside it by position.
+    EXPECT_LT(sqlChrono::CompareValues(-103, -2), 0);
+    EXPECT_LT(sqlChrono::CompareValues(-101, -103), 0);
+    EXPECT_GT(sqlChronoInv::CompareValues(-101, -103), 0);
+    // Equal group orders: the groups by their numbers, -2 and -3 by position.
+    EXPECT_GT(sqlChrono::CompareValues(-2, -205), 0);
+    EXPECT_LT(sqlChrono::CompareValues(-2, -3), 0);
+    ExpectStrictWeakOrders({1, 500, 0, -1, -2, -3, -101, -102, -103, -205});
+}
+
 TEST_F(sqlRankingStatusTest, OrderStaysConsistentWhateverTheFileSays)
 {
     // Orders that interleave the groups and a "zero" placed among times.

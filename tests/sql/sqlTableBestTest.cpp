@@ -97,6 +97,10 @@ TEST_F(sqlTableBest, PerRowResults)
         {Best, {dns, 61000, 60000}, 60000},
         {Best, {61000}, 61000},
         {BestX2, {60000, 59000, 61000}, 119000},
+        {BestX2, {60000, 59000}, 119000},              // exactly two times
+        {BestX2, {kNull, 60000, dnf, 59000}, 119000},  // exactly two among statuses
+        {BestX2, {60000, 60000, 60000}, 120000},       // ties
+        {BestX2, {60000, 0}, kNull},                   // one time and a zero
         {BestX2, {60000, dsq, kNull}, dsq},
         {BestX2, {60000, kNull, kNull}, kNull},
         {BestX2, {60000, 0, dnf, dns}, dnf},
@@ -148,6 +152,9 @@ TEST_F(sqlTableBest, BestPoints)
         {{12.5, 9.0, 14.0}, 2, true, false, 21.5},
         {{12.5, 9.0, 14.0}, 2, false, false, 26.5},
         {{12.5, 9.0, 14.0}, 0, false, false, 0},
+        {{12.5, 9.0, 14.0}, 3, false, false, 35.5}, // exactly three values
+        {{12.5, 9.0, 14.0}, 4, false, true, 0},
+        {{9.0, 9.0, 14.0}, 2, true, false, 18.0},
     };
     for (const Case& c : cases)
     {

@@ -409,6 +409,75 @@ TEST_F(sqlTableRank, RanksFollowTheKeyTextDefinition)
 
 // ----------------------------------------------------------------- incremental ranking
 
+TEST_F(sqlTableRank, IncrementalKeysOfEveryForm)
+{
+    // The same moves through the text form on the time column, the text
+    // form over two columns (category and an integer position), and the
+    // decimal form (larger points first): equal keys share a rank and the
+    // next rank skips.
+    struct Case
+    {
+        const char* name;
+        int row;
+        int oldValue, newValue; // in the order of the key: smaller is better
+        const char* ranks;
+    } cases[] = {
+        // A 1 (1), B 3 (2), C 3 (2), D 6 (4), E no key.
+        {"better", 3, 6, 2, "A:1 B:3 C:3 D:2 E:-"},
+        {"worse", 0, 1, 4, "A:3 B:1 C:1 D:4 E:-"},
+        {"tie with two", 3, 6, 3, "A:1 B:2 C:2 D:2 E:-"},
+        {"tie with the first", 2, 3, 1, "A:1 B:3 C:1 D:4 E:-"},
+        {"tie with the last", 0, 1, 6, "A:3 B:1 C:1 D:3 E:-"},
+        {"new key", 4, 0, 2, "A:1 B:3 C:3 D:5 E:2"},
+        {"new tie", 4, 0, 3, "A:1 B:2 C:2 D:5 E:2"},
+        {"leaves a tie", 1, 3, 5, "A:1 B:3 C:2 D:4 E:-"},
+        {"unchanged", 2, 3, 3, "A:1 B:2 C:2 D:4 E:-"},
+    };
+    enum Form
+    {
+        TimeText,
+        TwoColumns,
+        Points
+    };
+    for (const Form form : {TimeText, TwoColumns, Points})
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(::testing::Message() << "form " << form << ": " << c.name);
+            auto t = Competitors();
+            const int position = t->AddColumnLong("Pos");
+            // Keys of value v: time v seconds, position v, points 10 - v.
+            auto timeText = [](int v) { return v ? wxString::Format("%d", v * 1000) : wxString(); };
+            auto pairText = [](int v) { return v ? wxString::Format("F|%d", v) : wxString("F|"); };
+            const int keys[] = {1, 3, 3, 6, 0};
+            const int ranks[] = {1, 2, 2, 4, -1};
+            const char* names[] = {"A", "B", "C", "D", "E"};
+            for (int i = 0; i < 5; ++i)
+            {
+                const int r = Add(*t, names[i], "F", keys[i] ? keys[i] * 1000 : kNull, keys[i] ? 10 - keys[i] : -1);
+                if (keys[i])
+                    t->SetCellInt(position, r, keys[i]);
+                else
+                    t->SetCellNull(position, r);
+                if (ranks[i] > 0)
+                    t->SetCellInt(4, r, ranks[i]);
+            }
+            switch (form)
+            {
+            case TimeText:
+                t->UpdateRankText(c.row, 2, 4, timeText(c.oldValue), timeText(c.newValue), sqlIndexArray());
+                break;
+            case TwoColumns:
+                t->UpdateRankByName(c.row, "Cat,Pos", "Clt", pairText(c.oldValue), pairText(c.newValue), "");
+                break;
+            case Points:
+                t->UpdateRankDouble(t->GetRow(c.row), 3, 4, c.oldValue ? 10 - c.oldValue : -1,
+                                    c.newValue ? 10 - c.newValue : -1);
+                break;
+            }
+            EXPECT_EQ(c.ranks, Ranks(*t));
+        }
+}
+
 TEST_F(sqlTableRank, IncrementalDoubleKey)
 {
     auto t = Competitors();

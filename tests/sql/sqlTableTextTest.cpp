@@ -507,6 +507,17 @@ TEST(sqlTableText, XmlElementReadsBack)
     EXPECT_TRUE(t->IsCellNull(0, 2));
     EXPECT_EQ(t->GetCell(1, 2), "any name is a row");
 
+    // A cell written as CDATA reads as its text, markup characters and all.
+    wxXmlDocument cdata;
+    wxStringInputStream cdataIn("<table><row><A><![CDATA[7]]></A><B><![CDATA[<b>x & y</b>]]></B></row>"
+                                "<row><B>\n  <![CDATA[a]]>\n</B></row></table>");
+    ASSERT_TRUE(cdata.Load(cdataIn));
+    auto fromCdata = TwoColumns();
+    EXPECT_TRUE(fromCdata->ImportXML(cdata.GetRoot()));
+    ASSERT_EQ(fromCdata->GetNbRows(), 2);
+    EXPECT_EQ(fromCdata->GetCellInt(0, 0), 7);
+    EXPECT_EQ(fromCdata->GetCell(1, 0), "<b>x & y</b>");
+
     // Through the writer and back.
     auto source = AwkwardTable();
     wxXmlDocument written;
