@@ -491,14 +491,26 @@ TEST(sqlTableText, XmlElementOfATable)
     EXPECT_EQ(asserts.Count(), 1);
 }
 
-TEST(sqlTableText, XmlElementReadsBack)
+namespace
+{
+// A table of TwoColumns read from the table element of an XML text.
+std::unique_ptr<sqlTable> ImportedFrom(const char* xml)
 {
     wxXmlDocument doc;
-    wxStringInputStream in("<table name=\"T\"><row><B>x</B><A>1</A><Z>skipped</Z></row><!-- note -->"
-                           "<row><A>2</A></row><line><B>any name is a row</B></line></table>");
-    ASSERT_TRUE(doc.Load(in));
+    wxStringInputStream in(xml);
+    if (!doc.Load(in))
+        return nullptr;
     auto t = TwoColumns();
     EXPECT_TRUE(t->ImportXML(doc.GetRoot()));
+    return t;
+}
+} // namespace
+
+TEST(sqlTableText, XmlElementReadsBack)
+{
+    auto t = ImportedFrom("<table name=\"T\"><row><B>x</B><A>1</A><Z>skipped</Z></row><!-- note -->"
+                          "<row><A>2</A></row><line><B>any name is a row</B></line></table>");
+    ASSERT_TRUE(t);
     ASSERT_EQ(t->GetNbRows(), 3);
     EXPECT_EQ(t->GetCell(0, 0), "1");
     EXPECT_EQ(t->GetCell(1, 0), "x");
@@ -508,15 +520,13 @@ TEST(sqlTableText, XmlElementReadsBack)
     EXPECT_EQ(t->GetCell(1, 2), "any name is a row");
 
     // A cell written as CDATA reads as its text, markup characters and all.
-    wxXmlDocument cdata;
-    wxStringInputStream cdataIn("<table><row><A><![CDATA[7]]></A><B><![CDATA[<b>x & y</b>]]></B></row>"
-                                "<row><B>\n  <![CDATA[a]]>\n</B></row></table>");
-    ASSERT_TRUE(cdata.Load(cdataIn));
-    auto fromCdata = TwoColumns();
-    EXPECT_TRUE(fromCdata->ImportXML(cdata.GetRoot()));
-    ASSERT_EQ(fromCdata->GetNbRows(), 2);
-    EXPECT_EQ(fromCdata->GetCellInt(0, 0), 7);
-    EXPECT_EQ(fromCdata->GetCell(1, 0), "<b>x & y</b>");
+    auto cdata = ImportedFrom("<table><row><A><![CDATA[7]]></A><B><![CDATA[<b>x & y</b>]]></B></row>"
+                              "<row><B>\n  <![CDATA[a]]>\n</B></row></table>");
+    ASSERT_TRUE(cdata);
+    ASSERT_EQ(cdata->GetNbRows(), 2);
+    EXPECT_EQ(cdata->GetCellInt(0, 0), 7);
+    EXPECT_EQ(cdata->GetCell(1, 0), "<b>x & y</b>");
+    EXPECT_EQ(cdata->GetCell(1, 1), "a"); // the blanks around it are no text of the cell
 
     // Through the writer and back.
     auto source = AwkwardTable();
