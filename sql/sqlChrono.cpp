@@ -118,12 +118,14 @@ int FractionDigits(int precision)
 // right land where the timekeeper meant them: a shorter fraction gets the
 // missing zeros ("1:23.4" at hundredths is 83.40 s, not 12.34 s), a longer
 // one loses the digits below the precision ("12:34.5" at seconds is 12:34,
-// not 1:23:45; nothing is ever rounded). Answers how many digits to add
-// (negative: to drop) after the last digit of the text.
+// not 1:23:45; nothing is ever rounded). A text holding several points or
+// commas ("12.34.56") uses them between its units, not before a fraction, and
+// is read by its digits alone. Answers how many digits to add (negative: to
+// drop) after the last digit of the text.
 int FractionShift(std::wstring_view text, int wanted)
 {
     const size_t separator = text.find_last_of(L".,");
-    if (separator == std::wstring_view::npos)
+    if (separator == std::wstring_view::npos || text.find_first_of(L".,") != separator)
         return 0;
     int typed = 0;
     for (size_t i = separator + 1; i < text.size(); ++i)

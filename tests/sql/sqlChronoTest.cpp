@@ -246,6 +246,9 @@ TEST_F(sqlChronoTest, PatternParse)
         {"1:23.4567", "[P1]%-1h%-1m%2s.%3f", 83456},
         {"83,456", "[P10]%xs,%2f", 83450},
         {"1:23,459", "[P10]%xs,%2f", 83450},
+        // Several points separate units: the digits are read as they are.
+        {"12.34.56", "[P1000]%2hh%2m:%2s", 12 * H + 34 * M + 56 * S},
+        {"1.23.45", hundredths, 83450},
         // Without a fraction separator the digits are read from the right as they are.
         {"1234", hundredths, 12340},
         {"1:234", hundredths, 12340},
