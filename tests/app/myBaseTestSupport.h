@@ -1,0 +1,321 @@
+// Helpers of the competition database tests: databases made from the shipped
+// schema texts, schemas read back as names and value classes, a SQL Server
+// stand-in that records what it is sent, and processes started together.
+#pragma once
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wx/filefn.h>
+
+#include "myBase.h"
+#include "sqlBase.h"
+#include "sqlChronoTyping.h"
+#include "sqlDate.h"
+#include "sqlODBC.h"
+#include "sqlSQLite.h"
+#include "sqlTable.h"
+#include "testSupport.h"
+
+// Tests run in resources/, the data folder of an installation.
+inline wxString Resources()
+{
+    return wxGetCwd();
+}
+
+// Runs each script of resources/ on the engine; false at the first failure.
+inline bool RunScripts(sqlEngine& engine, std::initializer_list<const char*> scripts)
+{
+    for (const char* script : scripts)
+        if (!engine.RunScript(Resources() + "/" + script))
+            return false;
+    return true;
+}
+
+// A competition database file (Windows-1252 texts, as the program opens it)
+// made from scripts of resources/.
+inline std::unique_ptr<sqlSQLite> MakeSQLite(const wxString& path, std::initializer_list<const char*> scripts)
+{
+    auto engine = std::make_unique<sqlSQLite>("Base SQLite-" + path, false);
+    if (!engine->Connect(wxString(), path, wxString(), wxString(), 0, wxString()) || !RunScripts(*engine, scripts))
+        return nullptr;
+    return engine;
+}
+
+inline std::unique_ptr<sqlSQLite> OpenSQLite(const wxString& path)
+{
+    auto engine = std::make_unique<sqlSQLite>("Base SQLite-" + path, false);
+    if (!engine->Connect(wxString(), path, wxString(), wxString(), 0, wxString()))
+        return nullptr;
+    return engine;
+}
+
+// table -> column -> value class, as the engine reads the database.
+using Schema = std::map<wxString, std::map<wxString, int>>;
+
+inline Schema ReadSchema(sqlEngine& engine)
+{
+    std::unique_ptr<sqlBase> base(engine.GetNewBase(wxString(), wxString()));
+    Schema schema;
+    for (int t = 0; t < base->GetNbTables(); ++t)
+    {
+        const sqlTable* table = base->GetTableByIndex(t);
+        auto& columns = schema[table->GetName()];
+        for (int c = 0; c < table->GetNbColumns(); ++c)
+            columns[table->GetColumnName(c)] = table->GetColumnType(c);
+    }
+    return schema;
+}
+
+// The names alone: table -> column names.
+inline std::map<wxString, std::vector<wxString>> Names(const Schema& schema)
+{
+    std::map<wxString, std::vector<wxString>> names;
+    for (const auto& [table, columns] : schema)
+        for (const auto& [column, type] : columns)
+            names[table].push_back(column);
+    return names;
+}
+
+// Every difference between two schemas, one line each (empty: the same).
+inline std::vector<std::string> Differences(const Schema& got, const Schema& want)
+{
+    std::vector<std::string> out;
+    for (const auto& [table, columns] : want)
+    {
+        const auto found = got.find(table);
+        if (found == got.end())
+        {
+            out.push_back("missing table " + table.ToStdString());
+            continue;
+        }
+        for (const auto& [column, type] : columns)
+        {
+            const auto c = found->second.find(column);
+            if (c == found->second.end())
+                out.push_back("missing " + (table + "." + column).ToStdString());
+            else if (c->second != type)
+                out.push_back("type of " + (table + "." + column).ToStdString() + ": " + std::to_string(c->second) +
+                              " instead of " + std::to_string(type));
+        }
+        for (const auto& [column, type] : found->second)
+            if (!columns.count(column))
+                out.push_back("extra " + (table + "." + column).ToStdString());
+    }
+    for (const auto& [table, columns] : got)
+        if (!want.count(table))
+            out.push_back("extra table " + table.ToStdString());
+    return out;
+}
+
+// The version rows of a database, in order.
+inline std::vector<int> VersionRows(sqlEngine& engine)
+{
+    std::vector<int> versions;
+    std::unique_ptr<sqlTable> rows(engine.SelectTable("Select Version From Base_Version Order By Version"));
+    for (int r = 0; rows && r < rows->GetNbRows(); ++r)
+        versions.push_back(rows->GetCellInt(0, r, -1));
+    return versions;
+}
+
+// The rows the upgrade of a database at 219 adds to Base_Version.
+inline std::vector<int> StepVersions()
+{
+    return {220, 221, 222, 223, 228, 229, 230, 231, 232, 233, 234, 235, 236, 237, 238, 239, 240,
+            241, 242, 244, 249, 250, 251, 252, 253, 254, 255, 256, 257, 258, 260, 261, 262};
+}
+
+// Runs `body` in `count` child processes that start together; answers their
+// exit codes (-1 for a child that did not exit normally). The parent must
+// hold no open SQLite connection (a connection cannot cross fork).
+inline std::vector<int> RunInProcesses(int count, const std::function<int()>& body)
+{
+    int gate[2];
+    if (pipe(gate) != 0)
+        return {};
+    std::vector<pid_t> children;
+    for (int i = 0; i < count; ++i)
+    {
+        const pid_t pid = fork();
+        if (pid == 0)
+        {
+            close(gate[1]);
+            char c;
+            // Returns when the parent closes its end: every child goes at once.
+            while (read(gate[0], &c, 1) > 0)
+            {
+            }
+            _exit(body());
+        }
+        children.push_back(pid);
+    }
+    close(gate[0]);
+    close(gate[1]);
+    std::vector<int> codes;
+    for (const pid_t pid : children)
+    {
+        int status = 0;
+        codes.push_back(pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+    }
+    return codes;
+}
+
+// A SQL Server connection that runs nothing: it records every statement and
+// keeps a schema in memory that follows the statements it understands
+// (creating, dropping and altering tables), so that the upgrade sees its own
+// changes as on a server. Its version and the officials' rows it answers
+// are set by the test.
+class RecordingServer : public sqlODBC
+{
+public:
+    RecordingServer(const sqlBase& schema, int version) : sqlODBC("recording", sqlEngineODBC), m_version(version)
+    {
+        m_schema.reset(schema.Clone(false));
+        m_open = true;
+    }
+    ~RecordingServer() override { m_open = false; }
+
+    bool Query(const wxString& sql) override
+    {
+        statements.push_back(sql);
+        Apply(sql.ToStdString());
+        return true;
+    }
+    bool Select(const wxString& sql, sqlRecord* record) override
+    {
+        statements.push_back(sql);
+        record->SetNull(-1, true);
+        if (sql.Contains("Max(Version)"))
+            return record->SetLong(0, m_version);
+        if (sql.Contains("sp_getapplock"))
+            return record->SetLong(0, 0);
+        return false;
+    }
+    sqlTable* SelectTable(const wxString& sql) override
+    {
+        statements.push_back(sql);
+        auto* table = new sqlTable();
+        table->AddColumnLong("Code_evenement");
+        table->AddColumnLong("Code_epreuve");
+        table->AddColumnLong("Ordre");
+        table->AddColumnChar("Identite");
+        if (sql.Contains("From Evenement_Officiel"))
+            for (const auto& [ordre, identite] : officials)
+            {
+                const int row = table->AddRow();
+                table->SetCellInt(0, row, 1);
+                table->SetCellInt(1, row, 1);
+                table->SetCellInt(2, row, ordre);
+                table->SetCell(3, row, identite);
+            }
+        return table;
+    }
+    sqlBase* GetBase(sqlBase* base, const wxString&, const wxString& filter) override
+    {
+        for (int t = 0; t < m_schema->GetNbTables(); ++t)
+        {
+            const sqlTable* table = m_schema->GetTableByIndex(t);
+            if (filter.empty() || table->GetName() == filter)
+                base->AddTable(new sqlTable(*table, false, true, false, true));
+        }
+        return base;
+    }
+    bool Begin() override
+    {
+        ++m_depth;
+        return true;
+    }
+    bool Commit(bool) override
+    {
+        m_depth = 0;
+        return true;
+    }
+    bool Rollback() override
+    {
+        m_depth = 0;
+        return true;
+    }
+    int GetTransactionDepth(bool) override { return m_depth; }
+
+    // The recorded statements that contain the text.
+    std::vector<wxString> With(const wxString& part) const
+    {
+        std::vector<wxString> out;
+        for (const wxString& s : statements)
+            if (s.Contains(part))
+                out.push_back(s);
+        return out;
+    }
+
+    std::vector<wxString> statements;
+    std::vector<std::pair<int, wxString>> officials;
+
+private:
+    static sqlData* Value(const std::string& name, const std::string& type)
+    {
+        std::smatch m;
+        if (std::regex_search(type, m, std::regex(R"(^(var)?char\((\d+)\))", std::regex::icase)))
+            return new sqlChar(m[1].matched ? sqlTypeVarchar : sqlTypeChar, std::stoi(m[2]), wxString());
+        if (std::regex_search(type, std::regex("^date", std::regex::icase)))
+            return new sqlDate();
+        if (std::regex_search(type, std::regex("^(float|double)", std::regex::icase)))
+            return new sqlDouble();
+        return sqlChronoTyping::NewIntegerValue(name);
+    }
+    void AddColumn(const std::string& table, const std::string& name, const std::string& type)
+    {
+        if (sqlTable* t = m_schema->GetTable(table))
+            if (t->GetIndexColumn(name) < 0)
+                t->AddColumn(new sqlField(Value(name, type), name));
+    }
+    void Apply(const std::string& sql)
+    {
+        const auto flags = std::regex::icase;
+        std::smatch m;
+        if (std::regex_search(sql, m, std::regex(R"(^\s*ALTER TABLE (\w+) ADD (COLUMN )?(\w+) (.*)$)", flags)))
+        {
+            if (m[3] != "PRIMARY")
+                AddColumn(m[1], m[3], m[4]);
+        }
+        else if (std::regex_search(sql, m, std::regex(R"(^\s*ALTER TABLE (\w+) DROP COLUMN (\w+))", flags)))
+        {
+            if (sqlTable* t = m_schema->GetTable(wxString(m[1].str())))
+                t->RemoveColumnByName(wxString(m[2].str()));
+        }
+        else if (std::regex_search(sql, m, std::regex(R"(^\s*DROP TABLE (\w+))", flags)))
+            m_schema->RemoveTable(wxString(m[1].str()));
+        else if (std::regex_search(sql, m, std::regex(R"(^\s*CREATE TABLE (\w+) \((.*)\)\s*$)", flags)))
+        {
+            m_schema->AddTable(new sqlTable(wxString(m[1].str())));
+            int depth = 0;
+            std::string item;
+            const std::string body = m[2].str() + ",";
+            for (const char c : body)
+            {
+                depth += c == '(' ? 1 : c == ')' ? -1 : 0;
+                if (c != ',' || depth > 0)
+                {
+                    item += c;
+                    continue;
+                }
+                std::smatch column;
+                if (std::regex_search(item, column, std::regex(R"(^\s*(\w+) (\S+))")) &&
+                    !std::regex_search(item, std::regex(R"(^\s*(PRIMARY|CONSTRAINT|UNIQUE)\b)", flags)))
+                    AddColumn(m[1], column[1], column[2]);
+                item.clear();
+            }
+        }
+    }
+
+    std::unique_ptr<sqlBase> m_schema;
+    int m_version;
+    int m_depth = 0;
+};
