@@ -271,6 +271,8 @@ private:
     bool AddMissing(const wxString& table, const wxString& column, const Forms& forms);
     // The column dropped when present.
     bool DropPresent(const wxString& table, const wxString& column);
+    // The statement when the column is there and narrower than `width`.
+    bool WidenNarrower(const wxString& table, const wxString& column, int width, const Forms& forms);
     // Reads one table's schema again (none when the database lacks it).
     sqlTable* Refresh(const wxString& table);
 
@@ -357,6 +359,9 @@ bool myBaseUpgrade::Run(bool& upgraded)
     m_engine.GetBase(&m_base, wxString(), wxString());
     m_version = Table("Base_Version") ? m_base.GetBaseVersion() : 1;
 
+    // Steps 237 and 258 changed tables to MyISAM: the tables stay InnoDB
+    // (timing records and write-backs rely on transactions), so like the
+    // empty steps they only record their numbers.
     static const StepEntry kSteps[] = {
         {220, &myBaseUpgrade::Step220}, {221, &myBaseUpgrade::Step221}, {222, &myBaseUpgrade::Nothing},
         {223, &myBaseUpgrade::Step223}, {228, &myBaseUpgrade::Nothing}, {229, &myBaseUpgrade::Step229},
@@ -550,6 +555,11 @@ bool myBaseUpgrade::DropPresent(const wxString& table, const wxString& column)
 {
     // The same text on every engine (SQLite drops columns since 3.35).
     return !HasColumn(table, column) || AlterText(table, "Alter Table " + table + " Drop Column " + column);
+}
+
+bool myBaseUpgrade::WidenNarrower(const wxString& table, const wxString& column, int width, const Forms& forms)
+{
+    return !HasColumn(table, column) || Width(table, column) >= width || Alter(table, forms);
 }
 
 sqlTable* myBaseUpgrade::Refresh(const wxString& table)
@@ -919,13 +929,12 @@ bool myBaseUpgrade::Step251()
     for (const char* retired : kRetiredOfficialColumns)
         if (!DropPresent("Evenement_Officiel", retired))
             return false;
-    if (HasColumn("Evenement_Officiel", "Tel_fixe") && Width("Evenement_Officiel", "Tel_fixe") < 20 &&
-        !Alter("Evenement_Officiel", {"Alter Table Evenement_Officiel Modify Tel_fixe char(20) null", nullptr,
-                                      "Alter Table Evenement_Officiel ALTER Column Tel_fixe char(20) null"}))
-        return false;
-    if (HasColumn("Evenement_Officiel", "Tel_mobile") && Width("Evenement_Officiel", "Tel_mobile") < 20 &&
-        !Alter("Evenement_Officiel", {"Alter Table Evenement_Officiel Modify Tel_mobile char(20) null", nullptr,
-                                      "Alter Table Evenement_Officiel ALTER Column Tel_mobile char(20) null"}))
+    if (!WidenNarrower("Evenement_Officiel", "Tel_fixe", 20,
+                       {"Alter Table Evenement_Officiel Modify Tel_fixe char(20) null", nullptr,
+                        "Alter Table Evenement_Officiel ALTER Column Tel_fixe char(20) null"}) ||
+        !WidenNarrower("Evenement_Officiel", "Tel_mobile", 20,
+                       {"Alter Table Evenement_Officiel Modify Tel_mobile char(20) null", nullptr,
+                        "Alter Table Evenement_Officiel ALTER Column Tel_mobile char(20) null"}))
         return false;
     static const char* const kAddedRun[][2] = {
         {"Temperature_air_depart", "Alter Table Epreuve_Alpine_Manche Add Temperature_air_depart char(5) null"},
@@ -936,17 +945,17 @@ bool myBaseUpgrade::Step251()
     for (const auto& added : kAddedRun)
         if (!AddMissing("Epreuve_Alpine_Manche", added[0], All(added[1])))
             return false;
-    if (HasColumn("Epreuve_Nordique", "Piste") && Width("Epreuve_Nordique", "Piste") < 40 &&
-        !Alter("Epreuve_Nordique", {"Alter Table Epreuve_Nordique Modify Piste char(40) null", nullptr,
-                                    "Alter Table Epreuve_Nordique ALTER Column Piste char(40) null"}))
+    if (!WidenNarrower("Epreuve_Nordique", "Piste", 40,
+                       {"Alter Table Epreuve_Nordique Modify Piste char(40) null", nullptr,
+                        "Alter Table Epreuve_Nordique ALTER Column Piste char(40) null"}))
         return false;
     if (!AddMissing("Epreuve_Nordique", "Homologation_chrono",
                     All("Alter Table Epreuve_Nordique Add Homologation_chrono char(15) null")) ||
         !AddMissing("Epreuve", "Style", All("Alter Table Epreuve Add Style char(4) null")))
         return false;
-    if (HasColumn("Epreuve", "Style") && Width("Epreuve", "Style") < 4 &&
-        !Alter("Epreuve", {"Alter Table Epreuve Modify Style char(4) null", nullptr,
-                           "Alter Table Epreuve ALTER Column Style char(4) null"}))
+    if (!WidenNarrower("Epreuve", "Style", 4,
+                       {"Alter Table Epreuve Modify Style char(4) null", nullptr,
+                        "Alter Table Epreuve ALTER Column Style char(4) null"}))
         return false;
     return AddMissing("Resultat_Manche", "Tps_penalite",
                       {"ALTER TABLE Resultat_Manche ADD COLUMN Tps_penalite INT(11) NULL DEFAULT NULL",

@@ -15,7 +15,7 @@
 #include <mysql.h>
 #include <wx/filefn.h>
 
-#include "benchRatio.h"
+#include "benchFixture.h"
 #include "myBase.h"
 #include "sqlMySQL.h"
 #include "sqlSQLite.h"
@@ -23,30 +23,16 @@
 
 namespace
 {
-wxString Env(const char* name)
-{
-    const char* v = std::getenv(name);
-    return v ? wxString::FromUTF8(v) : wxString();
-}
+using benchFixture::Env;
+
 
 // A database at the current version on the test server, reached by the
 // engine and by the bare client library.
 class Server
 {
 public:
-    static Server* Get()
-    {
-        static std::unique_ptr<Server> server;
-        static bool tried = false;
-        if (!tried)
-        {
-            tried = true;
-            server = std::make_unique<Server>();
-            if (!server->m_ready)
-                server.reset();
-        }
-        return server.get();
-    }
+    static Server* Get() { return benchFixture::Once<Server>(); }
+    bool IsReady() const { return m_ready; }
 
     Server()
     {
@@ -142,19 +128,8 @@ void ReadBaseRef(benchmark::State& state)
 class LoadedEvent
 {
 public:
-    static LoadedEvent* Get()
-    {
-        static std::unique_ptr<LoadedEvent> event;
-        static bool tried = false;
-        if (!tried)
-        {
-            tried = true;
-            event = std::make_unique<LoadedEvent>();
-            if (!event->base)
-                event.reset();
-        }
-        return event.get();
-    }
+    static LoadedEvent* Get() { return benchFixture::Once<LoadedEvent>(); }
+    bool IsReady() const { return base != nullptr; }
 
     LoadedEvent()
     {
@@ -231,7 +206,8 @@ public:
         base.reset();
         m_engine.reset();
         for (const char* suffix : {"", "-wal", "-shm"})
-            wxRemoveFile(m_path + suffix);
+            if (wxFileExists(m_path + suffix))
+                wxRemoveFile(m_path + suffix);
     }
 
     std::unique_ptr<myBase> base;

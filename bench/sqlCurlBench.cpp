@@ -23,6 +23,7 @@
 #include <curl/curl.h>
 
 #include "advMessage.h"
+#include "benchFixture.h"
 #include "benchRatio.h"
 #include "sqlCURL.h"
 #include "sqlChrono.h"
@@ -34,11 +35,7 @@ constexpr int kStatements = 500;
 constexpr int kReplyRows = 20000;
 constexpr long kDownloadBytes = 50L * 1024 * 1024;
 
-wxString Env(const char* name)
-{
-    const char* v = std::getenv(name);
-    return v ? wxString::FromUTF8(v) : wxString();
-}
+using benchFixture::Env;
 
 sqlCURLGlobal& Global()
 {

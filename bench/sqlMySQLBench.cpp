@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 #include <mysql.h>
 
+#include "benchFixture.h"
 #include "benchRatio.h"
 #include "sqlChrono.h"
 #include "sqlMySQL.h"
@@ -21,30 +22,15 @@ namespace
 {
 constexpr int kRows = 20000;
 
-wxString Env(const char* name)
-{
-    const char* v = std::getenv(name);
-    return v ? wxString::FromUTF8(v) : wxString();
-}
+using benchFixture::Env;
 
 // One database for the whole run, reached by the engine and by the bare
 // client library, and the rows written by both.
 class Fixture
 {
 public:
-    static Fixture* Get()
-    {
-        static std::unique_ptr<Fixture> fixture;
-        static bool tried = false;
-        if (!tried)
-        {
-            tried = true;
-            fixture = std::make_unique<Fixture>();
-            if (!fixture->m_ready)
-                fixture.reset();
-        }
-        return fixture.get();
-    }
+    static Fixture* Get() { return benchFixture::Once<Fixture>(); }
+    bool IsReady() const { return m_ready; }
 
     Fixture()
     {

@@ -114,8 +114,14 @@ TEST_F(UpgradeTest, MariaDBFixtureEndsAtTheCurrentVersionLikeANewDatabase)
     ASSERT_TRUE(RunScripts(*old.engine, {"database/fixture/schema_219_mariadb.sql", "database/fixture/rows_219.sql"}));
     ASSERT_TRUE(RunScripts(*fresh.engine, {"database/mariadb/schema.sql", "database/reference.sql"}));
     {
+        AssertCounter asserts;
         myBase base(old.engine.get());
         EXPECT_EQ(base.GetBaseVersion(), myBase::kCurrentVersion);
+        EXPECT_EQ(asserts.Count(), 0);
+        // The schema read after the upgrade: labelled, times and ranks typed.
+        EXPECT_EQ(base.GetTable("Resultat")->GetColumnLabelByName("Prenom"), wxString::FromUTF8("Prénom"));
+        EXPECT_EQ(base.GetTable("Resultat_Inter")->GetColumnTypeByName("Tps_cumul"), sqlTypeChrono);
+        EXPECT_EQ(base.GetTable("Resultat_Inter")->GetColumnTypeByName("Cltc_cumul"), sqlTypeRanking);
     }
     EXPECT_TRUE(prompt.entries.empty()) << prompt.entries.front().text;
     EXPECT_EQ(sink.lines.size(), 0u) << sink.lines.front().first;

@@ -65,6 +65,7 @@ CREATE TABLE `Epreuve` (
   `Style` CHAR(4) NULL,
   `Date_epreuve` DATE NULL,
   `Date_calendrier` DATE NULL,
+  `Heure_depart` INT(11) NULL,
   `Nombre_de_manche` INT(11) NULL,
   `Penalite_calculee` DOUBLE NULL,
   `Penalite_appliquee` DOUBLE NULL,

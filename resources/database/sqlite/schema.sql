@@ -63,6 +63,7 @@ CREATE TABLE Epreuve (
   Style CHAR(4) NULL,
   Date_epreuve DATE NULL,
   Date_calendrier DATE NULL,
+  Heure_depart INT NULL,
   Nombre_de_manche INT NULL,
   Penalite_calculee DOUBLE NULL,
   Penalite_appliquee DOUBLE NULL,

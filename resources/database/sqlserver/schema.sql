@@ -65,6 +65,7 @@ CREATE TABLE Epreuve (
   Style CHAR(4) NULL,
   Date_epreuve DATE NULL,
   Date_calendrier DATE NULL,
+  Heure_depart INT NULL,
   Nombre_de_manche INT NULL,
   Penalite_calculee FLOAT NULL,
   Penalite_appliquee FLOAT NULL,

@@ -1,0 +1,32 @@
+// What the benchmark programs build once and keep for the whole run: the
+// settings of the test services, and fixtures made on first use.
+#pragma once
+
+#include <cstdlib>
+#include <memory>
+
+#include <wx/string.h>
+
+namespace benchFixture
+{
+// A setting of the test services from the environment; empty when unset.
+inline wxString Env(const char* name)
+{
+    const char* v = std::getenv(name);
+    return v ? wxString::FromUTF8(v) : wxString();
+}
+
+// The one T of the run, built on first use; none when its IsReady() says it
+// could not be built (a service missing).
+template <typename T>
+T* Once()
+{
+    static const std::unique_ptr<T> one = [] {
+        auto made = std::make_unique<T>();
+        if (!made->IsReady())
+            made.reset();
+        return made;
+    }();
+    return one.get();
+}
+} // namespace benchFixture
