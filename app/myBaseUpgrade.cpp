@@ -269,6 +269,13 @@ private:
     bool CreateMissing(const wxString& table, const Forms& forms);
     // The column added when missing.
     bool AddMissing(const wxString& table, const wxString& column, const Forms& forms);
+    // Each column of the list added when missing, in order.
+    struct Added
+    {
+        const char* column;
+        Forms forms;
+    };
+    bool AddMissing(const wxString& table, std::initializer_list<Added> columns);
     // The column dropped when present.
     bool DropPresent(const wxString& table, const wxString& column);
     // The statement when the column is there and narrower than `width`.
@@ -551,6 +558,14 @@ bool myBaseUpgrade::AddMissing(const wxString& table, const wxString& column, co
     return HasColumn(table, column) || Alter(table, forms);
 }
 
+bool myBaseUpgrade::AddMissing(const wxString& table, std::initializer_list<Added> columns)
+{
+    for (const Added& added : columns)
+        if (!AddMissing(table, added.column, added.forms))
+            return false;
+    return true;
+}
+
 bool myBaseUpgrade::DropPresent(const wxString& table, const wxString& column)
 {
     // The same text on every engine (SQLite drops columns since 3.35).
@@ -620,27 +635,27 @@ bool myBaseUpgrade::Step220()
                   "Epreuve"},
                  220))
         return false;
-    // Timing records: point, tag, device, log and state.
-    bool ok = AddMissing("Resultat_Chrono", "Id", All("Alter Table Resultat_Chrono Add Id INT NULL")) &&
-              AddMissing("Resultat_Chrono", "Tag", All("Alter Table Resultat_Chrono Add Tag CHAR(30) NULL")) &&
-              AddMissing("Resultat_Chrono", "Log", All("Alter Table Resultat_Chrono Add Log INT NULL")) &&
-              AddMissing("Resultat_Chrono", "State", All("Alter Table Resultat_Chrono Add State Char(1) NULL"));
-    // Intermediate times: ranks, cumulated times and differences.
-    ok = ok && AddMissing("Resultat_Inter", "Clt", All("Alter Table Resultat_Inter Add Clt INT NULL")) &&
-         AddMissing("Resultat_Inter", "Cltc", All("Alter Table Resultat_Inter Add Cltc INT NULL")) &&
-         AddMissing("Resultat_Inter", "Tps_cumul", All("Alter Table Resultat_Inter Add Tps_cumul INT NULL")) &&
-         AddMissing("Resultat_Inter", "Clt_cumul", All("Alter Table Resultat_Inter Add Clt_cumul INT NULL")) &&
-         AddMissing("Resultat_Inter", "Cltc_cumul", All("Alter Table Resultat_Inter Add Cltc_cumul INT NULL")) &&
-         AddMissing("Resultat_Inter", "Diff_cumul", All("Alter Table Resultat_Inter Add Diff_cumul INT NULL")) &&
-         AddMissing("Resultat_Inter", "Diff", All("Alter Table Resultat_Inter Add Diff INT NULL"));
-    ok = ok &&
-         AddMissing("Resultat_Manche", "Diff_chrono", All("Alter Table Resultat_Manche Add Diff_chrono INT NULL")) &&
-         AddMissing("Resultat_Manche", "Diff", All("Alter Table Resultat_Manche Add Diff INT NULL")) &&
-         AddMissing("Resultat", "Diff_chrono", All("Alter Table Resultat Add Diff_chrono INT NULL")) &&
-         AddMissing("Resultat", "Diff", All("Alter Table Resultat Add Diff INT NULL"));
+    // Timing records: point, tag, device, log and state; ranks, cumulated
+    // times and differences of intermediate times, runs and events.
+    bool ok =
+        AddMissing("Resultat_Chrono", {{"Id", All("Alter Table Resultat_Chrono Add Id INT NULL")},
+                                       {"Tag", All("Alter Table Resultat_Chrono Add Tag CHAR(30) NULL")},
+                                       {"Log", All("Alter Table Resultat_Chrono Add Log INT NULL")},
+                                       {"State", All("Alter Table Resultat_Chrono Add State Char(1) NULL")}}) &&
+        AddMissing("Resultat_Inter", {{"Clt", All("Alter Table Resultat_Inter Add Clt INT NULL")},
+                                      {"Cltc", All("Alter Table Resultat_Inter Add Cltc INT NULL")},
+                                      {"Tps_cumul", All("Alter Table Resultat_Inter Add Tps_cumul INT NULL")},
+                                      {"Clt_cumul", All("Alter Table Resultat_Inter Add Clt_cumul INT NULL")},
+                                      {"Cltc_cumul", All("Alter Table Resultat_Inter Add Cltc_cumul INT NULL")},
+                                      {"Diff_cumul", All("Alter Table Resultat_Inter Add Diff_cumul INT NULL")},
+                                      {"Diff", All("Alter Table Resultat_Inter Add Diff INT NULL")}}) &&
+        AddMissing("Resultat_Manche", {{"Diff_chrono", All("Alter Table Resultat_Manche Add Diff_chrono INT NULL")},
+                                       {"Diff", All("Alter Table Resultat_Manche Add Diff INT NULL")}}) &&
+        AddMissing("Resultat", {{"Diff_chrono", All("Alter Table Resultat Add Diff_chrono INT NULL")},
+                                {"Diff", All("Alter Table Resultat Add Diff INT NULL")}});
     ok = ok && CreateMissing("Resultat_Log", kCreateResultatLog);
-    ok = ok && AddMissing("Resultat_Saut", "Clt", All("Alter Table Resultat_Saut Add Clt INT NULL")) &&
-         AddMissing("Resultat_Saut", "Cltc", All("Alter Table Resultat_Saut Add Cltc INT NULL"));
+    ok = ok && AddMissing("Resultat_Saut", {{"Clt", All("Alter Table Resultat_Saut Add Clt INT NULL")},
+                                            {"Cltc", All("Alter Table Resultat_Saut Add Cltc INT NULL")}});
     // The device replaces the connector column.
     ok = ok && DropPresent("Resultat_Chrono", "Connector") &&
          AddMissing("Resultat_Chrono", "Device", All("Alter Table Resultat_Chrono Add Device CHAR(30) NULL"));
@@ -651,8 +666,8 @@ bool myBaseUpgrade::Step220()
                                 "ALTER TABLE Moniteur ALTER COLUMN Diplome CHAR(3) NULL"}) &&
              Alter("Moniteur", {"Alter Table Moniteur Modify Diplome_nordique Char(3) ", nullptr,
                                 "ALTER TABLE Moniteur ALTER COLUMN Diplome_nordique CHAR(3) NULL"});
-    ok = ok && AddMissing("Epreuve", "Fis_live_ack", All("Alter Table Epreuve Add Fis_live_ack INT NULL")) &&
-         AddMissing("Epreuve", "Fis_live_send", All("Alter Table Epreuve Add Fis_live_send INT NULL"));
+    ok = ok && AddMissing("Epreuve", {{"Fis_live_ack", All("Alter Table Epreuve Add Fis_live_ack INT NULL")},
+                                      {"Fis_live_send", All("Alter Table Epreuve Add Fis_live_send INT NULL")}});
     ok = ok && AddMissing("Resultat_Saut", "Rang", All("Alter Table Resultat_Saut Add Rang INT NULL"));
     ok = ok && CreateMissing("Epreuve_Medaille", kCreateEpreuveMedaille);
     // SQLite cannot change a column's nullability in place; nothing writes
@@ -712,12 +727,7 @@ bool myBaseUpgrade::Step238()
 {
     if (!Require({"Resultat_Parallele"}, 238))
         return false;
-    struct Added
-    {
-        const char* column;
-        Forms forms;
-    };
-    static const Added kAdded[] = {
+    return AddMissing("Resultat_Parallele", {
         {"Tps3_chrono",
          {"ALTER TABLE Resultat_Parallele ADD COLUMN Tps3_chrono INT(11) NULL DEFAULT NULL AFTER Tps2_chrono",
           "ALTER TABLE Resultat_Parallele ADD COLUMN Tps3_chrono INT(11) NULL DEFAULT NULL",
@@ -742,11 +752,7 @@ bool myBaseUpgrade::Step238()
          {"ALTER TABLE Resultat_Parallele ADD COLUMN Passage4 INT(11) NULL DEFAULT NULL AFTER Passage3",
           "ALTER TABLE Resultat_Parallele ADD COLUMN Passage4 INT(11) NULL DEFAULT NULL",
           "ALTER TABLE Resultat_Parallele ADD Passage4 INT NULL"}},
-    };
-    for (const Added& added : kAdded)
-        if (!AddMissing("Resultat_Parallele", added.column, added.forms))
-            return false;
-    return true;
+    });
 }
 
 bool myBaseUpgrade::Step239()
@@ -900,22 +906,20 @@ bool myBaseUpgrade::Step251()
     if (!Require({"Evenement_Officiel", "Epreuve_Alpine_Manche", "Epreuve_Nordique", "Epreuve", "Resultat_Manche"},
                  251))
         return false;
-    static const char* const kAddedOfficial[][2] = {
-        {"Adresse1", "Alter Table Evenement_Officiel Add Adresse1 varchar(50) null"},
-        {"Adresse2", "Alter Table Evenement_Officiel Add Adresse2 varchar(50) null"},
-        {"Code_postal", "Alter Table Evenement_Officiel Add Code_postal varchar(10) null"},
-        {"Ville", "Alter Table Evenement_Officiel Add Ville varchar(50) null"},
-        {"Pays", "Alter Table Evenement_Officiel Add Pays varchar(50) null"},
-        {"Tel_fixe", "Alter Table Evenement_Officiel Add Tel_fixe varchar(20) null"},
-        {"Tel_mobile", "Alter Table Evenement_Officiel Add Tel_mobile varchar(20) null"},
-        {"Image_signature", "Alter Table Evenement_Officiel Add Image_signature varchar(150) null"},
-        {"Info_supplement", "Alter Table Evenement_Officiel Add Info_supplement varchar(250) null"},
-        {"Date_arrivee", "Alter Table Evenement_Officiel Add Date_arrivee date null"},
-        {"Date_depart", "Alter Table Evenement_Officiel Add Date_depart date null"},
-    };
-    for (const auto& added : kAddedOfficial)
-        if (!AddMissing("Evenement_Officiel", added[0], All(added[1])))
-            return false;
+    if (!AddMissing("Evenement_Officiel", {
+        {"Adresse1", All("Alter Table Evenement_Officiel Add Adresse1 varchar(50) null")},
+        {"Adresse2", All("Alter Table Evenement_Officiel Add Adresse2 varchar(50) null")},
+        {"Code_postal", All("Alter Table Evenement_Officiel Add Code_postal varchar(10) null")},
+        {"Ville", All("Alter Table Evenement_Officiel Add Ville varchar(50) null")},
+        {"Pays", All("Alter Table Evenement_Officiel Add Pays varchar(50) null")},
+        {"Tel_fixe", All("Alter Table Evenement_Officiel Add Tel_fixe varchar(20) null")},
+        {"Tel_mobile", All("Alter Table Evenement_Officiel Add Tel_mobile varchar(20) null")},
+        {"Image_signature", All("Alter Table Evenement_Officiel Add Image_signature varchar(150) null")},
+        {"Info_supplement", All("Alter Table Evenement_Officiel Add Info_supplement varchar(250) null")},
+        {"Date_arrivee", All("Alter Table Evenement_Officiel Add Date_arrivee date null")},
+        {"Date_depart", All("Alter Table Evenement_Officiel Add Date_depart date null")},
+    }))
+        return false;
     // The officials keep their names: before the text that holds them goes,
     // it fills the name columns left empty.
     if (HasColumn("Evenement_Officiel", "Identite"))
@@ -936,15 +940,13 @@ bool myBaseUpgrade::Step251()
                        {"Alter Table Evenement_Officiel Modify Tel_mobile char(20) null", nullptr,
                         "Alter Table Evenement_Officiel ALTER Column Tel_mobile char(20) null"}))
         return false;
-    static const char* const kAddedRun[][2] = {
-        {"Temperature_air_depart", "Alter Table Epreuve_Alpine_Manche Add Temperature_air_depart char(5) null"},
-        {"Temperature_air_arrivee", "Alter Table Epreuve_Alpine_Manche Add Temperature_air_arrivee char(5) null"},
-        {"Meteo_course", "Alter Table Epreuve_Alpine_Manche Add Meteo_course char(30) null"},
-        {"Neige_course", "Alter Table Epreuve_Alpine_Manche Add Neige_course char(30) null"},
-    };
-    for (const auto& added : kAddedRun)
-        if (!AddMissing("Epreuve_Alpine_Manche", added[0], All(added[1])))
-            return false;
+    if (!AddMissing("Epreuve_Alpine_Manche", {
+        {"Temperature_air_depart", All("Alter Table Epreuve_Alpine_Manche Add Temperature_air_depart char(5) null")},
+        {"Temperature_air_arrivee", All("Alter Table Epreuve_Alpine_Manche Add Temperature_air_arrivee char(5) null")},
+        {"Meteo_course", All("Alter Table Epreuve_Alpine_Manche Add Meteo_course char(30) null")},
+        {"Neige_course", All("Alter Table Epreuve_Alpine_Manche Add Neige_course char(30) null")},
+    }))
+        return false;
     if (!WidenNarrower("Epreuve_Nordique", "Piste", 40,
                        {"Alter Table Epreuve_Nordique Modify Piste char(40) null", nullptr,
                         "Alter Table Epreuve_Nordique ALTER Column Piste char(40) null"}))

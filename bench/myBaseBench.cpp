@@ -16,6 +16,7 @@
 #include <wx/filefn.h>
 
 #include "benchFixture.h"
+#include "benchMySQL.h"
 #include "myBase.h"
 #include "sqlMySQL.h"
 #include "sqlSQLite.h"
@@ -23,8 +24,6 @@
 
 namespace
 {
-using benchFixture::Env;
-
 
 // A database at the current version on the test server, reached by the
 // engine and by the bare client library.
@@ -34,45 +33,16 @@ public:
     static Server* Get() { return benchFixture::Once<Server>(); }
     bool IsReady() const { return m_ready; }
 
-    Server()
+    Server() : db("base", wxString(), false)
     {
-        const wxString host = Env("RT_MYSQL_HOST");
-        if (host.empty())
-            return;
-        const wxString user = Env("RT_MYSQL_USER");
-        const wxString password = Env("RT_MYSQL_PASSWORD");
-        const int port = std::atoi(std::getenv("RT_MYSQL_PORT") ? std::getenv("RT_MYSQL_PORT") : "0");
-        m_database = wxString::Format("rt_bench_base_%d", static_cast<int>(getpid()));
-        sqlMySQL admin("admin");
-        if (!admin.Connect(host, Env("RT_MYSQL_DATABASE"), user, password, port, wxString()) ||
-            !admin.Query("Create Database " + m_database + " Character Set utf8mb4"))
-            return;
-        engine = std::make_unique<sqlMySQLChrono>("bench");
-        if (!engine->Connect(host, m_database, user, password, port, wxString()) ||
-            !engine->RunScript(wxGetCwd() + "/database/mariadb/schema.sql") ||
-            !engine->RunScript(wxGetCwd() + "/database/reference.sql"))
-            return;
-        bare = mysql_init(nullptr);
-        mysql_optionsv(bare, MYSQL_SET_CHARSET_NAME, "utf8mb4");
-        if (!mysql_real_connect(bare, host.utf8_str(), user.utf8_str(), password.utf8_str(), m_database.utf8_str(),
-                                static_cast<unsigned int>(port), nullptr, 0))
-            return;
-        m_ready = true;
-    }
-    ~Server()
-    {
-        if (bare)
-            mysql_close(bare);
-        if (engine)
-            engine->Query("Drop Database If Exists " + m_database);
+        m_ready = db.ready && db.engine->RunScript(wxGetCwd() + "/database/mariadb/schema.sql") &&
+                  db.engine->RunScript(wxGetCwd() + "/database/reference.sql");
     }
 
-    std::unique_ptr<sqlMySQLChrono> engine;
-    MYSQL* bare = nullptr;
+    benchMySQLDatabase<sqlMySQLChrono> db;
 
 private:
     bool m_ready = false;
-    wxString m_database;
 };
 
 void ReadBaseOurs(benchmark::State& state)
@@ -85,7 +55,7 @@ void ReadBaseOurs(benchmark::State& state)
     }
     for (auto _ : state)
     {
-        myBase base(server->engine.get());
+        myBase base(server->db.engine.get());
         if (base.GetNbTables() == 0)
             state.SkipWithError("no schema read");
     }
@@ -107,8 +77,8 @@ void ReadBaseRef(benchmark::State& state)
     for (auto _ : state)
     {
         size_t rows = 0;
-        if (mysql_real_query(server->bare, sql.data(), sql.size()) == 0)
-            if (MYSQL_RES* result = mysql_store_result(server->bare))
+        if (mysql_real_query(server->db.bare, sql.data(), sql.size()) == 0)
+            if (MYSQL_RES* result = mysql_store_result(server->db.bare))
             {
                 while (MYSQL_ROW row = mysql_fetch_row(result))
                 {
@@ -118,7 +88,7 @@ void ReadBaseRef(benchmark::State& state)
                 mysql_free_result(result);
             }
         if (rows == 0)
-            state.SkipWithError(mysql_error(server->bare));
+            state.SkipWithError(mysql_error(server->db.bare));
     }
 }
 

@@ -14,6 +14,7 @@
 #include <mysql.h>
 
 #include "benchFixture.h"
+#include "benchMySQL.h"
 #include "benchRatio.h"
 #include "sqlChrono.h"
 #include "sqlMySQL.h"
@@ -21,8 +22,6 @@
 namespace
 {
 constexpr int kRows = 20000;
-
-using benchFixture::Env;
 
 // One database for the whole run, reached by the engine and by the bare
 // client library, and the rows written by both.
@@ -32,31 +31,12 @@ public:
     static Fixture* Get() { return benchFixture::Once<Fixture>(); }
     bool IsReady() const { return m_ready; }
 
-    Fixture()
+    // Both sides without compression, as on a local network.
+    Fixture() : db("passages", "compress=0", true)
     {
-        const wxString host = Env("RT_MYSQL_HOST");
-        if (host.empty())
+        if (!db.ready)
             return;
-        const wxString user = Env("RT_MYSQL_USER");
-        const wxString password = Env("RT_MYSQL_PASSWORD");
-        const int port = std::atoi(std::getenv("RT_MYSQL_PORT") ? std::getenv("RT_MYSQL_PORT") : "0");
-        m_database = wxString::Format("rt_bench_%d", static_cast<int>(getpid()));
-        sqlMySQL admin("admin");
-        if (!admin.Connect(host, Env("RT_MYSQL_DATABASE"), user, password, port, "compress=0") ||
-            !admin.Query("Create Database " + m_database + " Character Set utf8mb4"))
-            return;
-        // Both sides without compression, as on a local network.
-        engine = std::make_unique<sqlMySQL>("bench");
-        if (!engine->Connect(host, m_database, user, password, port, "compress=0"))
-            return;
-        bare = mysql_init(nullptr);
-        const unsigned int localFiles = 1;
-        mysql_optionsv(bare, MYSQL_OPT_LOCAL_INFILE, &localFiles);
-        mysql_optionsv(bare, MYSQL_SET_CHARSET_NAME, "utf8mb4");
-        if (!mysql_real_connect(bare, host.utf8_str(), user.utf8_str(), password.utf8_str(), m_database.utf8_str(),
-                                static_cast<unsigned int>(port), nullptr, 0))
-            return;
-        if (!engine->Query("Create Table Passage (Id int primary key, Course int, Dossard int, Nom varchar(40), "
+        if (!db.engine->Query("Create Table Passage (Id int primary key, Course int, Dossard int, Nom varchar(40), "
                            "Club varchar(30), Heure_passage int, Tps_course int) Engine = InnoDB"))
             return;
         table = std::make_unique<sqlTable>("Passage");
@@ -92,31 +72,25 @@ public:
 
     ~Fixture()
     {
-        if (bare)
-            mysql_close(bare);
-        if (engine)
-            engine->Query("Drop Database If Exists " + m_database);
         if (!m_file.empty())
             std::remove(m_file.c_str());
     }
 
-    bool Empty() { return engine->Query("Truncate Passage"); }
+    bool Empty() { return db.engine->Query("Truncate Passage"); }
     bool Fill()
     {
-        return Empty() && engine->InsertAll(table.get());
+        return Empty() && db.engine->InsertAll(table.get());
     }
     std::string LoadStatement() const
     {
         return "LOAD DATA LOCAL INFILE '" + m_file + "' INTO TABLE Passage";
     }
 
-    std::unique_ptr<sqlMySQL> engine;
-    MYSQL* bare = nullptr;
+    benchMySQLDatabase<sqlMySQL> db;
     std::unique_ptr<sqlTable> table;
 
 private:
     bool m_ready = false;
-    wxString m_database;
     std::string m_file;
 };
 
@@ -139,7 +113,7 @@ void BulkInsertOurs(benchmark::State& state)
         state.PauseTiming();
         f->Empty();
         state.ResumeTiming();
-        if (!f->engine->InsertAll(f->table.get()))
+        if (!f->db.engine->InsertAll(f->table.get()))
             state.SkipWithError("insert failed");
     }
     state.SetItemsProcessed(state.iterations() * kRows);
@@ -156,8 +130,8 @@ void BulkInsertRef(benchmark::State& state)
         state.PauseTiming();
         f->Empty();
         state.ResumeTiming();
-        if (mysql_real_query(f->bare, load.data(), load.size()) != 0 || mysql_affected_rows(f->bare) != kRows)
-            state.SkipWithError(mysql_error(f->bare));
+        if (mysql_real_query(f->db.bare, load.data(), load.size()) != 0 || mysql_affected_rows(f->db.bare) != kRows)
+            state.SkipWithError(mysql_error(f->db.bare));
     }
     state.SetItemsProcessed(state.iterations() * kRows);
 }
@@ -176,7 +150,7 @@ void SelectOurs(benchmark::State& state)
         auto into = std::make_unique<sqlTable>("Passage");
         into->AddColumns(*f->table);
         state.ResumeTiming();
-        if (f->engine->SelectIntoTable(into.get(), "Select * From Passage", false, -1) != kRows)
+        if (f->db.engine->SelectIntoTable(into.get(), "Select * From Passage", false, -1) != kRows)
             state.SkipWithError("select failed");
         state.PauseTiming();
         into.reset();
@@ -193,9 +167,9 @@ void SelectRef(benchmark::State& state)
     const char* sql = "Select * From Passage";
     for (auto _ : state)
     {
-        if (mysql_query(f->bare, sql) != 0)
-            state.SkipWithError(mysql_error(f->bare));
-        MYSQL_RES* result = mysql_store_result(f->bare);
+        if (mysql_query(f->db.bare, sql) != 0)
+            state.SkipWithError(mysql_error(f->db.bare));
+        MYSQL_RES* result = mysql_store_result(f->db.bare);
         size_t bytes = 0;
         int rows = 0;
         const unsigned int columns = mysql_num_fields(result);
@@ -224,7 +198,7 @@ void SingleInsertOurs(benchmark::State& state)
     for (auto _ : state)
     {
         table->SetCellInt(0, 0, ++id);
-        if (!f->engine->TableInsert(table, 0, 0))
+        if (!f->db.engine->TableInsert(table, 0, 0))
             state.SkipWithError("insert failed");
     }
     table->SetCellInt(0, 0, 1);
@@ -241,8 +215,8 @@ void SingleInsertRef(benchmark::State& state)
         const std::string sql = "Insert Into Passage (Id,Course,Dossard,Nom,Club,Heure_passage,Tps_course) Values (" +
                                 std::to_string(++id) +
                                 ",1,1,'Coureur 00000','Club des neiges 0',36000000,60000)";
-        if (mysql_real_query(f->bare, sql.data(), sql.size()) != 0)
-            state.SkipWithError(mysql_error(f->bare));
+        if (mysql_real_query(f->db.bare, sql.data(), sql.size()) != 0)
+            state.SkipWithError(mysql_error(f->db.bare));
     }
 }
 } // namespace
