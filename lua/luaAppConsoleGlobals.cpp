@@ -19,7 +19,6 @@ namespace
 {
 const char kMetaMessage[] = "metatable_message";
 const char kMetaEditor[] = "metatable_editor";
-const char kMetaTemplate[] = "metatable_template";
 
 using luaTools::PushGlobal;
 using luaTools::SetGlobalFromTop;
@@ -368,7 +367,7 @@ bool luaAppConsole::SetGlobalEditor(const wxString& name, wxObject* editor)
 
 bool luaAppConsole::SetGlobalTemplate(const wxString& name, wxObject* layout)
 {
-    return SetGlobalHandle(m_state, name, kMetaTemplate, layout, false);
+    return SetGlobalHandle(m_state, name, luaTools::kMetaTemplate, layout, false);
 }
 
 bool luaAppConsole::SetGlobalWnd(const wxString& name, wxObject* window)

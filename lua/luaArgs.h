@@ -28,6 +28,7 @@ inline constexpr const char kMetaSqlBase[] = "metatable_sqlBase";
 inline constexpr const char kMetaXmlDocument[] = "metatable_xmlDocument";
 inline constexpr const char kMetaXmlNode[] = "metatable_xmlNode";
 inline constexpr const char kMetaWnd[] = "metatable_wnd";
+inline constexpr const char kMetaTemplate[] = "metatable_template";
 
 // ---- argument readers -----------------------------------------------------
 // A boolean only; no text or number counts as one.

@@ -697,6 +697,27 @@ bool luaTools::PushGlobalTableItem(lua_State* state, const luaKey& name, int ite
     return advTools::Assert(lua_istable(state, -1));
 }
 
+bool luaTools::ForEachItemTable(lua_State* state, int index, const char* key,
+                                const std::function<void(int index)>& apply)
+{
+    if (!advTools::Assert(state && key && lua_type(state, index) == LUA_TTABLE) || !lua_checkstack(state, 3))
+        return false;
+    index = lua_absindex(state, index);
+    const int top = lua_gettop(state);
+    const lua_Integer count = static_cast<lua_Integer>(lua_rawlen(state, index));
+    for (lua_Integer i = 1; i <= count; ++i)
+    {
+        if (advTools::Assert(lua_rawgeti(state, index, i) == LUA_TTABLE))
+        {
+            lua_pushstring(state, key);
+            if (lua_rawget(state, -2) == LUA_TTABLE)
+                apply(lua_gettop(state));
+        }
+        lua_settop(state, top);
+    }
+    return true;
+}
+
 bool luaTools::SetGlobalBool(lua_State* state, const luaKey& name, bool value)
 {
     return SetGlobalWith(state, name, [&] { lua_pushboolean(state, value); });
@@ -944,6 +965,42 @@ advMessage* luaTools::CheckMessage(lua_State* state, int index)
 vpeObject* luaTools::CheckObj(lua_State* state, int index)
 {
     return static_cast<vpeObject*>(TestHandle(state, index, "metatable_obj"));
+}
+
+void luaTools::PushObject(lua_State* state, vpeObject* object)
+{
+    PushHandle(state, "metatable_obj", object);
+}
+
+vpeColor* luaTools::CheckColor(lua_State* state, int index)
+{
+    return static_cast<vpeColor*>(TestUserData(state, index, "metatable_color"));
+}
+
+wxObject* luaTools::CheckWnd(lua_State* state, int index)
+{
+    return static_cast<wxObject*>(TestHandle(state, index, kMetaWnd));
+}
+
+void luaTools::PushWnd(lua_State* state, wxObject* window)
+{
+    if (!window)
+    {
+        if (state && lua_checkstack(state, 1))
+            lua_pushnil(state);
+        return;
+    }
+    PushHandle(state, kMetaWnd, window);
+}
+
+wxObject* luaTools::CheckTemplate(lua_State* state, int index)
+{
+    return static_cast<wxObject*>(TestHandle(state, index, kMetaTemplate));
+}
+
+void luaTools::PushTemplate(lua_State* state, wxObject* layout)
+{
+    PushHandle(state, kMetaTemplate, layout);
 }
 
 void* luaTools::CheckObjContext(lua_State* state, int index)

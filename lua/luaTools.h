@@ -12,6 +12,7 @@
 // Texts cross into Lua in the program's local 8-bit set (Windows-1252).
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include <lua.hpp>
@@ -26,6 +27,8 @@ class sqlBase;
 class sqlRecord;
 class sqlTable;
 class vpeObject;
+class wxObject;
+struct vpeColor;
 
 namespace luaTools
 {
@@ -178,6 +181,12 @@ bool SetGlobalSqlRecord(lua_State* state, const luaKey& name, sqlRecord* record)
 // The table is not owned by the script (not collected).
 bool SetGlobalSqlTable(lua_State* state, const luaKey& name, sqlTable* table);
 
+// For each item 1..n of the array at `index` that holds a table under `key`,
+// calls `apply` with that inner table on top of the stack (the stack is
+// restored after each call). False, with a report, when the value at `index`
+// is no table; an item that is no table is reported and skipped.
+bool ForEachItemTable(lua_State* state, int index, const char* key, const std::function<void(int index)>& apply);
+
 // Records pinned on global tables, cached in the global "_envTable_" and
 // owned by the state (deleted by CloseState or the hosts' close).
 luaTable* GetEnvTable(lua_State* state, const luaKey& name, bool create);
@@ -211,8 +220,18 @@ void HookCall(lua_State* state, lua_Debug* ar);
 void PushMessage(lua_State* state, advMessage* sink);
 advMessage* CheckMessage(lua_State* state, int index);
 vpeObject* CheckObj(lua_State* state, int index);
+// A new "obj" handle of the page object (nothing without a state).
+void PushObject(lua_State* state, vpeObject* object);
 void* CheckObjContext(lua_State* state, int index);
 vpeObject* GetRecordObj(luaTable& record, const wxString& key);
+// The colour record held by a "color" value handle, null otherwise.
+vpeColor* CheckColor(lua_State* state, int index);
+// The window of a "wnd" handle, null otherwise; a null window pushes nil.
+wxObject* CheckWnd(lua_State* state, int index);
+void PushWnd(lua_State* state, wxObject* window);
+// The template held by a "template" handle (the caller checks its class).
+wxObject* CheckTemplate(lua_State* state, int index);
+void PushTemplate(lua_State* state, wxObject* layout);
 
 // ----------------------------------------------------------- cell references
 // Rewrites every "$(...)" of the expression, in place, into GetCell calls on
