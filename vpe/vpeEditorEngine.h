@@ -1,0 +1,88 @@
+// The document engine behind page editors, report previews and the report
+// templates: one page document (vpeContainer) with its paper and
+// orientation, the page geometry and margins and the flow cursor. Drawing,
+// the device conversions, outputs and the editor's selection come with the
+// drawing side of the engine.
+//
+// Lengths are tenths of a millimetre in document mode 1 (paged document).
+#pragma once
+
+#include <wx/gdicmn.h>
+#include <wx/object.h>
+
+#include "vpeContainer.h"
+
+class vpeEditorEngine : public wxObject
+{
+public:
+    // drawingMode: 1 interactive, 2 printing, 3 batch; documentMode 1 is a
+    // paged document, anything else a window canvas in device pixels.
+    explicit vpeEditorEngine(int drawingMode = 1, int documentMode = 1);
+    ~vpeEditorEngine() override = default;
+    vpeEditorEngine(const vpeEditorEngine&) = delete;
+    vpeEditorEngine& operator=(const vpeEditorEngine&) = delete;
+
+    int GetDrawingMode() const { return m_drawingMode; }
+    int GetDocumentMode() const { return m_documentMode; }
+    void SetDocumentMode(int mode) { m_documentMode = mode; }
+
+    // ---- document -----------------------------------------------------------
+    vpeContainer* GetContainer() { return &m_document; }
+    vpeContext& GetBaseContext() { return m_document.GetBaseContext(); }
+    vpeObject* CreateObject(const vpeContext& context) { return m_document.CreateObject(context); }
+    int GetCountObjects() const { return m_document.GetCountObjects(); }
+    vpeObject* GetObject(int id) const { return m_document.GetObject(id); }
+
+    // ---- paper and page geometry --------------------------------------------
+    // Portrait width and height of a paper code (A4 for an unknown code,
+    // with a report; -1 x -1 for code 0).
+    static wxSize GetPaperSize(int code);
+    int GetPaperSize() const { return m_paper; }
+    int GetPaperOrientation() const { return m_orientation; }
+    // Stored here and in the base context.
+    void SetPaperSize(int code);
+    void SetPaperOrientation(int orientation);
+    // Document mode 1: the paper for the orientation; canvas mode: the total
+    // size when positive, else 0.
+    int GetPageWidth() const;
+    int GetPageHeight() const;
+    wxSize GetPageSize() const { return wxSize(GetPageWidth(), GetPageHeight()); }
+    void SetTotalSize(const wxSize& size) { m_totalSize = size; }
+    // The page's own margin when it exists (page -1: the current page),
+    // else the base context's for that page number.
+    int GetMarginLeft(int page = -1);
+    int GetMarginRight(int page = -1);
+    int GetMarginTop(int page = -1);
+    int GetMarginBottom(int page = -1);
+
+    // ---- pages ----------------------------------------------------------------
+    int GetPageCount() const { return m_document.GetPageCount(); }
+    int GetPageCurrent() const { return m_document.GetPageCurrent(); }
+    // True when 1 <= n <= page count; otherwise a report and false.
+    bool SetPageCurrent(int n);
+    bool SetPagePreview(int n);
+    // Empties the document and starts again at page 1, the cursor at its
+    // top-left margins.
+    void RemoveAllPages();
+
+    // ---- flow cursor -----------------------------------------------------------
+    wxPoint GetCursor() const { return m_cursor; }
+    void SetCursor(int x, int y) { m_cursor = wxPoint(x, y); }
+    // x and y at the current page's left and top margins.
+    void ResetCursor();
+
+private:
+    // The margin of the page when it exists (-1: the current page), else the
+    // base context's for that page number.
+    int Margin(int page, int (vpePage::*ofPage)() const, int (vpeContext::*ofContext)(int) const);
+
+    int m_drawingMode = 1;
+    int m_documentMode = 1;
+    int m_paper = 3;
+    int m_orientation = 1;
+    wxSize m_totalSize{-1, -1};
+    wxPoint m_cursor{0, 0};
+    vpeContainer m_document;
+
+    wxDECLARE_DYNAMIC_CLASS(vpeEditorEngine);
+};

@@ -1,0 +1,187 @@
+#include "vpeObject.h"
+
+#include "advTools.h"
+#include "vpeContainer.h"
+#include "vpeEditorEngine.h"
+
+wxIMPLEMENT_DYNAMIC_CLASS(vpeObject, wxObject);
+
+// ====================================================================== base
+
+void vpeObject::FromContext(const vpeContext& context)
+{
+    advTools::Assert(m_container != nullptr);
+    m_type = context.GetType();
+    m_parentId = context.GetParentId();
+    m_groupId = context.GetGroupId();
+    m_x = context.GetX();
+    m_y = context.GetY();
+    m_width = context.GetWidth();
+    m_height = context.GetHeight();
+    m_style = context.GetObjStyle();
+    m_node = context.GetNode();
+}
+
+void vpeObject::Reset()
+{
+    m_id = m_parentId = m_groupId = -1;
+    m_container = nullptr;
+    m_x = m_y = m_width = m_height = 0;
+}
+
+vpeEditorEngine* vpeObject::GetEngine() const
+{
+    return m_container ? m_container->GetEngine() : nullptr;
+}
+
+void vpeObject::SetRect(const wxRect& rect)
+{
+    m_x = rect.x;
+    m_y = rect.y;
+    m_width = rect.width;
+    m_height = rect.height;
+}
+
+void vpeObject::Offset(int dx, int dy)
+{
+    m_x += dx;
+    m_y += dy;
+}
+
+// ===================================================================== frame
+
+vpeObjectFrame::vpeObjectFrame(vpeContainer* container) : vpeObject(container)
+{
+    m_type = vpeOBJECT_FRAME;
+}
+
+void vpeObjectFrame::FromContext(const vpeContext& context)
+{
+    vpeObject::FromContext(context);
+    m_type = vpeOBJECT_FRAME;
+    m_backgroundMode = context.GetBackgroundMode();
+    m_backgroundStart = context.GetBackgroundColorStart();
+    m_backgroundEnd = context.GetBackgroundColorEnd();
+    m_transparent = context.GetTransparentColor();
+    if (m_container)
+        m_pen = m_container->GetPen(context.GetPen());
+    m_spacingLeft = context.GetSpacingLeft();
+    m_spacingRight = context.GetSpacingRight();
+    m_spacingTop = context.GetSpacingTop();
+    m_spacingBottom = context.GetSpacingBottom();
+    m_alignHorz = context.GetAlignHorz();
+    m_alignVert = context.GetAlignVert();
+}
+
+wxSize vpeObjectFrame::GetBorderExtent() const
+{
+    if (!m_pen || m_pen->width <= 0 || (m_pen->border & 15) == 0)
+        return wxSize(0, 0);
+    if ((m_pen->border & 15) == 15)
+        return wxSize(m_pen->width, m_pen->width);
+    const int half = m_pen->width / 2;
+    const auto side = [&](int bit) { return (m_pen->border & bit) ? half : 0; };
+    return wxSize(side(1) + side(2), side(4) + side(8));
+}
+
+wxSize vpeObjectFrame::GetSpacingExtent() const
+{
+    return wxSize(m_spacingLeft + m_spacingRight, m_spacingTop + m_spacingBottom);
+}
+
+wxSize vpeObjectFrame::FrameExtent(int flags) const
+{
+    wxSize extent(0, 0);
+    if (flags & vpeSIZE_BORDER)
+        extent += GetBorderExtent();
+    if (flags & vpeSIZE_SPACING)
+        extent += GetSpacingExtent();
+    return extent;
+}
+
+// ====================================================================== text
+
+void vpeObjectText::FromContext(const vpeContext& context)
+{
+    vpeObjectFrame::FromContext(context);
+    m_type = vpeOBJECT_TEXT;
+    m_font = context.GetFont();
+    m_font.orientation = static_cast<int>(m_font.orientation);
+    m_adjust = m_font.adjust;
+    m_text = context.GetText();
+}
+
+wxSize vpeObjectText::GetNaturalSize(int flags) const
+{
+    // The content extent is measured on a device by the engine's drawing
+    // side; without it the text adds nothing.
+    return FrameExtent(flags);
+}
+
+int vpeObjectText::GetNaturalHeight(int flags) const
+{
+    const vpeEditorEngine* engine = GetEngine();
+    const bool oneLine = !m_text.Contains("\n") && !m_font.face.empty() && m_font.size > 0;
+    if (!oneLine || !engine || engine->GetDocumentMode() != 1)
+        return GetNaturalSize(flags).GetHeight();
+    int height = (flags & vpeSIZE_CONTENT) ? m_font.size * 254 / 72 : 0;
+    return height + FrameExtent(flags).GetHeight();
+}
+
+// ===================================================================== image
+
+void vpeObjectImage::FromContext(const vpeContext& context)
+{
+    vpeObjectFrame::FromContext(context);
+    m_type = vpeOBJECT_IMAGE;
+    m_imageName = context.GetText();
+    m_adjust = context.GetImageAdjust();
+    m_imageType = context.GetImageType();
+}
+
+wxSize vpeObjectImage::GetNaturalSize(int flags) const
+{
+    wxSize size(0, 0);
+    if (flags & vpeSIZE_CONTENT)
+    {
+        if (!advTools::Assert(m_container && m_imageSize.GetWidth() > 0 && m_imageSize.GetHeight() > 0))
+            return wxSize(0, 0);
+        size = m_imageSize;
+    }
+    return size + FrameExtent(flags);
+}
+
+// ====================================================================== line
+
+void vpeObjectLine::FromContext(const vpeContext& context)
+{
+    vpeObject::FromContext(context);
+    m_type = vpeOBJECT_LINE;
+    const vpePen& pen = context.GetPen();
+    m_colour = pen.colour;
+    m_penStyle = pen.style;
+    m_lineWidth = pen.width;
+    m_lines = pen.border;
+}
+
+wxSize vpeObjectLine::GetNaturalSize(int flags) const
+{
+    if (!advTools::Assert(GetEngine() != nullptr))
+        return wxSize(0, 0);
+    return (flags & vpeSIZE_BORDER) ? wxSize(m_lineWidth, m_lineWidth) : wxSize(0, 0);
+}
+
+// =========================================================== QR code, chart
+
+void vpeObjectQRCode::FromContext(const vpeContext& context)
+{
+    vpeObjectFrame::FromContext(context);
+    m_type = vpeOBJECT_QRCODE;
+    m_text = context.GetText();
+}
+
+void vpeObjectChart::FromContext(const vpeContext& context)
+{
+    vpeObjectFrame::FromContext(context);
+    m_type = vpeOBJECT_CHART;
+}
