@@ -1,0 +1,59 @@
+#include "advTemplateWindowsGUI.h"
+
+#include <wx/window.h>
+
+namespace
+{
+wxWindow* AsWindow(const wxObject* object)
+{
+    return dynamic_cast<wxWindow*>(const_cast<wxObject*>(object));
+}
+} // namespace
+
+void advTemplateWindowsGUI::Install()
+{
+    static advTemplateWindowsGUI windows;
+    advTemplateWindows::Set(&windows);
+}
+
+bool advTemplateWindowsGUI::IsWindow(const wxObject* object) const
+{
+    return AsWindow(object) != nullptr;
+}
+
+wxSize advTemplateWindowsGUI::GetBestSize(wxObject* window) const
+{
+    wxWindow* w = AsWindow(window);
+    return w ? w->GetBestSize() : wxSize(0, 0);
+}
+
+wxSize advTemplateWindowsGUI::GetSize(wxObject* window) const
+{
+    wxWindow* w = AsWindow(window);
+    return w ? w->GetSize() : wxSize(0, 0);
+}
+
+void advTemplateWindowsGUI::SetRect(wxObject* window, const wxRect& rect)
+{
+    if (wxWindow* w = AsWindow(window))
+        w->SetSize(rect, wxSIZE_AUTO);
+}
+
+bool advTemplateWindowsGUI::Reparent(wxObject* window, wxObject* parent)
+{
+    wxWindow* w = AsWindow(window);
+    wxWindow* p = AsWindow(parent);
+    return w && p && w->Reparent(p);
+}
+
+int advTemplateWindowsGUI::GetId(wxObject* window) const
+{
+    wxWindow* w = AsWindow(window);
+    return w ? w->GetId() : wxID_NONE;
+}
+
+void advTemplateWindowsGUI::Destroy(wxObject* window)
+{
+    if (wxWindow* w = AsWindow(window))
+        w->Destroy();
+}

@@ -1,0 +1,227 @@
+// The template compiler's core and run time. A template turns an XML node
+// into Lua lines (through AddLine, which indents them), runs them in a Lua
+// state of its own under the chunk name "instructions", and keeps what the
+// running code builds: the named objects, the layout matrices, the group
+// identifiers and the XML documents that templates pull in. Without a page
+// engine it builds window content; with one (vpeEditorEngine) it builds
+// printed pages.
+//
+// The generated code reaches the template as the Lua global "tpl" and calls
+// the Lua library "template" (lua/template). Every element runs in its own Lua
+// block with a fresh local context (PushContext/PopContext); the group's
+// stack "stackContext_<group>" lets the library reach the enclosing ones.
+//
+// A failed run writes the numbered generated lines to the message sink and
+// the template refuses every later run. Attribute texts become Lua string
+// literals through QuoteString only: no template text is ever spliced into
+// the generated code unescaped, except the "(expression)" form meant as code.
+//
+// Main thread only.
+#pragma once
+
+#include <map>
+#include <memory>
+
+#include <wx/arrstr.h>
+#include <wx/gdicmn.h>
+#include <wx/object.h>
+#include <wx/string.h>
+
+#include "advTemplateMatrix.h"
+#include "advXmlDocument.h"
+
+class advMessage;
+class luaAppConsole;
+class vpeEditorEngine;
+class vpeObject;
+class wxXmlNode;
+
+class advTemplateConsole : public wxObject
+{
+public:
+    using ObjectNames = std::map<wxString, wxObject*>;
+
+    explicit advTemplateConsole(vpeEditorEngine* editor = nullptr);
+    ~advTemplateConsole() override;
+    advTemplateConsole(const advTemplateConsole&) = delete;
+    advTemplateConsole& operator=(const advTemplateConsole&) = delete;
+
+    // The live template at that address, null for anything else.
+    static advTemplateConsole* FromPointer(const void* pointer);
+
+    // ---- Lua state ----------------------------------------------------------
+    // With `create`, makes the state on first use and sets "tpl" (and, with a
+    // page engine, "editor" and "container").
+    virtual luaAppConsole* GetLuaConsole(bool create = true);
+    // The sink of the state's warning lines; null without a state.
+    advMessage* GetMessage();
+    vpeEditorEngine* GetEditor() const { return m_editor; }
+    void SetDestroying(bool destroying) { m_destroying = destroying; }
+    bool IsDestroying() const { return m_destroying; }
+
+    // ---- code emission ------------------------------------------------------
+    // Appends one line, indented by the current level: "do", "if...",
+    // "for ..." and "while..." lines (without " end") open a level, "else"
+    // and "end" close one ("else" reopens it).
+    void AddLine(const wxString& line);
+    // A block with a fresh local ctx pushed onto stackContext_<name>.
+    void PushContext(const wxString& name);
+    void PopContext(const wxString& name);
+    void ClearLines();
+    const wxArrayString& GetLines() const { return m_lines; }
+    // "(expr)" (more than two characters) gives the expression itself;
+    // anything else a Lua string literal (QuoteString).
+    static wxString QuoteValue(const wxString& text);
+    // The one escape of texts written into generated code: a single-quoted
+    // Lua literal that reads back as the text (quotes, backslashes, line
+    // ends and control characters escaped).
+    static wxString QuoteString(const wxString& text);
+    // "(expr)" is evaluated now in the template's state and replaced by its
+    // result as text (empty, and false, when it fails); anything else stays.
+    bool EvaluateParenthesized(wxString& text, bool forceReturn);
+    // "Int" for short, long, chrono and ranking; "Double" for double.
+    static wxString GetCellSuffix(int typeCode);
+    static int GetNodeKind(const wxString& name, int def);
+    // The column type of a data format word; 0 with a report when unknown.
+    static int GetFormatCode(const wxString& word);
+    // Fills the vocabulary once (and has the page engine fill its tables).
+    static void InitTables();
+
+    // ---- running ----------------------------------------------------------------
+    // Joins the lines and runs them; false at once after a failed run.
+    bool RunLines();
+    bool RunCode(const wxString& code);
+    // Writes the numbered trace of the failed lines and stops the template.
+    virtual void OnInstructionError(const wxArrayString& lines);
+    bool IsStopped() const { return m_stopped; }
+
+    // ---- clearing ---------------------------------------------------------------
+    // Matrices, documents and the report state go; names, groups, lines and
+    // the Lua state stay.
+    void Clear();
+    // Clear, and names, groups and the page engine's pages too.
+    void Reset();
+
+    // ---- groups -------------------------------------------------------------------
+    int GetGroupId(const wxString& name);
+    wxString GetGroupName(int id) const;
+
+    // ---- names --------------------------------------------------------------------
+    // Refused (report, false) for an empty name, a matrix or a name already
+    // registered. A registered window leaves the registry when destroyed.
+    bool SetObjectName(wxObject* object, const wxString& name);
+    wxObject* GetObjectByName(const wxString& name) const;
+    bool HasObjectName(const wxString& name) const;
+    size_t GetObjectCount() const { return m_objectNames.size(); }
+    const ObjectNames& GetObjectNames() const { return m_objectNames; }
+    // The registered object when it is a window (as a wxObject: the window
+    // library is not linked here), else null.
+    wxObject* GetWindow(const wxString& name) const;
+    // The registered object when it is a page object, else null.
+    vpeObject* GetObjName(const wxString& name) const;
+    vpeObject* GetObjText(const wxString& name) const { return GetObjName(name); }
+    vpeObject* GetObjImage(const wxString& name) const { return GetObjName(name); }
+    wxObject* GetWindowById(int id) const;
+    wxString GetNameById(int id) const;
+    // Takes the object out of its cell and the registry and deletes it.
+    bool RemoveObjectByName(const wxString& name);
+    bool RenameObject(const wxString& oldName, const wxString& newName);
+    // The new object takes the old one's cell; the old one is deleted.
+    bool ReplaceObject(const wxString& name, const wxString& newName, wxObject* newObject);
+
+    // ---- documents ------------------------------------------------------------
+    const advXmlDocument& GetDocument() const { return m_document; }
+    advXmlDocument* FindDocument(const wxString& name) const;
+    // Keeps the document (owned) under the name, replacing an earlier one.
+    void AddDocument(const wxString& name, advXmlDocument* document);
+    // Loads the file into the document and finds the node; null (reported)
+    // when the file does not load.
+    wxXmlNode* LoadXmlNode(const wxString& file, const wxString& path, const wxString& key = wxString(),
+                           const wxString& value = wxString());
+    // LoadXmlNode, then compiles and runs the node as a window template.
+    bool LoadTemplateXML(const wxString& file, const wxString& path, const wxString& key = wxString(),
+                         const wxString& value = wxString());
+    // The "text" children of the report body node (global "nodeBody").
+    int CountBodyTexts();
+    bool RemoveBodyImages();
+    bool RemoveBodyTexts();
+
+    // ---- node compilers ---------------------------------------------------------
+    // The main element of a window template in the group "main": with `out`
+    // null the code is run (the run's result), otherwise appended to it.
+    bool NodeMain(wxXmlNode* element, wxString* out = nullptr);
+    // Every element child, by its kind; unknown names are warned and skipped.
+    void NodeChildren(wxXmlNode* element, const wxString& group);
+    // A "lua" element: its text, cell references expanded, line by line.
+    void NodeLua(wxXmlNode* element);
+
+    // ---- report bands (the report compiler's) ---------------------------------
+    virtual bool NodeReportHeader(wxXmlNode* node);
+    virtual bool NodeReportFooter(wxXmlNode* node);
+    virtual bool NodeReportBody(wxXmlNode* node);
+    virtual bool NodeReportPageBreak(const wxString& band);
+
+    // ---- matrices -----------------------------------------------------------------
+    // Reads a size text: terms joined by '+': "auto", a proportion (digits,
+    // or "<n>p"), a constant ("-<n>", "<n>c", "<n>px", "<d>cm" x 100). An
+    // unknown term is reported and skipped.
+    static void ParseSize(const wxString& text, int& constant, int& proportion);
+    advTemplateMatrix* AddMatrix(const wxString& rowSizes, const wxString& columnSizes, const wxString& name,
+                                 const wxString& group);
+    // -n: a constant of n; n >= 0: a proportion of n.
+    advTemplateMatrix* AddMatrix(const wxArrayInt& rows, const wxArrayInt& columns, const wxString& name,
+                                 const wxString& group);
+    advTemplateMatrix* AddMatrix(int rowCount, int columnCount, const wxString& name, const wxString& group);
+    // The template owns the matrix from now on.
+    void AppendMatrix(advTemplateMatrix* matrix);
+    advTemplateMatrix* GetTemplateMatrix();
+    advTemplateMatrixArray& GetMatrixArray() { return m_matrices; }
+    advTemplateMatrix* GetMatrixByIndex(int index) const;
+    advTemplateMatrix* GetMatrixByGroup(const wxString& group) const;
+    // The first matrix of the name in the group (any group when empty).
+    advTemplateMatrix* GetMatrix(const wxString& name, const wxString& group) const;
+    advTemplateMatrix* GetMatrixOfObject(wxObject* object);
+    advTemplateCell* FindCell(wxObject* object);
+    // Registers a non-empty name, then places the object by the reference
+    // ("B3", "A1..C3", or "matrix:B3") in `matrix` or the group's first one.
+    advTemplateCell* AddCell(wxObject* object, const wxString& cellText, const wxString& name,
+                             const wxString& group, advTemplateMatrix* matrix);
+    // Resolves the auto tracks of the group (all when empty), then gives
+    // every top-level matrix of the group the rectangle.
+    void FitInside(const wxRect& rect, const wxString& group, bool force);
+    wxSize GetSizeComputeMax(const wxString& group) const;
+    void ClearRows(const wxString& group);
+    void RemoveMatrices(const wxString& group);
+
+    // ---- objects as the layout sees them ---------------------------------------
+    virtual bool ResolvesNested() const { return false; }
+    virtual advTemplateMatrix* GetContainerMatrix(wxObject* object);
+    virtual wxSize GetBestSize(wxObject* object);
+    virtual int GetBestHeight(wxObject* object);
+    virtual bool SetObjectRect(wxObject* object, const wxRect& rect);
+    virtual wxSize GetObjectSize(wxObject* object);
+
+private:
+    void Unregister(const wxString& name);
+    // Deletes an object taken out of the template: a page object through
+    // its document, a window through the window library.
+    static void DeleteObject(wxObject* object);
+    // The content size of a matrix laid out on its template's page.
+    wxSize MeasureMatrix(advTemplateMatrix* matrix);
+
+    advXmlDocument m_document;
+    bool m_destroying = false;
+    ObjectNames m_objectNames;
+    std::map<wxString, std::unique_ptr<advTemplateWatch>> m_watches;
+    std::map<wxString, int> m_groupIds;
+    int m_groupCounter = 0;
+    std::map<wxString, std::unique_ptr<advXmlDocument>> m_documents;
+    advTemplateMatrixArray m_matrices;
+    wxArrayString m_lines;
+    int m_indent = 0;
+    bool m_stopped = false;
+    luaAppConsole* m_luaConsole = nullptr;
+    vpeEditorEngine* m_editor = nullptr;
+
+    wxDECLARE_DYNAMIC_CLASS(advTemplateConsole);
+};
