@@ -6,7 +6,8 @@ namespace
 {
 wxWindow* AsWindow(const wxObject* object)
 {
-    return dynamic_cast<wxWindow*>(const_cast<wxObject*>(object));
+    auto* candidate = const_cast<wxObject*>(object);
+    return candidate && candidate->IsKindOf(wxCLASSINFO(wxWindow)) ? static_cast<wxWindow*>(candidate) : nullptr;
 }
 } // namespace
 

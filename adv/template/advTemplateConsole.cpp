@@ -34,6 +34,13 @@ vpeContext::CodeTable& Formats()
     return formats;
 }
 
+// The page object, by the class information every kind answers (cheaper than
+// a C++ dynamic cast, which compares type names across libraries).
+vpeObject* AsPageObject(wxObject* object)
+{
+    return object && object->IsKindOf(wxCLASSINFO(vpeObject)) ? static_cast<vpeObject*>(object) : nullptr;
+}
+
 constexpr int kNodeLua = 15;
 constexpr int kNodeOption = 18;
 
@@ -92,14 +99,19 @@ advMessage* advTemplateConsole::GetMessage()
 
 void advTemplateConsole::AddLine(const wxString& line)
 {
-    if (line == "else" || line == "end")
+    // Wide literals: comparing with narrow ones would convert them every time.
+    if (line == wxS("else") || line == wxS("end"))
         --m_indent;
-    m_lines.Add(m_indent <= 0 ? line : wxString(wxT('\t'), static_cast<size_t>(m_indent)) + line);
-    if (line == "do")
+    if (m_indent <= 0)
+        m_lines.Add(line);
+    else
+        m_lines.Add(wxString(wxS('\t'), static_cast<size_t>(m_indent)) + line);
+    if (line == wxS("do"))
         ++m_indent;
-    else if ((line.StartsWith("if") || line.StartsWith("for ") || line.StartsWith("while")) && !line.Contains(" end"))
+    else if ((line.StartsWith(wxS("if")) || line.StartsWith(wxS("for ")) || line.StartsWith(wxS("while"))) &&
+             line.find(wxS(" end")) == wxString::npos)
         ++m_indent;
-    else if (line == "else")
+    else if (line == wxS("else"))
         ++m_indent;
 }
 
@@ -121,7 +133,8 @@ void advTemplateConsole::PopContext(const wxString& name)
 
 void advTemplateConsole::ClearLines()
 {
-    m_lines.Clear();
+    // Keeps the storage: a template is compiled again and again (report bands).
+    m_lines.Empty();
     m_indent = 0;
 }
 
@@ -287,7 +300,7 @@ void advTemplateConsole::Clear()
     lua_pop(state, 1);
     for (const wxString& name : chunks)
         luaTools::SetGlobalNil(state, name);
-    if (luaTools::PushGlobalTable(state, "stackLayer"))
+    if (luaTools::PushGlobal(state, "stackLayer") == LUA_TTABLE)
     {
         int deleted = 0;
         const lua_Integer count = static_cast<lua_Integer>(lua_rawlen(state, -1));
@@ -351,7 +364,7 @@ wxString advTemplateConsole::GetGroupName(int id) const
 bool advTemplateConsole::SetObjectName(wxObject* object, const wxString& name)
 {
     if (!advTools::Assert(object != nullptr && !name.empty() && !advTemplateMatrix::FromPointer(object) &&
-                          !dynamic_cast<advTemplateMatrix*>(object) && !HasObjectName(name)))
+                          !object->IsKindOf(wxCLASSINFO(advTemplateMatrix)) && !HasObjectName(name)))
         return false;
     m_objectNames[name] = object;
     auto watch = std::make_unique<advTemplateWatch>();
@@ -385,7 +398,7 @@ wxObject* advTemplateConsole::GetWindow(const wxString& name) const
 
 vpeObject* advTemplateConsole::GetObjName(const wxString& name) const
 {
-    return dynamic_cast<vpeObject*>(GetObjectByName(name));
+    return AsPageObject(GetObjectByName(name));
 }
 
 wxObject* advTemplateConsole::GetWindowById(int id) const
@@ -410,7 +423,7 @@ void advTemplateConsole::DeleteObject(wxObject* object)
         return;
     if (advTemplateWindows::IsWindowObject(object))
         advTemplateWindows::Get()->Destroy(object);
-    else if (vpeObject* page = dynamic_cast<vpeObject*>(object); page && page->GetContainer() &&
+    else if (vpeObject* page = AsPageObject(object); page && page->GetContainer() &&
                                                                  page->GetContainer()->IndexOfObject(page) >= 0)
         page->GetContainer()->RemoveObject(page); // the document owns it
     else
@@ -783,7 +796,7 @@ wxSize advTemplateConsole::GetBestSize(wxObject* object)
         return advTemplateWindows::Get()->GetBestSize(object);
     if (advTemplateMatrix* matrix = advTemplateMatrix::FromPointer(object))
         return MeasureMatrix(matrix);
-    if (vpeObject* page = dynamic_cast<vpeObject*>(object))
+    if (vpeObject* page = AsPageObject(object))
     {
         switch (page->GetType())
         {
@@ -808,7 +821,7 @@ wxSize advTemplateConsole::GetBestSize(wxObject* object)
 
 int advTemplateConsole::GetBestHeight(wxObject* object)
 {
-    if (vpeObject* page = dynamic_cast<vpeObject*>(object))
+    if (vpeObject* page = AsPageObject(object))
     {
         if (page->GetType() == vpeOBJECT_TEXT)
             return static_cast<vpeObjectText*>(page)->GetNaturalHeight(vpeSIZE_ALL);
@@ -824,9 +837,10 @@ int advTemplateConsole::GetBestHeight(wxObject* object)
 
 bool advTemplateConsole::SetObjectRect(wxObject* object, const wxRect& rect)
 {
-    if (advTemplateWindows::IsWindowObject(object))
+    // Page objects first: a report lays out thousands of them.
+    if (vpeObject* page = AsPageObject(object))
     {
-        advTemplateWindows::Get()->SetRect(object, rect);
+        page->SetRect(rect);
         return true;
     }
     if (advTemplateMatrix* matrix = advTemplateMatrix::FromPointer(object))
@@ -834,9 +848,9 @@ bool advTemplateConsole::SetObjectRect(wxObject* object, const wxRect& rect)
         matrix->SetRect(rect, false);
         return true;
     }
-    if (vpeObject* page = dynamic_cast<vpeObject*>(object))
+    if (advTemplateWindows::IsWindowObject(object))
     {
-        page->SetRect(rect);
+        advTemplateWindows::Get()->SetRect(object, rect);
         return true;
     }
     return advTools::Assert(false);
@@ -846,7 +860,7 @@ wxSize advTemplateConsole::GetObjectSize(wxObject* object)
 {
     if (advTemplateWindows::IsWindowObject(object))
         return advTemplateWindows::Get()->GetSize(object);
-    if (vpeObject* page = dynamic_cast<vpeObject*>(object))
+    if (vpeObject* page = AsPageObject(object))
     {
         if (page->GetType() == vpeOBJECT_TEXT)
             return static_cast<vpeObjectText*>(page)->GetNaturalSize(vpeSIZE_ALL);

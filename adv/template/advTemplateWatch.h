@@ -24,8 +24,9 @@ public:
     void Start(wxObject* object, std::function<void()> onDestroy)
     {
         Stop();
-        if (wxEvtHandler* handler = dynamic_cast<wxEvtHandler*>(object))
+        if (object && object->IsKindOf(wxCLASSINFO(wxEvtHandler)))
         {
+            wxEvtHandler* handler = static_cast<wxEvtHandler*>(object);
             m_tracked = handler;
             m_onDestroy = std::move(onDestroy);
             m_tracked->AddNode(this);

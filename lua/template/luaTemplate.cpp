@@ -450,7 +450,7 @@ int PushContext(lua_State* L)
 {
     const wxString name = StackName(L, 1);
     lua_settop(L, 0);
-    if (!luaTools::PushGlobalTable(L, name))
+    if (luaTools::PushGlobal(L, name) != LUA_TTABLE)
     {
         lua_settop(L, 0);
         lua_newtable(L);
@@ -475,7 +475,7 @@ int PopContext(lua_State* L)
 {
     const wxString name = StackName(L, 1);
     lua_settop(L, 0);
-    if (!luaTools::PushGlobalTable(L, name) || lua_rawlen(L, 1) == 0)
+    if (luaTools::PushGlobal(L, name) != LUA_TTABLE || lua_rawlen(L, 1) == 0)
         return RefusedFalse(L);
     lua_pushnil(L);
     lua_rawseti(L, 1, static_cast<lua_Integer>(lua_rawlen(L, 1)));

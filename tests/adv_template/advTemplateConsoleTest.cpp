@@ -199,9 +199,14 @@ TEST_F(AdvTemplateConsoleTest, NamesAreUniqueAndSurviveClearButNotReset)
     EXPECT_EQ(tpl.GetObjectByName("renamed"), &first);
     EXPECT_FALSE(tpl.HasObjectName("ok"));
 
+    tpl.GetLuaConsole(true)->SetGlobalXmlNode("layerNode", new wxXmlNode(wxXML_ELEMENT_NODE, "layer"));
     tpl.GetLuaConsole(true)->DoString("heightBand = 12; cursorY = 3; stackChunk_body = function() end;"
-                                      " stackChunk_text = 'kept'");
+                                      " stackChunk_text = 'kept'; stackLayer = { { node = layerNode } }");
+    AssertCounter clearing;
     tpl.Clear();
+    EXPECT_EQ(clearing.Count(), 0);
+    tpl.Clear(); // no stackLayer table any more: nothing to do
+    EXPECT_EQ(clearing.Count(), 0);
     EXPECT_TRUE(tpl.GetMatrixArray().empty());
     EXPECT_EQ(tpl.GetObjectCount(), 1u);
     luaAppConsole* console = tpl.GetLuaConsole(false);
@@ -209,6 +214,11 @@ TEST_F(AdvTemplateConsoleTest, NamesAreUniqueAndSurviveClearButNotReset)
     EXPECT_EQ(console->GetGlobalString("cursorY", "nil"), "nil");
     EXPECT_FALSE(console->IsGlobalFunction("stackChunk_body"));
     EXPECT_EQ(console->GetGlobalString("stackChunk_text", ""), "kept");
+    // The layer node was deleted and its handle emptied; the list is new.
+    EXPECT_EQ(console->GetGlobalXmlNode("layerNode"), nullptr);
+    bool ok = false;
+    EXPECT_TRUE(console->EvalBool("#stackLayer == 0", ok));
+    EXPECT_TRUE(ok);
     tpl.Reset();
     EXPECT_EQ(tpl.GetObjectCount(), 0u);
 }

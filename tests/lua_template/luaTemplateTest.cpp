@@ -193,6 +193,7 @@ TEST_F(LuaTemplateTest, RowsColumnsAndNestedMatrices)
 
 TEST_F(LuaTemplateTest, ContextsAndSizes)
 {
+    AssertCounter none;
     ASSERT_TRUE(Run("stackContext_body = { { obj = { font_size = 3 } } }\n"
                     "local c = template.PushContext('body')\n"
                     "c.obj.font_size = 9\n"
@@ -214,6 +215,7 @@ TEST_F(LuaTemplateTest, ContextsAndSizes)
     EXPECT_EQ(Text("pop2"), "true");
     EXPECT_EQ(Int("empty"), 1);
     EXPECT_EQ(Text("sizes"), "-1 2 0 3 200");
+    EXPECT_EQ(none.Count(), 0);
     ASSERT_TRUE(Run("padding = table.concat({ tostring(p.left), tostring(p.right), tostring(p.top),"
                     " tostring(p.bottom), tostring(s.spacing_bottom), tostring(s.spacing_left) }, ' ')"));
     EXPECT_EQ(Text("padding"), "2c 2c nil nil 7 nil");
