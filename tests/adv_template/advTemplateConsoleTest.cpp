@@ -283,3 +283,24 @@ TEST_F(AdvTemplateConsoleTest, ASmallTemplateRuns)
     EXPECT_FALSE(tpl.LoadTemplateXML(file, "root/none"));
     EXPECT_EQ(counter.Count(), 3);
 }
+
+TEST_F(AdvTemplateConsoleTest, ReportBodyTexts)
+{
+    advTemplateConsole tpl;
+    AssertCounter noBody;
+    EXPECT_EQ(tpl.CountBodyTexts(), 0);
+    EXPECT_FALSE(tpl.RemoveBodyTexts());
+    EXPECT_EQ(noBody.Count(), 1);
+
+    wxXmlNode body(wxXML_ELEMENT_NODE, "body");
+    for (const char* name : {"text", "image", "text", "col"})
+        body.AddChild(new wxXmlNode(wxXML_ELEMENT_NODE, name));
+    tpl.GetLuaConsole(true)->SetGlobalXmlNode("nodeBody", &body);
+    EXPECT_EQ(tpl.CountBodyTexts(), 2);
+    EXPECT_TRUE(tpl.RemoveBodyImages());
+    EXPECT_TRUE(tpl.RemoveBodyTexts());
+    EXPECT_EQ(tpl.CountBodyTexts(), 0);
+    ASSERT_NE(body.GetChildren(), nullptr);
+    EXPECT_EQ(body.GetChildren()->GetName(), "col");
+    EXPECT_EQ(body.GetChildren()->GetNext(), nullptr);
+}
