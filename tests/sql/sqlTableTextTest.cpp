@@ -55,21 +55,6 @@ std::string ReadBytes(const std::string& path)
     return out.str();
 }
 
-// Runs a shell command and answers what it printed.
-std::string RunCommand(const std::string& command)
-{
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return out;
-    char block[4096];
-    size_t n;
-    while ((n = fread(block, 1, sizeof block, pipe)) > 0)
-        out.append(block, n);
-    pclose(pipe);
-    return out;
-}
-
 // Columns A (long) and B (text).
 std::unique_ptr<sqlTable> TwoColumns(const wxString& name = "T")
 {

@@ -1,5 +1,6 @@
 #include "testSupport.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 int RecordingPrompt::Message(const wxString& text, const wxString& caption, long style)
@@ -35,4 +36,18 @@ std::string RequireService(const char* variable)
     if (ci && std::string(ci) == "true")
         ADD_FAILURE() << variable << " is not set under CI: the test service did not start";
     return {};
+}
+
+std::string RunCommand(const std::string& command)
+{
+    std::string out;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe)
+        return out;
+    char block[4096];
+    size_t n;
+    while ((n = std::fread(block, 1, sizeof block, pipe)) > 0)
+        out.append(block, n);
+    ::pclose(pipe);
+    return out;
 }

@@ -65,3 +65,7 @@ std::string RequireService(const char* variable);
             GTEST_SKIP() << var << " is not set: start the test services (make test does)";                     \
         }                                                                                                       \
     } while (0)
+
+// Runs a shell command (an outside reader of our files, such as python3 or
+// the sqlite3 shell) and answers what it printed on its standard output.
+std::string RunCommand(const std::string& command);
