@@ -6,6 +6,7 @@
 
 #include <wx/string.h>
 
+struct cJSON;
 struct lua_State;
 class sqlTable;
 
@@ -32,6 +33,9 @@ std::string KeyBytes(lua_State* state, int index);
 sqlTable* SqlTableOf(void* object);
 // Pushes a copy of the table owned by the state (collected handle).
 bool PushSqlTableCopy(lua_State* state, const sqlTable* table);
+
+// A JSON string node of UTF-8 text, zero bytes included.
+cJSON* JsonText(const std::string& utf8);
 
 // Deep copy of the table at sourceIndex into the table at targetIndex of
 // another state (or thread). False when the nesting is too deep; the target

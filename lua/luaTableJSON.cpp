@@ -1,10 +1,14 @@
 // JSON form of the record (cJSON). Strings stay strings in both directions;
 // texts are UTF-8 outside and the local 8-bit form inside the record.
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <cJSON.h>
 #include <lua.hpp>
@@ -25,6 +29,17 @@ namespace luaTableDetail
 {
 // The table form of an sqlTable as a JSON object (defined with the table form).
 cJSON* SqlTableToJSON(const sqlTable* table);
+
+cJSON* JsonText(const std::string& utf8)
+{
+    // cJSON takes zero-terminated texts: one that holds a zero byte is
+    // written here whole.
+    if (utf8.find('\0') == std::string::npos)
+        return cJSON_CreateString(utf8.c_str());
+    std::string literal;
+    luaText::AppendJsonString(literal, utf8.data(), utf8.size());
+    return cJSON_CreateRaw(literal.c_str());
+}
 } // namespace luaTableDetail
 
 namespace
@@ -51,8 +66,24 @@ bool IsAscii(const char* bytes, size_t length)
 cJSON* LocalString(const char* bytes, size_t length)
 {
     if (IsAscii(bytes, length))
-        return cJSON_CreateString(bytes);
-    return cJSON_CreateString(luaText::LocalToUTF8(bytes, length).c_str());
+        return std::memchr(bytes, 0, length) ? JsonText(std::string(bytes, length)) : cJSON_CreateString(bytes);
+    return JsonText(luaText::LocalToUTF8(bytes, length));
+}
+
+// A number as its own text: cJSON's printer compares with a tolerance
+// (0.1 + 0.2 comes out as 0.3) and knows 32-bit integers only.
+cJSON* JsonNumber(double value)
+{
+    std::string text;
+    luaText::AppendJsonNumber(text, value);
+    return cJSON_CreateRaw(text.c_str());
+}
+
+cJSON* JsonInteger(lua_Integer value)
+{
+    std::string text;
+    luaText::AppendJsonInteger(text, value);
+    return cJSON_CreateRaw(text.c_str());
 }
 
 // A member name: the key's text in UTF-8.
@@ -106,7 +137,7 @@ cJSON* BuildValue(lua_State* L, int i, const MemberName* member, int depth, bool
     case LUA_TBOOLEAN:
         return cJSON_CreateBool(lua_toboolean(L, i));
     case LUA_TNUMBER:
-        return cJSON_CreateNumber(lua_isinteger(L, i) ? static_cast<double>(lua_tointeger(L, i)) : lua_tonumber(L, i));
+        return lua_isinteger(L, i) ? JsonInteger(lua_tointeger(L, i)) : JsonNumber(lua_tonumber(L, i));
     case LUA_TSTRING:
     {
         size_t length = 0;
@@ -199,7 +230,7 @@ size_t PrintedSize(const cJSON* node, bool formatted, size_t depth)
     size_t size = 4 + (formatted ? depth + 2 : 0);
     if (node->string)
         size += std::strlen(node->string) + 3;
-    if (cJSON_IsString(node) && node->valuestring)
+    if ((cJSON_IsString(node) || cJSON_IsRaw(node)) && node->valuestring)
         size += std::strlen(node->valuestring) + 2;
     else if (cJSON_IsNumber(node))
         size += 12;
@@ -225,10 +256,104 @@ int TreeDepth(const cJSON* node, int limit)
     return deepest + 1;
 }
 
+// Whether a parsed number may be an integer that its double does not hold
+// exactly (at 2^53 and beyond, whole doubles are spaced 2 or more apart).
+bool MayBeInexactInteger(const cJSON* node)
+{
+    const double v = node->valuedouble;
+    return std::fabs(v) >= kExactInteger && v == std::trunc(v);
+}
+
+// The number nodes of a tree in document order.
+void CollectNumbers(cJSON* node, std::vector<cJSON*>& numbers)
+{
+    for (cJSON* child = node->child; child; child = child->next)
+    {
+        if (cJSON_IsNumber(child))
+            numbers.push_back(child);
+        else
+            CollectNumbers(child, numbers);
+    }
+}
+
+// The number tokens of a JSON text in document order (the text is valid
+// JSON: cJSON has read it up to `end`).
+std::vector<std::pair<const char*, const char*>> NumberTokens(const char* p, const char* end)
+{
+    std::vector<std::pair<const char*, const char*>> tokens;
+    while (p < end)
+    {
+        if (*p == '"')
+        {
+            for (++p; p < end && *p != '"'; ++p)
+                if (*p == '\\')
+                    ++p;
+            ++p;
+        }
+        else if (*p == '-' || (*p >= '0' && *p <= '9'))
+        {
+            const char* start = p;
+            while (p < end && std::strchr("0123456789+-.eE", *p) && *p)
+                ++p;
+            tokens.emplace_back(start, p);
+        }
+        else
+            ++p;
+    }
+    return tokens;
+}
+
+// cJSON keeps numbers as doubles only: an integer token beyond 2^53 is put
+// back as its own digits (a raw node, which parsing never makes otherwise),
+// so that it reads back with all its 64 bits.
+void KeepLongIntegers(cJSON* root, const char* text, const char* end)
+{
+    std::vector<cJSON*> numbers;
+    if (cJSON_IsNumber(root))
+        numbers.push_back(root);
+    CollectNumbers(root, numbers);
+    if (std::none_of(numbers.begin(), numbers.end(), MayBeInexactInteger))
+        return;
+    const auto tokens = NumberTokens(text, end);
+    if (!advTools::Assert(tokens.size() == numbers.size()))
+        return;
+    for (size_t i = 0; i < numbers.size(); ++i)
+    {
+        const auto [first, last] = tokens[i];
+        long long value = 0;
+        const auto r = std::from_chars(first, last, value);
+        if (!MayBeInexactInteger(numbers[i]) || r.ec != std::errc() || r.ptr != last)
+            continue;
+        const size_t length = static_cast<size_t>(last - first);
+        auto* digits = static_cast<char*>(cJSON_malloc(length + 1));
+        if (!digits)
+            continue;
+        std::memcpy(digits, first, length);
+        digits[length] = '\0';
+        numbers[i]->type = cJSON_Raw;
+        numbers[i]->valuestring = digits;
+    }
+}
+
 void PushJsonScalar(lua_State* L, const cJSON* node)
 {
     if (cJSON_IsBool(node))
         lua_pushboolean(L, cJSON_IsTrue(node));
+    else if (cJSON_IsRaw(node) && node->valuestring)
+    {
+        // The digits of a long integer, or a value of the writer's own text
+        // (a tree built by ToJSON handed back to FromJSON).
+        const char* text = node->valuestring;
+        const char* end = text + std::strlen(text);
+        long long value = 0;
+        const auto r = std::from_chars(text, end, value);
+        if (r.ec == std::errc() && r.ptr == end)
+            lua_pushinteger(L, static_cast<lua_Integer>(value));
+        else if (JsonPtr parsed{cJSON_ParseWithLength(text, static_cast<size_t>(end - text))}; parsed)
+            PushJsonScalar(L, parsed.get());
+        else
+            lua_pushnil(L);
+    }
     else if (cJSON_IsNumber(node))
     {
         // Whole numbers that a double holds exactly come back as integers.
@@ -369,9 +494,11 @@ bool luaTable::ParseJSONBytes(const char* utf8, size_t length)
 {
     if (!Ready())
         return false;
-    JsonPtr root(cJSON_ParseWithLength(utf8, length));
+    const char* end = nullptr;
+    JsonPtr root(cJSON_ParseWithLengthOpts(utf8, length, &end, false));
     if (!root)
         return false;
+    KeepLongIntegers(root.get(), utf8, end ? end : utf8 + length);
     return FromJSON(root.get());
 }
 

@@ -45,7 +45,7 @@ int CollectSqlTable(lua_State* state)
 void AddText(cJSON* array, const wxString& text, std::string& buffer)
 {
     luaText::ToUTF8(text, buffer);
-    cJSON_AddItemToArray(array, cJSON_CreateString(buffer.c_str()));
+    cJSON_AddItemToArray(array, luaTableDetail::JsonText(buffer));
 }
 
 void SetTextField(lua_State* L, int t, const char* key, const wxString& text)

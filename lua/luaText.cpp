@@ -217,6 +217,57 @@ int32_t luaText::LeadingInt(const char* text, size_t length)
     return static_cast<int32_t>(n);
 }
 
+void luaText::AppendJsonNumber(std::string& out, double value)
+{
+    if (!std::isfinite(value))
+    {
+        out += "null";
+        return;
+    }
+    // Without a format, to_chars writes the shortest text that reads back
+    // to exactly this value.
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, value);
+    out.append(buf, r.ptr);
+}
+
+void luaText::AppendJsonInteger(std::string& out, long long value)
+{
+    char buf[32];
+    const auto r = std::to_chars(buf, buf + sizeof buf, value);
+    out.append(buf, r.ptr);
+}
+
+void luaText::AppendJsonString(std::string& out, const char* utf8, size_t length)
+{
+    static const char kHex[] = "0123456789abcdef";
+    out.reserve(out.size() + length + 2);
+    out += '"';
+    for (size_t i = 0; i < length; ++i)
+    {
+        const unsigned char c = static_cast<unsigned char>(utf8[i]);
+        switch (c)
+        {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (c < 0x20)
+            {
+                const char escape[] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 15]};
+                out.append(escape, sizeof escape);
+            }
+            else
+                out += static_cast<char>(c);
+        }
+    }
+    out += '"';
+}
+
 std::string luaText::LocalToUTF8(const char* bytes, size_t length)
 {
     if (IsAscii(bytes, length))

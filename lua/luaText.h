@@ -40,4 +40,14 @@ inline std::string LocalToUTF8(const std::string& bytes) { return LocalToUTF8(by
 std::string UTF8ToLocal(const char* bytes, size_t length);
 // A text in UTF-8 into `out` (emptied first; its storage is reused).
 void ToUTF8(const wxString& text, std::string& out);
+
+// ---- JSON texts, appended to `out` ----
+// The shortest number text that reads back to the same double; "null" for
+// a value that is not finite (JSON has no form for it).
+void AppendJsonNumber(std::string& out, double value);
+// An integer with all its 64 bits.
+void AppendJsonInteger(std::string& out, long long value);
+// A string literal of UTF-8 bytes: quotes, backslashes and control
+// characters escaped, a zero byte as \u0000 (the string goes on after it).
+void AppendJsonString(std::string& out, const char* utf8, size_t length);
 } // namespace luaText

@@ -72,15 +72,91 @@ TEST(luaTableJSON, ValuesKeepTheirKinds)
     }
 }
 
+// Numbers and texts as another reader sees them: Python's json module reads
+// the compact JSON of each record {v = ...} and prints repr of v, one line
+// each; the record's own reader gives the value back exactly.
+TEST(luaTableJSON, NumbersAndTextsReadBackExactly)
+{
+    struct Case
+    {
+        const char* chunk;
+        const char* json;   // the member v as written
+        const char* python; // repr of what Python reads
+        bool same;          // the record's reader gives the same Lua value back
+    } cases[] = {
+        {"local t = ...; t.v = 0.1 + 0.2", "0.30000000000000004", "0.30000000000000004", true},
+        {"local t = ...; t.v = 100.00000000000001", "100.00000000000001", "100.00000000000001", true},
+        {"local t = ...; t.v = -0.125", "-0.125", "-0.125", true},
+        {"local t = ...; t.v = 1e300", "1e+300", "1e+300", true},
+        {"local t = ...; t.v = 5e-324", "5e-324", "5e-324", true},
+        {"local t = ...; t.v = 2^63", "9223372036854775808", "9223372036854775808", true},
+        // A whole float reads back as an integer, as every whole number does.
+        {"local t = ...; t.v = 2^53 - 1", "9007199254740991", "9007199254740991", false},
+        {"local t = ...; t.v = 9007199254740991", "9007199254740991", "9007199254740991", true},
+        {"local t = ...; t.v = 9007199254740992", "9007199254740992", "9007199254740992", true},
+        {"local t = ...; t.v = 9007199254740993", "9007199254740993", "9007199254740993", true},
+        {"local t = ...; t.v = 9223372036854775807", "9223372036854775807", "9223372036854775807", true},
+        {"local t = ...; t.v = -9223372036854775807 - 1", "-9223372036854775808", "-9223372036854775808", true},
+        {"local t = ...; t.v = {1, 2.5, 9223372036854775807}", "[1,2.5,9223372036854775807]",
+         "[1, 2.5, 9223372036854775807]", true},
+        // cJSON's strings end at a zero byte: read back here, the text stops there.
+        {"local t = ...; t.v = 'a\\0b\\31'", "\"a\\u0000b\\u001f\"", "'a\\x00b\\x1f'", false},
+    };
+    const wxString path = wxFileName::CreateTempFileName("luaTableJSON");
+    std::string lines, expected;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.chunk);
+        luaTable record;
+        Fill(record, c.chunk);
+        const std::string json = advCharset::ToUTF8(record.GetJSON(false));
+        ASSERT_GE(json.size(), 6u);
+        EXPECT_EQ(json.substr(5, json.size() - 6), c.json);
+        lines += json + "\n";
+        expected += std::string(c.python) + "\n";
+        luaTable back;
+        ASSERT_TRUE(back.ParseJSON(json));
+        if (c.same)
+        {
+            EXPECT_EQ(CanonOf(back), CanonOf(record));
+        }
+    }
+    {
+        wxFFile file(path, "wb");
+        file.Write(lines.data(), lines.size());
+    }
+    EXPECT_EQ(RunCommand("python3 -c \"import json, sys\n"
+                         "for line in open(sys.argv[1], encoding='utf-8'):\n"
+                         "    print(repr(json.loads(line)['v']))\" " +
+                         std::string(path.utf8_str())),
+              expected);
+    wxRemoveFile(path);
+}
+
 TEST(luaTableJSON, MixedTablesKeepEveryEntry)
 {
-    luaTable record;
-    Fill(record, "local t = ...; t.m = {10, 20, x = 'k'}");
-    wxString text;
-    ASSERT_TRUE(record.ToJSONString(text, false));
-    luaTable back;
-    ASSERT_TRUE(back.ParseJSON(text));
-    EXPECT_EQ(CanonOf(back), "{'m'={'1'=i10,'2'=i20,'x'='k',},}");
+    struct Case
+    {
+        const char* chunk;
+        const char* back;
+    } cases[] = {
+        {"local t = ...; t.m = {10, 20, x = 'k'}", "{'m'={'1'=i10,'2'=i20,'x'='k',},}"},
+        // Key 0 is no array position: an object keeps it.
+        {"local t = ...; t.m = {[0] = 'z', 'a', 'b'}", "{'m'={'0'='z','1'='a','2'='b',},}"},
+        {"local t = ...; t.m = {[-1] = 'z', 'a'}", "{'m'={'-1'='z','1'='a',},}"},
+        {"local t = ...; t.m = {'a', 'b', [4] = 'd'}", "{'m'={'1'='a','2'='b','4'='d',},}"},
+    };
+    for (const Case& c : cases)
+    {
+        luaTable record;
+        Fill(record, c.chunk);
+        wxString text;
+        ASSERT_TRUE(record.ToJSONString(text, false));
+        EXPECT_TRUE(text.StartsWith("{\"m\":{")) << text;
+        luaTable back;
+        ASSERT_TRUE(back.ParseJSON(text));
+        EXPECT_EQ(CanonOf(back), c.back) << c.chunk;
+    }
 }
 
 TEST(luaTableJSON, ReadingNumbersNullsAndArrays)
