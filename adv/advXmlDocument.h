@@ -39,12 +39,36 @@ public:
     ~advXmlDocument() override;
 
     // ---- Loading and saving ----
-    using wxXmlDocument::Load; // from a stream: the file name is left as it is
     // Remembers the name, then loads (false for a missing or malformed file).
     bool Load(const wxString& fileName, const wxString& encoding = "UTF-8", int flags = wxXMLDOC_NONE) override;
+    // Loads from a stream; the file name is left as it is. A document nested
+    // deeper than GetMaxDepth() is refused before any node is made. Text made
+    // of blanks only is kept where it is an element's whole content (the
+    // window library would drop it), and the escapes written by Save are
+    // decoded.
+    bool Load(wxInputStream& stream, const wxString& encoding = "UTF-8", int flags = wxXMLDOC_NONE) override;
     // Loads a document held in memory (the text is handed to the parser as
     // UTF-8); the file name is left as it is.
     bool LoadFromString(const wxString& text);
+    // Writes the document so that it reads back as it is: a control
+    // character (other than tab, line feed and carriage return), which XML
+    // cannot hold, is written as U+241F (the picture of the escape character
+    // 31) and its code in two decimal digits, U+241F itself doubled. A name
+    // that is no XML name, a character that has no place in XML (U+FFFE,
+    // U+FFFF, a lone surrogate) or a comment that would end early refuse the
+    // save: an error line, false, nothing written.
+    bool Save(wxOutputStream& stream, int indentstep = 2) const override;
+    using wxXmlDocument::Save;
+    // Loads bytes into any document with the depth limit of Load (an
+    // advXmlDocument also gets the rest of its loading).
+    static bool LoadBytes(wxXmlDocument& document, const char* bytes, size_t length);
+    // The nesting limit of every document read (a setting: 1,000 levels
+    // unless set; the root element is level 1).
+    static void SetMaxDepth(int levels);
+    static int GetMaxDepth();
+    // Whether the text is a name that XML (and so the parser) accepts for an
+    // element or an attribute.
+    static bool IsXmlName(const wxString& name);
     // The application's settings file: data folder + "/" + application
     // name + ".xml".
     static wxString GetAppSettingsPath();

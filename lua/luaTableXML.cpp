@@ -37,25 +37,6 @@ int ElementDepth(const wxXmlNode* node, int limit)
     return deepest + 1;
 }
 
-// Element and attribute names as XML allows them, so that a record never
-// writes a document that cannot be read back.
-bool IsXmlName(const wxString& name)
-{
-    if (name.empty())
-        return false;
-    bool first = true;
-    for (wxUniChar c : name)
-    {
-        const auto v = c.GetValue();
-        const bool letter = (v >= 'a' && v <= 'z') || (v >= 'A' && v <= 'Z') || v == '_' || v == ':' || v >= 0xC0;
-        const bool other = (v >= '0' && v <= '9') || v == '-' || v == '.' || v == 0xB7;
-        if (!(letter || (!first && other)))
-            return false;
-        first = false;
-    }
-    return true;
-}
-
 void PushText(lua_State* L, const wxString& text)
 {
     luaText::Push(L, text);
@@ -156,7 +137,7 @@ void WriteAttributes(lua_State* L, int t, wxXmlNode* element)
     while (lua_next(L, t))
     {
         const wxString name = luaText::ValueText(L, -2);
-        if (advTools::Assert(IsXmlName(name)))
+        if (advTools::Assert(advXmlDocument::IsXmlName(name)))
         {
             element->DeleteAttribute(name);
             element->AddAttribute(name, AttributeText(L, -1));
@@ -171,7 +152,7 @@ bool WriteChildren(lua_State* L, int t, wxXmlNode* element, int depth)
     while (lua_next(L, t))
     {
         const wxString name = luaText::ValueText(L, -2);
-        if (advTools::Assert(lua_istable(L, -1) && IsXmlName(name)))
+        if (advTools::Assert(lua_istable(L, -1) && advXmlDocument::IsXmlName(name)))
         {
             const int list = lua_gettop(L);
             const lua_Integer n = static_cast<lua_Integer>(lua_rawlen(L, list));
@@ -276,7 +257,7 @@ bool luaTable::ToXmlDocument(wxXmlDocument& document)
     const int count = GetNbKeys();
     const wxString name = GetFirstKey();
     advTools::Assert(count == 1);
-    if (!advTools::Assert(count > 0 && IsXmlName(name)))
+    if (!advTools::Assert(count > 0 && advXmlDocument::IsXmlName(name)))
         return false;
     luaStackGuard guard(m_state);
     wxXmlNode* root = new wxXmlNode(wxXML_ELEMENT_NODE, name);
@@ -290,7 +271,7 @@ bool luaTable::ToXmlDocument(wxXmlDocument& document)
 bool luaTable::ToXMLString(wxString& text)
 {
     text.clear();
-    wxXmlDocument document;
+    advXmlDocument document;
     if (!advTools::Assert(ToXmlDocument(document)))
         return false;
     wxMemoryOutputStream stream;
@@ -315,7 +296,7 @@ wxString luaTable::GetXML()
 
 bool luaTable::SaveXML(const wxString& path, int indent)
 {
-    wxXmlDocument document;
+    advXmlDocument document;
     if (!ToXmlDocument(document))
         return false;
     wxLogNull quiet;

@@ -19,7 +19,6 @@
 
 #include <wx/filefn.h>
 #include <wx/filename.h>
-#include <wx/mstream.h>
 #include <wx/weakref.h>
 #include <wx/xml/xml.h>
 
@@ -27,6 +26,7 @@
 #include "advCircularBuffer.h"
 #include "advMessage.h"
 #include "advTools.h"
+#include "advXmlDocument.h"
 
 wxDEFINE_EVENT(sqlEVT_CURL, wxThreadEvent);
 
@@ -367,10 +367,10 @@ bool PostXmlBytes(const wxString& address, const wxString& body, std::string& re
     return PostBytesWith(transfer, advCharset::ToUTF8(address), advCharset::ToUTF8(body), reply, error, status);
 }
 
+// A reply is outside input: loaded under the nesting limit of every document.
 bool LoadXml(const std::string& bytes, wxXmlDocument& document)
 {
-    wxMemoryInputStream stream(bytes.data(), bytes.size());
-    return document.Load(stream, "UTF-8");
+    return advXmlDocument::LoadBytes(document, bytes.data(), bytes.size());
 }
 
 // ---- downloads ----

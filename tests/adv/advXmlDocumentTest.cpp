@@ -1,6 +1,8 @@
+#include <initializer_list>
 #include <string>
 
 #include <wx/app.h>
+#include <wx/sstream.h>
 
 #include "advFileTestSupport.h"
 #include "advTools.h"
@@ -379,6 +381,237 @@ TEST(advXmlDocumentSettingsFile, SaveAndLoadRoundTrip)
     EXPECT_EQ(log.warnings + log.errors, 0);
     EXPECT_EQ(back.GetMainAttribute("option", "admin"), L"clé é");
     EXPECT_EQ(back.GetFileName(), advXmlDocument::GetAppSettingsPath());
+}
+
+// ---- What XML cannot hold ----
+
+namespace
+{
+// Python's reader of XML (expat, as ours): "ok" when the file parses.
+std::string PythonReads(const wxString& path)
+{
+    return RunCommand("python3 -c \"import sys, xml.etree.ElementTree as E\n"
+                      "E.parse(sys.argv[1]); print('ok')\" '" +
+                      std::string(path.utf8_str()) + "' 2>&1");
+}
+
+wxString Chars(std::initializer_list<wxUniChar::value_type> codes)
+{
+    wxString text;
+    for (auto c : codes)
+        text += wxUniChar(c);
+    return text;
+}
+} // namespace
+
+TEST(advXmlDocumentFiles, ControlCharactersAreEscapedAndReadBack)
+{
+    TempFolder dir;
+    const wxString path = dir.File("settings.xml");
+    const wxUniChar::value_type mark = 0x241F; // the escape's own character
+    const wxString texts[] = {
+        Chars({'a', 1, 'b'}),
+        Chars({0}),
+        Chars({'x', 0, 'y', 0}),
+        Chars({8, 11, 12, 14, 31}),
+        Chars({mark}),
+        Chars({mark, '0', '5'}), // looks like an escape: comes back as it was
+        Chars({mark, mark, '3', '1', mark}),
+        Chars({mark, '3', '2'}),
+        "tab\tline\nreturn\r",
+        "   ",
+        "\nleading line end",
+        "\r",
+        L"accentué €",
+    };
+    advXmlDocument doc = FromText("<main/>");
+    int i = 0;
+    for (const wxString& text : texts)
+    {
+        ASSERT_TRUE(doc.SetMainAttribute(wxString::Format("s%d", i), "value", text));
+        advXmlDocument::SetContent(doc.GetMainNode(wxString::Format("s%d", i)), text);
+        ++i;
+    }
+    ASSERT_TRUE(doc.Save(path));
+    EXPECT_EQ(PythonReads(path), "ok\n");
+    advXmlDocument back(path);
+    ASSERT_TRUE(back.IsOk());
+    i = 0;
+    for (const wxString& text : texts)
+    {
+        SCOPED_TRACE(i);
+        const wxString section = wxString::Format("s%d", i++);
+        EXPECT_EQ(back.GetMainAttribute(section, "value"), text);
+        EXPECT_EQ(advXmlDocument::GetContent(back.GetMainNode(section)), text);
+    }
+}
+
+TEST(advXmlDocumentFiles, WhatXmlCannotHoldRefusesTheSave)
+{
+    TempFolder dir;
+    const wxString path = dir.File("settings.xml");
+    struct Case
+    {
+        const char* label;
+        wxString value;
+        wxString element;
+        wxString attribute;
+    } cases[] = {
+        {"U+FFFF", Chars({'a', 0xFFFF}), "e", "v"},
+        {"U+FFFE", Chars({0xFFFE}), "e", "v"},
+        {"lone surrogate", Chars({0xD800}), "e", "v"},
+        {"element name", "x", "a b", "v"},
+        {"attribute name", "x", "e", "1v"},
+        {"name XML has no letter for", "x", Chars({'a', 0xD7}), "v"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        const std::string before = "<main><keep/></main>";
+        ASSERT_TRUE(WriteBytes(path, before));
+        advXmlDocument doc(path);
+        auto* node = new wxXmlNode(wxXML_ELEMENT_NODE, c.element);
+        doc.GetRoot()->AddChild(node);
+        advXmlDocument::SetAttribute(node, c.attribute, c.value);
+        LogCounter log;
+        EXPECT_FALSE(doc.SaveFile());
+        EXPECT_GE(log.errors, 1);
+        EXPECT_EQ(ReadBytes(path), before); // the file is left as it was
+    }
+    // The setter keeps such a value out of the document.
+    advXmlDocument doc = FromText("<main/>");
+    AssertCounter asserts;
+    EXPECT_FALSE(doc.SetMainAttribute("s", "v", Chars({0xFFFF})));
+    EXPECT_EQ(asserts.Count(), 1);
+    EXPECT_EQ(doc.GetMainAttribute("s", "v", "none"), "none");
+}
+
+TEST(advXmlDocumentNames, TheNameCheckFollowsXml)
+{
+    struct Case
+    {
+        wxString name;
+        bool ok;
+    } cases[] = {
+        {"a", true},
+        {"_x", true},
+        {"Nom_de-la.colonne2", true},
+        {"ns:name", true},
+        {L"éte", true},
+        {L"中文", true},
+        {Chars({'a', 0xB7}), true},
+        {"", false},
+        {"1a", false},
+        {"-a", false},
+        {".a", false},
+        {"a b", false},
+        {"a/b", false},
+        {"a=b", false},
+        {Chars({'a', 1}), false},
+        {Chars({0xD7}), false},         // multiplication sign
+        {Chars({'a', 0xF7}), false},    // division sign
+        {Chars({'a', 0x2000}), false},  // a space
+        {Chars({'a', 0xFFFE}), false},
+        {Chars({0xB7, 'a'}), false},    // a name character, but not a first one
+        {Chars({0x300, 'a'}), false},
+        {Chars({0xE9, ' ', 'x', '=', '"', '1', '"'}), false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.name.utf8_str()));
+        EXPECT_EQ(advXmlDocument::IsXmlName(c.name), c.ok);
+        // Names the check accepts are names the parser reads back.
+        advXmlDocument doc = FromText("<main/>");
+        AssertCounter asserts;
+        EXPECT_EQ(doc.SetMainAttribute("s", c.name, "1"), c.ok);
+        if (c.ok)
+        {
+            wxStringOutputStream out;
+            ASSERT_TRUE(doc.Save(out));
+            advXmlDocument back;
+            EXPECT_TRUE(back.LoadFromString(out.GetString()));
+            EXPECT_EQ(back.GetMainAttribute("s", c.name), "1");
+        }
+    }
+}
+
+namespace
+{
+// The nesting limit of documents for a test's length.
+struct MaxDepth
+{
+    int saved = advXmlDocument::GetMaxDepth();
+    explicit MaxDepth(int levels) { advXmlDocument::SetMaxDepth(levels); }
+    ~MaxDepth() { advXmlDocument::SetMaxDepth(saved); }
+};
+
+std::string Nested(int levels)
+{
+    std::string text;
+    for (int i = 0; i < levels; ++i)
+        text += "<a>";
+    text += "x";
+    for (int i = 0; i < levels; ++i)
+        text += "</a>";
+    return text;
+}
+} // namespace
+
+TEST(advXmlDocumentFiles, DeepDocumentsAreRefusedWhileParsing)
+{
+    EXPECT_EQ(advXmlDocument::GetMaxDepth(), 1000);
+    struct Case
+    {
+        int limit;
+        int levels;
+        bool ok;
+    } cases[] = {
+        {1000, 1000, true},
+        {1000, 1001, false},
+        {1000, 150000, false}, // about a megabyte: a stack overflow once built
+        {3, 3, true},
+        {3, 4, false},
+        {1, 1, true},
+        {1, 2, false},
+    };
+    TempFolder dir;
+    const wxString path = dir.File("deep.xml");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.levels);
+        MaxDepth limit(c.limit);
+        ASSERT_TRUE(WriteBytes(path, Nested(c.levels)));
+        wxLogNull quiet;
+        advXmlDocument doc(path);
+        EXPECT_EQ(doc.IsOk(), c.ok);
+        EXPECT_EQ(doc.GetRoot() != nullptr, c.ok);
+        advXmlDocument fromText;
+        EXPECT_EQ(fromText.LoadFromString(wxString::FromUTF8(Nested(c.levels))), c.ok);
+        // Any document the window library would load goes through the limit.
+        wxXmlDocument plain;
+        const std::string bytes = Nested(c.levels);
+        EXPECT_EQ(advXmlDocument::LoadBytes(plain, bytes.data(), bytes.size()), c.ok);
+    }
+    // Refused with its reason, once.
+    MaxDepth limit(2);
+    LogCounter log;
+    advXmlDocument doc;
+    EXPECT_FALSE(doc.LoadFromString("<a><b><c/></b></a>"));
+    EXPECT_EQ(log.errors, 1);
+}
+
+TEST(advXmlDocumentFiles, BlankTextIsKeptWhereItIsTheContent)
+{
+    advXmlDocument doc = FromText("<r>\n  <c>   </c>\n  <d>\nx</d><e>&#xD;</e><f>\t<g/>  </f><h attr=\" \"/>\n</r>");
+    EXPECT_EQ(advXmlDocument::GetChildContent(doc.GetRoot(), "c"), "   ");
+    EXPECT_EQ(advXmlDocument::GetChildContent(doc.GetRoot(), "d"), "\nx");
+    EXPECT_EQ(advXmlDocument::GetChildContent(doc.GetRoot(), "e"), "\r");
+    // Blanks between elements are layout: no text nodes.
+    EXPECT_FALSE(advXmlDocument::HasChildOfType(doc.GetRoot(), wxXML_TEXT_NODE));
+    const wxXmlNode* f = advXmlDocument::FindNodeFrom(doc.GetRoot(), "f");
+    ASSERT_NE(f, nullptr);
+    EXPECT_FALSE(advXmlDocument::HasChildOfType(f, wxXML_TEXT_NODE));
+    EXPECT_EQ(ChildNames(f), "g");
 }
 
 TEST(advXmlDocumentArray, DeleteDocumentsEmptiesTheList)

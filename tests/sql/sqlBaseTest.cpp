@@ -264,6 +264,59 @@ TEST(sqlBase, SaveXmlAndImportThroughATemplate)
     EXPECT_EQ(models->GetTable("Resultat")->GetNbRows(), 0);
 }
 
+// A base whose cells hold what XML cannot carry as it is: the file reads in
+// Python's XML reader and comes back whole in ours, or the save is refused
+// and the previous file stays.
+TEST(sqlBase, SaveXmlReadsBackOrIsRefused)
+{
+    struct Case
+    {
+        wxString text;
+        bool saved;
+    } cases[] = {
+        {wxString("a") + wxUniChar(0x01) + "b" + wxUniChar(0x08) + wxUniChar(0x0B) + wxUniChar(0x0C), true},
+        {wxString(wxUniChar(0)) + "x" + wxUniChar(0), true},
+        {wxString(wxUniChar(0x0E)) + wxUniChar(0x1F), true},
+        {wxString(wxUniChar(0x241F)) + "01", true},
+        {"   ", true},
+        {"\n x\r\n", true},
+        {wxString("a") + wxUniChar(0xFFFF), false},
+        {wxString(wxUniChar(0xFFFE)), false},
+    };
+    std::string saved, counts;
+    int i = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.text.utf8_str()));
+        const std::string path = TempPath("controls" + std::to_string(i++) + ".xml");
+        auto source = Competition(2);
+        source->GetTable("Epreuve")->SetCell(2, 1, c.text);
+        ASSERT_TRUE(Competition(1)->SaveXML(path));
+        const std::string before = ReadBytes(path);
+        EXPECT_EQ(source->SaveXML(path), c.saved);
+        if (!c.saved)
+        {
+            EXPECT_EQ(ReadBytes(path), before);
+            fs::remove(path);
+            continue;
+        }
+        advXmlDocument doc(path);
+        std::unique_ptr<sqlBase> models(source->Clone(false));
+        std::unique_ptr<sqlBase> read(models->ImportXML(doc.FindNode("root/base")));
+        wxString message;
+        EXPECT_TRUE(source->GetTable("Epreuve")->CompareTable(read->GetTable("Epreuve"), message)) << message;
+        saved += " '" + path + "'";
+        counts += "6\n";
+    }
+    // Python's reader finds every row of every saved file.
+    EXPECT_EQ(RunCommand("python3 -c \"import sys, xml.etree.ElementTree as E\n"
+                         "for f in sys.argv[1:]: print(len(E.parse(f).findall('base/table/row')))\"" +
+                         saved + " 2>&1"),
+              counts);
+    for (int k = 0; k < i; ++k)
+        fs::remove(TempPath("controls" + std::to_string(k) + ".xml"));
+}
+
 TEST(sqlBase, ImportXmlReportsAnUnknownTable)
 {
     advXmlDocument doc;

@@ -16,6 +16,7 @@
 
 #include "advCharset.h"
 #include "advString.h"
+#include "advXmlDocument.h"
 #include "sqlChrono.h"
 #include "sqlTable.h"
 #include "testMessageLines.h"
@@ -481,9 +482,8 @@ namespace
 // A table of TwoColumns read from the table element of an XML text.
 std::unique_ptr<sqlTable> ImportedFrom(const char* xml)
 {
-    wxXmlDocument doc;
-    wxStringInputStream in(xml);
-    if (!doc.Load(in))
+    advXmlDocument doc;
+    if (!doc.LoadFromString(wxString::FromUTF8(xml)))
         return nullptr;
     auto t = TwoColumns();
     EXPECT_TRUE(t->ImportXML(doc.GetRoot()));
@@ -513,22 +513,23 @@ TEST(sqlTableText, XmlElementReadsBack)
     EXPECT_EQ(cdata->GetCell(1, 0), "<b>x & y</b>");
     EXPECT_EQ(cdata->GetCell(1, 1), "a"); // the blanks around it are no text of the cell
 
-    // Through the writer and back.
+    // Through the program's document and back: every text comes back, blanks
+    // only, line ends first and control characters included.
     auto source = AwkwardTable();
-    wxXmlDocument written;
+    for (const wxString& text : {wxString("ctl") + wxUniChar(0x01) + wxUniChar(0x0B) + wxUniChar(0x1F),
+                                 wxString(wxUniChar(0)) + "nul", wxString("\n\n"), wxString("\r")})
+        source->SetCell(1, source->AddRow(), text);
+    advXmlDocument written;
     written.SetRoot(new wxXmlNode(wxXML_ELEMENT_NODE, "root"));
     source->ExportXML(written.GetRoot());
     wxStringOutputStream text;
-    written.Save(text);
-    wxXmlDocument reread;
-    wxStringInputStream back(text.GetString());
-    ASSERT_TRUE(reread.Load(back));
+    ASSERT_TRUE(written.Save(text));
+    advXmlDocument reread;
+    ASSERT_TRUE(reread.LoadFromString(text.GetString()));
     auto copy = std::make_unique<sqlTable>(*source, false, false, false, true);
     copy->ImportXML(reread.GetRoot()->GetChildren());
-    // XML normalises a lone carriage return; the other texts come back.
-    for (int r = 0; r < source->GetNbRows(); ++r)
-        for (int c : {0, 3})
-            EXPECT_EQ(source->GetCell(c, r), copy->GetCell(c, r));
+    wxString message;
+    EXPECT_TRUE(source->CompareTable(copy.get(), message)) << Utf8(message);
 }
 
 // ---------------------------------------------------------------- display lines and tables from text
