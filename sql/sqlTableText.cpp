@@ -263,14 +263,23 @@ bool CsvFileBytes(const sqlTable& table, wxUniChar separator, wxFontEncoding enc
 }
 
 // Dump escapes: the field separator and the line ends become control
-// characters so that a field never breaks its line.
+// characters so that a field never breaks its line. Those control
+// characters, and the escape character itself, when a text holds them, are
+// written with the program's control-character escape (character 31 and the
+// code in two decimal digits), so that they come back as they were.
 constexpr wxChar kDumpPipe = 0x08;
 constexpr wxChar kDumpLineFeed = 0x14;
 constexpr wxChar kDumpReturn = 0x15;
+constexpr wxChar kDumpSpecial[] = {'|', '\n', '\r', kDumpPipe, kDumpLineFeed, kDumpReturn, advString::ESCAPE_CHAR, 0};
+
+bool IsDigit(wxUniChar c)
+{
+    return c >= '0' && c <= '9';
+}
 
 void AppendDumpField(wxString& out, const wxString& text)
 {
-    if (text.find_first_of(wxS("|\n\r")) == wxString::npos)
+    if (text.find_first_of(kDumpSpecial) == wxString::npos)
     {
         out += text;
         return;
@@ -284,6 +293,8 @@ void AppendDumpField(wxString& out, const wxString& text)
             out += kDumpLineFeed;
         else if (c == '\r')
             out += kDumpReturn;
+        else if (c == kDumpPipe || c == kDumpLineFeed || c == kDumpReturn || c == advString::ESCAPE_CHAR)
+            out << advString::ESCAPE_CHAR << wxString::Format("%02d", static_cast<int>(c.GetValue()));
         else
             out += c;
     }
@@ -293,20 +304,26 @@ void AppendDumpField(wxString& out, const wxString& text)
 // the text).
 bool UnescapeDumpField(const wxString& text, wxString& out)
 {
-    static const wxChar escapes[] = {kDumpPipe, kDumpLineFeed, kDumpReturn, 0};
+    static const wxChar escapes[] = {kDumpPipe, kDumpLineFeed, kDumpReturn, advString::ESCAPE_CHAR, 0};
     if (text.find_first_of(escapes) == wxString::npos)
         return false;
     out.clear();
     out.reserve(text.length());
-    for (wxString::const_iterator it = text.begin(); it != text.end(); ++it)
+    for (size_t i = 0; i < text.length(); ++i)
     {
-        const wxUniChar c = *it;
+        const wxUniChar c = text[i];
         if (c == kDumpPipe)
             out += '|';
         else if (c == kDumpLineFeed)
             out += '\n';
         else if (c == kDumpReturn)
             out += '\r';
+        else if (c == advString::ESCAPE_CHAR && i + 2 < text.length() && IsDigit(text[i + 1]) &&
+                 IsDigit(text[i + 2]))
+        {
+            out += static_cast<wxChar>((text[i + 1].GetValue() - '0') * 10 + (text[i + 2].GetValue() - '0'));
+            i += 2;
+        }
         else
             out += c;
     }

@@ -452,6 +452,45 @@ TEST(sqlTableText, LoadDumpLineCases)
     EXPECT_EQ(t->GetRecord()->GetString(1), "a|b\n\r");
 }
 
+// Cells that hold the dump's own escape characters, or the program's
+// control-character escape, come back unchanged.
+TEST(sqlTableText, DumpKeepsCellsHoldingItsEscapes)
+{
+    const wxString esc(wxUniChar(0x1F));
+    struct Case
+    {
+        wxString text;
+        wxString field; // as the dump line writes it
+    } cases[] = {
+        {wxString(wxUniChar(0x08)), esc + "08"},
+        {wxString(wxUniChar(0x14)), esc + "20"},
+        {wxString(wxUniChar(0x15)), esc + "21"},
+        {esc, esc + "31"},
+        {esc + "08", esc + "3108"},
+        {"a|b" + wxString(wxUniChar(0x08)) + "c", "a" + wxString(wxUniChar(0x08)) + "b" + esc + "08c"},
+        {"x" + esc + "9", "x" + esc + "319"},
+        {"x" + esc, "x" + esc + "31"},
+        {wxString(wxUniChar(0x01)) + "\t", wxString(wxUniChar(0x01)) + "\t"}, // other controls stay as they are
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(Utf8(c.text));
+        auto t = TwoColumns();
+        t->AddRow();
+        t->SetCell(1, 0, c.text);
+        wxString dump;
+        t->GetDump(dump);
+        EXPECT_EQ(Utf8(dump.AfterFirst('\n')), Utf8("|" + c.field + "|\n"));
+        auto back = TwoColumns();
+        EXPECT_TRUE(back->LoadDumpLine(dump.AfterFirst('\n').BeforeLast('\n')));
+        EXPECT_EQ(Utf8(back->GetRecord()->GetString(1)), Utf8(c.text));
+    }
+    // A line written before the escape existed reads as it did.
+    auto t = TwoColumns();
+    EXPECT_TRUE(t->LoadDumpLine("|" + esc + "|"));
+    EXPECT_EQ(t->GetRecord()->GetString(1), esc);
+}
+
 // ---------------------------------------------------------------- XML element
 
 TEST(sqlTableText, XmlElementOfATable)
