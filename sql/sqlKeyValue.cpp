@@ -3,7 +3,9 @@
 // (with whole tables inside) travels as one string.
 #include "sqlKeyValue.h"
 
+#include <algorithm>
 #include <set>
+#include <vector>
 
 #include <wx/arrstr.h>
 
@@ -349,29 +351,42 @@ bool sqlKeyValue::FromString(const wxString& text)
     if (!advTools::Assert(text.Last() == kTextEnd))
         return false;
     const wxArrayString entries = SplitWhole(text, kEntryEnd);
+    std::vector<wxObject*> made;
     for (size_t i = 0; i + 1 < entries.size(); ++i)
-        if (!ReadEntry(entries[i]))
+        if (!ReadEntry(entries[i], made))
             return false;
     return true;
 }
 
-bool sqlKeyValue::ReadEntry(const wxString& entry)
+bool sqlKeyValue::ReadEntry(const wxString& entry, std::vector<wxObject*>& made)
 {
-    const wxArrayString parts = SplitWhole(entry, kKeyEnd);
-    if (parts.size() <= 1)
-    {
-        if (!advTools::Assert(!parts.empty() && !parts[0].empty()))
-            return false;
-        SetText(advString::DecodeControlChars(parts[0]), wxString());
-        return true;
-    }
-    if (!advTools::Assert(parts.size() == 2))
+    // The key ends at the first 0x02 (an entry without one is a key alone);
+    // both may be empty.
+    const size_t keyEnd = entry.find(kKeyEnd);
+    if (keyEnd == wxString::npos && !advTools::Assert(!entry.empty()))
         return false;
-    const wxString key = advString::DecodeControlChars(parts[0]);
-    const wxString& value = parts[1];
+    const wxString value = keyEnd == wxString::npos ? wxString() : entry.Mid(keyEnd + 1);
+    if (!advTools::Assert(value.find(kKeyEnd) == wxString::npos))
+        return false;
+    const wxString key = advString::DecodeControlChars(entry.Left(keyEnd));
+
+    // A key met again replaces its entry: a table this reading made for it
+    // before belongs to nobody else and goes with it.
+    if (sqlRow* row = FindEntry(key))
+    {
+        wxObject* object = GetRowCellObject(row, kObject);
+        const auto mine = std::find(made.begin(), made.end(), object);
+        if (object && mine != made.end())
+        {
+            made.erase(mine);
+            SetRowCellObject(row, kObject, nullptr);
+            delete object;
+        }
+    }
     if (!value.empty() && value[0] == kTableMark)
     {
         auto* table = new sqlTable();
+        made.push_back(table);
         SetTable(key, table);
         return ReadTable(*table, value.Mid(1));
     }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "sqlTable.h"
 
@@ -93,7 +94,8 @@ private:
     template <typename Class>
     Class* Tagged(const sqlRow* row, const char* tag, bool check) const;
     wxString ValueOf(const sqlRow* row) const;
-    bool ReadEntry(const wxString& entry);
+    // Reads one entry; `made` lists the tables this reading created.
+    bool ReadEntry(const wxString& entry, std::vector<wxObject*>& made);
 
     bool m_ownsObjects = false;
 

@@ -229,6 +229,8 @@ TEST(sqlKeyValue, TextFormBytes)
         {"blanks kept", [](sqlKeyValue& v) { v.SetText(" k ", " v "); },
          " k " + kKeyEnd + " v " + kEntryEnd + kTextEnd},
         {"null value", [](sqlKeyValue& v) { v.SetText("k", ""); }, "k" + kKeyEnd + kEntryEnd + kTextEnd},
+        {"empty key and value", [](sqlKeyValue& v) { v.SetText("", ""); }, kKeyEnd + kEntryEnd + kTextEnd},
+        {"empty key", [](sqlKeyValue& v) { v.SetText("", "v"); }, kKeyEnd + "v" + kEntryEnd + kTextEnd},
     };
     for (const Case& c : cases)
     {
@@ -298,6 +300,33 @@ TEST(sqlKeyValue, TwoTablesUnderOneEndMark)
     // Reading adds to what is there.
     EXPECT_TRUE(read.FromString("d" + kKeyEnd + "5" + kEntryEnd + kTextEnd));
     EXPECT_EQ(read.GetNbRows(), 4);
+}
+
+// A key met again in one text replaces its entry; a table that reading made
+// for the earlier entry is freed (leak checks see any that is not), a table
+// the caller filed is left to the caller.
+TEST(sqlKeyValue, ARepeatedKeyReplacesItsEntry)
+{
+    auto table = [](const char* name) {
+        return wxString(wxUniChar(3)) + wxUniChar(4) + name + "\t0\t1\r" + wxUniChar(5) + "A\tA\t3\t1\r";
+    };
+    const wxString text = "t" + kKeyEnd + table("first") + kEntryEnd + "t" + kKeyEnd + table("second") + kEntryEnd +
+                          "u" + kKeyEnd + table("third") + kEntryEnd + "u" + kKeyEnd + "text" + kEntryEnd + "c" +
+                          kKeyEnd + table("fourth") + kEntryEnd + kTextEnd;
+    sqlTable mine("mine");
+    sqlKeyValue values; // owns nothing: the tables go to whoever reads them
+    values.SetTable("c", &mine);
+    ASSERT_TRUE(values.FromString(text));
+    EXPECT_EQ(values.GetNbRows(), 3);
+    std::unique_ptr<sqlTable> t(values.GetTable("t"));
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->GetName(), "second");
+    EXPECT_EQ(values.GetText("u"), "text");
+    EXPECT_EQ(values.GetObject("u"), nullptr);
+    std::unique_ptr<sqlTable> c(values.GetTable("c"));
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->GetName(), "fourth");
+    EXPECT_EQ(mine.GetName(), "mine");
 }
 
 TEST(sqlKeyValue, NestedTableRoundTrip)
