@@ -102,9 +102,46 @@ std::string advCharset::ToUTF8(const wxString& text)
     return std::string(buf.data(), buf.length());
 }
 
+bool advCharset::IsUTF8(const char* data, size_t length)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < length;)
+    {
+        const unsigned b = p[i];
+        if (b < 0x80)
+        {
+            ++i;
+            continue;
+        }
+        size_t n = 0;
+        unsigned cp = 0;
+        if (b >= 0xC2 && b <= 0xDF)
+            n = 2, cp = b & 0x1F;
+        else if (b >= 0xE0 && b <= 0xEF)
+            n = 3, cp = b & 0x0F;
+        else if (b >= 0xF0 && b <= 0xF4)
+            n = 4, cp = b & 0x07;
+        else
+            return false;
+        if (i + n > length)
+            return false;
+        for (size_t k = 1; k < n; ++k)
+        {
+            if ((p[i + k] & 0xC0) != 0x80)
+                return false;
+            cp = cp << 6 | (p[i + k] & 0x3F);
+        }
+        if ((n == 3 && cp < 0x800) || (n == 4 && cp < 0x10000) || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        i += n;
+    }
+    return true;
+}
+
 wxString advCharset::FromUTF8(const char* data, size_t length)
 {
-    wxString s = wxString::FromUTF8(data, length);
+    // The window library's decoder lets code points beyond U+10FFFF through.
+    wxString s = IsUTF8(data, length) ? wxString::FromUTF8(data, length) : wxString();
     if (s.empty() && length)
     {
         // Invalid UTF-8: decode leniently, one replacement character per bad byte.
@@ -112,7 +149,7 @@ wxString advCharset::FromUTF8(const char* data, size_t length)
         {
             const unsigned char b = static_cast<unsigned char>(data[i]);
             int n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
-            if (n && i + n <= length)
+            if (n && i + n <= length && IsUTF8(data + i, static_cast<size_t>(n)))
             {
                 wxString part = wxString::FromUTF8(data + i, n);
                 if (!part.empty())

@@ -23,8 +23,12 @@ wxString FromLatin1(const char* data, size_t length);
 // Every non-ASCII character replaced by `replacement`.
 std::string ToAscii(const wxString& text, char replacement = '_');
 
-// UTF-8 both ways (invalid input bytes give U+FFFD).
+// UTF-8 both ways (invalid input bytes give U+FFFD; invalid includes
+// overlong forms, surrogates and code points above U+10FFFF, which no text
+// can carry back out).
 std::string ToUTF8(const wxString& text);
+// Whether the bytes are valid UTF-8 by that rule.
+bool IsUTF8(const char* data, size_t length);
 wxString FromUTF8(const char* data, size_t length);
 inline wxString FromUTF8(const std::string& bytes) { return FromUTF8(bytes.data(), bytes.size()); }
 } // namespace advCharset

@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstring>
 #include <memory>
+#include <set>
 
 #include <wx/file.h>
 #include <wx/filename.h>
@@ -15,6 +16,95 @@
 
 namespace
 {
+// A name as the window library's reader takes it: a backslash keeps the
+// next character.
+wxString UnescapedName(const wxString& text)
+{
+    wxString name;
+    for (wxString::const_iterator it = text.begin(); it != text.end(); ++it)
+    {
+        if (*it == '\\' && ++it == text.end())
+            break;
+        name += *it;
+    }
+    return name;
+}
+
+// The first `c` of the line from `from` that no backslash escapes.
+size_t FindUnescaped(const wxString& line, size_t from, wxUniChar c)
+{
+    for (size_t i = from; i < line.length(); ++i)
+    {
+        if (line[i] == '\\')
+            ++i;
+        else if (line[i] == c)
+            return i;
+    }
+    return wxString::npos;
+}
+
+// What the window library's reader would stop on with an assertion, taken
+// out as bad input with a warning line (kept by the reading's log capture):
+// a zero character (it would cut the line, and merge the next one into it,
+// on the next save), a key line without a key ("=v") and a group written a
+// second time, which goes with its keys. Line ends stay as they were.
+wxString WithoutBadLines(const wxString& text)
+{
+    wxString out;
+    out.reserve(text.length());
+    std::set<wxString> groups;
+    bool skipping = false; // inside a group met before
+    size_t number = 0;
+    for (size_t start = 0; start < text.length();)
+    {
+        size_t end = text.find_first_of(wxS("\r\n"), start);
+        if (end == wxString::npos)
+            end = text.length();
+        size_t next = end;
+        if (next < text.length())
+            next += text[end] == '\r' && end + 1 < text.length() && text[end + 1] == '\n' ? 2 : 1;
+        ++number;
+        wxString line = text.Mid(start, end - start);
+        const wxString ending = text.Mid(end, next - end);
+        start = next;
+
+        if (line.find(wxUniChar(0)) != wxString::npos)
+        {
+            wxLogWarning(L"ligne %zu : caractère nul retiré", number);
+            line.Replace(wxString(wxUniChar(0)), wxString());
+        }
+        size_t first = 0;
+        while (first < line.length() && wxIsspace(static_cast<wxChar>(line[first].GetValue())))
+            ++first;
+        const wxUniChar lead = first < line.length() ? line[first] : wxUniChar(0);
+        if (lead == '[')
+        {
+            const size_t close = FindUnescaped(line, first + 1, ']');
+            if (close != wxString::npos) // else the reader reports the line and skips it
+            {
+                wxArrayString parts;
+                wxSplitPath(parts, "/" + UnescapedName(line.Mid(first + 1, close - first - 1)));
+                const wxString path = "/" + advString::Join(parts, "/");
+                skipping = path != "/" && !groups.insert(path).second;
+                if (skipping)
+                    wxLogWarning(L"ligne %zu : groupe [%s] déjà lu, ignoré avec ses clés", number, path.Mid(1));
+            }
+        }
+        else if (lead != 0 && lead != ';' && lead != '#' && !skipping)
+        {
+            const size_t equal = FindUnescaped(line, first, '=');
+            if (equal != wxString::npos && UnescapedName(line.Mid(first, equal - first).Trim(true)).empty())
+            {
+                wxLogWarning(L"ligne %zu : clé vide, ignorée", number);
+                continue;
+            }
+        }
+        if (!skipping)
+            out << line << ending;
+    }
+    return out;
+}
+
 // How the INI file's bytes become text: valid UTF-8 (a byte order mark is
 // skipped) is read as such, anything else as Windows-1252, the program's
 // 8-bit set, which accepts every byte, so reading never fails. Text is
@@ -24,25 +114,29 @@ class IniTextConv : public wxMBConv
 public:
     size_t ToWChar(wchar_t* dst, size_t dstLen, const char* src, size_t srcLen) const override
     {
-        if (srcLen == wxNO_LEN)
-            srcLen = std::strlen(src) + 1; // the terminating NUL is converted too
+        // A zero-terminated source keeps its terminator in the result.
+        const bool terminated = srcLen == wxNO_LEN;
+        if (terminated)
+            srcLen = std::strlen(src);
         if (srcLen >= 3 && std::memcmp(src, "\xEF\xBB\xBF", 3) == 0)
         {
             src += 3;
             srcLen -= 3;
         }
-        if (wxConvUTF8.ToWChar(nullptr, 0, src, srcLen) != wxCONV_FAILED)
-            return wxConvUTF8.ToWChar(dst, dstLen, src, srcLen);
-        const wxString text = advCharset::FromCP1252(src, srcLen); // one character per byte
+        const wxString text = WithoutBadLines(advCharset::IsUTF8(src, srcLen) ? advCharset::FromUTF8(src, srcLen)
+                                                                               : advCharset::FromCP1252(src, srcLen));
+        const size_t length = text.length() + (terminated ? 1 : 0);
         if (dst)
         {
-            if (dstLen < srcLen)
+            if (dstLen < length)
                 return wxCONV_FAILED;
             size_t i = 0;
-            for (wxString::const_iterator it = text.begin(); it != text.end() && i < srcLen; ++it)
+            for (wxString::const_iterator it = text.begin(); it != text.end(); ++it)
                 dst[i++] = static_cast<wchar_t>((*it).GetValue());
+            if (terminated)
+                dst[i] = 0;
         }
-        return srcLen;
+        return length;
     }
 
     size_t FromWChar(char* dst, size_t dstLen, const wchar_t* src, size_t srcLen) const override

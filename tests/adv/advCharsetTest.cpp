@@ -50,3 +50,34 @@ TEST(advCharset, Latin1AsciiAndUtf8)
     EXPECT_EQ(advCharset::FromUTF8(std::string("\xC3\xA9\xE2\x82\xAC")), wxString(L"é€"));
     EXPECT_EQ(advCharset::FromUTF8(std::string("a\xFF" "b")), wxString(L"a\uFFFDb"));
 }
+
+// Bytes that only look like UTF-8 give replacement characters, never a
+// code point that no text can carry back out.
+TEST(advCharset, StrictUtf8)
+{
+    const wxString bad(wxUniChar(0xFFFD));
+    struct Case
+    {
+        std::string bytes;
+        bool valid;
+        wxString text;
+    } cases[] = {
+        {"\xF4\x8F\xBF\xBF", true, wxString(wxUniChar(0x10FFFF))}, // the last code point
+        {"\xF4\x90\x80\x80", false, bad + bad + bad + bad},        // one past it
+        {"\xF7\xBF\xBF\xBF", false, bad + bad + bad + bad},
+        {"\xED\x9F\xBF", true, wxString(wxUniChar(0xD7FF))},
+        {"\xED\xA0\x80", false, bad + bad + bad},                   // a surrogate
+        {"\xC0\xAF", false, bad + bad},                               // overlong
+        {"\xE0\x80\xAF", false, bad + bad + bad},
+        {"\xEF\xBF\xBF", true, wxString(wxUniChar(0xFFFF))},
+        {"a\xC3", false, "a" + bad},                                   // cut short
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.bytes);
+        EXPECT_EQ(advCharset::IsUTF8(c.bytes.data(), c.bytes.size()), c.valid);
+        const wxString text = advCharset::FromUTF8(c.bytes);
+        EXPECT_EQ(text, c.text);
+        EXPECT_EQ(advCharset::FromUTF8(advCharset::ToUTF8(text)), text); // and out again
+    }
+}

@@ -1,5 +1,7 @@
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -142,6 +144,80 @@ TEST(advConfig, MalformedFileGivesOneWarningAndKeepsWhatItCanRead)
     EXPECT_EQ(config.ReadInt("/chrono", "width_panel_start", 0), 300);
     EXPECT_EQ(config.ReadInt("/navigation", "width_panel", 250), 180);
     EXPECT_EQ(config.ReadInt("/saut", "x", 4), 4);
+}
+
+namespace
+{
+// Counts the window library's assertions for its lifetime (the test program
+// switches them off otherwise).
+struct WxAssertions
+{
+    static inline int count = 0;
+    wxAssertHandler_t previous;
+    WxAssertions() : previous(wxSetAssertHandler(&Record)) { count = 0; }
+    ~WxAssertions() { wxSetAssertHandler(previous); }
+    static void Record(const wxString&, int, const wxString&, const wxString&, const wxString&) { ++count; }
+};
+} // namespace
+
+// Outside input the window library's reader would meet with an assertion
+// (a dialog in the program) is bad input: one warning line, the rest read,
+// and a later save writes a file that reads back the same.
+TEST(advConfig, BadInputIsReportedNotAsserted)
+{
+    using namespace std::string_literals;
+    TempFolder dir;
+    struct Case
+    {
+        const char* label;
+        std::string bytes;
+        int warnings;
+        std::vector<std::pair<const char*, const char*>> values; // "group/key", value ("" when absent)
+    } cases[] = {
+        {"zero byte", "[a]\nk=v\0w\nk2=v2\n"s, 1, {{"a/k", "vw"}, {"a/k2", "v2"}}},
+        {"zero byte ending a line", "[a]\nk=v\0\r\nk2=v2"s, 1, {{"a/k", "v"}, {"a/k2", "v2"}}},
+        {"key line without a key", "[g]\n=v\n  = w\nk=1\n", 1, {{"g/k", "1"}}},
+        {"escaped blank key", "[g]\n\\ =v\nk=1\n", 1, {{"g/k", "1"}}},
+        {"group twice", "[g]\nx=1\n[h]\nz=3\n[g]\ny=2\n[i]\nw=4\n", 1,
+         {{"g/x", "1"}, {"g/y", ""}, {"h/z", "3"}, {"i/w", "4"}}},
+        {"group twice, other spelling", "[a/b]\nx=1\n[a]\ny=2\n[/a/]\nz=3\n", 1,
+         {{"a/b/x", "1"}, {"a/y", "2"}, {"a/z", ""}}},
+        // Not UTF-8 (a code point beyond U+10FFFF): read as Windows-1252.
+        {"beyond U+10FFFF", "[g]\nk=\xF4\x90\x80\x80\n", 0, {{"g/k", "\xC3\xB4\xC2\x90\xE2\x82\xAC\xE2\x82\xAC"}}},
+        {"surrogate", "[g]\nk=\xED\xA0\x80\n", 0, {{"g/k", "\xC3\xAD\xC2\xA0\xE2\x82\xAC"}}},
+        {"root group twice", "[]\na=1\n[]\nb=2\n", 0, {{"a", "1"}, {"b", "2"}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        const wxString path = dir.File(wxString(c.label) + ".ini");
+        ASSERT_TRUE(WriteBytes(path, c.bytes));
+        WxAssertions asserts;
+        auto check = [&c](advConfig& config) {
+            for (const auto& [where, value] : c.values)
+            {
+                const wxString full = wxString::FromUTF8(where);
+                EXPECT_EQ(std::string(config.ReadString("/" + full.BeforeLast('/'), full.AfterLast('/'), "")
+                                          .utf8_str()),
+                          value)
+                    << where;
+            }
+        };
+        {
+            LogCounter log;
+            advConfig config(path);
+            EXPECT_EQ(log.warnings, c.warnings ? 1 : 0);
+            EXPECT_EQ(log.errors, 0);
+            check(config);
+            config.WriteInt("/z", "n", 1); // saved when the configuration goes
+        }
+        LogCounter log;
+        advConfig again(path);
+        EXPECT_EQ(log.warnings + log.errors, 0) << ReadBytes(path);
+        check(again);
+        EXPECT_EQ(again.ReadInt("/z", "n", 0), 1);
+        EXPECT_EQ(WxAssertions::count, 0);
+    }
 }
 
 TEST(advConfig, UnchangedFileIsNotRewritten)
