@@ -1,5 +1,6 @@
 #include "advTools.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -446,41 +447,47 @@ advTools::Bytes advTools::CompressText(const wxString& text, wxFontEncoding enco
     return Compress(bytes.c_str(), bytes.size() + 1, outLength);
 }
 
-advTools::Bytes advTools::Uncompress(const void* data, size_t length, size_t& outLength, size_t limit)
+namespace
 {
-    outLength = 0;
+// Inflates the whole input into `out`, which holds `limit` bytes (null:
+// the bytes are only counted). The size of the result, or -1 when the data
+// is corrupt, truncated or passes `limit`.
+long long Inflate(const void* data, size_t length, unsigned char* out, size_t limit)
+{
     z_stream zs{};
     if (inflateInit2(&zs, 15 + 32) != Z_OK) // 32: zlib or gzip header, detected
-        return nullptr;
-    std::vector<unsigned char> out;
+        return -1;
     unsigned char block[64 * 1024];
     zs.next_in = const_cast<Bytef*>(static_cast<const Bytef*>(data));
     zs.avail_in = static_cast<uInt>(length);
+    size_t total = 0;
     int rc = Z_OK;
-    while (rc == Z_OK)
+    do
     {
-        zs.next_out = block;
-        zs.avail_out = sizeof block;
+        // Z_BUF_ERROR ends the loop: the input ended before the stream did,
+        // or the output is full.
+        const uInt room = out ? static_cast<uInt>(std::min<size_t>(limit - total, size_t(1) << 30)) : sizeof block;
+        zs.next_out = out ? out + total : block;
+        zs.avail_out = room;
         rc = inflate(&zs, Z_NO_FLUSH);
-        const size_t produced = sizeof block - zs.avail_out;
-        if (out.size() + produced > limit)
-        {
-            rc = Z_MEM_ERROR;
-            break;
-        }
-        out.insert(out.end(), block, block + produced);
-        if (rc == Z_BUF_ERROR && zs.avail_in == 0)
-            break; // the input ended before the stream did
-        if (rc == Z_BUF_ERROR)
-            rc = Z_OK;
-    }
+        total += room - zs.avail_out;
+    } while (rc == Z_OK && total <= limit);
     inflateEnd(&zs);
-    if (rc != Z_STREAM_END)
+    return rc == Z_STREAM_END && total <= limit ? static_cast<long long>(total) : -1;
+}
+} // namespace
+
+advTools::Bytes advTools::Uncompress(const void* data, size_t length, size_t& outLength, size_t limit)
+{
+    outLength = 0;
+    // First the size, then the bytes into a block of exactly that size.
+    const long long size = Inflate(data, length, nullptr, limit);
+    if (size < 0)
         return nullptr;
-    Bytes result(new unsigned char[out.empty() ? 1 : out.size()]);
-    if (!out.empty())
-        std::memcpy(result.get(), out.data(), out.size());
-    outLength = out.size();
+    Bytes result(new unsigned char[size ? static_cast<size_t>(size) : 1]);
+    if (size > 0 && Inflate(data, length, result.get(), static_cast<size_t>(size)) != size)
+        return nullptr;
+    outLength = static_cast<size_t>(size);
     return result;
 }
 
@@ -571,15 +578,35 @@ int advTools::Unzip(wxArrayString& files, const wxString& archive, const wxStrin
     }
     if (!Assert(file->IsOk()))
         return static_cast<int>(files.size());
+    const UnzipLimits limits = GetUnzipLimits();
+    const double archiveSize = static_cast<double>(std::max<wxFileOffset>(file->GetLength(), 1));
     const wxString folder = target.empty() ? GetUserDataPath() + "/tmp" : target;
     MakeFolders(folder);
     Cp1252Conv conv;
     wxZipInputStream zip(*file, conv);
     std::vector<char> block(kCopyBlock);
     const std::map<wxFileOffset, std::string> stored = StoredEntryNames(archive);
+    const size_t before = files.size();
+    unsigned long long total = 0;
+    size_t entries = 0;
+    wxString refused;
+    // Each written block is weighed against the limits before the next one:
+    // a refused archive never unpacks more than a block past them.
+    auto overLimits = [&]() {
+        if (entries > limits.maxEntries)
+            refused = wxString::Format(L"plus de %zu entrées", limits.maxEntries);
+        else if (total > limits.maxBytes)
+            refused = wxString::Format(L"plus de %llu octets une fois décompressée", limits.maxBytes);
+        else if (total > limits.ratioFloor && static_cast<double>(total) > limits.maxRatio * archiveSize)
+            refused = wxString::Format(L"taux de compression supérieur à %g", limits.maxRatio);
+        return !refused.empty();
+    };
     std::unique_ptr<wxZipEntry> entry;
-    while (entry.reset(zip.GetNextEntry()), entry)
+    while (refused.empty() && (entry.reset(zip.GetNextEntry()), entry))
     {
+        ++entries;
+        if (overLimits())
+            break;
         const auto raw = stored.find(entry->GetOffset());
         const wxString storedName = raw != stored.end() ? advCharset::FromCP1252(raw->second) : entry->GetInternalName();
         wxString name, unused;
@@ -618,8 +645,11 @@ int advTools::Unzip(wxArrayString& files, const wxString& archive, const wxStrin
                 written = false;
                 break;
             }
+            total += n;
+            if (overLimits())
+                break;
         }
-        written = zip.GetLastError() != wxSTREAM_READ_ERROR && out->Close() && written;
+        written = refused.empty() && zip.GetLastError() != wxSTREAM_READ_ERROR && out->Close() && written;
         out.reset();
         if (written)
             files.Add(path);
@@ -628,10 +658,40 @@ int advTools::Unzip(wxArrayString& files, const wxString& archive, const wxStrin
             // A damaged entry is not handed on as if it had been extracted.
             std::error_code ec;
             fs::remove(ToPath(path), ec);
-            wxLogWarning(L"Archive %s : entrée illisible : %s", archive, name);
+            if (refused.empty())
+                wxLogWarning(L"Archive %s : entrée illisible : %s", archive, name);
         }
     }
+    if (!refused.empty())
+    {
+        // Nothing of a refused archive is handed on.
+        for (size_t i = files.size(); i-- > before;)
+        {
+            std::error_code ec;
+            fs::remove(ToPath(files[i]), ec);
+            files.RemoveAt(i);
+        }
+        wxLogWarning(L"Archive %s refusée : %s", archive, refused);
+    }
     return static_cast<int>(files.size());
+}
+
+namespace
+{
+std::mutex g_unzipLock;
+advTools::UnzipLimits g_unzipLimits;
+} // namespace
+
+void advTools::SetUnzipLimits(const UnzipLimits& limits)
+{
+    std::lock_guard<std::mutex> guard(g_unzipLock);
+    g_unzipLimits = limits;
+}
+
+advTools::UnzipLimits advTools::GetUnzipLimits()
+{
+    std::lock_guard<std::mutex> guard(g_unzipLock);
+    return g_unzipLimits;
 }
 
 // ---- Other programs and processes ----

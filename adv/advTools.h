@@ -87,7 +87,9 @@ public:
     // The text in the encoding, with its terminating zero byte, compressed.
     static Bytes CompressText(const wxString& text, wxFontEncoding encoding, size_t& outLength);
     // zlib or gzip input (detected); null and 0 when the data is corrupt,
-    // truncated or would exceed `limit` bytes.
+    // truncated or would exceed `limit` bytes. The input is inflated twice,
+    // once to size the result and once into it, so that no more than the
+    // result is ever held.
     static Bytes Uncompress(const void* data, size_t length, size_t& outLength, size_t limit = UNCOMPRESS_LIMIT);
     // Uncompress, then the bytes up to the first zero byte as text in the
     // encoding; false and an empty text when nothing came out.
@@ -105,9 +107,24 @@ public:
     // Extracts every entry under `target` (empty: "tmp" of the writable
     // folder) and appends the written paths to `files`; entries whose names
     // would leave the target (absolute, or with a ".." step) are skipped with
-    // a warning. Returns the number of paths in `files`.
+    // a warning. An archive that passes one of the unzip limits is refused:
+    // a warning line, and what it had extracted is removed and not listed.
+    // Returns the number of paths in `files`.
     static int Unzip(wxArrayString& files, const wxString& archive, const wxString& target, bool lowerCase,
                      bool flatten);
+    // What one archive may unpack to (settings): the bytes of all its
+    // entries, the number of entries, and the ratio of those bytes to the
+    // archive's size (checked once they pass ratioFloor bytes, so that small
+    // archives of repetitive text pass).
+    struct UnzipLimits
+    {
+        unsigned long long maxBytes = 1ULL << 30;
+        size_t maxEntries = 10000;
+        double maxRatio = 200;
+        unsigned long long ratioFloor = 10ULL << 20;
+    };
+    static void SetUnzipLimits(const UnzipLimits& limits);
+    static UnzipLimits GetUnzipLimits();
 
     // ---- Other programs and processes ----
 

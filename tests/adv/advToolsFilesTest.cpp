@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <functional>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -295,6 +296,41 @@ TEST(advToolsCompression, RoundTripsAndRefusals)
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(fromGz.get()), len), big);
 }
 
+// The result is the only large block held: the input is inflated once to
+// size it and once into it (growing a buffer held the result up to twice,
+// and a copy of it once more).
+TEST(advToolsCompression, HoldsNoMoreThanTheResult)
+{
+    auto kilobytes = [](const char* field) {
+        std::ifstream status("/proc/self/status");
+        std::string line;
+        while (std::getline(status, line))
+            if (line.rfind(field, 0) == 0)
+                return std::atol(line.c_str() + std::strlen(field));
+        return 0L;
+    };
+    constexpr size_t kSize = size_t(48) << 20;
+    size_t zlen = 0;
+    advTools::Bytes z;
+    {
+        const std::string zeros(kSize, '\0');
+        z = advTools::Compress(zeros.data(), zeros.size(), zlen);
+    }
+    ASSERT_TRUE(z);
+    {
+        std::ofstream clear("/proc/self/clear_refs");
+        if (!(clear << "5" << std::flush))
+            GTEST_SKIP() << "the peak of resident memory cannot be reset here";
+    }
+    const long before = kilobytes("VmRSS:");
+    size_t len = 0;
+    advTools::Bytes back = advTools::Uncompress(z.get(), zlen, len);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(len, kSize);
+    const long peak = kilobytes("VmHWM:") - before;
+    EXPECT_LT(peak, static_cast<long>(kSize / 1024 * 3 / 2)) << peak << " kB";
+}
+
 TEST(advToolsCompression, Texts)
 {
     const wxString text = L"Caf\u00E9 cr\u00E8me \u20AC";
@@ -409,6 +445,75 @@ TEST(advToolsZip, DamagedEntryIsNotListed)
     wxLogNull quiet;
     EXPECT_EQ(advTools::Unzip(out, dir.Wx("d.zip"), dir.Wx("t"), false, false), 1);
     EXPECT_FALSE(fs::exists(dir / "t" / "bad.txt"));
+}
+
+namespace
+{
+// The unzip limits for a test's length.
+struct UnzipLimits
+{
+    advTools::UnzipLimits saved = advTools::GetUnzipLimits();
+    explicit UnzipLimits(const advTools::UnzipLimits& limits) { advTools::SetUnzipLimits(limits); }
+    ~UnzipLimits() { advTools::SetUnzipLimits(saved); }
+};
+
+// Text that does not compress (the ratio stays near 1).
+std::string Noise(size_t size, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::string text(size, '\0');
+    for (char& c : text)
+        c = static_cast<char>('a' + random() % 26);
+    return text;
+}
+} // namespace
+
+TEST(advToolsZip, ArchivesPastTheLimitsAreRefused)
+{
+    const advTools::UnzipLimits defaults = advTools::GetUnzipLimits();
+    EXPECT_EQ(defaults.maxBytes, 1ULL << 30);
+    EXPECT_EQ(defaults.maxEntries, 10000u);
+    EXPECT_EQ(defaults.maxRatio, 200.0);
+    Scratch dir;
+    auto zeros = [&](const std::string& name, size_t size) {
+        Spit(dir / name, std::string(size, '\0'));
+        wxArrayString paths;
+        paths.Add(dir.Wx(name));
+        EXPECT_TRUE(advTools::ZipFiles(dir.Wx(name + ".zip"), paths));
+        return Slurp(dir / (name + ".zip"));
+    };
+    struct Case
+    {
+        const char* label;
+        std::string archive;
+        int files; // extracted and listed; 0 when refused
+    } cases[] = {
+        {"as many entries as allowed", RawZip({{"a", "1"}, {"b", "2"}, {"c", "3"}}), 3},
+        {"one entry more", RawZip({{"a", "1"}, {"b", "2"}, {"c", "3"}, {"d", "4"}}), 0},
+        {"as many bytes as allowed", RawZip({{"a", Noise(150000, 1)}, {"b", Noise(150000, 2)}}), 2},
+        {"one byte more", RawZip({{"a", Noise(150000, 1)}, {"b", Noise(150001, 2)}}), 0},
+        {"compressed past the ratio", zeros("z200k", 200000), 0},
+        {"small enough to pass any ratio", zeros("z90k", 90000), 1},
+    };
+    UnzipLimits limits({300000, 3, 50, 100000});
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        const fs::path target = dir / (std::string("t_") + c.label);
+        Spit(dir / "case.zip", c.archive);
+        wxArrayString out;
+        out.Add("before");
+        LogCapture log;
+        EXPECT_EQ(advTools::Unzip(out, dir.Wx("case.zip"), wxString::FromUTF8(target.string()), false, true),
+                  1 + c.files);
+        wxLog::FlushActive();
+        size_t left = 0;
+        for (const auto& entry : fs::recursive_directory_iterator(target))
+            left += entry.is_regular_file();
+        EXPECT_EQ(left, static_cast<size_t>(c.files)); // nothing of a refused archive stays
+        const bool refused = !log.messages.empty() && log.messages.back().Contains(L"refusée");
+        EXPECT_EQ(refused, c.files == 0);
+    }
 }
 
 TEST(advToolsProcesses, FindsProcessesByNameIgnoringCase)
