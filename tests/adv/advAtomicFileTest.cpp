@@ -1,10 +1,45 @@
+#include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "advAtomicFile.h"
 #include "advFileTestSupport.h"
 #include "testSupport.h"
+
+namespace
+{
+// The traced calls, while a test collects them: ("fsync", path of the
+// descriptor) and ("rename", "from -> to").
+std::vector<std::pair<std::string, std::string>>* g_trace = nullptr;
+
+std::string PathOf(int fd)
+{
+    char target[4096];
+    const ssize_t n = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), target, sizeof target - 1);
+    return n > 0 ? std::string(target, static_cast<size_t>(n)) : std::string();
+}
+} // namespace
+
+extern "C" int __real_fsync(int fd);
+extern "C" int __real_rename(const char* from, const char* to);
+
+extern "C" int __wrap_fsync(int fd)
+{
+    if (g_trace)
+        g_trace->emplace_back("fsync", PathOf(fd));
+    return __real_fsync(fd);
+}
+
+extern "C" int __wrap_rename(const char* from, const char* to)
+{
+    if (g_trace)
+        g_trace->emplace_back("rename", std::string(from) + " -> " + to);
+    return __real_rename(from, to);
+}
 
 namespace
 {
@@ -33,6 +68,30 @@ TEST(advAtomicFile, CreatesAndReplaces)
     const mode_t mask = ::umask(0);
     ::umask(mask);
     EXPECT_EQ(st.st_mode & 0777, 0666u & ~mask); // a new file gets the usual permissions
+}
+
+// The new content is on the disk before it takes the file's name, and the
+// name change is made durable after: a power loss never leaves the name on
+// an empty file.
+TEST(advAtomicFile, SyncsTheNewFileBeforeTheRename)
+{
+    TempFolder dir;
+    const std::string folder = std::filesystem::canonical(std::string(dir.path.utf8_str())).string();
+    const wxString path = dir.File("f.txt");
+    ASSERT_TRUE(advAtomicFile::Write(path, std::string("old")));
+    std::vector<std::pair<std::string, std::string>> trace;
+    g_trace = &trace;
+    const bool written = advAtomicFile::Write(path, std::string("new"));
+    g_trace = nullptr;
+    ASSERT_TRUE(written);
+    ASSERT_EQ(trace.size(), 3u);
+    EXPECT_EQ(trace[0].first, "fsync");
+    EXPECT_EQ(trace[1].first, "rename");
+    const std::string temp = trace[1].second.substr(0, trace[1].second.find(" -> "));
+    EXPECT_EQ(trace[1].second, temp + " -> " + std::string(path.utf8_str()));
+    EXPECT_EQ(std::filesystem::path(trace[0].second).filename(), std::filesystem::path(temp).filename());
+    EXPECT_EQ(trace[2], std::make_pair(std::string("fsync"), folder));
+    EXPECT_EQ(ReadBytes(path), "new");
 }
 
 TEST(advAtomicFile, KeepsPermissionsAndFollowsLinks)

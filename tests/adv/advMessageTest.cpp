@@ -105,7 +105,11 @@ bool RunLoopUntil(const std::function<bool()>& done)
 class TrickleStream : public wxInputStream
 {
 public:
-    TrickleStream(std::string data, size_t chunk) : m_data(std::move(data)), m_chunk(chunk) {}
+    // With `failing`, a read error comes where the data ends.
+    TrickleStream(std::string data, size_t chunk, bool failing = false)
+        : m_data(std::move(data)), m_chunk(chunk), m_failing(failing)
+    {
+    }
     bool CanRead() const override { return false; }
 
 protected:
@@ -114,7 +118,7 @@ protected:
         const size_t n = std::min({size, m_chunk, m_data.size() - m_pos});
         if (n == 0)
         {
-            m_lasterror = wxSTREAM_EOF;
+            m_lasterror = m_failing ? wxSTREAM_READ_ERROR : wxSTREAM_EOF;
             return 0;
         }
         std::memcpy(buffer, m_data.data() + m_pos, n);
@@ -125,6 +129,7 @@ protected:
 private:
     std::string m_data;
     size_t m_chunk;
+    bool m_failing;
     size_t m_pos = 0;
 };
 
@@ -329,4 +334,23 @@ TEST(advMessageCopy, ProgressionAndResults)
     FullDisk full(10);
     EXPECT_FALSE(sink.CopyStream(input, full, "", 64));
     EXPECT_EQ(asserts.Count(), 1);
+}
+
+// An input that fails is no complete copy, whether the error comes at once,
+// after short reads or after whole blocks.
+TEST(advMessageCopy, ReadErrorOfTheInputFailsTheCopy)
+{
+    struct Case
+    {
+        size_t size; // bytes read before the error
+        size_t chunk;
+    } cases[] = {{0, 64}, {100, 30}, {128, 64}, {1000, 1 << 20}};
+    for (const auto& c : cases)
+    {
+        RecordingSink sink;
+        TrickleStream input(std::string(c.size, 'r'), c.chunk, true);
+        wxMemoryOutputStream output;
+        EXPECT_FALSE(sink.CopyStream(input, output, "", 64)) << c.size;
+        EXPECT_EQ(output.GetLength(), static_cast<wxFileOffset>(c.size)); // what was read is passed on
+    }
 }

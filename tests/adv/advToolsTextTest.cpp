@@ -4,6 +4,7 @@
 #include <vector>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include <wx/mstream.h>
@@ -202,6 +203,13 @@ TEST(advToolsIdentity, MachineText)
     if (fs::exists("/etc/machine-id"))
     {
         EXPECT_EQ(kind, 3);
+        // The first four bytes of the digest, the most significant first.
+        std::string id;
+        std::getline(std::ifstream("/etc/machine-id"), id);
+        const wxString digest = advTools::GetSHA256("adv-drive-id:" + wxString::FromUTF8(id));
+        unsigned long expected = 0;
+        ASSERT_TRUE(digest.Left(8).ToULong(&expected, 16));
+        EXPECT_EQ(serial, expected) << digest;
     }
     const long long asSigned = static_cast<int32_t>(static_cast<uint32_t>(serial));
     EXPECT_EQ(advTools::GetDriveSerial(), asSigned < 0 ? -asSigned : asSigned);
