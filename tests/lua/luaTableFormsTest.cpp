@@ -5,6 +5,7 @@
 #include <lua.hpp>
 #include <wx/ffile.h>
 #include <wx/filename.h>
+#include <wx/log.h>
 #include <wx/xml/xml.h>
 
 #include "advCharset.h"
@@ -311,14 +312,21 @@ TEST(luaTableXML, MalformedTextLeavesTheRecordUnchanged)
         EXPECT_EQ(asserts.Count(), 1) << text;
         EXPECT_EQ(CanonOf(record), "{'keep'='me',}");
     }
-    std::string deep;
-    for (int i = 0; i < 300; ++i)
-        deep += "<a>";
-    for (int i = 0; i < 300; ++i)
-        deep += "</a>";
-    luaTable record;
-    EXPECT_FALSE(record.ParseXML(deep));
-    EXPECT_TRUE(record.IsEmpty());
+    // Too deep for the record (300 levels), and past the limit of every
+    // document: refused while parsing, before a tree that could not even be
+    // destroyed is built (150,000 levels).
+    for (int levels : {300, 150000})
+    {
+        std::string deep;
+        for (int i = 0; i < levels; ++i)
+            deep += "<a>";
+        for (int i = 0; i < levels; ++i)
+            deep += "</a>";
+        luaTable record;
+        wxLogNull quiet;
+        EXPECT_FALSE(record.ParseXML(deep));
+        EXPECT_TRUE(record.IsEmpty());
+    }
 }
 
 TEST(luaTableXML, WrittenAndReadBack)
