@@ -224,7 +224,12 @@ bool advCircularBuffer::Extract(wxString& out, long first, long last, bool utf8,
     std::string bytes;
     if (!ExtractBytes(bytes, first, last, replacement))
         return false;
-    out = utf8 ? wxString::FromUTF8(bytes.data(), bytes.size()) : advCharset::FromCP1252(bytes);
+    // Bytes that are no valid UTF-8 (code points past U+10FFFF included,
+    // which the window library would let through) give an empty text.
+    if (!utf8)
+        out = advCharset::FromCP1252(bytes);
+    else
+        out = advCharset::IsUTF8(bytes.data(), bytes.size()) ? advCharset::FromUTF8(bytes) : wxString();
     return true;
 }
 

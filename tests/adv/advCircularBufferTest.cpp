@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -162,6 +163,26 @@ TEST(advCircularBuffer, Ranges)
     EXPECT_TRUE(b.Extract(text, 1, 3, false));
     EXPECT_EQ(text, "b|c");
     EXPECT_EQ(b.GetCount(), 5); // nothing consumed
+
+    // As UTF-8: what is no valid UTF-8 gives an empty text.
+    struct Utf8Case
+    {
+        const char* bytes;
+        wxString text;
+    } utf8Cases[] = {
+        {"\xC3\xA9t\xC3\xA9", L"été"},
+        {"\xF4\x8F\xBF\xBF", wxString(wxUniChar(0x10FFFF))},
+        {"\xF4\x90\x80\x80", ""}, // past U+10FFFF
+        {"\xED\xA0\x80", ""},      // a surrogate
+        {"a\xE9", ""},
+    };
+    for (const auto& c : utf8Cases)
+    {
+        advCircularBuffer u(16);
+        u.WriteBytes(c.bytes, std::strlen(c.bytes));
+        EXPECT_TRUE(u.Extract(text, 0, -1, true));
+        EXPECT_EQ(text, c.text) << c.bytes;
+    }
 
     advCircularBuffer empty(4);
     std::vector<unsigned char> out;
