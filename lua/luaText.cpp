@@ -95,7 +95,9 @@ wxString luaText::Read(lua_State* state, int index)
     const char* bytes = lua_tolstring(state, index, &length);
     if (!bytes)
         return wxString();
-    if (IsAscii(bytes, length))
+    // The window library's ASCII form stops at a zero byte; the 8-bit one
+    // keeps the whole string.
+    if (IsAscii(bytes, length) && !std::memchr(bytes, 0, length))
         return wxString::FromAscii(bytes, length);
     return advCharset::FromCP1252(bytes, length);
 }

@@ -333,7 +333,7 @@ TEST(luaTableXML, WrittenAndReadBack)
 {
     luaTable record;
     Fill(record, "local t = ...; t.doc = {attributes = {name = 'H\xE9l\xE8ne & <co>', n = 3, f = 2.5, b = true,"
-                 "q = 'say \"hi\"'}, content = 'a < b & \x80', line = 99, children = {row = {{content = 'one'},"
+                 "q = 'say \"hi\"', c = '\\1\\0\\31|'}, content = 'a < b & \x80', line = 99, children = {row = {{content = 'one'},"
                  "{attributes = {k = 'v'}, children = {cell = {{content = 7}}}}}}}");
     wxString text;
     ASSERT_TRUE(record.ToXMLString(text));
@@ -349,6 +349,8 @@ TEST(luaTableXML, WrittenAndReadBack)
     EXPECT_EQ(attributes.GetString("f"), "2.500000");
     EXPECT_EQ(attributes.GetString("b"), "1");
     EXPECT_EQ(attributes.GetString("q"), "say \"hi\"");
+    // Control characters, which XML cannot hold, travel escaped.
+    EXPECT_EQ(attributes.GetString("c"), wxString(wxUniChar(1)) + wxUniChar(0) + wxUniChar(31) + "|");
     EXPECT_EQ(doc.GetString("content"), wxString(L"a < b & €"));
 
     // Read, written and read again: the same record.
