@@ -213,13 +213,8 @@ bool luaAppConsole::CallMain(luaTable* arguments, luaTable* reply)
     if (arguments)
         arguments->CopyToStack(m_state, -1, 1);
     advTools::Assert(lua_gettop(m_state) == base + 2);
-    const int status = lua_pcall(m_state, 1, LUA_MULTRET, 0);
-    if (status != LUA_OK)
-    {
-        ReportError(status);
-        lua_settop(m_state, base);
+    if (!luaTools::Call(m_state, 1, LUA_MULTRET, GetMessage()))
         return false;
-    }
     if (reply && lua_gettop(m_state) > base && lua_istable(m_state, base + 1))
         reply->CopyFromStack(m_state, base + 1, 0);
     lua_settop(m_state, base);
@@ -234,25 +229,9 @@ bool luaAppConsole::RunFile(const wxString& path, luaTable* arguments, int encod
     if (!luaTools::ReadScript(path, encoding, bytes))
         return false;
     advTools::Assert(lua_gettop(m_state) == 0);
-    const int base = lua_gettop(m_state);
-    lua_checkstack(m_state, 3);
-    int status = luaL_loadbufferx(m_state, bytes.data(), bytes.size(), "luaAppConsole::RunFile", "t");
-    if (status == LUA_OK)
-        status = lua_pcall(m_state, 0, LUA_MULTRET, 0);
-    if (status != LUA_OK)
-    {
-        ReportError(status);
-        lua_settop(m_state, base);
+    if (!luaTools::DoBuffer(m_state, bytes.data(), bytes.size(), "luaAppConsole::RunFile", GetMessage()))
         return false;
-    }
-    lua_settop(m_state, base);
-    if (lua_getglobal(m_state, "main") != LUA_TFUNCTION)
-    {
-        lua_settop(m_state, base);
-        luaTools::ReportError(nullptr, 0, GetMessage());
-        return false;
-    }
-    return CallMain(arguments, reply);
+    return PushMain() && CallMain(arguments, reply);
 }
 
 bool luaAppConsole::DoFile(const wxString& path, int encoding)
@@ -282,41 +261,18 @@ bool luaAppConsole::RunCompiled(const wxString& path, luaTable* arguments, luaTa
     advCircularBuffer buffer(kChunkBufferSize);
     if (!buffer.LoadFile(path))
         return false;
-    const int base = lua_gettop(m_state);
-    lua_checkstack(m_state, 3);
-    const std::string name = advCharset::ToCP1252(path);
-    const int status = lua_load(m_state, luaTools::ReadCircularBuffer, &buffer, name.c_str(), "b");
-    if (status != LUA_OK)
-    {
-        ReportError(status);
-        lua_settop(m_state, base);
-        return false;
-    }
-    return CallMain(arguments, reply);
+    std::vector<unsigned char> bytes;
+    buffer.GetBytes(bytes, 0, -1);
+    return luaTools::Load(m_state, reinterpret_cast<const char*>(bytes.data()), bytes.size(), path, "b",
+                          GetMessage()) &&
+           CallMain(arguments, reply);
 }
 
 bool luaAppConsole::Compile(const wxString& scriptPath, const wxString& outputPath)
 {
-    if (!HasState())
+    if (!HasState() || !luaTools::DoFile(m_state, scriptPath, 0, GetMessage()) || !PushMain())
         return false;
-    const int base = lua_gettop(m_state);
-    lua_checkstack(m_state, 3);
-    const std::string file = std::string(scriptPath.fn_str());
-    int status = luaL_loadfilex(m_state, file.c_str(), "t");
-    if (status == LUA_OK)
-        status = lua_pcall(m_state, 0, 0, 0);
-    if (status != LUA_OK)
-    {
-        ReportError(status);
-        lua_settop(m_state, base);
-        return false;
-    }
-    if (lua_getglobal(m_state, "main") != LUA_TFUNCTION)
-    {
-        lua_settop(m_state, base);
-        luaTools::ReportError(nullptr, 0, GetMessage());
-        return false;
-    }
+    const int base = lua_gettop(m_state) - 1;
     advCircularBuffer buffer(kChunkBufferSize);
     const bool dumped = luaTools::DumpFunction(m_state, buffer);
     lua_settop(m_state, base);
@@ -326,6 +282,18 @@ bool luaAppConsole::Compile(const wxString& scriptPath, const wxString& outputPa
         return false;
     }
     return buffer.SaveFile(outputPath);
+}
+
+// Pushes the script's global function main; without one, the report of a
+// missing main (status 0) and false, nothing pushed.
+bool luaAppConsole::PushMain()
+{
+    lua_checkstack(m_state, 1);
+    if (lua_getglobal(m_state, "main") == LUA_TFUNCTION)
+        return true;
+    lua_pop(m_state, 1);
+    luaTools::ReportError(nullptr, 0, GetMessage());
+    return false;
 }
 
 // ================================================================= expressions
@@ -431,30 +399,10 @@ bool luaAppConsole::PCall(int argumentCount, int resultCount)
     if (!HasState() || argumentCount < 0 || lua_gettop(m_state) < argumentCount + 1 ||
         !lua_isfunction(m_state, -(argumentCount + 1)))
         return false;
-    const int function = lua_gettop(m_state) - argumentCount;
-    lua_checkstack(m_state, 2);
-    lua_getglobal(m_state, "debug");
-    if (lua_istable(m_state, -1))
-        lua_getfield(m_state, -1, "traceback");
-    else
-        lua_pushnil(m_state);
-    lua_remove(m_state, -2);
-    const bool handler = lua_isfunction(m_state, -1);
-    if (handler)
-        lua_insert(m_state, function);
-    else
-        lua_pop(m_state, 1);
-    const int status = lua_pcall(m_state, argumentCount, resultCount, handler ? function : 0);
-    if (status != LUA_OK)
-    {
-        ++m_errorCount;
-        ReportError(status);
-        lua_settop(m_state, function - 1);
-        return false;
-    }
-    if (handler)
-        lua_remove(m_state, function);
-    return true;
+    if (luaTools::Call(m_state, argumentCount, resultCount, GetMessage()))
+        return true;
+    ++m_errorCount;
+    return false;
 }
 
 bool luaAppConsole::NeedsReturn(const wxString& text)
@@ -479,10 +427,15 @@ void luaAppConsole::ReportError(int status)
     luaTools::ReportError(m_state, status, GetMessage());
 }
 
-void luaAppConsole::ReportErrorOfState(lua_State* state, int status)
+advMessage* luaAppConsole::GetMessageOfState(lua_State* state)
 {
     luaAppConsole* instance = FindByState(state);
-    luaTools::ReportError(state, status, instance ? instance->GetMessage() : nullptr);
+    return instance ? instance->GetMessage() : nullptr;
+}
+
+void luaAppConsole::ReportErrorOfState(lua_State* state, int status)
+{
+    luaTools::ReportError(state, status, GetMessageOfState(state));
 }
 
 void luaAppConsole::Error(const wxString& text)

@@ -87,9 +87,9 @@ public:
     double EvalNumber(const wxString& expression, bool& ok, bool forceReturn = false);
     long EvalInteger(const wxString& expression, bool& ok, bool forceReturn = false);
     wxString EvalString(const wxString& expression, bool& ok, bool forceReturn = false);
-    // Protected call of the function below `argumentCount` arguments, with
-    // debug.traceback as message handler. On failure the function, its
-    // arguments and the error are gone from the stack.
+    // Protected call of the function below `argumentCount` arguments
+    // (luaTools::Call: the report carries the call stack). On failure the
+    // function, its arguments and the error are gone from the stack.
     bool PCall(int argumentCount, int resultCount);
     // True when the text holds no "return ", or when its first "return "
     // ends a longer word.
@@ -100,6 +100,9 @@ public:
     virtual advMessage* GetMessage();
     void ReportError(int status);
     static void ReportErrorOfState(lua_State* state, int status);
+    // The sink of the instance that owns the state; null (the main sink)
+    // for a state without one.
+    static advMessage* GetMessageOfState(lua_State* state);
     void Error(const wxString& text);
     void Warning(const wxString& text);
     void Message(const wxString& text);
@@ -196,6 +199,8 @@ private:
     // Runs the function on top with one table copied from `arguments` (copy
     // mode 1); copies a returned table into `reply`.
     bool CallMain(luaTable* arguments, luaTable* reply);
+    // Pushes the global function main; false (reported) without one.
+    bool PushMain();
     bool HasState() const;
     // LoadExpression, the typed call, then the chunk is removed.
     template <typename T, typename Call>

@@ -57,19 +57,15 @@ bool IsFunction(lua_State* state, const wxString& function)
     return !function.empty() && luaTools::IsGlobalFunction(state, function);
 }
 
-// Calls the function below `arguments` values without a message handler;
-// a Lua error is reported to the sink of the state's instance. The results
-// stay above `base` on success; on failure the stack ends at `base`.
+// Calls the function below `arguments` values; a Lua error is reported to
+// the sink of the state's instance. The results stay above `base` on
+// success; on failure the stack ends at `base`.
 bool Invoke(lua_State* state, int base, int arguments)
 {
-    const int status = lua_pcall(state, arguments, LUA_MULTRET, 0);
-    if (status != LUA_OK)
-    {
-        luaAppConsole::ReportErrorOfState(state, status);
-        lua_settop(state, base);
-        return false;
-    }
-    return true;
+    if (luaTools::Call(state, arguments, LUA_MULTRET, luaAppConsole::GetMessageOfState(state)))
+        return true;
+    lua_settop(state, base);
+    return false;
 }
 
 // Pushes a new table holding a copy of the record.

@@ -59,11 +59,9 @@ bool luaLibraries::Open(lua_State* state, luaLibrary library)
         return advTools::Assert(false);
     lua_pushcfunction(state, RunOpener);
     lua_pushinteger(state, static_cast<lua_Integer>(Slot(library)));
-    const int status = lua_pcall(state, 1, 0, 0);
-    if (status != LUA_OK)
-        luaTools::ReportError(state, status);
+    const bool opened = luaTools::Call(state, 1, 0, nullptr);
     lua_settop(state, top);
-    return status == LUA_OK;
+    return opened;
 }
 
 void luaLibraries::SetKeyValueForms(KeyValuePush push, KeyValueRead read)

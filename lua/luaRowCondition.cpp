@@ -275,13 +275,7 @@ bool luaRowCondition::Compile(const wxString& expression)
         return luaTools::LoadBool(m_state, expression, m_sink);
     // The column form is a chunk that returns its result itself.
     const std::string bytes = advCharset::ToCP1252(expression);
-    lua_checkstack(m_state, 2);
-    const int status = luaL_loadbufferx(m_state, bytes.data(), bytes.size(), "EvalBool", "t");
-    if (status == LUA_OK)
-        return true;
-    luaTools::ReportError(m_state, status, m_sink);
-    lua_settop(m_state, m_base);
-    return false;
+    return luaTools::Load(m_state, bytes.data(), bytes.size(), "EvalBool", "t", m_sink);
 }
 
 void luaRowCondition::Bind(int row)

@@ -20,12 +20,12 @@
 #include "luaStackGuard.h"
 #include "luaTable.h"
 #include "luaText.h"
+#include "luaToolsDetail.h"
 #include "sqlChrono.h"
 
 namespace
 {
 // Registry keys (addresses used as light userdata).
-const char kInstructionLimitKey = 0;
 const char kReaderBlockKey = 0;
 
 luaTools::MainSinkProvider g_mainSinkProvider = nullptr;
@@ -65,8 +65,8 @@ int NumberToInt(lua_State* state, int index)
     return static_cast<int>(value);
 }
 
-// After a load or a call: a failure is reported and the stack goes back to
-// `base`; true when the status is a success.
+// After a load: a failure is reported and the stack goes back to `base`;
+// true when the status is a success.
 bool Succeeded(lua_State* state, int status, int base, advMessage* sink)
 {
     if (status == LUA_OK)
@@ -76,36 +76,25 @@ bool Succeeded(lua_State* state, int status, int base, advMessage* sink)
     return false;
 }
 
-// Loads `bytes` under `chunkName` ("t" text only, "b" precompiled only),
-// leaving the function on the stack; a failure is reported.
-bool LoadChunk(lua_State* state, const std::string& bytes, const wxString& chunkName, const char* mode,
-               advMessage* sink)
-{
-    const std::string name = advCharset::ToCP1252(chunkName);
-    const int base = lua_gettop(state);
-    lua_checkstack(state, 2);
-    return Succeeded(state, luaL_loadbufferx(state, bytes.data(), bytes.size(), name.c_str(), mode), base, sink);
-}
-
 // Calls the function on top with no arguments; results dropped. Errors are
-// reported and the stack ends where it was below the function.
+// reported and the stack ends at `base`.
 bool CallChunk(lua_State* state, int base, advMessage* sink)
 {
-    const bool ok = Succeeded(state, lua_pcall(state, 0, LUA_MULTRET, 0), base, sink);
+    const bool ok = luaTools::Call(state, 0, LUA_MULTRET, sink);
     lua_settop(state, base);
     return ok;
 }
 
-// The instruction budget: the first time it runs out, the evaluation is
-// stopped with an error; from then on every instruction outside a
-// protected call raises again, so that a script catching the error with
-// pcall cannot go on.
-void LimitHook(lua_State* state, lua_Debug* ar)
+// The message handler of every protected call: the error text followed by
+// the call stack. Metamethods of the error value are not called (they would
+// run outside every limit).
+int AddTraceback(lua_State* state)
 {
-    if (ar->event != LUA_HOOKCOUNT)
-        return;
-    lua_sethook(state, LimitHook, LUA_MASKCOUNT, 1);
-    luaL_error(state, "expression interrompue : limite d'instructions atteinte");
+    const char* text = lua_tostring(state, 1);
+    if (!text)
+        text = lua_pushfstring(state, "(error object is a %s value)", luaL_typename(state, 1));
+    luaL_traceback(state, state, text, 1);
+    return 1;
 }
 
 std::vector<wxString>& CompiledFolders()
@@ -295,63 +284,48 @@ lua_State* luaTools::NewState(int hookCount, bool trace)
     return state;
 }
 
-lua_State* luaTools::NewRestrictedState(int instructionLimit)
-{
-    lua_State* state = luaL_newstate();
-    if (!state)
-        return nullptr;
-    static const luaL_Reg kLibraries[] = {
-        {LUA_GNAME, luaopen_base}, {LUA_STRLIBNAME, luaopen_string}, {LUA_TABLIBNAME, luaopen_table},
-        {LUA_MATHLIBNAME, luaopen_math}};
-    for (const luaL_Reg& library : kLibraries)
-    {
-        luaL_requiref(state, library.name, library.func, 1);
-        lua_pop(state, 1);
-    }
-    // Nothing that reads files or turns texts or bytes into code.
-    for (const char* name : {"load", "dofile", "loadfile", "require"})
-    {
-        lua_pushnil(state);
-        lua_setglobal(state, name);
-    }
-    InstallHooks(state, 10, false);
-    OpenSqlTables(state);
-    SetSqlTypeTable(state);
-    OpenChrono(state);
-    luaLibraries::Open(state, luaLibrary::Ranking);
-    SetInstructionLimit(state, instructionLimit);
-    return state;
-}
-
-void luaTools::SetInstructionLimit(lua_State* state, int instructionLimit)
-{
-    if (!advTools::Assert(state != nullptr))
-        return;
-    lua_checkstack(state, 1);
-    lua_pushinteger(state, instructionLimit > 0 ? instructionLimit : 0);
-    lua_rawsetp(state, LUA_REGISTRYINDEX, &kInstructionLimitKey);
-}
-
-int luaTools::GetInstructionLimit(lua_State* state)
-{
-    if (!state)
-        return 0;
-    lua_checkstack(state, 1);
-    lua_rawgetp(state, LUA_REGISTRYINDEX, &kInstructionLimitKey);
-    const int limit = lua_isinteger(state, -1) ? static_cast<int>(lua_tointeger(state, -1)) : 0;
-    lua_pop(state, 1);
-    return limit;
-}
-
 void luaTools::CloseState(lua_State* state)
 {
     if (!state)
         return;
     ClearEnvTables(state);
-    lua_close(state);
+    luaToolsDetail::CloseRestricted(state);
 }
 
 // ================================================================ running code
+
+bool luaTools::Load(lua_State* state, const char* bytes, size_t length, const wxString& chunkName, const char* mode,
+                    advMessage* sink)
+{
+    if (!advTools::Assert(state != nullptr && (bytes != nullptr || length == 0)))
+        return false;
+    const std::string name = advCharset::ToCP1252(chunkName);
+    const int base = lua_gettop(state);
+    if (!lua_checkstack(state, 2))
+        return advTools::Assert(false);
+    return Succeeded(state, luaL_loadbufferx(state, bytes ? bytes : "", length, name.c_str(), mode), base, sink);
+}
+
+bool luaTools::Call(lua_State* state, int arguments, int results, advMessage* sink, bool limited)
+{
+    if (!state || arguments < 0 || lua_gettop(state) <= arguments || !lua_isfunction(state, -(arguments + 1)))
+        return false;
+    if (!lua_checkstack(state, 2))
+        return advTools::Assert(false);
+    const int function = lua_gettop(state) - arguments;
+    lua_pushcfunction(state, AddTraceback);
+    lua_insert(state, function);
+    const int status = limited ? luaToolsDetail::LimitedCall(state, arguments, results, function)
+                               : lua_pcall(state, arguments, results, function);
+    if (status == LUA_OK)
+    {
+        lua_remove(state, function);
+        return true;
+    }
+    ReportError(state, status, sink);
+    lua_settop(state, function - 1);
+    return false;
+}
 
 bool luaTools::DoFile(lua_State* state, const wxString& path, int encoding, advMessage* sink)
 {
@@ -386,7 +360,7 @@ bool luaTools::DoBuffer(lua_State* state, const char* bytes, size_t length, cons
     if (!advTools::Assert(state != nullptr && (bytes != nullptr || length == 0)))
         return false;
     const int base = lua_gettop(state);
-    if (!LoadChunk(state, std::string(bytes ? bytes : "", length), chunkName, compiled ? "b" : "t", sink))
+    if (!Load(state, bytes, length, chunkName, compiled ? "b" : "t", sink))
         return false;
     return CallChunk(state, base, sink);
 }
@@ -408,7 +382,8 @@ bool luaTools::SetGlobalChunk(lua_State* state, const wxString& name, const wxSt
 {
     if (!HasName(state, name))
         return false;
-    if (!LoadChunk(state, advCharset::ToCP1252(text), name, "t", sink))
+    const std::string bytes = advCharset::ToCP1252(text);
+    if (!Load(state, bytes.data(), bytes.size(), name, "t", sink))
         return false;
     SetGlobalFromTop(state, name);
     return true;
@@ -497,31 +472,18 @@ bool luaTools::LoadBool(lua_State* state, const wxString& expression, advMessage
     const wxString text = expression.Contains("return ")
                               ? expression
                               : "if (" + expression + ") then return true else return false end";
-    return LoadChunk(state, advCharset::ToCP1252(text), "EvalBool", "t", sink);
+    const std::string bytes = advCharset::ToCP1252(text);
+    return Load(state, bytes.data(), bytes.size(), "EvalBool", "t", sink);
 }
 
 bool luaTools::CallTop(lua_State* state, advMessage* sink)
 {
     if (!advTools::Assert(state != nullptr && lua_gettop(state) >= 1 && lua_isfunction(state, -1)))
         return false;
-    const int base = lua_gettop(state);
-    if (!lua_checkstack(state, 2))
+    if (!lua_checkstack(state, 3))
         return advTools::Assert(false);
     lua_pushvalue(state, -1);
-    const int limit = GetInstructionLimit(state);
-    int status;
-    if (limit > 0)
-    {
-        const lua_Hook hook = lua_gethook(state);
-        const int mask = lua_gethookmask(state);
-        const int count = lua_gethookcount(state);
-        lua_sethook(state, LimitHook, LUA_MASKCOUNT, limit);
-        status = lua_pcall(state, 0, LUA_MULTRET, 0);
-        lua_sethook(state, hook, mask, count);
-    }
-    else
-        status = lua_pcall(state, 0, LUA_MULTRET, 0);
-    return Succeeded(state, status, base, sink);
+    return Call(state, 0, LUA_MULTRET, sink, true);
 }
 
 bool luaTools::CallBool(lua_State* state, bool& isBool, advMessage* sink)
@@ -549,7 +511,8 @@ bool luaTools::LoadExpression(lua_State* state, const wxString& expression, bool
     if (!advTools::Assert(state != nullptr))
         return false;
     const wxString text = (force || !expression.Contains("return ")) ? "return " + expression : expression;
-    return LoadChunk(state, advCharset::ToCP1252(text), "EvalString", "t", sink);
+    const std::string bytes = advCharset::ToCP1252(text);
+    return Load(state, bytes.data(), bytes.size(), "EvalString", "t", sink);
 }
 
 wxString luaTools::CallString(lua_State* state, bool& ok, advMessage* sink)
@@ -906,6 +869,8 @@ bool luaTools::ReportError(lua_State* state, int status, advMessage* sink)
 
 int luaTools::Trace(lua_State* state)
 {
+    if (!luaToolsDetail::MayTrace(state))
+        return 0;
     wxString text;
     if (lua_gettop(state) >= 1 && (lua_type(state, 1) == LUA_TSTRING || lua_type(state, 1) == LUA_TNUMBER))
         text = luaText::ValueText(state, 1);
@@ -917,7 +882,9 @@ int luaTools::Trace(lua_State* state)
         source = advCharset::FromCP1252(ar.short_src, strlen(ar.short_src));
         line = ar.currentline;
     }
-    _luaError(wxString::Format("script: %s -- at %s(%d)\n", text, source, line));
+    wxString lines = wxString::Format("script: %s -- at %s(%d)\n", text, source, line);
+    if (luaToolsDetail::TakeTraceLines(state, lines))
+        _luaError(lines);
     return 0;
 }
 

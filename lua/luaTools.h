@@ -12,6 +12,7 @@
 // Texts cross into Lua in the program's local 8-bit set (Windows-1252).
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -57,14 +58,45 @@ lua_State* NewState(int hookCount = 10, bool trace = false);
 
 // The instruction budget of one evaluation in a restricted state.
 constexpr int kDefaultInstructionLimit = 1000000;
+// What one evaluation in a restricted state may use. Expressions come from
+// outside (saved filters, templates, layouts): whatever they do, an
+// evaluation ends within these bounds, and one that passes a bound fails
+// (its row does not match) even when the expression catches the error.
+struct RestrictedLimits
+{
+    // Lua instructions of one evaluation.
+    int instructions = kDefaultInstructionLimit;
+    // Processor time of one evaluation in milliseconds (0: none): a library
+    // call repeated on large data costs far more than its one instruction.
+    int milliseconds = 1000;
+    // Bytes the state may hold at once; its allocator refuses more.
+    size_t memory = size_t{64} << 20;
+    // Longest string the state may build, whatever builds it (string.rep,
+    // concatenation, gsub, format, table.concat ...).
+    size_t stringLength = size_t{1} << 20;
+    // Worst-case steps of one pattern search (find, match, gmatch, gsub):
+    // a pattern that could backtrack longer over its subject is refused.
+    double patternSteps = 1e8;
+    // Lines one evaluation may write with Trace.
+    int traceLines = 100;
+};
+// The limits new restricted states take (a setting of the program).
+void SetRestrictedLimits(const RestrictedLimits& limits);
+RestrictedLimits GetRestrictedLimits();
 // A state for expressions that come from outside (row filters, user
-// conditions): base functions without load, dofile, loadfile and require,
-// the string, math and table libraries and the table accessors (sqlTable,
-// sqlTableGC, the constants sqlType and chrono, ranking); never os, io,
-// debug, package or coroutine. Every expression call made with CallBool,
-// CallString or CallTop stops after `instructionLimit` instructions; the
-// stopped evaluation is reported and counts as failed.
-lua_State* NewRestrictedState(int instructionLimit = kDefaultInstructionLimit);
+// conditions): base functions without load, dofile, loadfile, require and
+// print, the string, math and table libraries and the table accessors
+// (sqlTable, sqlTableGC, the constants sqlType and chrono, ranking); never
+// os, io, debug, package or coroutine. Every expression call made with
+// CallBool, CallString or CallTop runs within the limits. Nothing in the
+// state runs outside them: pcall and xpcall pass the stop of a limit on
+// (an xpcall handler runs once the failed call has ended, under the same
+// limits), metatables with "__gc" are refused (finalizers would run
+// unbounded), table.move refuses ranges no table of the state can hold.
+// Close it with CloseState.
+lua_State* NewRestrictedState(const RestrictedLimits& limits = GetRestrictedLimits());
+// The limits of a restricted state; null for any other state.
+const RestrictedLimits* GetStateLimits(lua_State* state);
 // The instruction budget of expression calls on any state (0: none).
 void SetInstructionLimit(lua_State* state, int instructionLimit);
 int GetInstructionLimit(lua_State* state);
@@ -147,9 +179,29 @@ wxString CallString(lua_State* state, bool& ok, advMessage* sink = nullptr);
 wxString EvalString(lua_State* state, const wxString& expression, bool& ok, bool force = false,
                     advMessage* sink = nullptr);
 // Calls a copy of the function on top with no arguments under the state's
-// instruction budget; its results are left above the function. On error the
-// report is made, the stack ends at the function and the result is false.
+// limits (Call with `limited`); its results are left above the function. On
+// error the report is made, the stack ends at the function and the result
+// is false.
 bool CallTop(lua_State* state, advMessage* sink = nullptr);
+
+// ---------------------------------------------------------- protected calls
+// The one way the program calls Lua code. The function lies below its
+// `arguments` values. It is called with a message handler that adds the
+// call stack to the error text ("stack traceback:" and a line per level).
+// On success its results (`results` of them, all with LUA_MULTRET) take the
+// place of the function and its arguments. On failure the error is
+// reported to the sink (ReportError: the status line, the error text, then
+// the call stack) and the stack ends below the function. With `limited`,
+// the state's instruction budget applies to the call, and in a restricted
+// state all its limits; the evaluation then fails when it passed one of
+// them, whatever the code caught. False (nothing called, nothing reported)
+// when there is no function below the arguments.
+bool Call(lua_State* state, int arguments, int results, advMessage* sink, bool limited = false);
+// Compiles bytes as a chunk named `chunkName` ("t" text only, "b"
+// precompiled only) and leaves the function on the stack; a failure is
+// reported and leaves nothing.
+bool Load(lua_State* state, const char* bytes, size_t length, const wxString& chunkName, const char* mode,
+          advMessage* sink = nullptr);
 
 // ------------------------------------------------------------------ globals
 // Names are luaKey: a plain literal is taken as it is, a wxString is

@@ -2,6 +2,7 @@
 // through their main function, compiled chunks, expressions, error reports
 // and the closing function.
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -184,8 +185,12 @@ TEST_F(LuaAppConsoleTest, RunFileFailuresGiveThePartLines)
             EXPECT_EQ(sink.lines.size(), 1u);
         else
         {
-            ASSERT_EQ(sink.lines.size(), 2u);
             EXPECT_TRUE(sink.Text(1).StartsWith("[string \"luaAppConsole::RunFile\"]:1:")) << sink.Text(1);
+            // A run-time error carries the call stack; a syntax error has none.
+            if (wxString(c.name) == "syntax")
+                EXPECT_EQ(sink.lines.size(), 2u);
+            else
+                EXPECT_EQ(sink.Text(2), "stack traceback:");
         }
         EXPECT_EQ(console.GetGlobalBool("called", false), c.mainCalled);
         EXPECT_EQ(lua_gettop(console.GetState()), 0);
@@ -361,6 +366,61 @@ TEST_F(LuaAppConsoleTest, PCallReportsWithTracebackAndRestoresTheStack)
     lua_pushinteger(state, 5); // not a function: nothing is called
     EXPECT_FALSE(console.PCall(0, 0));
     EXPECT_EQ(lua_gettop(state), 2);
+}
+
+// Every way the program calls script code reports an error with the same
+// lines: the status, the error text, then the call stack.
+TEST_F(LuaAppConsoleTest, EveryCallOfScriptCodeReportsTheCallStack)
+{
+    ScratchFolder folder;
+    const std::string functions = "function inner() error('deep failure') end\n"
+                                  "function outer() inner() end\n";
+    const wxString runFile = folder.Write("run.lua", functions + "function main() outer() end\n");
+    const wxString topLevel = folder.Write("top.lua", functions + "outer()\n");
+    struct Case
+    {
+        const char* name;
+        std::function<bool(TestConsole&)> call;
+    };
+    const Case cases[] = {
+        {"DoString", [&](TestConsole& c) { return c.DoString(functions + "outer()", "chunk"); }},
+        {"RunFile", [&](TestConsole& c) { return c.RunFile(runFile); }},
+        {"Compile", [&](TestConsole& c) { return c.Compile(topLevel, folder.File("top.luac")); }},
+        {"PCall",
+         [&](TestConsole& c) {
+             lua_getglobal(c.GetState(), "outer");
+             return c.PCall(0, 0);
+         }},
+        {"CallFunction", [&](TestConsole& c) { return luaAppConsole::CallFunction(c.GetState(), "outer"); }},
+        {"EvalBool",
+         [&](TestConsole& c) {
+             bool ok = false;
+             return c.EvalBool("outer() == nil", ok) || ok;
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TestConsole console(&sink);
+        if (wxString(c.name) != "Compile" && wxString(c.name) != "DoString")
+        {
+            ASSERT_TRUE(console.DoString(functions));
+        }
+        sink.Clear();
+        EXPECT_FALSE(c.call(console));
+        EXPECT_EQ(lua_gettop(console.GetState()), 0);
+        ASSERT_GE(sink.lines.size(), 5u);
+        EXPECT_EQ(sink.Text(0), "ERROR : LUA_ERRRUN");
+        EXPECT_TRUE(sink.Text(1).EndsWith(":1: deep failure")) << sink.Text(1);
+        EXPECT_EQ(sink.Text(2), "stack traceback:");
+        size_t inner = 0, outer = 0;
+        for (size_t i = 3; i < sink.lines.size(); ++i)
+        {
+            inner = !inner && sink.Text(i).Contains("'inner'") ? i : inner;
+            outer = !outer && sink.Text(i).Contains("'outer'") ? i : outer;
+        }
+        EXPECT_TRUE(inner > 0 && outer > inner) << sink.Text(3) << " / " << sink.Text(4);
+    }
 }
 
 TEST_F(LuaAppConsoleTest, TypedLinesGoToTheInstancesSink)

@@ -315,6 +315,55 @@ TEST_F(RowConditionTest, RunawayExpressionIsStoppedAndTheRowDoesNotMatch)
     EXPECT_EQ(0, t->Filter("pcall(function() while true do end end) or true"));
 }
 
+// What an attack from a filter does against the restricted state: each row's
+// evaluation ends within its limits and fails, and the filter goes on.
+TEST_F(RowConditionTest, AttacksFromAFilterFailTheirRowsAndEnd)
+{
+    HangGuard guard(120);
+    struct Attack
+    {
+        const char* expression;
+        int matches;
+    };
+    const Attack attacks[] = {
+        {"xpcall(function() while true do end end, function() while true do end end)", 0},
+        {"setmetatable({}, {__gc = function() while true do end end}) ~= nil", 0},
+        {"#string.rep('x', 1 << 31) > 0", 0},
+        {"string.find(string.rep('a', 3000), '.-.-.-.-.-b') == nil", 0},
+        {"(function() local s = 'x' while true do s = s .. s end end)()", 0},
+        {"return (function() for i = 1, 10000 do Trace('spam') end return true end)()", 5},
+    };
+    for (const Attack& attack : attacks)
+    {
+        SCOPED_TRACE(attack.expression);
+        sink.Clear();
+        auto t = Results();
+        EXPECT_EQ(attack.matches, t->Filter(attack.expression));
+        EXPECT_EQ(t->GetNbRows(), 5);
+        // One report per failed row, or each row's trace lines, capped.
+        EXPECT_EQ(5 - attack.matches, Errors());
+        EXPECT_LE(sink.lines.size(), 5u * 101);
+    }
+}
+
+// The memory cap is a setting: an evaluation that passes it fails its row,
+// the others match.
+TEST_F(RowConditionTest, AnEvaluationPastTheMemoryCapFailsItsRow)
+{
+    const luaTools::RestrictedLimits previous = luaTools::GetRestrictedLimits();
+    luaTools::RestrictedLimits limits = previous;
+    limits.memory = size_t{4} << 20;
+    luaTools::SetRestrictedLimits(limits);
+    auto t = Results();
+    // Rows 2 and 4 (bibs 2 and 4) build 6 MB, the others 60 KB.
+    EXPECT_EQ(3, t->Filter("return (function() local t = {} for i = 1, 60 do t[i] = string.rep('x', $(Dossard) % 2 == 0 "
+                           "and 100000 or 1000) .. i end return true end)()"));
+    EXPECT_EQ("01010", States(*t));
+    EXPECT_EQ(2, Errors());
+    EXPECT_TRUE(sink.Has(L"limite de mémoire atteinte"));
+    luaTools::SetRestrictedLimits(previous);
+}
+
 TEST_F(RowConditionTest, WithoutAnInterpreterNothingIsSelected)
 {
     auto t = Results();

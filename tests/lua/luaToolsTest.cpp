@@ -150,6 +150,7 @@ TEST_F(LuaToolsTest, InstalledLibrariesAreOpenedAndTheirErrorsReported)
         ASSERT_GE(sink.lines.size(), 2u);
         EXPECT_EQ(sink.Text(0), "ERROR : LUA_ERRRUN");
         EXPECT_TRUE(sink.Text(1).Contains("library broken"));
+        EXPECT_EQ(sink.Text(2), "stack traceback:");
         EXPECT_TRUE(luaTools::DoString(state.get(), "assert(chrono.KO == -1)")); // the rest was built
         EXPECT_EQ(lua_gettop(state.get()), 0);
     }
@@ -158,11 +159,14 @@ TEST_F(LuaToolsTest, InstalledLibrariesAreOpenedAndTheirErrorsReported)
 
 TEST_F(LuaToolsTest, RestrictedStateHasNoWayOutAndStopsRunaways)
 {
-    State state(luaTools::NewRestrictedState(100000));
+    luaTools::RestrictedLimits limits;
+    limits.instructions = 100000;
+    State state(luaTools::NewRestrictedState(limits));
     ASSERT_TRUE(state);
     EXPECT_TRUE(luaTools::DoString(state.get(),
                                    "assert(os == nil and io == nil and debug == nil and package == nil)\n"
                                    "assert(load == nil and loadfile == nil and dofile == nil and require == nil)\n"
+                                   "assert(print == nil)\n"
                                    "assert(coroutine == nil)\n"
                                    "assert(string.upper('a') == 'A' and math.max(1, 2) == 2 and table.concat({1, 2}) == '12')\n"
                                    "assert(pcall ~= nil and sqlType.LONG == 5 and chrono.KO == -1)",
@@ -202,6 +206,125 @@ TEST_F(LuaToolsTest, RestrictedStateHasNoWayOutAndStopsRunaways)
     ASSERT_TRUE(luaTools::LoadBool(state.get(), "1 == 1"));
     EXPECT_TRUE(luaTools::CallBool(state.get(), isBool));
     EXPECT_EQ(luaTools::GetInstructionLimit(state.get()), 100000);
+    ASSERT_NE(luaTools::GetStateLimits(state.get()), nullptr);
+    EXPECT_EQ(luaTools::GetStateLimits(state.get())->memory, size_t{64} << 20);
+    State plain(luaTools::NewState());
+    EXPECT_EQ(luaTools::GetStateLimits(plain.get()), nullptr);
+}
+
+// Attacks from an expression: each one ends, within its limit, and fails its
+// evaluation even when the expression catches the stop; ordinary uses of
+// the same functions still work.
+TEST_F(LuaToolsTest, RestrictedStateAttacksEndWithinTheirLimits)
+{
+    HangGuard guard(120);
+    // Each case meets one limit only: the time is watched in a state of its
+    // own, where instructions are not counted.
+    luaTools::RestrictedLimits limits;
+    limits.memory = size_t{16} << 20; // reached sooner than the default
+    limits.milliseconds = 0;
+    State state(luaTools::NewRestrictedState(limits));
+    limits.milliseconds = 100;
+    limits.instructions = 0;
+    State timed(luaTools::NewRestrictedState(limits));
+    ASSERT_TRUE(state && timed);
+    struct Case
+    {
+        const char* expression;
+        const char* status; // nullptr: the expression answers true
+        const char* text;
+        bool timed = false; // in the state of 100 ms
+    };
+    const char* instructions = "limite d'instructions atteinte";
+    const char* memory = "limite de m\xe9moire atteinte";
+    const char* longString = "cha\xeene trop longue";
+    const Case cases[] = {
+        // A handler or a finalizer would run without hooks.
+        {"xpcall(function() while true do end end, function() while true do end end)", "ERROR : LUA_ERRRUN",
+         instructions},
+        {"xpcall(error, function() while true do end end)", "ERROR : LUA_ERRRUN", instructions},
+        {"return select(2, xpcall(error, function(e) return 'handled' end)) == 'handled'", nullptr, nullptr},
+        {"setmetatable({}, {__gc = function() while true do end end}) ~= nil", "ERROR : LUA_ERRRUN", "__gc"},
+        {"setmetatable({}, {__gc = true}) ~= nil", "ERROR : LUA_ERRRUN", "__gc"},
+        {"getmetatable(setmetatable({}, {__index = {}})) ~= nil", nullptr, nullptr},
+        {"pcall(function() while true do end end) or true", "ERROR : LUA_ERRRUN", instructions},
+        // Costly single calls.
+        {"#string.rep('x', 1 << 30) > 0", "ERROR : LUA_ERRRUN", longString},
+        {"#string.rep('', 1 << 40) == 0", nullptr, nullptr},
+        {"string.rep('ab', 3, ',') == 'ab,ab,ab'", nullptr, nullptr},
+        {"(function() local s = 'x' while true do s = s .. s end end)()", "ERROR : LUA_ERRMEM", longString},
+        {"#(string.rep('x', 600000):gsub('x', 'yy')) > 0", "ERROR : LUA_ERRMEM", longString},
+        {"(function() local t = {} for i = 1, 2000 do t[i] = string.rep('x', 100000) .. i end end)()",
+         "ERROR : LUA_ERRMEM", memory},
+        {"pcall(function() local t = {} for i = 1, 2000 do t[i] = string.rep('x', 100000) .. i end end) or true",
+         "ERROR : LUA_ERRMEM", memory},
+        {"pcall(string.rep, 'x', 1 << 30) or true", "ERROR : LUA_ERRRUN", longString},
+        {"string.find(string.rep('a', 5000), '.-.-.-.-b') == nil", "ERROR : LUA_ERRRUN", "motif trop co\xfbteux"},
+        {"select('#', string.rep('a', 300):gsub('a*a*a*a*a*b', '')) > 0", "ERROR : LUA_ERRRUN",
+         "motif trop co\xfbteux"},
+        {"string.match('12:34.5', '^(%d+):(%d+)%.(%d+)$') == '12'", nullptr, nullptr},
+        {"select(2, string.gsub(string.rep('a b ', 1000), '%s+', '_')) == 2000", nullptr, nullptr},
+        {"table.move({}, 1, 1 << 40, 1, {}) ~= nil", "ERROR : LUA_ERRRUN", "table.move"},
+        {"table.move({1, 2, 3}, 1, 3, 2)[4] == 3", nullptr, nullptr},
+        // Library calls repeated on large data: stopped by the time.
+        {"(function() local a = string.rep('a', 1000000) local b = string.rep('a', 999999) .. 'b' "
+         "for i = 1, 200000 do local same = a == b end end)()",
+         "ERROR : LUA_ERRRUN", "limite de temps atteinte", true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.expression);
+        sink.Clear();
+        lua_State* L = c.timed ? timed.get() : state.get();
+        ASSERT_TRUE(luaTools::LoadBool(L, c.expression, &sink)) << sink.Text(1);
+        bool isBool = false;
+        const bool result = luaTools::CallBool(L, isBool, &sink);
+        EXPECT_EQ(lua_gettop(L), 1);
+        lua_pop(L, 1);
+        if (!c.status)
+        {
+            EXPECT_TRUE(result && isBool) << sink.Text(0) << sink.Text(1);
+            continue;
+        }
+        EXPECT_FALSE(result || isBool);
+        EXPECT_EQ(sink.Text(0), c.status);
+        EXPECT_TRUE(sink.Has(wxString(c.text, wxCSConv(wxFONTENCODING_CP1252)))) << sink.Text(1);
+        // The state is fit for the next evaluation.
+        ASSERT_TRUE(luaTools::LoadBool(L, "#string.rep('z', 1000) == 1000"));
+        EXPECT_TRUE(luaTools::CallBool(L, isBool, &sink)) << sink.Text(1);
+        lua_pop(L, 1);
+    }
+}
+
+TEST_F(LuaToolsTest, RestrictedStateTracesAFewLinesPerEvaluation)
+{
+    s_main = &sink;
+    luaTools::RestrictedLimits limits;
+    limits.traceLines = 5;
+    State state(luaTools::NewRestrictedState(limits));
+    ASSERT_TRUE(state);
+    for (const char* expression :
+         {"return (function() for i = 1, 10000 do Trace('line ' .. i) end return true end)()",
+          "return (function() Trace(string.rep('a\\n', 1000)) Trace('x') return true end)()"})
+    {
+        SCOPED_TRACE(expression);
+        for (int evaluation = 0; evaluation < 2; ++evaluation)
+        {
+            sink.Clear();
+            ASSERT_TRUE(luaTools::LoadBool(state.get(), expression));
+            bool isBool = false;
+            EXPECT_TRUE(luaTools::CallBool(state.get(), isBool));
+            lua_pop(state.get(), 1);
+            // Five lines, then the notice once, in every evaluation.
+            ASSERT_EQ(sink.lines.size(), 6u);
+            EXPECT_EQ(sink.Text(5), "Trace : limite de lignes atteinte");
+        }
+    }
+    // A state that is not restricted traces every line.
+    State plain(luaTools::NewState());
+    sink.Clear();
+    EXPECT_TRUE(luaTools::DoString(plain.get(), "for i = 1, 20 do Trace('line') end"));
+    EXPECT_EQ(sink.lines.size(), 20u);
 }
 
 // ---------------------------------------------------------------- running code
@@ -215,13 +338,17 @@ TEST_F(LuaToolsTest, ErrorsAreReportedWithTheStatusLineAndLeaveTheStackAsItWas)
         const char* text;
         bool ok;
         wxString status;
+        const char* message;
+        bool traceback; // a run-time error carries the call stack
     };
+    const char* inChunk = "[string \"chunk\"]:1:";
     const Case cases[] = {
-        {"x = 1", true, ""},
-        {"x = = 1", false, L"ERROR n\u00b03"},
-        {"error('boom')", false, "ERROR : LUA_ERRRUN"},
-        {"local t = nil; return t.field", false, "ERROR : LUA_ERRRUN"},
-        {"return 1, 2, 3", true, ""},
+        {"x = 1", true, "", "", false},
+        {"x = = 1", false, L"ERROR n\u00b03", inChunk, false},
+        {"error('boom')", false, "ERROR : LUA_ERRRUN", inChunk, true},
+        {"local t = nil; return t.field", false, "ERROR : LUA_ERRRUN", inChunk, true},
+        {"error({})", false, "ERROR : LUA_ERRRUN", "(error object is a table value)", true},
+        {"return 1, 2, 3", true, "", "", false},
     };
     for (const Case& c : cases)
     {
@@ -231,10 +358,17 @@ TEST_F(LuaToolsTest, ErrorsAreReportedWithTheStatusLineAndLeaveTheStackAsItWas)
         EXPECT_EQ(lua_gettop(state.get()), 1);
         if (!c.ok)
         {
-            ASSERT_EQ(sink.lines.size(), 2u);
             EXPECT_EQ(sink.Text(0), c.status);
-            EXPECT_TRUE(sink.Text(1).StartsWith("[string \"chunk\"]:1:")) << sink.Text(1);
+            EXPECT_TRUE(sink.Text(1).StartsWith(c.message)) << sink.Text(1);
             EXPECT_EQ(sink.lines[0].second, 0);
+            if (c.traceback)
+            {
+                ASSERT_GE(sink.lines.size(), 4u);
+                EXPECT_EQ(sink.Text(2), "stack traceback:");
+                EXPECT_TRUE(sink.Has("[string \"chunk\"]:1: in main chunk"));
+            }
+            else
+                EXPECT_EQ(sink.lines.size(), 2u);
         }
         else
             EXPECT_TRUE(sink.lines.empty());
@@ -597,8 +731,10 @@ TEST_F(LuaToolsTest, WithoutASinkReportsGoToTheMainSink)
     s_main = &sink;
     State state(luaTools::NewState());
     EXPECT_FALSE(luaTools::DoString(state.get(), "error('to main')"));
-    ASSERT_EQ(sink.lines.size(), 2u);
+    ASSERT_GE(sink.lines.size(), 3u);
     EXPECT_EQ(sink.Text(0), "ERROR : LUA_ERRRUN");
+    EXPECT_TRUE(sink.Text(1).EndsWith("to main"));
+    EXPECT_EQ(sink.Text(2), "stack traceback:");
 
     sink.Clear();
     EXPECT_TRUE(luaTools::DoString(state.get(), "Trace('hello')", "t"));

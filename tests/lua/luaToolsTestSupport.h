@@ -3,8 +3,13 @@
 // the end.
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
+#include <thread>
 #include <iterator>
 #include <string>
 #include <utility>
@@ -36,6 +41,42 @@ public:
     explicit TestConsole(RecordingSink* out) : luaAppConsole(-1, 10, false), sink(out) { NewState(); }
     advMessage* GetMessage() override { return sink; }
     RecordingSink* sink;
+};
+
+// Ends the test program when the scope lasts longer than `seconds`: an
+// attack that is not stopped would otherwise hang the suite. Nothing waits
+// when the scope ends in time.
+class HangGuard
+{
+public:
+    explicit HangGuard(int seconds)
+        : m_thread([this, seconds] {
+              std::unique_lock<std::mutex> lock(m_mutex);
+              if (!m_wakeup.wait_for(lock, std::chrono::seconds(seconds), [this] { return m_done; }))
+              {
+                  std::fprintf(stderr, "HangGuard: still running after %d s\n", seconds);
+                  std::abort();
+              }
+          })
+    {
+    }
+    ~HangGuard()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_done = true;
+        }
+        m_wakeup.notify_one();
+        m_thread.join();
+    }
+    HangGuard(const HangGuard&) = delete;
+    HangGuard& operator=(const HangGuard&) = delete;
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_wakeup;
+    bool m_done = false;
+    std::thread m_thread;
 };
 
 class ScratchFolder
