@@ -364,6 +364,40 @@ TEST_F(RowConditionTest, AnEvaluationPastTheMemoryCapFailsItsRow)
     luaTools::SetRestrictedLimits(previous);
 }
 
+// The cell accessors answer the default outside the table: row -1 and the
+// row just past the last, without touching the table.
+TEST_F(RowConditionTest, CellAccessorsRefuseRowsOutsideTheTable)
+{
+    auto t = Results();
+    struct Case
+    {
+        const char* expression;
+        int matches;
+    };
+    const Case cases[] = {
+        {"self:GetCell('Nom', self:GetNbRows() - 1) == 'E'", 5},
+        {"self:GetCell('Nom', self:GetNbRows(), '', 'none') == 'none'", 5},
+        {"self:GetCell('Nom', -1, '', 'none') == 'none'", 5},
+        {"self:GetCellInt('Dossard', self:GetNbRows() - 1, -7) == 5", 5},
+        {"self:GetCellInt('Dossard', self:GetNbRows(), -7) == -7", 5},
+        {"self:GetCellDouble('Pts', self:GetNbRows(), -7.5) == -7.5", 5},
+        {"not self:IsCellNull('Nom', self:GetNbRows())", 5},
+        {"self:IsCellNull('Pts', self:GetNbRows() - 4)", 5},
+        {"self:UnLoadCell('Nom', self:GetNbRows()) == nil", 5},
+        {"self:GetCell(self:GetIndexColumn('Nom'), row) ~= ''", 5},
+        {"self:GetCell(6, row, '', 'none') == 'none'", 5},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.expression);
+        sink.Clear();
+        AssertCounter asserts;
+        EXPECT_EQ(c.matches, t->Filter(c.expression)) << sink.Text(1);
+        EXPECT_EQ(asserts.Count(), 0);
+        EXPECT_EQ(0, Errors());
+    }
+}
+
 TEST_F(RowConditionTest, WithoutAnInterpreterNothingIsSelected)
 {
     auto t = Results();

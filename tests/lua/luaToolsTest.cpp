@@ -492,6 +492,38 @@ TEST_F(LuaToolsTest, CompiledChunksComeOnlyFromTheProgramsFolders)
     ASSERT_EQ(symlink(other.File("b.luac").ToStdString().c_str(), allowed.File("link.luac").ToStdString().c_str()), 0);
     EXPECT_FALSE(luaTools::IsCompiledPathAllowed(allowed.File("link.luac")));
     EXPECT_FALSE(luaTools::IsCompiledPathAllowed("/etc/passwd"));
+
+    // Folders are whole path components: a sibling whose name starts with
+    // the folder's is another folder. The data folder's "tmp", where archives
+    // from outside are unpacked, is not the program's.
+    const wxString data = advTools::GetDataPath();
+    struct Case
+    {
+        wxString folder;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {allowed.path + "/sub", true}, {allowed.path + "2", false},  {allowed.path + "-x", false},
+        {data, true},                  {data + "/sub", true},        {data + "/tmpx", true},
+        {data + "2", false},           {data + "-x", false},         {data + "/tmp", false},
+        {data + "/tmp/sub", false},
+    };
+    std::vector<wxString> made;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.folder.ToStdString());
+        if (!wxFileName::DirExists(c.folder))
+        {
+            ASSERT_TRUE(wxFileName::Mkdir(c.folder, 0700, wxPATH_MKDIR_FULL));
+            made.push_back(c.folder);
+        }
+        const wxString file = c.folder + "/chunk-test.luac";
+        std::ofstream(file.ToStdString()) << "x";
+        EXPECT_EQ(luaTools::IsCompiledPathAllowed(file), c.allowed);
+        wxRemoveFile(file);
+    }
+    for (auto it = made.rbegin(); it != made.rend(); ++it)
+        wxFileName::Rmdir(*it, wxPATH_RMDIR_RECURSIVE);
 }
 
 // ------------------------------------------------------------------ expressions
