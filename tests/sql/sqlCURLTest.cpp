@@ -143,11 +143,24 @@ TEST_F(CurlHttpTest, BearerHeadersOnlyWithAToken)
         EXPECT_FALSE(HasHeaderNamed(h2, "Authorization")) << post;
         EXPECT_FALSE(HasHeader(h2, "Content-Type: application/json")) << post;
     }
-    // A token that would end the header line is refused.
-    CurlSink sink;
-    wxString reply;
-    EXPECT_FALSE(sqlCURL::GET(base + "/echo", reply, &sink, nullptr, "a\r\nX-Injected: 1"));
-    EXPECT_TRUE(sink.Has("jeton invalide", advMESSAGE_ERROR));
+    // A token that would end the header line is refused by every request,
+    // before anything is sent.
+    for (const wxString& token : {wxString("a\r\nX-Injected: 1"), wxString("a\nX-Injected: 1"), wxString("a\rb"),
+                                  wxString("a\0b", 3)})
+    {
+        for (int request = 0; request < 3; ++request)
+        {
+            SCOPED_TRACE(request);
+            CurlSink sink;
+            wxString reply;
+            const bool sent = request == 0   ? sqlCURL::GET(base + "/echo", reply, &sink, nullptr, token)
+                              : request == 1 ? sqlCURL::POST(base + "/echo", "{}", reply, &sink, token)
+                                             : sqlCURL::POST2(base + "/echo", {{"a", "1"}}, {}, reply, &sink, token);
+            EXPECT_FALSE(sent);
+            EXPECT_TRUE(reply.empty());
+            EXPECT_TRUE(sink.Has("jeton invalide", advMESSAGE_ERROR)) << sink.All();
+        }
+    }
 }
 
 TEST_F(CurlHttpTest, PostSendsTheBodyAsUtf8Form)

@@ -518,6 +518,8 @@ TEST_F(EngineTest, ScriptsSplitOutsideQuotesAndComments)
                            "-- a comment; with 'quotes\n"
                            "Insert Into T Values ('it''s; \"x\"', 2) /* ; */;\n"
                            "Insert Into T Values (\"c;d\", 3);\n"
+                           "Create Table `a;b` (N int, `x``;y` int);\n"
+                           "Insert Into `a;b` Values (4, 5);\n"
                            "-- the end";
     EXPECT_TRUE(db.RunScript(wxString::FromUTF8(path)));
     const std::vector<wxString> expected = {
@@ -525,9 +527,12 @@ TEST_F(EngineTest, ScriptsSplitOutsideQuotesAndComments)
         "",
         "-- a comment; with 'quotes\nInsert Into T Values ('it''s; \"x\"', 2) /* ; */",
         "Insert Into T Values (\"c;d\", 3)",
+        "Create Table `a;b` (N int, `x``;y` int)",
+        "Insert Into `a;b` Values (4, 5)",
     };
     EXPECT_EQ(db.Take(), expected);
     EXPECT_EQ(db.SelectString("Select A From T Where B=2"), "it's; \"x\"");
+    EXPECT_EQ(db.SelectString("Select N + `x``;y` From `a;b`"), "9");
     EXPECT_EQ(Count(), 3);
 }
 

@@ -455,6 +455,47 @@ TEST(sqlSQLiteWrites, MultiRowInsertAndReplace)
     EXPECT_TRUE(db.statements.empty());
 }
 
+// The count is that of the statement just run, never one left by an earlier
+// statement: a single-row write that touched nothing fails.
+TEST(sqlSQLiteWrites, AffectedRowsAreThoseOfTheLastStatement)
+{
+    RecordingSQLite db;
+    ASSERT_TRUE(db.OpenMemory());
+    ASSERT_TRUE(db.Query("Create Table K (Id integer primary key, B text)"));
+    struct Case
+    {
+        const char* sql;
+        int64_t affected;
+    };
+    const Case cases[] = {
+        {"Insert Into K Values (1,'x'),(2,'y'),(3,'z')", 3},
+        {"Update K Set B='w' Where Id >= 2", 2},
+        {"Update K Set B='w' Where Id = 99", 0},
+        {"Delete From K Where Id = 1", 1},
+        {"Delete From K Where Id = 1", 0},
+        {"Update K Set B=B Where Id = 2", 1}, // a row that matched counts, changed or not
+        {"Insert Into K Values (9,'n')", 1},
+        {"Select 1", 0},
+        {"Create Table U (N int)", 0},
+    };
+    for (const Case& c : cases)
+    {
+        ASSERT_TRUE(db.Query(c.sql)) << c.sql;
+        EXPECT_EQ(db.GetAffectedRows(), c.affected) << c.sql;
+    }
+    sqlBase base;
+    db.GetBase(&base, "", "K");
+    sqlTable* k = base.GetTable("K");
+    ASSERT_NE(k, nullptr);
+    ASSERT_FALSE(k->GetPrimary().empty());
+    k->AddRow();
+    k->SetCellInt(0, 0, 2);
+    k->SetCell(1, 0, "v");
+    EXPECT_TRUE(db.TableUpdate(k, 0, 0));
+    k->SetCellInt(0, 0, 42); // no such row, right after a write that touched one
+    EXPECT_FALSE(db.TableUpdate(k, 0, 0));
+}
+
 // ---------------------------------------------------------------- schema
 
 TEST(sqlSQLiteSchema, ReadsColumnsStylesDefaultsAndKeys)
