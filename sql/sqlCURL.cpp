@@ -169,6 +169,10 @@ private:
         curl_easy_setopt(m_handle, CURLOPT_CONNECTTIMEOUT, g_connectTimeout.load());
         curl_easy_setopt(m_handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
         curl_easy_setopt(m_handle, CURLOPT_LOW_SPEED_TIME, g_stallTime.load());
+        // HTTP and HTTPS only, redirects included (a file:// address would
+        // copy a local file); the FTP operations say otherwise.
+        curl_easy_setopt(m_handle, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(m_handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     }
 
     CURL* m_handle;
@@ -561,6 +565,7 @@ bool FtpSetup(Transfer& transfer, const wxString& address, int flags, const sqlC
     transfer.Url(part(CURLUPART_URL, 0));
     CURL* h = transfer.Handle();
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "ftp,ftps");
+    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "ftp,ftps");
     if (!user.empty())
     {
         curl_easy_setopt(h, CURLOPT_USERNAME, user.c_str());

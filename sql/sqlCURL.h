@@ -159,7 +159,9 @@ public:
     // batch mode.
     int SelectIntoTable(sqlTable* table, const wxString& sql, bool clear, int limit) override;
     // "name/code" is sent at once and proves the code on the server; a name
-    // alone is kept for Login.
+    // alone is kept for Login. The code goes only over HTTPS, or over plain
+    // HTTP to this machine's loopback: towards any other host the login is
+    // refused (an error line) before anything is sent.
     bool SetProfile(const wxString& text) override;
     // Sends the profile name with the code; on success the profile fields
     // hold the server's reply, else the profile is reset.
@@ -248,6 +250,7 @@ public:
     static void SetTimeouts(long connectSeconds, long stallSeconds);
 
     // ---- HTTP ----
+    // Only http:// and https:// addresses are accepted, redirects included.
     // Every request carries the user agent "curl/7.64.1" and verifies the
     // server's certificate. A status of 400 or above counts as a failure (the
     // reply is still appended); `status` (when given) receives the status,
@@ -319,6 +322,7 @@ public:
     static wxString SafeLocalPath(const wxString& folder, const wxString& remoteName);
 
     // ---- FTP ----
+    // Only ftp:// and ftps:// addresses are accepted.
     // The flags: FTP_NAMES_ONLY lists names only. The control and data
     // connections are always TLS-protected (and the certificate verified)
     // unless FTP_PLAIN is given, the explicit choice of a site that has no

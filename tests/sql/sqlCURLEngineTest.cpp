@@ -2,6 +2,12 @@
 // (tests/services/webdb: resources/web/cloudMain.php under PHP over MariaDB).
 #include <memory>
 #include <random>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <netinet/in.h>
 
 #include "sqlBase.h"
 #include "sqlCURL.h"
@@ -73,6 +79,69 @@ private:
 } // namespace
 
 // ---- sessions and login ----
+
+namespace
+{
+// An IPv4 address of this machine that is not on loopback; empty without one.
+wxString OutsideAddress()
+{
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0)
+        return wxString();
+    wxString found;
+    for (ifaddrs* a = list; a && found.empty(); a = a->ifa_next)
+    {
+        if (!a->ifa_addr || a->ifa_addr->sa_family != AF_INET || (a->ifa_flags & IFF_LOOPBACK))
+            continue;
+        char text[INET_ADDRSTRLEN] = {};
+        inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(a->ifa_addr)->sin_addr, text, sizeof text);
+        found = text;
+    }
+    freeifaddrs(list);
+    return found;
+}
+} // namespace
+
+// The access code goes over plain HTTP only to this machine's loopback:
+// towards any other host the login is refused before anything is sent.
+// (Nothing listens on port 1: every request that does go out fails.)
+TEST_F(CurlEngineTest, NoAccessCodeOverPlainHttpBeyondLoopback)
+{
+    EnsureCurlGlobal();
+    const wxString outside = OutsideAddress();
+    struct Case
+    {
+        wxString host;
+        bool refused;
+    };
+    std::vector<Case> cases = {
+        {"http://0.0.0.0:1", true},     {"http://127.0.0.1:1", false}, {"http://127.9.8.7:1", false},
+        {"http://localhost:1", false},  {"http://[::1]:1", false},
+    };
+    if (!outside.empty())
+    {
+        cases.push_back({"http://" + outside + ":1", true});
+        cases.push_back({"HTTP://" + outside + ":1", true});
+        cases.push_back({"http://127.0.0.1@" + outside + ":1", true});
+        cases.push_back({"https://" + outside + ":1", false});
+    }
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.host.ToStdString());
+        CurlSink lines;
+        sqlCURL engine("web");
+        engine.SetMessage(&lines);
+        EXPECT_FALSE(engine.Connect(c.host, "/", "WEB TEST", "", 0, ""));
+        lines.lines.clear();
+        EXPECT_FALSE(engine.SetProfile("name/secret-code"));
+        EXPECT_EQ(lines.Has(L"non envoyé sans chiffrement", advMESSAGE_ERROR), c.refused) << lines.All();
+        EXPECT_EQ(lines.Has("curl_easy_perform() failed"), !c.refused) << lines.All();
+        EXPECT_TRUE(engine.SetProfile("name"));
+        EXPECT_FALSE(engine.Login("secret-code"));
+        EXPECT_EQ(lines.Has(L"non envoyé sans chiffrement"), c.refused);
+        EXPECT_FALSE(lines.All().Contains("secret-code"));
+    }
+}
 
 TEST_F(CurlEngineTest, LoginOpensTheSessionWithTheServersProfile)
 {

@@ -163,6 +163,41 @@ TEST_F(CurlHttpTest, BearerHeadersOnlyWithAToken)
     }
 }
 
+// Only http and https: a file:// address, or a redirect to one, would copy
+// a local file. The FTP operations take only ftp and ftps.
+TEST_F(CurlHttpTest, OnlyHttpAddressesAreFetched)
+{
+    std::string base;
+    RT_REQUIRE_SERVICE("RT_HTTP_URL", base);
+    CurlScratch scratch;
+    const wxString local = "file://" + scratch.Write("secret.txt", "local secret");
+    const wxString redirected = base + "/redirect?to=" + sqlCURL::UrlEncode(local);
+    for (const wxString& address : {local, redirected})
+    {
+        SCOPED_TRACE(address.ToStdString());
+        CurlSink sink;
+        wxString reply;
+        EXPECT_FALSE(sqlCURL::GET(address, reply, &sink, nullptr, ""));
+        EXPECT_FALSE(reply.Contains("local secret"));
+        EXPECT_EQ(sqlCURL::DownloadFileSize(address, &sink), -1);
+        EXPECT_FALSE(sqlCURL::DownloadFile(address, scratch.File("copy.txt"), 0, &sink));
+        EXPECT_FALSE(wxFileName::FileExists(scratch.File("copy.txt")));
+        EXPECT_TRUE(sink.Has("curl_easy_perform() failed", advMESSAGE_ERROR)) << sink.All();
+    }
+    CurlSink sink;
+    wxString reply;
+    EXPECT_FALSE(sqlCURL::POST(local, "x", reply, &sink, ""));
+    EXPECT_FALSE(sqlCURL::POST_XML(local, "<x/>", reply));
+    EXPECT_EQ(scratch.Read("secret.txt"), "local secret");
+    // A redirect to another HTTP address is still followed.
+    EXPECT_TRUE(sqlCURL::GET(base + "/redirect?to=" + sqlCURL::UrlEncode(base + "/echo"), reply, &sink, nullptr, ""));
+
+    wxString out;
+    EXPECT_FALSE(sqlCURL::FTPGet(local, 0, out, &sink));
+    EXPECT_FALSE(sqlCURL::FTPGet(base + "/echo", sqlCURL::FTP_PLAIN, out, &sink));
+    EXPECT_TRUE(out.empty());
+}
+
 TEST_F(CurlHttpTest, PostSendsTheBodyAsUtf8Form)
 {
     std::string base;
