@@ -38,6 +38,14 @@ std::mutex g_initMutex;
 int g_initCount = 0;
 std::atomic<long> g_connectTimeout{30};
 std::atomic<long> g_stallTime{120};
+std::mutex g_authorityMutex;
+std::string g_authority; // file of the trusted authorities; empty: the system's
+
+std::string Authority()
+{
+    std::lock_guard<std::mutex> lock(g_authorityMutex);
+    return g_authority;
+}
 
 // One easy handle with the lists it owns for the time of one request.
 class Transfer
@@ -173,6 +181,9 @@ private:
         // copy a local file); the FTP operations say otherwise.
         curl_easy_setopt(m_handle, CURLOPT_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(m_handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        const std::string authority = Authority();
+        if (!authority.empty())
+            curl_easy_setopt(m_handle, CURLOPT_CAINFO, authority.c_str());
     }
 
     CURL* m_handle;
@@ -626,6 +637,12 @@ void sqlCURL::SetTimeouts(long connectSeconds, long stallSeconds)
 {
     g_connectTimeout = connectSeconds;
     g_stallTime = stallSeconds;
+}
+
+void sqlCURL::SetCertificateAuthority(const wxString& path)
+{
+    std::lock_guard<std::mutex> lock(g_authorityMutex);
+    g_authority = LocalPath(path);
 }
 
 // ---- HTTP ----

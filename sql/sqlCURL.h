@@ -248,6 +248,10 @@ public:
     // `connectSeconds`, or when fewer than one byte per second moved during
     // `stallSeconds`. Defaults: 30 and 120 seconds.
     static void SetTimeouts(long connectSeconds, long stallSeconds);
+    // The file (PEM) of the authorities that TLS connections of every
+    // transfer (HTTP, downloads, FTP, the web database) trust instead of the
+    // system's; empty: the system's again.
+    static void SetCertificateAuthority(const wxString& path);
 
     // ---- HTTP ----
     // Only http:// and https:// addresses are accepted, redirects included.

@@ -198,6 +198,22 @@ TEST_F(CurlHttpTest, OnlyHttpAddressesAreFetched)
     EXPECT_TRUE(out.empty());
 }
 
+// The test servers' authority is a setting of the client: without it the
+// system's store refuses their certificate.
+TEST_F(CurlHttpTest, TheTrustedAuthorityIsASettingOfTheClient)
+{
+    std::string base, authority;
+    RT_REQUIRE_SERVICE("RT_HTTPS_URL", base);
+    RT_REQUIRE_SERVICE("RT_TEST_CA", authority);
+    CurlSink sink;
+    wxString reply;
+    sqlCURL::SetCertificateAuthority(wxString());
+    EXPECT_FALSE(sqlCURL::GET(base + "/echo", reply, &sink, nullptr, ""));
+    EXPECT_TRUE(sink.Has("curl_easy_perform() failed", advMESSAGE_ERROR)) << sink.All();
+    sqlCURL::SetCertificateAuthority(wxString::FromUTF8(authority));
+    EXPECT_TRUE(sqlCURL::GET(base + "/echo", reply, &sink, nullptr, "")) << sink.All();
+}
+
 TEST_F(CurlHttpTest, PostSendsTheBodyAsUtf8Form)
 {
     std::string base;

@@ -22,10 +22,14 @@
 
 // Keeps libcurl set up from the first test that needs it to the end of the
 // program (a request thread may still be finishing after its test).
+// The test servers' authority is handed to the client (the system's store
+// does not know it).
 inline void EnsureCurlGlobal()
 {
     static sqlCURLGlobal global;
     ASSERT_TRUE(global.IsOk());
+    const char* authority = std::getenv("RT_TEST_CA");
+    sqlCURL::SetCertificateAuthority(authority ? wxString::FromUTF8(authority) : wxString());
 }
 
 // Keeps the lines, and the progress texts as they replace the last line;

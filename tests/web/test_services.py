@@ -49,11 +49,13 @@ class HttpsTest(unittest.TestCase):
         with self.assertRaises(urllib.error.URLError):
             urllib.request.urlopen(self.base + '/echo', context=empty_store, timeout=30)
 
-    @unittest.skipUnless(os.geteuid() == 0 and os.path.exists(SYSTEM_BUNDLE), 'the system store is changed as root only')
-    def test_system_store_trusts_the_test_authority(self):
+    @unittest.skipUnless(os.path.exists(SYSTEM_BUNDLE), 'no system store')
+    def test_system_store_does_not_trust_the_test_authority(self):
+        """The authority is handed to the clients, never added to the store of every process."""
         context = ssl.create_default_context(cafile=SYSTEM_BUNDLE)
-        with urllib.request.urlopen(self.base + '/echo', context=context, timeout=30) as r:
-            self.assertEqual(r.status, 200)
+        with self.assertRaises(urllib.error.URLError) as e:
+            urllib.request.urlopen(self.base + '/echo', context=context, timeout=30)
+        self.assertIsInstance(e.exception.reason, ssl.SSLCertVerificationError)
 
     def test_echo_of_query_and_headers(self):
         with self.get('/echo?a=x%20y&b=%E9', headers={'Authorization': 'Bearer tok'}) as r:
