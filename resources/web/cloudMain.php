@@ -15,11 +15,17 @@
 //   6 open a session     -> "session" (random token the program sends back)
 //   7 profile and login  -> "profile", "tick", "group", "access", "key"
 //
-// Sessions are random tokens kept in files on the server. A session may only
-// run commands 1 to 5 once a profile command has proved the access code of a
-// configured profile; the code is checked here against a salted slow hash
-// (password_hash), never on the workstation. A session opened by a request
-// that carries an authorised session gets the same profile.
+// Sessions are random tokens. Their records are kept in a private folder
+// (created with mode 0700 and checked before use), each record signed with
+// an HMAC under the server secret of the settings: a file that the script did
+// not write is not a session. A session may only run commands 1 to 5 once a
+// profile command has proved the access code of a configured profile; the
+// code is checked here against a salted slow hash (password_hash), never on
+// the workstation. Failed codes are counted per profile name and per client
+// address, across sessions: past a few, each further try must wait longer.
+// Sessions that have not logged in expire quickly and are capped per client
+// address and in all. A session opened by a request that carries an
+// authorised session gets the same profile.
 //
 // Settings come from cloudMain.config.php beside this script (or the file
 // named by CLOUDMAIN_CONFIG) and from CLOUDMAIN_* environment variables; see
@@ -35,12 +41,11 @@ const CM_TOKENS = [
     '|PL|' => '+', '|MI|' => '-', '|EQ|' => '=', '|QU|' => '?', '|OR|' => '|',
 ];
 
-// Verified against when a profile name is unknown, so that a wrong name costs
-// as much time as a wrong code. Nobody knows the text behind it.
-const CM_DUMMY_HASH = '$2y$10$e8k1sSDAf3MuPKcuNABofu9ZsSTQGipz/7FcTmcIvXgZg1uGOkIHq';
-
 // A session that failed this many profile commands is dropped.
 const CM_MAX_LOGIN_FAILURES = 5;
+
+// Failure counts are forgotten this long after the last failure (seconds).
+const CM_FAILURE_MEMORY = 86400;
 
 // MySQL client protocol column type codes by the names PDO reports.
 const CM_MYSQL_TYPES = [
@@ -102,13 +107,25 @@ function cm_config(): array
     }
     $cfg['profiles'] = $profiles;
 
+    $cfg['secret'] = cm_env('CLOUDMAIN_SECRET') ?? (string)($cfg['secret'] ?? '');
     $dir = cm_env('CLOUDMAIN_SESSION_DIR') ?? (string)($cfg['session_dir'] ?? '');
-    if ($dir === '') {
-        $dir = sys_get_temp_dir() . '/cloudmain-' . substr(hash('sha256', __FILE__ . "\0" . ($db['name'] ?? '')), 0, 16);
+    if ($dir === '' && $cfg['secret'] !== '') {
+        // Not a name another account of the machine can know beforehand.
+        $dir = sys_get_temp_dir() . '/cloudmain-' . substr(hash_hmac('sha256', 'session_dir', $cfg['secret']), 0, 24);
     }
     $cfg['session_dir'] = $dir;
-    $cfg['session_idle'] = (int)(cm_env('CLOUDMAIN_SESSION_IDLE') ?? ($cfg['session_idle'] ?? 86400));
-    $cfg['session_pending'] = (int)($cfg['session_pending'] ?? 900);
+    $int = static function (string $key, int $default, int $min) use ($cfg): int {
+        $v = cm_env('CLOUDMAIN_' . strtoupper($key)) ?? ($cfg[$key] ?? $default);
+        return max($min, (int)$v);
+    };
+    $cfg['session_idle'] = $int('session_idle', 86400, 60);
+    $cfg['session_pending'] = $int('session_pending', 60, 1);
+    $cfg['pending_per_address'] = $int('pending_per_address', 10, 1);
+    $cfg['pending_total'] = $int('pending_total', 200, 1);
+    $cfg['free_failures_name'] = $int('free_failures_name', 5, 0);
+    $cfg['free_failures_address'] = $int('free_failures_address', 20, 0);
+    $cfg['failure_delay'] = $int('failure_delay', 2, 1);
+    $cfg['failure_delay_max'] = $int('failure_delay_max', 3600, 1);
     return $cfg;
 }
 
@@ -143,98 +160,321 @@ function cm_unescape(string $text): string
     return strtr($text, CM_TOKENS);
 }
 
-/** Sessions: one small JSON file per session, named after a digest of its token. */
-final class CmSessions
+/**
+ * The script's private folder: session records, failure counts and the
+ * stand-in hash, one small file each, every one signed with an HMAC under
+ * the server secret. Pending sessions (no profile yet) are "p-" records,
+ * authorised ones "s-" records, named after a digest of their token.
+ */
+final class CmStore
 {
     private string $dir;
-    private int $idle;
-    private int $pending;
+    private string $secret;
+    private ?bool $ready = null;
 
-    public function __construct(array $cfg)
+    public function __construct(private array $cfg)
     {
-        $this->dir = $cfg['session_dir'];
-        $this->idle = max(60, $cfg['session_idle']);
-        $this->pending = max(60, $cfg['session_pending']);
+        $this->dir = rtrim((string)$cfg['session_dir'], '/');
+        $this->secret = (string)$cfg['secret'];
     }
 
-    private function path(string $token): ?string
+    /**
+     * The folder is there (made when missing), a real folder (no link), of
+     * this process's user and private (mode 0700); otherwise nothing is kept.
+     */
+    public function ready(): bool
     {
-        if (!preg_match('/^[0-9a-f]{64}$/', $token)) {
-            return null;
+        if ($this->ready !== null) {
+            return $this->ready;
         }
-        return $this->dir . '/' . hash('sha256', $token) . '.json';
+        if ($this->secret === '' || $this->dir === '') {
+            error_log('cloudMain: the settings give no secret: no session can be opened');
+            return $this->ready = false;
+        }
+        if (!file_exists($this->dir) && !is_link($this->dir)) {
+            $old = umask(077);
+            @mkdir($this->dir, 0700, true);
+            umask($old);
+        }
+        clearstatcache(true, $this->dir);
+        $st = @lstat($this->dir);
+        $this->ready = is_array($st) && ($st['mode'] & 0170000) === 0040000 && ($st['mode'] & 0777) === 0700
+            && (!function_exists('posix_geteuid') || $st['uid'] === posix_geteuid());
+        if (!$this->ready) {
+            error_log('cloudMain: the session folder is not a private folder of this user: ' . $this->dir);
+        }
+        return $this->ready;
     }
 
-    public function create(string $connect, ?string $profile): ?string
+    // --- signed records ------------------------------------------------------
+
+    private function path(string $id): string
     {
-        if (!is_dir($this->dir) && !@mkdir($this->dir, 0700, true) && !is_dir($this->dir)) {
-            error_log('cloudMain: cannot create the session folder ' . $this->dir);
-            return null;
-        }
-        $this->purge();
-        $token = bin2hex(random_bytes(32));
-        $data = ['created' => time(), 'connect' => $connect, 'profile' => $profile, 'failures' => 0];
-        return $this->save($token, $data) ? $token : null;
+        return $this->dir . '/' . $id . '.rec';
     }
 
-    public function load(string $token): ?array
+    private function mac(string $id, string $payload): string
     {
-        $path = $this->path($token);
-        if ($path === null || !is_file($path)) {
-            return null;
-        }
-        clearstatcache(true, $path);
-        $data = json_decode((string)@file_get_contents($path), true);
-        if (!is_array($data)) {
-            return null;
-        }
-        $ttl = ($data['profile'] ?? null) === null ? $this->pending : $this->idle;
-        if (time() - (int)@filemtime($path) > $ttl) {
-            @unlink($path);
-            return null;
-        }
-        @touch($path);
-        return $data;
+        return hash_hmac('sha256', $id . "\n" . $payload, $this->secret);
     }
 
-    public function save(string $token, array $data): bool
+    private function read(string $id): ?array
     {
-        $path = $this->path($token);
-        if ($path === null) {
-            return false;
+        $raw = @file_get_contents($this->path($id));
+        if ($raw === false) {
+            return null;
         }
-        $tmp = $path . '.' . bin2hex(random_bytes(4));
+        $cut = strpos($raw, "\n");
+        $payload = $cut === false ? '' : substr($raw, $cut + 1);
+        if ($cut === false || !hash_equals($this->mac($id, $payload), substr($raw, 0, $cut))) {
+            error_log('cloudMain: a record that this script did not write was ignored: ' . $id);
+            return null;
+        }
+        $data = json_decode($payload, true);
+        return is_array($data) ? $data : null;
+    }
+
+    private function write(string $id, array $data): bool
+    {
+        $payload = json_encode($data, CM_JSON_FLAGS);
+        $path = $this->path($id);
+        $tmp = $path . '.' . bin2hex(random_bytes(4)) . '.tmp';
         $old = umask(077);
-        $ok = @file_put_contents($tmp, json_encode($data, CM_JSON_FLAGS)) !== false && @rename($tmp, $path);
+        $ok = @file_put_contents($tmp, $this->mac($id, $payload) . "\n" . $payload) !== false && @rename($tmp, $path);
         umask($old);
         if (!$ok) {
             @unlink($tmp);
-            error_log('cloudMain: cannot write a session file in ' . $this->dir);
+            error_log('cloudMain: cannot write in the session folder ' . $this->dir);
         }
         return $ok;
     }
 
-    public function drop(string $token): void
+    private function remove(string $id): void
     {
-        $path = $this->path($token);
-        if ($path !== null) {
-            @unlink($path);
+        @unlink($this->path($id));
+    }
+
+    /** Runs $work while holding the folder's lock (counts and caps are read and changed together). */
+    private function locked(callable $work)
+    {
+        $old = umask(077);
+        $lock = @fopen($this->dir . '/lock', 'c');
+        umask($old);
+        if ($lock === false || !flock($lock, LOCK_EX)) {
+            error_log('cloudMain: cannot lock the session folder ' . $this->dir);
+            return null;
+        }
+        try {
+            return $work();
+        } finally {
+            flock($lock, LOCK_UN);
+            fclose($lock);
         }
     }
 
-    private function purge(): void
+    // --- sessions --------------------------------------------------------------
+
+    private static function tokenDigest(string $token): ?string
     {
-        $now = time();
-        foreach (glob($this->dir . '/*.json') ?: [] as $path) {
-            $age = $now - (int)@filemtime($path);
-            if ($age <= $this->pending) {
+        return preg_match('/^[0-9a-f]{64}$/', $token) ? hash('sha256', $token) : null;
+    }
+
+    /**
+     * A new session; null with the reason when it cannot be opened. A session
+     * without a profile counts against the caps of pending sessions.
+     */
+    public function create(string $connect, ?string $profile, string $address, ?string &$error): ?string
+    {
+        $error = 'Session impossible';
+        if (!$this->ready()) {
+            return null;
+        }
+        return $this->locked(function () use ($connect, $profile, $address, &$error): ?string {
+            $now = time();
+            $pending = $this->purgePending($now);
+            if ($profile === null) {
+                $mine = count(array_filter($pending, fn($a) => $a === $address));
+                if (count($pending) >= $this->cfg['pending_total'] || $mine >= $this->cfg['pending_per_address']) {
+                    $error = 'Trop de sessions en attente';
+                    return null;
+                }
+            } elseif (random_int(1, 50) === 1) {
+                $this->purgeOld($now);
+            }
+            $token = bin2hex(random_bytes(32));
+            $data = ['created' => $now, 'connect' => $connect, 'profile' => $profile, 'failures' => 0,
+                     'address' => $address];
+            $id = ($profile === null ? 'p-' : 's-') . hash('sha256', $token);
+            return $this->write($id, $data) ? $token : null;
+        });
+    }
+
+    /** Removes expired pending sessions; the client address of each one left. */
+    private function purgePending(int $now): array
+    {
+        $left = [];
+        foreach (glob($this->dir . '/p-*.rec') ?: [] as $path) {
+            $id = basename($path, '.rec');
+            $data = $this->read($id);
+            if ($data === null || $now - (int)($data['created'] ?? 0) > $this->cfg['session_pending']) {
+                $this->remove($id);
                 continue;
             }
-            $data = json_decode((string)@file_get_contents($path), true);
-            if ($age > $this->idle || !is_array($data) || ($data['profile'] ?? null) === null) {
+            $left[] = (string)($data['address'] ?? '');
+        }
+        return $left;
+    }
+
+    /** Removes idle authorised sessions, old failure counts and stray files. */
+    private function purgeOld(int $now): void
+    {
+        foreach (glob($this->dir . '/*.{rec,tmp}', GLOB_BRACE) ?: [] as $path) {
+            $age = $now - (int)@filemtime($path);
+            $name = basename($path);
+            if ((str_starts_with($name, 's-') && $age > $this->cfg['session_idle'])
+                || (str_starts_with($name, 'f-') && $age > CM_FAILURE_MEMORY)
+                || (str_ends_with($name, '.tmp') && $age > 60)) {
                 @unlink($path);
             }
         }
+    }
+
+    public function load(string $token): ?array
+    {
+        $digest = self::tokenDigest($token);
+        if ($digest === null || !$this->ready()) {
+            return null;
+        }
+        foreach (['s-' => $this->cfg['session_idle'], 'p-' => $this->cfg['session_pending']] as $prefix => $ttl) {
+            $id = $prefix . $digest;
+            $data = $this->read($id);
+            if ($data === null) {
+                continue;
+            }
+            $since = $prefix === 'p-' ? (int)($data['created'] ?? 0) : (int)@filemtime($this->path($id));
+            if (time() - $since > $ttl) {
+                $this->remove($id);
+                return null;
+            }
+            if ($prefix === 's-') {
+                @touch($this->path($id));
+            }
+            return $data;
+        }
+        return null;
+    }
+
+    /** Writes the session back: an "s-" record with a profile, a "p-" record without. */
+    public function save(string $token, array $data): bool
+    {
+        $digest = self::tokenDigest($token);
+        if ($digest === null || !$this->ready()) {
+            return false;
+        }
+        $authorised = ($data['profile'] ?? null) !== null;
+        if (!$this->write(($authorised ? 's-' : 'p-') . $digest, $data)) {
+            return false;
+        }
+        $this->remove(($authorised ? 'p-' : 's-') . $digest);
+        return true;
+    }
+
+    public function drop(string $token): void
+    {
+        $digest = self::tokenDigest($token);
+        if ($digest !== null && $this->ready()) {
+            $this->remove('p-' . $digest);
+            $this->remove('s-' . $digest);
+        }
+    }
+
+    // --- failed access codes ---------------------------------------------------
+
+    private function failureIds(string $name, string $address): array
+    {
+        return [
+            'name' => 'f-' . substr(hash_hmac('sha256', "name\0" . strtolower($name), $this->secret), 0, 40),
+            'address' => 'f-' . substr(hash_hmac('sha256', "address\0" . $address, $this->secret), 0, 40),
+        ];
+    }
+
+    /**
+     * Takes one try of an access code for the name from the address: 0 when
+     * it may be checked now (it counts as failed until succeeded() says
+     * otherwise), else the seconds to wait. Once the name or the address has
+     * failed its free tries (at least one), each try waits failure_delay
+     * seconds after the last failure, doubled at each further failure.
+     */
+    public function takeTry(string $name, string $address): int
+    {
+        if (!$this->ready()) {
+            return 0;
+        }
+        return (int)$this->locked(function () use ($name, $address): int {
+            $now = time();
+            $records = [];
+            $wait = 0;
+            foreach ($this->failureIds($name, $address) as $kind => $id) {
+                $data = $this->read($id) ?? ['count' => 0, 'last' => 0];
+                if ($now - (int)$data['last'] > CM_FAILURE_MEMORY) {
+                    $data = ['count' => 0, 'last' => 0];
+                }
+                $extra = (int)$data['count'] - max(1, $this->cfg['free_failures_' . $kind]);
+                if ($extra >= 0) {
+                    $delay = min($this->cfg['failure_delay_max'], $this->cfg['failure_delay'] * 2 ** min($extra, 30));
+                    $wait = max($wait, (int)$data['last'] + $delay - $now);
+                }
+                $records[$id] = $data;
+            }
+            if ($wait > 0) {
+                return $wait;
+            }
+            foreach ($records as $id => $data) {
+                $this->write($id, ['count' => (int)$data['count'] + 1, 'last' => $now]);
+            }
+            return 0;
+        });
+    }
+
+    /** A right code: the name's and the address's failures are forgotten. */
+    public function succeeded(string $name, string $address): void
+    {
+        if ($this->ready()) {
+            $this->locked(function () use ($name, $address): void {
+                foreach ($this->failureIds($name, $address) as $id) {
+                    $this->remove($id);
+                }
+            });
+        }
+    }
+
+    /**
+     * Verified against when a profile name is unknown, so that a wrong name
+     * costs as much time as a wrong code: a hash of an unknown random text,
+     * made with the algorithm and cost of the first stored hash.
+     */
+    public function standInHash(array $profiles): string
+    {
+        $info = ['algo' => PASSWORD_DEFAULT, 'options' => []];
+        foreach ($profiles as $entry) {
+            $found = password_get_info((string)(is_array($entry) ? ($entry['hash'] ?? '') : ''));
+            if ($found['algo'] !== null) {
+                $info = $found;
+                break;
+            }
+        }
+        $id = 'd-' . substr(hash('sha256', json_encode([$info['algo'], $info['options']])), 0, 40);
+        if ($this->ready()) {
+            $hash = (string)($this->read($id)['hash'] ?? '');
+            if ($hash !== '') {
+                return $hash;
+            }
+        }
+        $hash = password_hash(bin2hex(random_bytes(16)), $info['algo'], $info['options']);
+        if ($this->ready()) {
+            $this->write($id, ['hash' => $hash]);
+        }
+        return $hash;
     }
 }
 
@@ -246,7 +486,8 @@ final class CmBatch
     private ?string $token = null;
     private ?array $session = null;
 
-    public function __construct(private array $cfg, private CmSessions $sessions, string $token)
+    public function __construct(private array $cfg, private CmStore $sessions, private string $address,
+                                string $token)
     {
         $data = $sessions->load($token);
         if ($data !== null) {
@@ -363,9 +604,9 @@ final class CmBatch
         }
         // Opened from an authorised session (a second connection of the same
         // program, for a worker thread), the new session has the same profile.
-        $token = $this->sessions->create($text, $this->session['profile'] ?? null);
+        $token = $this->sessions->create($text, $this->session['profile'] ?? null, $this->address, $error);
         if ($token === null) {
-            self::reply(6, -1, ['error' => 'Session impossible']);
+            self::reply(6, -1, ['error' => $error]);
             return;
         }
         $this->token = $token;
@@ -384,16 +625,25 @@ final class CmBatch
         $slash = strlen($text) > 1 ? strpos($text, '/', 1) : false;
         $name = $slash === false ? $text : substr($text, 0, $slash);
         $code = $slash === false ? '' : substr($text, $slash + 1);
-        $entry = $this->findProfile($name);
-        $hash = is_array($entry) ? (string)($entry['hash'] ?? '') : '';
-        if ((password_get_info($hash)['algo'] ?? null) === null) {
-            if (is_array($entry)) {
-                error_log('cloudMain: the profile entry has no usable access-code hash');
+        // Every try counts against the name and the client address, across
+        // sessions, until it proves right; past a few, tries must wait.
+        $wait = $this->sessions->takeTry($name, $this->address);
+        $ok = false;
+        if ($wait === 0) {
+            $entry = $this->findProfile($name);
+            $hash = is_array($entry) ? (string)($entry['hash'] ?? '') : '';
+            if ((password_get_info($hash)['algo'] ?? null) === null) {
+                if (is_array($entry)) {
+                    error_log('cloudMain: the profile entry has no usable access-code hash');
+                }
+                $hash = $this->sessions->standInHash($this->cfg['profiles']);
+                $entry = null;
             }
-            $hash = CM_DUMMY_HASH;
-            $entry = null;
+            $ok = password_verify($code, $hash) && $entry !== null && $code !== '';
+            if ($ok) {
+                $this->sessions->succeeded($name, $this->address);
+            }
         }
-        $ok = password_verify($code, $hash) && $entry !== null && $code !== '';
 
         $this->session['profile'] = $ok ? $entry['name'] : null;
         $this->session['failures'] = $ok ? 0 : (int)($this->session['failures'] ?? 0) + 1;
@@ -402,6 +652,10 @@ final class CmBatch
             $this->session = null;
         } else {
             $this->sessions->save($this->token, $this->session);
+        }
+        if ($wait > 0) {
+            self::reply(7, -1, ['error' => "Trop d'essais : réessayer dans $wait s"]);
+            return;
         }
         if (!$ok) {
             self::reply(7, -1, ['error' => 'Profil ou code d\'accès incorrect']);
@@ -544,7 +798,8 @@ function cm_main(): void
     ignore_user_abort(true);
     $cfg = cm_config();
     [$session, $commands] = cm_parse_body((string)file_get_contents('php://input'));
-    (new CmBatch($cfg, new CmSessions($cfg), $session))->run($commands);
+    $address = (string)($_SERVER['REMOTE_ADDR'] ?? '');
+    (new CmBatch($cfg, new CmStore($cfg), $address, $session))->run($commands);
 }
 
 cm_main();

@@ -6,6 +6,8 @@ tests/services/webdb; RT_WEBDB_* in the environment) and checks the JSON
 replies. Skipped (exit 77) without the service, failed under CI=true.
 """
 
+import hashlib
+import hmac
 import json
 import os
 import shutil
@@ -376,28 +378,35 @@ class CloudMainTest(unittest.TestCase):
         self.ok(1, 'Drop Table %s' % t)
 
 
-class SettingsFromEnvironmentTest(unittest.TestCase):
-    """The script configured by CLOUDMAIN_* variables alone, without a settings file."""
+DOCROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'resources', 'web')
 
-    def setUp(self):
-        if not (os.environ.get('RT_MYSQL_HOST') and shutil.which('php')):
-            self.skipTest('needs RT_MYSQL_* and php')
-        code = 'Env é/&=' + uuid.uuid4().hex[:8]
-        hashed = subprocess.run(['php', '-r', 'echo password_hash(getenv("CODE"), PASSWORD_DEFAULT);'],
-                                env=dict(os.environ, CODE=code), capture_output=True, text=True, check=True).stdout
+
+def hash_code(code, cost=4):
+    """The access-code hash the settings hold (bcrypt; cost 4 keeps tests fast)."""
+    return subprocess.run(['php', '-r', 'echo password_hash(getenv("CODE"), PASSWORD_BCRYPT, ["cost" => %d]);' % cost],
+                          env=dict(os.environ, CODE=code), capture_output=True, text=True, check=True).stdout
+
+
+class PrivateServer:
+    """The script under a php -S of its own, over the test MariaDB, configured
+    by the environment variables given (CLOUDMAIN_*), so that a test can
+    attack it, lower its limits and look into its session folder."""
+
+    def __init__(self, **settings):
+        self.folder = tempfile.TemporaryDirectory()
+        self.sessions = os.path.join(self.folder.name, 'sessions')
         with socket.socket() as sock:
             sock.bind(('127.0.0.1', 0))
             port = sock.getsockname()[1]
-        self.sessions = tempfile.TemporaryDirectory()
-        env = dict(os.environ, CLOUDMAIN_CONFIG=os.path.join(self.sessions.name, 'none.php'),
+        env = dict(os.environ, CLOUDMAIN_CONFIG=os.path.join(self.folder.name, 'none.php'),
                    CLOUDMAIN_DB_HOST=os.environ['RT_MYSQL_HOST'], CLOUDMAIN_DB_PORT=os.environ['RT_MYSQL_PORT'],
                    CLOUDMAIN_DB_USER=os.environ['RT_MYSQL_USER'], CLOUDMAIN_DB_PASSWORD=os.environ['RT_MYSQL_PASSWORD'],
-                   CLOUDMAIN_DB_NAME=os.environ['RT_MYSQL_DATABASE'], CLOUDMAIN_PROFILE='env@example.org',
-                   CLOUDMAIN_ACCESS_HASH=hashed, CLOUDMAIN_PROFILE_GROUP='CR',
-                   CLOUDMAIN_SESSION_DIR=self.sessions.name)
-        docroot = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'resources', 'web')
-        self.server = subprocess.Popen(['php', '-d', 'display_errors=0', '-S', '127.0.0.1:%d' % port, '-t', docroot],
-                                       env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                   CLOUDMAIN_DB_NAME=os.environ['RT_MYSQL_DATABASE'], CLOUDMAIN_SECRET=uuid.uuid4().hex * 2,
+                   CLOUDMAIN_SESSION_DIR=self.sessions)
+        env.update({k: str(v) for k, v in settings.items()})
+        env.pop('PHP_CLI_SERVER_WORKERS', None)  # one process serves every request
+        self.process = subprocess.Popen(['php', '-d', 'display_errors=0', '-S', '127.0.0.1:%d' % port, '-t', DOCROOT],
+                                        env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         for _ in range(100):
             try:
                 socket.create_connection(('127.0.0.1', port), timeout=1).close()
@@ -406,12 +415,41 @@ class SettingsFromEnvironmentTest(unittest.TestCase):
                 time.sleep(0.1)
         self.script = Script()
         self.script.url = 'http://127.0.0.1:%d/cloudMain.php' % port
-        self.script.profile, self.script.code = 'env@example.org', code
+        self.script.profile = env.get('CLOUDMAIN_PROFILE', self.script.profile)
+
+    def close(self):
+        self.process.terminate()
+        self.process.wait()
+        self.folder.cleanup()
+
+    def processor_time(self):
+        """Seconds of processor time the server (one process) has used."""
+        with open('/proc/%d/stat' % self.process.pid) as f:
+            fields = f.read().rsplit(')', 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) / os.sysconf('SC_CLK_TCK')
+
+    def records(self, prefix):
+        return sorted(f for f in os.listdir(self.sessions) if f.startswith(prefix)) if os.path.isdir(self.sessions) else []
+
+
+def needs_private_server(test):
+    if not (os.environ.get('RT_MYSQL_HOST') and shutil.which('php')):
+        test.skipTest('needs RT_MYSQL_* and php')
+
+
+class SettingsFromEnvironmentTest(unittest.TestCase):
+    """The script configured by CLOUDMAIN_* variables alone, without a settings file."""
+
+    def setUp(self):
+        needs_private_server(self)
+        code = 'Env é/&=' + uuid.uuid4().hex[:8]
+        self.server = PrivateServer(CLOUDMAIN_PROFILE='env@example.org', CLOUDMAIN_ACCESS_HASH=hash_code(code),
+                                    CLOUDMAIN_PROFILE_GROUP='CR')
+        self.script = self.server.script
+        self.script.code = code
 
     def tearDown(self):
-        self.server.terminate()
-        self.server.wait()
-        self.sessions.cleanup()
+        self.server.close()
 
     def test_login_and_select(self):
         session, reply = self.script.login()
@@ -419,6 +457,185 @@ class SettingsFromEnvironmentTest(unittest.TestCase):
         reply, = self.script.post(session, [(2, 'Select DATABASE()')])
         self.assertEqual(reply['record'], [os.environ['RT_MYSQL_DATABASE']])
         self.assertEqual(self.script.login(code='wrong')[1]['return'], -1)
+        # The folder the script made for its sessions is its own.
+        self.assertEqual(os.stat(self.server.sessions).st_mode & 0o777, 0o700)
+
+    def test_without_a_secret_no_session_is_opened(self):
+        self.server.close()
+        self.server = PrivateServer(CLOUDMAIN_SECRET='', CLOUDMAIN_PROFILE='env@example.org',
+                                    CLOUDMAIN_ACCESS_HASH=hash_code('x'))
+        reply, = self.server.script.post(0, [(6, 'WEB')])
+        self.assertEqual(reply['return'], -1)
+
+
+class AttackTest(unittest.TestCase):
+    """Attacks on the running script: guessing access codes, planting
+    sessions, flooding it with sessions, telling names apart by time."""
+
+    def setUp(self):
+        needs_private_server(self)
+        self.servers = []
+
+    def tearDown(self):
+        for server in self.servers:
+            server.close()
+
+    def start(self, cost=4, **settings):
+        self.code = 'c0de-' + uuid.uuid4().hex[:8]
+        server = PrivateServer(CLOUDMAIN_PROFILE='club@example.org', CLOUDMAIN_ACCESS_HASH=hash_code(self.code, cost),
+                               **settings)
+        server.script.code = self.code
+        self.servers.append(server)
+        return server.script
+
+    def guess(self, script, name=None, code='wrong'):
+        """One try from a session of its own: the reply to the profile command."""
+        return script.login(code=code, name=name)[1]
+
+    # --- guessing codes ------------------------------------------------------------
+
+    def test_guesses_are_counted_per_name_across_sessions(self):
+        script = self.start(CLOUDMAIN_FREE_FAILURES_NAME=3, CLOUDMAIN_FAILURE_DELAY=600)
+        for _ in range(3):
+            self.assertEqual(self.guess(script)['error'], "Profil ou code d'accès incorrect")
+        # Each new session is a new try of the same name: past the free ones,
+        # even the right code must wait, and it is never checked meanwhile.
+        reply = self.guess(script, code=self.code)
+        self.assertEqual(reply['return'], -1)
+        self.assertRegex(reply['error'], r"^Trop d'essais : réessayer dans \d+ s$")
+        self.assertNotIn('profile', reply)
+        self.assertEqual(self.guess(script, name=script.profile.upper(), code=self.code)['return'], -1)
+        # Another name from the same address is still tried.
+        self.assertEqual(self.guess(script, name='other@example.org')['error'], "Profil ou code d'accès incorrect")
+
+    def test_guesses_are_counted_per_address_across_names(self):
+        script = self.start(CLOUDMAIN_FREE_FAILURES_ADDRESS=4, CLOUDMAIN_FAILURE_DELAY=600)
+        for n in range(4):
+            self.assertEqual(self.guess(script, name='n%d@example.org' % n)['error'], "Profil ou code d'accès incorrect")
+        reply = self.guess(script, code=self.code)
+        self.assertRegex(reply['error'], r"^Trop d'essais")
+
+    def test_the_wait_doubles_with_each_failure(self):
+        script = self.start(CLOUDMAIN_FREE_FAILURES_NAME=0, CLOUDMAIN_FAILURE_DELAY=4,
+                            CLOUDMAIN_PENDING_PER_ADDRESS=1000)  # each try opens a session
+
+        def announced():
+            """The wait a try is told, 0 when the try was made (and failed)."""
+            error = self.guess(script)['error']
+            return int(error.split()[-2]) if error.startswith("Trop d'essais") else 0
+
+        # Announced waits count from the last failure: a slow request sees
+        # less of them, never more.
+        self.assertEqual(announced(), 0)
+        self.assertIn(announced(), range(1, 5))
+        deadline = time.monotonic() + 20
+        while announced() != 0:  # the second failure, once the wait is over
+            self.assertLess(time.monotonic(), deadline)
+            time.sleep(0.5)
+        self.assertIn(announced(), range(5, 9))
+
+    def test_a_right_code_clears_the_counts(self):
+        script = self.start(CLOUDMAIN_FREE_FAILURES_NAME=3, CLOUDMAIN_FAILURE_DELAY=600)
+        for _ in range(2):
+            self.assertEqual(self.guess(script)['error'], "Profil ou code d'accès incorrect")
+        self.assertEqual(self.guess(script, code=self.code)['return'], 0)
+        for _ in range(2):
+            self.assertEqual(self.guess(script)['error'], "Profil ou code d'accès incorrect")
+        self.assertEqual(self.guess(script, code=self.code)['return'], 0)
+
+    def test_unknown_names_cost_as_much_as_wrong_codes(self):
+        # Stored hashes of cost 12: the stand-in hash of an unknown name takes
+        # the same cost, so the two failures cannot be told apart by time.
+        # The work is read as the server's processor time, which the load of
+        # the machine does not stretch.
+        script = self.start(cost=12)
+        server = self.servers[-1]
+        self.guess(script, name='warm@example.org')
+
+        def work(name):
+            session = script.connect()
+            before = server.processor_time()
+            for _ in range(3):
+                script.post(session, [(7, '%s/wrong' % name)])
+            return server.processor_time() - before
+        known, unknown = work(script.profile), work('nobody@example.org')
+        self.assertGreater(unknown / known, 0.6, (known, unknown))
+        self.assertLess(unknown / known, 1.7, (known, unknown))
+
+    # --- sessions ----------------------------------------------------------------
+
+    def test_planted_session_records_are_not_sessions(self):
+        script = self.start()
+        server = self.servers[-1]
+        good, reply = script.login(code=self.code)
+        self.assertEqual(reply['return'], 0)
+        genuine, = server.records('s-')
+        with open(os.path.join(server.sessions, genuine), 'rb') as f:
+            mac, payload = f.read().split(b'\n', 1)
+        planted = uuid.uuid4().hex * 2
+        name = 's-%s.rec' % hashlib.sha256(planted.encode()).hexdigest()
+        forged_mac = hmac.new(b'guessed secret', b'%s\n%s' % (name[:-4].encode(), payload), 'sha256').hexdigest()
+        for content in (payload, mac + b'\n' + payload, forged_mac.encode() + b'\n' + payload,
+                        mac + b'\n' + payload.replace(b'"failures":0', b'"failures":1')):
+            with self.subTest(content=content[:20]):
+                with open(os.path.join(server.sessions, name), 'wb') as f:
+                    f.write(content)
+                self.assertEqual(script.post(planted, [(2, 'Select 1')])[0]['return'], -1)
+        # The genuine session, under its own name, still works.
+        self.assertEqual(script.post(good, [(2, 'Select 1')])[0]['record'], ['1'])
+
+    def test_the_session_folder_must_be_private(self):
+        for make in ('open', 'link', 'other owner'):
+            with self.subTest(folder=make):
+                if make == 'other owner' and os.geteuid() != 0:
+                    continue
+                script = self.start()
+                server = self.servers[-1]
+                if make == 'open':
+                    os.mkdir(server.sessions)
+                    os.chmod(server.sessions, 0o777)
+                elif make == 'link':
+                    private = os.path.join(server.folder.name, 'elsewhere')
+                    os.mkdir(private, 0o700)
+                    os.symlink(private, server.sessions)
+                else:
+                    os.mkdir(server.sessions, 0o700)
+                    os.chown(server.sessions, 65534, 65534)
+                reply, = script.post(0, [(6, 'WEB')])
+                self.assertEqual((reply['return'], reply['error']), (-1, 'Session impossible'))
+                self.assertEqual(os.listdir(server.sessions), [])
+
+    def test_sessions_without_login_are_capped_per_address(self):
+        script = self.start(CLOUDMAIN_PENDING_PER_ADDRESS=3)
+        server = self.servers[-1]
+        # One request asking for many sessions.
+        replies = script.post(0, [(6, 'WEB')] * 20)
+        self.assertEqual([r['return'] for r in replies], [0] * 3 + [-1] * 17)
+        self.assertEqual(replies[3]['error'], 'Trop de sessions en attente')
+        self.assertEqual(len(server.records('p-')), 3)
+        # A session that logs in no longer waits: it leaves room for one more.
+        first = replies[0]['session']
+        self.assertEqual(script.post(first, [(7, '%s/%s' % (script.profile, self.code))])[0]['return'], 0)
+        self.assertEqual(script.post(0, [(6, 'WEB')] * 2)[0]['return'], 0)
+        # An authorised session still opens sessions of its own.
+        self.assertEqual(script.post(first, [(6, 'WEB')] * 5)[4]['return'], 0)
+
+    def test_sessions_without_login_are_capped_in_all(self):
+        script = self.start(CLOUDMAIN_PENDING_TOTAL=4)
+        replies = script.post(0, [(6, 'WEB')] * 10)
+        self.assertEqual([r['return'] for r in replies], [0] * 4 + [-1] * 6)
+
+    def test_sessions_without_login_expire_quickly(self):
+        script = self.start(CLOUDMAIN_PENDING_PER_ADDRESS=2, CLOUDMAIN_SESSION_PENDING=1)
+        replies = script.post(0, [(6, 'WEB')] * 3)
+        self.assertEqual([r['return'] for r in replies], [0, 0, -1])
+        deadline = time.monotonic() + 10
+        while script.post(0, [(6, 'WEB')])[0]['return'] != 0:
+            self.assertLess(time.monotonic(), deadline)
+            time.sleep(0.2)
+        # The expired ones are gone, files included.
+        self.assertEqual(script.post(replies[0]['session'], [(7, '%s/%s' % (script.profile, self.code))])[0]['return'], -1)
+        self.assertLessEqual(len(self.servers[-1].records('p-')), 2)
 
 
 if __name__ == '__main__':
