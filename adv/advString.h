@@ -162,6 +162,6 @@ public:
     advArrayInt(const wxString& text, wxChar separator, int mode);
 };
 
-// An advString held in a wxAny keeps its own type: wx's generic value type
-// for it gives type identity, copy and release, and no conversion to or from
-// other value types (wxAny::CheckType<advString>, As<advString>).
+// An advString held in a wxAny keeps its own type (wxAny::CheckType<advString>,
+// As<advString>) and converts to nothing else: include advAny.h, whose value
+// type every program unit must see before it puts one into a wxAny.

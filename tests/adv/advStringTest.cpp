@@ -3,6 +3,7 @@
 
 #include <wx/any.h>
 
+#include "advAny.h"
 #include "advString.h"
 #include "testSupport.h"
 
