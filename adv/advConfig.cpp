@@ -165,7 +165,7 @@ wxString AbsolutePath(const wxString& name)
 
 // An optional sign and the leading decimal digits; 0 when there are none.
 // Values beyond int are held at its limits.
-int LeadingInt(const wxString& text)
+int LeadingDigits(const wxString& text)
 {
     wxString::const_iterator it = text.begin();
     bool negative = false;
@@ -336,10 +336,10 @@ bool advConfig::ReadRect(const wxString& key, int& x, int& y, int& width, int& h
     advString::Split(parts, Read(key, wxEmptyString), ';', advString::TRIM_BOTH);
     if (parts.size() != 4)
         return false;
-    x = LeadingInt(parts[0]);
-    y = LeadingInt(parts[1]);
-    width = LeadingInt(parts[2]);
-    height = LeadingInt(parts[3]);
+    x = LeadingDigits(parts[0]);
+    y = LeadingDigits(parts[1]);
+    width = LeadingDigits(parts[2]);
+    height = LeadingDigits(parts[3]);
     return true;
 }
 

@@ -54,18 +54,10 @@ constexpr double kExactInteger = 9007199254740992.0; // 2^53
 
 cJSON* BuildTable(lua_State* L, int t, int depth);
 
-bool IsAscii(const char* bytes, size_t length)
-{
-    for (size_t i = 0; i < length; ++i)
-        if (static_cast<unsigned char>(bytes[i]) >= 0x80)
-            return false;
-    return true;
-}
-
 // Lua strings end with a zero byte, so ASCII ones go to cJSON as they are.
 cJSON* LocalString(const char* bytes, size_t length)
 {
-    if (IsAscii(bytes, length))
+    if (luaText::IsAscii(bytes, length))
         return std::memchr(bytes, 0, length) ? JsonText(std::string(bytes, length)) : cJSON_CreateString(bytes);
     return JsonText(luaText::LocalToUTF8(bytes, length));
 }
@@ -93,7 +85,8 @@ public:
     MemberName(lua_State* L, int key)
     {
         size_t length = 0;
-        if (lua_type(L, key) == LUA_TSTRING && (m_name = lua_tolstring(L, key, &length)) && IsAscii(m_name, length))
+        if (lua_type(L, key) == LUA_TSTRING && (m_name = lua_tolstring(L, key, &length)) &&
+            luaText::IsAscii(m_name, length))
             return;
         m_buffer = luaText::LocalToUTF8(KeyBytes(L, key));
         m_name = m_buffer.c_str();

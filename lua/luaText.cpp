@@ -9,9 +9,7 @@
 
 #include "advCharset.h"
 
-namespace
-{
-bool IsAscii(const char* bytes, size_t length)
+bool luaText::IsAscii(const char* bytes, size_t length)
 {
     for (size_t i = 0; i < length; ++i)
         if (static_cast<unsigned char>(bytes[i]) >= 0x80)
@@ -19,6 +17,8 @@ bool IsAscii(const char* bytes, size_t length)
     return true;
 }
 
+namespace
+{
 bool IsBlank(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';

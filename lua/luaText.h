@@ -33,6 +33,9 @@ bool ParseDecimal(const char* text, size_t length, double& value);
 // The leading integer of a text: optional blanks and sign, then digits
 // (0 when there are none), limited to the 32-bit range.
 int32_t LeadingInt(const char* text, size_t length);
+// True when no byte is above 0x7F: the text is the same in the local set
+// and in UTF-8.
+bool IsAscii(const char* bytes, size_t length);
 // Local 8-bit bytes to UTF-8 and back (characters the local set cannot
 // hold become '?').
 std::string LocalToUTF8(const char* bytes, size_t length);

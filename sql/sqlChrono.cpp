@@ -40,15 +40,6 @@ int Sign(int64_t v)
     return v < 0 ? -1 : v > 0 ? 1 : 0;
 }
 
-int32_t Saturate(int64_t v)
-{
-    if (v > std::numeric_limits<int32_t>::max())
-        return std::numeric_limits<int32_t>::max();
-    if (v < std::numeric_limits<int32_t>::min())
-        return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(v);
-}
-
 // The leading integer of one part of a typed time, bounded so that a part
 // times an hour still fits in 64 bits.
 int64_t PartValue(const wxString& part)

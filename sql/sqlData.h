@@ -250,6 +250,11 @@ public:
     static int64_t LeadingInteger(const wxString& text);
     // True when the whole text (blanks aside) is a base-10 integer.
     static bool ReadInteger(const wxString& text, int64_t& value);
+    // A wider result held at the limits of the 32-bit stored value.
+    static int32_t Saturate(int64_t value)
+    {
+        return value < INT32_MIN ? INT32_MIN : value > INT32_MAX ? INT32_MAX : static_cast<int32_t>(value);
+    }
 
 protected:
     int32_t m_value = 0;

@@ -23,7 +23,7 @@ const char* const sqlKeyValue::kTagObject = "<object>";
 
 namespace
 {
-enum Column
+enum KeyValueColumn
 {
     kKey = 0,
     kValue = 1,

@@ -17,7 +17,7 @@
 namespace
 {
 // The columns of the table, in their order.
-enum Column
+enum StatusColumn
 {
     kStatus,
     kChrono,

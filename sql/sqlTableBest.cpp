@@ -14,11 +14,6 @@
 
 namespace
 {
-int32_t Saturate(int64_t value)
-{
-    return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
-}
-
 // The rows a body-form expression selects: every row when the expression is
 // empty or does not compile; none when no interpreter is installed.
 class BodySelection
@@ -95,7 +90,7 @@ bool sqlTable::ComputeBestTimeX(int target, const sqlIndexArray& sources, int co
             int64_t sum = 0;
             for (int k = 0; k < count; ++k)
                 sum += times[static_cast<size_t>(k)];
-            result = Saturate(sum);
+            result = sqlLong::Saturate(sum);
         }
         SetCellInt(target, r, result);
     }
@@ -119,7 +114,7 @@ bool sqlTable::ComputeTotalTime(int target, const sqlIndexArray& sources)
             }
             total += v;
         }
-        SetCellInt(target, r, Saturate(total));
+        SetCellInt(target, r, sqlLong::Saturate(total));
     }
     return true;
 }
@@ -300,7 +295,7 @@ bool sqlTable::ComputeDiffRow(sqlRow* row, const sqlRow* best, int column, int t
     const int32_t bestValue = best ? GetRowCellInt(best, column, -1) : -1;
     if (best && bestValue > 0 && value > 0)
     {
-        SetRowCellInt(row, target, Saturate(int64_t(value) - bestValue));
+        SetRowCellInt(row, target, sqlLong::Saturate(int64_t(value) - bestValue));
         return true;
     }
     SetRowCellNull(row, target);
@@ -354,7 +349,7 @@ bool sqlTable::ComputeDiffToBestAbove(int column, int target, int32_t threshold)
     for (int r = 0; r < GetNbRows(); ++r)
     {
         const int32_t v = GetCellInt(column, r, 0);
-        SetCellInt(target, r, best != threshold && v > threshold ? Saturate(int64_t(v) - best) : -1);
+        SetCellInt(target, r, best != threshold && v > threshold ? sqlLong::Saturate(int64_t(v) - best) : -1);
     }
     return true;
 }

@@ -79,7 +79,7 @@ void HeapSort(int n, Order&& order, Swap&& swap)
     }
 }
 
-int Sign(int64_t v)
+int SignOf(int64_t v)
 {
     return v < 0 ? -1 : v > 0 ? 1 : 0;
 }
@@ -98,7 +98,7 @@ int CompareCells(const sqlData* x, const sqlData* y, bool ascending, bool nullsL
         return 0;
     if (nx || ny)
         return (nx == nullsLast) ? 1 : -1;
-    const int c = Sign(x->Compare(*y));
+    const int c = SignOf(x->Compare(*y));
     return ascending ? c : -c;
 }
 
@@ -514,7 +514,7 @@ void OrderByCells(const sqlRowArray& rows, const std::vector<KeyColumn>& keys, c
                 else
                 {
                     if (c.kind == KeyKind::Text)
-                        result = Sign(a.text->compare(*b.text));
+                        result = SignOf(a.text->compare(*b.text));
                     else if (a.number != b.number)
                         result = a.number < b.number ? -1 : 1;
                     else if (c.kind == KeyKind::Pair && a.second != b.second)
@@ -637,14 +637,14 @@ void sqlTable::SortRowsWith(const RowCompare& compare)
         return;
     // The function reads the rows where they stand: they move at each swap.
     HeapSort<false>(
-        GetNbRows(), [&](int x, int y) { return -Sign(compare(*this, x, y)); },
+        GetNbRows(), [&](int x, int y) { return -SignOf(compare(*this, x, y)); },
         [&](int a, int b) { SwapRows(a, b); });
 }
 
 void sqlTable::OrderByRowId()
 {
     SortRowsWith([](const sqlTable& table, int x, int y)
-                 { return Sign(int64_t(table.GetRowId(y)) - table.GetRowId(x)); });
+                 { return SignOf(int64_t(table.GetRowId(y)) - table.GetRowId(x)); });
 }
 
 void sqlTable::SwapRows(int a, int b)

@@ -20,7 +20,7 @@
 namespace
 {
 // How a key column compares.
-enum class KeyKind
+enum class RankKind
 {
     Integer,     // short, long, ranking: by number
     Real,        // double: larger first, at the precision of its text
@@ -29,17 +29,17 @@ enum class KeyKind
     Text         // every other type: case-sensitive text
 };
 
-struct KeyColumn
+struct RankColumn
 {
     int column = -1;
     sqlType type = sqlTypeNone;
-    KeyKind kind = KeyKind::Text;
+    RankKind kind = RankKind::Text;
     bool numeric = false; // an empty text (a null cell) is null-like
 };
 
 // One cell's key. A text key points into the cell's own text when the cell
 // holds one, else into `own`.
-struct CellKey
+struct RankKey
 {
     bool nullLike = false;
     int64_t integer = 0;
@@ -48,9 +48,9 @@ struct CellKey
     wxString own;
 };
 
-KeyColumn ColumnOf(const sqlTable& table, int column)
+RankColumn ColumnOf(const sqlTable& table, int column)
 {
-    KeyColumn key;
+    RankColumn key;
     key.column = column;
     const sqlField* field = table.GetColumn(column);
     if (!field)
@@ -61,18 +61,18 @@ KeyColumn ColumnOf(const sqlTable& table, int column)
     {
     case sqlTypeShort:
     case sqlTypeLong:
-    case sqlTypeRanking: key.kind = KeyKind::Integer; break;
-    case sqlTypeDouble: key.kind = KeyKind::Real; break;
-    case sqlTypeChrono: key.kind = KeyKind::Time; break;
-    case sqlTypeChronoInv: key.kind = KeyKind::TimeInverse; break;
-    default: key.kind = KeyKind::Text; break;
+    case sqlTypeRanking: key.kind = RankKind::Integer; break;
+    case sqlTypeDouble: key.kind = RankKind::Real; break;
+    case sqlTypeChrono: key.kind = RankKind::Time; break;
+    case sqlTypeChronoInv: key.kind = RankKind::TimeInverse; break;
+    default: key.kind = RankKind::Text; break;
     }
     return key;
 }
 
-std::vector<KeyColumn> ColumnsOf(const sqlTable& table, const sqlIndexArray& columns)
+std::vector<RankColumn> ColumnsOf(const sqlTable& table, const sqlIndexArray& columns)
 {
-    std::vector<KeyColumn> keys;
+    std::vector<RankColumn> keys;
     keys.reserve(columns.size());
     for (int column : columns)
         keys.push_back(ColumnOf(table, column));
@@ -86,13 +86,8 @@ int64_t TextToLong(const wxString& text)
     return sqlLong::ReadInteger(text, value) ? value : 0;
 }
 
-int32_t ToInt32(int64_t value)
-{
-    return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
-}
-
 // The key of a canonical text.
-void KeyFromText(const KeyColumn& column, const wxString& text, CellKey& key)
+void KeyFromText(const RankColumn& column, const wxString& text, RankKey& key)
 {
     key.own = text;
     key.text = &key.own;
@@ -100,17 +95,17 @@ void KeyFromText(const KeyColumn& column, const wxString& text, CellKey& key)
     key.real = 0.0;
     switch (column.kind)
     {
-    case KeyKind::Integer:
-    case KeyKind::Time:
-    case KeyKind::TimeInverse: key.integer = TextToLong(text); break;
-    case KeyKind::Real: key.real = advTools::ToDouble(text, 0.0); break;
-    case KeyKind::Text: break;
+    case RankKind::Integer:
+    case RankKind::Time:
+    case RankKind::TimeInverse: key.integer = TextToLong(text); break;
+    case RankKind::Real: key.real = advTools::ToDouble(text, 0.0); break;
+    case RankKind::Text: break;
     }
-    key.nullLike = (column.numeric && text.empty()) || (column.kind == KeyKind::Time && key.integer < 1);
+    key.nullLike = (column.numeric && text.empty()) || (column.kind == RankKind::Time && key.integer < 1);
 }
 
 // The key of a cell, as the key of its canonical text would be.
-void KeyFromCell(const KeyColumn& column, const sqlData* value, CellKey& key)
+void KeyFromCell(const RankColumn& column, const sqlData* value, RankKey& key)
 {
     if (!value || value->IsNull())
     {
@@ -118,7 +113,7 @@ void KeyFromCell(const KeyColumn& column, const sqlData* value, CellKey& key)
         key.text = &empty;
         key.integer = 0;
         key.real = 0.0;
-        key.nullLike = column.numeric || column.kind == KeyKind::Time;
+        key.nullLike = column.numeric || column.kind == RankKind::Time;
         return;
     }
     if (value->GetType() != column.type)
@@ -130,13 +125,13 @@ void KeyFromCell(const KeyColumn& column, const sqlData* value, CellKey& key)
     key.nullLike = false;
     switch (column.kind)
     {
-    case KeyKind::Integer:
-    case KeyKind::TimeInverse: key.integer = value->GetLong(0); break;
-    case KeyKind::Time:
+    case RankKind::Integer:
+    case RankKind::TimeInverse: key.integer = value->GetLong(0); break;
+    case RankKind::Time:
         key.integer = value->GetLong(-1);
         key.nullLike = key.integer < 1;
         break;
-    case KeyKind::Real:
+    case RankKind::Real:
     {
         // The canonical text holds six decimals: the key is that number.
         char digits[400];
@@ -148,7 +143,7 @@ void KeyFromCell(const KeyColumn& column, const sqlData* value, CellKey& key)
         key.real = read;
         break;
     }
-    case KeyKind::Text:
+    case RankKind::Text:
         if (column.type == sqlTypeChar || column.type == sqlTypeVarchar || column.type == sqlTypeText)
             key.text = &static_cast<const sqlChar*>(value)->GetText();
         else
@@ -166,17 +161,18 @@ int Clamp(int64_t value)
 }
 
 // CompareText on two keys of one column.
-int CompareKeys(const KeyColumn& column, const CellKey& a, const CellKey& b)
+int CompareKeys(const RankColumn& column, const RankKey& a, const RankKey& b)
 {
     if (a.nullLike || b.nullLike)
         return a.nullLike && b.nullLike ? 0 : a.nullLike ? -1 : 1;
     switch (column.kind)
     {
-    case KeyKind::Integer: return Clamp(a.integer - b.integer);
-    case KeyKind::Real: return b.real > a.real ? 1 : b.real == a.real ? 0 : -1;
-    case KeyKind::Time: return sqlChrono::CompareValues(ToInt32(a.integer), ToInt32(b.integer));
-    case KeyKind::TimeInverse: return sqlChronoInv::CompareValues(ToInt32(a.integer), ToInt32(b.integer));
-    case KeyKind::Text: return a.text->compare(*b.text);
+    case RankKind::Integer: return Clamp(a.integer - b.integer);
+    case RankKind::Real: return b.real > a.real ? 1 : b.real == a.real ? 0 : -1;
+    case RankKind::Time: return sqlChrono::CompareValues(sqlLong::Saturate(a.integer), sqlLong::Saturate(b.integer));
+    case RankKind::TimeInverse:
+        return sqlChronoInv::CompareValues(sqlLong::Saturate(a.integer), sqlLong::Saturate(b.integer));
+    case RankKind::Text: return a.text->compare(*b.text);
     }
     return 0;
 }
@@ -185,7 +181,7 @@ int CompareKeys(const KeyColumn& column, const CellKey& a, const CellKey& b)
 class RowKeys
 {
 public:
-    explicit RowKeys(const std::vector<KeyColumn>& columns) : m_columns(&columns), m_keys(columns.size()) {}
+    explicit RowKeys(const std::vector<RankColumn>& columns) : m_columns(&columns), m_keys(columns.size()) {}
 
     void Read(const sqlRow& row)
     {
@@ -225,8 +221,8 @@ public:
     }
 
 private:
-    const std::vector<KeyColumn>* m_columns;
-    std::vector<CellKey> m_keys;
+    const std::vector<RankColumn>* m_columns;
+    std::vector<RankKey> m_keys;
 };
 
 bool ValidColumns(const sqlTable& table, const sqlIndexArray& columns)
@@ -243,7 +239,7 @@ bool ValidColumns(const sqlTable& table, const sqlIndexArray& columns)
 class RankWriter
 {
 public:
-    RankWriter(const std::vector<KeyColumn>& columns, const sqlIndexArray& nullOk)
+    RankWriter(const std::vector<RankColumn>& columns, const sqlIndexArray& nullOk)
         : m_keys(columns), m_previous(columns), m_nullOk(nullOk)
     {
     }
@@ -280,7 +276,7 @@ bool sqlTable::IsNullText(int column, const wxString& text) const
 {
     if (!GetColumn(column))
         return false;
-    CellKey key;
+    RankKey key;
     KeyFromText(ColumnOf(*this, column), text, key);
     return key.nullLike;
 }
@@ -310,8 +306,8 @@ int sqlTable::CompareText(int column, const wxString& a, const wxString& b) cons
 {
     if (!advTools::Assert(column >= 0 && column < GetNbColumns()))
         return 0;
-    const KeyColumn key = ColumnOf(*this, column);
-    CellKey ka, kb;
+    const RankColumn key = ColumnOf(*this, column);
+    RankKey ka, kb;
     KeyFromText(key, a, ka);
     KeyFromText(key, b, kb);
     return CompareKeys(key, ka, kb);
@@ -407,8 +403,8 @@ void sqlTable::RankRowsInGroups(int rankColumn, const sqlIndexArray& columns, co
     sortAscending.insert(sortAscending.end(), keyAscending.begin(), keyAscending.end());
     SortRows(sortColumns, sortAscending, true);
 
-    const std::vector<KeyColumn> keyInfo = ColumnsOf(*this, keyColumns);
-    const std::vector<KeyColumn> groupInfo = ColumnsOf(*this, groupColumns);
+    const std::vector<RankColumn> keyInfo = ColumnsOf(*this, keyColumns);
+    const std::vector<RankColumn> groupInfo = ColumnsOf(*this, groupColumns);
     RowKeys group(groupInfo), previousGroup(groupInfo);
     RankWriter writer(keyInfo, keyNullOk);
     int count = 0;
@@ -448,7 +444,7 @@ void sqlTable::RankRowsWhere(int rankColumn, const wxString& order, bool keepOrd
     // part; without an interpreter none does.
     std::unique_ptr<sqlRowCondition> condition = CompileRowExpression(expression);
     const bool everyRow = !condition && (expression.empty() || sqlRowCondition::GetFactory());
-    const std::vector<KeyColumn> keyInfo = ColumnsOf(*this, columns);
+    const std::vector<RankColumn> keyInfo = ColumnsOf(*this, columns);
     RankWriter writer(keyInfo, nullOk);
     int count = 0;
     for (int i = 0; i < GetNbRows(); ++i)
@@ -491,7 +487,7 @@ public:
     }
 
 private:
-    std::vector<KeyColumn> m_columns;
+    std::vector<RankColumn> m_columns;
     RowKeys m_group, m_other;
     const sqlRow* m_row = nullptr;
 };
@@ -534,7 +530,7 @@ void sqlTable::WithdrawRank(int row, const sqlIndexArray& keys, int rankColumn, 
         return;
     if (AnyNullText(keys, oldTexts))
         return;
-    const std::vector<KeyColumn> info = ColumnsOf(*this, keys);
+    const std::vector<RankColumn> info = ColumnsOf(*this, keys);
     RowKeys old(info), other(info);
     old.ReadTexts(oldTexts);
     GroupMates(*this, *changed, groups).ForEach(m_matrix->GetRows(), [&](sqlRow& mate) {
@@ -556,7 +552,7 @@ void sqlTable::InsertRank(int row, const sqlIndexArray& keys, int rankColumn, co
         SetRowCellNull(changed, rankColumn);
         return;
     }
-    const std::vector<KeyColumn> info = ColumnsOf(*this, keys);
+    const std::vector<RankColumn> info = ColumnsOf(*this, keys);
     RowKeys key(info), other(info);
     key.ReadTexts(newTexts);
     int ahead = 0;

@@ -32,12 +32,6 @@ protected:
     RecordingSink sink;
     TestConsole console{&sink};
 };
-
-int Twice(lua_State* state)
-{
-    lua_pushinteger(state, 2 * luaL_optinteger(state, 1, 0));
-    return 1;
-}
 } // namespace
 
 // ------------------------------------------------------------------ reading

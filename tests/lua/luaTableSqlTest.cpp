@@ -15,7 +15,7 @@ namespace
 {
 // A small results table: a bib with leading zeros, an accented name, a time
 // and a null cell.
-std::unique_ptr<sqlTable> Results()
+std::unique_ptr<sqlTable> ResultTable()
 {
     auto table = std::make_unique<sqlTable>(L"Résultats");
     table->AddColumnChar("Dossard", 6);
@@ -64,7 +64,7 @@ std::string Describe(const sqlTable& table)
 
 TEST(luaTableSql, TableFormRoundTrips)
 {
-    auto source = Results();
+    auto source = ResultTable();
     luaTable record;
     ASSERT_TRUE(record.FromSqlTable(source.get()));
     EXPECT_EQ(record.GetTop(), 1);
@@ -78,7 +78,7 @@ TEST(luaTableSql, TableFormRoundTrips)
 
 TEST(luaTableSql, TableFormThroughJsonKeepsTexts)
 {
-    auto source = Results();
+    auto source = ResultTable();
     luaTable record;
     record.SetString("key", "<ranking_load>");
     record.SetSqlTable("t", source.get(), false);
@@ -112,7 +112,7 @@ TEST(luaTableSql, TableFormThroughJsonKeepsTexts)
 
 TEST(luaTableSql, RestoreFindsMarkedKeysInSubTables)
 {
-    auto source = Results();
+    auto source = ResultTable();
     luaTable form;
     form.FromSqlTable(source.get());
     const std::string formJson = std::string(form.GetJSON(false).utf8_str());
@@ -154,7 +154,7 @@ TEST(luaTableSql, ShortRowsAreSkipped)
 
 TEST(luaTableSql, CopyModesOfTables)
 {
-    auto shared = Results();
+    auto shared = ResultTable();
     luaTable payload;
     payload.SetSqlTable("plain", shared.get(), false);
     payload.SetSqlTable("owned", new sqlTable(*shared, true, true, true, true), true);
@@ -206,7 +206,7 @@ TEST(luaTableSql, CollectedTablesDieWithTheirState)
         record.SetSqlTable("t", table, true);
         record.SetNil("t");
         lua_gc(record.GetState(), LUA_GCCOLLECT, 0); // the table goes here
-        record.SetSqlTableNamed(Results().release(), true); // and this one with the state
+        record.SetSqlTableNamed(ResultTable().release(), true); // and this one with the state
         EXPECT_TRUE(record.IsSqlTable(L"Résultats"));
     }
     AssertCounter asserts;
@@ -219,7 +219,7 @@ TEST(luaTableSql, CollectedTablesDieWithTheirState)
 
 TEST(luaTableSql, KeysAndValuesFromColumns)
 {
-    auto table = Results();
+    auto table = ResultTable();
     luaTable record;
     ASSERT_TRUE(record.SetFromSqlColumnsByName(table.get(), "Dossard", "Nom"));
     EXPECT_EQ(record.GetString("007"), wxString(L"Hélène €"));
@@ -235,7 +235,7 @@ TEST(luaTableSql, KeysAndValuesFromColumns)
 TEST(luaTableSql, ColumnArguments)
 {
     ScriptState L;
-    auto table = Results();
+    auto table = ResultTable();
     ASSERT_TRUE(L.Run("return 'Nom', 7, 'Nouvelle', '', 'absent', 2.0", LUA_MULTRET));
     EXPECT_EQ(luaTools::GetArgColumn(table.get(), L, 1, 0), 1);
     EXPECT_EQ(luaTools::GetArgColumn(table.get(), L, 2, 0), 7); // the caller checks the range
@@ -257,7 +257,7 @@ TEST(luaTableSql, ColumnArguments)
 TEST(luaTableSql, HandlesInScripts)
 {
     ScriptState L;
-    auto table = Results();
+    auto table = ResultTable();
     luaTools::PushSqlTable(L, table.get());
     EXPECT_EQ(luaTools::CheckSqlTable(L, -1), table.get());
     bool collected = true;

@@ -45,11 +45,6 @@ protected:
 };
 RecordingSink* LuaToolsTest::s_main = nullptr;
 
-int Twice(lua_State* state)
-{
-    lua_pushinteger(state, 2 * luaL_optinteger(state, 1, 0));
-    return 1;
-}
 const luaL_Reg kTwice[] = {{"Twice", Twice}, {nullptr, nullptr}};
 } // namespace
 

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include <lua.hpp>
 #include <wx/filename.h>
 
 #include "advMessage.h"
@@ -33,6 +34,13 @@ public:
         return false;
     }
 };
+
+// A Lua function for registration tests: twice its argument.
+inline int Twice(lua_State* state)
+{
+    lua_pushinteger(state, 2 * luaL_optinteger(state, 1, 0));
+    return 1;
+}
 
 // A console whose messages go to a recording sink.
 class TestConsole : public luaAppConsole

@@ -1,7 +1,5 @@
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,14 +20,6 @@ namespace
 std::string TempPath(const std::string& name)
 {
     return (fs::temp_directory_path() / ("sqlBase-" + std::to_string(getpid()) + "-" + name)).string();
-}
-
-std::string ReadBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
 }
 
 // Epreuve (Code_evenement, Code, Libelle) and Resultat (Code_evenement,
@@ -223,7 +213,7 @@ TEST(sqlBase, SaveXmlOfAnEmptyBase)
     const std::string path = TempPath("empty.xml");
     sqlBase base;
     ASSERT_TRUE(base.SaveXML(path));
-    EXPECT_EQ(ReadBytes(path), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root>\n  <base/>\n</root>\n");
+    EXPECT_EQ(FileBytes(path), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root>\n  <base/>\n</root>\n");
     fs::remove(path);
 
     AssertCounter asserts;
@@ -237,7 +227,7 @@ TEST(sqlBase, SaveXmlAndImportThroughATemplate)
     const std::string path = TempPath("base.xml");
     auto source = Competition(3);
     ASSERT_TRUE(source->SaveXML(path));
-    const std::string bytes = ReadBytes(path);
+    const std::string bytes = FileBytes(path);
     EXPECT_NE(bytes.find("<table name=\"Epreuve\">"), std::string::npos);
     EXPECT_NE(bytes.find("<Libelle>\xC3\x89preuve &lt;1&gt; &amp; \"co\"</Libelle>"), std::string::npos);
 

@@ -29,7 +29,7 @@ struct TempIni
     }
 };
 
-std::unique_ptr<sqlTable> Competitors()
+std::unique_ptr<sqlTable> CompetitorList()
 {
     auto table = std::make_unique<sqlTable>("competitors");
     table->AddColumnLong("Dossard");
@@ -62,7 +62,7 @@ wxString Dump(const sqlTable& table)
 TEST(sqlConfig, TableRoundTripsThroughTheFile)
 {
     TempIni ini;
-    auto table = Competitors();
+    auto table = CompetitorList();
     AddCompetitor(*table, "12", L"Noël Épée", "25.5");
     AddCompetitor(*table, "7", "Dupont", nullptr);
     AddCompetitor(*table, "3", "", "0");
@@ -74,7 +74,7 @@ TEST(sqlConfig, TableRoundTripsThroughTheFile)
     auto config = ini.Open();
     config->SetPath("/grid_competitors");
     EXPECT_TRUE(config->HasGroup("row2"));
-    auto back = Competitors();
+    auto back = CompetitorList();
     AddCompetitor(*back, "99", "stale", "1"); // replaced by what the file holds
     ASSERT_TRUE(sqlConfig::ReadTable(*config, back.get()));
     EXPECT_EQ(Dump(*back), Dump(*table));
@@ -85,7 +85,7 @@ TEST(sqlConfig, RecordRoundTripAndMissingKeys)
 {
     TempIni ini;
     auto config = ini.Open();
-    auto table = Competitors();
+    auto table = CompetitorList();
     sqlRecord* record = table->GetRecord();
     record->SetByName("Dossard", "42");
     record->SetByName("Nom", L"Zoé");
@@ -94,7 +94,7 @@ TEST(sqlConfig, RecordRoundTripAndMissingKeys)
     ASSERT_TRUE(sqlConfig::WriteRecord(*config, record));
     EXPECT_EQ(config->Read("Dossard", ""), "42");
 
-    auto other = Competitors();
+    auto other = CompetitorList();
     other->GetRecord()->SetByName("Points", "8");
     ASSERT_TRUE(sqlConfig::ReadRecord(*config, other->GetRecord()));
     EXPECT_EQ(other->GetRecord()->GetStringByName("Nom"), L"Zoé");
@@ -114,7 +114,7 @@ TEST(sqlConfig, ReadingStopsAtTheFirstMissingRow)
     for (const char* row : {"row0", "row1", "row3"})
         config->Write(wxString("/t/") + row + "/Dossard", wxString(row + 3));
     config->SetPath("/t");
-    auto table = Competitors();
+    auto table = CompetitorList();
     ASSERT_TRUE(sqlConfig::ReadTable(*config, table.get()));
     ASSERT_EQ(table->GetNbRows(), 2);
     EXPECT_EQ(table->GetCellByName("Dossard", 1), "1");
@@ -129,7 +129,7 @@ TEST(sqlConfig, WritingAnEmptyTableEmptiesTheGroup)
     config->Write("/t/other", 3L);
     config->Write("/kept/k", 4L);
     config->SetPath("/t");
-    auto table = Competitors();
+    auto table = CompetitorList();
     ASSERT_TRUE(sqlConfig::WriteTable(*config, table.get()));
     EXPECT_EQ(config->GetPath(), "/t");
     EXPECT_EQ(config->GetNumberOfEntries(), 0u);
@@ -148,7 +148,7 @@ TEST(sqlConfig, NullArgumentsAndTheRootGroupAreRefused)
     EXPECT_FALSE(sqlConfig::ReadTable(*config, nullptr));
     config->SetPath("/t");
     EXPECT_FALSE(sqlConfig::WriteTable(*config, nullptr));
-    auto table = Competitors();
+    auto table = CompetitorList();
     config->SetPath("/");
     EXPECT_FALSE(sqlConfig::WriteTable(*config, table.get()));
     EXPECT_EQ(asserts.Count(), 5);

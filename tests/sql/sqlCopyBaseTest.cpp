@@ -35,7 +35,7 @@ bool Store(sqlEngine& engine, sqlTable& table)
 }
 
 // Competitors keyed by a text code, with every kind of value.
-std::unique_ptr<sqlTable> Competitors()
+std::unique_ptr<sqlTable> CodedCompetitors()
 {
     auto table = std::make_unique<sqlTable>("Coureur");
     table->AddColumn(Varchar("Code", 8));
@@ -93,7 +93,7 @@ TEST(sqlCopyBase, SQLiteToMariaDBThenCompare)
     LineSink sink;
     std::unique_ptr<sqlSQLite> source = MemoryDatabase(&sink);
     ASSERT_TRUE(source);
-    std::unique_ptr<sqlTable> competitors = Competitors();
+    std::unique_ptr<sqlTable> competitors = CodedCompetitors();
     std::unique_ptr<sqlTable> passages = Passages(2500);
     ASSERT_TRUE(Store(*source, *competitors)) << sink.All();
     ASSERT_TRUE(Store(*source, *passages)) << sink.All();

@@ -54,7 +54,7 @@ std::unique_ptr<sqlTable> Times(const std::vector<int>& values)
     return t;
 }
 
-wxString Column(const sqlTable& t, int column)
+wxString IntColumn(const sqlTable& t, int column)
 {
     wxString out;
     for (int r = 0; r < t.GetNbRows(); ++r)
@@ -219,12 +219,12 @@ TEST_F(sqlTableBest, BestRowAndDifferences)
 
     EXPECT_TRUE(t->ComputeDiffTime("Tps", "Diff"));
     // A value of 1 is no best time but still a value above 0.
-    EXPECT_EQ("-54320,null,0,null,5679,0", Column(*t, 1));
+    EXPECT_EQ("-54320,null,0,null,5679,0", IntColumn(*t, 1));
 
     auto none = Times({1, 0, kNull});
     EXPECT_EQ(nullptr, none->FindBestTimeRow(nullptr, 0));
     EXPECT_TRUE(none->ComputeDiffTime("Tps", "Diff"));
-    EXPECT_EQ("null,null,null", Column(*none, 1));
+    EXPECT_EQ("null,null,null", IntColumn(*none, 1));
     // The names of the differences are resolved, never created.
     AssertCounter asserts;
     EXPECT_FALSE(t->ComputeDiffTime("Tps", "Nope"));
@@ -260,7 +260,7 @@ TEST_F(sqlTableBest, DiffToBestAbove)
         auto t = Times(c.values);
         EXPECT_TRUE(t->ComputeDiffToBestAboveByName("Tps", "Ecart", c.threshold));
         ASSERT_EQ(sqlTypeChrono, t->GetColumnTypeByName("Ecart"));
-        EXPECT_EQ(c.diffs, Column(*t, t->GetIndexColumn("Ecart")));
+        EXPECT_EQ(c.diffs, IntColumn(*t, t->GetIndexColumn("Ecart")));
     }
     // Not a time column: reported, still computed.
     sqlTable longs("Longs");
@@ -271,7 +271,7 @@ TEST_F(sqlTableBest, DiffToBestAbove)
     AssertCounter asserts;
     EXPECT_TRUE(longs.ComputeDiffToBestAbove(0, 1, 0));
     EXPECT_EQ(1, asserts.Count());
-    EXPECT_EQ("20,0,10", Column(longs, 1));
+    EXPECT_EQ("20,0,10", IntColumn(longs, 1));
     EXPECT_FALSE(longs.ComputeDiffToBestAbove(-1, 1, 0));
 }
 

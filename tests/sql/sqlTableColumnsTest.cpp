@@ -26,7 +26,7 @@ std::unique_ptr<sqlTable> Abc()
     return t;
 }
 
-wxString Names(const sqlTable& t)
+wxString ColumnNames(const sqlTable& t)
 {
     return t.GetRecord()->GetNames(",");
 }
@@ -98,12 +98,12 @@ TEST(sqlTableColumns, InsertingColumns)
 {
     auto t = Abc();
     EXPECT_TRUE(t->InsertColumn(3, new sqlField(new sqlChar(), "D")));
-    EXPECT_EQ(Names(*t), "A,B,C,D");
+    EXPECT_EQ(ColumnNames(*t), "A,B,C,D");
     auto* refused = new sqlField(new sqlLong(), "E");
     EXPECT_FALSE(t->InsertColumn(5, refused));
     EXPECT_FALSE(t->InsertColumn(-1, refused));
     delete refused; // still the caller's
-    EXPECT_EQ(Names(*t), "A,B,C,D");
+    EXPECT_EQ(ColumnNames(*t), "A,B,C,D");
     EXPECT_EQ(Row(*t, 1), "4,5,6,-");
 
     auto* x = new sqlField(new sqlLong(9), "X");
@@ -114,9 +114,9 @@ TEST(sqlTableColumns, InsertingColumns)
     other.AddColumnChar("Rang");
     other.AddColumnLong("Pts");
     EXPECT_EQ(t->AddColumns(other, "T1_"), 7);
-    EXPECT_EQ(Names(*t), "A,X,B,C,D,T1_Rang,T1_Pts");
+    EXPECT_EQ(ColumnNames(*t), "A,X,B,C,D,T1_Rang,T1_Pts");
     EXPECT_TRUE(t->InsertColumns(0, &other, "", "_2"));
-    EXPECT_EQ(Names(*t), "Rang_2,Pts_2,A,X,B,C,D,T1_Rang,T1_Pts");
+    EXPECT_EQ(ColumnNames(*t), "Rang_2,Pts_2,A,X,B,C,D,T1_Rang,T1_Pts");
     EXPECT_FALSE(t->InsertColumns(0, nullptr));
     EXPECT_FALSE(t->InsertColumnsFromRecord(99, *other.GetRecord()));
     EXPECT_EQ(t->AddColumnsFromRecord(*other.GetRecord()), 11);
@@ -124,7 +124,7 @@ TEST(sqlTableColumns, InsertingColumns)
     sqlTable self;
     self.AddColumnLong("N");
     EXPECT_EQ(self.AddColumns(self, "", "2"), 2);
-    EXPECT_EQ(Names(self), "N,N2");
+    EXPECT_EQ(ColumnNames(self), "N,N2");
 }
 
 TEST(sqlTableColumns, KeysListsAndMapsFollowInsertedAndRemovedColumns)
@@ -151,7 +151,7 @@ TEST(sqlTableColumns, KeysListsAndMapsFollowInsertedAndRemovedColumns)
     // B goes: the key loses it, the foreign key over A and B goes, the map
     // over A and B now keys A alone.
     t->RemoveColumnByName("B");
-    EXPECT_EQ(Names(*t), "Z,A,C");
+    EXPECT_EQ(ColumnNames(*t), "Z,A,C");
     EXPECT_EQ(t->GetPrimary(), sqlIndexArray{2});
     EXPECT_EQ(t->GetVisibleColumns(), (sqlIndexArray{2, 1}));
     EXPECT_EQ(t->GetNbForeignKeys(), 1);
@@ -161,7 +161,7 @@ TEST(sqlTableColumns, KeysListsAndMapsFollowInsertedAndRemovedColumns)
     EXPECT_EQ(t->FindRowByMap("C", "3"), t->GetRow(0));
 
     t->RemoveColumnAt(1, 5); // A and C: count limited to the last column
-    EXPECT_EQ(Names(*t), "Z");
+    EXPECT_EQ(ColumnNames(*t), "Z");
     EXPECT_TRUE(t->GetPrimary().empty());
     EXPECT_TRUE(t->GetVisibleColumns().empty());
     EXPECT_EQ(t->GetNbForeignKeys(), 0);
@@ -192,7 +192,7 @@ TEST(sqlTableColumns, MovingColumns)
         SCOPED_TRACE(std::to_string(c.destination) + " <- " + std::to_string(c.source));
         auto t = Abc();
         EXPECT_EQ(t->MoveColumn(c.destination, c.source), c.ok);
-        EXPECT_EQ(Names(*t), c.names);
+        EXPECT_EQ(ColumnNames(*t), c.names);
         EXPECT_EQ(Row(*t, 0), c.row);
     }
 
@@ -203,7 +203,7 @@ TEST(sqlTableColumns, MovingColumns)
     t->AddForeignKeyColumn(0, t.get(), 1);
     t->AddRowMap("A,C");
     t->MoveColumn(3 - 1, 0); // A in front of C: B, A, C
-    EXPECT_EQ(Names(*t), "B,A,C");
+    EXPECT_EQ(ColumnNames(*t), "B,A,C");
     EXPECT_EQ(t->GetPrimary(), sqlIndexArray{1});
     EXPECT_EQ(t->GetVisibleColumns(), (sqlIndexArray{1, 0, 2}));
     EXPECT_EQ(t->GetForeignKey(0)->GetColumns(), sqlIndexArray{1});
@@ -350,11 +350,11 @@ TEST(sqlTableColumns, ContentsAndNewTables)
     EXPECT_EQ(t.GetFirstFilledColumn({2}), -1);
 
     std::unique_ptr<sqlTable> clone(t.CloneColumns());
-    EXPECT_EQ(Names(*clone), "Nom,N,Vide");
+    EXPECT_EQ(ColumnNames(*clone), "Nom,N,Vide");
     EXPECT_EQ(clone->GetNbRows(), 0);
     EXPECT_EQ(clone->GetName(), "");
     std::unique_ptr<sqlTable> some(t.CopyColumns("N, Nom"));
-    EXPECT_EQ(Names(*some), "N,Nom");
+    EXPECT_EQ(ColumnNames(*some), "N,Nom");
     ASSERT_EQ(some->GetNbRows(), 2);
     EXPECT_EQ(Row(*some, 1), "00007,Li");
     EXPECT_EQ(Row(*some, 0), "-,Dupont");

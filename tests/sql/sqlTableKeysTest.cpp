@@ -29,11 +29,6 @@ std::unique_ptr<sqlTable> Events()
     t->AddColumnChar("Libelle");
     return t;
 }
-
-std::string Utf8(const wxString& text)
-{
-    return advCharset::ToUTF8(text);
-}
 } // namespace
 
 TEST(sqlTableKeys, PrimaryColumnsAndWhere)
@@ -98,7 +93,8 @@ TEST(sqlTableKeys, ForeignKeyWhereCases)
         if (!c.null)
             own.SetCell(c.ownColumn, r, c.text);
         own.AddForeignKeyColumn(c.ownColumn, &target, c.referencedColumn);
-        EXPECT_EQ(Utf8(own.GetForeignKeyWhere(own.GetForeignKey(0), r, c.referenced)), Utf8(c.where));
+        EXPECT_EQ(advCharset::ToUTF8(own.GetForeignKeyWhere(own.GetForeignKey(0), r, c.referenced)),
+                  advCharset::ToUTF8(c.where));
     }
 }
 

@@ -21,7 +21,7 @@
 
 namespace
 {
-constexpr int kNull = -1000000;
+constexpr int kNullTime = -1000000;
 
 class sqlTableRank : public ::testing::Test
 {
@@ -35,7 +35,7 @@ protected:
 };
 
 // "Nom" (text), "Cat" (text), "Tps" (chrono), "Pts" (double), "Clt" (rank).
-std::unique_ptr<sqlTable> Competitors()
+std::unique_ptr<sqlTable> Standings()
 {
     auto t = std::make_unique<sqlTable>("Classement");
     t->AddColumnChar("Nom");
@@ -51,7 +51,7 @@ int Add(sqlTable& t, const char* name, const char* category, int time, double po
     const int r = t.AddRow();
     t.SetCell(0, r, name);
     t.SetCell(1, r, category);
-    if (time == kNull)
+    if (time == kNullTime)
         t.SetCellNull(2, r);
     else
         t.SetCellInt(2, r, time);
@@ -115,7 +115,7 @@ int RankOf(const sqlTable& t, const char* name, int rankColumn = 4)
 
 TEST_F(sqlTableRank, KeyTexts)
 {
-    auto t = Competitors();
+    auto t = Standings();
     t->AddColumnLong("Bib");
     t->AddColumn(new sqlField(new sqlChronoInv(), "Inv"));
     t->AddColumnDate("Date");
@@ -204,7 +204,7 @@ TEST_F(sqlTableRank, SharedRanks)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.order);
-        auto t = Competitors();
+        auto t = Standings();
         const size_t n = std::max(c.times.size(), c.points.size());
         for (size_t i = 0; i < n; ++i)
         {
@@ -234,7 +234,7 @@ TEST_F(sqlTableRank, StatusesAreUnrankedUnlessNullOk)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.order);
-        auto t = Competitors();
+        auto t = Standings();
         Add(*t, "A", "F", 61000);
         Add(*t, "B", "F", 59000);
         Add(*t, "C", "F", dnf);
@@ -262,7 +262,7 @@ TEST_F(sqlTableRank, StatusBeforeTheTimesStillTakesItsPosition)
     sqlRankingStatus::Reset();
     sqlRankingStatus::Load(wxString::FromUTF8(path.string()));
     std::filesystem::remove(path);
-    auto t = Competitors();
+    auto t = Standings();
     Add(*t, "A", "F", 61000);
     Add(*t, "B", "F", -5);
     Add(*t, "C", "F", 59000);
@@ -273,7 +273,7 @@ TEST_F(sqlTableRank, StatusBeforeTheTimesStillTakesItsPosition)
 
 TEST_F(sqlTableRank, TextAndDateKeysRankEmptyValues)
 {
-    auto t = Competitors();
+    auto t = Standings();
     const int date = t->AddColumnDate("Date");
     Add(*t, "A", "", 1);
     Add(*t, "B", "X", 1);
@@ -293,7 +293,7 @@ TEST_F(sqlTableRank, TextAndDateKeysRankEmptyValues)
 
 TEST_F(sqlTableRank, GroupsRestartTheCount)
 {
-    auto t = Competitors();
+    auto t = Standings();
     const int points = t->AddColumnLong("Points");
     struct Row
     {
@@ -310,7 +310,7 @@ TEST_F(sqlTableRank, GroupsRestartTheCount)
     EXPECT_EQ("C:1 A:2 B:1", Ranks(*t));
 
     // Two group columns, shared ranks and statuses inside the groups.
-    auto u = Competitors();
+    auto u = Standings();
     const int sex = u->AddColumnChar("Sexe");
     struct Competitor
     {
@@ -331,7 +331,7 @@ TEST_F(sqlTableRank, GroupsRestartTheCount)
 
 TEST_F(sqlTableRank, BadRankColumnDoesNothing)
 {
-    auto t = Competitors();
+    auto t = Standings();
     Add(*t, "A", "F", 61000);
     Add(*t, "B", "F", 59000);
     AssertCounter asserts;
@@ -351,12 +351,12 @@ TEST_F(sqlTableRank, RanksFollowTheKeyTextDefinition)
     for (int round = 0; round < 20; ++round)
     {
         SCOPED_TRACE(round);
-        auto t = Competitors();
+        auto t = Standings();
         const int bib = t->AddColumnLong("Bib");
         for (int i = 0; i < 200; ++i)
         {
             const int pick = static_cast<int>(random() % 10);
-            const int time = pick == 0   ? kNull
+            const int time = pick == 0   ? kNullTime
                              : pick == 1 ? statuses[random() % 5]
                                          : 50000 + static_cast<int>(random() % 40) * 100;
             const double points = pick == 2 ? -1 : (random() % 20) / 2.0 + (random() % 3 == 0 ? 1e-9 : 0.0);
@@ -443,7 +443,7 @@ TEST_F(sqlTableRank, IncrementalKeysOfEveryForm)
         for (const Case& c : cases)
         {
             SCOPED_TRACE(::testing::Message() << "form " << form << ": " << c.name);
-            auto t = Competitors();
+            auto t = Standings();
             const int position = t->AddColumnLong("Pos");
             // Keys of value v: time v seconds, position v, points 10 - v.
             auto timeText = [](int v) { return v ? wxString::Format("%d", v * 1000) : wxString(); };
@@ -453,7 +453,7 @@ TEST_F(sqlTableRank, IncrementalKeysOfEveryForm)
             const char* names[] = {"A", "B", "C", "D", "E"};
             for (int i = 0; i < 5; ++i)
             {
-                const int r = Add(*t, names[i], "F", keys[i] ? keys[i] * 1000 : kNull, keys[i] ? 10 - keys[i] : -1);
+                const int r = Add(*t, names[i], "F", keys[i] ? keys[i] * 1000 : kNullTime, keys[i] ? 10 - keys[i] : -1);
                 if (keys[i])
                     t->SetCellInt(position, r, keys[i]);
                 else
@@ -480,7 +480,7 @@ TEST_F(sqlTableRank, IncrementalKeysOfEveryForm)
 
 TEST_F(sqlTableRank, IncrementalDoubleKey)
 {
-    auto t = Competitors();
+    auto t = Standings();
     struct Row
     {
         const char* name;
@@ -518,13 +518,13 @@ TEST_F(sqlTableRank, IncrementalLongKey)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        auto t = Competitors();
+        auto t = Standings();
         struct Row
         {
             const char* name;
             int time;
             int rank;
-        } rows[] = {{"A", 50000, 1}, {"B", 52000, 2}, {"C", 52000, 2}, {"D", 55000, 4}, {"E", kNull, -1}};
+        } rows[] = {{"A", 50000, 1}, {"B", 52000, 2}, {"C", 52000, 2}, {"D", 55000, 4}, {"E", kNullTime, -1}};
         for (const Row& row : rows)
         {
             const int r = Add(*t, row.name, "F", row.time);
@@ -539,7 +539,7 @@ TEST_F(sqlTableRank, IncrementalLongKey)
 
 TEST_F(sqlTableRank, IncrementalKeepsToTheGroup)
 {
-    auto t = Competitors();
+    auto t = Standings();
     struct Row
     {
         const char* name;
@@ -554,7 +554,7 @@ TEST_F(sqlTableRank, IncrementalKeepsToTheGroup)
     t->UpdateRankLongByName(t->GetRow(3), "Tps", "Clt", 53000, 50500, "Cat");
     EXPECT_EQ("A:2 B:2 C:1 D:1", Ranks(*t));
     // The result is that of a full ranking of the groups.
-    auto full = Competitors();
+    auto full = Standings();
     for (int r = 0; r < t->GetNbRows(); ++r)
         Add(*full, rows[r].name, rows[r].category, t->GetCellInt(2, r));
     full->SetRanking("Clt", "Tps", "Cat");
@@ -564,7 +564,7 @@ TEST_F(sqlTableRank, IncrementalKeepsToTheGroup)
 
 TEST_F(sqlTableRank, IncrementalInverseTimes)
 {
-    auto t = Competitors();
+    auto t = Standings();
     const int inv = t->AddColumn(new sqlField(new sqlChronoInv(), "Dist"));
     struct Row
     {
@@ -587,7 +587,7 @@ TEST_F(sqlTableRank, IncrementalInverseTimes)
 
 TEST_F(sqlTableRank, IncrementalTexts)
 {
-    auto t = Competitors();
+    auto t = Standings();
     const int run = t->AddColumnLong("Manche");
     struct Row
     {

@@ -3,7 +3,6 @@
 #include <functional>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -47,14 +46,6 @@ public:
 private:
     fs::path m_path;
 };
-
-std::string ReadBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 
 // Columns A (long) and B (text).
 std::unique_ptr<sqlTable> TwoColumns(const wxString& name = "T")
@@ -210,9 +201,9 @@ TEST(sqlTableText, ExportCsvBytesEndLinesWithCrLf)
     t->SetCell(1, 1, L"é;\"x\"");
     const std::string path = dir.File("out.csv");
     ASSERT_TRUE(t->ExportCSV(path, wxFONTENCODING_UTF8, ';'));
-    EXPECT_EQ(ReadBytes(path), "A;B;\r\n1;;\r\n2;\"\xC3\xA9;\"\"x\"\"\";\r\n");
+    EXPECT_EQ(FileBytes(path), "A;B;\r\n1;;\r\n2;\"\xC3\xA9;\"\"x\"\"\";\r\n");
     ASSERT_TRUE(t->ExportCSV(path, wxFONTENCODING_CP1252, ';'));
-    EXPECT_EQ(ReadBytes(path), "A;B;\r\n1;;\r\n2;\"\xE9;\"\"x\"\"\";\r\n");
+    EXPECT_EQ(FileBytes(path), "A;B;\r\n1;;\r\n2;\"\xE9;\"\"x\"\"\";\r\n");
 
     EXPECT_FALSE(t->ExportCSV(dir.File("missing/folder/out.csv"), wxFONTENCODING_UTF8, ';'));
 }
@@ -234,7 +225,7 @@ TEST(sqlTableText, ExportCsvReportsCellsWindows1252CannotHold)
     // warning line counts the cells that lost some (the header's included).
     MessageLines sink;
     ASSERT_TRUE(t->ExportCSV(path, wxFONTENCODING_CP1252, ';', &sink));
-    EXPECT_EQ(ReadBytes(path), "A;B;N\x9Cud ?;\r\n;\x80 \xE9;x;\r\n;?ukasz;x;\r\n;?? ?;x;\r\n;plain;?;\r\n");
+    EXPECT_EQ(FileBytes(path), "A;B;N\x9Cud ?;\r\n;\x80 \xE9;x;\r\n;?ukasz;x;\r\n;?? ?;x;\r\n;plain;?;\r\n");
     ASSERT_EQ(sink.lines.size(), 1u);
     EXPECT_EQ(sink.lines[0].second, advMESSAGE_WARNING);
     EXPECT_TRUE(sink.lines[0].first.Contains(" 4 cellule(s) ")) << sink.lines[0].first;
@@ -249,7 +240,7 @@ TEST(sqlTableText, ExportCsvReportsCellsWindows1252CannotHold)
     }
     MessageLines quiet;
     ASSERT_TRUE(t->ExportCSV(path, wxFONTENCODING_UTF8, ';', &quiet));
-    EXPECT_EQ(advCharset::FromUTF8(ReadBytes(path)).Freq(L'Ł'), 3);
+    EXPECT_EQ(advCharset::FromUTF8(FileBytes(path)).Freq(L'Ł'), 3);
     t->RemoveColumnAt(2);
     t->SetCell(1, 1, L"Zoé œ");
     t->SetCell(1, 2, L"€");

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 
 int RecordingPrompt::Message(const wxString& text, const wxString& caption, long style)
 {
@@ -50,4 +52,12 @@ std::string RunCommand(const std::string& command)
         out.append(block, n);
     ::pclose(pipe);
     return out;
+}
+
+std::string FileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
 }

@@ -50,6 +50,9 @@ private:
     long m_start;
 };
 
+// The whole content of a file; empty when it cannot be read.
+std::string FileBytes(const std::string& path);
+
 // A test service's setting from the environment. When it is missing the test
 // is skipped on a developer's machine and fails under CI (CI=true), so a
 // missing service is never passed over silently there.
