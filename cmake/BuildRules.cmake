@@ -1,0 +1,128 @@
+# Build rules every library, program and test binary of the tree takes, so
+# that the cost of a build per line of code stays low as the tree grows. They
+# are applied to every target once the whole tree is read: a new library or
+# test binary inherits them without a line of its own.
+
+option(RT_UNITY_BUILD "Compile each target's sources in batches (one translation unit per batch)" ON)
+set(RT_UNITY_BATCH_BYTES 90000 CACHE STRING
+    "Source bytes per unity batch: larger batches build faster from scratch, smaller ones rebuild faster after one change")
+
+# Debug information: line tables only. Sanitizer reports and backtraces keep
+# their file:line; objects, archives and links shrink several times.
+add_compile_options($<$<CONFIG:Debug>:-g1>)
+
+# A fast linker when the toolchain has one: the test binaries' links are the
+# critical path of a one-file change.
+include(CheckLinkerFlag)
+foreach(linker IN ITEMS lld mold)
+  check_linker_flag(CXX -fuse-ld=${linker} RT_HAVE_LINKER_${linker})
+  if(RT_HAVE_LINKER_${linker})
+    add_link_options(-fuse-ld=${linker})
+    break()
+  endif()
+endforeach()
+
+# The compiler cache, with the paths under the source root hashed relative to
+# it: a build in a fresh clone elsewhere (CI) hits what a build in another
+# folder left. Precompiled headers need the sloppiness below.
+find_program(RT_CCACHE ccache)
+find_program(RT_ENV env)
+if(RT_CCACHE AND RT_ENV)
+  set(_rt_launcher ${RT_ENV} CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=1
+      CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime ${RT_CCACHE})
+  set(CMAKE_C_COMPILER_LAUNCHER ${_rt_launcher})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${_rt_launcher})
+endif()
+
+# Unity batches. CMake's own UNITY_BUILD writes absolute paths into its batch
+# files, which makes every clone's batches miss the compiler cache; these
+# batches include their sources by paths relative to the source root instead.
+# Sources are batched in their listed order (neighbours share most headers) up
+# to RT_UNITY_BATCH_BYTES; a source marked SKIP_UNITY_BUILD_INCLUSION is
+# compiled alone. A batch is rewritten only when its list changes.
+macro(_rt_unity_flush)
+  list(LENGTH batch members)
+  if(members EQUAL 1)
+    list(APPEND kept ${batch})
+  elseif(members GREATER 1)
+    math(EXPR count "${count} + 1")
+    set(content "// Generated: one translation unit for these sources.\n")
+    foreach(member IN LISTS batch)
+      cmake_path(RELATIVE_PATH member BASE_DIRECTORY ${CMAKE_SOURCE_DIR})
+      string(APPEND content "#include \"${member}\"\n")
+    endforeach()
+    set(unity ${binary_dir}/unity/${target}_${count}.cpp)
+    file(CONFIGURE OUTPUT ${unity} CONTENT "${content}" @ONLY)
+    list(APPEND batches ${unity})
+  endif()
+  set(batch "")
+  set(batch_bytes 0)
+endmacro()
+
+function(rt_unity_batches target)
+  get_target_property(type ${target} TYPE)
+  if(NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$")
+    return()
+  endif()
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(source_dir ${target} SOURCE_DIR)
+  get_target_property(binary_dir ${target} BINARY_DIR)
+  set(kept "")
+  set(batches "")
+  set(batch "")
+  set(batch_bytes 0)
+  set(count 0)
+  foreach(source IN LISTS sources)
+    set(path "")
+    if(source MATCHES "\\.(cpp|cc|cxx)$" AND NOT source MATCHES "\\$<")
+      cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${source_dir} NORMALIZE OUTPUT_VARIABLE path)
+      get_source_file_property(skip ${path} TARGET_DIRECTORY ${target} SKIP_UNITY_BUILD_INCLUSION)
+      cmake_path(IS_PREFIX CMAKE_SOURCE_DIR ${path} NORMALIZE inside)
+      if(skip OR NOT inside)
+        set(path "")
+      endif()
+    endif()
+    if(NOT path)
+      list(APPEND kept ${source})
+      continue()
+    endif()
+    file(SIZE ${path} bytes)
+    math(EXPR total "${batch_bytes} + ${bytes}")
+    if(batch AND total GREATER RT_UNITY_BATCH_BYTES)
+      _rt_unity_flush()
+    endif()
+    list(APPEND batch ${path})
+    math(EXPR batch_bytes "${batch_bytes} + ${bytes}")
+  endforeach()
+  _rt_unity_flush()
+  if(batches)
+    set_property(TARGET ${target} PROPERTY SOURCES ${kept} ${batches})
+    # The batches name their sources from the source root. GCC's warning on
+    # classes deriving from file-local ones holds for headers, and inside a
+    # batch every source reads as one.
+    set_source_files_properties(${batches} TARGET_DIRECTORY ${target} PROPERTIES
+      INCLUDE_DIRECTORIES ${CMAKE_SOURCE_DIR}
+      COMPILE_OPTIONS $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  endif()
+endfunction()
+
+function(_rt_targets_of directory out)
+  get_property(targets DIRECTORY ${directory} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(children DIRECTORY ${directory} PROPERTY SUBDIRECTORIES)
+  foreach(child IN LISTS children)
+    _rt_targets_of(${child} more)
+    list(APPEND targets ${more})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+function(rt_apply_build_rules)
+  if(NOT RT_UNITY_BUILD)
+    return()
+  endif()
+  _rt_targets_of(${CMAKE_SOURCE_DIR} targets)
+  foreach(target IN LISTS targets)
+    rt_unity_batches(${target})
+  endforeach()
+endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL rt_apply_build_rules)
