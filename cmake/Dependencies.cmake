@@ -46,7 +46,6 @@ pkg_check_modules(EXPAT REQUIRED IMPORTED_TARGET GLOBAL expat)
 
 if(RT_BUILD_TESTS)
   find_package(GTest REQUIRED)
-  include(GoogleTest)
 endif()
 if(RT_BUILD_BENCH)
   find_package(benchmark REQUIRED)
