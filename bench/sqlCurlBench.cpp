@@ -28,6 +28,7 @@
 #include "sqlCURL.h"
 #include "sqlChrono.h"
 #include "sqlDate.h"
+#include "sqlTable.h"
 
 namespace
 {

@@ -18,6 +18,7 @@
 #include "benchRatio.h"
 #include "sqlChrono.h"
 #include "sqlMySQL.h"
+#include "sqlTable.h"
 
 namespace
 {

@@ -17,6 +17,7 @@
 #include "benchRatio.h"
 #include "sqlChrono.h"
 #include "sqlSQLite.h"
+#include "sqlTable.h"
 
 namespace
 {

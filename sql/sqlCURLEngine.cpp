@@ -12,6 +12,7 @@
 #include "sqlBase.h"
 #include "sqlCURL.h"
 #include "sqlMySQL.h"
+#include "sqlTable.h"
 
 namespace
 {

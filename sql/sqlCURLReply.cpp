@@ -12,6 +12,7 @@
 #include "sqlCURL.h"
 #include "sqlChronoTyping.h"
 #include "sqlDate.h"
+#include "sqlTable.h"
 
 namespace
 {

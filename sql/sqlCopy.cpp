@@ -6,6 +6,7 @@
 #include "advTools.h"
 #include "sqlBase.h"
 #include "sqlEngine.h"
+#include "sqlTable.h"
 
 namespace
 {

@@ -14,6 +14,7 @@
 #include "advPrompt.h"
 #include "advString.h"
 #include "advTools.h"
+#include "sqlTable.h"
 
 namespace
 {

@@ -15,7 +15,7 @@
 
 #include <wx/string.h>
 
-#include "sqlTable.h"
+#include "sqlTableFwd.h"
 
 class advMessage;
 class sqlBase;

@@ -8,6 +8,7 @@
 #include "advString.h"
 #include "advTools.h"
 #include "sqlEngine.h"
+#include "sqlTable.h"
 
 namespace
 {

@@ -14,6 +14,7 @@
 #include "advString.h"
 #include "advTools.h"
 #include "sqlDate.h"
+#include "sqlTable.h"
 
 namespace
 {

@@ -7,6 +7,7 @@
 #include "sqlChronoTyping.h"
 #include "sqlDate.h"
 #include "sqlMySQL.h"
+#include "sqlTable.h"
 
 namespace
 {

@@ -9,6 +9,7 @@
 #include "sqlChrono.h"
 #include "sqlChronoTyping.h"
 #include "sqlDate.h"
+#include "sqlTable.h"
 
 namespace
 {

@@ -10,6 +10,7 @@
 #include "sqlChronoTyping.h"
 #include "sqlDate.h"
 #include "sqlSQLite.h"
+#include "sqlTable.h"
 
 namespace
 {

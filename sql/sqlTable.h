@@ -22,6 +22,7 @@
 #include "sqlRow.h"
 #include "sqlRowMap.h"
 #include "sqlRowCondition.h"
+#include "sqlTableFwd.h"
 
 class sqlDate;
 class sqlDatetime;
@@ -30,8 +31,6 @@ class wxWindow;
 class wxTextOutputStream;
 class wxXmlNode;
 class advMessage;
-
-using sqlIndexArray = std::vector<int>;
 
 // A merged-cell region for display.
 class sqlCellSize : public wxObject

@@ -14,6 +14,7 @@
 #include "sqlCURLTestSupport.h"
 #include "sqlChrono.h"
 #include "sqlDate.h"
+#include "sqlTable.h"
 #include "testSupport.h"
 
 namespace

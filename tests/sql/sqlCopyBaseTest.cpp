@@ -9,6 +9,7 @@
 #include "sqlDate.h"
 #include "sqlMySQLTestSupport.h"
 #include "sqlSQLite.h"
+#include "sqlTable.h"
 
 namespace
 {

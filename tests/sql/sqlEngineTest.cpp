@@ -8,6 +8,7 @@
 #include "sqlChrono.h"
 #include "sqlEngine.h"
 #include "sqlEngineTestSupport.h"
+#include "sqlTable.h"
 #include "testSupport.h"
 
 using namespace sqlEngineTesting;

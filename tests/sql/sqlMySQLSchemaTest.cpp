@@ -5,6 +5,7 @@
 
 #include "sqlBase.h"
 #include "sqlMySQLTestSupport.h"
+#include "sqlTable.h"
 
 namespace
 {

@@ -12,6 +12,7 @@
 #include "sqlChrono.h"
 #include "sqlDate.h"
 #include "sqlEngineTestSupport.h"
+#include "sqlTable.h"
 #include "testSupport.h"
 
 using namespace sqlEngineTesting;
