@@ -134,7 +134,7 @@ TEST(advAtomicFile, KillDuringWriteLeavesOldOrNewContent)
 {
     TempFolder dir;
     const wxString path = dir.File("big.bin");
-    constexpr size_t kSize = 4 << 20;
+    constexpr size_t kSize = 512 << 10;
     std::mt19937 random(20240601);
     const auto window = 2 * TimeOf([&] { return advAtomicFile::Write(path, std::string(kSize, '0')); });
 

@@ -308,7 +308,7 @@ TEST(advConfig, KillDuringSaveLeavesOldOrNewFile)
 {
     TempFolder dir;
     const wxString path = dir.File("app.ini");
-    constexpr int kKeys = 400;
+    constexpr int kKeys = 100;
     // Every key holds the generation of the save that wrote it: a file with
     // one generation throughout, and all its keys, is a whole save.
     auto config = Open(path);

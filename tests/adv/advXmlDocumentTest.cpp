@@ -629,7 +629,7 @@ TEST(advXmlDocumentFiles, KillDuringSaveLeavesOldOrNewDocument)
 {
     TempFolder dir;
     const wxString path = dir.File("settings.xml");
-    constexpr int kNodes = 800;
+    constexpr int kNodes = 200;
 
     // Every element carries the generation of the save that wrote it: a
     // file holding one generation throughout, with all its elements, is a

@@ -475,7 +475,7 @@ TEST_F(CurlHttpTest, StalledTransferGivesUp)
 {
     std::string base;
     RT_REQUIRE_SERVICE("RT_HTTP_URL", base);
-    sqlCURL::SetTimeouts(5, 2);
+    sqlCURL::SetTimeouts(5, 1);
     CurlScratch scratch;
     CurlSink sink;
     const auto start = std::chrono::steady_clock::now();

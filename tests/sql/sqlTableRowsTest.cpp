@@ -1,5 +1,6 @@
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include <wx/xml/xml.h>
 
@@ -454,7 +455,14 @@ TEST(sqlTableRows, LinearLookups)
 
 TEST(sqlTableRows, HalvingSearchFindsEveryValue)
 {
-    for (int n = 1; n <= 300; ++n)
+    // Every small size, and the sizes around each power of two, where the
+    // halving of the row span changes its number of steps.
+    std::vector<int> sizes;
+    for (int n = 1; n <= 40; ++n)
+        sizes.push_back(n);
+    for (int power = 64; power <= 256; power *= 2)
+        sizes.insert(sizes.end(), {power - 1, power, power + 1});
+    for (int n : sizes)
     {
         SCOPED_TRACE(n);
         auto t = People();
