@@ -282,11 +282,11 @@ TEST(sqlBase, SaveXmlReadsBackOrIsRefused)
         auto source = Competition(2);
         source->GetTable("Epreuve")->SetCell(2, 1, c.text);
         ASSERT_TRUE(Competition(1)->SaveXML(path));
-        const std::string before = ReadBytes(path);
+        const std::string before = FileBytes(path);
         EXPECT_EQ(source->SaveXML(path), c.saved);
         if (!c.saved)
         {
-            EXPECT_EQ(ReadBytes(path), before);
+            EXPECT_EQ(FileBytes(path), before);
             fs::remove(path);
             continue;
         }
