@@ -168,7 +168,7 @@ wxString advString::ToHex(long value, int width)
         if (s.length() < w)
             s.Prepend(wxString(w - s.length(), '0'));
         else if (s.length() > w)
-            s.Truncate(w);
+            s.Remove(0, s.length() - w);
     }
     return s;
 }

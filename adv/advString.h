@@ -58,12 +58,15 @@ public:
     static wxString FromDouble(double value);
     // Digits of `value` in `base` (2..16, lower-case); empty for another base.
     static wxString IntToBase(long value, int base);
-    // Base 16; with width > 0, left-padded with "0" or cut to the first
-    // `width` characters (the most significant digits stay).
+    // Base 16; with width > 0, left-padded with "0" or cut to the last
+    // `width` characters: the low digits stay, as fixed-width fields of
+    // device frames and checksums expect (4660 with width 2 gives "34").
     static wxString ToHex(long value, int width = 0);
 
     // ---- Text to numbers and tests ----
-    // Read as base 16 up to the first character that is not a hex digit.
+    // Read as base 16 up to the first character that is not a hex digit
+    // (blanks, a sign and "0x" may come first; 64 bits: eight "f" digits
+    // give 4294967295).
     static long HexToLong(const wxString& text);
     // The whole text reads as a base-10 long.
     static bool IsLong(const wxString& text);

@@ -509,6 +509,12 @@ bool advTools::UncompressText(const void* data, size_t length, wxString& text, w
 
 bool advTools::ZipFiles(const wxString& archive, const wxArrayString& paths)
 {
+    return ZipFiles(archive, paths, BACKUP_ARCHIVE_COMMENT, true);
+}
+
+bool advTools::ZipFiles(const wxString& archive, const wxArrayString& paths, const wxString& comment,
+                        bool fullPath)
+{
     std::unique_ptr<wxFFileOutputStream> file;
     {
         wxLogNull quiet;
@@ -520,7 +526,8 @@ bool advTools::ZipFiles(const wxString& archive, const wxArrayString& paths)
     {
         Cp1252Conv conv;
         wxZipOutputStream zip(*file, -1, conv);
-        zip.SetComment(BACKUP_ARCHIVE_COMMENT);
+        if (!comment.empty())
+            zip.SetComment(comment);
         std::vector<char> block(kCopyBlock);
         for (const wxString& path : paths)
         {
@@ -535,7 +542,7 @@ bool advTools::ZipFiles(const wxString& archive, const wxArrayString& paths)
                 ok = false;
                 break;
             }
-            if (!zip.PutNextEntry(path, wxDateTime::Now()))
+            if (!zip.PutNextEntry(fullPath ? path : wxFileName(path).GetFullName(), wxDateTime::Now()))
             {
                 ok = false;
                 break;

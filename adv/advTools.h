@@ -104,6 +104,11 @@ public:
     // path as passed. False when the archive cannot be written or a file
     // cannot be read; no partial archive is left then.
     static bool ZipFiles(const wxString& archive, const wxArrayString& paths);
+    // The same for archives of other uses: the archive comment (none when
+    // empty) and, with fullPath false, entries named after each file's name
+    // alone (two files of the same name then give two entries of that name).
+    static bool ZipFiles(const wxString& archive, const wxArrayString& paths, const wxString& comment,
+                         bool fullPath);
     // Extracts every entry under `target` (empty: "tmp" of the writable
     // folder) and appends the written paths to `files`; entries whose names
     // would leave the target (absolute, or with a ".." step) are skipped with

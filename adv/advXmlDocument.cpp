@@ -672,11 +672,11 @@ bool advXmlDocument::LoadAsAppSettings()
     return ok;
 }
 
-bool advXmlDocument::SaveTo(const wxString& path) const
+bool advXmlDocument::SaveTo(const wxString& path, int indent) const
 {
     wxString error;
     if (!advAtomicFile::Write(
-            path, [this](wxOutputStream& out) { return Save(out, 2); }, &error))
+            path, [this, indent](wxOutputStream& out) { return Save(out, indent); }, &error))
     {
         wxLogError("%s", error);
         return false;
@@ -694,6 +694,13 @@ bool advXmlDocument::SaveFile() const
     if (!advTools::Assert(!m_fileName.empty()))
         return false;
     return SaveTo(m_fileName);
+}
+
+bool advXmlDocument::SaveFile(const wxString& path, int indent) const
+{
+    if (!advTools::Assert(!path.empty()))
+        return false;
+    return SaveTo(path, indent);
 }
 
 // ---- Search and navigation ----

@@ -81,6 +81,9 @@ public:
     // Saves to the remembered file, indentation 2, replacing it atomically;
     // false (with an assertion) without a file name.
     bool SaveFile() const;
+    // Saves to that file with that indentation step, replacing it
+    // atomically (the remembered name is left as it is).
+    bool SaveFile(const wxString& path, int indent) const;
     const wxString& GetFileName() const { return m_fileName; }
 
     // ---- Search and navigation ----
@@ -155,7 +158,7 @@ public:
     bool SetMainAttribute(const wxString& section, const wxString& attribute, const wxString& value);
 
 private:
-    bool SaveTo(const wxString& path) const;
+    bool SaveTo(const wxString& path, int indent = 2) const;
 
     wxString m_fileName;
 };

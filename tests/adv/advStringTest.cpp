@@ -60,7 +60,7 @@ TEST(advStringNumbers, BasesAndHex)
     for (const auto& c : cases)
         EXPECT_EQ(advString::IntToBase(c.value, c.base), c.expected) << c.value << " base " << c.base;
     EXPECT_EQ(advString::ToHex(255, 4), "00ff");
-    EXPECT_EQ(advString::ToHex(4660, 2), "12");
+    EXPECT_EQ(advString::ToHex(4660, 2), "34");
     EXPECT_EQ(advString::ToHex(4660, 0), "1234");
     EXPECT_EQ(advString::HexToLong("1aZ"), 26);
     EXPECT_EQ(advString::HexToLong("ffffffff"), 4294967295L);
