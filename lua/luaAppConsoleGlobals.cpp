@@ -91,33 +91,6 @@ void PushKeyValue(lua_State* state, sqlKeyValue* values)
     }
 }
 
-// Writes the table at `index` into the node: sub-tables become child
-// elements named after their keys, strings and numbers attributes.
-bool WriteTableToXml(lua_State* state, int index, wxXmlNode* node, int depth = 0)
-{
-    if (!state || !node || !lua_istable(state, index) || !lua_checkstack(state, 3))
-        return false;
-    if (!advTools::Assert(depth < luaTable::kMaxDepth))
-        return false;
-    index = lua_absindex(state, index);
-    luaStackGuard guard(state);
-    lua_pushnil(state);
-    while (lua_next(state, index) != 0)
-    {
-        const wxString key = luaText::ValueText(state, -2);
-        const int type = lua_type(state, -1);
-        if (type == LUA_TTABLE)
-        {
-            auto child = new wxXmlNode(wxXML_ELEMENT_NODE, key);
-            node->AddChild(child);
-            WriteTableToXml(state, -1, child, depth + 1);
-        }
-        else if (type == LUA_TSTRING || type == LUA_TNUMBER)
-            node->AddAttribute(key, luaText::ValueText(state, -1));
-        lua_pop(state, 1);
-    }
-    return true;
-}
 } // namespace
 
 // =============================================================== reading globals
@@ -217,7 +190,7 @@ sqlTable* luaAppConsole::GetGlobalSqlTable(const wxString& name)
 wxXmlNode* luaAppConsole::GetGlobalXmlNode(const wxString& name)
 {
     return GetGlobalObject<wxXmlNode>(m_state, name, [](lua_State* state) {
-        return luaTools::TestHandle(state, -1, luaTools::kMetaXmlNode);
+        return luaTools::CheckXmlNode(state, -1);
     });
 }
 
@@ -348,7 +321,15 @@ bool SetGlobalHandle(lua_State* state, const wxString& name, const char* metatab
 
 bool luaAppConsole::SetGlobalXmlNode(const wxString& name, wxXmlNode* node)
 {
-    return SetGlobalHandle(m_state, name, luaTools::kMetaXmlNode, node, true);
+    if (!advTools::Assert(m_state != nullptr && !name.empty()))
+        return false;
+    lua_checkstack(m_state, 1);
+    if (node)
+        luaTools::PushXmlNode(m_state, node);
+    else
+        lua_pushnil(m_state);
+    SetGlobalFromTop(m_state, name);
+    return true;
 }
 
 bool luaAppConsole::SetGlobalMessage(const wxString& name, advMessage* sink)
@@ -502,7 +483,7 @@ bool luaAppConsole::CallGlobalXml(const wxString& name, wxXmlDocument& document)
     document.SetRoot(root);
     bool ok = false;
     CallScript(m_state, wxString(), name, NoArguments,
-               [&](int base) { ok = lua_istable(m_state, base + 1) && WriteTableToXml(m_state, base + 1, root); });
+               [&](int base) { ok = lua_istable(m_state, base + 1) && luaTools::WriteTableToXml(m_state, base + 1, root); });
     return ok;
 }
 
@@ -613,7 +594,7 @@ bool luaAppConsole::CallTableFunctionRecordXml(lua_State* state, const wxString&
                                  [&] {
                                      PushRecordCopy(state, arguments, 0);
                                      if (node)
-                                         luaTools::PushHandle(state, luaTools::kMetaXmlNode, node);
+                                         luaTools::PushXmlNode(state, node);
                                      return node ? 2 : 1;
                                  },
                                  NoResults);
@@ -644,7 +625,7 @@ bool luaAppConsole::CallTableFunctionSqlTableXml(lua_State* state, const wxStrin
                                  [&] {
                                      PushKeyValue(state, arguments);
                                      if (node)
-                                         luaTools::PushHandle(state, luaTools::kMetaXmlNode, node);
+                                         luaTools::PushXmlNode(state, node);
                                      return node ? 2 : 1;
                                  },
                                  NoResults);
@@ -656,7 +637,7 @@ bool luaAppConsole::CallTableFunctionXml(lua_State* state, const wxString& table
     return !table.empty() && CallScript(
                                  state, table, function,
                                  [&] {
-                                     luaTools::PushHandle(state, luaTools::kMetaXmlNode, node);
+                                     luaTools::PushXmlNode(state, node);
                                      return 1;
                                  },
                                  NoResults);

@@ -29,6 +29,8 @@ inline constexpr const char kMetaXmlDocument[] = "metatable_xmlDocument";
 inline constexpr const char kMetaXmlNode[] = "metatable_xmlNode";
 inline constexpr const char kMetaWnd[] = "metatable_wnd";
 inline constexpr const char kMetaTemplate[] = "metatable_template";
+inline constexpr const char kMetaXmlAttribute[] = "metatable_xmlAttribute";
+inline constexpr const char kMetaCircularBuffer[] = "metatable_circularBuffer";
 
 // ---- argument readers -----------------------------------------------------
 // A boolean only; no text or number counts as one.

@@ -5,23 +5,44 @@
 #include <lua.hpp>
 
 #include "advTools.h"
+#include "luaCoreLibraries.h"
 #include "luaTools.h"
 
 namespace
 {
-std::array<luaLibraries::Opener, static_cast<size_t>(luaLibrary::Count)>& Openers()
-{
-    static std::array<luaLibraries::Opener, static_cast<size_t>(luaLibrary::Count)> openers{};
-    return openers;
-}
-
-luaLibraries::KeyValuePush g_keyValuePush = nullptr;
-luaLibraries::KeyValueRead g_keyValueRead = nullptr;
+using OpenerArray = std::array<luaLibraries::Opener, static_cast<size_t>(luaLibrary::Count)>;
 
 size_t Slot(luaLibrary library)
 {
     return static_cast<size_t>(library);
 }
+
+// The libraries of this layer are there from the start; the higher layers
+// install theirs at start-up.
+OpenerArray CoreOpeners()
+{
+    OpenerArray openers{};
+    openers[Slot(luaLibrary::App)] = &luaCoreLibraries::OpenApp;
+    openers[Slot(luaLibrary::Message)] = &luaCoreLibraries::OpenMessage;
+    openers[Slot(luaLibrary::Chrono)] = &luaCoreLibraries::OpenChrono;
+    openers[Slot(luaLibrary::Ranking)] = &luaCoreLibraries::OpenRanking;
+    openers[Slot(luaLibrary::StringExtensions)] = &luaCoreLibraries::OpenStringExtensions;
+    openers[Slot(luaLibrary::TableExtensions)] = &luaCoreLibraries::OpenTableExtensions;
+    openers[Slot(luaLibrary::KeyValue)] = &luaCoreLibraries::OpenKeyValue;
+    openers[Slot(luaLibrary::NumberForms)] = &luaCoreLibraries::OpenNumberForms;
+    openers[Slot(luaLibrary::CircularBuffer)] = &luaCoreLibraries::OpenCircularBuffer;
+    openers[Slot(luaLibrary::Xml)] = &luaCoreLibraries::OpenXml;
+    return openers;
+}
+
+OpenerArray& Openers()
+{
+    static OpenerArray openers = CoreOpeners();
+    return openers;
+}
+
+luaLibraries::KeyValuePush g_keyValuePush = &luaCoreLibraries::PushKeyValue;
+luaLibraries::KeyValueRead g_keyValueRead = &luaCoreLibraries::ReadKeyValue;
 
 // Runs the opener of the library whose slot is the argument; any Lua error
 // it raises is caught by the protected call around it.

@@ -4,7 +4,8 @@
 // engine, the window libraries beside the windows...), which is built after
 // this one; each installs its opening function here once at start-up, and
 // every state builder opens, in its own order, the libraries installed so
-// far. A library nobody installed is simply missing from the state.
+// far. A library nobody installed is simply missing from the state. The
+// libraries of this layer (luaCoreLibraries.h) are installed from the start.
 #pragma once
 
 struct lua_State;

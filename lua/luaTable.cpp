@@ -638,12 +638,12 @@ sqlBase* luaTable::GetSqlBase(const luaKey& key)
 
 advXmlDocument* luaTable::GetXmlDocument(const luaKey& key)
 {
-    LUATABLE_READ_KEY(nullptr, HandleObject<advXmlDocument>(m_state, -1, luaTools::kMetaXmlDocument));
+    LUATABLE_READ_KEY(nullptr, luaTools::CheckXmlDocument(m_state, -1));
 }
 
 wxXmlNode* luaTable::GetXmlNode(const luaKey& key)
 {
-    LUATABLE_READ_KEY(nullptr, HandleObject<wxXmlNode>(m_state, -1, luaTools::kMetaXmlNode));
+    LUATABLE_READ_KEY(nullptr, luaTools::CheckXmlNode(m_state, -1));
 }
 
 wxObject* luaTable::GetWnd(const luaKey& key)
@@ -711,7 +711,7 @@ sqlTable* luaTable::GetSqlTablePointerAt(int i)
 
 wxXmlNode* luaTable::GetXmlNodeAt(int i)
 {
-    LUATABLE_READ_AT(nullptr, HandleObject<wxXmlNode>(m_state, -1, luaTools::kMetaXmlNode));
+    LUATABLE_READ_AT(nullptr, luaTools::CheckXmlNode(m_state, -1));
 }
 
 int luaTable::GetTableCountAt(int i)
@@ -899,12 +899,12 @@ luaTable& luaTable::SetBitmap(const luaKey& key, advBitmap* bitmap)
 
 luaTable& luaTable::SetXmlDocument(const luaKey& key, advXmlDocument* document)
 {
-    LUATABLE_WRITE_KEY(luaTools::PushHandle(m_state, luaTools::kMetaXmlDocument, document));
+    LUATABLE_WRITE_KEY(luaTools::PushXmlDocument(m_state, document));
 }
 
 luaTable& luaTable::SetXmlNode(const luaKey& key, wxXmlNode* node)
 {
-    LUATABLE_WRITE_KEY(luaTools::PushHandle(m_state, luaTools::kMetaXmlNode, node));
+    LUATABLE_WRITE_KEY(luaTools::PushXmlNode(m_state, node));
 }
 
 luaTable& luaTable::SetSqlBase(const luaKey& key, sqlBase* base)
@@ -985,7 +985,7 @@ int luaTable::InsertLightUserData(void* value, int position)
 
 int luaTable::InsertXmlNode(wxXmlNode* node, int position)
 {
-    LUATABLE_INSERT(luaTools::PushHandle(m_state, luaTools::kMetaXmlNode, node));
+    LUATABLE_INSERT(luaTools::PushXmlNode(m_state, node));
 }
 
 int luaTable::InsertNewTable(int position)
@@ -1526,13 +1526,13 @@ int luaTable::PushField(const luaKey& key)
 void luaTable::PushXmlDocument(advXmlDocument* document)
 {
     if (m_state && CheckStack(3))
-        luaTools::PushHandle(m_state, luaTools::kMetaXmlDocument, document);
+        luaTools::PushXmlDocument(m_state, document);
 }
 
 void luaTable::PushXmlNode(wxXmlNode* node)
 {
     if (m_state && CheckStack(3))
-        luaTools::PushHandle(m_state, luaTools::kMetaXmlNode, node);
+        luaTools::PushXmlNode(m_state, node);
 }
 
 void luaTable::PushSqlBase(sqlBase* base)

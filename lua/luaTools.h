@@ -24,11 +24,14 @@
 
 class advCircularBuffer;
 class advMessage;
+class advXmlDocument;
 class sqlBase;
 class sqlRecord;
 class sqlTable;
 class vpeObject;
 class wxObject;
+class wxXmlAttribute;
+class wxXmlNode;
 struct vpeColor;
 
 namespace luaTools
@@ -284,6 +287,31 @@ void PushWnd(lua_State* state, wxObject* window);
 // The template held by a "template" handle (the caller checks its class).
 wxObject* CheckTemplate(lua_State* state, int index);
 void PushTemplate(lua_State* state, wxObject* layout);
+
+// --------------------------------------------- byte buffer and XML handles
+// Reference handles (luaCoreLibraries.h): a null object still pushes a
+// handle, one that holds nothing.
+void PushCircularBuffer(lua_State* state, advCircularBuffer* buffer);
+advCircularBuffer* CheckCircularBuffer(lua_State* state, int index);
+// XML handles answer null once the XML library released what they designate
+// (a deleted document or node, a document loaded again, a replaced root, a
+// removed attribute), even when its memory went to a new object since.
+// Whoever else releases a tree that scripts can reach forgets it first
+// (ReleaseXmlNode).
+void PushXmlDocument(lua_State* state, advXmlDocument* document);
+advXmlDocument* CheckXmlDocument(lua_State* state, int index);
+void PushXmlNode(lua_State* state, wxXmlNode* node);
+wxXmlNode* CheckXmlNode(lua_State* state, int index);
+void PushXmlAttribute(lua_State* state, wxXmlAttribute* attribute);
+wxXmlAttribute* CheckXmlAttribute(lua_State* state, int index);
+// Releases a parentless node held by the handle at the index, with its
+// whole tree, and empties the handle; false when it holds none.
+bool ReleaseXmlNode(lua_State* state, int index);
+// Writes the table at the index into the node: for each pair, the key read
+// as text, a sub-table becomes a child element named after the key, filled
+// the same way; a string or number an attribute. Other values are skipped.
+// False without state, node or table (or beyond the nesting limit).
+bool WriteTableToXml(lua_State* state, int index, wxXmlNode* node);
 
 // ----------------------------------------------------------- cell references
 // Rewrites every "$(...)" of the expression, in place, into GetCell calls on

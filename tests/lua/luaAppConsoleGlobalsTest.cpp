@@ -402,6 +402,8 @@ sqlTable* KeyValueTable()
 
 TEST_F(LuaConsoleGlobalsTest, KeyValueCallsUseTheInstalledConversions)
 {
+    const auto push = luaLibraries::GetKeyValuePush();
+    const auto read = luaLibraries::GetKeyValueRead();
     luaLibraries::SetKeyValueForms(PushTestKeyValue, ReadTestKeyValue);
     std::unique_ptr<sqlTable> arguments(KeyValueTable());
     const int row = arguments->AddRow();
@@ -425,5 +427,5 @@ TEST_F(LuaConsoleGlobalsTest, KeyValueCallsUseTheInstalledConversions)
     EXPECT_EQ(console.GetGlobalString("usb", ""), "line\r");
     EXPECT_FALSE(luaAppConsole::CallFunctionSqlTable(state, "Missing", kv(arguments.get())));
     EXPECT_EQ(Top(), 0);
-    luaLibraries::SetKeyValueForms(nullptr, nullptr);
+    luaLibraries::SetKeyValueForms(push, read);
 }
