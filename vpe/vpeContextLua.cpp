@@ -77,8 +77,8 @@ const std::unordered_map<std::string, Handler>& KeyTable()
          }},
         {"node",
          [](vpeContext& c, lua_State* L, int i) {
-             if (void* node = luaTools::TestHandle(L, i, luaTools::kMetaXmlNode))
-                 c.SetNode(static_cast<wxXmlNode*>(node));
+             if (wxXmlNode* node = luaTools::CheckXmlNode(L, i))
+                 c.SetNode(node);
          }},
         {"image_type", [](vpeContext& c, lua_State* L, int i) { c.SetImageType(Int(L, i)); }},
         {"image_adjust",

@@ -310,13 +310,9 @@ void advTemplateConsole::Clear()
             {
                 lua_pushstring(state, "node");
                 lua_rawget(state, -2);
-                if (void* block = luaTools::TestUserData(state, -1, luaTools::kMetaXmlNode))
-                {
-                    // The handle is emptied too: nothing can reach the node again.
-                    delete *static_cast<wxXmlNode**>(block);
-                    *static_cast<wxXmlNode**>(block) = nullptr;
+                // The handle is emptied too: nothing can reach the node again.
+                if (luaTools::ReleaseXmlNode(state, -1))
                     ++deleted;
-                }
                 lua_pop(state, 1);
             }
             lua_pop(state, 1);
