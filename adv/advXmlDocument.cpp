@@ -482,7 +482,11 @@ int CheckTree(wxXmlNode* top, wxString& why)
                 node->GetContent().find("?>") != wxString::npos)
                 why = L"instruction impossible en XML";
             break;
+        case wxXML_DOCUMENT_NODE:
+            break;
         default:
+            // Kinds the window library's writer has no form for.
+            why = wxString::Format(L"nœud de type %d impossible à écrire", static_cast<int>(node->GetType()));
             break;
         }
     });
