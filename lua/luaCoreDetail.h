@@ -3,12 +3,16 @@
 // their C functions.
 #pragma once
 
-#include <string>
 #include <unordered_set>
 
+#include <lua.hpp>
 #include <wx/string.h>
 
-struct lua_State;
+#include "advTools.h"
+#include "luaStackGuard.h"
+#include "luaTable.h"
+#include "luaText.h"
+
 class advCircularBuffer;
 class advXmlDocument;
 class wxXmlNode;
@@ -27,8 +31,6 @@ struct Owned
 
     // Byte buffers made by circularBuffer.Open and app.Compile.
     std::unordered_set<advCircularBuffer*> buffers;
-    // The chunks app.Compile made in this state: only these bytes run.
-    std::unordered_set<std::string> compiledChunks;
     // Documents made by xmlDocument.Create.
     std::unordered_set<advXmlDocument*> documents;
     // Nodes without parent that the scripts own: made by xmlNode.Create
@@ -59,4 +61,25 @@ bool IsInteger(lua_State* state, int index);
 // An integer argument read as a time value: integers as they are, floats
 // truncated, texts that are whole base-10 numbers; anything else gives def.
 int TimeArg(lua_State* state, int index, int def);
+
+// Calls visit(key, type) for each pair of the table at the index, in
+// traversal order, with the key read as text and the value on top of the
+// stack. False when the table lies deeper than the nesting limit (reported),
+// the stack cannot grow or visit answers false (the walk stops there); the
+// stack is left as it was.
+template <class Visit> bool ForEachPair(lua_State* state, int index, int depth, Visit visit)
+{
+    if (!advTools::Assert(depth < luaTable::kMaxDepth) || !lua_checkstack(state, 3))
+        return false;
+    index = lua_absindex(state, index);
+    luaStackGuard guard(state);
+    lua_pushnil(state);
+    while (lua_next(state, index) != 0)
+    {
+        if (!visit(luaText::ValueText(state, -2), lua_type(state, -1)))
+            return false;
+        lua_pop(state, 1);
+    }
+    return true;
+}
 } // namespace luaCore

@@ -7,7 +7,9 @@
 
 #include <cstdint>
 #include <ctime>
+#include <mutex>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include <lua.hpp>
@@ -339,6 +341,41 @@ int StringToTime(lua_State* L)
 
 // ------------------------------------------------------- compiled functions
 
+// The chunks app.Compile made in this process, in any state: only these
+// bytes run, since Lua does not check bytecode.
+class CompiledChunks
+{
+public:
+    void Add(std::string bytes)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_chunks.insert(std::move(bytes));
+    }
+    bool Has(const std::string& bytes)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_chunks.count(bytes) == 1;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::unordered_set<std::string> m_chunks;
+};
+
+CompiledChunks& Compiled()
+{
+    static CompiledChunks chunks;
+    return chunks;
+}
+
+// The bytes the buffer holds, left in it.
+std::string HeldBytes(advCircularBuffer& buffer)
+{
+    std::vector<unsigned char> held;
+    buffer.GetBytes(held, 0, -1);
+    return std::string(held.begin(), held.end());
+}
+
 int Compile(lua_State* L)
 {
     Owned* owned = OwnedBy(L);
@@ -350,9 +387,7 @@ int Compile(lua_State* L)
         delete buffer;
         return RefusedNil(L);
     }
-    std::vector<unsigned char> bytes;
-    buffer->GetBytes(bytes, 0, -1);
-    owned->compiledChunks.emplace(bytes.begin(), bytes.end());
+    Compiled().Add(HeldBytes(*buffer));
     owned->buffers.insert(buffer);
     luaTools::PushCircularBuffer(L, buffer);
     return 1;
@@ -378,15 +413,12 @@ const char* ReadChunk(lua_State*, void* data, size_t* size)
 }
 
 // Loads the buffer's bytes as a precompiled chunk, leaving the function on
-// the stack. Lua does not check bytecode, so only bytes that app.Compile
-// made in this state are loaded. The buffer keeps its bytes.
+// the stack; only bytes app.Compile made are loaded. The buffer keeps its
+// bytes.
 bool LoadCompiled(lua_State* L, advCircularBuffer* buffer, const wxString& name)
 {
-    Owned* owned = OwnedBy(L);
-    std::vector<unsigned char> held;
-    buffer->GetBytes(held, 0, -1);
-    const std::string bytes(held.begin(), held.end());
-    if (!owned || !owned->compiledChunks.count(bytes))
+    const std::string bytes = HeldBytes(*buffer);
+    if (!Compiled().Has(bytes))
     {
         luaTools::_luaError(L"app.Run : script compilé refusé (non compilé par ce programme)");
         return false;

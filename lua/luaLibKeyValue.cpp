@@ -40,15 +40,7 @@ using Nested = std::vector<std::unique_ptr<sqlKeyValue>>;
 // functions are passed over, anything else too, with a report.
 bool FillKeyValue(lua_State* L, int index, sqlKeyValue& values, Keeper keeper, Nested& nested, int depth)
 {
-    if (!advTools::Assert(depth < luaTable::kMaxDepth) || !lua_checkstack(L, 3))
-        return false;
-    index = lua_absindex(L, index);
-    luaStackGuard guard(L);
-    lua_pushnil(L);
-    while (lua_next(L, index) != 0)
-    {
-        const wxString key = luaText::ValueText(L, -2);
-        const int type = lua_type(L, -1);
+    return ForEachPair(L, index, depth, [&](const wxString& key, int type) {
         // The text form writes a nested table as rows of texts: a table
         // inside it would come back as the bare tag, so it is refused.
         if (keeper == Keeper::Caller && depth > 0 && (type == LUA_TTABLE || type == LUA_TUSERDATA))
@@ -104,9 +96,8 @@ bool FillKeyValue(lua_State* L, int index, sqlKeyValue& values, Keeper keeper, N
             advTools::Assert(false);
             break;
         }
-        lua_pop(L, 1);
-    }
-    return true;
+        return true;
+    });
 }
 
 bool IsKeyValueShape(const sqlTable& table)

@@ -125,32 +125,6 @@ bool CanAdopt(Owned* owned, wxXmlNode* child, const wxXmlNode* parent)
                             !IsWithin(parent, child));
 }
 
-// Kinds of node a document can be written with.
-bool IsWritable(const wxXmlNode* top)
-{
-    std::vector<const wxXmlNode*> pending{top};
-    while (!pending.empty())
-    {
-        const wxXmlNode* node = pending.back();
-        pending.pop_back();
-        switch (node->GetType())
-        {
-        case wxXML_ELEMENT_NODE:
-        case wxXML_TEXT_NODE:
-        case wxXML_CDATA_SECTION_NODE:
-        case wxXML_COMMENT_NODE:
-        case wxXML_PI_NODE:
-        case wxXML_DOCUMENT_NODE:
-            break;
-        default:
-            return false;
-        }
-        for (const wxXmlNode* child = node->GetChildren(); child; child = child->GetNext())
-            pending.push_back(child);
-    }
-    return true;
-}
-
 // Releases a document's content after forgetting it.
 void ReleaseContent(advXmlDocument* document)
 {
@@ -276,7 +250,7 @@ int DocSaveFile(lua_State* L)
 {
     advXmlDocument* document = Document(L, 1);
     const wxString path = document ? Arg(L, 2, document->GetFileName()) : wxString();
-    if (!document || path.empty() || !document->IsOk() || !IsWritable(document->GetDocumentNode()))
+    if (!document || path.empty() || !document->IsOk())
         return RefusedFalse(L);
     return Bool(L, document->SaveFile(path, luaTools::GetArgInt(L, 3, 2)));
 }
@@ -284,7 +258,7 @@ int DocSaveFile(lua_State* L)
 int DocSaveString(lua_State* L)
 {
     advXmlDocument* document = Document(L, 1);
-    if (!document || !document->IsOk() || !IsWritable(document->GetDocumentNode()))
+    if (!document || !document->IsOk())
         return RefusedNil(L);
     wxMemoryOutputStream stream;
     {
@@ -643,15 +617,7 @@ const luaL_Reg kAttributeFunctions[] = {
 
 bool WriteTable(lua_State* L, int index, wxXmlNode* node, int depth)
 {
-    if (!advTools::Assert(depth < luaTable::kMaxDepth) || !lua_checkstack(L, 3))
-        return false;
-    index = lua_absindex(L, index);
-    luaStackGuard guard(L);
-    lua_pushnil(L);
-    while (lua_next(L, index) != 0)
-    {
-        const wxString key = luaText::ValueText(L, -2);
-        const int type = lua_type(L, -1);
+    return ForEachPair(L, index, depth, [L, node, depth](const wxString& key, int type) {
         if (type == LUA_TTABLE)
         {
             auto child = new wxXmlNode(wxXML_ELEMENT_NODE, key);
@@ -660,9 +626,8 @@ bool WriteTable(lua_State* L, int index, wxXmlNode* node, int depth)
         }
         else if (type == LUA_TSTRING || type == LUA_TNUMBER)
             node->AddAttribute(key, luaText::ValueText(L, -1));
-        lua_pop(L, 1);
-    }
-    return true;
+        return true;
+    });
 }
 } // namespace
 

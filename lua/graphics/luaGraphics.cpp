@@ -8,6 +8,7 @@
 #include "advString.h"
 #include "advTools.h"
 #include "luaArgs.h"
+#include "luaCoreDetail.h"
 #include "luaLibraries.h"
 #include "luaTable.h"
 #include "luaText.h"
@@ -17,6 +18,8 @@
 
 namespace
 {
+using namespace luaCore;
+
 constexpr const char kMetaColor[] = "metatable_color";
 constexpr const char kMetaFont[] = "metatable_font";
 constexpr const char kMetaPen[] = "metatable_pen";
@@ -65,40 +68,10 @@ template <class Record> void PushValue(lua_State* L, const char* metatable, cons
     SetMetatable(L, metatable);
 }
 
-int Bool(lua_State* L, bool value)
-{
-    lua_pushboolean(L, value ? 1 : 0);
-    return 1;
-}
-
-int Int(lua_State* L, long long value)
-{
-    lua_pushinteger(L, static_cast<lua_Integer>(value));
-    return 1;
-}
-
-int RefusedNil(lua_State* L)
-{
-    advTools::Assert(false);
-    lua_pushnil(L);
-    return 1;
-}
-
-int RefusedFalse(lua_State* L)
-{
-    advTools::Assert(false);
-    return Bool(L, false);
-}
-
 int RefusedZero(lua_State* L)
 {
     advTools::Assert(false);
     return Int(L, 0);
-}
-
-bool IsInteger(lua_State* L, int i)
-{
-    return lua_type(L, i) == LUA_TNUMBER && lua_isinteger(L, i);
 }
 
 // ------------------------------------------------------------------- colour

@@ -2,9 +2,11 @@
 #include <cstdlib>
 #include <ctime>
 #include <regex>
+#include <vector>
 
 #include <wx/filename.h>
 
+#include "advCircularBuffer.h"
 #include "advTools.h"
 #include "luaLibTestSupport.h"
 #include "luaToolsTestSupport.h"
@@ -16,17 +18,7 @@ namespace
 // Runs a python3 snippet with the arguments; its standard output.
 std::string Python(const std::string& code, const std::string& arguments)
 {
-    const std::string command = "python3 -c '" + code + "' " + arguments;
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r"))
-    {
-        char block[512];
-        size_t n = 0;
-        while ((n = fread(block, 1, sizeof block, pipe)) > 0)
-            out.append(block, n);
-        pclose(pipe);
-    }
-    return out;
+    return RunCommand("python3 -c '" + code + "' " + arguments);
 }
 
 const char* kListZip = "import sys, zipfile\n"
@@ -42,16 +34,7 @@ const char* kMakeZip = "import sys, zipfile\n"
                        "    z.writestr(name, content)\n"
                        "z.close()";
 
-class LuaAppTest : public LuaLibTest
-{
-protected:
-    void SetUp() override
-    {
-        LuaLibTest::SetUp();
-        luaTools::SetGlobalString(L, "dir", folder.path);
-    }
-    ScratchFolder folder;
-};
+using LuaAppTest = LuaLibFolderTest;
 } // namespace
 
 TEST_F(LuaAppTest, ProgramAndMachine)
@@ -233,5 +216,17 @@ TEST_F(LuaAppTest, CompiledFunctionsRunOnlyFromThisProgram)
         else
             EXPECT_EQ(result, c.expected) << c.expression;
     }
-    EXPECT_EQ(Eval("b:Close(); c:Close(); d:Close(); e:Close()"), "");
+    // Bytes compiled in another state of the program run here too.
+    lua_State* other = luaTools::NewState();
+    ASSERT_EQ(luaL_dostring(other, "return app.Compile(function() m = 7 end)"), LUA_OK);
+    advCircularBuffer* compiled = luaTools::CheckCircularBuffer(other, -1);
+    ASSERT_NE(compiled, nullptr);
+    std::vector<unsigned char> bytes;
+    compiled->GetBytes(bytes, 0, -1);
+    lua_pushlstring(L, reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    lua_setglobal(L, "chunk");
+    lua_pop(other, 1);
+    luaTools::CloseState(other);
+    EXPECT_EQ(Eval("f = circularBuffer.Open(); f:WriteString(chunk); return app.Run(f), m"), "true i7");
+    EXPECT_EQ(Eval("b:Close(); c:Close(); d:Close(); e:Close(); f:Close()"), "");
 }

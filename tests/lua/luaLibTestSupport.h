@@ -10,6 +10,7 @@
 #include "luaLibraries.h"
 #include "luaTestSupport.h"
 #include "luaTools.h"
+#include "luaToolsTestSupport.h"
 #include "sqlRankingStatus.h"
 
 class LuaLibTest : public ::testing::Test
@@ -51,6 +52,18 @@ protected:
     std::string Value(const std::string& expression) { return Eval("return " + expression); }
 
     lua_State* L = nullptr;
+};
+
+// The same with a scratch folder, named by the global "dir".
+class LuaLibFolderTest : public LuaLibTest
+{
+protected:
+    void SetUp() override
+    {
+        LuaLibTest::SetUp();
+        luaTools::SetGlobalString(L, "dir", folder.path);
+    }
+    ScratchFolder folder;
 };
 
 // A table of expressions and the canonical texts they give.

@@ -1,6 +1,4 @@
 // The libraries xmlDocument, xmlNode and xmlAttribute.
-#include <cstdio>
-
 #include <wx/xml/xml.h>
 
 #include "luaLibTestSupport.h"
@@ -9,25 +7,11 @@
 
 namespace
 {
-std::string Run(const std::string& command)
-{
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r"))
-    {
-        char block[512];
-        size_t n = 0;
-        while ((n = fread(block, 1, sizeof block, pipe)) > 0)
-            out.append(block, n);
-        pclose(pipe);
-    }
-    return out;
-}
-
 // The file read by python3's own XML reader: every element with its
 // attributes (sorted) and stripped text, depth first.
 std::string ReadWithPython(const wxString& path)
 {
-    return Run("python3 -c 'import sys, xml.etree.ElementTree as E\n"
+    return RunCommand("python3 -c 'import sys, xml.etree.ElementTree as E\n"
                "def walk(e, d):\n"
                "    a = \" \".join(k + \"=\" + v for k, v in sorted(e.attrib.items()))\n"
                "    print(\".\" * d + e.tag, a, (e.text or \"\").strip())\n"
@@ -36,16 +20,7 @@ std::string ReadWithPython(const wxString& path)
                path.ToStdString());
 }
 
-class LuaXmlTest : public LuaLibTest
-{
-protected:
-    void SetUp() override
-    {
-        LuaLibTest::SetUp();
-        luaTools::SetGlobalString(L, "dir", folder.path);
-    }
-    ScratchFolder folder;
-};
+using LuaXmlTest = LuaLibFolderTest;
 } // namespace
 
 TEST_F(LuaXmlTest, BuildWriteAndReadBack)
@@ -98,6 +73,12 @@ TEST_F(LuaXmlTest, MalformedOrMissingDocumentsAreNotOk)
     EXPECT_EQ(Value("xmlDocument.Create():SaveFile(), xmlDocument.Create():SaveString(), xmlDocument.Create(1)"),
               "false nil nil");
     EXPECT_EQ(asserts.Count(), 3);
+    // A kind of node no XML text can hold refuses the save, and nothing is written.
+    EXPECT_EQ(Value("(function() local d = xmlDocument.Create(); d:SetRoot(xmlNode.Create(nil, 1, 'r')); "
+                    "xmlNode.Create(d:GetRoot(), xmlType.ENTITY_NODE, 'e', 'x'); "
+                    "return d:SaveString(), d:SaveFile(dir .. '/entity.xml'), app.FileExists(dir .. '/entity.xml') "
+                    "end)()"),
+              "nil false false");
 }
 
 TEST_F(LuaXmlTest, NodesAndAttributes)

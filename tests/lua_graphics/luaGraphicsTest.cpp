@@ -2,6 +2,7 @@
 #include <lua.hpp>
 
 #include "luaGraphics.h"
+#include "luaLibTestSupport.h"
 #include "luaLibraries.h"
 #include "luaTestSupport.h"
 #include "luaTools.h"
@@ -11,41 +12,14 @@
 
 namespace
 {
-class LuaGraphicsTest : public ::testing::Test
+class LuaGraphicsTest : public LuaLibTest
 {
 protected:
     void SetUp() override
     {
-        L = luaTools::NewState();
+        LuaLibTest::SetUp();
         luaGraphics::Open(L);
     }
-    void TearDown() override
-    {
-        EXPECT_EQ(lua_gettop(L), 0);
-        luaTools::CloseState(L);
-    }
-    std::string Value(const std::string& expression)
-    {
-        const int top = lua_gettop(L);
-        if (luaL_loadstring(L, ("return " + expression).c_str()) != LUA_OK || lua_pcall(L, 0, LUA_MULTRET, 0) != LUA_OK)
-        {
-            std::string error = "error: " + std::string(lua_tostring(L, -1));
-            lua_settop(L, top);
-            return error;
-        }
-        std::string out;
-        for (int i = top + 1; i <= lua_gettop(L); ++i)
-            out += (out.empty() ? "" : " ") + Canon(L, i);
-        lua_settop(L, top);
-        return out;
-    }
-    lua_State* L = nullptr;
-};
-
-struct Case
-{
-    const char* expression;
-    const char* expected;
 };
 
 // The four components of a colour expression.
@@ -57,7 +31,7 @@ std::string Rgba(const std::string& colour)
 
 TEST_F(LuaGraphicsTest, Colours)
 {
-    const Case cases[] = {
+    const EvalCase cases[] = {
         {"255", "i255 i0 i0 i255"},
         {"65280", "i0 i255 i0 i255"},
         {"0x123456", "i86 i52 i18 i255"},
@@ -69,8 +43,8 @@ TEST_F(LuaGraphicsTest, Colours)
         {"300, 0, 0", "i44 i0 i0 i255"},
         {"1, 2, 3, 4", "i1 i2 i3 i4"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(Value(Rgba(std::string("color.Create(") + c.expression + ")")), c.expected) << c.expression;
+    for (const EvalCase& c : cases)
+        EXPECT_EQ(Value(Rgba("color.Create(" + c.expression + ")")), c.expected) << c.expression;
     EXPECT_EQ(Value("color.Create(1, 2, 3, 9):GetRGB(), color.Create(1, 2, 3, 255):GetRGB()"), "i197121 i197121");
     EXPECT_EQ(Value("color.Create(1, 2, 3) == color.Create('1,2,3'), color.Create(1, 2, 3, 0) == color.Create(1, 2, 3)"),
               "true false");
@@ -108,14 +82,14 @@ TEST_F(LuaGraphicsTest, Fonts)
 
 TEST_F(LuaGraphicsTest, Pens)
 {
-    const Case cases[] = {
+    const EvalCase cases[] = {
         {"pen.Create()", "i1 i100 true i0"},
         {"pen.Create({size = '3', style = 101, color = color.Create(255)})", "i3 i101 false i0"},
         {"pen.Create({size = 2.5})", "i1 i100 true i0"},
         {"pen.Create('x')", "i1 i100 true i0"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(Value(std::string("(function() local p = ") + c.expression +
+    for (const EvalCase& c : cases)
+        EXPECT_EQ(Value("(function() local p = " + c.expression +
                         "; return p:GetSize(), p:GetStyle(), p:GetColor() == color.Create(0, 0, 0), p:GetBorder() "
                         "end)()"),
                   c.expected)
