@@ -9,6 +9,7 @@
 #include <wx/string.h>
 
 #include "advTools.h"
+#include "luaArgs.h"
 #include "luaStackGuard.h"
 #include "luaTable.h"
 #include "luaText.h"
@@ -53,6 +54,12 @@ int Text(lua_State* state, const wxString& text);
 // A refused call: a failed consistency check, then false or nil.
 int RefusedFalse(lua_State* state);
 int RefusedNil(lua_State* state);
+
+// A text argument, def when it is missing or no text (luaTools::GetArgString).
+inline wxString Arg(lua_State* state, int index, const wxString& def = wxString())
+{
+    return luaTools::GetArgString(state, index, def);
+}
 
 // The argument is a Lua string (numbers are not).
 bool IsString(lua_State* state, int index);

@@ -37,11 +37,6 @@ using namespace luaCore;
 // The capacity of the buffer a function is compiled into.
 constexpr long kCompileCapacity = 1048576;
 
-wxString Arg(lua_State* L, int i, const wxString& def = wxString())
-{
-    return luaTools::GetArgString(L, i, def);
-}
-
 // Pushes a new array of the texts.
 int TextArray(lua_State* L, const wxArrayString& texts)
 {
@@ -444,7 +439,7 @@ int Run(lua_State* L)
     return Bool(L, true);
 }
 
-const luaL_Reg kFunctions[] = {{"GetNameSpace", GetNameSpace},
+const luaL_Reg kAppFunctions[] = {{"GetNameSpace", GetNameSpace},
                                {"GetVersion", GetVersion},
                                {"GetName", GetName},
                                {"GetXML", GetXML},
@@ -479,5 +474,5 @@ const luaL_Reg kFunctions[] = {{"GetNameSpace", GetNameSpace},
 
 void luaCoreLibraries::OpenApp(lua_State* state)
 {
-    luaTools::RegisterLibrary(state, "app", "metatable_app", kFunctions);
+    luaTools::RegisterLibrary(state, "app", "metatable_app", kAppFunctions);
 }

@@ -236,7 +236,7 @@ int WriteByte(lua_State* L)
     return Int(L, written);
 }
 
-const luaL_Reg kFunctions[] = {{"Open", Open},
+const luaL_Reg kBufferFunctions[] = {{"Open", Open},
                                {"Close", Close},
                                {"GetCount", GetCount},
                                {"Find", Find},
@@ -254,7 +254,7 @@ const luaL_Reg kFunctions[] = {{"Open", Open},
 
 void luaCoreLibraries::OpenCircularBuffer(lua_State* state)
 {
-    luaTools::RegisterLibrary(state, "circularBuffer", luaTools::kMetaCircularBuffer, kFunctions);
+    luaTools::RegisterLibrary(state, "circularBuffer", luaTools::kMetaCircularBuffer, kBufferFunctions);
 }
 
 void luaTools::PushCircularBuffer(lua_State* state, advCircularBuffer* buffer)

@@ -191,12 +191,12 @@ int FromString(lua_State* L)
     return 1;
 }
 
-const luaL_Reg kFunctions[] = {{"ToString", ToString}, {"FromString", FromString}, {nullptr, nullptr}};
+const luaL_Reg kKeyValueFunctions[] = {{"ToString", ToString}, {"FromString", FromString}, {nullptr, nullptr}};
 } // namespace
 
 void luaCoreLibraries::OpenKeyValue(lua_State* state)
 {
-    luaTools::RegisterLibrary(state, "keyvalue", "metatable_keyvalue", kFunctions);
+    luaTools::RegisterLibrary(state, "keyvalue", "metatable_keyvalue", kKeyValueFunctions);
 }
 
 bool luaCoreLibraries::PushKeyValue(lua_State* state, sqlKeyValue* values)

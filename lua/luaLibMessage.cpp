@@ -77,7 +77,7 @@ int IsRunning(lua_State* L)
     return Bool(L, advMessage::SafeIsRunning(luaTools::CheckMessage(L, 1)));
 }
 
-const luaL_Reg kFunctions[] = {{"AddLine", AddLine},
+const luaL_Reg kMessageFunctions[] = {{"AddLine", AddLine},
                                {"AddLineInfo", AddLineInfo},
                                {"AddLineSuccess", AddLineSuccess},
                                {"AddLineWarning", AddLineWarning},
@@ -90,5 +90,5 @@ const luaL_Reg kFunctions[] = {{"AddLine", AddLine},
 
 void luaCoreLibraries::OpenMessage(lua_State* state)
 {
-    luaTools::RegisterLibrary(state, "message", "metatable_message", kFunctions);
+    luaTools::RegisterLibrary(state, "message", "metatable_message", kMessageFunctions);
 }

@@ -153,11 +153,6 @@ wxXmlAttribute* FindAttribute(const wxXmlNode* node, const wxString& name)
 
 // ---------------------------------------------------------------- arguments
 
-wxString Arg(lua_State* L, int i, const wxString& def = wxString())
-{
-    return luaTools::GetArgString(L, i, def);
-}
-
 advXmlDocument* Document(lua_State* L, int i)
 {
     return luaTools::CheckXmlDocument(L, i);
