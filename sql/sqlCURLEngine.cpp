@@ -551,51 +551,12 @@ void sqlCURL::CreateTable(wxString& out, sqlTable* table, bool withPrimary, bool
     out.clear();
     if (!advTools::Assert(table != nullptr))
         return;
-    out = "Create Table " + table->GetName() + "\n(\n";
-    const int count = table->GetNbColumns();
-    for (int c = 0; c < count; ++c)
-    {
-        const sqlField* field = table->GetColumn(c);
-        const int style = field->GetStyle();
-        advTools::Assert(!(style & sqlField::kStyleCurrentDate));
-        const sqlData* value = field->GetDataPtr();
-        const int width = value ? value->GetWidth() : 1;
-        wxString type;
-        switch (field->GetType())
-        {
-        case sqlTypeChar: type = wxString::Format("char(%d)", width); break;
-        case sqlTypeVarchar: type = wxString::Format("varchar(%d)", width); break;
-        case sqlTypeText: type = "text"; break;
-        case sqlTypeShort: type = "smallint"; break;
-        case sqlTypeLong:
-        case sqlTypeChrono:
-        case sqlTypeChronoInv:
-        case sqlTypeRanking: type = "int"; break;
-        case sqlTypeDouble: type = "double"; break;
-        case sqlTypeDate: type = "date"; break;
-        // A timestamp to the second (MySQL takes no display width here).
-        case sqlTypeSmallDatetime: type = "timestamp"; break;
-        case sqlTypeDatetime: type = (style & sqlField::kStyleCurrentTimestamp) ? "timestamp" : "datetime"; break;
-        default: type = "text"; break;
-        }
-        out += field->GetName() + "\t" + type + "\t";
-        if (!(style & sqlField::kStyleNullable))
-            out += "not null";
-        out += "\t";
-        if (style & sqlField::kStyleAutoIncrement)
-            out += "auto_increment";
-        if (style & sqlField::kStyleCurrentTimestamp)
-            out += " DEFAULT CURRENT_TIMESTAMP ";
-        if (c + 1 < count)
-            out += ",";
-        out += "\n";
-    }
-    // The same clauses as the MySQL engine writes.
-    if (withForeign && options == "INNODB")
-        out += sqlMySQL::ForeignKeyClauses(*table);
-    if (withPrimary && !table->GetPrimary().empty())
-        out += ", Primary Key (" + table->GetPrimaryColumns(",") + ")\n";
-    out += ") ENGINE = " + (options.empty() ? wxString("MYISAM") : options);
+    // The server is MySQL: its dialect, except that auto-increment is
+    // written whether or not the keys are; MyISAM unless the options name
+    // another storage engine.
+    sqlColumnDialect dialect = sqlMySQL::ColumnDialect();
+    dialect.autoIncrementWithKeysOnly = false;
+    out = sqlMySQL::CreateTableText(*table, dialect, withPrimary, withForeign, options, "MYISAM");
 }
 
 wxString sqlCURL::GetVersion()

@@ -31,6 +31,26 @@ enum sqlEngineKind : int
     sqlEngineCURL = 5
 };
 
+// How a dialect writes the column lines of CREATE TABLE: the one column loop
+// every engine shares (sqlEngine::CreateTableColumns) asks it for the parts
+// that differ.
+struct sqlColumnDialect
+{
+    // The type text of a column ("int", "varchar(30)" ...).
+    wxString (*typeText)(const sqlField& field);
+    // Written on both sides of every column name.
+    const char* quote;
+    // Written after the null rule for an auto-increment column (style bit 2);
+    // with `autoIncrementWithKeysOnly`, only when the primary key is asked for.
+    const char* autoIncrement;
+    bool autoIncrementWithKeysOnly;
+    // The default clauses of a generated current timestamp (style bit 4) and
+    // current date (style bit 8); a column with both gets the first only. No
+    // date clause: the dialect has none (a consistency report).
+    const char* currentTimestamp;
+    const char* currentDate;
+};
+
 class sqlEngine
 {
 public:
@@ -248,6 +268,13 @@ public:
     // whose cell in the first row is not null.
     static sqlIndexArray GetInsertAllColumns(const sqlTable& table);
     static sqlIndexArray GetReplaceAllColumns(const sqlTable& table);
+    // "Create Table <name>\n(\n" and one line per column: name, tab, type,
+    // tab, "not null" unless the column allows null, tab, the auto-increment
+    // and default clauses, "," but after the last column, "\n". The key
+    // clauses and the closing parenthesis are the engine's. `autoIncrement`
+    // (when given) tells whether an auto-increment clause was written.
+    static wxString CreateTableColumns(const sqlTable& table, const sqlColumnDialect& dialect, bool withPrimary,
+                                       bool* autoIncrement = nullptr);
 
     // ================================================================
     // Single-row operations; each runs one statement and answers its

@@ -316,6 +316,39 @@ sqlIndexArray sqlEngine::GetReplaceAllColumns(const sqlTable& table)
     return columns;
 }
 
+wxString sqlEngine::CreateTableColumns(const sqlTable& table, const sqlColumnDialect& dialect, bool withPrimary,
+                                       bool* autoIncrement)
+{
+    if (autoIncrement)
+        *autoIncrement = false;
+    wxString out = "Create Table " + table.GetName() + "\n(\n";
+    const int count = table.GetNbColumns();
+    for (int c = 0; c < count; ++c)
+    {
+        const sqlField* field = table.GetColumn(c);
+        const int style = field->GetStyle();
+        out += dialect.quote + field->GetName() + dialect.quote + "\t" + dialect.typeText(*field) + "\t";
+        if (!(style & sqlField::kStyleNullable))
+            out += "not null";
+        out += "\t";
+        if ((style & sqlField::kStyleAutoIncrement) && (withPrimary || !dialect.autoIncrementWithKeysOnly))
+        {
+            out += dialect.autoIncrement;
+            if (autoIncrement)
+                *autoIncrement = true;
+        }
+        if (style & sqlField::kStyleCurrentTimestamp)
+            out += dialect.currentTimestamp;
+        if ((style & sqlField::kStyleCurrentDate) && advTools::Assert(dialect.currentDate != nullptr) &&
+            !(style & sqlField::kStyleCurrentTimestamp))
+            out += dialect.currentDate;
+        if (c + 1 < count)
+            out += ",";
+        out += "\n";
+    }
+    return out;
+}
+
 bool sqlEngine::ListColumns(const sqlTable* table, const wxString& list, sqlIndexArray& columns)
 {
     if (!advTools::Assert(table != nullptr))

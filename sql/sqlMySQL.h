@@ -174,6 +174,19 @@ public:
     // ", Foreign Key Fk_<table>_With_<referenced>_<n> (A,B) References
     // <referenced> (C,D) \n" for each foreign key of the table, n from 1.
     static wxString ForeignKeyClauses(const sqlTable& table);
+    // The type of a column in CREATE TABLE, by its value's type code;
+    // date-times whose name starts with "DATE_" (any case) are "date"; an
+    // inverse time or an unknown code is "text" after a consistency report.
+    static wxString ColumnTypeText(const sqlField& field);
+    // The column lines of this dialect: bare names, "auto_increment" only
+    // with the keys, " DEFAULT CURRENT_TIMESTAMP ", no current-date default.
+    static const sqlColumnDialect& ColumnDialect();
+    // CREATE TABLE in this dialect: the column lines, the foreign keys when
+    // they are asked for and the options name the storage engine "INNODB"
+    // (exact case), the primary key when asked for, then ") ENGINE = " and
+    // the options' storage engine (`defaultEngine` when they are empty).
+    static wxString CreateTableText(const sqlTable& table, const sqlColumnDialect& dialect, bool withPrimary,
+                                    bool withForeign, const wxString& options, const wxString& defaultEngine);
     // The text as a LIKE pattern that matches only itself ("\" escapes
     // "_", "%" and itself), inside a quoted literal.
     static wxString LikeLiteral(const wxString& text);

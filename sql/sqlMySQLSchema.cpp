@@ -75,45 +75,6 @@ sqlData* NewColumnValue(const wxString& t, const wxString& name, bool chrono, in
     return nullptr;
 }
 
-wxString TypeText(const sqlField& field)
-{
-    const sqlData* value = field.GetDataPtr();
-    const int style = field.GetStyle();
-    const bool dateName = field.GetName().Upper().StartsWith("DATE_");
-    switch (field.GetType())
-    {
-    case sqlTypeChar:
-    case sqlTypeVarchar:
-    {
-        const auto* text = dynamic_cast<const sqlChar*>(value);
-        const int length = text && text->GetMaxLength() > 0 ? text->GetMaxLength() : value->GetWidth();
-        return wxString::Format(field.GetType() == sqlTypeChar ? "char(%-d)" : "varchar(%-d)", length);
-    }
-    case sqlTypeText:
-        return "text";
-    case sqlTypeShort:
-        return "smallint";
-    case sqlTypeLong:
-    case sqlTypeChrono:
-    case sqlTypeRanking:
-        return "int";
-    case sqlTypeDouble:
-        return "double";
-    case sqlTypeDate:
-        return "date";
-    case sqlTypeSmallDatetime:
-        // A date-time to the second; the old display width 14 is no longer
-        // written (servers refuse it as a precision).
-        return dateName ? "date" : "timestamp";
-    case sqlTypeDatetime:
-        if (style & sqlField::kStyleCurrentTimestamp)
-            return "timestamp";
-        return dateName ? "date" : "datetime";
-    default:
-        advTools::Assert(false);
-        return "text";
-    }
-}
 } // namespace
 
 sqlBase* sqlMySQL::ReadSchema(sqlBase* base, const wxString& label, const wxString& filter, bool chrono)
@@ -197,38 +158,67 @@ void sqlMySQL::CreateTable(wxString& out, sqlTable* table, bool withPrimary, boo
                            const wxString& options)
 {
     out.clear();
-    if (!advTools::Assert(table != nullptr))
-        return;
     // Tables are InnoDB unless the caller names another storage engine.
-    const wxString engine = options.empty() ? wxString("INNODB") : options;
-    out = "Create Table " + table->GetName() + "\n(\n";
-    const int count = table->GetNbColumns();
-    for (int c = 0; c < count; ++c)
+    if (advTools::Assert(table != nullptr))
+        out = CreateTableText(*table, ColumnDialect(), withPrimary, withForeign, options, "INNODB");
+}
+
+wxString sqlMySQL::ColumnTypeText(const sqlField& field)
+{
+    const sqlData* value = field.GetDataPtr();
+    const int style = field.GetStyle();
+    const bool dateName = field.GetName().Upper().StartsWith("DATE_");
+    switch (field.GetType())
     {
-        const sqlField* field = table->GetColumn(c);
-        const int style = field->GetStyle();
-        // A current-date default has no form in this dialect.
-        advTools::Assert(!(style & sqlField::kStyleCurrentDate));
-        out += field->GetName() + "\t" + TypeText(*field) + "\t";
-        if (!(style & sqlField::kStyleNullable))
-            out += "not null";
-        out += "\t";
-        if ((style & sqlField::kStyleAutoIncrement) && withPrimary)
-            out += "auto_increment";
+    case sqlTypeChar:
+    case sqlTypeVarchar:
+        // A text value's width is its maximum length when it has one.
+        return wxString::Format(field.GetType() == sqlTypeChar ? "char(%-d)" : "varchar(%-d)", value->GetWidth());
+    case sqlTypeText:
+        return "text";
+    case sqlTypeShort:
+        return "smallint";
+    case sqlTypeLong:
+    case sqlTypeChrono:
+    case sqlTypeRanking:
+        return "int";
+    case sqlTypeDouble:
+        return "double";
+    case sqlTypeDate:
+        return "date";
+    case sqlTypeSmallDatetime:
+        // A date-time to the second; the old display width 14 is no longer
+        // written (servers refuse it as a precision).
+        return dateName ? "date" : "timestamp";
+    case sqlTypeDatetime:
         if (style & sqlField::kStyleCurrentTimestamp)
-            out += " DEFAULT CURRENT_TIMESTAMP ";
-        if (c + 1 < count)
-            out += ",";
-        out += "\n";
+            return "timestamp";
+        return dateName ? "date" : "datetime";
+    default:
+        // Inverse times have no column type in this dialect.
+        advTools::Assert(false);
+        return "text";
     }
+}
+
+const sqlColumnDialect& sqlMySQL::ColumnDialect()
+{
+    static const sqlColumnDialect dialect{&ColumnTypeText, "", "auto_increment", true, " DEFAULT CURRENT_TIMESTAMP ",
+                                          nullptr};
+    return dialect;
+}
+
+wxString sqlMySQL::CreateTableText(const sqlTable& table, const sqlColumnDialect& dialect, bool withPrimary,
+                                   bool withForeign, const wxString& options, const wxString& defaultEngine)
+{
+    wxString out = CreateTableColumns(table, dialect, withPrimary);
     // Foreign keys only where the caller asks for InnoDB by name: the
     // default storage engine keeps the tables free of constraints.
     if (withForeign && options == "INNODB")
-        out += ForeignKeyClauses(*table);
-    if (withPrimary && !table->GetPrimary().empty())
-        out += ", Primary Key (" + table->GetPrimaryColumns(",") + ")\n";
-    out += ")";
-    out += " ENGINE = " + engine;
+        out += ForeignKeyClauses(table);
+    if (withPrimary && !table.GetPrimary().empty())
+        out += ", Primary Key (" + table.GetPrimaryColumns(",") + ")\n";
+    return out + ") ENGINE = " + (options.empty() ? defaultEngine : options);
 }
 
 wxString sqlMySQL::ForeignKeyClauses(const sqlTable& table)

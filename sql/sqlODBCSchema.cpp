@@ -272,25 +272,11 @@ void sqlODBC::CreateTable(wxString& out, sqlTable* table, bool withPrimary, bool
     out.clear();
     if (!advTools::Assert(table != nullptr))
         return;
-    out = "Create Table " + table->GetName() + "\n(\n";
-    const int count = table->GetNbColumns();
-    for (int i = 0; i < count; ++i)
-    {
-        const sqlField* field = table->GetColumn(i);
-        const int style = field->GetStyle();
-        out += "\"" + field->GetName() + "\"\t" + GetColumnTypeSQL(*field) + "\t";
-        if (!(style & sqlField::kStyleNullable))
-            out += "not null";
-        out += "\t";
-        if (style & sqlField::kStyleAutoIncrement)
-            out += "IDENTITY(1,1) ";
-        // One clause whichever generated-date bit asks for it.
-        if (style & (sqlField::kStyleCurrentTimestamp | sqlField::kStyleCurrentDate))
-            out += "DEFAULT CURRENT_TIMESTAMP ";
-        if (i + 1 < count)
-            out += ",";
-        out += "\n";
-    }
+    // Names in double quotes; one default clause whichever generated-date
+    // bit asks for it.
+    static const sqlColumnDialect dialect{&GetColumnTypeSQL, "\"", "IDENTITY(1,1) ", false,
+                                          "DEFAULT CURRENT_TIMESTAMP ", "DEFAULT CURRENT_TIMESTAMP "};
+    out = CreateTableColumns(*table, dialect, withPrimary);
     if (withForeign)
         for (int k = 0; k < table->GetNbForeignKeys(); ++k)
         {

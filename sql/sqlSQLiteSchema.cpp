@@ -254,30 +254,11 @@ void sqlSQLite::CreateTable(wxString& out, sqlTable* table, bool withPrimary, bo
     out.clear();
     if (!advTools::Assert(table != nullptr))
         return;
-    out = "Create Table " + table->GetName() + "\n(\n";
+    // An auto-increment column is the primary key itself.
+    static const sqlColumnDialect dialect{&TypeName, "", " primary key autoincrement ", false,
+                                          " default current_timestamp ", " default current_date "};
     bool autoIncrementKey = false;
-    const int columns = table->GetNbColumns();
-    for (int c = 0; c < columns; ++c)
-    {
-        const sqlField* field = table->GetColumn(c);
-        const int style = field->GetStyle();
-        out += field->GetName() + "\t" + TypeName(*field) + "\t";
-        if (!(style & sqlField::kStyleNullable))
-            out += "not null";
-        out += "\t";
-        if (style & sqlField::kStyleAutoIncrement)
-        {
-            out += " primary key autoincrement ";
-            autoIncrementKey = true;
-        }
-        if (style & sqlField::kStyleCurrentTimestamp)
-            out += " default current_timestamp ";
-        if (style & sqlField::kStyleCurrentDate)
-            out += " default current_date ";
-        if (c + 1 < columns)
-            out += ",";
-        out += "\n";
-    }
+    out = CreateTableColumns(*table, dialect, withPrimary, &autoIncrementKey);
     if (withForeign)
     {
         for (int k = 0; k < table->GetNbForeignKeys(); ++k)

@@ -9,6 +9,7 @@
 #include "sqlCURLTestSupport.h"
 #include "sqlChrono.h"
 #include "sqlDate.h"
+#include "sqlMySQL.h"
 #include "sqlTable.h"
 #include "testSupport.h"
 
@@ -356,4 +357,34 @@ TEST(CurlReply, CreationText)
                     "ENGINE = InnoDB");
     engine.CreateTable(text, &other, false, true, "INNODB");
     EXPECT_TRUE(text.Contains(", Foreign Key Fk_U_With_T_1 (IdT) References T (Id) \n")) << text;
+}
+
+TEST(CurlReply, CreationTextTypesAreTheMySQLEngines)
+{
+    ReplyEngine engine;
+    sqlMySQL server("t");
+    sqlTable table("D");
+    table.AddColumnShort("S");
+    table.AddColumnChrono("Tps");
+    table.AddColumn(new sqlField(new sqlChronoInv(), "Inv"));
+    table.AddColumnRanking("Clt");
+    table.AddColumnDouble("X");
+    table.AddColumnDatetime("Date_naissance");
+    table.AddColumnDatetime("Quand");
+    table.AddColumn(new sqlField(new sqlChar(sqlTypeChar, 12, wxString("abc")), "Code"));
+    table.AddColumn(new sqlField(new sqlChar(sqlTypeVarchar, 30, wxString()), "Nom"));
+    table.AddColumn(new sqlField(new sqlChar(), "Texte"));
+    for (int c = 0; c < table.GetNbColumns(); ++c)
+        table.GetColumn(c)->SetStyle(sqlField::kStyleDefault | sqlField::kStyleNullable);
+    wxString web, mysql;
+    AssertCounter asserts;
+    engine.CreateTable(web, &table, false, false, "MYISAM");
+    server.CreateTable(mysql, &table, false, false, "MYISAM");
+    EXPECT_EQ(web, mysql);
+    EXPECT_EQ(web.ToStdString(), "Create Table D\n(\nS\tsmallint\t\t,\nTps\tint\t\t,\nInv\ttext\t\t,\n"
+                                 "Clt\tint\t\t,\nX\tdouble\t\t,\nDate_naissance\tdate\t\t,\n"
+                                 "Quand\tdatetime\t\t,\nCode\tchar(12)\t\t,\nNom\tvarchar(30)\t\t,\n"
+                                 "Texte\ttext\t\t\n) ENGINE = MYISAM");
+    // The inverse time has no type in the dialect: once per engine.
+    EXPECT_EQ(asserts.Count(), 2);
 }
