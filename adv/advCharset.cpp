@@ -1,5 +1,7 @@
 #include "advCharset.h"
 
+#include <cstdint>
+
 namespace
 {
 // Code points of the bytes 0x80..0x9F in Windows-1252 (0 = undefined).
@@ -96,10 +98,152 @@ std::string advCharset::ToAscii(const wxString& text, char replacement)
     return out;
 }
 
+// ---- UTF-8 ----
+
+namespace
+{
+constexpr uint32_t kReplacement = 0xFFFD;
+
+bool IsScalar(uint32_t code)
+{
+    return code < 0xD800 || (code > 0xDFFF && code <= 0x10FFFF);
+}
+
+// The character that starts at p[i] (i < n) and its length in bytes; a byte
+// that does not start a well-formed sequence gives U+FFFD and 1.
+uint32_t DecodeOne(const unsigned char* p, size_t n, size_t i, size_t& length)
+{
+    const unsigned char b = p[i];
+    length = 1;
+    uint32_t code;
+    size_t extra;
+    if (b >= 0xC2 && b <= 0xDF)
+        code = b & 0x1Fu, extra = 1;
+    else if ((b & 0xF0) == 0xE0)
+        code = b & 0x0Fu, extra = 2;
+    else if (b >= 0xF0 && b <= 0xF4)
+        code = b & 0x07u, extra = 3;
+    else
+        return kReplacement;
+    if (n - i <= extra)
+        return kReplacement;
+    for (size_t k = 1; k <= extra; ++k)
+    {
+        if ((p[i + k] & 0xC0) != 0x80)
+            return kReplacement;
+        code = (code << 6) | (p[i + k] & 0x3Fu);
+    }
+    static constexpr uint32_t kMinimum[] = {0, 0x80, 0x800, 0x10000};
+    if (code < kMinimum[extra] || !IsScalar(code))
+        return kReplacement;
+    length = extra + 1;
+    return code;
+}
+
+template <typename Wide>
+void AppendCode(Wide& out, uint32_t code)
+{
+    if constexpr (sizeof(wchar_t) == 2)
+    {
+        if (code >= 0x10000)
+        {
+            code -= 0x10000;
+            out += static_cast<wchar_t>(0xD800 + (code >> 10));
+            out += static_cast<wchar_t>(0xDC00 + (code & 0x3FF));
+            return;
+        }
+    }
+    out += static_cast<wchar_t>(code);
+}
+} // namespace
+
+void advCharset::AppendUTF8(std::string& out, wxUniChar::value_type code)
+{
+    uint32_t c = static_cast<uint32_t>(code);
+    if (c < 0x80)
+    {
+        out += static_cast<char>(c);
+        return;
+    }
+    if (c < 0x800)
+    {
+        const char bytes[2] = {static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F))};
+        out.append(bytes, 2);
+        return;
+    }
+    if (!IsScalar(c))
+        c = kReplacement;
+    if (c < 0x10000)
+    {
+        const char bytes[3] = {static_cast<char>(0xE0 | (c >> 12)), static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
+                               static_cast<char>(0x80 | (c & 0x3F))};
+        out.append(bytes, 3);
+        return;
+    }
+    const char bytes[4] = {static_cast<char>(0xF0 | (c >> 18)), static_cast<char>(0x80 | ((c >> 12) & 0x3F)),
+                           static_cast<char>(0x80 | ((c >> 6) & 0x3F)), static_cast<char>(0x80 | (c & 0x3F))};
+    out.append(bytes, 4);
+}
+
+void advCharset::ToUTF8(const wxString& text, std::string& out)
+{
+    const wchar_t* p = text.wc_str();
+    const size_t n = text.length();
+    out.resize(n);
+    size_t i = 0;
+    for (; i < n && static_cast<uint32_t>(p[i]) < 0x80; ++i)
+        out[i] = static_cast<char>(p[i]);
+    if (i == n)
+        return;
+    out.resize(i);
+    for (; i < n; ++i)
+    {
+        uint32_t code = static_cast<uint32_t>(p[i]);
+        if constexpr (sizeof(wchar_t) == 2)
+        {
+            // A surrogate pair is one character; a lone half is not.
+            if (code >= 0xD800 && code <= 0xDBFF && i + 1 < n && p[i + 1] >= 0xDC00 && p[i + 1] <= 0xDFFF)
+                code = 0x10000 + ((code - 0xD800) << 10) + (static_cast<uint32_t>(p[++i]) - 0xDC00);
+        }
+        AppendUTF8(out, code);
+    }
+}
+
 std::string advCharset::ToUTF8(const wxString& text)
 {
-    const wxScopedCharBuffer buf = text.utf8_str();
-    return std::string(buf.data(), buf.length());
+    std::string out;
+    ToUTF8(text, out);
+    return out;
+}
+
+void advCharset::FromUTF8(const char* data, size_t length, std::wstring& out)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(data);
+    out.resize(length);
+    size_t i = 0;
+    for (; i < length && p[i] < 0x80; ++i)
+        out[i] = static_cast<wchar_t>(p[i]);
+    if (i == length)
+        return;
+    out.resize(i);
+    while (i < length)
+    {
+        if (p[i] < 0x80)
+        {
+            out += static_cast<wchar_t>(p[i++]);
+            continue;
+        }
+        size_t n = 1;
+        AppendCode(out, DecodeOne(p, length, i, n));
+        i += n;
+    }
+}
+
+void advCharset::FromUTF8(const char* data, size_t length, wxString& out)
+{
+    thread_local std::wstring wide;
+    FromUTF8(data, length, wide);
+    out.assign(wide.data(), wide.size());
 }
 
 bool advCharset::IsUTF8(const char* data, size_t length)
@@ -107,32 +251,13 @@ bool advCharset::IsUTF8(const char* data, size_t length)
     const auto* p = reinterpret_cast<const unsigned char*>(data);
     for (size_t i = 0; i < length;)
     {
-        const unsigned b = p[i];
-        if (b < 0x80)
+        size_t n = 1;
+        if (p[i] >= 0x80)
         {
-            ++i;
-            continue;
-        }
-        size_t n = 0;
-        unsigned cp = 0;
-        if (b >= 0xC2 && b <= 0xDF)
-            n = 2, cp = b & 0x1F;
-        else if (b >= 0xE0 && b <= 0xEF)
-            n = 3, cp = b & 0x0F;
-        else if (b >= 0xF0 && b <= 0xF4)
-            n = 4, cp = b & 0x07;
-        else
-            return false;
-        if (i + n > length)
-            return false;
-        for (size_t k = 1; k < n; ++k)
-        {
-            if ((p[i + k] & 0xC0) != 0x80)
+            DecodeOne(p, length, i, n);
+            if (n == 1)
                 return false;
-            cp = cp << 6 | (p[i + k] & 0x3F);
         }
-        if ((n == 3 && cp < 0x800) || (n == 4 && cp < 0x10000) || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
         i += n;
     }
     return true;
@@ -140,28 +265,7 @@ bool advCharset::IsUTF8(const char* data, size_t length)
 
 wxString advCharset::FromUTF8(const char* data, size_t length)
 {
-    // The window library's decoder lets code points beyond U+10FFFF through.
-    wxString s = IsUTF8(data, length) ? wxString::FromUTF8(data, length) : wxString();
-    if (s.empty() && length)
-    {
-        // Invalid UTF-8: decode leniently, one replacement character per bad byte.
-        for (size_t i = 0; i < length;)
-        {
-            const unsigned char b = static_cast<unsigned char>(data[i]);
-            int n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
-            if (n && i + n <= length && IsUTF8(data + i, static_cast<size_t>(n)))
-            {
-                wxString part = wxString::FromUTF8(data + i, n);
-                if (!part.empty())
-                {
-                    s += part;
-                    i += n;
-                    continue;
-                }
-            }
-            s += wxUniChar(0xFFFD);
-            ++i;
-        }
-    }
-    return s;
+    std::wstring wide;
+    FromUTF8(data, length, wide);
+    return wxString(wide.data(), wide.size());
 }

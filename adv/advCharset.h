@@ -23,12 +23,23 @@ wxString FromLatin1(const char* data, size_t length);
 // Every non-ASCII character replaced by `replacement`.
 std::string ToAscii(const wxString& text, char replacement = '_');
 
-// UTF-8 both ways (invalid input bytes give U+FFFD; invalid includes
-// overlong forms, surrogates and code points above U+10FFFF, which no text
-// can carry back out).
+// UTF-8 both ways, with one rule for what is not Unicode: a character that
+// is no Unicode scalar value (a lone surrogate, a code past U+10FFFF) is
+// written as U+FFFD, and each input byte that does not begin a well-formed
+// sequence (stray or missing continuation, overlong form, encoded surrogate,
+// past U+10FFFF) reads as one U+FFFD.
 std::string ToUTF8(const wxString& text);
-// Whether the bytes are valid UTF-8 by that rule.
+// Whether the bytes are well-formed UTF-8 by that rule (nothing would read
+// as U+FFFD that was not written as one).
 bool IsUTF8(const char* data, size_t length);
 wxString FromUTF8(const char* data, size_t length);
 inline wxString FromUTF8(const std::string& bytes) { return FromUTF8(bytes.data(), bytes.size()); }
+
+// The forms for hot paths: the result goes into `out`, emptied first, whose
+// storage is reused from one call to the next; ASCII is copied as it is.
+void ToUTF8(const wxString& text, std::string& out);
+void FromUTF8(const char* data, size_t length, std::wstring& out);
+void FromUTF8(const char* data, size_t length, wxString& out);
+// Appends the UTF-8 bytes of one character.
+void AppendUTF8(std::string& out, wxUniChar::value_type code);
 } // namespace advCharset

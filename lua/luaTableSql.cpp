@@ -44,7 +44,7 @@ int CollectSqlTable(lua_State* state)
 
 void AddText(cJSON* array, const wxString& text, std::string& buffer)
 {
-    luaText::ToUTF8(text, buffer);
+    advCharset::ToUTF8(text, buffer);
     cJSON_AddItemToArray(array, luaTableDetail::JsonText(buffer));
 }
 
@@ -139,10 +139,10 @@ void CellUTF8(const sqlTable* table, int column, int row, std::string& out)
         if (data->IsNull())
             out.clear();
         else
-            luaText::ToUTF8(static_cast<const sqlChar*>(data)->GetText(), out);
+            advCharset::ToUTF8(static_cast<const sqlChar*>(data)->GetText(), out);
         return;
     }
-    luaText::ToUTF8(data ? data->UnLoad() : wxString(), out);
+    advCharset::ToUTF8(data ? data->UnLoad() : wxString(), out);
 }
 
 // Rebuilds a table from the form held by the table at index t.

@@ -52,43 +52,6 @@ void luaText::Push(lua_State* state, const wxString& text)
     lua_pushlstring(state, ascii, n);
 }
 
-void luaText::ToUTF8(const wxString& text, std::string& out)
-{
-    // ASCII, the common case, is copied as it is.
-    const size_t length = text.length();
-    out.resize(length);
-    size_t i = 0;
-    for (wxString::const_iterator it = text.begin(); it != text.end() && (*it).GetValue() < 0x80; ++it)
-        out[i++] = static_cast<char>((*it).GetValue());
-    if (i == length)
-        return;
-    out.resize(i);
-    for (wxString::const_iterator it = text.begin() + i; it != text.end(); ++it)
-    {
-        const auto c = static_cast<uint32_t>((*it).GetValue());
-        if (c < 0x80)
-            out += static_cast<char>(c);
-        else if (c < 0x800)
-        {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-        else if (c < 0x10000)
-        {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-        else
-        {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-}
-
 wxString luaText::Read(lua_State* state, int index)
 {
     size_t length = 0;

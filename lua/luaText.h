@@ -41,8 +41,6 @@ bool IsAscii(const char* bytes, size_t length);
 std::string LocalToUTF8(const char* bytes, size_t length);
 inline std::string LocalToUTF8(const std::string& bytes) { return LocalToUTF8(bytes.data(), bytes.size()); }
 std::string UTF8ToLocal(const char* bytes, size_t length);
-// A text in UTF-8 into `out` (emptied first; its storage is reused).
-void ToUTF8(const wxString& text, std::string& out);
 
 // ---- JSON texts, appended to `out` ----
 // The shortest number text that reads back to the same double; "null" for

@@ -22,32 +22,6 @@ const char* const SCRIPT = "cloudMain.php";
 constexpr int kGenerated = sqlField::kStyleAutoIncrement | sqlField::kStyleCurrentTimestamp |
                            sqlField::kStyleCurrentDate;
 
-void AppendUtf8(std::string& out, uint32_t code)
-{
-    if (code < 0x80)
-        out += static_cast<char>(code);
-    else if (code < 0x800)
-    {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-    else if (code < 0x10000 || code > 0x10FFFF)
-    {
-        if (code > 0x10FFFF || (code >= 0xD800 && code < 0xE000))
-            code = 0xFFFD;
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-    else
-    {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
-
 void AppendEscaped(std::string& out, const wxString& text)
 {
     for (wxString::const_iterator it = text.begin(); it != text.end(); ++it)
@@ -65,7 +39,7 @@ void AppendEscaped(std::string& out, const wxString& text)
         case '=': out += "|EQ|"; break;
         case '?': out += "|QU|"; break;
         case '|': out += "|OR|"; break;
-        default: AppendUtf8(out, code); break;
+        default: advCharset::AppendUTF8(out, code); break;
         }
     }
 }

@@ -16,34 +16,7 @@
 
 namespace
 {
-// UTF-8 bytes as text; most values are plain ASCII, which needs no decoding.
-wxString FromUtf8(const char* text)
-{
-    size_t length = 0;
-    bool ascii = true;
-    for (const char* p = text; *p; ++p, ++length)
-        ascii &= static_cast<unsigned char>(*p) < 0x80;
-    return ascii ? wxString::FromAscii(text, length) : advCharset::FromUTF8(text, length);
-}
-
 const char* StringOf(const cJSON* item) { return cJSON_IsString(item) && item->valuestring ? item->valuestring : ""; }
-
-// The same into a text kept by the caller, whose storage is reused from one
-// value to the next: a reply of many rows decodes without an allocation per
-// cell.
-void AssignUtf8(wxString& out, const char* text)
-{
-    out.clear();
-    for (const char* p = text; *p; ++p)
-    {
-        if (static_cast<unsigned char>(*p) >= 0x80)
-        {
-            out = advCharset::FromUTF8(text, strlen(text));
-            return;
-        }
-        out += wxUniChar(static_cast<unsigned>(static_cast<unsigned char>(*p)));
-    }
-}
 
 void DecodeRecord(const cJSON* array, sqlRecord* record, wxString& scratch)
 {
@@ -56,7 +29,9 @@ void DecodeRecord(const cJSON* array, sqlRecord* record, wxString& scratch)
         const char* text = StringOf(item);
         if (*text)
         {
-            AssignUtf8(scratch, text);
+            // Into a text whose storage serves every cell: a reply of many
+            // rows decodes without an allocation per cell.
+            advCharset::FromUTF8(text, strlen(text), scratch);
             field->Load(scratch);
         }
         else if (!field->IsNullable())
@@ -138,7 +113,8 @@ double sqlCURL::JsonGetDouble(const cJSON* object, const char* key, double def)
 
 wxString sqlCURL::JsonGetString(const cJSON* object, const char* key)
 {
-    return FromUtf8(StringOf(cJSON_GetObjectItem(object, key)));
+    const char* text = StringOf(cJSON_GetObjectItem(object, key));
+    return advCharset::FromUTF8(text, strlen(text));
 }
 
 void sqlCURL::JsonToRecord(const cJSON* array, sqlRecord* record)

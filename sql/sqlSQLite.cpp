@@ -57,87 +57,22 @@ std::string sqlSQLite::Encode(const wxString& text) const
 
 wxString sqlSQLite::Decode(const unsigned char* text, int length) const
 {
-    if (!text || length <= 0)
-        return wxString();
-    const char* bytes = reinterpret_cast<const char*>(text);
-    const size_t n = static_cast<size_t>(length);
-    // Most texts are plain ASCII, the same in either mode.
-    if (std::all_of(text, text + n, [](unsigned char b) { return b < 0x80; }))
-        return wxString::FromAscii(bytes, n);
-    return m_utf8 ? advCharset::FromUTF8(bytes, n) : advCharset::FromCP1252(bytes, n);
+    return DecodeReused(text, length);
 }
-
-namespace
-{
-// Appends the UTF-8 text to the wide text; false on a malformed sequence.
-bool AppendUTF8(const unsigned char* p, size_t n, std::wstring& out)
-{
-    for (size_t i = 0; i < n;)
-    {
-        const unsigned char b = p[i];
-        uint32_t cp;
-        size_t extra;
-        if (b < 0x80)
-        {
-            out += static_cast<wchar_t>(b);
-            ++i;
-            continue;
-        }
-        if ((b & 0xE0) == 0xC0)
-            cp = b & 0x1Fu, extra = 1;
-        else if ((b & 0xF0) == 0xE0)
-            cp = b & 0x0Fu, extra = 2;
-        else if ((b & 0xF8) == 0xF0)
-            cp = b & 0x07u, extra = 3;
-        else
-            return false;
-        if (i + extra >= n)
-            return false;
-        for (size_t k = 1; k <= extra; ++k)
-        {
-            if ((p[i + k] & 0xC0) != 0x80)
-                return false;
-            cp = (cp << 6) | (p[i + k] & 0x3Fu);
-        }
-        // Overlong forms, surrogates and values past Unicode are malformed.
-        static const uint32_t minimum[] = {0, 0x80, 0x800, 0x10000};
-        if (cp < minimum[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
-        if constexpr (sizeof(wchar_t) == 2)
-        {
-            if (cp >= 0x10000)
-            {
-                cp -= 0x10000;
-                out += static_cast<wchar_t>(0xD800 + (cp >> 10));
-                out += static_cast<wchar_t>(0xDC00 + (cp & 0x3FF));
-                i += extra + 1;
-                continue;
-            }
-        }
-        out += static_cast<wchar_t>(cp);
-        i += extra + 1;
-    }
-    return true;
-}
-} // namespace
 
 const wxString& sqlSQLite::DecodeReused(const unsigned char* text, int length) const
 {
     const size_t n = text && length > 0 ? static_cast<size_t>(length) : 0;
-    m_wideBuffer.resize(n);
-    wchar_t* out = m_wideBuffer.data();
-    size_t i = 0;
-    for (; i < n && text[i] < 0x80; ++i)
-        out[i] = static_cast<wchar_t>(text[i]);
-    if (i < n)
+    const char* bytes = reinterpret_cast<const char*>(text);
+    // Most texts are plain ASCII, the same in either mode.
+    if (m_utf8)
+        advCharset::FromUTF8(bytes, n, m_wideBuffer);
+    else if (std::all_of(text, text + n, [](unsigned char b) { return b < 0x80; }))
+        m_wideBuffer.assign(text, text + n);
+    else
     {
-        m_wideBuffer.resize(i);
-        if (!m_utf8 || !AppendUTF8(text + i, n - i, m_wideBuffer))
-        {
-            // The local 8-bit set, or UTF-8 that is not well formed.
-            m_textBuffer = Decode(text, length);
-            return m_textBuffer;
-        }
+        m_textBuffer = advCharset::FromCP1252(bytes, n);
+        return m_textBuffer;
     }
     m_textBuffer.assign(m_wideBuffer.data(), m_wideBuffer.size());
     return m_textBuffer;

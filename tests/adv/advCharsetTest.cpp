@@ -52,7 +52,8 @@ TEST(advCharset, Latin1AsciiAndUtf8)
 }
 
 // Bytes that only look like UTF-8 give replacement characters, never a
-// code point that no text can carry back out.
+// code point that no text can carry back out; the reused-buffer forms read
+// them the same way.
 TEST(advCharset, StrictUtf8)
 {
     const wxString bad(wxUniChar(0xFFFD));
@@ -71,7 +72,11 @@ TEST(advCharset, StrictUtf8)
         {"\xE0\x80\xAF", false, bad + bad + bad},
         {"\xEF\xBF\xBF", true, wxString(wxUniChar(0xFFFF))},
         {"a\xC3", false, "a" + bad},                                   // cut short
+        {"\x80" "e\xC3\xA9", false, bad + wxString(L"e\u00E9")},     // a stray continuation
+        {"\xF0\x9F\x98\x80", true, wxString(wxUniChar(0x1F600))},
     };
+    std::wstring wide = L"leftover text";
+    wxString reused = "leftover text";
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.bytes);
@@ -79,5 +84,39 @@ TEST(advCharset, StrictUtf8)
         const wxString text = advCharset::FromUTF8(c.bytes);
         EXPECT_EQ(text, c.text);
         EXPECT_EQ(advCharset::FromUTF8(advCharset::ToUTF8(text)), text); // and out again
+        advCharset::FromUTF8(c.bytes.data(), c.bytes.size(), wide);
+        EXPECT_EQ(wxString(wide), c.text);
+        advCharset::FromUTF8(c.bytes.data(), c.bytes.size(), reused);
+        EXPECT_EQ(reused, c.text);
     }
+}
+
+// A character that is no Unicode scalar value goes out as U+FFFD.
+TEST(advCharset, WhatIsNotUnicodeGoesOutAsReplacement)
+{
+    wxString lone = "A";
+    lone += wxUniChar(0xD800);
+    lone += "B";
+    EXPECT_EQ(advCharset::ToUTF8(lone), "A\xEF\xBF\xBD" "B");
+    std::string appended = "x";
+    advCharset::AppendUTF8(appended, 0xDFFF);
+    advCharset::AppendUTF8(appended, 0x110000);
+    advCharset::AppendUTF8(appended, 0x1F600);
+    EXPECT_EQ(appended, "x\xEF\xBF\xBD\xEF\xBF\xBD\xF0\x9F\x98\x80");
+}
+
+TEST(advCharset, ReusedBuffersHoldOnlyTheLastText)
+{
+    std::string bytes = "a much longer text than the next one, é";
+    advCharset::ToUTF8(L"été", bytes);
+    EXPECT_EQ(bytes, "\xC3\xA9t\xC3\xA9");
+    advCharset::ToUTF8(L"ascii", bytes);
+    EXPECT_EQ(bytes, "ascii");
+    advCharset::ToUTF8(wxString(), bytes);
+    EXPECT_TRUE(bytes.empty());
+    std::wstring wide = L"leftover text";
+    advCharset::FromUTF8("ok", 2, wide);
+    EXPECT_EQ(wide, L"ok");
+    advCharset::FromUTF8("", 0, wide);
+    EXPECT_TRUE(wide.empty());
 }
