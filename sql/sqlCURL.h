@@ -18,6 +18,7 @@
 #include <wx/string.h>
 #include <wx/thread.h>
 
+#include "sqlCursorArray.h"
 #include "sqlEngine.h"
 
 struct cJSON;
@@ -73,12 +74,12 @@ using sqlBatchArray = std::vector<std::unique_ptr<sqlBatch>>;
 // into the caller's record.
 struct sqlCursorCURL
 {
-    int id = 0;
-    sqlRecord* record = nullptr;
-    std::unique_ptr<sqlTable> table;
-    int row = -1;
+    int m_id = 0;
+    sqlRecord* m_record = nullptr;
+    std::unique_ptr<sqlTable> m_table;
+    int m_row = -1;
 };
-using sqlCursorCURLArray = std::vector<std::unique_ptr<sqlCursorCURL>>;
+using sqlCursorCURLArray = sqlCursorArray<sqlCursorCURL>;
 
 class sqlCURL : public sqlEngine
 {
@@ -227,7 +228,6 @@ private:
     bool m_lastBatchOk = true;
     sqlBatchArray m_batch;
     sqlCursorCURLArray m_cursors;
-    int m_cursorCounter = 0;
     void* m_handle = nullptr; // libcurl easy handle, kept between requests
     std::string m_reply;
 

@@ -127,7 +127,7 @@ sqlCURL::sqlCURL(const wxString& name) : sqlEngine(name, nullptr)
 
 sqlCURL::~sqlCURL()
 {
-    m_cursors.clear();
+    m_cursors.Clear();
     m_batch.clear();
     Close();
 }
@@ -421,14 +421,13 @@ int sqlCURL::OpenCursorWith(int type, const wxString& sql, sqlRecord* record)
     if (!ok)
         return -1;
     auto cursor = std::make_unique<sqlCursorCURL>();
-    cursor->id = ++m_cursorCounter;
-    cursor->record = record;
-    cursor->table = std::move(table);
+    cursor->m_id = m_cursors.NewId();
+    cursor->m_record = record;
+    cursor->m_table = std::move(table);
     if (type == 4)
-        for (int c = record->GetCount(); c < cursor->table->GetNbColumns(); ++c)
-            record->AddField(new sqlField(*cursor->table->GetColumn(c)));
-    m_cursors.push_back(std::move(cursor));
-    return m_cursorCounter;
+        for (int c = record->GetCount(); c < cursor->m_table->GetNbColumns(); ++c)
+            record->AddField(new sqlField(*cursor->m_table->GetColumn(c)));
+    return m_cursors.Add(std::move(cursor));
 }
 
 int sqlCURL::OpenCursor(const wxString& sql, sqlRecord* record) { return OpenCursorWith(3, sql, record); }
@@ -437,27 +436,17 @@ int sqlCURL::OpenCursorRecord(const wxString& sql, sqlRecord* record) { return O
 
 bool sqlCURL::CloseCursor(int id)
 {
-    for (auto it = m_cursors.begin(); it != m_cursors.end(); ++it)
-        if ((*it)->id == id)
-        {
-            m_cursors.erase(it);
-            return true;
-        }
-    return false;
+    return m_cursors.Close(id);
 }
 
 sqlRecord* sqlCURL::Foreach(int id)
 {
-    for (const auto& cursor : m_cursors)
-        if (cursor->id == id)
-        {
-            if (cursor->row + 1 >= cursor->table->GetNbRows())
-                return nullptr;
-            ++cursor->row;
-            cursor->table->CopyRowToRecord(cursor->row, cursor->record);
-            return cursor->record;
-        }
-    return nullptr;
+    sqlCursorCURL* cursor = m_cursors.Find(id);
+    if (!cursor || cursor->m_row + 1 >= cursor->m_table->GetNbRows())
+        return nullptr;
+    ++cursor->m_row;
+    cursor->m_table->CopyRowToRecord(cursor->m_row, cursor->m_record);
+    return cursor->m_record;
 }
 
 // ---- writing tables ----

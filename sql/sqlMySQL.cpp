@@ -207,22 +207,6 @@ void sqlCursorMySQL::Release()
     m_active = false;
 }
 
-int sqlCursorMySQLArray::Index(const sqlCursorMySQL* cursor) const
-{
-    for (size_t i = 0; i < size(); ++i)
-        if ((*this)[i] == cursor)
-            return static_cast<int>(i);
-    return -1;
-}
-
-void sqlCursorMySQLArray::RemoveAt(size_t index, size_t count)
-{
-    // bad index in sqlCursorMySQLArray::RemoveAt()
-    if (!advTools::Assert(index < size() && count <= size() - index))
-        return;
-    erase(begin() + static_cast<std::ptrdiff_t>(index), begin() + static_cast<std::ptrdiff_t>(index + count));
-}
-
 // ---------------------------------------------------------------- options
 
 std::map<wxString, wxString> sqlMySQL::ReadKeyValues(const wxString& text)
@@ -295,8 +279,7 @@ sqlMySQL::sqlMySQL(const wxString& name) : sqlEngine(name, nullptr)
 
 sqlMySQL::~sqlMySQL()
 {
-    while (!m_cursors.empty())
-        CloseCursor(m_cursors.front()->m_id);
+    m_cursors.Clear();
     Close();
 }
 
@@ -655,9 +638,7 @@ int sqlMySQL::OpenCursorWith(const wxString& sql, sqlRecord* record, bool addFie
         for (unsigned int i = 0; i < columns; ++i)
             record->AddField(NewResultField(fields[i]));
     }
-    auto* cursor = new sqlCursorMySQL(++m_cursorCounter, record, result);
-    m_cursors.push_back(cursor);
-    return cursor->m_id;
+    return m_cursors.Add(std::make_unique<sqlCursorMySQL>(m_cursors.NewId(), record, result));
 }
 
 int sqlMySQL::OpenCursor(const wxString& sql, sqlRecord* record)
@@ -670,33 +651,14 @@ int sqlMySQL::OpenCursorRecord(const wxString& sql, sqlRecord* record)
     return OpenCursorWith(sql, record, true);
 }
 
-sqlCursorMySQL* sqlMySQL::FindCursor(int id, size_t* index) const
-{
-    for (size_t i = 0; i < m_cursors.size(); ++i)
-        if (m_cursors[i]->m_id == id)
-        {
-            if (index)
-                *index = i;
-            return m_cursors[i];
-        }
-    return nullptr;
-}
-
 bool sqlMySQL::CloseCursor(int id)
 {
-    size_t index = 0;
-    sqlCursorMySQL* cursor = FindCursor(id, &index);
-    if (!cursor)
-        return false;
-    cursor->Release();
-    m_cursors.RemoveAt(index);
-    delete cursor;
-    return true;
+    return m_cursors.Close(id);
 }
 
 sqlRecord* sqlMySQL::Foreach(int id)
 {
-    sqlCursorMySQL* cursor = FindCursor(id);
+    sqlCursorMySQL* cursor = m_cursors.Find(id);
     if (!cursor || !cursor->m_active || !cursor->m_result)
         return nullptr;
     MYSQL_RES* result = cursor->m_result;

@@ -24,6 +24,7 @@
 
 #include <wx/object.h>
 
+#include "sqlCursorArray.h"
 #include "sqlEngine.h"
 
 struct st_mysql;
@@ -52,17 +53,7 @@ public:
     bool m_rangeReported = false;
 };
 
-// The open cursors of an engine, in the order they were opened; the engine
-// deletes them.
-class sqlCursorMySQLArray : public std::vector<sqlCursorMySQL*>
-{
-public:
-    // Index of the cursor, -1 when it is not in the list.
-    int Index(const sqlCursorMySQL* cursor) const;
-    // Removes `count` pointers from `index` (the cursors are not deleted); an
-    // index past the end is refused with a consistency report.
-    void RemoveAt(size_t index, size_t count = 1);
-};
+using sqlCursorMySQLArray = sqlCursorArray<sqlCursorMySQL>;
 
 // What an options text and a host give for a connection.
 struct sqlMySQLSettings
@@ -202,7 +193,6 @@ private:
     int Send(const std::string& bytes);
     // Every result of the last statement read and dropped.
     void DiscardResults();
-    sqlCursorMySQL* FindCursor(int id, size_t* index = nullptr) const;
     int OpenCursorWith(const wxString& sql, sqlRecord* record, bool addFields);
     // Reads a fetched row into the record's first fields; false when a
     // value did not fit its field (it is then saturated).
@@ -216,7 +206,6 @@ private:
     st_mysql* m_handle = nullptr;
     bool m_connected = false;
     sqlCursorMySQLArray m_cursors;
-    int m_cursorCounter = 0;
     // Reused for the texts of fetched values.
     mutable wxString m_scratch;
     bool m_flush = true;

@@ -99,13 +99,7 @@ sqlODBC::sqlODBC(const wxString& name, int kind) : sqlEngine(name, nullptr)
 
 sqlODBC::~sqlODBC()
 {
-    CloseAllCursors();
-}
-
-void sqlODBC::CloseAllCursors()
-{
-    while (!m_cursors.empty())
-        CloseCursor(m_cursors.front()->m_id);
+    m_cursors.Clear();
     Close();
 }
 
@@ -139,7 +133,7 @@ bool sqlODBC::Close()
     const bool wasOpen = m_open;
     // Disconnecting frees the connection's statements: the cursors give
     // theirs up first and stay listed, inactive, until they are closed.
-    for (sqlCursorODBC* cursor : m_cursors)
+    for (const auto& cursor : m_cursors)
         cursor->Release();
     if (m_connection)
     {
@@ -516,9 +510,7 @@ void* sqlODBC::ExecuteCursor(const wxString& sql, const char* where, bool noData
 
 int sqlODBC::AddCursor(sqlRecord* record, void* statement, sqlODBCBinding binding)
 {
-    const int id = ++m_cursorCounter;
-    m_cursors.push_back(new sqlCursorODBC(id, record, statement, std::move(binding)));
-    return id;
+    return m_cursors.Add(std::make_unique<sqlCursorODBC>(m_cursors.NewId(), record, statement, std::move(binding)));
 }
 
 int sqlODBC::OpenCursor(const wxString& sql, sqlRecord* record)
@@ -603,34 +595,14 @@ int sqlODBC::OpenCursorRecord(const wxString& sql, sqlRecord* record)
     return AddCursor(record, statement, std::move(binding));
 }
 
-sqlCursorODBC* sqlODBC::FindCursor(int id, int* index) const
-{
-    for (size_t i = 0; i < m_cursors.size(); ++i)
-        if (m_cursors[i]->m_id == id)
-        {
-            if (index)
-                *index = static_cast<int>(i);
-            return m_cursors[i];
-        }
-    if (index)
-        *index = -1;
-    return nullptr;
-}
-
 bool sqlODBC::CloseCursor(int id)
 {
-    int index = -1;
-    sqlCursorODBC* cursor = FindCursor(id, &index);
-    if (!cursor)
-        return false;
-    m_cursors.erase(m_cursors.begin() + index);
-    delete cursor;
-    return true;
+    return m_cursors.Close(id);
 }
 
 sqlRecord* sqlODBC::Foreach(int id)
 {
-    sqlCursorODBC* cursor = FindCursor(id);
+    sqlCursorODBC* cursor = m_cursors.Find(id);
     if (!cursor || !cursor->m_active || !cursor->m_statement)
         return nullptr;
     sqlRecord* record = cursor->m_record;

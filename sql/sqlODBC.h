@@ -24,6 +24,7 @@
 #include <wx/object.h>
 #include <wx/string.h>
 
+#include "sqlCursorArray.h"
 #include "sqlEngine.h"
 
 class sqlBase;
@@ -68,7 +69,7 @@ public:
     sqlODBCBinding m_binding;
 };
 
-using sqlCursorODBCArray = std::vector<sqlCursorODBC*>;
+using sqlCursorODBCArray = sqlCursorArray<sqlCursorODBC>;
 
 class sqlODBC : public sqlEngine
 {
@@ -137,10 +138,6 @@ public:
     // The message, then the first diagnostic record of the handle (when
     // given) as "Error <native> : <text>".
     void ReportError(const wxString& text, int handleType = 0, void* handle = nullptr);
-    // Closes every cursor, then the connection; the destructor runs it.
-    void CloseAllCursors();
-    // The cursor of the id and its position, or none and -1.
-    sqlCursorODBC* FindCursor(int id, int* index = nullptr) const;
     const wxString& GetDataSource() const { return m_dataSource; }
 
     // ---- The MySQL-to-T-SQL rewriting (pure text)
@@ -226,7 +223,6 @@ private:
     void* m_connection = nullptr;
     bool m_connected = false;
     sqlCursorODBCArray m_cursors;
-    int m_cursorCounter = 0;
     int m_depth = 0;
     int64_t m_affectedRows = -1;
     bool m_transactSQL = false;

@@ -44,7 +44,7 @@ sqlSQLite::sqlSQLite(const wxString& name, bool utf8) : sqlEngine(name, nullptr)
 
 sqlSQLite::~sqlSQLite()
 {
-    CloseAllCursors();
+    m_cursors.Clear();
     Close();
 }
 
@@ -301,7 +301,7 @@ bool sqlSQLite::Close()
         return true;
     }
     // Statements left open would keep the connection from closing.
-    CloseAllCursors();
+    m_cursors.Clear();
     m_open = false;
     if (sqlite3_close(m_handle) != SQLITE_OK)
     {
@@ -427,20 +427,6 @@ int sqlSQLite::Unlock()
 
 // ---------------------------------------------------------------- cursors
 
-sqlCursorSQLite* sqlSQLite::FindCursor(int id) const
-{
-    for (sqlCursorSQLite* cursor : m_cursors)
-        if (cursor->m_id == id)
-            return cursor;
-    return nullptr;
-}
-
-void sqlSQLite::CloseAllCursors()
-{
-    while (!m_cursors.empty())
-        CloseCursor(m_cursors.front()->m_id);
-}
-
 int sqlSQLite::OpenCursor(const wxString& sql, sqlRecord* record)
 {
     if (!advTools::Assert(record != nullptr))
@@ -452,8 +438,7 @@ int sqlSQLite::OpenCursor(const wxString& sql, sqlRecord* record)
         Error("sqlSQLite::OpenCursor : _prepare_v2\n" + sql);
         return -1;
     }
-    m_cursors.push_back(new sqlCursorSQLite(++m_cursorCounter, record, statement, false));
-    return m_cursorCounter;
+    return m_cursors.Add(std::make_unique<sqlCursorSQLite>(m_cursors.NewId(), record, statement, false));
 }
 
 int sqlSQLite::OpenCursorRecord(const wxString& sql, sqlRecord* record)
@@ -496,26 +481,18 @@ int sqlSQLite::OpenCursorRecord(const wxString& sql, sqlRecord* record)
         ReadRow(statement, record);
     else
         record->SetNull(-1);
-    m_cursors.push_back(new sqlCursorSQLite(++m_cursorCounter, hasRow ? record : nullptr, statement, true));
-    return m_cursorCounter;
+    return m_cursors.Add(
+        std::make_unique<sqlCursorSQLite>(m_cursors.NewId(), hasRow ? record : nullptr, statement, true));
 }
 
 bool sqlSQLite::CloseCursor(int id)
 {
-    const auto it = std::find_if(m_cursors.begin(), m_cursors.end(),
-                                 [id](const sqlCursorSQLite* cursor) { return cursor->m_id == id; });
-    if (it == m_cursors.end())
-        return false;
-    sqlCursorSQLite* cursor = *it;
-    m_cursors.erase(it);
-    cursor->Finalize();
-    delete cursor;
-    return true;
+    return m_cursors.Close(id);
 }
 
 sqlRecord* sqlSQLite::Foreach(int id)
 {
-    sqlCursorSQLite* cursor = FindCursor(id);
+    sqlCursorSQLite* cursor = m_cursors.Find(id);
     if (!cursor || !cursor->m_alive || !cursor->m_record)
         return nullptr;
     sqlRecord* record = cursor->m_record;

@@ -24,6 +24,7 @@
 
 #include <wx/object.h>
 
+#include "sqlCursorArray.h"
 #include "sqlEngine.h"
 
 struct sqlite3;
@@ -54,7 +55,7 @@ public:
     bool m_firstRowPending;
 };
 
-using sqlCursorSQLiteArray = std::vector<sqlCursorSQLite*>;
+using sqlCursorSQLiteArray = sqlCursorArray<sqlCursorSQLite>;
 
 class sqlSQLite : public sqlEngine
 {
@@ -158,8 +159,6 @@ private:
     int Step(sqlite3_stmt* statement) const;
     // Reads the current row into the record's first fields.
     void ReadRow(sqlite3_stmt* statement, sqlRecord* record) const;
-    sqlCursorSQLite* FindCursor(int id) const;
-    void CloseAllCursors();
     bool RegisterFunctions();
     // Runs a statement of the engine's own, without affecting the
     // affected-row count of the caller's statements.
@@ -171,7 +170,6 @@ private:
     sqlite3* m_handle = nullptr;
     wxString m_path;
     sqlCursorSQLiteArray m_cursors;
-    int m_cursorCounter = 0;
     int m_depth = 0;
     bool m_utf8;
     int64_t m_affectedRows = -1;

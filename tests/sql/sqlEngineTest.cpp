@@ -6,6 +6,7 @@
 
 #include "sqlBase.h"
 #include "sqlChrono.h"
+#include "sqlCursorArray.h"
 #include "sqlEngine.h"
 #include "sqlEngineTestSupport.h"
 #include "sqlTable.h"
@@ -213,6 +214,37 @@ TEST(sqlEngineProfile, BaseEngineHandlesDeleteWhatTheyOwn)
 }
 
 // ---------------------------------------------------------------- statement texts
+
+TEST(sqlCursorArray, NumbersFindsAndClosesWhatItOwns)
+{
+    struct Probe
+    {
+        Probe(int id, int* destroyed) : m_id(id), m_destroyed(destroyed) {}
+        ~Probe() { ++*m_destroyed; }
+        int m_id;
+        int* m_destroyed;
+    };
+    int destroyed = 0;
+    sqlCursorArray<Probe> cursors;
+    for (int id = 1; id <= 3; ++id)
+        EXPECT_EQ(cursors.Add(std::make_unique<Probe>(cursors.NewId(), &destroyed)), id);
+    EXPECT_EQ(cursors.Index(3), 2);
+    ASSERT_NE(cursors.Find(2), nullptr);
+    EXPECT_TRUE(cursors.Close(2));
+    EXPECT_EQ(destroyed, 1);
+    EXPECT_FALSE(cursors.Close(2));
+    EXPECT_EQ(cursors.Find(2), nullptr);
+    // Ids are never given twice.
+    EXPECT_EQ(cursors.NewId(), 4);
+    AssertCounter asserts;
+    cursors.RemoveAt(2);
+    cursors.RemoveAt(1, 2);
+    EXPECT_EQ(asserts.Count(), 2);
+    EXPECT_EQ(cursors.size(), 2u);
+    cursors.RemoveAt(0, 2);
+    EXPECT_EQ(destroyed, 3);
+    EXPECT_TRUE(cursors.empty());
+}
 
 TEST_F(EngineTest, ExactStatementTexts)
 {
