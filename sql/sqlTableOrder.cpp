@@ -16,9 +16,15 @@
 #include "advTools.h"
 #include "sqlChrono.h"
 #include "sqlField.h"
+#include "sqlTableKey.h"
 
 namespace
 {
+using sqlTableKey::Class;
+using sqlTableKey::ReadSortKey;
+using sqlTableKey::SortClassOf;
+using sqlTableKey::SortKey;
+
 const char* const kSaveOrderColumn = "__SAVE_ORDER_COLUMN__";
 
 // The heap sort over positions 0..n-1. order(x, y) < 0: x goes before y;
@@ -103,7 +109,7 @@ int CompareCells(const sqlData* x, const sqlData* y, bool ascending, bool nullsL
 }
 
 // How a key column's cells are compared during one sort.
-enum class KeyKind
+enum class SortKind
 {
     Values,  // through the values' Compare
     Integer, // by the integer key alone
@@ -111,22 +117,11 @@ enum class KeyKind
     Text     // by the text
 };
 
-struct CellKey
-{
-    union
-    {
-        int64_t number;
-        const wxString* text;
-    };
-    int32_t second;
-    bool null;
-};
-
-struct KeyColumn
+struct SortColumn
 {
     int column;
     bool ascending;
-    KeyKind kind;
+    SortKind kind;
 };
 
 __extension__ typedef unsigned __int128 Wide;
@@ -136,7 +131,7 @@ __extension__ typedef unsigned __int128 Wide;
 // of fresh pages costs more than the sort's own work).
 struct Scratch
 {
-    std::vector<CellKey> keys;
+    std::vector<SortKey> keys;
     std::vector<uint64_t> words;
     std::vector<uint64_t> narrow;
     std::vector<Wide> wide;
@@ -174,69 +169,16 @@ private:
     Scratch* m_scratch;
 };
 
-// The value classes whose order a key reproduces.
-enum class KeyClass
-{
-    Other,
-    Integer, // sqlShort, sqlLong
-    Rank,
-    Time,
-    TimeInverse,
-    Text // sqlChar (not its subclasses, which order otherwise)
-};
-
-KeyClass ClassOf(const std::type_info& t)
-{
-    if (t == typeid(sqlLong) || t == typeid(sqlShort))
-        return KeyClass::Integer;
-    if (t == typeid(sqlRanking))
-        return KeyClass::Rank;
-    if (t == typeid(sqlChrono))
-        return KeyClass::Time;
-    if (t == typeid(sqlChronoInv))
-        return KeyClass::TimeInverse;
-    if (t == typeid(sqlChar))
-        return KeyClass::Text;
-    return KeyClass::Other;
-}
-
-KeyKind KindOf(KeyClass c)
+SortKind KindOf(Class c)
 {
     switch (c)
     {
-    case KeyClass::Integer:
-    case KeyClass::Rank: return KeyKind::Integer;
-    case KeyClass::Time:
-    case KeyClass::TimeInverse: return KeyKind::Pair;
-    case KeyClass::Text: return KeyKind::Text;
-    default: return KeyKind::Values;
-    }
-}
-
-void ReadKey(KeyClass c, const sqlData& d, CellKey& key)
-{
-    key.second = 0;
-    switch (c)
-    {
-    case KeyClass::Text: key.text = &static_cast<const sqlChar&>(d).GetText(); break;
-    case KeyClass::Rank:
-    {
-        // Ranks first in increasing order, then the values without rank in
-        // decreasing order (0 before -1).
-        const int64_t rank = d.GetLong(0);
-        key.number = rank > 0 ? rank : (int64_t(1) << 32) - rank;
-        break;
-    }
-    case KeyClass::Time:
-    case KeyClass::TimeInverse:
-    {
-        int64_t major = 0, minor = 0;
-        sqlChrono::GetSortKey(d.GetLong(-1), c == KeyClass::TimeInverse, major, minor);
-        key.number = major;
-        key.second = static_cast<int32_t>(minor);
-        break;
-    }
-    default: key.number = d.GetLong(0); break;
+    case Class::Integer:
+    case Class::Rank: return SortKind::Integer;
+    case Class::Time:
+    case Class::TimeInverse: return SortKind::Pair;
+    case Class::Text: return SortKind::Text;
+    default: return SortKind::Values;
     }
 }
 
@@ -246,22 +188,22 @@ void ReadKey(KeyClass c, const sqlData& d, CellKey& key)
 class SortKeys
 {
 public:
-    SortKeys(const sqlRowArray& rows, std::vector<KeyColumn>& columns, std::vector<CellKey>& storage)
+    SortKeys(const sqlRowArray& rows, std::vector<SortColumn>& columns, std::vector<SortKey>& storage)
         : m_count(columns.size()), m_keys(storage)
     {
         m_keys.resize(rows.size() * m_count);
         // Row by row, so that each row's cells are fetched from memory once.
         std::vector<const std::type_info*> first(m_count, nullptr);
-        std::vector<KeyClass> classes(m_count, KeyClass::Integer);
+        std::vector<Class> classes(m_count, Class::Integer);
         for (size_t r = 0; r < rows.size(); ++r)
         {
             const sqlRow* row = rows[r];
             for (size_t k = 0; k < m_count; ++k)
             {
-                if (classes[k] == KeyClass::Other)
+                if (classes[k] == Class::Other)
                     continue;
                 const sqlData* d = row->GetData(columns[k].column);
-                CellKey& key = m_keys[r * m_count + k];
+                SortKey& key = m_keys[r * m_count + k];
                 key.null = IsNullCell(d);
                 if (key.null)
                     continue;
@@ -269,23 +211,23 @@ public:
                 if (!first[k])
                 {
                     first[k] = &t;
-                    classes[k] = ClassOf(t);
+                    classes[k] = SortClassOf(t);
                 }
                 else if (&t != first[k] && t != *first[k])
-                    classes[k] = KeyClass::Other; // mixed classes: their own Compare decides
-                if (classes[k] != KeyClass::Other)
-                    ReadKey(classes[k], *d, key);
+                    classes[k] = Class::Other; // mixed classes: their own Compare decides
+                if (classes[k] != Class::Other)
+                    ReadSortKey(classes[k], *d, key);
             }
         }
         for (size_t k = 0; k < m_count; ++k)
             columns[k].kind = KindOf(classes[k]);
     }
 
-    const CellKey& At(int row, size_t k) const { return m_keys[static_cast<size_t>(row) * m_count + k]; }
+    const SortKey& At(int row, size_t k) const { return m_keys[static_cast<size_t>(row) * m_count + k]; }
 
 private:
     size_t m_count;
-    std::vector<CellKey>& m_keys;
+    std::vector<SortKey>& m_keys;
 };
 
 // The same heap sort on integer keys, with the rows' first positions moving
@@ -365,12 +307,12 @@ int BitWidth(uint64_t v)
 // nulls included. The words of a row are packed, from the first key down,
 // into one integer of 64 or 128 bits when their ranges allow, else kept as a
 // record of words. False when a key is of another kind.
-bool OrderByWords(int n, const std::vector<KeyColumn>& keys, const SortKeys& cellKeys, bool nullsLast,
+bool OrderByWords(int n, const std::vector<SortColumn>& keys, const SortKeys& cellKeys, bool nullsLast,
                   Scratch& scratch)
 {
     std::vector<int>& at = scratch.at;
-    for (const KeyColumn& c : keys)
-        if (c.kind != KeyKind::Integer && c.kind != KeyKind::Pair)
+    for (const SortColumn& c : keys)
+        if (c.kind != SortKind::Integer && c.kind != SortKind::Pair)
             return false;
     const size_t count = keys.size();
     const size_t rows = static_cast<size_t>(n);
@@ -380,14 +322,14 @@ bool OrderByWords(int n, const std::vector<KeyColumn>& keys, const SortKeys& cel
     std::vector<uint64_t> lows(count);
     for (size_t k = 0; k < count; ++k)
     {
-        const KeyColumn& c = keys[k];
+        const SortColumn& c = keys[k];
         // The groups of times and statuses a column holds (a few), by rank.
         std::vector<int64_t> majors;
-        if (c.kind == KeyKind::Pair)
+        if (c.kind == SortKind::Pair)
         {
             for (int r = 0; r < n; ++r)
             {
-                const CellKey& key = cellKeys.At(r, k);
+                const SortKey& key = cellKeys.At(r, k);
                 if (!key.null && (majors.empty() || majors.back() != key.number))
                     majors.push_back(key.number);
                 if (majors.size() > 4096)
@@ -403,7 +345,7 @@ bool OrderByWords(int n, const std::vector<KeyColumn>& keys, const SortKeys& cel
         }
         // Non-null words lie in [1, top]; a descending column turns them
         // over; nulls take 0 or top + 1.
-        const uint64_t top = c.kind == KeyKind::Pair ? uint64_t(1) << 45 : uint64_t(1) << 35;
+        const uint64_t top = c.kind == SortKind::Pair ? uint64_t(1) << 45 : uint64_t(1) << 35;
         const uint64_t nullWord = nullsLast ? top + 1 : 0;
         uint64_t low = ~uint64_t(0), high = 0;
         int64_t lastMajor = 0;
@@ -411,11 +353,11 @@ bool OrderByWords(int n, const std::vector<KeyColumn>& keys, const SortKeys& cel
         bool haveLast = false;
         for (int r = 0; r < n; ++r)
         {
-            const CellKey& key = cellKeys.At(r, k);
+            const SortKey& key = cellKeys.At(r, k);
             uint64_t word = nullWord;
             if (!key.null)
             {
-                if (c.kind == KeyKind::Integer)
+                if (c.kind == SortKind::Integer)
                     word = static_cast<uint64_t>(key.number + (int64_t(1) << 31)) + 1; // numbers from -2^31 to 2^33
                 else
                 {
@@ -488,7 +430,7 @@ bool OrderByWords(int n, const std::vector<KeyColumn>& keys, const SortKeys& cel
 
 // Any other keys: positions sorted by the cells' keys where the class has
 // one, by the values' Compare otherwise.
-void OrderByCells(const sqlRowArray& rows, const std::vector<KeyColumn>& keys, const SortKeys& cellKeys,
+void OrderByCells(const sqlRowArray& rows, const std::vector<SortColumn>& keys, const SortKeys& cellKeys,
                   bool nullsLast, std::vector<int>& at)
 {
     const int n = static_cast<int>(rows.size());
@@ -500,24 +442,24 @@ void OrderByCells(const sqlRowArray& rows, const std::vector<KeyColumn>& keys, c
         const int x = at[static_cast<size_t>(px)], y = at[static_cast<size_t>(py)];
         for (size_t k = 0; k < keys.size(); ++k)
         {
-            const KeyColumn& c = keys[k];
+            const SortColumn& c = keys[k];
             int result = 0;
-            if (c.kind == KeyKind::Values)
+            if (c.kind == SortKind::Values)
                 result = CompareCells(rows[static_cast<size_t>(x)]->GetData(c.column),
                                       rows[static_cast<size_t>(y)]->GetData(c.column), c.ascending, nullsLast);
             else
             {
-                const CellKey& a = cellKeys.At(x, k);
-                const CellKey& b = cellKeys.At(y, k);
+                const SortKey& a = cellKeys.At(x, k);
+                const SortKey& b = cellKeys.At(y, k);
                 if (a.null || b.null)
                     result = a.null && b.null ? 0 : (a.null == nullsLast) ? 1 : -1;
                 else
                 {
-                    if (c.kind == KeyKind::Text)
+                    if (c.kind == SortKind::Text)
                         result = SignOf(a.text->compare(*b.text));
                     else if (a.number != b.number)
                         result = a.number < b.number ? -1 : 1;
-                    else if (c.kind == KeyKind::Pair && a.second != b.second)
+                    else if (c.kind == SortKind::Pair && a.second != b.second)
                         result = a.second < b.second ? -1 : 1;
                     if (!c.ascending)
                         result = -result;
@@ -530,7 +472,7 @@ void OrderByCells(const sqlRowArray& rows, const std::vector<KeyColumn>& keys, c
     };
     // Values' own Compare need not be antisymmetric: ask every question.
     const bool antisymmetric =
-        std::none_of(keys.begin(), keys.end(), [](const KeyColumn& c) { return c.kind == KeyKind::Values; });
+        std::none_of(keys.begin(), keys.end(), [](const SortColumn& c) { return c.kind == SortKind::Values; });
     auto swap = [&](int a, int b) { std::swap(at[static_cast<size_t>(a)], at[static_cast<size_t>(b)]); };
     if (antisymmetric)
         HeapSort<true>(n, order, swap);
@@ -597,12 +539,12 @@ void sqlTable::SortRows(const sqlIndexArray& columns, const sqlIndexArray& ascen
     advTools::Assert(columns.size() == ascending.size());
     // A column outside the table makes every pair equal from that key on:
     // the keys after it never count.
-    std::vector<KeyColumn> keys;
+    std::vector<SortColumn> keys;
     for (size_t k = 0; k < columns.size(); ++k)
     {
         if (!advTools::Assert(columns[k] >= 0 && columns[k] < GetNbColumns()))
             break;
-        keys.push_back({columns[k], k >= ascending.size() || ascending[k] != 0, KeyKind::Values});
+        keys.push_back({columns[k], k >= ascending.size() || ascending[k] != 0, SortKind::Values});
     }
     // Without any key every row is equal to every other: the order stays.
     if (keys.empty())

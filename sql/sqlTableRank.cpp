@@ -16,214 +16,11 @@
 #include "advTools.h"
 #include "sqlChrono.h"
 #include "sqlTable.h"
+#include "sqlTableKey.h"
 
 namespace
 {
-// How a key column compares.
-enum class RankKind
-{
-    Integer,     // short, long, ranking: by number
-    Real,        // double: larger first, at the precision of its text
-    Time,        // chrono: order of times and statuses; statuses and 0 null-like
-    TimeInverse, // chronoInv: its own order of times and statuses
-    Text         // every other type: case-sensitive text
-};
-
-struct RankColumn
-{
-    int column = -1;
-    sqlType type = sqlTypeNone;
-    RankKind kind = RankKind::Text;
-    bool numeric = false; // an empty text (a null cell) is null-like
-};
-
-// One cell's key. A text key points into the cell's own text when the cell
-// holds one, else into `own`.
-struct RankKey
-{
-    bool nullLike = false;
-    int64_t integer = 0;
-    double real = 0.0;
-    const wxString* text = nullptr;
-    wxString own;
-};
-
-RankColumn ColumnOf(const sqlTable& table, int column)
-{
-    RankColumn key;
-    key.column = column;
-    const sqlField* field = table.GetColumn(column);
-    if (!field)
-        return key;
-    key.type = field->GetType();
-    key.numeric = field->IsNumber();
-    switch (key.type)
-    {
-    case sqlTypeShort:
-    case sqlTypeLong:
-    case sqlTypeRanking: key.kind = RankKind::Integer; break;
-    case sqlTypeDouble: key.kind = RankKind::Real; break;
-    case sqlTypeChrono: key.kind = RankKind::Time; break;
-    case sqlTypeChronoInv: key.kind = RankKind::TimeInverse; break;
-    default: key.kind = RankKind::Text; break;
-    }
-    return key;
-}
-
-std::vector<RankColumn> ColumnsOf(const sqlTable& table, const sqlIndexArray& columns)
-{
-    std::vector<RankColumn> keys;
-    keys.reserve(columns.size());
-    for (int column : columns)
-        keys.push_back(ColumnOf(table, column));
-    return keys;
-}
-
-// A text read as a base-10 integer; 0 when it is not one.
-int64_t TextToLong(const wxString& text)
-{
-    int64_t value = 0;
-    return sqlLong::ReadInteger(text, value) ? value : 0;
-}
-
-// The key of a canonical text.
-void KeyFromText(const RankColumn& column, const wxString& text, RankKey& key)
-{
-    key.own = text;
-    key.text = &key.own;
-    key.integer = 0;
-    key.real = 0.0;
-    switch (column.kind)
-    {
-    case RankKind::Integer:
-    case RankKind::Time:
-    case RankKind::TimeInverse: key.integer = TextToLong(text); break;
-    case RankKind::Real: key.real = advTools::ToDouble(text, 0.0); break;
-    case RankKind::Text: break;
-    }
-    key.nullLike = (column.numeric && text.empty()) || (column.kind == RankKind::Time && key.integer < 1);
-}
-
-// The key of a cell, as the key of its canonical text would be.
-void KeyFromCell(const RankColumn& column, const sqlData* value, RankKey& key)
-{
-    if (!value || value->IsNull())
-    {
-        static const wxString empty;
-        key.text = &empty;
-        key.integer = 0;
-        key.real = 0.0;
-        key.nullLike = column.numeric || column.kind == RankKind::Time;
-        return;
-    }
-    if (value->GetType() != column.type)
-    {
-        // A value of another class than its column's: through its text.
-        KeyFromText(column, value->UnLoad(), key);
-        return;
-    }
-    key.nullLike = false;
-    switch (column.kind)
-    {
-    case RankKind::Integer:
-    case RankKind::TimeInverse: key.integer = value->GetLong(0); break;
-    case RankKind::Time:
-        key.integer = value->GetLong(-1);
-        key.nullLike = key.integer < 1;
-        break;
-    case RankKind::Real:
-    {
-        // The canonical text holds six decimals: the key is that number.
-        char digits[400];
-        const auto written =
-            std::to_chars(digits, digits + sizeof digits, value->GetDouble(0.0), std::chars_format::fixed, 6);
-        double read = 0.0;
-        if (written.ec != std::errc() || std::from_chars(digits, written.ptr, read).ec != std::errc())
-            read = value->GetDouble(0.0);
-        key.real = read;
-        break;
-    }
-    case RankKind::Text:
-        if (column.type == sqlTypeChar || column.type == sqlTypeVarchar || column.type == sqlTypeText)
-            key.text = &static_cast<const sqlChar*>(value)->GetText();
-        else
-        {
-            key.own = value->UnLoad();
-            key.text = &key.own;
-        }
-        break;
-    }
-}
-
-int Clamp(int64_t value)
-{
-    return static_cast<int>(std::clamp<int64_t>(value, -INT_MAX, INT_MAX));
-}
-
-// CompareText on two keys of one column.
-int CompareKeys(const RankColumn& column, const RankKey& a, const RankKey& b)
-{
-    if (a.nullLike || b.nullLike)
-        return a.nullLike && b.nullLike ? 0 : a.nullLike ? -1 : 1;
-    switch (column.kind)
-    {
-    case RankKind::Integer: return Clamp(a.integer - b.integer);
-    case RankKind::Real: return b.real > a.real ? 1 : b.real == a.real ? 0 : -1;
-    case RankKind::Time: return sqlChrono::CompareValues(sqlLong::Saturate(a.integer), sqlLong::Saturate(b.integer));
-    case RankKind::TimeInverse:
-        return sqlChronoInv::CompareValues(sqlLong::Saturate(a.integer), sqlLong::Saturate(b.integer));
-    case RankKind::Text: return a.text->compare(*b.text);
-    }
-    return 0;
-}
-
-// The keys of one row over a list of columns.
-class RowKeys
-{
-public:
-    explicit RowKeys(const std::vector<RankColumn>& columns) : m_columns(&columns), m_keys(columns.size()) {}
-
-    void Read(const sqlRow& row)
-    {
-        for (size_t k = 0; k < m_keys.size(); ++k)
-            KeyFromCell((*m_columns)[k], row.GetData((*m_columns)[k].column), m_keys[k]);
-    }
-    void ReadTexts(const wxArrayString& texts)
-    {
-        for (size_t k = 0; k < m_keys.size() && k < texts.size(); ++k)
-            KeyFromText((*m_columns)[k], texts[k], m_keys[k]);
-    }
-    // CompareTexts over the columns.
-    int Compare(const RowKeys& other) const
-    {
-        for (size_t k = 0; k < m_keys.size(); ++k)
-            if (const int c = CompareKeys((*m_columns)[k], m_keys[k], other.m_keys[k]))
-                return c;
-        return 0;
-    }
-    bool AnyNullLike(const sqlIndexArray* nullOk = nullptr) const
-    {
-        for (size_t k = 0; k < m_keys.size(); ++k)
-            if (m_keys[k].nullLike && !(nullOk && k < nullOk->size() && (*nullOk)[k] == 1))
-                return true;
-        return false;
-    }
-    // A copy that no longer points into the row's cells.
-    void Keep(const RowKeys& other)
-    {
-        for (size_t k = 0; k < m_keys.size(); ++k)
-        {
-            m_keys[k] = other.m_keys[k];
-            if (other.m_keys[k].text && other.m_keys[k].text != &other.m_keys[k].own)
-                m_keys[k].own = *other.m_keys[k].text;
-            m_keys[k].text = &m_keys[k].own;
-        }
-    }
-
-private:
-    const std::vector<RankColumn>* m_columns;
-    std::vector<RankKey> m_keys;
-};
+using namespace sqlTableKey;
 
 bool ValidColumns(const sqlTable& table, const sqlIndexArray& columns)
 {
@@ -263,7 +60,7 @@ public:
     }
 
 private:
-    RowKeys m_keys, m_previous;
+    RankRowKeys m_keys, m_previous;
     const sqlIndexArray& m_nullOk;
     bool m_havePrevious = false;
     int m_rank = 1;
@@ -277,7 +74,7 @@ bool sqlTable::IsNullText(int column, const wxString& text) const
     if (!GetColumn(column))
         return false;
     RankKey key;
-    KeyFromText(ColumnOf(*this, column), text, key);
+    RankKeyFromText(RankColumnOf(*this, column), text, key);
     return key.nullLike;
 }
 
@@ -306,11 +103,11 @@ int sqlTable::CompareText(int column, const wxString& a, const wxString& b) cons
 {
     if (!advTools::Assert(column >= 0 && column < GetNbColumns()))
         return 0;
-    const RankColumn key = ColumnOf(*this, column);
+    const RankColumn key = RankColumnOf(*this, column);
     RankKey ka, kb;
-    KeyFromText(key, a, ka);
-    KeyFromText(key, b, kb);
-    return CompareKeys(key, ka, kb);
+    RankKeyFromText(key, a, ka);
+    RankKeyFromText(key, b, kb);
+    return CompareRankKeys(key, ka, kb);
 }
 
 int sqlTable::CompareTexts(const sqlIndexArray& columns, const wxArrayString& a, const wxArrayString& b) const
@@ -403,9 +200,9 @@ void sqlTable::RankRowsInGroups(int rankColumn, const sqlIndexArray& columns, co
     sortAscending.insert(sortAscending.end(), keyAscending.begin(), keyAscending.end());
     SortRows(sortColumns, sortAscending, true);
 
-    const std::vector<RankColumn> keyInfo = ColumnsOf(*this, keyColumns);
-    const std::vector<RankColumn> groupInfo = ColumnsOf(*this, groupColumns);
-    RowKeys group(groupInfo), previousGroup(groupInfo);
+    const std::vector<RankColumn> keyInfo = RankColumnsOf(*this, keyColumns);
+    const std::vector<RankColumn> groupInfo = RankColumnsOf(*this, groupColumns);
+    RankRowKeys group(groupInfo), previousGroup(groupInfo);
     RankWriter writer(keyInfo, keyNullOk);
     int count = 0;
     const sqlRowArray& rows = m_matrix->GetRows();
@@ -444,7 +241,7 @@ void sqlTable::RankRowsWhere(int rankColumn, const wxString& order, bool keepOrd
     // part; without an interpreter none does.
     std::unique_ptr<sqlRowCondition> condition = CompileRowExpression(expression);
     const bool everyRow = !condition && (expression.empty() || sqlRowCondition::GetFactory());
-    const std::vector<RankColumn> keyInfo = ColumnsOf(*this, columns);
+    const std::vector<RankColumn> keyInfo = RankColumnsOf(*this, columns);
     RankWriter writer(keyInfo, nullOk);
     int count = 0;
     for (int i = 0; i < GetNbRows(); ++i)
@@ -464,7 +261,7 @@ class GroupMates
 {
 public:
     GroupMates(const sqlTable& table, const sqlRow& row, const sqlIndexArray& groups)
-        : m_columns(ColumnsOf(table, groups)), m_group(m_columns), m_other(m_columns)
+        : m_columns(RankColumnsOf(table, groups)), m_group(m_columns), m_other(m_columns)
     {
         m_group.Read(row);
         m_row = &row;
@@ -488,7 +285,7 @@ public:
 
 private:
     std::vector<RankColumn> m_columns;
-    RowKeys m_group, m_other;
+    RankRowKeys m_group, m_other;
     const sqlRow* m_row = nullptr;
 };
 
@@ -496,12 +293,6 @@ private:
 void MoveRank(sqlTable& table, sqlRow& row, int rankColumn, int delta)
 {
     table.SetRowCellInt(&row, rankColumn, table.GetRowCellInt(&row, rankColumn, 0) + delta);
-}
-
-int32_t LongKey(const sqlRow& row, int column)
-{
-    const sqlData* value = row.GetData(column);
-    return value && !value->IsNull() ? value->GetLong(0) : 0;
 }
 
 // The row, key, rank and group columns of an update; an assertion when any
@@ -513,10 +304,83 @@ bool ValidUpdate(const sqlTable& table, const sqlRow* row, const sqlIndexArray& 
                             ValidColumns(table, keys) && ValidColumns(table, groups));
 }
 
-double DoubleKey(const sqlRow& row, int column)
+// The key readers of the one-column updates: a row's key (a null cell reads
+// as 0), the changed row's key written, a key that leaves the changed row
+// unranked, which key ranks ahead, and the rows each step leaves alone.
+struct LongKeys
 {
-    const sqlData* value = row.GetData(column);
-    return value && !value->IsNull() ? value->GetDouble(0.0) : 0.0;
+    using Value = int32_t;
+    int column;
+    bool inverse; // an inverse time: the larger value ranks first
+
+    Value Read(const sqlRow& row) const
+    {
+        const sqlData* value = row.GetData(column);
+        return value && !value->IsNull() ? value->GetLong(0) : 0;
+    }
+    void Write(sqlTable& table, sqlRow& row, Value value) const { table.SetRowCellInt(&row, column, value); }
+    static bool Unranked(Value value) { return value <= 0; }
+    bool Ahead(Value a, Value b) const { return inverse ? a > b : a < b; }
+    static bool IgnoredByInsert(Value value) { return value <= 1; }
+    bool IgnoredByWithdraw(Value value) const { return inverse && value < 0; }
+};
+
+struct DoubleKeys
+{
+    using Value = double;
+    int column;
+
+    Value Read(const sqlRow& row) const
+    {
+        const sqlData* value = row.GetData(column);
+        return value && !value->IsNull() ? value->GetDouble(0.0) : 0.0;
+    }
+    void Write(sqlTable& table, sqlRow& row, Value value) const { table.SetRowCellDouble(&row, column, value); }
+    static bool Unranked(Value value) { return value <= -1; }
+    // Points: the larger value ranks first.
+    static bool Ahead(Value a, Value b) { return a > b; }
+    static bool IgnoredByInsert(Value value) { return value <= -1; }
+    static bool IgnoredByWithdraw(Value value) { return value <= -1; }
+};
+
+// Takes the changed row's old key out of its group: the rows ranked behind
+// it move up one.
+template <typename Keys>
+void WithdrawKey(sqlTable& table, const sqlRowArray& rows, sqlRow& row, int rankColumn, const sqlIndexArray& groups,
+                 const Keys& keys, typename Keys::Value oldValue)
+{
+    if (keys.Unranked(oldValue))
+        return;
+    GroupMates(table, row, groups).ForEach(rows, [&](sqlRow& mate) {
+        const auto value = keys.Read(mate);
+        if (!keys.IgnoredByWithdraw(value) && keys.Ahead(oldValue, value))
+            MoveRank(table, mate, rankColumn, -1);
+    });
+}
+
+// Writes the changed row's new key and ranks it in its group: the rows ranked
+// behind it move down one; equal keys share a rank.
+template <typename Keys>
+void InsertKey(sqlTable& table, const sqlRowArray& rows, sqlRow& row, int rankColumn, const sqlIndexArray& groups,
+               const Keys& keys, typename Keys::Value newValue)
+{
+    keys.Write(table, row, newValue);
+    if (keys.Unranked(newValue))
+    {
+        table.SetRowCellNull(&row, rankColumn);
+        return;
+    }
+    int ahead = 0;
+    GroupMates(table, row, groups).ForEach(rows, [&](sqlRow& mate) {
+        const auto value = keys.Read(mate);
+        if (keys.IgnoredByInsert(value))
+            return;
+        if (keys.Ahead(value, newValue))
+            ++ahead;
+        else if (keys.Ahead(newValue, value))
+            MoveRank(table, mate, rankColumn, 1);
+    });
+    table.SetRowCellInt(&row, rankColumn, ahead + 1);
 }
 } // namespace
 
@@ -530,8 +394,8 @@ void sqlTable::WithdrawRank(int row, const sqlIndexArray& keys, int rankColumn, 
         return;
     if (AnyNullText(keys, oldTexts))
         return;
-    const std::vector<RankColumn> info = ColumnsOf(*this, keys);
-    RowKeys old(info), other(info);
+    const std::vector<RankColumn> info = RankColumnsOf(*this, keys);
+    RankRowKeys old(info), other(info);
     old.ReadTexts(oldTexts);
     GroupMates(*this, *changed, groups).ForEach(m_matrix->GetRows(), [&](sqlRow& mate) {
         other.Read(mate);
@@ -552,8 +416,8 @@ void sqlTable::InsertRank(int row, const sqlIndexArray& keys, int rankColumn, co
         SetRowCellNull(changed, rankColumn);
         return;
     }
-    const std::vector<RankColumn> info = ColumnsOf(*this, keys);
-    RowKeys key(info), other(info);
+    const std::vector<RankColumn> info = RankColumnsOf(*this, keys);
+    RankRowKeys key(info), other(info);
     key.ReadTexts(newTexts);
     int ahead = 0;
     GroupMates(*this, *changed, groups).ForEach(m_matrix->GetRows(), [&](sqlRow& mate) {
@@ -652,41 +516,16 @@ void sqlTable::InsertRankByName(int row, const wxString& keys, const wxString& r
 
 void sqlTable::WithdrawRankLong(sqlRow* row, int key, int rankColumn, int32_t oldValue, const sqlIndexArray& groups)
 {
-    if (!ValidUpdate(*this, row, sqlIndexArray{key}, rankColumn, groups))
-        return;
-    if (oldValue <= 0)
-        return;
-    const bool inverse = GetColumnType(key) == sqlTypeChronoInv;
-    GroupMates(*this, *row, groups).ForEach(m_matrix->GetRows(), [&](sqlRow& mate) {
-        const int32_t v = LongKey(mate, key);
-        // Behind the old value: larger times, or smaller inverse times.
-        if (inverse ? (v >= 0 && v < oldValue) : v > oldValue)
-            MoveRank(*this, mate, rankColumn, -1);
-    });
+    if (ValidUpdate(*this, row, sqlIndexArray{key}, rankColumn, groups))
+        WithdrawKey(*this, m_matrix->GetRows(), *row, rankColumn, groups,
+                    LongKeys{key, GetColumnType(key) == sqlTypeChronoInv}, oldValue);
 }
 
 void sqlTable::InsertRankLong(sqlRow* row, int key, int rankColumn, int32_t newValue, const sqlIndexArray& groups)
 {
-    if (!ValidUpdate(*this, row, sqlIndexArray{key}, rankColumn, groups))
-        return;
-    SetRowCellInt(row, key, newValue);
-    if (newValue <= 0)
-    {
-        SetRowCellNull(row, rankColumn);
-        return;
-    }
-    const bool inverse = GetColumnType(key) == sqlTypeChronoInv;
-    int ahead = 0;
-    GroupMates(*this, *row, groups).ForEach(m_matrix->GetRows(), [&](sqlRow& mate) {
-        const int32_t v = LongKey(mate, key);
-        if (v <= 1)
-            return;
-        if (inverse ? v > newValue : v < newValue)
-            ++ahead;
-        else if (v != newValue)
-            MoveRank(*this, mate, rankColumn, 1);
-    });
-    SetRowCellInt(row, rankColumn, ahead + 1);
+    if (ValidUpdate(*this, row, sqlIndexArray{key}, rankColumn, groups))
+        InsertKey(*this, m_matrix->GetRows(), *row, rankColumn, groups,
+                  LongKeys{key, GetColumnType(key) == sqlTypeChronoInv}, newValue);
 }
 
 void sqlTable::UpdateRankLong(sqlRow* row, int key, int rankColumn, int32_t oldValue, int32_t newValue,
@@ -733,38 +572,14 @@ void sqlTable::InsertRankLongByName(sqlRow* row, const wxString& key, const wxSt
 
 void sqlTable::WithdrawRankDouble(sqlRow* row, int key, int rankColumn, double oldValue, const sqlIndexArray& groups)
 {
-    if (!ValidUpdate(*this, row, sqlIndexArray{key}, rankColumn, groups))
-        return;
-    if (oldValue <= -1)
-        return;
-    GroupMates(*this, *row, groups).ForEach(m_matrix->GetRows(), [&](sqlRow& mate) {
-        const double v = DoubleKey(mate, key);
-        if (v > -1 && v < oldValue)
-            MoveRank(*this, mate, rankColumn, -1);
-    });
+    if (ValidUpdate(*this, row, sqlIndexArray{key}, rankColumn, groups))
+        WithdrawKey(*this, m_matrix->GetRows(), *row, rankColumn, groups, DoubleKeys{key}, oldValue);
 }
 
 void sqlTable::InsertRankDouble(sqlRow* row, int key, int rankColumn, double newValue, const sqlIndexArray& groups)
 {
-    if (!ValidUpdate(*this, row, sqlIndexArray{key}, rankColumn, groups))
-        return;
-    SetRowCellDouble(row, key, newValue);
-    if (newValue <= -1)
-    {
-        SetRowCellNull(row, rankColumn);
-        return;
-    }
-    int ahead = 0;
-    GroupMates(*this, *row, groups).ForEach(m_matrix->GetRows(), [&](sqlRow& mate) {
-        const double v = DoubleKey(mate, key);
-        if (v <= -1)
-            return;
-        if (v > newValue)
-            ++ahead;
-        else if (v < newValue)
-            MoveRank(*this, mate, rankColumn, 1);
-    });
-    SetRowCellInt(row, rankColumn, ahead + 1);
+    if (ValidUpdate(*this, row, sqlIndexArray{key}, rankColumn, groups))
+        InsertKey(*this, m_matrix->GetRows(), *row, rankColumn, groups, DoubleKeys{key}, newValue);
 }
 
 void sqlTable::UpdateRankDouble(sqlRow* row, int key, int rankColumn, double oldValue, double newValue,
