@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include <wx/log.h>
 #include <wx/stream.h>
 #include <wx/thread.h>
 
@@ -70,6 +71,28 @@ void advMessage::SafeAddLineError(advMessage* sink, const wxString& text)
 {
     if (sink)
         sink->AddLineError(text);
+}
+
+void advMessage::Report(advMessage* sink, const wxString& text, int type)
+{
+    if (sink)
+    {
+        switch (type)
+        {
+        case advMESSAGE_INFO: sink->AddLineInfo(text); break;
+        case advMESSAGE_SUCCESS: sink->AddLineSuccess(text); break;
+        case advMESSAGE_WARNING: sink->AddLineWarning(text); break;
+        case advMESSAGE_ERROR: sink->AddLineError(text); break;
+        default: sink->AddLine(text, type); break;
+        }
+        return;
+    }
+    switch (type)
+    {
+    case advMESSAGE_ERROR: wxLogError("%s", text); break;
+    case advMESSAGE_WARNING: wxLogWarning("%s", text); break;
+    default: wxLogMessage("%s", text); break;
+    }
 }
 
 wxString advMessage::SafeGetProgression(const advMessage* sink) { return sink ? sink->GetProgression() : wxString(); }

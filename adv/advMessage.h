@@ -111,6 +111,14 @@ public:
     static void SafeShow(advMessage* sink, bool show);
     static void SafeCancel(advMessage* sink);
 
+    // ---- Reporting a runtime failure ----
+
+    // A line on the caller's sink, through the typed operation of its type;
+    // without a sink, the same text to the log (an error, a warning, or a
+    // plain message for the other types). Unlike the wrappers above, the
+    // text is never lost.
+    static void Report(advMessage* sink, const wxString& text, int type = advMESSAGE_ERROR);
+
     // ---- Posting a line without a sink (from any thread) ----
 
     // Queues an advEVT_MESSAGE_LINE event (identifier 0, client data = the

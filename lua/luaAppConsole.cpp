@@ -1,7 +1,5 @@
 #include "luaAppConsole.h"
 
-#include <wx/log.h>
-
 #include "advCharset.h"
 #include "advCircularBuffer.h"
 #include "advMessage.h"
@@ -22,32 +20,13 @@ namespace
 // The byte ring that carries a compiled chunk (it grows for a larger one).
 constexpr long kChunkBufferSize = 1048576;
 
-// Writes lines of a text to a sink with one of its typed operations, or to
-// the log without a sink.
-void WriteLines(advMessage* sink, const wxString& text, int type, wxLogLevel level, const char* function)
+// Writes the lines of a text to a sink, or to the log without a sink.
+void WriteLines(advMessage* sink, const wxString& text, int type)
 {
-    if (!sink)
-    {
-        wxLogger(level, "lua/luaAppConsole", 0, function, wxLOG_COMPONENT).Log("%s", text);
-        return;
-    }
     wxArrayString lines;
     advString::Split(lines, text, '\n');
     for (const wxString& line : lines)
-    {
-        switch (type)
-        {
-        case 4:
-            sink->AddLineError(line);
-            break;
-        case 3:
-            sink->AddLineWarning(line);
-            break;
-        default:
-            sink->AddLine(line, 0);
-            break;
-        }
-    }
+        advMessage::Report(sink, line, type);
 }
 } // namespace
 
@@ -440,17 +419,17 @@ void luaAppConsole::ReportErrorOfState(lua_State* state, int status)
 
 void luaAppConsole::Error(const wxString& text)
 {
-    WriteLines(GetMessage(), text, 4, wxLOG_Error, "luaAppConsole::Error");
+    WriteLines(GetMessage(), text, advMESSAGE_ERROR);
 }
 
 void luaAppConsole::Warning(const wxString& text)
 {
-    WriteLines(GetMessage(), text, 3, wxLOG_Warning, "luaAppConsole::Warning");
+    WriteLines(GetMessage(), text, advMESSAGE_WARNING);
 }
 
 void luaAppConsole::Message(const wxString& text)
 {
-    WriteLines(GetMessage(), text, 0, wxLOG_Message, "luaAppConsole::Message");
+    WriteLines(GetMessage(), text, advMESSAGE_PLAIN);
 }
 
 void luaAppConsole::AddLines(const wxArrayString& lines)

@@ -262,10 +262,7 @@ sqlBase* sqlBase::ImportXML(const wxXmlNode* element, bool* complete, advMessage
         if (!model)
         {
             const wxString message = "sqlBase::ImportXML : table inconnue \"" + name + "\", lecture interrompue";
-            if (sink)
-                advMessage::SafeAddLineError(sink, message);
-            else
-                wxLogError("%s", message);
+            advMessage::Report(sink, message);
             if (complete)
                 *complete = false;
             return result;

@@ -1,7 +1,5 @@
 #include "sqlRowCondition.h"
 
-#include <wx/log.h>
-
 #include "advMessage.h"
 
 std::atomic<sqlRowCondition::Factory> sqlRowCondition::s_factory{nullptr};
@@ -42,8 +40,5 @@ std::unique_ptr<sqlRowCondition> sqlRowCondition::Compile(sqlTable* table, const
 
 void sqlRowCondition::ReportError(advMessage* sink, const wxString& text)
 {
-    if (sink)
-        sink->AddLineError(text);
-    else
-        wxLogError("%s", text);
+    advMessage::Report(sink, text);
 }

@@ -12,6 +12,7 @@
 #include <wx/mstream.h>
 
 #include "advMessage.h"
+#include "testMessageLines.h"
 #include "testSupport.h"
 
 namespace
@@ -352,5 +353,28 @@ TEST(advMessageCopy, ReadErrorOfTheInputFailsTheCopy)
         wxMemoryOutputStream output;
         EXPECT_FALSE(sink.CopyStream(input, output, "", 64)) << c.size;
         EXPECT_EQ(output.GetLength(), static_cast<wxFileOffset>(c.size)); // what was read is passed on
+    }
+}
+
+TEST(advMessage, ReportGoesToTheSinkElseToTheLog)
+{
+    const int types[] = {advMESSAGE_ERROR, advMESSAGE_WARNING, advMESSAGE_INFO, advMESSAGE_PLAIN};
+    MessageLines sink;
+    for (int type : types)
+        advMessage::Report(&sink, "line", type);
+    ASSERT_EQ(sink.lines.size(), 4u);
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(sink.lines[i].second, types[i]);
+
+    RecordingLog log;
+    for (int type : types)
+        advMessage::Report(nullptr, "alone", type);
+    wxLog::FlushActive();
+    const wxLogLevel levels[] = {wxLOG_Error, wxLOG_Warning, wxLOG_Message, wxLOG_Message};
+    ASSERT_EQ(log.lines.size(), 4u);
+    for (size_t i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(log.lines[i].first, "alone");
+        EXPECT_EQ(log.lines[i].second, levels[i]);
     }
 }

@@ -19,21 +19,6 @@
 
 namespace
 {
-// Keeps the window library's log lines for its lifetime.
-class RecordingLog : public wxLog
-{
-public:
-    RecordingLog() { m_previous = wxLog::SetActiveTarget(this); }
-    ~RecordingLog() override { wxLog::SetActiveTarget(m_previous); }
-    std::vector<wxString> lines;
-
-protected:
-    void DoLogTextAtLevel(wxLogLevel, const wxString& text) override { lines.push_back(text); }
-
-private:
-    wxLog* m_previous = nullptr;
-};
-
 // Dossard (long), Nom, Sexe (texts), Tps (chrono), Pts (double), Diff (chrono).
 //   1 A F 61000 10.5
 //   2 B M 59000 null

@@ -1,8 +1,11 @@
-// A message sink for tests that keeps every line with its type.
+// Where tests read what the code reported: a message sink that keeps every
+// line with its type, and the window library's log lines with their level.
 #pragma once
 
 #include <utility>
 #include <vector>
+
+#include <wx/log.h>
 
 #include "advMessage.h"
 
@@ -22,4 +25,25 @@ public:
     bool IsRunning() const override { return true; }
 
     std::vector<std::pair<wxString, int>> lines;
+};
+
+// Takes the window library's log for its lifetime and keeps its lines.
+class RecordingLog : public wxLog
+{
+public:
+    RecordingLog() { m_previous = wxLog::SetActiveTarget(this); }
+    ~RecordingLog() override { wxLog::SetActiveTarget(m_previous); }
+    RecordingLog(const RecordingLog&) = delete;
+    RecordingLog& operator=(const RecordingLog&) = delete;
+
+    std::vector<std::pair<wxString, wxLogLevel>> lines;
+
+protected:
+    void DoLogRecord(wxLogLevel level, const wxString& text, const wxLogRecordInfo&) override
+    {
+        lines.push_back({text, level});
+    }
+
+private:
+    wxLog* m_previous = nullptr;
 };
