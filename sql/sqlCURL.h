@@ -217,6 +217,9 @@ private:
     bool OpenSession(const wxString& host, const wxString& path, const wxString& connect, const std::string& start);
     bool SendProfile(const wxString& text, const wxString& name);
     int OpenCursorWith(int type, const wxString& sql, sqlRecord* record);
+    // One multi-row statement: the insert head with the verb, then the
+    // value lists of every row.
+    bool WriteRows(sqlTable* table, const sqlIndexArray& columns, const wxString& target, const char* verb);
     void ApplyReply(const sqlBatch& command, const cJSON* reply);
 
     wxString m_host;

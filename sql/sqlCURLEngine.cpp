@@ -18,10 +18,6 @@ namespace
 {
 const char* const SCRIPT = "cloudMain.php";
 
-// A value's style bits that the database generates.
-constexpr int kGenerated = sqlField::kStyleAutoIncrement | sqlField::kStyleCurrentTimestamp |
-                           sqlField::kStyleCurrentDate;
-
 void AppendEscaped(std::string& out, const wxString& text)
 {
     for (wxString::const_iterator it = text.begin(); it != text.end(); ++it)
@@ -451,51 +447,33 @@ sqlRecord* sqlCURL::Foreach(int id)
 
 // ---- writing tables ----
 
-bool sqlCURL::Insert(sqlTable* table, const sqlIndexArray& columns, const wxString& target)
+bool sqlCURL::WriteRows(sqlTable* table, const sqlIndexArray& columns, const wxString& target, const char* verb)
 {
     if (!table)
         return false;
     if (table->GetNbRows() == 0)
         return true;
-    return Query(GetInsertHead(*table, target, columns) + " Values " + AllValues(*table, columns));
+    return Query(GetInsertHead(*table, target, columns, verb) + " Values " + AllValues(*table, columns));
+}
+
+bool sqlCURL::Insert(sqlTable* table, const sqlIndexArray& columns, const wxString& target)
+{
+    return WriteRows(table, columns, target, "Insert");
 }
 
 bool sqlCURL::InsertAll(sqlTable* table)
 {
-    if (!table)
-        return false;
-    sqlIndexArray columns;
-    for (int c = 0; c < table->GetNbColumns(); ++c)
-        if (!(table->GetColumn(c)->GetStyle() & kGenerated))
-            columns.push_back(c);
-    return Insert(table, columns, wxString());
+    return table && Insert(table, GetInsertAllColumns(*table), wxString());
 }
 
 bool sqlCURL::Replace(sqlTable* table, const sqlIndexArray& columns, const wxString& target)
 {
-    if (!table)
-        return false;
-    if (table->GetNbRows() == 0)
-        return true;
-    wxString sql = "Replace Into " + (target.empty() ? table->GetName() : target) + " (";
-    for (size_t i = 0; i < columns.size(); ++i)
-    {
-        if (i > 0)
-            sql += ",";
-        sql += table->GetColumnName(columns[i]);
-    }
-    return Query(sql + ") Values " + AllValues(*table, columns));
+    return WriteRows(table, columns, target, "Replace");
 }
 
 bool sqlCURL::ReplaceAll(sqlTable* table)
 {
-    if (!table)
-        return false;
-    sqlIndexArray columns;
-    for (int c = 0; c < table->GetNbColumns(); ++c)
-        if (!(table->GetColumn(c)->GetStyle() & kGenerated) || (table->GetNbRows() > 0 && !table->IsCellNull(c, 0)))
-            columns.push_back(c);
-    return Replace(table, columns, wxString());
+    return table && Replace(table, GetReplaceAllColumns(*table), wxString());
 }
 
 // ---- schema ----

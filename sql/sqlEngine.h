@@ -244,9 +244,11 @@ public:
     // written, a null one whose column neither allows null nor is generated
     // is made not null (it keeps its content).
 
-    // "Insert Into <name> (A,B)"
+    // "Insert Into <name> (A,B)"; the multi-row writes give their own verb
+    // ("Replace").
     static wxString GetInsertHead(const sqlRecord& record, const wxString& name, const sqlIndexArray& columns);
-    static wxString GetInsertHead(const sqlTable& table, const wxString& target, const sqlIndexArray& columns);
+    static wxString GetInsertHead(const sqlTable& table, const wxString& target, const sqlIndexArray& columns,
+                                  const char* verb = "Insert");
     // "('x',5)"
     static wxString GetInsertValues(sqlRecord& record, const sqlIndexArray& columns);
     static wxString GetInsertValues(sqlTable& table, int row, const sqlIndexArray& columns);

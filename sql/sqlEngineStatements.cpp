@@ -65,9 +65,10 @@ wxString TargetName(const sqlTable& table, const wxString& target)
     return target.empty() ? table.GetName() : target;
 }
 
-wxString InsertHead(const RowView& row, const wxString& name, const sqlIndexArray& columns)
+wxString InsertHead(const RowView& row, const wxString& name, const sqlIndexArray& columns,
+                    const char* verb = "Insert")
 {
-    wxString out = "Insert Into " + name + " (";
+    wxString out = verb + (" Into " + name + " (");
     for (size_t k = 0; k < columns.size(); ++k)
     {
         if (k)
@@ -230,9 +231,10 @@ wxString sqlEngine::GetInsertHead(const sqlRecord& record, const wxString& name,
     return InsertHead(RowView(const_cast<sqlRecord&>(record)), name, columns);
 }
 
-wxString sqlEngine::GetInsertHead(const sqlTable& table, const wxString& target, const sqlIndexArray& columns)
+wxString sqlEngine::GetInsertHead(const sqlTable& table, const wxString& target, const sqlIndexArray& columns,
+                                  const char* verb)
 {
-    return InsertHead(RowView(const_cast<sqlTable&>(table), -1), TargetName(table, target), columns);
+    return InsertHead(RowView(const_cast<sqlTable&>(table), -1), TargetName(table, target), columns, verb);
 }
 
 wxString sqlEngine::GetInsertValues(sqlRecord& record, const sqlIndexArray& columns)

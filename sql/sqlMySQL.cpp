@@ -766,9 +766,7 @@ bool sqlMySQL::WriteRows(sqlTable* table, const sqlIndexArray& columns, const wx
     const int rows = table->GetNbRows();
     if (rows == 0)
         return true;
-    // "Insert Into <name> (A,B)", or the same with the verb given.
-    wxString head = GetInsertHead(*table, target, columns);
-    head = wxString(verb) + head.Mid(6) + " Values ";
+    const wxString head = GetInsertHead(*table, target, columns, verb) + " Values ";
     if (!Connected("sqlMySQL::Query", head))
         return false;
     const std::string headBytes = advCharset::ToUTF8(head);

@@ -524,8 +524,7 @@ bool sqlSQLite::WriteRows(sqlTable* table, const sqlIndexArray& columns, const w
     const int rows = table->GetNbRows();
     if (rows == 0)
         return true;
-    // "Insert Into T (A,B)" with the verb in front.
-    wxString sql = verb + GetInsertHead(*table, target, columns).Mid(6) + " Values ";
+    wxString sql = GetInsertHead(*table, target, columns, verb) + " Values ";
     for (int row = 0; row < rows; ++row)
     {
         if (row)

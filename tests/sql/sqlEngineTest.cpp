@@ -268,6 +268,7 @@ TEST_F(EngineTest, TargetNamesReplaceTheTableName)
     EXPECT_EQ(sqlEngine::GetInsertSQL(*t, 0, "U", sqlIndexArray{1, 0}), "Insert Into U (B,A) Values (5,'O''Brien')");
     EXPECT_EQ(sqlEngine::GetUpdateSQL(*t, 0, "U", sqlIndexArray{0, 1}), "Update U Set A='O''Brien', B=5");
     EXPECT_EQ(sqlEngine::GetInsertHead(*t, "", sqlIndexArray{0, 1}), "Insert Into T (A,B)");
+    EXPECT_EQ(sqlEngine::GetInsertHead(*t, "U", sqlIndexArray{1}, "Replace"), "Replace Into U (B)");
     sqlRecord record;
     record.AddField(new sqlField(new sqlLong(3), "N"));
     EXPECT_EQ(sqlEngine::GetInsertSQL(record, "R", sqlIndexArray{0}), "Insert Into R (N) Values (3)");
