@@ -33,6 +33,7 @@ wxDEFINE_EVENT(sqlEVT_CURL, wxThreadEvent);
 namespace
 {
 const char* const USER_AGENT = "curl/7.64.1";
+const char* const INIT_FAILED = "curl_easy_init() failed";
 
 std::mutex g_initMutex;
 int g_initCount = 0;
@@ -51,7 +52,14 @@ std::string Authority()
 class Transfer
 {
 public:
-    Transfer() : m_handle(curl_easy_init()), m_owned(true) { Setup(); }
+    // A new handle. When libcurl cannot make one, "<where> : curl_easy_init()
+    // failed" goes to the sink and the transfer tests false.
+    Transfer(const wxString& where, advMessage* sink) : m_handle(curl_easy_init()), m_owned(true)
+    {
+        if (!m_handle)
+            advMessage::SafeAddLineError(sink, where + " : " + INIT_FAILED);
+        Setup();
+    }
     // A handle kept by its owner between requests (reset here, not freed).
     explicit Transfer(CURL* handle) : m_handle(handle), m_owned(false)
     {
@@ -276,12 +284,9 @@ bool GetBytes(const wxString& address, std::string& reply, advMessage* sink, con
             separator = '&';
         }
     }
-    Transfer transfer;
+    Transfer transfer(where, sink);
     if (!transfer)
-    {
-        advMessage::SafeAddLineError(sink, where + " : curl_easy_init() failed");
         return false;
-    }
     if (!AddToken(transfer, token, true, where, sink))
         return false;
     transfer.ApplyHeaders();
@@ -308,12 +313,9 @@ bool PostText(const wxString& where, const wxString& address, const wxString& bo
 {
     if (status)
         *status = 0;
-    Transfer transfer;
+    Transfer transfer(where, sink);
     if (!transfer)
-    {
-        advMessage::SafeAddLineError(sink, where + " : curl_easy_init() failed");
         return false;
-    }
     if (!AddToken(transfer, token, true, where, sink))
         return false;
     wxString error;
@@ -331,7 +333,7 @@ bool Post2Bytes(const wxString& address, const sqlCURLParams& fields, const sqlC
     const wxString where = "sqlCURL::POST2";
     if (status)
         *status = 0;
-    Transfer transfer;
+    Transfer transfer(where, sink);
     if (!transfer)
         return false;
     if (!AddToken(transfer, token, false, where, sink))
@@ -373,7 +375,8 @@ bool PostXmlBytes(const wxString& address, const wxString& body, std::string& re
 {
     if (status)
         *status = 0;
-    Transfer transfer;
+    // POST_XML reports nothing.
+    Transfer transfer("sqlCURL::POST_XML", nullptr);
     if (!transfer)
         return false;
     transfer.Header("Accept: */*");
@@ -536,10 +539,7 @@ bool FtpSetup(Transfer& transfer, const wxString& address, int flags, const sqlC
               std::string* folder = nullptr)
 {
     if (!transfer)
-    {
-        advMessage::SafeAddLineError(sink, FTP_WHERE + " : curl_easy_init() failed");
         return false;
-    }
     std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> url(curl_url(), &curl_url_cleanup);
     if (!url || curl_url_set(url.get(), CURLUPART_URL, advCharset::ToUTF8(address).c_str(), 0) != CURLUE_OK)
     {
@@ -759,7 +759,7 @@ bool sqlCURL::PostBytes(void* handle, const std::string& address, const std::str
     Transfer transfer(static_cast<CURL*>(handle));
     if (!transfer)
     {
-        error = "curl_easy_init() failed";
+        error = INIT_FAILED;
         return false;
     }
     return PostBytesWith(transfer, address, body, reply, error, nullptr);
@@ -781,12 +781,9 @@ wxString sqlCURL::GetDownloadProgressText(int64_t received, int64_t size)
 
 int64_t sqlCURL::DownloadFileSize(const wxString& address, advMessage* sink)
 {
-    Transfer transfer;
+    Transfer transfer("sqlCURL::DownloadFileSize", sink);
     if (!transfer)
-    {
-        advMessage::SafeAddLineError(sink, "sqlCURL::DownloadFileSize : curl_easy_init() failed");
         return -1;
-    }
     CURL* h = transfer.Handle();
     transfer.Url(advCharset::ToUTF8(address));
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
@@ -819,12 +816,9 @@ bool sqlCURL::DownloadFile(const wxString& address, const wxString& path, int64_
                                                                     static_cast<long long>(serverSize)));
         return false;
     }
-    Transfer transfer;
+    Transfer transfer(where, sink);
     if (!transfer)
-    {
-        advMessage::SafeAddLineError(sink, where + " : curl_easy_init() failed");
         return false;
-    }
     PartFile file(path);
     if (!file.IsOpen())
     {
@@ -902,7 +896,7 @@ wxString sqlCURL::SafeLocalPath(const wxString& folder, const wxString& remoteNa
 
 bool sqlCURL::FTPGet(const wxString& address, int flags, wxString& out, advMessage* sink, const sqlCURLLogin& login)
 {
-    Transfer transfer;
+    Transfer transfer(FTP_WHERE, sink);
     if (!FtpSetup(transfer, address, flags, login, sink))
         return false;
     if (flags & FTP_NAMES_ONLY)
@@ -917,7 +911,7 @@ bool sqlCURL::FTPGet(const wxString& address, int flags, wxString& out, advMessa
 bool sqlCURL::FTPGetToBuffer(const wxString& address, int flags, advCircularBuffer& buffer, advMessage* sink,
                              const sqlCURLLogin& login)
 {
-    Transfer transfer;
+    Transfer transfer(FTP_WHERE, sink);
     if (!FtpSetup(transfer, address, flags, login, sink))
         return false;
     if (flags & FTP_NAMES_ONLY)
@@ -939,7 +933,7 @@ bool sqlCURL::FTPDelete(const wxString& address, const wxString& name, int flags
 {
     if (!FtpName(name, sink))
         return false;
-    Transfer transfer;
+    Transfer transfer(FTP_WHERE, sink);
     std::string folder;
     if (!FtpSetup(transfer, address, flags, login, sink, &folder))
         return false;
@@ -956,7 +950,7 @@ bool sqlCURL::FTPRename(const wxString& address, const wxString& oldName, const 
 {
     if (!FtpName(oldName, sink) || !FtpName(newName, sink))
         return false;
-    Transfer transfer;
+    Transfer transfer(FTP_WHERE, sink);
     std::string folder;
     if (!FtpSetup(transfer, address, flags, login, sink, &folder))
         return false;
@@ -978,7 +972,7 @@ bool sqlCURL::FTPUpload(const wxString& address, int flags, wxString& content, a
         return false;
     }
     content.clear();
-    Transfer transfer;
+    Transfer transfer(FTP_WHERE, sink);
     if (!FtpSetup(transfer, address, flags, login, sink))
         return false;
     CURL* h = transfer.Handle();

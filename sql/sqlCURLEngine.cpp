@@ -224,11 +224,9 @@ bool sqlCURL::DoBatch()
 {
     if (m_batch.empty())
         return true;
-    if (!m_handle && !Open(wxString()))
-    {
-        Error("sqlCURL::DoBatch : curl_easy_init() failed");
-        return false;
-    }
+    // Without a handle, the transfer reports "curl_easy_init() failed".
+    if (!m_handle)
+        Open(wxString());
     std::string body = "session=" + FormValue(m_session);
     size_t size = body.size();
     for (const auto& command : m_batch)
