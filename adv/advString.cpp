@@ -1,6 +1,7 @@
 #include "advString.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -106,33 +107,21 @@ int advCompareIntDescending(int first, int second) { return (second > first) - (
 
 // ---- Numbers to text ----
 
-wxString advString::FromInt(int value)
+namespace
 {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%d", value);
-    return wxString::FromAscii(buf);
-}
-
-wxString advString::FromUInt(unsigned int value)
-{
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%u", value);
-    return wxString::FromAscii(buf);
-}
-
-wxString advString::FromLong(long value)
+template <typename Integer>
+wxString IntegerText(Integer value)
 {
     char buf[24];
-    std::snprintf(buf, sizeof buf, "%ld", value);
-    return wxString::FromAscii(buf);
+    const auto written = std::to_chars(buf, buf + sizeof buf, value);
+    return wxString::FromAscii(buf, static_cast<size_t>(written.ptr - buf));
 }
+} // namespace
 
-wxString advString::FromULong(unsigned long value)
-{
-    char buf[24];
-    std::snprintf(buf, sizeof buf, "%lu", value);
-    return wxString::FromAscii(buf);
-}
+wxString advString::FromInt(int value) { return IntegerText(value); }
+wxString advString::FromUInt(unsigned int value) { return IntegerText(value); }
+wxString advString::FromLong(long value) { return IntegerText(value); }
+wxString advString::FromULong(unsigned long value) { return IntegerText(value); }
 
 wxString advString::FromDouble(double value)
 {
