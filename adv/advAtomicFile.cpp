@@ -13,45 +13,6 @@
 
 namespace
 {
-// Closes a descriptor and removes the temporary file unless released.
-class TempFileGuard
-{
-public:
-    TempFileGuard(int fd, std::string name) : m_fd(fd), m_name(std::move(name)) {}
-    ~TempFileGuard()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        if (!m_name.empty())
-            ::unlink(m_name.c_str());
-    }
-    TempFileGuard(const TempFileGuard&) = delete;
-    TempFileGuard& operator=(const TempFileGuard&) = delete;
-
-    int Fd() const { return m_fd; }
-    // Closes the descriptor; the result of close() matters for files on
-    // network file systems, where a late write error shows up there.
-    bool Close()
-    {
-        const int fd = m_fd;
-        m_fd = -1;
-        return ::close(fd) == 0;
-    }
-    void Keep() { m_name.clear(); }
-
-private:
-    int m_fd;
-    std::string m_name;
-};
-
-bool Fail(wxString* error, const wxString& what, const std::string& name, int err)
-{
-    if (error)
-        *error = wxString::Format("advAtomicFile::Write : %s %s (%s)", what, wxString(name.c_str(), *wxConvFileName),
-                                  wxSysErrorMsgStr(err));
-    return false;
-}
-
 std::string FolderOf(const std::string& path)
 {
     const size_t slash = path.rfind('/');
@@ -96,68 +57,114 @@ int CreateTemp(const std::string& target, std::string& name)
 }
 } // namespace
 
-bool advAtomicFile::Write(const wxString& path, const void* data, size_t size, wxString* error)
+advAtomicFile::advAtomicFile(const wxString& path)
 {
     if (path.empty())
     {
-        if (error)
-            *error = "advAtomicFile::Write : nom de fichier vide";
-        return false;
+        m_error = "advAtomicFile::Write : nom de fichier vide";
+        return;
     }
-    std::string target(path.fn_str());
+    m_target = std::string(path.fn_str());
 
     // Replace what a symbolic link points to, not the link itself.
     struct stat st{};
-    if (::lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+    if (::lstat(m_target.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
     {
-        if (char* resolved = ::realpath(target.c_str(), nullptr))
+        if (char* resolved = ::realpath(m_target.c_str(), nullptr))
         {
-            target = resolved;
+            m_target = resolved;
             std::free(resolved);
         }
     }
-    const bool exists = ::stat(target.c_str(), &st) == 0;
+    const bool exists = ::stat(m_target.c_str(), &st) == 0;
 
-    std::string tempName;
-    const int fd = CreateTemp(target, tempName);
-    if (fd < 0)
-        return Fail(error, L"impossible de créer le fichier temporaire de", target, errno);
-    TempFileGuard temp(fd, tempName);
-
-    if (exists && ::fchmod(fd, st.st_mode & 07777) != 0)
-        return Fail(error, L"impossible de reprendre les droits de", target, errno);
-
-    const char* p = static_cast<const char*>(data);
-    size_t left = size;
-    while (left > 0)
+    m_fd = CreateTemp(m_target, m_tempName);
+    if (m_fd < 0)
     {
-        const ssize_t n = ::write(fd, p, left);
+        m_tempName.clear();
+        Fail(L"impossible de créer le fichier temporaire de", m_target, errno);
+        return;
+    }
+    if (exists && ::fchmod(m_fd, st.st_mode & 07777) != 0)
+        Fail(L"impossible de reprendre les droits de", m_target, errno);
+}
+
+advAtomicFile::~advAtomicFile()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    if (!m_tempName.empty())
+        ::unlink(m_tempName.c_str());
+}
+
+bool advAtomicFile::Fail(const wxString& what, const std::string& name, int err)
+{
+    if (m_error.empty())
+        m_error = wxString::Format("advAtomicFile::Write : %s %s (%s)", what, wxString(name.c_str(), *wxConvFileName),
+                                   wxSysErrorMsgStr(err));
+    return false;
+}
+
+bool advAtomicFile::Append(const void* data, size_t size)
+{
+    if (m_fd < 0 || !m_error.empty())
+        return false;
+    const char* p = static_cast<const char*>(data);
+    while (size > 0)
+    {
+        const ssize_t n = ::write(m_fd, p, size);
         if (n < 0)
         {
             if (errno == EINTR)
                 continue;
-            return Fail(error, L"écriture impossible dans", tempName, errno);
+            return Fail(L"écriture impossible dans", m_tempName, errno);
         }
         p += n;
-        left -= static_cast<size_t>(n);
-    }
-    if (::fsync(fd) != 0)
-        return Fail(error, L"écriture sur disque impossible de", tempName, errno);
-    if (!temp.Close())
-        return Fail(error, L"fermeture impossible de", tempName, errno);
-    if (::rename(tempName.c_str(), target.c_str()) != 0)
-        return Fail(error, L"remplacement impossible de", target, errno);
-    temp.Keep();
-
-    // Make the rename itself durable. Some file systems refuse fsync on a
-    // folder; the content is in place either way.
-    const int dir = ::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0)
-    {
-        ::fsync(dir);
-        ::close(dir);
+        size -= static_cast<size_t>(n);
     }
     return true;
+}
+
+bool advAtomicFile::Commit(wxString* error)
+{
+    if (m_fd >= 0 && m_error.empty())
+    {
+        const bool synced = ::fsync(m_fd) == 0;
+        const int err = errno;
+        // The result of close() matters for files on network file systems,
+        // where a late write error shows up there.
+        const bool closed = ::close(m_fd) == 0;
+        m_fd = -1;
+        if (!synced)
+            Fail(L"écriture sur disque impossible de", m_tempName, err);
+        else if (!closed)
+            Fail(L"fermeture impossible de", m_tempName, errno);
+        else if (::rename(m_tempName.c_str(), m_target.c_str()) != 0)
+            Fail(L"remplacement impossible de", m_target, errno);
+        else
+        {
+            m_tempName.clear();
+            // Make the rename itself durable. Some file systems refuse fsync
+            // on a folder; the content is in place either way.
+            const int dir = ::open(FolderOf(m_target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (dir >= 0)
+            {
+                ::fsync(dir);
+                ::close(dir);
+            }
+            return true;
+        }
+    }
+    if (error)
+        *error = m_error;
+    return false;
+}
+
+bool advAtomicFile::Write(const wxString& path, const void* data, size_t size, wxString* error)
+{
+    advAtomicFile file(path);
+    file.Append(data, size);
+    return file.Commit(error);
 }
 
 bool advAtomicFile::Write(const wxString& path, const std::function<bool(wxOutputStream&)>& produce, wxString* error)

@@ -12,6 +12,24 @@
 class advAtomicFile
 {
 public:
+    // The streaming form, for content that arrives piece by piece (a
+    // download): a new file beside `path` receives the pieces and Commit
+    // puts it in place as Write does. Destroyed without a successful
+    // Commit, the new file is removed and `path` is untouched.
+    explicit advAtomicFile(const wxString& path);
+    ~advAtomicFile();
+    advAtomicFile(const advAtomicFile&) = delete;
+    advAtomicFile& operator=(const advAtomicFile&) = delete;
+
+    // False when the new file could not be made.
+    bool IsOpen() const { return m_fd >= 0; }
+    // Writes the bytes whole; false (and every later step too) on failure.
+    bool Append(const void* data, size_t size);
+    // Flushes the new file, renames it over `path` and flushes the folder.
+    // False, with the reason of the first failed step in `error` (when
+    // given), when anything failed since the file was opened.
+    bool Commit(wxString* error = nullptr);
+
     // Writes the bytes to a new file beside `path` (same folder, so the
     // final rename stays on one file system), flushes it to the disk, then
     // renames it over `path` and flushes the folder. A symbolic link is
@@ -30,4 +48,12 @@ public:
     // False, and nothing written, when `produce` fails.
     static bool Write(const wxString& path, const std::function<bool(wxOutputStream&)>& produce,
                       wxString* error = nullptr);
+
+private:
+    bool Fail(const wxString& what, const std::string& name, int err);
+
+    std::string m_target;
+    std::string m_tempName;
+    int m_fd = -1;
+    wxString m_error;
 };

@@ -3,25 +3,21 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <chrono>
 #include <memory>
 #include <mutex>
-#include <random>
 
 #include <cjson/cJSON.h>
 #include <curl/curl.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/weakref.h>
 #include <wx/xml/xml.h>
 
+#include "advAtomicFile.h"
 #include "advCharset.h"
 #include "advCircularBuffer.h"
 #include "advMessage.h"
@@ -393,76 +389,9 @@ bool LoadXml(const std::string& bytes, wxXmlDocument& document)
 
 // ---- downloads ----
 
-// The temporary file of a download, beside its target; removed unless kept.
-class PartFile
-{
-public:
-    explicit PartFile(const wxString& target)
-    {
-        const std::string path = LocalPath(target);
-        std::random_device random;
-        for (int attempt = 0; attempt < 16 && m_fd < 0; ++attempt)
-        {
-            char suffix[32];
-            snprintf(suffix, sizeof suffix, ".%08x.part", static_cast<unsigned>(random()));
-            m_name = path + suffix;
-            m_fd = ::open(m_name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (m_fd < 0 && errno != EEXIST)
-                break;
-        }
-        if (m_fd < 0)
-            m_name.clear();
-    }
-    ~PartFile()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        if (!m_name.empty())
-            ::unlink(m_name.c_str());
-    }
-    PartFile(const PartFile&) = delete;
-    PartFile& operator=(const PartFile&) = delete;
-
-    bool IsOpen() const { return m_fd >= 0; }
-    bool Write(const char* data, size_t size)
-    {
-        while (size > 0)
-        {
-            const ssize_t n = ::write(m_fd, data, size);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                return false;
-            data += n;
-            size -= static_cast<size_t>(n);
-        }
-        return true;
-    }
-    // Flushes, closes and renames over the target (an existing target keeps
-    // its permission bits).
-    bool Commit(const wxString& target)
-    {
-        const std::string path = LocalPath(target);
-        struct stat st;
-        if (::stat(path.c_str(), &st) == 0)
-            ::fchmod(m_fd, st.st_mode & 07777);
-        const bool synced = ::fsync(m_fd) == 0;
-        const bool closed = ::close(m_fd) == 0;
-        m_fd = -1;
-        if (!synced || !closed || ::rename(m_name.c_str(), path.c_str()) != 0)
-            return false;
-        m_name.clear();
-        return true;
-    }
-
-private:
-    int m_fd = -1;
-    std::string m_name;
-};
-
 struct DownloadContext
 {
-    PartFile* file = nullptr;
+    advAtomicFile* file = nullptr; // beside the target until the download is whole
     advMessage* sink = nullptr;
     CURL* handle = nullptr;
     int64_t size = -1;
@@ -485,7 +414,7 @@ size_t DownloadWrite(char* data, size_t size, size_t count, void* user)
         if (context->status >= 400)
             return 0;
     }
-    if (!context->file->Write(data, n))
+    if (!context->file->Append(data, n))
     {
         context->writeFailed = true;
         return 0;
@@ -819,7 +748,7 @@ bool sqlCURL::DownloadFile(const wxString& address, const wxString& path, int64_
     Transfer transfer(where, sink);
     if (!transfer)
         return false;
-    PartFile file(path);
+    advAtomicFile file(path);
     if (!file.IsOpen())
     {
         advMessage::SafeAddLineError(sink, where + L" : fichier impossible à créer : " + path);
@@ -871,7 +800,7 @@ bool sqlCURL::DownloadFile(const wxString& address, const wxString& path, int64_
                                                                     static_cast<long long>(announced)));
         return false;
     }
-    if (!file.Commit(path))
+    if (!file.Commit())
     {
         advMessage::SafeAddLineError(sink, where + L" : écriture impossible : " + path);
         return false;

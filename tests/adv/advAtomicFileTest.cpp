@@ -111,6 +111,36 @@ TEST(advAtomicFile, KeepsPermissionsAndFollowsLinks)
     EXPECT_EQ(st.st_mode & 07777, 0600u);
 }
 
+TEST(advAtomicFile, StreamedContentReplacesOnlyWhenCommitted)
+{
+    TempFolder dir;
+    const wxString path = dir.File("download.bin");
+    ASSERT_TRUE(advAtomicFile::Write(path, std::string("previous")));
+    {
+        advAtomicFile file(path);
+        ASSERT_TRUE(file.IsOpen());
+        EXPECT_TRUE(file.Append("par", 3));
+        EXPECT_TRUE(file.Append("tial", 4));
+        EXPECT_EQ(ReadBytes(path), "previous");
+    } // dropped: the previous content stays, nothing is left beside it
+    EXPECT_EQ(ReadBytes(path), "previous");
+    EXPECT_EQ(FileCount(dir.path), 1u);
+
+    advAtomicFile file(path);
+    EXPECT_TRUE(file.Append("whole", 5));
+    EXPECT_TRUE(file.Append(" file", 5));
+    wxString error;
+    EXPECT_TRUE(file.Commit(&error)) << error;
+    EXPECT_EQ(ReadBytes(path), "whole file");
+    EXPECT_EQ(FileCount(dir.path), 1u);
+
+    advAtomicFile nowhere(dir.File("no/such/folder/f.bin"));
+    EXPECT_FALSE(nowhere.IsOpen());
+    EXPECT_FALSE(nowhere.Append("x", 1));
+    EXPECT_FALSE(nowhere.Commit(&error));
+    EXPECT_TRUE(error.StartsWith(L"advAtomicFile::Write : impossible de créer")) << error;
+}
+
 TEST(advAtomicFile, FailureLeavesTheFileAndReportsWhy)
 {
     TempFolder dir;
