@@ -17,6 +17,7 @@
 
 #include "advTools.h"
 #include "benchRatio.h"
+#include "testTempFolder.h"
 
 extern char** environ;
 
@@ -28,14 +29,13 @@ namespace fs = std::filesystem;
 // rows as the backup writer produces them, names and times varying.
 struct Fixture
 {
-    fs::path folder;
+    TempFolder scratch{"advZipBench"};
+    fs::path folder = scratch.Native();
     fs::path backup;
     fs::path archive;
 
     Fixture()
     {
-        std::string pattern = (fs::temp_directory_path() / "advZipBench_XXXXXX").string();
-        folder = mkdtemp(pattern.data());
         backup = folder / "sauvegarde.txt";
         archive = folder / "sauvegarde.zip";
         static const char* names[] = {"DUPONT", "MARTIN", "BERNARD", "THOMAS", "PETIT", "ROBERT", "RICHARD",
@@ -59,11 +59,6 @@ struct Fixture
             out << line;
             written += line.size();
         }
-    }
-    ~Fixture()
-    {
-        std::error_code ec;
-        fs::remove_all(folder, ec);
     }
 };
 

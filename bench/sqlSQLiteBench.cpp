@@ -6,15 +6,14 @@
 // - TableLoad of 20,000 passages beside a plain sqlite3_step loop that reads
 //   the same columns into plain structures.
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include "benchRatio.h"
+#include "testTempFolder.h"
 #include "sqlChrono.h"
 #include "sqlSQLite.h"
 #include "sqlTable.h"
@@ -29,27 +28,6 @@ constexpr int kPassages = 20000;
 const char* const kCreate = "Create Table Passage (Id integer primary key autoincrement, Code_evenement integer, "
                             "Code_manche integer, Dossard integer, Heure_passage int_chrono, Tps_chrono int_chrono, "
                             "Canal integer, Source text, Commentaire text)";
-
-// A scratch folder for the database files of one benchmark.
-class Folder
-{
-public:
-    Folder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "rt-sqlite-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data()))
-            m_path = pattern;
-    }
-    ~Folder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_path, ignored);
-    }
-    std::string File(const char* name) const { return m_path + "/" + name; }
-
-private:
-    std::string m_path;
-};
 
 // The passage table in memory, its column record holding one passage.
 sqlTable* NewPassageTable()
@@ -110,8 +88,8 @@ sqlite3* OpenBare(const std::string& path)
 
 void InsertOne_ours(benchmark::State& state)
 {
-    Folder folder;
-    sqlSQLite* db = OpenEngine(folder.File("ours.db"));
+    TempFolder folder("rt-sqlite-bench");
+    sqlSQLite* db = OpenEngine(folder.Native("ours.db"));
     if (!db)
         return state.SkipWithError("cannot open the database");
     sqlTable* t = NewPassageTable();
@@ -126,8 +104,8 @@ void InsertOne_ours(benchmark::State& state)
 
 void InsertOne_ref(benchmark::State& state)
 {
-    Folder folder;
-    sqlite3* db = OpenBare(folder.File("ref.db"));
+    TempFolder folder("rt-sqlite-bench");
+    sqlite3* db = OpenBare(folder.Native("ref.db"));
     if (!db)
         return state.SkipWithError("cannot open the database");
     const std::string sql = "Insert Into Passage (Code_evenement,Code_manche,Dossard,Heure_passage,Tps_chrono,Canal,"
@@ -148,7 +126,7 @@ void InsertOne_ref(benchmark::State& state)
 
 void Passages20000_ours(benchmark::State& state)
 {
-    Folder folder;
+    TempFolder folder("rt-sqlite-bench");
     sqlTable* t = NewPassageTable();
     for (int i = 0; i < kPassages; ++i)
         SetPassage(*t, t->AddRow(), i);
@@ -156,7 +134,7 @@ void Passages20000_ours(benchmark::State& state)
     for (auto _ : state)
     {
         state.PauseTiming();
-        const std::string path = folder.File(("ours" + std::to_string(n++) + ".db").c_str());
+        const std::string path = folder.Native("ours" + std::to_string(n++) + ".db");
         sqlSQLite* db = OpenEngine(path);
         state.ResumeTiming();
         // The row loop of the bulk insert: Begin, one statement per row, Commit.
@@ -171,12 +149,12 @@ void Passages20000_ours(benchmark::State& state)
 
 void Passages20000_ref(benchmark::State& state)
 {
-    Folder folder;
+    TempFolder folder("rt-sqlite-bench");
     int n = 0;
     for (auto _ : state)
     {
         state.PauseTiming();
-        sqlite3* db = OpenBare(folder.File(("ref" + std::to_string(n++) + ".db").c_str()));
+        sqlite3* db = OpenBare(folder.Native("ref" + std::to_string(n++) + ".db"));
         state.ResumeTiming();
         sqlite3_exec(db, "Begin Transaction", nullptr, nullptr, nullptr);
         sqlite3_stmt* statement = nullptr;
@@ -213,9 +191,9 @@ void Passages20000_ref(benchmark::State& state)
 // One database file of 20,000 passages shared by both sides.
 const std::string& LoadedDatabase()
 {
-    static Folder folder;
+    static TempFolder folder("rt-sqlite-bench");
     static const std::string path = [] {
-        const std::string p = folder.File("load.db");
+        const std::string p = folder.Native("load.db");
         sqlSQLite* db = OpenEngine(p);
         sqlTable* t = NewPassageTable();
         for (int i = 0; i < kPassages; ++i)

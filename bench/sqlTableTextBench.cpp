@@ -10,7 +10,6 @@
 //   count of the same texts then sorted (goal: under 20 ms).
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -18,9 +17,9 @@
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include "benchRatio.h"
+#include "testTempFolder.h"
 #include "sqlChrono.h"
 #include "sqlTable.h"
 
@@ -95,11 +94,6 @@ const sqlTable& Table()
     return *table;
 }
 
-std::string TempFile(const char* name)
-{
-    return (std::filesystem::temp_directory_path() / (std::string(name) + "-" + std::to_string(getpid()))).string();
-}
-
 // ---------------------------------------------------------------- dump and read back
 
 void DumpReread_ours(benchmark::State& state)
@@ -167,10 +161,10 @@ void DumpReread_ref(benchmark::State& state)
 void ExportCSV_ours(benchmark::State& state)
 {
     const sqlTable& table = Table();
-    const std::string path = TempFile("ours.csv");
+    TempFolder folder("rt-csv-bench");
+    const std::string path = folder.Native("ours.csv");
     for (auto _ : state)
         benchmark::DoNotOptimize(table.ExportCSV(path, wxFONTENCODING_UTF8, ','));
-    std::filesystem::remove(path);
 }
 
 bool ShellQuotes(const unsigned char* z, char separator)
@@ -232,7 +226,8 @@ void ExportCSV_ref(benchmark::State& state)
     sqlite3_finalize(insert);
     sqlite3_exec(db, "commit", nullptr, nullptr, nullptr);
 
-    const std::string path = TempFile("ref.csv");
+    TempFolder folder("rt-csv-bench");
+    const std::string path = folder.Native("ref.csv");
     for (auto _ : state)
     {
         sqlite3_stmt* select = nullptr;
@@ -261,7 +256,6 @@ void ExportCSV_ref(benchmark::State& state)
         std::fwrite(out.data(), 1, out.size(), f);
         std::fclose(f);
     }
-    std::filesystem::remove(path);
     sqlite3_close(db);
 }
 

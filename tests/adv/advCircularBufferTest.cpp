@@ -1,6 +1,5 @@
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -279,18 +278,18 @@ TEST(advCircularBuffer, LargeWritesKeepEveryByte)
 
 TEST(advCircularBuffer, Files)
 {
-    const std::string path = (std::filesystem::temp_directory_path() / "advCircularBufferTest.bin").string();
+    TempFolder folder;
+    const wxString path = folder.File("buffer.bin");
     advCircularBuffer b(4);
     Write(b, "xx");
     b.Cut(2);
     Write(b, std::string("\x01\0\x02\xff", 4)); // wraps
-    EXPECT_TRUE(b.SaveFile(wxString::FromUTF8(path)));
+    EXPECT_TRUE(b.SaveFile(path));
     EXPECT_EQ(b.GetCount(), 4);
     advCircularBuffer loaded(2);
     Write(loaded, "<");
-    EXPECT_TRUE(loaded.LoadFile(wxString::FromUTF8(path)));
+    EXPECT_TRUE(loaded.LoadFile(path));
     EXPECT_EQ(Held(loaded), std::string("<\x01\0\x02\xff", 5));
-    std::remove(path.c_str());
 
     AssertCounter asserts;
     EXPECT_FALSE(loaded.LoadFile("/nonexistent/file.bin"));

@@ -1,5 +1,5 @@
-// Helpers of the tests that write files: a private folder, a count of the
-// log lines, whole-file access, and a writer process killed in mid-save.
+// Helpers of the tests that write files: a count of the log lines,
+// whole-file access, and a writer process killed in mid-save.
 #pragma once
 
 #include <chrono>
@@ -15,30 +15,6 @@
 #include <wx/ffile.h>
 #include <wx/filename.h>
 #include <wx/log.h>
-
-// A fresh folder under the system's temporary folder, removed with its files.
-struct TempFolder
-{
-    wxString path;
-    TempFolder()
-    {
-        char pattern[] = "/tmp/advFileTest.XXXXXX";
-        path = wxString::FromUTF8(::mkdtemp(pattern));
-    }
-    ~TempFolder() { wxFileName::Rmdir(path, wxPATH_RMDIR_RECURSIVE); }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    wxString File(const wxString& name) const { return path + "/" + name; }
-    // Removes the files matching the pattern and says how many there were.
-    size_t RemoveFiles(const wxString& pattern) const
-    {
-        wxArrayString files;
-        wxDir::GetAllFiles(path, &files, pattern);
-        for (const wxString& f : files)
-            wxRemoveFile(f);
-        return files.size();
-    }
-};
 
 // Counts the warning and error lines logged during its lifetime.
 struct LogCounter : wxLog

@@ -26,6 +26,7 @@
 
 #include "advString.h"
 #include "advTools.h"
+#include "testMessageLines.h"
 #include "testSupport.h"
 
 extern char** environ;
@@ -45,33 +46,6 @@ void Spit(const fs::path& path, const std::string& bytes)
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
-
-// A fresh folder under the system's temporary folder, removed afterwards.
-class Scratch
-{
-public:
-    Scratch()
-    {
-        std::string pattern = (fs::temp_directory_path() / "advToolsTest_XXXXXX").string();
-        m_path = mkdtemp(pattern.data());
-    }
-    ~Scratch()
-    {
-        std::error_code ec;
-        fs::remove_all(m_path, ec);
-    }
-    Scratch(const Scratch&) = delete;
-    Scratch& operator=(const Scratch&) = delete;
-    fs::path operator/(const std::string& name) const { return m_path / name; }
-    wxString Wx(const std::string& name = "") const
-    {
-        return wxString::FromUTF8((name.empty() ? m_path : m_path / name).string());
-    }
-    const fs::path& Path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
 
 void WriteScript(const fs::path& path, const std::string& body)
 {
@@ -99,23 +73,6 @@ int RunProgram(const std::vector<wxString>& args)
     argv.push_back(nullptr);
     return static_cast<int>(wxExecute(argv.data(), wxEXEC_SYNC | wxEXEC_NODISABLE));
 }
-
-// Collects the window library's log messages for its lifetime.
-class LogCapture : public wxLog
-{
-public:
-    LogCapture() { m_previous = wxLog::SetActiveTarget(this); }
-    ~LogCapture() override { wxLog::SetActiveTarget(m_previous); }
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-    std::vector<wxString> messages;
-
-protected:
-    void DoLogTextAtLevel(wxLogLevel, const wxString& text) override { messages.push_back(text); }
-
-private:
-    wxLog* m_previous = nullptr;
-};
 
 // A zip archive written by hand (stored entries), to hold names no sane
 // writer produces: "../x", "/x", "C:\x".
@@ -192,13 +149,13 @@ TEST(advToolsFolders, TempFoldersAreNewAndRemovable)
     EXPECT_TRUE(wxFileName::DirExists(a));
 
     // A tree with hidden entries and a link that must not be followed.
-    Scratch outside;
+    TempFolder outside;
     Spit(outside / "keep.txt", "keep");
     const fs::path root(std::string(a.utf8_str()));
     fs::create_directories(root / "sub" / ".hidden");
     Spit(root / "sub" / ".hidden" / "f", "x");
     Spit(root / ".dot", "y");
-    fs::create_directory_symlink(outside.Path(), root / "link");
+    fs::create_directory_symlink(fs::path(outside.Native()), root / "link");
     EXPECT_TRUE(advTools::RemoveFolder(a));
     EXPECT_FALSE(wxFileName::DirExists(a));
     EXPECT_EQ(Slurp(outside / "keep.txt"), "keep");
@@ -211,7 +168,7 @@ TEST(advToolsFolders, TempFoldersAreNewAndRemovable)
 
 TEST(advToolsFiles, TextInEncodings)
 {
-    Scratch dir;
+    TempFolder dir;
     const wxString text = L"\u00C9t\u00E9 \u20AC\n2e ligne";
     struct Case
     {
@@ -224,31 +181,31 @@ TEST(advToolsFiles, TextInEncodings)
     };
     for (const auto& c : cases)
     {
-        ASSERT_TRUE(advTools::WriteFile(dir.Wx("t.txt"), text, c.encoding));
+        ASSERT_TRUE(advTools::WriteFile(dir.File("t.txt"), text, c.encoding));
         EXPECT_EQ(Slurp(dir / "t.txt"), c.bytes);
         wxString back;
-        ASSERT_TRUE(advTools::ReadFile(dir.Wx("t.txt"), back, c.encoding));
+        ASSERT_TRUE(advTools::ReadFile(dir.File("t.txt"), back, c.encoding));
         EXPECT_EQ(back, text);
     }
 
     AssertCounter asserts;
     wxString none = "unchanged";
-    EXPECT_FALSE(advTools::ReadFile(dir.Wx("missing.txt"), none));
-    EXPECT_FALSE(advTools::WriteFile(dir.Wx("no/such/folder.txt"), "x"));
+    EXPECT_FALSE(advTools::ReadFile(dir.File("missing.txt"), none));
+    EXPECT_FALSE(advTools::WriteFile(dir.File("no/such/folder.txt"), "x"));
     EXPECT_EQ(asserts.Count(), 2);
 }
 
 TEST(advToolsFiles, Bytes)
 {
-    Scratch dir;
+    TempFolder dir;
     const char data[] = {'a', '\0', 'b', '\xff'};
-    EXPECT_EQ(advTools::WriteBytes(dir.Wx("b.bin"), data, sizeof data), sizeof data);
+    EXPECT_EQ(advTools::WriteBytes(dir.File("b.bin"), data, sizeof data), sizeof data);
     char back[16] = {};
-    EXPECT_EQ(advTools::ReadBytes(dir.Wx("b.bin"), back, sizeof back), sizeof data);
+    EXPECT_EQ(advTools::ReadBytes(dir.File("b.bin"), back, sizeof back), sizeof data);
     EXPECT_EQ(std::string(back, 4), std::string(data, 4));
-    EXPECT_EQ(advTools::ReadBytes(dir.Wx("b.bin"), back, 2), 2u);
-    EXPECT_EQ(advTools::ReadBytes(dir.Wx("missing"), back, 2), 0u);
-    EXPECT_EQ(advTools::WriteBytes(dir.Wx("no/such/b.bin"), data, 2), 0u);
+    EXPECT_EQ(advTools::ReadBytes(dir.File("b.bin"), back, 2), 2u);
+    EXPECT_EQ(advTools::ReadBytes(dir.File("missing"), back, 2), 0u);
+    EXPECT_EQ(advTools::WriteBytes(dir.File("no/such/b.bin"), data, 2), 0u);
 }
 
 TEST(advToolsCompression, RoundTripsAndRefusals)
@@ -350,16 +307,16 @@ TEST(advToolsCompression, Texts)
 
 TEST(advToolsZip, BackupReadByTheUnzipTool)
 {
-    Scratch dir;
+    TempFolder dir;
     Spit(dir / "evenement.txt", std::string(100000, 'e') + "fin");
     Spit(dir / "vide.txt", "");
     const wxArrayString files = [&] {
         wxArrayString a;
-        a.Add(dir.Wx("evenement.txt"));
-        a.Add(dir.Wx("vide.txt"));
+        a.Add(dir.File("evenement.txt"));
+        a.Add(dir.File("vide.txt"));
         return a;
     }();
-    const wxString archive = dir.Wx("sauvegarde.zip");
+    const wxString archive = dir.File("sauvegarde.zip");
     ASSERT_TRUE(advTools::ZipFiles(archive, files));
 
     // The archive comment and the entries, as an independent reader sees them.
@@ -367,37 +324,37 @@ TEST(advToolsZip, BackupReadByTheUnzipTool)
     wxExecute(wxString("unzip -z ") + archive, listing, wxEXEC_SYNC | wxEXEC_NODISABLE);
     EXPECT_NE(advString::Join(listing, "\n").Find("SAV NEVAR"), wxNOT_FOUND) << advString::Join(listing, "\n");
     fs::create_directory(dir / "ref");
-    ASSERT_EQ(RunProgram({"unzip", "-qq", "-o", archive, "-d", dir.Wx("ref")}), 0);
-    const fs::path inside = dir / "ref" / dir.Path().relative_path();
+    ASSERT_EQ(RunProgram({"unzip", "-qq", "-o", archive, "-d", dir.File("ref")}), 0);
+    const fs::path inside = dir / "ref" / fs::path(dir.Native()).relative_path();
     EXPECT_EQ(Slurp(inside / "evenement.txt"), Slurp(dir / "evenement.txt"));
     EXPECT_TRUE(fs::exists(inside / "vide.txt"));
 
     // And our own extraction, flattened, twice into the same list.
     wxArrayString out;
-    EXPECT_EQ(advTools::Unzip(out, archive, dir.Wx("mine"), false, true), 2);
+    EXPECT_EQ(advTools::Unzip(out, archive, dir.File("mine"), false, true), 2);
     EXPECT_EQ(Slurp(dir / "mine" / "evenement.txt"), Slurp(dir / "evenement.txt"));
-    EXPECT_EQ(advTools::Unzip(out, archive, dir.Wx("mine2"), false, true), 4);
+    EXPECT_EQ(advTools::Unzip(out, archive, dir.File("mine2"), false, true), 4);
 }
 
 TEST(advToolsZip, UnreadableFileFailsTheBackup)
 {
-    Scratch dir;
+    TempFolder dir;
     Spit(dir / "a.txt", "a");
     wxArrayString files;
-    files.Add(dir.Wx("a.txt"));
-    files.Add(dir.Wx("absent.txt"));
+    files.Add(dir.File("a.txt"));
+    files.Add(dir.File("absent.txt"));
     wxLogNull quiet;
-    EXPECT_FALSE(advTools::ZipFiles(dir.Wx("s.zip"), files));
+    EXPECT_FALSE(advTools::ZipFiles(dir.File("s.zip"), files));
     EXPECT_FALSE(fs::exists(dir / "s.zip"));
 
     AssertCounter asserts;
-    EXPECT_FALSE(advTools::ZipFiles(dir.Wx("no/folder/s.zip"), wxArrayString()));
+    EXPECT_FALSE(advTools::ZipFiles(dir.File("no/folder/s.zip"), wxArrayString()));
     EXPECT_EQ(asserts.Count(), 1);
 }
 
 TEST(advToolsZip, ExtractionStaysInsideTheTarget)
 {
-    Scratch dir;
+    TempFolder dir;
     Spit(dir / "evil.zip", RawZip({{"../evil.txt", "E"},
                                    {"/abs.txt", "A"},
                                    {"a/../../up.txt", "U"},
@@ -409,11 +366,11 @@ TEST(advToolsZip, ExtractionStaysInsideTheTarget)
     fs::create_directory(dir / "target");
     wxArrayString out;
     {
-        LogCapture log;
-        EXPECT_EQ(advTools::Unzip(out, dir.Wx("evil.zip"), dir.Wx("target"), true, false), 2);
+        RecordingLog log;
+        EXPECT_EQ(advTools::Unzip(out, dir.File("evil.zip"), dir.File("target"), true, false), 2);
         wxLog::FlushActive();
-        ASSERT_EQ(log.messages.size(), 5u);
-        EXPECT_NE(log.messages[1].Find("/abs.txt"), wxNOT_FOUND) << log.messages[1];
+        ASSERT_EQ(log.lines.size(), 5u);
+        EXPECT_NE(log.lines[1].first.Find("/abs.txt"), wxNOT_FOUND) << log.lines[1].first;
     }
     EXPECT_FALSE(fs::exists(dir / "evil.txt"));
     EXPECT_FALSE(fs::exists(dir / "up.txt"));
@@ -422,28 +379,28 @@ TEST(advToolsZip, ExtractionStaysInsideTheTarget)
     EXPECT_EQ(Slurp(dir / "target" / "ok" / "sub.txt"), "S");
     EXPECT_EQ(Slurp(dir / "target" / "plain.txt"), "P");
     EXPECT_TRUE(fs::is_directory(dir / "target" / "dir"));
-    EXPECT_EQ(out[0], dir.Wx("target") + "/ok/sub.txt");
+    EXPECT_EQ(out[0], dir.File("target") + "/ok/sub.txt");
 }
 
 TEST(advToolsZip, DefaultTargetIsTheTmpFolder)
 {
-    Scratch dir;
+    TempFolder dir;
     Spit(dir / "x.zip", RawZip({{"advToolsZipDefault.txt", "D"}}));
     wxArrayString out;
-    EXPECT_EQ(advTools::Unzip(out, dir.Wx("x.zip"), "", false, false), 1);
+    EXPECT_EQ(advTools::Unzip(out, dir.File("x.zip"), "", false, false), 1);
     EXPECT_EQ(out[0], advTools::GetUserDataPath() + "/tmp/advToolsZipDefault.txt");
     EXPECT_TRUE(wxRemoveFile(out[0]));
 }
 
 TEST(advToolsZip, DamagedEntryIsNotListed)
 {
-    Scratch dir;
+    TempFolder dir;
     std::string zip = RawZip({{"good.txt", "good"}, {"bad.txt", "damaged data"}});
     zip[zip.find("damaged")] = 'D'; // the stored CRC no longer matches
     Spit(dir / "d.zip", zip);
     wxArrayString out;
     wxLogNull quiet;
-    EXPECT_EQ(advTools::Unzip(out, dir.Wx("d.zip"), dir.Wx("t"), false, false), 1);
+    EXPECT_EQ(advTools::Unzip(out, dir.File("d.zip"), dir.File("t"), false, false), 1);
     EXPECT_FALSE(fs::exists(dir / "t" / "bad.txt"));
 }
 
@@ -518,7 +475,7 @@ TEST(advToolsZip, ArchivesPastTheLimitsAreRefused)
 
 TEST(advToolsProcesses, FindsProcessesByNameIgnoringCase)
 {
-    Scratch dir;
+    TempFolder dir;
     for (const char* name : {"RtProbeShort", "RtProbeAVeryLongProgramName"})
     {
         const fs::path program = dir / name;
@@ -538,12 +495,12 @@ TEST(advToolsProcesses, FindsProcessesByNameIgnoringCase)
 
 TEST(advToolsProcesses, StartsTheLocalDatabaseBundle)
 {
-    Scratch dir;
+    TempFolder dir;
     fs::create_directory(dir / "bundle");
     fs::create_symlink("/bin/sleep", dir / "bundle" / "mariadbd");
     WriteScript(dir / "bundle" / "lanceur", "./mariadbd 30 &\necho $! > pid\n");
     advTools::SetLocalDatabaseBundle("lanceur", "");
-    EXPECT_TRUE(advTools::StartLocalDatabaseServer(dir.Wx() + "/bundle"));
+    EXPECT_TRUE(advTools::StartLocalDatabaseServer(dir.path + "/bundle"));
     // When a server already ran, the launcher was never started.
     if (fs::exists(dir / "bundle" / "pid"))
     {
@@ -557,12 +514,12 @@ TEST(advToolsProcesses, StartsTheLocalDatabaseBundle)
 
 TEST(advToolsOpen, OpensWithTheDesktopOpenerAsOneArgument)
 {
-    Scratch dir;
+    TempFolder dir;
     WriteScript(dir / "xdg-open", "printf '%s\\n' \"$#\" \"$1\" > \"$(dirname \"$0\")/seen.tmp\"\n"
                                   "mv \"$(dirname \"$0\")/seen.tmp\" \"$(dirname \"$0\")/seen\"\n");
     wxString previous;
     wxGetEnv("PATH", &previous);
-    wxSetEnv("PATH", dir.Wx() + ":" + previous);
+    wxSetEnv("PATH", dir.path + ":" + previous);
     const wxString tricky = "/tmp/a b; touch $(echo pwned) 'q\".pdf";
     EXPECT_TRUE(advTools::OpenFile(tricky));
     wxSetEnv("PATH", previous);

@@ -85,7 +85,7 @@ TEST_F(LuaAppConsoleTest, ConsoleStatesHaveTheConstantTablesAndNoWindows)
 
 TEST_F(LuaAppConsoleTest, CloseRunsOnCloseOnceAndDeleteAllClosesEveryInstance)
 {
-    ScratchFolder folder;
+    TempFolder folder;
     const std::string closing = "function app.OnClose() local f = io.open(OUT, 'a') f:write('closed;') f:close() end";
     {
         TestConsole console(&sink);
@@ -119,7 +119,7 @@ TEST_F(LuaAppConsoleTest, CloseRunsOnCloseOnceAndDeleteAllClosesEveryInstance)
 
 TEST_F(LuaAppConsoleTest, RunFileCallsMainWithACopyOfTheArguments)
 {
-    ScratchFolder folder;
+    TempFolder folder;
     const wxString script = folder.Write("sum.lua", kSumScript);
     TestConsole console(&sink);
     luaTable args;
@@ -139,7 +139,7 @@ TEST_F(LuaAppConsoleTest, RunFileCallsMainWithACopyOfTheArguments)
 
 TEST_F(LuaAppConsoleTest, RunFileReadsTheScriptInItsEncoding)
 {
-    ScratchFolder folder;
+    TempFolder folder;
     const wxString local = folder.Write("local.lua", "function main(a) word = 'caf\xE9 \x80' .. a.tail return {} end");
     const wxString utf8 = folder.Write("utf8.lua", "function main(a) word = 'caf\xC3\xA9 \xE2\x82\xAC' .. a.tail return {} end");
     TestConsole console(&sink);
@@ -159,7 +159,7 @@ TEST_F(LuaAppConsoleTest, RunFileReadsTheScriptInItsEncoding)
 
 TEST_F(LuaAppConsoleTest, RunFileFailuresGiveThePartLines)
 {
-    ScratchFolder folder;
+    TempFolder folder;
     struct Case
     {
         const char* name;
@@ -205,7 +205,7 @@ TEST_F(LuaAppConsoleTest, RunFileFailuresGiveThePartLines)
 
 TEST_F(LuaAppConsoleTest, CompiledMainRunsAndOnlyCompiledCodeIsAccepted)
 {
-    ScratchFolder folder;
+    TempFolder folder;
     luaTools::AddCompiledFolder(folder.path);
     const wxString script = folder.Write("sum.lua", kSumScript);
     const wxString compiled = folder.File("sum.luac");
@@ -246,7 +246,7 @@ TEST_F(LuaAppConsoleTest, CompiledMainRunsAndOnlyCompiledCodeIsAccepted)
     }
 
     // A compiled file outside the program's folders is refused before reading.
-    ScratchFolder outside;
+    TempFolder outside;
     const wxString foreign = outside.Write("sum.luac", bytes);
     sink.Clear();
     EXPECT_FALSE(console.RunCompiled(foreign, &args));
@@ -257,7 +257,7 @@ TEST_F(LuaAppConsoleTest, CompiledMainRunsAndOnlyCompiledCodeIsAccepted)
 
 TEST_F(LuaAppConsoleTest, CompileNeedsAMain)
 {
-    ScratchFolder folder;
+    TempFolder folder;
     TestConsole console(&sink);
     EXPECT_FALSE(console.Compile(folder.Write("x.lua", "x = 1"), folder.File("x.luac")));
     EXPECT_EQ(sink.Text(0), wxString(L"ERROR n\u00b00"));
@@ -372,7 +372,7 @@ TEST_F(LuaAppConsoleTest, PCallReportsWithTracebackAndRestoresTheStack)
 // lines: the status, the error text, then the call stack.
 TEST_F(LuaAppConsoleTest, EveryCallOfScriptCodeReportsTheCallStack)
 {
-    ScratchFolder folder;
+    TempFolder folder;
     const std::string functions = "function inner() error('deep failure') end\n"
                                   "function outer() inner() end\n";
     const wxString runFile = folder.Write("run.lua", functions + "function main() outer() end\n");

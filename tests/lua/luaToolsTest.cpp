@@ -372,7 +372,7 @@ TEST_F(LuaToolsTest, ErrorsAreReportedWithTheStatusLineAndLeaveTheStackAsItWas)
 
 TEST_F(LuaToolsTest, DoFileTakesBytesOrConvertsFromTheGivenEncoding)
 {
-    ScratchFolder folder;
+    TempFolder folder;
     folder.Write("local.lua", "text = '\xE9\x80'\n");        // Windows-1252
     folder.Write("utf8.lua", "text = '\xC3\xA9\xE2\x82\xAC'\n"); // the same in UTF-8
     State state(luaTools::NewState());
@@ -474,8 +474,8 @@ TEST_F(LuaToolsTest, CallGlobalFunctionAndCompiledGlobals)
 
 TEST_F(LuaToolsTest, CompiledChunksComeOnlyFromTheProgramsFolders)
 {
-    ScratchFolder allowed;
-    ScratchFolder other;
+    TempFolder allowed;
+    TempFolder other;
     allowed.Write("a.luac", "x");
     other.Write("b.luac", "x");
     EXPECT_FALSE(luaTools::IsCompiledPathAllowed(allowed.File("a.luac")));

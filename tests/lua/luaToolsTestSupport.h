@@ -1,6 +1,6 @@
 // Helpers of the Lua tools' and consoles' tests: a message sink that keeps
-// its lines, a console that reports to it, and a scratch folder removed at
-// the end.
+// its lines, a console that reports to it, and a guard that ends a test
+// which hangs.
 #pragma once
 
 #include <chrono>
@@ -20,6 +20,7 @@
 
 #include "advMessage.h"
 #include "testMessageLines.h"
+#include "testTempFolder.h"
 #include "luaAppConsole.h"
 
 class RecordingSink : public MessageLines
@@ -85,32 +86,4 @@ private:
     std::condition_variable m_wakeup;
     bool m_done = false;
     std::thread m_thread;
-};
-
-class ScratchFolder
-{
-public:
-    ScratchFolder()
-    {
-        char pattern[] = "/tmp/luaToolsTestXXXXXX";
-        path = mkdtemp(pattern);
-    }
-    ~ScratchFolder() { wxFileName::Rmdir(path, wxPATH_RMDIR_RECURSIVE); }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-    wxString File(const wxString& name) const { return path + "/" + name; }
-    wxString Write(const wxString& name, const std::string& bytes) const
-    {
-        std::ofstream out(File(name).ToStdString(), std::ios::binary);
-        out << bytes;
-        return File(name);
-    }
-    std::string Read(const wxString& name) const
-    {
-        std::ifstream in(File(name).ToStdString(), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-
-    wxString path;
 };

@@ -1,9 +1,6 @@
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include <wx/xml/xml.h>
 
@@ -13,15 +10,8 @@
 #include "sqlTable.h"
 #include "testSupport.h"
 
-namespace fs = std::filesystem;
-
 namespace
 {
-std::string TempPath(const std::string& name)
-{
-    return (fs::temp_directory_path() / ("sqlBase-" + std::to_string(getpid()) + "-" + name)).string();
-}
-
 // Epreuve (Code_evenement, Code, Libelle) and Resultat (Code_evenement,
 // Code_epreuve, Dossard, Tps) with a foreign key to Epreuve.
 std::unique_ptr<sqlBase> Competition(int rows)
@@ -210,21 +200,22 @@ TEST(sqlBase, CopyRebindsForeignKeys)
 
 TEST(sqlBase, SaveXmlOfAnEmptyBase)
 {
-    const std::string path = TempPath("empty.xml");
+    TempFolder folder;
+    const std::string path = folder.Native("empty.xml");
     sqlBase base;
     ASSERT_TRUE(base.SaveXML(path));
     EXPECT_EQ(FileBytes(path), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root>\n  <base/>\n</root>\n");
-    fs::remove(path);
 
     AssertCounter asserts;
     EXPECT_FALSE(base.ExportXML(nullptr));
     EXPECT_EQ(asserts.Count(), 1);
-    EXPECT_FALSE(base.SaveXML(TempPath("missing/folder/x.xml")));
+    EXPECT_FALSE(base.SaveXML(folder.File("missing/folder/x.xml")));
 }
 
 TEST(sqlBase, SaveXmlAndImportThroughATemplate)
 {
-    const std::string path = TempPath("base.xml");
+    TempFolder folder;
+    const std::string path = folder.Native("base.xml");
     auto source = Competition(3);
     ASSERT_TRUE(source->SaveXML(path));
     const std::string bytes = FileBytes(path);
@@ -232,7 +223,6 @@ TEST(sqlBase, SaveXmlAndImportThroughATemplate)
     EXPECT_NE(bytes.find("<Libelle>\xC3\x89preuve &lt;1&gt; &amp; \"co\"</Libelle>"), std::string::npos);
 
     advXmlDocument doc(path);
-    fs::remove(path);
     const wxXmlNode* element = doc.FindNode("root/base");
     ASSERT_NE(element, nullptr);
 

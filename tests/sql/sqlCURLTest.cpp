@@ -286,7 +286,7 @@ TEST_F(CurlHttpTest, MultipartSendsFilesThenFields)
 {
     std::string base;
     RT_REQUIRE_SERVICE("RT_HTTPS_URL", base);
-    CurlScratch scratch;
+    TempFolder scratch;
     std::string binary;
     for (int i = 0; i < 256; ++i)
         binary += static_cast<char>(i);
@@ -366,7 +366,7 @@ TEST_F(CurlHttpTest, DownloadWithAndWithoutALength)
 {
     std::string base;
     RT_REQUIRE_SERVICE("RT_HTTPS_URL", base);
-    CurlScratch scratch;
+    TempFolder scratch;
     struct Case
     {
         const char* query;
@@ -398,7 +398,7 @@ TEST_F(CurlHttpTest, DownloadProgressIsThrottled)
 {
     std::string base;
     RT_REQUIRE_SERVICE("RT_HTTP_URL", base);
-    CurlScratch scratch;
+    TempFolder scratch;
     CurlSink sink;
     const auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(sqlCURL::DownloadFile(base + "/download?size=8000000", scratch.File("big.bin"), 0, &sink));
@@ -414,7 +414,7 @@ TEST_F(CurlHttpTest, DownloadSizeMismatchWritesNothing)
 {
     std::string base;
     RT_REQUIRE_SERVICE("RT_HTTP_URL", base);
-    CurlScratch scratch;
+    TempFolder scratch;
     const wxString path = scratch.Write("points.bin", "previous");
     CurlSink sink;
     EXPECT_FALSE(sqlCURL::DownloadFile(base + "/download?size=999", path, 1000, &sink));
@@ -428,7 +428,7 @@ TEST_F(CurlHttpTest, FailedDownloadsKeepThePreviousFile)
 {
     std::string base;
     RT_REQUIRE_SERVICE("RT_HTTP_URL", base);
-    CurlScratch scratch;
+    TempFolder scratch;
     const wxString path = scratch.Write("points.bin", "previous");
     struct Case
     {
@@ -460,7 +460,7 @@ TEST_F(CurlHttpTest, CancelledDownloadKeepsThePreviousFile)
 {
     std::string base;
     RT_REQUIRE_SERVICE("RT_HTTP_URL", base);
-    CurlScratch scratch;
+    TempFolder scratch;
     const wxString path = scratch.Write("points.bin", "previous");
     CurlSink sink;
     sink.cancelAfter = 2;
@@ -476,7 +476,7 @@ TEST_F(CurlHttpTest, StalledTransferGivesUp)
     std::string base;
     RT_REQUIRE_SERVICE("RT_HTTP_URL", base);
     sqlCURL::SetTimeouts(5, 1);
-    CurlScratch scratch;
+    TempFolder scratch;
     CurlSink sink;
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(sqlCURL::DownloadFile(base + "/stall?bytes=0&seconds=30", scratch.File("s.bin"), 0, &sink));
@@ -579,7 +579,7 @@ TEST_F(CurlFtpTest, FilesUpAndDown)
 {
     std::string required;
     RT_REQUIRE_SERVICE("RT_FTPS_URL", required);
-    CurlScratch scratch;
+    TempFolder scratch;
     CurlSink sink;
     const wxString local = scratch.Write("local.txt", "ligne \xe9t\xe9\n");
     ASSERT_TRUE(sqlCURL::FTPUploadFile(url + "fichier.txt", 0, local, wxFONTENCODING_CP1252, &sink, login));

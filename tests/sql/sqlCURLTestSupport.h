@@ -19,6 +19,7 @@
 #include "advCharset.h"
 #include "sqlCURL.h"
 #include "testMessageLines.h"
+#include "testTempFolder.h"
 
 // Keeps libcurl set up from the first test that needs it to the end of the
 // program (a request thread may still be finishing after its test).
@@ -68,39 +69,6 @@ public:
     std::vector<wxString> progressions;
     int cancelAfter = 0; // cancels once that many progressions were shown
     bool cancelled = false;
-};
-
-class CurlScratch
-{
-public:
-    CurlScratch()
-    {
-        char pattern[] = "/tmp/sqlCURLTestXXXXXX";
-        path = mkdtemp(pattern);
-    }
-    ~CurlScratch() { wxFileName::Rmdir(path, wxPATH_RMDIR_RECURSIVE); }
-    CurlScratch(const CurlScratch&) = delete;
-    CurlScratch& operator=(const CurlScratch&) = delete;
-
-    wxString File(const wxString& name) const { return path + "/" + name; }
-    wxString Write(const wxString& name, const std::string& bytes) const
-    {
-        std::ofstream out(advCharset::ToUTF8(File(name)), std::ios::binary);
-        out << bytes;
-        return File(name);
-    }
-    std::string Read(const wxString& name) const
-    {
-        std::ifstream in(advCharset::ToUTF8(File(name)), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    size_t Count() const
-    {
-        wxArrayString files;
-        return wxDir::GetAllFiles(path, &files, wxEmptyString, wxDIR_FILES);
-    }
-
-    wxString path;
 };
 
 struct JsonDeleter

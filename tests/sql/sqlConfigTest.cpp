@@ -11,17 +11,11 @@
 
 namespace
 {
+// An INI file in a folder of its own.
 struct TempIni
 {
-    wxString folder;
-    wxString path;
-    TempIni()
-    {
-        char pattern[] = "/tmp/sqlConfigTest.XXXXXX";
-        folder = wxString::FromUTF8(::mkdtemp(pattern));
-        path = folder + "/app.ini";
-    }
-    ~TempIni() { wxFileName::Rmdir(folder, wxPATH_RMDIR_RECURSIVE); }
+    TempFolder folder{"sqlConfigTest"};
+    wxString path = folder.File("app.ini");
     std::unique_ptr<advConfig> Open() const
     {
         wxLogNull quiet; // a missing file is reported; expected here

@@ -546,8 +546,8 @@ TEST_F(EngineTest, InsertRecordAndColumnLists)
 
 TEST_F(EngineTest, ScriptsSplitOutsideQuotesAndComments)
 {
-    ScratchFolder folder;
-    const std::string path = folder.File("script.sql");
+    TempFolder folder;
+    const std::string path = folder.Native("script.sql");
     std::ofstream(path) << "Insert Into T Values ('a;b', 1);;\n"
                            "-- a comment; with 'quotes\n"
                            "Insert Into T Values ('it''s; \"x\"', 2) /* ; */;\n"
@@ -572,8 +572,8 @@ TEST_F(EngineTest, ScriptsSplitOutsideQuotesAndComments)
 
 TEST_F(EngineTest, AFailingScriptIsUndoneWhole)
 {
-    ScratchFolder folder;
-    const std::string path = folder.File("script.sql");
+    TempFolder folder;
+    const std::string path = folder.Native("script.sql");
     std::ofstream(path) << "Insert Into T Values ('a', 1);\nInsert Into Nothing Values (1);\nInsert Into T Values ('b', 2);";
     MessageLines sink;
     db.SetMessage(&sink);
@@ -583,13 +583,13 @@ TEST_F(EngineTest, AFailingScriptIsUndoneWhole)
     ASSERT_FALSE(sink.lines.empty());
     EXPECT_EQ(sink.lines[0].first, "sqlSQLite::Query : Bad Request");
     AssertCounter asserts;
-    EXPECT_FALSE(db.RunScript(wxString::FromUTF8(folder.File("missing.sql"))));
+    EXPECT_FALSE(db.RunScript(wxString::FromUTF8(folder.Native("missing.sql"))));
 }
 
 TEST_F(EngineTest, ScriptTextsAreTheLocal8BitSet)
 {
-    ScratchFolder folder;
-    const std::string path = folder.File("script.sql");
+    TempFolder folder;
+    const std::string path = folder.Native("script.sql");
     std::ofstream(path) << "Insert Into T Values ('caf\xe9 \x80', 1);"; // Windows-1252
     EXPECT_TRUE(db.RunScript(wxString::FromUTF8(path)));
     EXPECT_EQ(db.SelectString("Select A From T"), wxString(L"café €"));

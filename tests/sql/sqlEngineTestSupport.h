@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "testMessageLines.h"
+#include "testTempFolder.h"
 #include "sqlSQLite.h"
 
 // Kept apart from the helpers of other test files linked into the same binary.
@@ -55,32 +56,6 @@ public:
     }
 
     std::vector<wxString> statements;
-};
-
-// A folder of its own under the system's temporary folder, removed at the end.
-class ScratchFolder
-{
-public:
-    ScratchFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "rt-engine-XXXXXX").string();
-        if (mkdtemp(pattern.data()))
-            m_path = pattern;
-    }
-    ~ScratchFolder()
-    {
-        std::error_code ignored;
-        if (!m_path.empty())
-            std::filesystem::remove_all(m_path, ignored);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-    std::string File(const std::string& name) const { return m_path + "/" + name; }
-    const std::string& Path() const { return m_path; }
-
-private:
-    std::string m_path;
 };
 
 // Runs the sqlite3 shell on a database with a script; its standard output.

@@ -251,13 +251,20 @@ TEST(sqlMySQLOffline, StalledServerTimesOut)
     close(listener);
 }
 
+class sqlMySQLConnect : public MySQLServerTest
+{
+};
+class sqlMySQLStatements : public MySQLDatabaseTest
+{
+};
+class sqlMySQLWrites : public MySQLDatabaseTest
+{
+};
+
 // ---------------------------------------------------------------- connection
 
-TEST(sqlMySQLConnect, GoodAndBadCredentials)
+TEST_F(sqlMySQLConnect, GoodAndBadCredentials)
 {
-    RT_REQUIRE_MYSQL();
-    const MySQLServer server = MySQLServer::FromEnv();
-    LineSink sink;
     sqlMySQL engine("Base MySQL-test");
     engine.SetMessage(&sink);
     EXPECT_FALSE(engine.Connect(server.host, server.database, server.user, server.password + "x", server.port, ""));
@@ -277,10 +284,8 @@ TEST(sqlMySQLConnect, GoodAndBadCredentials)
     EXPECT_GE(engine.GetMaxPacket(), 1024);
 }
 
-TEST(sqlMySQLConnect, SessionSettings)
+TEST_F(sqlMySQLConnect, SessionSettings)
 {
-    RT_REQUIRE_MYSQL();
-    const MySQLServer server = MySQLServer::FromEnv();
     sqlMySQL engine("t");
     ASSERT_TRUE(engine.Connect(server.host, server.database, server.user, server.password, server.port, ""));
     EXPECT_TRUE(engine.SelectString("Select @@sql_mode").Contains("NO_BACKSLASH_ESCAPES"));
@@ -304,13 +309,10 @@ TEST(sqlMySQLConnect, SessionSettings)
     EXPECT_EQ(status(plain, "Compression"), "OFF");
 }
 
-TEST(sqlMySQLConnect, TlsWithVerifiedCertificate)
+TEST_F(sqlMySQLConnect, TlsWithVerifiedCertificate)
 {
-    RT_REQUIRE_MYSQL();
     std::string ca;
     RT_REQUIRE_SERVICE("RT_MYSQL_SSL_CA", ca);
-    const MySQLServer server = MySQLServer::FromEnv();
-    LineSink sink;
     sqlMySQL engine("t");
     engine.SetMessage(&sink);
     ASSERT_TRUE(engine.Connect(server.host, server.database, server.user, server.password, server.port,
@@ -330,13 +332,10 @@ TEST(sqlMySQLConnect, TlsWithVerifiedCertificate)
                                   "ssl=1;ssl_directory=" + folder + "/;ssl_ca_cert=" + file + ".crt"));
 }
 
-TEST(sqlMySQLConnect, TlsWithWrongAuthorityIsRefused)
+TEST_F(sqlMySQLConnect, TlsWithWrongAuthorityIsRefused)
 {
-    RT_REQUIRE_MYSQL();
     std::string other;
     RT_REQUIRE_SERVICE("RT_MYSQL_SSL_OTHER_CA", other);
-    const MySQLServer server = MySQLServer::FromEnv();
-    LineSink sink;
     sqlMySQL engine("t");
     engine.SetMessage(&sink);
     EXPECT_FALSE(engine.Connect(server.host, server.database, server.user, server.password, server.port,
@@ -345,11 +344,8 @@ TEST(sqlMySQLConnect, TlsWithWrongAuthorityIsRefused)
     EXPECT_TRUE(sink.Has("Error 2026 : ", advMESSAGE_WARNING)) << sink.All();
 }
 
-TEST(sqlMySQLConnect, StalledStatementTimesOut)
+TEST_F(sqlMySQLConnect, StalledStatementTimesOut)
 {
-    RT_REQUIRE_MYSQL();
-    const MySQLServer server = MySQLServer::FromEnv();
-    LineSink sink;
     sqlMySQL engine("t");
     engine.SetMessage(&sink);
     ASSERT_TRUE(engine.Connect(server.host, server.database, server.user, server.password, server.port,
@@ -362,10 +358,8 @@ TEST(sqlMySQLConnect, StalledStatementTimesOut)
     EXPECT_TRUE(sink.Has("sqlMySQL::Query : Bad request", advMESSAGE_ERROR)) << sink.All();
 }
 
-TEST(sqlMySQLConnect, CloneOfChronoEngineIsPlainAndConnected)
+TEST_F(sqlMySQLConnect, CloneOfChronoEngineIsPlainAndConnected)
 {
-    RT_REQUIRE_MYSQL();
-    const MySQLServer server = MySQLServer::FromEnv();
     sqlMySQLChrono engine("Base MySQL-x");
     ASSERT_TRUE(engine.Connect(server.host, server.database, server.user, server.password, server.port, ""));
     std::unique_ptr<sqlEngine> clone(engine.Clone());
@@ -378,13 +372,9 @@ TEST(sqlMySQLConnect, CloneOfChronoEngineIsPlainAndConnected)
 
 // ---------------------------------------------------------------- statements and cursors
 
-TEST(sqlMySQLStatements, SelectRules)
+TEST_F(sqlMySQLStatements, SelectRules)
 {
-    RT_REQUIRE_MYSQL();
-    LineSink sink;
-    ScratchDatabase<> db("select", &sink);
-    ASSERT_TRUE(db.engine);
-    sqlMySQL& e = *db.engine;
+    sqlMySQL& e = Engine();
 
     sqlRecord two;
     two.AddField(new sqlField(new sqlLong(), "A"));
@@ -414,13 +404,9 @@ TEST(sqlMySQLStatements, SelectRules)
     EXPECT_TRUE(sink.Has("Error 1146 : ", advMESSAGE_WARNING)) << sink.All();
 }
 
-TEST(sqlMySQLStatements, TwoCursorsAtOnce)
+TEST_F(sqlMySQLStatements, TwoCursorsAtOnce)
 {
-    RT_REQUIRE_MYSQL();
-    LineSink sink;
-    ScratchDatabase<> db("cursors", &sink);
-    ASSERT_TRUE(db.engine);
-    sqlMySQL& e = *db.engine;
+    sqlMySQL& e = Engine();
     std::unique_ptr<sqlTable> a(NamesTable("A", 3, "a"));
     std::unique_ptr<sqlTable> b(NamesTable("B", 2, "b"));
     for (sqlTable* t : {a.get(), b.get()})
@@ -460,13 +446,9 @@ TEST(sqlMySQLStatements, TwoCursorsAtOnce)
     EXPECT_EQ(e.Foreach(cn), nullptr);
 }
 
-TEST(sqlMySQLStatements, ResultColumnTyping)
+TEST_F(sqlMySQLStatements, ResultColumnTyping)
 {
-    RT_REQUIRE_MYSQL();
-    LineSink sink;
-    ScratchDatabase<> db("typing", &sink);
-    ASSERT_TRUE(db.engine);
-    sqlMySQL& e = *db.engine;
+    sqlMySQL& e = Engine();
     ASSERT_TRUE(e.Query("Create Table T (t tinyint, s smallint, m mediumint, i int, b bigint, f float, d double, "
                         "dt date, dtm datetime, ts timestamp null, v varchar(30), c char(5), x text)"));
     ASSERT_TRUE(e.Query("Insert Into T Values (-7, 300, 8000000, -1, 5000000000, 1.5, 2.25, '2024-02-29', "
@@ -500,13 +482,9 @@ TEST(sqlMySQLStatements, ResultColumnTyping)
     EXPECT_EQ(r.GetString(12), "long");
 }
 
-TEST(sqlMySQLStatements, BackslashesAndQuotesRoundTrip)
+TEST_F(sqlMySQLStatements, BackslashesAndQuotesRoundTrip)
 {
-    RT_REQUIRE_MYSQL();
-    LineSink sink;
-    ScratchDatabase<> db("texts", &sink);
-    ASSERT_TRUE(db.engine);
-    sqlMySQL& e = *db.engine;
+    sqlMySQL& e = Engine();
     ASSERT_TRUE(e.Query("Create Table T (Id int primary key, Nom varchar(60)) Character Set utf8mb4"));
     const wxString values[] = {"C:\\dossier\\", "O'Brien\\'", "\\", "a\\nb", L"Łukasz €uro", "x' Or '1'='1"};
     sqlTable table("T");
@@ -540,13 +518,9 @@ TEST(sqlMySQLStatements, BackslashesAndQuotesRoundTrip)
     EXPECT_EQ(sink.Errors(), 0) << sink.All();
 }
 
-TEST(sqlMySQLStatements, ColumnsConvertEachOnTheirOwn)
+TEST_F(sqlMySQLStatements, ColumnsConvertEachOnTheirOwn)
 {
-    RT_REQUIRE_MYSQL();
-    LineSink sink;
-    ScratchDatabase<> db("latin", &sink);
-    ASSERT_TRUE(db.engine);
-    sqlMySQL& e = *db.engine;
+    sqlMySQL& e = Engine();
     // A latin1 column holds "é" and "€" (cp1252); "Ł" in another column of
     // the same statement takes nothing from them.
     ASSERT_TRUE(e.Query("Create Table T (Latin varchar(30) Character Set latin1, Wide varchar(30)) "
@@ -560,13 +534,9 @@ TEST(sqlMySQLStatements, ColumnsConvertEachOnTheirOwn)
 
 // ---------------------------------------------------------------- writes
 
-TEST(sqlMySQLWrites, InsertAndReplaceWholeTables)
+TEST_F(sqlMySQLWrites, InsertAndReplaceWholeTables)
 {
-    RT_REQUIRE_MYSQL();
-    LineSink sink;
-    ScratchDatabase<> db("writes", &sink);
-    ASSERT_TRUE(db.engine);
-    sqlMySQL& e = *db.engine;
+    sqlMySQL& e = Engine();
     ASSERT_TRUE(e.Query("Create Table T (Id int primary key, Nom varchar(60))"));
     std::unique_ptr<sqlTable> empty(NamesTable("T", 0));
     EXPECT_TRUE(e.InsertAll(empty.get()));
@@ -586,13 +556,9 @@ TEST(sqlMySQLWrites, InsertAndReplaceWholeTables)
     EXPECT_EQ(e.SelectInt("Select count(*) From U"), 6);
 }
 
-TEST(sqlMySQLWrites, GeneratedColumnsAndInsertId)
+TEST_F(sqlMySQLWrites, GeneratedColumnsAndInsertId)
 {
-    RT_REQUIRE_MYSQL();
-    LineSink sink;
-    ScratchDatabase<> db("autoinc", &sink);
-    ASSERT_TRUE(db.engine);
-    sqlMySQL& e = *db.engine;
+    sqlMySQL& e = Engine();
     ASSERT_TRUE(e.Query("Create Table T (Id int auto_increment primary key, Nom varchar(20))"));
     sqlTable table("T");
     table.AddColumnLong("Id");
@@ -618,13 +584,9 @@ TEST(sqlMySQLWrites, GeneratedColumnsAndInsertId)
     EXPECT_EQ(e.LastInsertId(), 100);
 }
 
-TEST(sqlMySQLWrites, LargeTablesAreSplitBelowThePacketLimit)
+TEST_F(sqlMySQLWrites, LargeTablesAreSplitBelowThePacketLimit)
 {
-    RT_REQUIRE_MYSQL();
-    LineSink sink;
-    ScratchDatabase<> db("packets", &sink);
-    ASSERT_TRUE(db.engine);
-    sqlMySQL& e = *db.engine;
+    sqlMySQL& e = Engine();
     ASSERT_TRUE(e.Query("Create Table T (Id int primary key, Nom varchar(60))"));
     e.SetMaxPacket(8192);
     std::unique_ptr<sqlTable> table(NamesTable("T", 3000));
@@ -643,13 +605,9 @@ TEST(sqlMySQLWrites, LargeTablesAreSplitBelowThePacketLimit)
     EXPECT_EQ(e.GetTransactionDepth(true), 0);
 }
 
-TEST(sqlMySQLWrites, Transactions)
+TEST_F(sqlMySQLWrites, Transactions)
 {
-    RT_REQUIRE_MYSQL();
-    LineSink sink;
-    ScratchDatabase<> db("transactions", &sink);
-    ASSERT_TRUE(db.engine);
-    sqlMySQL& e = *db.engine;
+    sqlMySQL& e = Engine();
     ASSERT_TRUE(e.Query("Create Table T (Id int primary key) Engine = InnoDB"));
     EXPECT_FALSE(e.Rollback()); // nothing to undo
     ASSERT_TRUE(e.Begin());
@@ -684,13 +642,9 @@ TEST(sqlMySQLWrites, Transactions)
     EXPECT_EQ(e.SelectInt("Select count(*) From T"), 1);
 }
 
-TEST(sqlMySQLWrites, UpdateOfUnchangedRowCountsIt)
+TEST_F(sqlMySQLWrites, UpdateOfUnchangedRowCountsIt)
 {
-    RT_REQUIRE_MYSQL();
-    LineSink sink;
-    ScratchDatabase<> db("update", &sink);
-    ASSERT_TRUE(db.engine);
-    sqlMySQL& e = *db.engine;
+    sqlMySQL& e = Engine();
     ASSERT_TRUE(e.Query("Create Table T (Id int primary key, Nom varchar(60))"));
     std::unique_ptr<sqlTable> table(NamesTable("T", 2));
     table->SetPrimary("Id");
@@ -700,13 +654,9 @@ TEST(sqlMySQLWrites, UpdateOfUnchangedRowCountsIt)
     EXPECT_FALSE(e.TableUpdate(table.get(), 1, sqlEngine::kWriteNoPrimary)); // no such row
 }
 
-TEST(sqlMySQLWrites, FlushSwitchTruncateAndCaseSetting)
+TEST_F(sqlMySQLWrites, FlushSwitchTruncateAndCaseSetting)
 {
-    RT_REQUIRE_MYSQL();
-    LineSink sink;
-    ScratchDatabase<> db("flush", &sink);
-    ASSERT_TRUE(db.engine);
-    sqlMySQL& e = *db.engine;
+    sqlMySQL& e = Engine();
     ASSERT_TRUE(e.Query("Create Table T (Id int)"));
     ASSERT_TRUE(e.Query("Insert Into T Values (1), (2)"));
     EXPECT_TRUE(e.FlushTable("T"));
@@ -719,13 +669,9 @@ TEST(sqlMySQLWrites, FlushSwitchTruncateAndCaseSetting)
     EXPECT_EQ(sink.Errors(), 0) << sink.All();
 }
 
-TEST(sqlMySQLWrites, NumberLiteralsAsTheValuesWriteThem)
+TEST_F(sqlMySQLWrites, NumberLiteralsAsTheValuesWriteThem)
 {
-    RT_REQUIRE_MYSQL();
-    LineSink sink;
-    ScratchDatabase<> db("literals", &sink);
-    ASSERT_TRUE(db.engine);
-    sqlMySQL& e = *db.engine;
+    sqlMySQL& e = Engine();
     ASSERT_TRUE(e.Query("Create Table T (Id int, S smallint, L int, Tps int, Clt int, Inv int, Fixe int not null)"));
     sqlTable table("T");
     table.AddColumnLong("Id");
@@ -757,17 +703,14 @@ TEST(sqlMySQLWrites, NumberLiteralsAsTheValuesWriteThem)
               "null|null|-1|null|-1|0");
 }
 
-TEST(sqlMySQLConnect, CredentialsTravelAsUTF8)
+TEST_F(sqlMySQLConnect, CredentialsTravelAsUTF8)
 {
-    RT_REQUIRE_MYSQL();
-    LineSink sink;
     ScratchDatabase<> db("credentials", &sink);
     ASSERT_TRUE(db.engine);
     const wxString user = wxString::Format("rt_u%d", static_cast<int>(getpid()));
     const wxString password = L"Łódź€é";
     ASSERT_TRUE(db.engine->Query("Create User '" + user + "'@'127.0.0.1' Identified By " + sqlChar::Quote(password)));
     ASSERT_TRUE(db.engine->Query("Grant All On " + db.name + ".* To '" + user + "'@'127.0.0.1'"));
-    const MySQLServer& server = db.Server();
     sqlMySQL other("t");
     other.SetMessage(&sink);
     EXPECT_TRUE(other.Connect(server.host, db.name, user, password, server.port, "")) << sink.All();

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -128,3 +129,36 @@ private:
 #define RT_REQUIRE_MYSQL()                                                                                      \
     std::string mysqlHost_;                                                                                     \
     RT_REQUIRE_SERVICE("RT_MYSQL_HOST", mysqlHost_)
+
+// Tests against the test server: skipped without it; `server` holds its
+// settings and `sink` records what the engines report.
+class MySQLServerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        RT_REQUIRE_MYSQL();
+        server = MySQLServer::FromEnv();
+    }
+
+    MySQLServer server;
+    LineSink sink;
+};
+
+// The same with a scratch database named after the test and an engine
+// connected to it that reports to `sink`.
+class MySQLDatabaseTest : public MySQLServerTest
+{
+protected:
+    void SetUp() override
+    {
+        MySQLServerTest::SetUp();
+        if (IsSkipped() || HasFailure())
+            return;
+        db.emplace(::testing::UnitTest::GetInstance()->current_test_info()->name(), &sink);
+        ASSERT_TRUE(db->engine) << sink.All();
+    }
+    sqlMySQL& Engine() { return *db->engine; }
+
+    std::optional<ScratchDatabase<>> db;
+};

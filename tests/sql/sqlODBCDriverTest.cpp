@@ -4,7 +4,6 @@
 // servers understand are sent; the T-SQL side is covered by the dialect
 // tests.
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -54,22 +53,14 @@ std::string CatalogDatabase()
 bool DefineDataSources(const Server& server, const std::string& driver)
 {
     // Removed when the test program ends.
-    static struct Folder
-    {
-        std::string path;
-        ~Folder()
-        {
-            if (!path.empty())
-                std::filesystem::remove_all(path);
-        }
-    } config;
-    if (!config.path.empty())
+    static TempFolder config("rt_odbc");
+    static bool defined = false;
+    if (defined)
         return true;
-    char pattern[] = "/tmp/rt_odbc_XXXXXX";
-    if (!mkdtemp(pattern))
+    const std::string& folder = config.Native();
+    if (folder.empty())
         return false;
-    config.path = pattern;
-    const std::string& folder = config.path;
+    defined = true;
     std::ofstream(folder + "/odbcinst.ini") << "[MariaDB test]\nDriver = " << driver << "\n";
     const auto source = [&](const char* name, const std::string& database) {
         return std::string("[") + name + "]\nDriver = MariaDB test\nSERVER = " + server.host +

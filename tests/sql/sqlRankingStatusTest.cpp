@@ -1,11 +1,8 @@
-#include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "sqlChrono.h"
 #include "sqlRankingStatus.h"
@@ -17,8 +14,6 @@ void ExpectStrictWeakOrders(const std::vector<int32_t>& values);
 
 namespace
 {
-namespace fs = std::filesystem;
-
 // Tests that load other files put the shipped table back afterwards.
 class sqlRankingStatusTest : public ::testing::Test
 {
@@ -26,24 +21,15 @@ protected:
     void SetUp() override
     {
         sqlRankingStatus::Load();
-        m_dir = fs::temp_directory_path() / ("rankingstatus-" + std::to_string(getpid()));
-        fs::create_directories(m_dir);
     }
     void TearDown() override
     {
         sqlRankingStatus::Reset();
         sqlRankingStatus::Load();
-        std::error_code ignored;
-        fs::remove_all(m_dir, ignored);
     }
 
     // Writes a file of the test's folder (UTF-8) and returns its path.
-    wxString Write(const char* name, const std::string& content)
-    {
-        const fs::path path = m_dir / name;
-        std::ofstream(path, std::ios::binary) << content;
-        return wxString::FromUTF8(path.string());
-    }
+    wxString Write(const char* name, const std::string& content) { return m_dir.Write(name, content); }
 
     // Loads a document in place of the shipped table.
     void Replace(const wxString& path)
@@ -52,7 +38,7 @@ protected:
         sqlRankingStatus::Load(path);
     }
 
-    fs::path m_dir;
+    TempFolder m_dir{"rankingstatus"};
 };
 
 const char* const kMinimal = R"(<?xml version="1.0" encoding="UTF-8"?>
@@ -180,7 +166,7 @@ TEST_F(sqlRankingStatusTest, ShippedGroupsKeepToTheirOwnBandOfOrders)
 TEST_F(sqlRankingStatusTest, MissingFileLeavesEmptyLookups)
 {
     AssertCounter asserts;
-    Replace(wxString::FromUTF8((m_dir / "none.xml").string()));
+    Replace(m_dir.File("none.xml"));
     EXPECT_EQ(asserts.Count(), 3);
     EXPECT_EQ(sqlRankingStatus::GetCount(), 0);
     EXPECT_EQ(sqlRankingStatus::GetChrono("ok"), -1);

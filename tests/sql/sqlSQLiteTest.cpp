@@ -289,7 +289,7 @@ TEST(sqlSQLiteCursors, FailuresAreReportedWithSQLitesOwnLine)
 
 TEST(sqlSQLiteConnection, OpenConnectAndClose)
 {
-    ScratchFolder folder;
+    TempFolder folder;
     MessageLines sink;
     {
         sqlSQLite db("e", true);
@@ -299,7 +299,7 @@ TEST(sqlSQLiteConnection, OpenConnectAndClose)
         EXPECT_FALSE(db.IsOpen());
     }
     sink.lines.clear();
-    const std::string junk = folder.File("junk.db");
+    const std::string junk = folder.Native("junk.db");
     std::ofstream(junk) << "this is not a database, not at all, not even close to one";
     {
         sqlSQLite db("e", true);
@@ -312,19 +312,19 @@ TEST(sqlSQLiteConnection, OpenConnectAndClose)
     sink.lines.clear();
     RecordingSQLite db;
     db.SetMessage(&sink);
-    ASSERT_TRUE(db.OpenFile(folder.File("a.db")));
+    ASSERT_TRUE(db.OpenFile(folder.Native("a.db")));
     ASSERT_TRUE(db.Query("Create Table T (A int); Insert Into T Values (1)"));
-    EXPECT_FALSE(db.OpenFile(folder.File("b.db")));
+    EXPECT_FALSE(db.OpenFile(folder.Native("b.db")));
     EXPECT_EQ(sink.lines.at(0).first, "sqlSQLite::Connect: already open");
     EXPECT_EQ(db.SelectInt("Select A From T"), 1);
-    EXPECT_EQ(db.GetPath(), wxString::FromUTF8(folder.File("a.db")));
+    EXPECT_EQ(db.GetPath(), wxString::FromUTF8(folder.Native("a.db")));
     EXPECT_EQ(db.SelectString("PRAGMA journal_mode"), "wal");
     EXPECT_EQ(db.SelectInt("PRAGMA synchronous"), 1); // NORMAL
     EXPECT_TRUE(db.GetVersion().StartsWith("3."));
     EXPECT_TRUE(db.Close());
     EXPECT_TRUE(db.Close());
     EXPECT_FALSE(db.IsOpen());
-    EXPECT_FALSE(FileExists(folder.File("b.db")));
+    EXPECT_FALSE(FileExists(folder.Native("b.db")));
 }
 
 TEST(sqlSQLiteConnection, AutoIncrementAndTruncate)
@@ -695,8 +695,8 @@ TEST(sqlSQLiteSnapshot, DatabaseSnapshotsLeaveOutVirtualTables)
 
 TEST(sqlSQLiteSnapshot, FilesAreReplacedOnlyWhenComplete)
 {
-    ScratchFolder folder;
-    const std::string path = folder.File("snap.db");
+    TempFolder folder;
+    const std::string path = folder.Native("snap.db");
     auto t = VirtualTable();
     ASSERT_TRUE(sqlSQLite::SnapshotToFile(t.get(), wxString::FromUTF8(path), false));
     EXPECT_EQ(RunShell(path, "select count(*) from resvirtual_1;"), "3\n");
@@ -727,8 +727,8 @@ TEST(sqlSQLiteSnapshot, FilesAreReplacedOnlyWhenComplete)
 
 TEST(sqlSQLiteShell, WhatTheEngineWritesTheShellReads)
 {
-    ScratchFolder folder;
-    const std::string path = folder.File("engine.db");
+    TempFolder folder;
+    const std::string path = folder.Native("engine.db");
     {
         RecordingSQLite db;
         ASSERT_TRUE(db.OpenFile(path));
@@ -763,8 +763,8 @@ TEST(sqlSQLiteShell, WhatTheEngineWritesTheShellReads)
 
 TEST(sqlSQLiteShell, WhatTheShellWritesTheEngineReads)
 {
-    ScratchFolder folder;
-    const std::string path = folder.File("shell.db");
+    TempFolder folder;
+    const std::string path = folder.Native("shell.db");
     int status = -1;
     const std::string out = RunShell(path,
                                      "create table S (Id integer primary key autoincrement, A text not null, "

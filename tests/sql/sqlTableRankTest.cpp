@@ -2,14 +2,10 @@
 // statuses, NULL_OK and groups, and the incremental updates of one row.
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <initializer_list>
 #include <memory>
 #include <random>
 #include <vector>
-
-#include <unistd.h>
 
 #include <wx/arrstr.h>
 
@@ -250,18 +246,16 @@ TEST_F(sqlTableRank, StatusesAreUnrankedUnlessNullOk)
 
 TEST_F(sqlTableRank, StatusBeforeTheTimesStillTakesItsPosition)
 {
-    const std::filesystem::path path =
-        std::filesystem::temp_directory_path() / ("rank-status-" + std::to_string(getpid()) + ".xml");
-    std::ofstream(path) << R"(<?xml version="1.0" encoding="UTF-8"?>
+    TempFolder folder;
+    const wxString path = folder.Write("status.xml", R"(<?xml version="1.0" encoding="UTF-8"?>
 <root><ranking_status>
   <status status="ok" chrono="1" order="10" code="OK" label="ok" code_inter="OK" label_inter="ok"/>
   <status status="early" chrono="-5" order="1" code="E" label="e" code_inter="E" label_inter="e"/>
   <status status="zero" chrono="0" order="900" code="Z" label="z" code_inter="Z" label_inter="z"/>
   <status status="ko" chrono="-1" order="901" code="KO" label="ko" code_inter="NT" label_inter="nt"/>
-</ranking_status></root>)";
+</ranking_status></root>)");
     sqlRankingStatus::Reset();
-    sqlRankingStatus::Load(wxString::FromUTF8(path.string()));
-    std::filesystem::remove(path);
+    sqlRankingStatus::Load(path);
     auto t = Standings();
     Add(*t, "A", "F", 61000);
     Add(*t, "B", "F", -5);

@@ -1,5 +1,4 @@
 #include <cstdio>
-#include <filesystem>
 #include <functional>
 #include <fstream>
 #include <memory>
@@ -21,31 +20,8 @@
 #include "testMessageLines.h"
 #include "testSupport.h"
 
-namespace fs = std::filesystem;
-
 namespace
 {
-// A folder of its own for the files a test writes, removed afterwards.
-class TempDir
-{
-public:
-    TempDir()
-    {
-        static int counter = 0;
-        m_path = fs::temp_directory_path() /
-                 ("sqlTableText-" + std::to_string(getpid()) + "-" + std::to_string(++counter));
-        fs::create_directories(m_path);
-    }
-    ~TempDir()
-    {
-        std::error_code ec;
-        fs::remove_all(m_path, ec);
-    }
-    std::string File(const std::string& name) const { return (m_path / name).string(); }
-
-private:
-    fs::path m_path;
-};
 
 // Columns A (long) and B (text).
 std::unique_ptr<sqlTable> TwoColumns(const wxString& name = "T")
@@ -192,20 +168,20 @@ TEST(sqlTableText, CsvVisibleLineFollowsTheVisibleList)
 
 TEST(sqlTableText, ExportCsvBytesEndLinesWithCrLf)
 {
-    TempDir dir;
+    TempFolder dir;
     auto t = TwoColumns();
     t->AddRow();
     t->SetCellInt(0, 0, 1);
     t->AddRow();
     t->SetCellInt(0, 1, 2);
     t->SetCell(1, 1, L"é;\"x\"");
-    const std::string path = dir.File("out.csv");
+    const std::string path = dir.Native("out.csv");
     ASSERT_TRUE(t->ExportCSV(path, wxFONTENCODING_UTF8, ';'));
     EXPECT_EQ(FileBytes(path), "A;B;\r\n1;;\r\n2;\"\xC3\xA9;\"\"x\"\"\";\r\n");
     ASSERT_TRUE(t->ExportCSV(path, wxFONTENCODING_CP1252, ';'));
     EXPECT_EQ(FileBytes(path), "A;B;\r\n1;;\r\n2;\"\xE9;\"\"x\"\"\";\r\n");
 
-    EXPECT_FALSE(t->ExportCSV(dir.File("missing/folder/out.csv"), wxFONTENCODING_UTF8, ';'));
+    EXPECT_FALSE(t->ExportCSV(dir.Native("missing/folder/out.csv"), wxFONTENCODING_UTF8, ';'));
 }
 
 TEST(sqlTableText, ExportCsvReportsCellsWindows1252CannotHold)
@@ -255,11 +231,11 @@ TEST(sqlTableText, ExportCsvReportsCellsWindows1252CannotHold)
 
 TEST(sqlTableText, ExportCsvReadsBackThroughPythonsCsvModule)
 {
-    TempDir dir;
+    TempFolder dir;
     auto t = AwkwardTable();
-    const std::string path = dir.File("awk.csv");
+    const std::string path = dir.Native("awk.csv");
     ASSERT_TRUE(t->ExportCSV(path, wxFONTENCODING_UTF8, ';'));
-    const std::string script = dir.File("read.py");
+    const std::string script = dir.Native("read.py");
     std::ofstream(script) << "import csv, sys\n"
                              "with open(sys.argv[1], newline='', encoding='utf-8') as f:\n"
                              "    for row in csv.reader(f, delimiter=';'):\n"
@@ -302,9 +278,9 @@ TEST(sqlTableText, ExportCsvReadsBackThroughPythonsCsvModule)
 
 TEST(sqlTableText, ExportCsvImportsIntoTheSqliteShell)
 {
-    TempDir dir;
+    TempFolder dir;
     auto t = AwkwardTable();
-    const std::string path = dir.File("awk.csv");
+    const std::string path = dir.Native("awk.csv");
     ASSERT_TRUE(t->ExportCSV(path, wxFONTENCODING_UTF8, ','));
     // The shell imports the file (header included) and gives each field
     // back as hex digits, so nothing is lost in printing; it writes an

@@ -9,6 +9,7 @@
 
 #include "advPrompt.h"
 #include "advTools.h"
+#include "testTempFolder.h"
 
 // Records every box and choice instead of showing it; answers from a queue
 // (then the default button, or -1 for choices).
