@@ -98,7 +98,7 @@ std::string advCharset::ToAscii(const wxString& text, char replacement)
     return out;
 }
 
-// ---- UTF-8 ----
+// ---------------------------------------------------------------- UTF-8
 
 namespace
 {

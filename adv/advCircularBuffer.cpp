@@ -24,7 +24,7 @@ long advCircularBuffer::GetCount() const
     return static_cast<long>((m_write + m_capacity - m_read) % m_capacity);
 }
 
-// ---- Writing ----
+// ---------------------------------------------------------------- Writing
 
 void advCircularBuffer::WriteByte(unsigned char byte)
 {
@@ -84,7 +84,7 @@ void advCircularBuffer::Append(const advCircularBuffer& other)
         WriteBytes(bytes.data(), bytes.size());
 }
 
-// ---- Consuming ----
+// ---------------------------------------------------------------- Consuming
 
 void advCircularBuffer::Consume(size_t n)
 {
@@ -116,7 +116,7 @@ void advCircularBuffer::Rewind(long n)
     m_scanned = 0;
 }
 
-// ---- Looking ----
+// ---------------------------------------------------------------- Looking
 
 long advCircularBuffer::FindFrom(unsigned char value, size_t from) const
 {
@@ -233,7 +233,7 @@ bool advCircularBuffer::Extract(wxString& out, long first, long last, bool utf8,
     return true;
 }
 
-// ---- Reading ----
+// ---------------------------------------------------------------- Reading
 
 void advCircularBuffer::ReadString(wxString& out, bool utf8)
 {
@@ -278,7 +278,7 @@ std::string advCircularBuffer::ReadAll()
     return out;
 }
 
-// ---- Files ----
+// ---------------------------------------------------------------- Files
 
 bool advCircularBuffer::LoadFile(const wxString& path)
 {

@@ -28,7 +28,7 @@ public:
     // Number of times the storage has doubled.
     long GetOverflowCount() const { return m_overflows; }
 
-    // ---- Writing (appends; grows when needed) ----
+    // ---------------------------------------------------------------- Writing (appends; grows when needed)
     void WriteByte(unsigned char byte);
     void WriteBytes(const void* bytes, size_t count);
     // The bytes of a zero-terminated string, without the zero.
@@ -38,14 +38,14 @@ public:
     // Every byte the other buffer holds; the other keeps them.
     void Append(const advCircularBuffer& other);
 
-    // ---- Consuming ----
+    // ---------------------------------------------------------------- Consuming
     // Consumes min(n, count) bytes (none for n < 0); true.
     bool Cut(long n);
     bool Clear();
     // Makes the last n bytes written held again.
     void Rewind(long n);
 
-    // ---- Looking without consuming ----
+    // ---------------------------------------------------------------- Looking without consuming
     // Offset of the occurrence-th (0 = first) byte equal to `value`, -1 when
     // there are fewer.
     long FindChar(unsigned char value, long occurrence = 0) const;
@@ -64,7 +64,7 @@ public:
     // local 8-bit character per byte; zero bytes replaced.
     bool Extract(wxString& out, long first, long last, bool utf8, char replacement = '|') const;
 
-    // ---- Reading (consumes) ----
+    // ---------------------------------------------------------------- Reading (consumes)
     // Every held byte as text (zero bytes shown as "|"); an empty buffer
     // leaves `out` as it was.
     void ReadString(wxString& out, bool utf8);
@@ -74,7 +74,7 @@ public:
     // Every held byte, zero bytes shown as "|".
     std::string ReadAll();
 
-    // ---- Files ----
+    // ---------------------------------------------------------------- Files
     // Appends the file's bytes; false (reported) when it cannot be opened.
     bool LoadFile(const wxString& path);
     // Writes the held bytes, oldest first; nothing consumed; false

@@ -275,7 +275,7 @@ bool advConfig::Flush(bool)
     return true;
 }
 
-// ---- Values under a group path ----
+// ---------------------------------------------------------------- Values under a group path
 
 bool advConfig::ReadBool(const wxString& path, const wxString& key, bool defaultValue)
 {
@@ -313,7 +313,7 @@ bool advConfig::WriteString(const wxString& path, const wxString& key, const wxS
     return Write(key, value);
 }
 
-// ---- Values in the current group ----
+// ---------------------------------------------------------------- Values in the current group
 
 int advConfig::ReadInt(const wxString& key, int defaultValue) const
 {
@@ -353,7 +353,7 @@ bool advConfig::WriteRect(const wxString& key, int x, int y, int width, int heig
     return Write(key, wxString::Format("%-d;%-d;%-d;%-d", x, y, width, height));
 }
 
-// ---- Change tracking ----
+// ---------------------------------------------------------------- Change tracking
 
 bool advConfig::DoWriteString(const wxString& key, const wxString& value)
 {

@@ -31,8 +31,8 @@ public:
     // before putting the new one in place, and is not used.
     bool Flush(bool currentOnly = false) override;
 
-    // ---- Values under a group path: the path becomes the current group
-    // and stays so afterwards ----
+    // ---------------------------------------------------------------- Values under a group path
+    // The path becomes the current group and stays so afterwards.
     bool ReadBool(const wxString& path, const wxString& key, bool defaultValue);
     int ReadInt(const wxString& path, const wxString& key, int defaultValue);
     wxString ReadString(const wxString& path, const wxString& key, const wxString& defaultValue);
@@ -40,7 +40,7 @@ public:
     bool WriteInt(const wxString& path, const wxString& key, int value);
     bool WriteString(const wxString& path, const wxString& key, const wxString& value);
 
-    // ---- Values in the current group ----
+    // ---------------------------------------------------------------- Values in the current group
     using wxFileConfig::ReadBool;
     // The stored integer; the default when absent, not a number or out of range.
     int ReadInt(const wxString& key, int defaultValue) const;

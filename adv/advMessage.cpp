@@ -35,7 +35,7 @@ advMessageEvent::advMessageEvent(const advMessageEvent& other)
 {
 }
 
-// ---- Null-safe wrappers ----
+// ---------------------------------------------------------------- Null-safe wrappers
 
 void advMessage::SafeAddLine(advMessage* sink, const wxString& text, int type)
 {
@@ -123,7 +123,7 @@ void advMessage::SafeCancel(advMessage* sink)
         sink->SetCancelled(true);
 }
 
-// ---- Posting ----
+// ---------------------------------------------------------------- Posting
 
 void advMessage::PostLine(wxEvtHandler* handler, const wxString& text, int type)
 {
@@ -145,7 +145,7 @@ void advMessage::PostLineWarning(wxEvtHandler* handler, const wxString& text)
 
 void advMessage::PostLineError(wxEvtHandler* handler, const wxString& text) { PostLine(handler, text, advMESSAGE_ERROR); }
 
-// ---- Copy with progression ----
+// ---------------------------------------------------------------- Copy with progression
 
 bool advMessage::CopyStream(wxInputStream& input, wxOutputStream& output, const wxString& prefix, size_t blockSize)
 {
@@ -179,7 +179,7 @@ bool advMessage::CopyStream(wxInputStream& input, wxOutputStream& output, const 
     return result;
 }
 
-// ---- Thread rule ----
+// ---------------------------------------------------------------- Thread rule
 
 bool advMessage::IsWorkerThread() { return !wxThread::IsMain(); }
 

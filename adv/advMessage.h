@@ -66,7 +66,7 @@ public:
     advMessage& operator=(const advMessage&) = default;
     virtual ~advMessage() = default;
 
-    // ---- The interface, in slot order ----
+    // ---------------------------------------------------------------- The interface, in slot order
 
     virtual void AddLine(const wxString& text, int type) = 0;
     // Every element as a plain line.
@@ -94,7 +94,8 @@ public:
     virtual bool IsReserved() const { return false; }
     virtual void SetReserved(int value) { (void)value; }
 
-    // ---- Null-safe wrappers: without a sink nothing happens ----
+    // ---------------------------------------------------------------- Null-safe wrappers
+    // Without a sink nothing happens.
 
     static void SafeAddLine(advMessage* sink, const wxString& text, int type);
     static void SafeAddLines(advMessage* sink, const wxArrayString& lines);
@@ -111,7 +112,7 @@ public:
     static void SafeShow(advMessage* sink, bool show);
     static void SafeCancel(advMessage* sink);
 
-    // ---- Reporting a runtime failure ----
+    // ---------------------------------------------------------------- Reporting a runtime failure
 
     // A line on the caller's sink, through the typed operation of its type;
     // without a sink, the same text to the log (an error, a warning, or a
@@ -119,7 +120,7 @@ public:
     // text is never lost.
     static void Report(advMessage* sink, const wxString& text, int type = advMESSAGE_ERROR);
 
-    // ---- Posting a line without a sink (from any thread) ----
+    // ---------------------------------------------------------------- Posting a line without a sink (from any thread)
 
     // Queues an advEVT_MESSAGE_LINE event (identifier 0, client data = the
     // handler) on the handler; nothing with a null handler.

@@ -105,7 +105,7 @@ std::string EncodeControlBytes(const wxString& text, bool bracketed)
 int advCompareIntAscending(int first, int second) { return (first > second) - (first < second); }
 int advCompareIntDescending(int first, int second) { return (second > first) - (second < first); }
 
-// ---- Numbers to text ----
+// ---------------------------------------------------------------- Numbers to text
 
 namespace
 {
@@ -162,7 +162,7 @@ wxString advString::ToHex(long value, int width)
     return s;
 }
 
-// ---- Text to numbers and tests ----
+// ---------------------------------------------------------------- Text to numbers and tests
 
 long advString::HexToLong(const wxString& text)
 {
@@ -201,7 +201,7 @@ bool advString::IsEmailAddress(const wxString& text)
     return dot != wxString::npos && dot > at && dot != text.length() - 1;
 }
 
-// ---- Editing ----
+// ---------------------------------------------------------------- Editing
 
 wxString& advString::CommaToPoint(wxString& text)
 {
@@ -276,7 +276,7 @@ int advString::FindFirstOf(const wxString& text, const wxString& set)
     return pos == wxString::npos ? -1 : static_cast<int>(pos);
 }
 
-// ---- Arrays ----
+// ---------------------------------------------------------------- Arrays
 
 std::vector<std::pair<wxString, wxString>> advString::SplitKeyValues(const wxString& text)
 {
@@ -458,7 +458,7 @@ int advString::RemoveCloseValues(wxArrayInt& values, int gap)
     return removed;
 }
 
-// ---- Names and encodings ----
+// ---------------------------------------------------------------- Names and encodings
 
 wxString& advString::Simplify(wxString& text)
 {
@@ -602,7 +602,7 @@ wxString advString::EscapeTokens(const wxString& text)
     return wxString::FromAscii(ascii.c_str(), ascii.size());
 }
 
-// ---- advArrayInt ----
+// ---------------------------------------------------------------- advArrayInt
 
 advArrayInt::advArrayInt(const wxString& text) { advString::ParseIntList(*this, text); }
 

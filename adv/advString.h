@@ -49,7 +49,7 @@ public:
     // The escape character of control codes in the table text form.
     static constexpr wxChar ESCAPE_CHAR = 31;
 
-    // ---- Numbers to text, in a fixed, locale-proof form ----
+    // ---------------------------------------------------------------- Numbers to text, in a fixed, locale-proof form
     static wxString FromInt(int value);
     static wxString FromUInt(unsigned int value);
     static wxString FromLong(long value);
@@ -63,7 +63,7 @@ public:
     // device frames and checksums expect (4660 with width 2 gives "34").
     static wxString ToHex(long value, int width = 0);
 
-    // ---- Text to numbers and tests ----
+    // ---------------------------------------------------------------- Text to numbers and tests
     // Read as base 16 up to the first character that is not a hex digit
     // (blanks, a sign and "0x" may come first; 64 bits: eight "f" digits
     // give 4294967295).
@@ -76,7 +76,7 @@ public:
     static bool StartsWithDigit(const wxString& text);
     static bool IsEmailAddress(const wxString& text);
 
-    // ---- Editing ----
+    // ---------------------------------------------------------------- Editing
     // Replaces only the first ',' by '.', in place; returns the text.
     static wxString& CommaToPoint(wxString& text);
     // Replaces every backslash by '/'; returns the number replaced.
@@ -95,7 +95,7 @@ public:
     // Smallest position of any character of `set`; -1 when none occurs.
     static int FindFirstOf(const wxString& text, const wxString& set);
 
-    // ---- Arrays of texts and integers ----
+    // ---------------------------------------------------------------- Arrays of texts and integers
     // Cuts at every separator; parts are trimmed by the mode; empty inner
     // parts are kept (dropped for a blank separator); a final empty part is
     // never added.
@@ -137,7 +137,7 @@ public:
     // returns how many were removed.
     static int RemoveCloseValues(wxArrayInt& values, int gap);
 
-    // ---- Names and encodings ----
+    // ---------------------------------------------------------------- Names and encodings
     // Comparison key of a name: separators and punctuation removed, French
     // accented letters made plain, upper case. In place; returns the text.
     static wxString& Simplify(wxString& text);

@@ -273,7 +273,7 @@ int Base64Value(unsigned char c)
 }
 } // namespace
 
-// ---- Consistency check ----
+// ---------------------------------------------------------------- Consistency check
 
 bool advTools::Assert(bool condition)
 {
@@ -297,7 +297,7 @@ long advTools::GetAssertCount()
     return s_count.load(std::memory_order_relaxed);
 }
 
-// ---- Folders and names ----
+// ---------------------------------------------------------------- Folders and names
 
 wxString advTools::GetExecutablePath() { return wxStandardPaths::Get().GetExecutablePath(); }
 
@@ -373,7 +373,7 @@ bool advTools::RemoveFolder(const wxString& path)
     return !ec && !fs::exists(fs::symlink_status(p, ec));
 }
 
-// ---- Whole files ----
+// ---------------------------------------------------------------- Whole files
 
 bool advTools::ReadFile(const wxString& path, wxString& text, wxFontEncoding encoding)
 {
@@ -426,7 +426,7 @@ size_t advTools::WriteBytes(const wxString& path, const void* data, size_t size)
     return file.Close() ? n : 0;
 }
 
-// ---- Compression ----
+// ---------------------------------------------------------------- Compression
 
 advTools::Bytes advTools::Compress(const void* data, size_t length, size_t& outLength)
 {
@@ -505,7 +505,7 @@ bool advTools::UncompressText(const void* data, size_t length, wxString& text, w
     return !text.empty();
 }
 
-// ---- Zip archives ----
+// ---------------------------------------------------------------- Zip archives
 
 bool advTools::ZipFiles(const wxString& archive, const wxArrayString& paths)
 {
@@ -701,7 +701,7 @@ advTools::UnzipLimits advTools::GetUnzipLimits()
     return g_unzipLimits;
 }
 
-// ---- Other programs and processes ----
+// ---------------------------------------------------------------- Other programs and processes
 
 bool advTools::OpenFileCommand(const wxString& path, const wxString& /*extension*/)
 {
@@ -794,7 +794,7 @@ bool advTools::StartLocalDatabaseServer(const wxString& bundleFolder)
     return false;
 }
 
-// ---- Machine identity ----
+// ---------------------------------------------------------------- Machine identity
 
 wxString advTools::GetDriveIdText()
 {
@@ -811,7 +811,7 @@ long advTools::GetDriveSerial()
     return static_cast<long>(v < 0 ? -v : v);
 }
 
-// ---- Base64 ----
+// ---------------------------------------------------------------- Base64
 
 std::string advTools::Base64Encode(const void* data, size_t length)
 {
@@ -898,7 +898,7 @@ advTools::Bytes advTools::Base64Decode(const char* text, size_t length, size_t& 
     return out;
 }
 
-// ---- Numbers ----
+// ---------------------------------------------------------------- Numbers
 
 double advTools::ToDouble(const wxString& text, double defaultValue)
 {

@@ -20,7 +20,7 @@ class wxWindow;
 class advTools
 {
 public:
-    // ---- Consistency check ----
+    // ---------------------------------------------------------------- Consistency check
 
     // Called with the name of the reporting operation when a check fails.
     using AssertHandler = void (*)(const char* where);
@@ -37,7 +37,7 @@ public:
     // Number of failed checks since start, whatever the handler.
     static long GetAssertCount();
 
-    // ---- Folders and names ----
+    // ---------------------------------------------------------------- Folders and names
 
     // The program's data folder: the folder of the executable. Relative
     // paths of the program resolve against it.
@@ -61,7 +61,7 @@ public:
     // followed). A path that is no folder is reported and gives true.
     static bool RemoveFolder(const wxString& path);
 
-    // ---- Whole files ----
+    // ---------------------------------------------------------------- Whole files
     // Encodings: wxFONTENCODING_SYSTEM and wxFONTENCODING_DEFAULT stand for
     // the program's local 8-bit set (Windows-1252).
 
@@ -76,7 +76,7 @@ public:
     // Creates or replaces the file; the count written, 0 when it cannot be opened.
     static size_t WriteBytes(const wxString& path, const void* data, size_t size);
 
-    // ---- Compression (zlib format, default level) ----
+    // ---------------------------------------------------------------- Compression (zlib format, default level)
 
     using Bytes = std::unique_ptr<unsigned char[]>;
     // Largest output Uncompress accepts unless told otherwise.
@@ -95,7 +95,7 @@ public:
     // encoding; false and an empty text when nothing came out.
     static bool UncompressText(const void* data, size_t length, wxString& text, wxFontEncoding encoding);
 
-    // ---- Zip archives of competition backups ----
+    // ---------------------------------------------------------------- Zip archives of competition backups
 
     // The comment of every backup archive.
     static const char* const BACKUP_ARCHIVE_COMMENT;
@@ -131,7 +131,7 @@ public:
     static void SetUnzipLimits(const UnzipLimits& limits);
     static UnzipLimits GetUnzipLimits();
 
-    // ---- Other programs and processes ----
+    // ---------------------------------------------------------------- Other programs and processes
 
     // Opens the file with the desktop's program for it; false when nothing
     // could be started.
@@ -147,7 +147,7 @@ public:
     // bundle (given folder, else the default one) and came up within 35 s.
     static bool StartLocalDatabaseServer(const wxString& bundleFolder);
 
-    // ---- Machine identity ----
+    // ---------------------------------------------------------------- Machine identity
 
     // "<type> <serial>": "%ld %x" of a kind code (3: fixed) and a 32-bit
     // value derived from the machine's identity.
@@ -155,7 +155,7 @@ public:
     // The same 32-bit value, read as signed and made positive.
     static long GetDriveSerial();
 
-    // ---- Base64 (RFC 4648, padded) ----
+    // ---------------------------------------------------------------- Base64 (RFC 4648, padded)
 
     static std::string Base64Encode(const void* data, size_t length);
     // A line feed after every 72 characters, and one after a last, shorter line.
@@ -164,13 +164,14 @@ public:
     // whole groups of four or the padding is malformed.
     static Bytes Base64Decode(const char* text, size_t length, size_t& outLength);
 
-    // ---- Numbers ----
+    // ---------------------------------------------------------------- Numbers
 
     // Every ',' read as '.', parsed in the C locale; `defaultValue` when the
     // text is not a number.
     static double ToDouble(const wxString& text, double defaultValue);
 
-    // ---- Display sizes (window layer; the window may be null) ----
+    // ---------------------------------------------------------------- Display sizes
+    // Window layer; the window may be null.
 
     // Client area of the display showing the window.
     static wxRect GetDisplayClientArea(const wxWindow* window);
@@ -188,7 +189,7 @@ public:
     static int GetDisplayClass(int clientWidth);
     static wxRect GetPopupRect(const wxRect& window, const wxRect& area, int width, int height);
 
-    // ---- Line reading ----
+    // ---------------------------------------------------------------- Line reading
 
     // One line: up to LF, CR LF or CR (consumed, not returned), or to the
     // end of the stream.
@@ -197,7 +198,7 @@ public:
     // end of the stream did.
     static bool ReadLineInto(wxTextInputStream& stream, wxString& line);
 
-    // ---- Text cipher (AES-128, authenticated) ----
+    // ---------------------------------------------------------------- Text cipher (AES-128, authenticated)
 
     // The text's local 8-bit bytes enciphered under the 16-byte key, as
     // base64 text; DecryptText gives the text back, or an empty text
@@ -205,7 +206,8 @@ public:
     static wxString EncryptText(const wxString& text, const unsigned char (&key)[16]);
     static wxString DecryptText(const wxString& text, const unsigned char (&key)[16]);
 
-    // ---- Digests of the text's local 8-bit bytes, lower-case hex ----
+    // ---------------------------------------------------------------- Digests
+    // Of the text's local 8-bit bytes, in lower-case hex.
 
     static wxString GetMD5(const wxString& text);
     static wxString GetSHA1(const wxString& text);

@@ -45,7 +45,7 @@ constexpr int kNonceLength = 12;
 constexpr int kTagLength = 16;
 } // namespace
 
-// ---- Line reading ----
+// ---------------------------------------------------------------- Line reading
 
 bool advTools::ReadLineInto(wxTextInputStream& stream, wxString& line)
 {
@@ -72,7 +72,7 @@ wxString advTools::ReadLine(wxTextInputStream& stream)
     return line;
 }
 
-// ---- Text cipher ----
+// ---------------------------------------------------------------- Text cipher
 // AES-128-GCM under a fresh random nonce: "nonce | cipher text | tag" in base64.
 
 wxString advTools::EncryptText(const wxString& text, const unsigned char (&key)[16])
@@ -118,14 +118,14 @@ wxString advTools::DecryptText(const wxString& text, const unsigned char (&key)[
     return advCharset::FromCP1252(plain);
 }
 
-// ---- Digests ----
+// ---------------------------------------------------------------- Digests
 
 wxString advTools::GetMD5(const wxString& text) { return Digest(text, EVP_md5()); }
 wxString advTools::GetSHA1(const wxString& text) { return Digest(text, EVP_sha1()); }
 wxString advTools::GetSHA256(const wxString& text) { return Digest(text, EVP_sha256()); }
 wxString advTools::GetSHA512(const wxString& text) { return Digest(text, EVP_sha512()); }
 
-// ---- Display arithmetic ----
+// ---------------------------------------------------------------- Display arithmetic
 
 wxSize advTools::GetDisplaySizeRatio(const wxRect& area, int multiplier, int divisor, int minWidth, int minHeight)
 {

@@ -100,7 +100,8 @@ wxXmlNode* FirstElementFrom(wxXmlNode* node)
 
 std::atomic<int> g_maxDepth{1000};
 
-// ---- What reading needs to know before the window library builds a tree
+// ---------------------------------------------------------------- before the tree is built
+// What reading needs to know before the window library builds a tree.
 
 // Escape of what XML cannot hold: U+241F, the picture of the escape
 // character 31, then the code in two decimal digits (U+241F itself is
@@ -362,7 +363,7 @@ void DecodeEscapes(wxXmlNode* top)
     });
 }
 
-// ---- What saving checks
+// ---------------------------------------------------------------- What saving checks
 
 // A character XML holds as it is (tab, line feed, carriage return and the
 // ranges of the Char production, the escape mark aside).
@@ -527,7 +528,7 @@ wxString AppName()
 }
 } // namespace
 
-// ---- advXmlDocumentArray ----
+// ---------------------------------------------------------------- advXmlDocumentArray
 
 void advXmlDocumentArray::DeleteDocuments(advXmlDocumentArray& documents)
 {
@@ -536,7 +537,7 @@ void advXmlDocumentArray::DeleteDocuments(advXmlDocumentArray& documents)
     documents.clear();
 }
 
-// ---- Documents ----
+// ---------------------------------------------------------------- Documents
 
 advXmlDocument::advXmlDocument() = default;
 
@@ -707,7 +708,7 @@ bool advXmlDocument::SaveFile(const wxString& path, int indent) const
     return SaveTo(path, indent);
 }
 
-// ---- Search and navigation ----
+// ---------------------------------------------------------------- Search and navigation
 
 wxXmlNode* advXmlDocument::FindNode(const wxString& path, const wxString& attributeName,
                                     const wxString& attributeValue, bool caseSensitive) const
@@ -835,7 +836,7 @@ bool advXmlDocument::HasChildOfType(const wxXmlNode* node, wxXmlNodeType type)
     return false;
 }
 
-// ---- Attributes and contents ----
+// ---------------------------------------------------------------- Attributes and contents
 
 wxString advXmlDocument::GetAttribute(const wxXmlNode* node, const wxString& name, const wxString& defaultValue)
 {
@@ -934,7 +935,7 @@ void advXmlDocument::RemoveChildren(wxXmlNode* node)
     }
 }
 
-// ---- Settings ----
+// ---------------------------------------------------------------- Settings
 
 wxXmlNode* advXmlDocument::GetMainNode(const wxString& section, bool create)
 {

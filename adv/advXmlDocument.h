@@ -38,7 +38,7 @@ public:
     advXmlDocument& operator=(const advXmlDocument& other);
     ~advXmlDocument() override;
 
-    // ---- Loading and saving ----
+    // ---------------------------------------------------------------- Loading and saving
     // Remembers the name, then loads (false for a missing or malformed file).
     bool Load(const wxString& fileName, const wxString& encoding = "UTF-8", int flags = wxXMLDOC_NONE) override;
     // Loads from a stream; the file name is left as it is. A document nested
@@ -86,7 +86,7 @@ public:
     bool SaveFile(const wxString& path, int indent) const;
     const wxString& GetFileName() const { return m_fileName; }
 
-    // ---- Search and navigation ----
+    // ---------------------------------------------------------------- Search and navigation
     // The first element in document order whose chain of element names
     // from the root matches the path (the first component names the root)
     // and, when an attribute name is given, whose attribute of that name
@@ -122,7 +122,8 @@ public:
     static wxXmlNode* GetNodeByIndexPath(wxXmlNode* node, const wxArrayInt& indices);
     static bool HasChildOfType(const wxXmlNode* node, wxXmlNodeType type);
 
-    // ---- Attributes and contents (a null node gives the default) ----
+    // ---------------------------------------------------------------- Attributes and contents
+    // A null node gives the default.
     static wxString GetAttribute(const wxXmlNode* node, const wxString& name,
                                  const wxString& defaultValue = wxEmptyString);
     // Deletes the attribute and adds it again: it moves to the end.
@@ -146,7 +147,8 @@ public:
     wxString GetContentByPath(const wxString& path) const;
     static void RemoveChildren(wxXmlNode* node);
 
-    // ---- Settings: a section is a path below the root element "main" ----
+    // ---------------------------------------------------------------- Settings
+    // A section is a path below the root element "main".
     // The element "main/" + section (names without case); created with
     // every missing level when asked and "main" exists, else null.
     wxXmlNode* GetMainNode(const wxString& section, bool create = false);

@@ -36,7 +36,7 @@ public:
     // Forgets the engine (never deletes it) and deletes the tables.
     ~myBase() override;
 
-    // ---- The schema read after connection ----
+    // ---------------------------------------------------------------- The schema read after connection
 
     // Schema read, upgrade (error box on failure, then carries on), second
     // read when steps ran, time and rank values of Resultat_Inter on SQLite,
@@ -45,7 +45,7 @@ public:
     // The error box: caption "Erreur", OK and the error icon (style 516).
     static void MessageErreur(const wxString& text);
 
-    // ---- Schema versions (myBaseUpgrade.cpp) ----
+    // ---------------------------------------------------------------- Schema versions (myBaseUpgrade.cpp)
 
     // Brings the database to kCurrentVersion. `upgraded` is cleared when the
     // database already was there, set as soon as steps are about to run;
@@ -71,7 +71,7 @@ public:
     // then, unless the caller holds the transaction).
     bool ImportXML(const wxString& path);
 
-    // ---- First run ----
+    // ---------------------------------------------------------------- First run
 
     // The competition database file of a local profile: when `path` does
     // not exist it is created from the shipped SQLite schema at the current
@@ -81,7 +81,7 @@ public:
     // afterwards.
     static bool CreateDatabaseFile(const wxString& path);
 
-    // ---- Members ----
+    // ---------------------------------------------------------------- Members
 
     sqlEngine* GetEngine() const { return m_engine; }
     void SetEngine(sqlEngine* engine) { m_engine = engine; }
@@ -96,7 +96,8 @@ public:
     const wxString& GetBaseTelechargement() const { return m_baseTelechargement; }
     void SetBaseTelechargement(const wxString& address) { m_baseTelechargement = address; }
 
-    // ---- Look-ups the schema read and the column helpers use ----
+    // ---------------------------------------------------------------- Look-ups
+    // What the schema read and the column helpers use.
 
     // The Discipline row of (activity, entity, season, code) read into the
     // record of table Discipline (asTable: also appended to the emptied
@@ -107,7 +108,7 @@ public:
     // "[P10]%-1h%-1m%2s.%2f".
     static wxString GetFormatChronoActivite(const wxString& activity);
 
-    // ---- Column helpers ----
+    // ---------------------------------------------------------------- Column helpers
 
     // Column "Code_epreuve" (label "Epreuve", integer, width 5): the first
     // race whose category bounds hold the birth year, whose sex is the

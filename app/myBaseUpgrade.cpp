@@ -68,7 +68,7 @@ constexpr const char* kAppUnlock =
 // The MySQL lock's name: per database (a server holds many).
 constexpr const char* kNamedLock = "Concat('competition_upgrade_', MD5(Database()))";
 
-// ---- Tables the steps create, as a new database has them.
+// ---------------------------------------------------------------- Tables the steps create, as a new database has them.
 
 constexpr Forms kCreateResultatLog = {
     "CREATE TABLE Resultat_Log (Code_evenement INT(11) NOT NULL, Code_manche INT(11) NOT NULL, "
@@ -254,11 +254,11 @@ private:
         Step step;
     };
 
-    // ---- Locking
+    // ---------------------------------------------------------------- Locking
     bool Lock();
     void Unlock();
 
-    // ---- Statements
+    // ---------------------------------------------------------------- Statements
     const char* Pick(const Forms& forms) const;
     bool Query(const wxString& sql);
     // The statement, then the table's schema read again.
@@ -283,7 +283,7 @@ private:
     // Reads one table's schema again (none when the database lacks it).
     sqlTable* Refresh(const wxString& table);
 
-    // ---- The schema as the steps test it
+    // ---------------------------------------------------------------- The schema as the steps test it
     sqlTable* Table(const wxString& name) const { return m_base.GetTable(name); }
     bool HasColumn(const wxString& table, const wxString& column) const;
     // The maximum length of a text column; 0 when absent or not a text.
@@ -294,7 +294,7 @@ private:
     bool Require(std::initializer_list<const char*> tables, int step);
     void Fail(const wxString& text);
 
-    // ---- Steps
+    // ---------------------------------------------------------------- Steps
     bool Step220();
     bool Step221();
     bool Step223();

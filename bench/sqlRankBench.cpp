@@ -124,7 +124,7 @@ std::unique_ptr<sqlTable> ResultsTable(const std::vector<Competitor>& field)
     return t;
 }
 
-// ------------------------------------------------------------------ full ranking
+// ---------------------------------------------------------------- full ranking
 
 void RankGrouped_ours(benchmark::State& state)
 {
@@ -187,7 +187,7 @@ void RankGrouped_ref(benchmark::State& state)
     sqlite3_close(db);
 }
 
-// ------------------------------------------------------------------ incremental ranking
+// ---------------------------------------------------------------- incremental ranking
 
 void UpdateRankLong_ours(benchmark::State& state)
 {
@@ -255,7 +255,7 @@ void UpdateRankLong_ref(benchmark::State& state)
     }
 }
 
-// ------------------------------------------------------------------ row filter
+// ---------------------------------------------------------------- row filter
 
 const char* const kFilter = "$(Sexe) == 'F' and tonumber($(Dossard)) > 100";
 

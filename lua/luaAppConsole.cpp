@@ -30,7 +30,7 @@ void WriteLines(advMessage* sink, const wxString& text, int type)
 }
 } // namespace
 
-// ==================================================================== lifetime
+// ---------------------------------------------------------------- lifetime
 
 luaAppConsole::luaAppConsole() : luaAppConsole(-1, 10, true) {}
 
@@ -117,7 +117,7 @@ bool luaAppConsole::HasState() const
     return advTools::Assert(m_state != nullptr);
 }
 
-// ==================================================================== registry
+// ---------------------------------------------------------------- registry
 
 std::map<lua_State*, luaAppConsole*>& luaAppConsole::Registry()
 {
@@ -182,7 +182,7 @@ void luaAppConsole::DeleteAll()
     }
 }
 
-// ================================================================ running code
+// ---------------------------------------------------------------- running code
 
 bool luaAppConsole::CallMain(luaTable* arguments, luaTable* reply)
 {
@@ -275,7 +275,7 @@ bool luaAppConsole::PushMain()
     return false;
 }
 
-// ================================================================= expressions
+// ---------------------------------------------------------------- expressions
 
 bool luaAppConsole::LoadBool(const wxString& expression)
 {
@@ -394,7 +394,7 @@ bool luaAppConsole::NeedsReturn(const wxString& text)
     return wxIsalnum(text[p - 1]);
 }
 
-// =================================================================== reporting
+// ---------------------------------------------------------------- reporting
 
 advMessage* luaAppConsole::GetMessage()
 {

@@ -39,7 +39,7 @@ public:
     luaAppConsole(const luaAppConsole&) = delete;
     luaAppConsole& operator=(const luaAppConsole&) = delete;
 
-    // ---- lifetime and registry -------------------------------------------
+    // ---------------------------------------------------------------- lifetime and registry
     // Closes the current state (its closing function runs) and builds a new
     // one with the console's libraries; the id stays.
     virtual bool NewState();
@@ -60,7 +60,7 @@ public:
     static luaAppConsole* FindByState(lua_State* state);
     static void DeleteAll();
 
-    // ---- running code ----------------------------------------------------
+    // ---------------------------------------------------------------- running code
     // Runs a script file (read in `encoding`, a window-library encoding code:
     // 0 and 33 take the bytes as they are) and then its global function
     // main with one table, a copy of `arguments` (copy mode 1). When `reply`
@@ -95,7 +95,7 @@ public:
     // ends a longer word.
     static bool NeedsReturn(const wxString& text);
 
-    // ---- reporting -------------------------------------------------------
+    // ---------------------------------------------------------------- reporting
     // The sink of this instance's messages (the application's main sink).
     virtual advMessage* GetMessage();
     void ReportError(int status);
@@ -108,7 +108,7 @@ public:
     void Message(const wxString& text);
     void AddLines(const wxArrayString& lines);
 
-    // ---- reading globals -------------------------------------------------
+    // ---------------------------------------------------------------- reading globals
     bool GetGlobalBool(const wxString& name, bool def);
     void* GetGlobalLightUserData(const wxString& name);
     int GetGlobalInt(const wxString& name, int def);
@@ -125,7 +125,7 @@ public:
     bool IsGlobalFunction(const wxString& name);
     bool IsGlobalTable(const wxString& name);
 
-    // ---- writing globals -------------------------------------------------
+    // ---------------------------------------------------------------- writing globals
     bool SetGlobalBool(const wxString& name, bool value);
     bool SetGlobalInt(const wxString& name, int value);
     bool SetGlobalNumber(const wxString& name, double value);
@@ -151,14 +151,14 @@ public:
     bool SetGlobalRows(const wxString& name, sqlTable* table);
     bool SetGlobalsFromRow(sqlTable* table, int row);
 
-    // ---- calls of script functions returning a value -----------------------
+    // ---------------------------------------------------------------- calls of script functions returning a value
     bool CallGlobalString(const wxString& name, wxString& text);
     bool CallGlobalXml(const wxString& name, wxXmlDocument& document);
     // The name of the progression scheme of `duel_progression` that fits the
     // size and matches most criteria; it becomes `current_progression`.
     wxString SelectDuelProgression(int size, luaTable& criteria);
 
-    // ---- calls on any state ----------------------------------------------
+    // ---------------------------------------------------------------- calls on any state
     // Each is true when the function ran without a Lua error; the global (or
     // the field of the global table) must be a function. Every call leaves
     // the stack at the height it had.

@@ -93,7 +93,7 @@ void PushKeyValue(lua_State* state, sqlKeyValue* values)
 
 } // namespace
 
-// =============================================================== reading globals
+// ---------------------------------------------------------------- reading globals
 
 bool luaAppConsole::GetGlobalBool(const wxString& name, bool def)
 {
@@ -211,7 +211,7 @@ bool luaAppConsole::IsGlobalTable(const wxString& name)
     return luaTools::IsGlobalTable(m_state, name);
 }
 
-// =============================================================== writing globals
+// ---------------------------------------------------------------- writing globals
 
 bool luaAppConsole::SetGlobalBool(const wxString& name, bool value)
 {
@@ -428,7 +428,7 @@ bool luaAppConsole::SetGlobalsFromRow(sqlTable* table, int row)
     return true;
 }
 
-// ================================================== calls returning a value
+// ---------------------------------------------------------------- calls returning a value
 
 namespace
 {
@@ -563,7 +563,7 @@ wxString luaAppConsole::SelectDuelProgression(int size, luaTable& criteria)
     return best;
 }
 
-// ====================================================== calls on any state
+// ---------------------------------------------------------------- calls on any state
 
 
 bool luaAppConsole::CallTableFunction(lua_State* state, const wxString& table, const wxString& function)

@@ -32,7 +32,7 @@ inline constexpr const char kMetaTemplate[] = "metatable_template";
 inline constexpr const char kMetaXmlAttribute[] = "metatable_xmlAttribute";
 inline constexpr const char kMetaCircularBuffer[] = "metatable_circularBuffer";
 
-// ---- argument readers -----------------------------------------------------
+// ---------------------------------------------------------------- argument readers
 // A boolean only; no text or number counts as one.
 bool GetArgBool(lua_State* state, int index, bool def);
 // An integer (its low 32 bits, see luaText for the range); a string or
@@ -44,7 +44,7 @@ double GetArgDouble(lua_State* state, int index, double def);
 // An integer in decimal, a string as it is, a float in Lua's form.
 wxString GetArgString(lua_State* state, int index, const wxString& def);
 
-// ---- geometry tables --------------------------------------------------------
+// ---------------------------------------------------------------- geometry tables
 void PushPoint(lua_State* state, const wxPoint& point);
 void PushSize(lua_State* state, const wxSize& size);
 void PushRect(lua_State* state, const wxRect& rect);
@@ -54,13 +54,13 @@ bool GetArgSize(lua_State* state, int index, wxSize& size);
 // The keys "x", "y", "width" and "height"; other keys are reported.
 bool GetArgRect(lua_State* state, int index, wxRect& rect);
 
-// ---- values -------------------------------------------------------------------
+// ---------------------------------------------------------------- values
 // Sets a cell or field value from the argument: nil makes it null, a number
 // is stored by the value's type, a string is read by the value's own text
 // reading. True when the value was set.
 bool SetDataFromArg(lua_State* state, sqlData* data, int index);
 
-// ---- handles --------------------------------------------------------------------
+// ---------------------------------------------------------------- handles
 // A full userdata holding one pointer, with the registry metatable of its
 // library (created empty when the library is not registered yet).
 void PushHandle(lua_State* state, const char* metatableName, void* object);
@@ -86,7 +86,7 @@ sqlBase* CheckSqlBase(lua_State* state, int index);
 // metatable.
 void RegisterSqlTableMetatables(lua_State* state);
 
-// ---- column designation ---------------------------------------------------------
+// ---------------------------------------------------------------- column designation
 // An integer argument is the column index itself; otherwise the text names
 // the column. A missing name with createType other than 0 appends a column
 // of that type. -1 (and an assertion) when nothing is found.

@@ -12,7 +12,7 @@
 
 namespace
 {
-// ---- table accessors of the restricted state ------------------------------------
+// ---------------------------------------------------------------- table accessors of the restricted state
 
 // A column argument: an integer is the index, a text the name; -1 when the
 // table has no such column.
@@ -147,7 +147,7 @@ void SetIndexIfMissing(lua_State* L, int metatable, int target)
     lua_pop(L, 1);
 }
 
-// ---- values of the column form ----------------------------------------------------
+// ---------------------------------------------------------------- values of the column form
 
 void PushCell(lua_State* L, const sqlTable& table, int column, int row)
 {

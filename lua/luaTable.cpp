@@ -18,7 +18,7 @@
 
 using namespace luaTableDetail;
 
-// ---- keys ---------------------------------------------------------------------
+// ---------------------------------------------------------------- keys
 
 luaKey::luaKey(const char* bytes) : m_data(bytes ? bytes : ""), m_size(bytes ? std::strlen(bytes) : 0) {}
 
@@ -35,7 +35,7 @@ luaKey::luaKey(const wxString& text)
     m_size = m_buffer.size();
 }
 
-// ---- raw helpers shared by the record's units ----------------------------------
+// ---------------------------------------------------------------- raw helpers shared by the record's units
 
 int luaTableDetail::GetGlobalRaw(lua_State* state, const char* name)
 {
@@ -180,7 +180,7 @@ template <class T> T* HandleObject(lua_State* L, int i, const char* metatable)
 }
 } // namespace
 
-// ---- construction and lifetime ------------------------------------------------
+// ---------------------------------------------------------------- construction and lifetime
 
 luaTable::luaTable(int reserve) : m_reserve(reserve)
 {
@@ -494,7 +494,7 @@ bool luaTable::ResetIfOwner()
     return OpenOwnState();
 }
 
-// ---- common steps -------------------------------------------------------------
+// ---------------------------------------------------------------- common steps
 
 bool luaTable::Ready()
 {
@@ -559,7 +559,7 @@ luaTable luaTable::PinTop()
     return pinned;
 }
 
-// ---- reading by key ------------------------------------------------------------
+// ---------------------------------------------------------------- reading by key
 
 #define LUATABLE_READ_KEY(def, expr)                                                                            \
     if (!Ready())                                                                                               \
@@ -666,7 +666,7 @@ int luaTable::GetTableCount(const luaKey& key)
     LUATABLE_READ_KEY(0, lua_istable(m_state, -1) ? static_cast<int>(lua_rawlen(m_state, -1)) : 0);
 }
 
-// ---- reading by position ------------------------------------------------------
+// ---------------------------------------------------------------- reading by position
 
 #define LUATABLE_READ_AT(def, expr)                                                                             \
     if (!InArray(i))                                                                                            \
@@ -745,7 +745,7 @@ bool luaTable::IsTableAt(int i)
     return table;
 }
 
-// ---- type tests ---------------------------------------------------------------
+// ---------------------------------------------------------------- type tests
 
 #define LUATABLE_TEST_KEY(expr)                                                                                 \
     if (!m_state || lua_type(m_state, m_index) != LUA_TTABLE)                                                   \
@@ -850,7 +850,7 @@ bool luaTable::IsTableByPath(const wxArrayString& path)
     return inner > 0 && lua_rawget(m_state, inner) == LUA_TTABLE;
 }
 
-// ---- writing by key ------------------------------------------------------------
+// ---------------------------------------------------------------- writing by key
 
 #define LUATABLE_WRITE_KEY(push)                                                                                \
     if (Ready())                                                                                                \
@@ -929,7 +929,7 @@ luaTable& luaTable::SetSqlTable(const luaKey& key, sqlTable* table, bool collect
     LUATABLE_WRITE_KEY(collected ? luaTools::PushSqlTableGC(m_state, table) : luaTools::PushSqlTable(m_state, table));
 }
 
-// ---- writing by position ------------------------------------------------------
+// ---------------------------------------------------------------- writing by position
 
 int luaTable::InsertTop(int position)
 {
@@ -1071,7 +1071,7 @@ bool luaTable::RemoveAt(int position)
     return true;
 }
 
-// ---- sub-tables -----------------------------------------------------------------
+// ---------------------------------------------------------------- sub-tables
 
 luaTable luaTable::GetTable(const luaKey& key, bool create)
 {
@@ -1167,7 +1167,7 @@ luaTable luaTable::GetTableByPathPinned(const wxArrayString& path)
     return PinTop();
 }
 
-// ---- keys and counts ----------------------------------------------------------
+// ---------------------------------------------------------------- keys and counts
 
 int luaTable::GetCount()
 {
@@ -1242,7 +1242,7 @@ bool luaTable::CopyKeyNoCase(const wxString& key)
     return false;
 }
 
-// ---- list and text forms -------------------------------------------------------
+// ---------------------------------------------------------------- list and text forms
 
 void luaTable::AddArrayString(const wxArrayString& list)
 {
@@ -1331,7 +1331,7 @@ luaTable& luaTable::SetFromKeyValueString(const wxString& text)
     return *this;
 }
 
-// ---- copying between states -----------------------------------------------------
+// ---------------------------------------------------------------- copying between states
 
 bool luaTable::CopyTo(luaTable& target, int mode)
 {
@@ -1427,7 +1427,7 @@ void luaTable::CopyKeysTo(luaTable& target)
     }
 }
 
-// ---- stack-level operations -------------------------------------------------------
+// ---------------------------------------------------------------- stack-level operations
 
 int luaTable::GetTop()
 {

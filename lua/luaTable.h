@@ -71,7 +71,7 @@ public:
     // stops tables that contain themselves).
     static constexpr int kMaxDepth = 200;
 
-    // ---- construction and lifetime -------------------------------------
+    // ---------------------------------------------------------------- construction and lifetime
     // reserve 0: an empty handle. Otherwise a record with a state of its own
     // (no standard library) holding one empty table at index 1.
     explicit luaTable(int reserve = kReserve);
@@ -104,7 +104,7 @@ public:
     int GetIndex() const { return m_index; }
     int GetMode() const { return m_mode; }
 
-    // ---- reading by key -------------------------------------------------
+    // ---------------------------------------------------------------- reading by key
     bool GetBool(const luaKey& key, bool def = false);
     int GetInt(const luaKey& key, int def = 0);
     double GetDouble(const luaKey& key, double def = 0.0);
@@ -122,7 +122,7 @@ public:
     wxString GetTypeName(const luaKey& key);
     int GetTableCount(const luaKey& key);
 
-    // ---- reading by position (1 to the raw length) -------------------------
+    // ---------------------------------------------------------------- reading by position (1 to the raw length)
     bool GetBoolAt(int i, bool def = false);
     int GetIntAt(int i, int def = 0);
     double GetDoubleAt(int i, double def = 0.0);
@@ -134,7 +134,7 @@ public:
     wxString GetStringOfTableAt(int i, const luaKey& key, const wxString& def = wxString());
     bool IsTableAt(int i);
 
-    // ---- type tests (never assert) --------------------------------------
+    // ---------------------------------------------------------------- type tests (never assert)
     bool IsNil(const luaKey& key);
     bool IsBool(const luaKey& key);
     bool IsNumber(const luaKey& key);
@@ -151,7 +151,7 @@ public:
     bool IsEmpty();
     bool IsTableByPath(const wxArrayString& path);
 
-    // ---- writing by key (chainable) ------------------------------------
+    // ---------------------------------------------------------------- writing by key (chainable)
     luaTable& SetBool(const luaKey& key, bool value);
     luaTable& SetInt(const luaKey& key, int value);
     luaTable& SetDouble(const luaKey& key, double value);
@@ -166,7 +166,7 @@ public:
     luaTable& SetSqlTable(const luaKey& key, sqlTable* table, bool collected);
     luaTable& SetSqlTableNamed(sqlTable* table, bool collected);
 
-    // ---- writing by position -------------------------------------------
+    // ---------------------------------------------------------------- writing by position
     // position below 1: append; inside the array the items above move up.
     int InsertBool(bool value, int position = 0);
     int InsertInt(int value, int position = 0);
@@ -186,7 +186,7 @@ public:
     bool SetNewTableAt(int position);
     bool RemoveAt(int position);
 
-    // ---- sub-tables -----------------------------------------------------
+    // ---------------------------------------------------------------- sub-tables
     // Borrowed results stay on top of the stack (pop one value, or restore
     // with a luaStackGuard); pinned results leave the stack unchanged.
     luaTable GetTable(const luaKey& key, bool create = true);
@@ -197,14 +197,14 @@ public:
     luaTable GetTableByPath(const wxArrayString& path);
     luaTable GetTableByPathPinned(const wxArrayString& path);
 
-    // ---- keys and counts ------------------------------------------------
+    // ---------------------------------------------------------------- keys and counts
     int GetCount();
     int GetNbKeys();
     wxString GetFirstKey();
     wxString FindKeyNoCase(const wxString& key);
     bool CopyKeyNoCase(const wxString& key);
 
-    // ---- list and text forms --------------------------------------------
+    // ---------------------------------------------------------------- list and text forms
     void AddArrayString(const wxArrayString& list);
     void AddSplitString(const wxString& text, wxChar separator);
     void GetArrayString(wxArrayString& list);
@@ -218,7 +218,7 @@ public:
     bool SetFromSqlColumnsByName(sqlTable* table, const wxString& keyName, const wxString& valueName);
     bool AddCircularBufferBytes(advCircularBuffer* buffer, int first, int last);
 
-    // ---- copying between states -----------------------------------------
+    // ---------------------------------------------------------------- copying between states
     // mode 0 shares data tables (sqlTable) by pointer, mode 1 gives the
     // target its own copies. A table with an array part and named keys
     // arrives with both.
@@ -228,7 +228,7 @@ public:
     bool CopyFromStack(lua_State* state, int index, int mode);
     void CopyKeysTo(luaTable& target);
 
-    // ---- JSON form --------------------------------------------------------
+    // ---------------------------------------------------------------- JSON form
     bool ToJSONString(wxString& text, bool formatted);
     wxString GetJSON(bool formatted);
     bool WriteJSON(advCircularBuffer* buffer, bool formatted);
@@ -238,7 +238,7 @@ public:
     bool LoadJSONFile(const wxString& path);
     bool FromJSON(const cJSON* node);
 
-    // ---- XML form ---------------------------------------------------------
+    // ---------------------------------------------------------------- XML form
     bool ParseXML(const wxString& text);
     bool FromXmlDocument(const wxXmlDocument& document);
     bool FromXmlNode(const wxXmlNode* element);
@@ -248,7 +248,7 @@ public:
     wxString GetXML();
     bool SaveXML(const wxString& path, int indent);
 
-    // ---- table form of an sqlTable ---------------------------------------
+    // ---------------------------------------------------------------- table form of an sqlTable
     bool FromSqlTable(const sqlTable* table);
     bool ToSqlTable(sqlTable* table);
     sqlTable* ToSqlTableByKey(const wxString& name);
@@ -256,7 +256,7 @@ public:
     int RestoreSqlTables(int index);
     int RestoreSqlTablesAll();
 
-    // ---- stack-level operations on the record's state ---------------------
+    // ---------------------------------------------------------------- stack-level operations on the record's state
     bool CheckStack(int n);
     int GetTop();
     void SetTop(int top);

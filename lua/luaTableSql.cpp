@@ -276,7 +276,7 @@ int Restore(lua_State* L, int t, int depth)
 }
 } // namespace
 
-// ---- handles and the hooks of the record ---------------------------------------
+// ---------------------------------------------------------------- handles and the hooks of the record
 
 void luaTools::RegisterSqlTableMetatables(lua_State* state)
 {
@@ -402,7 +402,7 @@ cJSON* luaTableDetail::SqlTableToJSON(const sqlTable* table)
     return form;
 }
 
-// ---- the record's operations over tables ---------------------------------------
+// ---------------------------------------------------------------- the record's operations over tables
 
 luaTable& luaTable::SetSqlTableNamed(sqlTable* table, bool collected)
 {

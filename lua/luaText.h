@@ -42,7 +42,7 @@ std::string LocalToUTF8(const char* bytes, size_t length);
 inline std::string LocalToUTF8(const std::string& bytes) { return LocalToUTF8(bytes.data(), bytes.size()); }
 std::string UTF8ToLocal(const char* bytes, size_t length);
 
-// ---- JSON texts, appended to `out` ----
+// ---------------------------------------------------------------- JSON texts, appended to `out`
 // The shortest number text that reads back to the same double; "null" for
 // a value that is not finite (JSON has no form for it).
 void AppendJsonNumber(std::string& out, double value);

@@ -128,7 +128,7 @@ bool IsInside(const wxString& realFile, const wxString& folder)
 const char* kEnvTable = "_envTable_";
 } // namespace
 
-// ================================================================ registration
+// ---------------------------------------------------------------- registration
 
 bool luaTools::RegisterLibrary(lua_State* state, const char* libraryName, const char* metatableName,
                                const luaL_Reg* functions)
@@ -194,7 +194,7 @@ void* luaTools::NewUserData(lua_State* state, size_t size)
     return lua_newuserdatauv(state, size, 1);
 }
 
-// ============================================================ standalone state
+// ---------------------------------------------------------------- standalone state
 
 void luaTools::InstallHooks(lua_State* state, int hookCount, bool trace)
 {
@@ -292,7 +292,7 @@ void luaTools::CloseState(lua_State* state)
     luaToolsDetail::CloseRestricted(state);
 }
 
-// ================================================================ running code
+// ---------------------------------------------------------------- running code
 
 bool luaTools::Load(lua_State* state, const char* bytes, size_t length, const wxString& chunkName, const char* mode,
                     advMessage* sink)
@@ -463,7 +463,7 @@ bool luaTools::DumpFunction(lua_State* state, advCircularBuffer& bytes)
     return lua_dump(state, WriteCircularBuffer, &bytes, 1) == 0 && bytes.GetCount() > 0;
 }
 
-// ================================================================= expressions
+// ---------------------------------------------------------------- expressions
 
 bool luaTools::LoadBool(lua_State* state, const wxString& expression, advMessage* sink)
 {
@@ -540,7 +540,7 @@ wxString luaTools::EvalString(lua_State* state, const wxString& expression, bool
     return text;
 }
 
-// ===================================================================== globals
+// ---------------------------------------------------------------- globals
 
 int luaTools::PushGlobal(lua_State* state, const luaKey& name)
 {
@@ -812,7 +812,7 @@ bool luaTools::ClearEnvTables(lua_State* state)
     return true;
 }
 
-// =================================================================== reporting
+// ---------------------------------------------------------------- reporting
 
 luaTools::MainSinkProvider luaTools::SetMainSinkProvider(MainSinkProvider provider)
 {
@@ -917,7 +917,7 @@ void luaTools::HookCall(lua_State* state, lua_Debug*)
     }
 }
 
-// ==================================================== message and page handles
+// ---------------------------------------------------------------- message and page handles
 
 void luaTools::PushMessage(lua_State* state, advMessage* sink)
 {
@@ -981,7 +981,7 @@ vpeObject* luaTools::GetRecordObj(luaTable& record, const wxString& key)
     return block ? static_cast<vpeObject*>(*block) : nullptr;
 }
 
-// ============================================================= cell references
+// ---------------------------------------------------------------- cell references
 
 void luaTools::ExpandCellReferences(wxString& expression, const wxString& tableVariable, const wxString& suffix)
 {

@@ -36,7 +36,7 @@ struct vpeColor;
 
 namespace luaTools
 {
-// ---------------------------------------------------------- registration
+// ---------------------------------------------------------------- registration
 // A library: a global table that is also the registry metatable
 // `metatableName`, with "__index" pointing to itself and "__namespace"
 // holding the library name. An existing metatable of that name is reused.
@@ -51,7 +51,7 @@ bool SetTableInt(lua_State* state, const char* key, lua_Integer value);
 // A new full userdata of `size` bytes with one user value, left on the stack.
 void* NewUserData(lua_State* state, size_t size);
 
-// ------------------------------------------------------ standalone state
+// ---------------------------------------------------------------- standalone state
 // A state with the standard libraries, "Trace", the panic handler, the
 // data-layer and general libraries installed so far (luaLibraries), the
 // constant tables sqlType, xmlType and the constants of chrono. The debug
@@ -119,7 +119,7 @@ void OpenSqlTables(lua_State* state);
 // `trace`, for calls, returns, lines and counts.
 void InstallHooks(lua_State* state, int hookCount, bool trace);
 
-// ------------------------------------------------------------ running code
+// ---------------------------------------------------------------- running code
 // encoding 0 (default) or 33 (Windows-1252): the file's bytes are the chunk;
 // any other window-library encoding (43 for UTF-8...): the text is read in
 // that encoding and run converted to the local 8-bit set. The chunk is
@@ -161,7 +161,7 @@ bool IsCompiledPathAllowed(const wxString& path);
 // Dumps the Lua function on top of the stack (stripped) into `bytes`.
 bool DumpFunction(lua_State* state, advCircularBuffer& bytes);
 
-// ------------------------------------------------------------- expressions
+// ---------------------------------------------------------------- expressions
 // Compiles a condition: a text without "return " becomes
 // "if (" + text + ") then return true else return false end". The compiled
 // function is left on the stack ("EvalBool"); false after reporting a
@@ -187,7 +187,7 @@ wxString EvalString(lua_State* state, const wxString& expression, bool& ok, bool
 // is false.
 bool CallTop(lua_State* state, advMessage* sink = nullptr);
 
-// ---------------------------------------------------------- protected calls
+// ---------------------------------------------------------------- protected calls
 // The one way the program calls Lua code. The function lies below its
 // `arguments` values. It is called with a message handler that adds the
 // call stack to the error text ("stack traceback:" and a line per level).
@@ -206,7 +206,7 @@ bool Call(lua_State* state, int arguments, int results, advMessage* sink, bool l
 bool Load(lua_State* state, const char* bytes, size_t length, const wxString& chunkName, const char* mode,
           advMessage* sink = nullptr);
 
-// ------------------------------------------------------------------ globals
+// ---------------------------------------------------------------- globals
 // Names are luaKey: a plain literal is taken as it is, a wxString is
 // converted to the local 8-bit set.
 // Pushes the global and answers its Lua type.
@@ -271,7 +271,7 @@ int Panic(lua_State* state);
 void Hook(lua_State* state, lua_Debug* ar);
 void HookCall(lua_State* state, lua_Debug* ar);
 
-// ----------------------------------------------- message and page handles
+// ---------------------------------------------------------------- message and page handles
 void PushMessage(lua_State* state, advMessage* sink);
 advMessage* CheckMessage(lua_State* state, int index);
 vpeObject* CheckObj(lua_State* state, int index);
@@ -288,7 +288,7 @@ void PushWnd(lua_State* state, wxObject* window);
 wxObject* CheckTemplate(lua_State* state, int index);
 void PushTemplate(lua_State* state, wxObject* layout);
 
-// --------------------------------------------- byte buffer and XML handles
+// ---------------------------------------------------------------- byte buffer and XML handles
 // Reference handles (luaCoreLibraries.h): a null object still pushes a
 // handle, one that holds nothing.
 void PushCircularBuffer(lua_State* state, advCircularBuffer* buffer);
@@ -313,7 +313,7 @@ bool ReleaseXmlNode(lua_State* state, int index);
 // False without state, node or table (or beyond the nesting limit).
 bool WriteTableToXml(lua_State* state, int index, wxXmlNode* node);
 
-// ----------------------------------------------------------- cell references
+// ---------------------------------------------------------------- cell references
 // Rewrites every "$(...)" of the expression, in place, into GetCell calls on
 // `tableVariable` (column of the current row) or on base:GetTable('T')
 // (T.C, T[row].C, T{key}.C).

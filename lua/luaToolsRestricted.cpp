@@ -97,7 +97,7 @@ Sandbox* SandboxOf(lua_State* state)
     return lua_getallocf(state, &data) == SandboxAlloc ? static_cast<Sandbox*>(data) : nullptr;
 }
 
-// ---- the running evaluation ------------------------------------------------
+// ---------------------------------------------------------------- the running evaluation
 
 struct CallBudget
 {
@@ -274,7 +274,7 @@ bool MustPassOn(lua_State* state, int status)
     return status == LUA_ERRMEM || (budget && budget->stop);
 }
 
-// ---- functions of a restricted state ---------------------------------------
+// ---------------------------------------------------------------- functions of a restricted state
 
 // Calls the original function (upvalue 1) with the arguments as they are.
 int Forward(lua_State* state)
@@ -383,7 +383,7 @@ int SafeMove(lua_State* state)
     return Forward(state);
 }
 
-// ---- patterns ----------------------------------------------------------------
+// ---------------------------------------------------------------- patterns
 
 // Whether byte c belongs to the class letter of "%x", as Lua reads it.
 bool InClass(unsigned char c, unsigned char letter)
@@ -586,7 +586,7 @@ void Replace(lua_State* state, const char* table, const char* name, lua_CFunctio
 }
 } // namespace
 
-// =============================================================== restricted state
+// ================================================================ restricted state
 
 void luaTools::SetRestrictedLimits(const RestrictedLimits& limits)
 {

@@ -30,7 +30,7 @@ public:
     // A copy made as above; the caller owns it.
     sqlBase* Clone(bool withRows) const;
 
-    // ---- Tables
+    // ---------------------------------------------------------------- Tables
     // Takes ownership and files the table under its name, deleting a table
     // already filed there. False (with an assertion) for no table.
     bool AddTable(sqlTable* table);
@@ -51,7 +51,8 @@ public:
     void SetTablesOrigin(const wxString& origin);
     void SetPrimaryFromStyle();
 
-    // ---- Columns and cells by name. A path is "table.column", both pieces
+    // ---------------------------------------------------------------- Columns and cells by name
+    // A path is "table.column", both pieces
     // trimmed of blanks. These read the column records, not rows.
     sqlRecord* GetRecord(const wxString& table) const;
     // A column no table has is reported by the record.
@@ -64,7 +65,7 @@ public:
     wxString GetStringByName(const wxString& table, const wxString& column,
                              const wxString& nullText = wxString()) const;
 
-    // ---- XML form
+    // ---------------------------------------------------------------- XML form
     // Appends "base" with the "table" element of every table to the parent;
     // false for a null parent.
     bool ExportXML(wxXmlNode* parent) const;

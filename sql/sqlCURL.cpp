@@ -258,7 +258,7 @@ std::string Escape(const std::string& bytes)
 
 cJSON* ParseJson(const std::string& bytes) { return cJSON_ParseWithLength(bytes.data(), bytes.size()); }
 
-// ---- requests on byte strings ----
+// ---------------------------------------------------------------- requests on byte strings
 
 bool GetBytes(const wxString& address, std::string& reply, advMessage* sink, const sqlCURLParams* params,
               const wxString& token, long* status)
@@ -387,7 +387,7 @@ bool LoadXml(const std::string& bytes, wxXmlDocument& document)
     return advXmlDocument::LoadBytes(document, bytes.data(), bytes.size());
 }
 
-// ---- downloads ----
+// ---------------------------------------------------------------- downloads
 
 struct DownloadContext
 {
@@ -449,7 +449,7 @@ int DownloadPoll(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
     return 0;
 }
 
-// ---- FTP ----
+// ---------------------------------------------------------------- FTP
 
 const wxString FTP_WHERE = "sqlCURL::FTP";
 
@@ -542,7 +542,7 @@ size_t UploadRead(char* buffer, size_t size, size_t count, void* user)
 }
 } // namespace
 
-// ---- set-up ----
+// ---------------------------------------------------------------- set-up
 
 bool sqlCURL::GlobalInit()
 {
@@ -574,7 +574,7 @@ void sqlCURL::SetCertificateAuthority(const wxString& path)
     g_authority = LocalPath(path);
 }
 
-// ---- HTTP ----
+// ---------------------------------------------------------------- HTTP
 
 bool sqlCURL::GET(const wxString& address, wxString& reply, advMessage* sink, const sqlCURLParams* params,
                   const wxString& token, long* status)
@@ -694,7 +694,7 @@ bool sqlCURL::PostBytes(void* handle, const std::string& address, const std::str
     return PostBytesWith(transfer, address, body, reply, error, nullptr);
 }
 
-// ---- downloads ----
+// ---------------------------------------------------------------- downloads
 
 wxString sqlCURL::GetDownloadProgressText(int64_t received, int64_t size)
 {
@@ -821,7 +821,7 @@ wxString sqlCURL::SafeLocalPath(const wxString& folder, const wxString& remoteNa
     return folder.EndsWith("/") ? folder + remoteName : folder + "/" + remoteName;
 }
 
-// ---- FTP ----
+// ---------------------------------------------------------------- FTP
 
 bool sqlCURL::FTPGet(const wxString& address, int flags, wxString& out, advMessage* sink, const sqlCURLLogin& login)
 {
@@ -926,7 +926,7 @@ bool sqlCURL::FTPUploadFile(const wxString& address, int flags, const wxString& 
     return FTPUpload(address, flags, text, sink, login);
 }
 
-// ---- sqlCURLUpload ----
+// ---------------------------------------------------------------- sqlCURLUpload
 
 size_t sqlCURLUpload::Read(char* buffer, size_t size)
 {
@@ -937,7 +937,7 @@ size_t sqlCURLUpload::Read(char* buffer, size_t size)
     return n;
 }
 
-// ---- curlThread ----
+// ---------------------------------------------------------------- curlThread
 
 // The window a request reports to, held weakly. Made and deleted on the main
 // thread only, where windows are destroyed.

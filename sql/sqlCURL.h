@@ -239,7 +239,7 @@ public:
     // The HTTP, download and FTP client: static operations, each on a
     // libcurl handle of its own, callable from any thread.
 
-    // ---- Process-wide set-up ----
+    // ---------------------------------------------------------------- Process-wide set-up
 
     // libcurl's global initialisation; counted, so that nested owners may
     // call it (only the first call initialises). False (reported) on failure.
@@ -256,7 +256,7 @@ public:
     // system's; empty: the system's again.
     static void SetCertificateAuthority(const wxString& path);
 
-    // ---- HTTP ----
+    // ---------------------------------------------------------------- HTTP
     // Only http:// and https:// addresses are accepted, redirects included.
     // Every request carries the user agent "curl/7.64.1" and verifies the
     // server's certificate. A status of 400 or above counts as a failure (the
@@ -304,7 +304,7 @@ public:
     // Percent-decoding; the bytes read as Windows-1252 characters.
     static wxString UrlDecode(const wxString& text);
 
-    // ---- Downloads ----
+    // ---------------------------------------------------------------- Downloads
 
     // Fetches the address into the local file. The file is replaced only
     // when the whole content arrived: the bytes go to a temporary file beside
@@ -328,7 +328,7 @@ public:
     // holds a path separator, a ".." step or a control character.
     static wxString SafeLocalPath(const wxString& folder, const wxString& remoteName);
 
-    // ---- FTP ----
+    // ---------------------------------------------------------------- FTP
     // Only ftp:// and ftps:// addresses are accepted.
     // The flags: FTP_NAMES_ONLY lists names only. The control and data
     // connections are always TLS-protected (and the certificate verified)

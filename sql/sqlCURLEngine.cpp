@@ -89,7 +89,7 @@ wxString Shortened(const wxString& text, size_t length)
 }
 } // namespace
 
-// ---- commands ----
+// ---------------------------------------------------------------- commands
 
 sqlBatch::sqlBatch(int commandType, const wxString& commandText) : type(commandType), text(commandText)
 {
@@ -114,7 +114,7 @@ sqlBatch::sqlBatch(int commandType, const wxString& commandText, sqlTable* targe
     advTools::Assert(type == 3 || type == 4);
 }
 
-// ---- life ----
+// ---------------------------------------------------------------- life
 
 sqlCURL::sqlCURL(const wxString& name) : sqlEngine(name, nullptr)
 {
@@ -188,7 +188,7 @@ sqlEngine* sqlCURL::Clone()
     return clone.release();
 }
 
-// ---- requests ----
+// ---------------------------------------------------------------- requests
 
 void sqlCURL::AppendCommand(std::string& body, int number, int type, const wxString& text)
 {
@@ -356,7 +356,7 @@ void sqlCURL::ApplyReply(const sqlBatch& command, const cJSON* reply)
     }
 }
 
-// ---- statements ----
+// ---------------------------------------------------------------- statements
 
 bool sqlCURL::Select(const wxString& sql, sqlRecord* record)
 {
@@ -398,7 +398,7 @@ int sqlCURL::Unlock()
     return -1;
 }
 
-// ---- cursors ----
+// ---------------------------------------------------------------- cursors
 
 int sqlCURL::OpenCursorWith(int type, const wxString& sql, sqlRecord* record)
 {
@@ -443,7 +443,7 @@ sqlRecord* sqlCURL::Foreach(int id)
     return cursor->m_record;
 }
 
-// ---- writing tables ----
+// ---------------------------------------------------------------- writing tables
 
 bool sqlCURL::WriteRows(sqlTable* table, const sqlIndexArray& columns, const wxString& target, const char* verb)
 {
@@ -474,7 +474,7 @@ bool sqlCURL::ReplaceAll(sqlTable* table)
     return table && Replace(table, GetReplaceAllColumns(*table), wxString());
 }
 
-// ---- schema ----
+// ---------------------------------------------------------------- schema
 
 sqlBase* sqlCURL::GetBase(sqlBase* base, const wxString&, const wxString& filter)
 {
@@ -528,7 +528,7 @@ int sqlCURL::SelectIntoTable(sqlTable* table, const wxString& sql, bool clear, i
     return Send(std::make_unique<sqlBatch>(3, sql, table, limit)) ? table->GetNbRows() : -1;
 }
 
-// ---- profile ----
+// ---------------------------------------------------------------- profile
 
 bool sqlCURL::SendProfile(const wxString& text, const wxString& name)
 {

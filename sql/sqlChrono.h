@@ -47,7 +47,7 @@ public:
     SQL_DATA_PLACEMENT(sqlChrono)
     int Compare(const sqlData& other) const override;
 
-    // ---- Formatting
+    // ---------------------------------------------------------------- Formatting
     // The value made from the number (null when -1) formatted with the
     // pattern and an empty null text.
     static wxString FormatChrono(int32_t ms, const wxString& pattern);
@@ -59,20 +59,20 @@ public:
     // The pattern of differences to times written with the pattern.
     static wxString GetDiffFormat(const wxString& pattern);
 
-    // ---- Precision
+    // ---------------------------------------------------------------- Precision
     static int32_t Truncate(int32_t ms, int precision);
     static int32_t Round(int32_t ms, int precision);
     void SetTruncated(int precision);
     void SetRounded(int precision);
     void SetRoundedToFormat(const wxString& pattern);
 
-    // ---- Parts of a time
+    // ---------------------------------------------------------------- Parts of a time
     // All 0 and false when null.
     bool GetTime(int& hours, int& minutes, int& seconds, int& ms) const;
     static bool SplitTime(int32_t value, int& hours, int& minutes, int& seconds, int& ms);
     void SetTime(int hours, int minutes, int seconds, int ms);
 
-    // ---- Statuses
+    // ---------------------------------------------------------------- Statuses
     static int32_t GetDnf();
     static int32_t GetDns();
     static int32_t GetDsq();
@@ -83,7 +83,7 @@ public:
     // gives "OK").
     static wxString NormaliseStatus(const wxString& word);
 
-    // ---- Order of times and statuses
+    // ---------------------------------------------------------------- Order of times and statuses
     // Times in increasing order; statuses placed among times, and status
     // groups against each other, by the table's order; inside a status group
     // by position. A strict weak order whatever the table holds.
@@ -101,7 +101,7 @@ public:
     // sign CompareValues gives. Sorts read it once per cell.
     static void GetSortKey(int32_t value, bool reversed, int64_t& major, int64_t& minor);
 
-    // ---- Parsers
+    // ---------------------------------------------------------------- Parsers
     // The free form: the last part after '.', ':', ',' or ';' is the
     // fraction, then seconds, minutes and hours. False (number 0) when the
     // fraction has more than three characters.

@@ -66,7 +66,7 @@ public:
     sqlEngine(const sqlEngine&) = delete;
     sqlEngine& operator=(const sqlEngine&) = delete;
 
-    // ================================================================
+    // ----------------------------------------------------------------
     // The virtual operations, in their fixed order.
 
     virtual ~sqlEngine();
@@ -180,7 +180,7 @@ public:
     // row gives 0); -1 when the engine cannot tell.
     virtual int64_t GetAffectedRows();
 
-    // ================================================================
+    // ----------------------------------------------------------------
     // Messages. Lines go to GetMessage(); without any sink, error and warning
     // lines become boxes captioned "SQL Error" and "SQL Warning" and the
     // others are dropped.
@@ -204,7 +204,7 @@ public:
     using MainSinkProvider = advMessage* (*)();
     static MainSinkProvider SetMainSinkProvider(MainSinkProvider provider);
 
-    // ================================================================
+    // ----------------------------------------------------------------
     // Profile and login.
 
     const wxString& GetProfile() const { return m_profileName; }
@@ -225,7 +225,7 @@ public:
     static bool CheckAccessCode(const wxString& code, const wxString& setting);
     static constexpr int kAccessCodeIterations = 200000;
 
-    // ================================================================
+    // ----------------------------------------------------------------
     // Schema helpers.
 
     // A new base (the caller's) filled by GetBase.
@@ -237,7 +237,7 @@ public:
     // accented Latin letters): safe to stand unquoted in a statement.
     static bool IsSafeIdentifier(const wxString& name);
 
-    // ================================================================
+    // ----------------------------------------------------------------
     // Generic statements (static text builders). A row index of -1 stands
     // for the table's column record. An empty target means the table's own
     // name. Values are written as their SQL literals; before a value is
@@ -278,7 +278,7 @@ public:
     static wxString CreateTableColumns(const sqlTable& table, const sqlColumnDialect& dialect, bool withPrimary,
                                        bool* autoIncrement = nullptr);
 
-    // ================================================================
+    // ----------------------------------------------------------------
     // Single-row operations; each runs one statement and answers its
     // success. An update or delete that touched no row fails.
 
@@ -310,7 +310,7 @@ public:
     // which the list lacks; answers how many.
     static int AddMissingPrimaryColumns(const sqlTable& table, int row, sqlIndexArray& columns);
 
-    // ================================================================
+    // ----------------------------------------------------------------
     // Bulk operations by row: one transaction unless the caller holds one;
     // when the operation opened it, the first failed row rolls everything
     // back and the answer is false.
@@ -322,7 +322,7 @@ public:
     bool FlushAllRows(sqlTable* table, const sqlIndexArray& columns, const wxString& target = wxString());
     bool FlushAllRows(sqlTable* table, const wxString& list, const wxString& target = wxString());
 
-    // ================================================================
+    // ----------------------------------------------------------------
     // Reading.
 
     // Every stored row of the table (by name, in primary-key order), at most

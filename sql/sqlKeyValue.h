@@ -33,7 +33,8 @@ public:
     // Appends copies of the rows of a table with the same three columns.
     sqlKeyValue& AppendRows(const sqlTable& table);
 
-    // ---- Setting an entry. A new key gets a row; an existing one keeps its
+    // ---------------------------------------------------------------- Setting an entry
+    // A new key gets a row; an existing one keeps its
     // row: the text setters leave its object, the object setters replace it
     // (without deleting the old one).
     sqlKeyValue& SetText(const wxString& key, const wxString& text);
@@ -43,7 +44,7 @@ public:
     sqlKeyValue& SetBase(const wxString& key, sqlBase* base);
     sqlKeyValue& SetTable(const wxString& key, sqlTable* table);
 
-    // ---- Reading by key
+    // ---------------------------------------------------------------- Reading by key
     // The default when the key is absent or the value null.
     wxString GetText(const wxString& key, const wxString& def = wxString()) const;
     // The leading integer of the value (0 when none); the default only for
@@ -59,7 +60,8 @@ public:
     sqlKeyValue* GetKeyValue(const wxString& key) const;
     sqlKeyValue& Remove(const wxString& key);
 
-    // ---- Reading by row (outside the rows: the default, or none)
+    // ---------------------------------------------------------------- Reading by row
+    // Outside the rows: the default, or none.
     wxString GetTextAt(int index, const wxString& def = wxString()) const;
     long GetIntAt(int index, long def = 0) const;
     wxObject* GetObjectAt(int index) const;
@@ -69,7 +71,7 @@ public:
     wxString GetKeyValueTextAt(int index, const wxString& key, const wxString& def = wxString()) const;
     long GetKeyValueIntAt(int index, const wxString& key, long def = 0) const;
 
-    // ---- Text form
+    // ---------------------------------------------------------------- Text form
     // Appends the entries to the output (continuing a text already there
     // under one end mark). False, without end mark, at the first entry whose
     // object is not a table.

@@ -78,7 +78,7 @@ public:
     explicit sqlMySQL(const wxString& name);
     ~sqlMySQL() override;
 
-    // ---- The engine interface
+    // ---------------------------------------------------------------- The engine interface
     // The base report, then, while a connection handle exists and the
     // library holds an error, the warning "Error <number> : <text>" and an
     // empty line.
@@ -130,7 +130,7 @@ public:
     wxString GetVersion() override;
     int64_t GetAffectedRows() override { return m_affectedRows; }
 
-    // ---- Outside the interface
+    // ---------------------------------------------------------------- Outside the interface
     // Sends one statement (UTF-8); the library's status, 0 on success.
     int _query(const wxString& sql);
     // Whether protocol compression is switched on for this connection.
@@ -149,7 +149,8 @@ public:
     int64_t GetMaxPacket() const { return m_maxPacket; }
     void SetMaxPacket(int64_t bytes) { m_maxPacket = bytes; }
 
-    // ---- Options text: items "key=value" separated by ";", each part
+    // ---------------------------------------------------------------- Options text
+    // Items "key=value" separated by ";", each part
     // trimmed; an item that is not exactly one pair is skipped after a
     // consistency report; a later key replaces an earlier one.
     static std::map<wxString, wxString> ReadKeyValues(const wxString& text);

@@ -79,7 +79,7 @@ public:
     sqlODBC(const wxString& name, int kind);
     ~sqlODBC() override;
 
-    // ---- The engine interface
+    // ---------------------------------------------------------------- The engine interface
     // The first row into the record; the statement is run as given.
     bool Select(const wxString& sql, sqlRecord* record) override;
     // Rewritten to T-SQL, then run.
@@ -127,7 +127,7 @@ public:
     // Rows touched by the last Query (SQLRowCount); -1 when unknown.
     int64_t GetAffectedRows() override { return m_affectedRows; }
 
-    // ---- Statements and values
+    // ---------------------------------------------------------------- Statements and values
     bool AllocStmt(void** statement);
     bool FreeStmt(void* statement);
     // Reads column `column` (from 1) of the current row whole into the text
@@ -140,13 +140,13 @@ public:
     void ReportError(const wxString& text, int handleType = 0, void* handle = nullptr);
     const wxString& GetDataSource() const { return m_dataSource; }
 
-    // ---- The MySQL-to-T-SQL rewriting (pure text)
+    // ---------------------------------------------------------------- The MySQL-to-T-SQL rewriting (pure text)
     static void ConvertSQL(wxString& sql);
     static void ConvertCreateTemporary(wxString& sql);
     static void ConvertDropTemporary(wxString& sql);
     static void ConvertLimit(wxString& sql);
 
-    // ---- Schema reading
+    // ---------------------------------------------------------------- Schema reading
     // The catalog queries over the compatibility views; the filter (one
     // table name, empty for all) is written as a literal.
     static wxString GetColumnsQuery(const wxString& filter);
@@ -180,7 +180,8 @@ public:
     // or Sybase's "SQL Server" behind FreeTDS) takes T-SQL session settings.
     static bool IsTransactSQLServer(const wxString& dbmsName) { return dbmsName.Contains("SQL Server"); }
 
-    // ---- UTF-16 for the wide calls (SQLWCHAR is 16 bits here)
+    // ---------------------------------------------------------------- UTF-16 for the wide calls
+    // SQLWCHAR is 16 bits here.
     // Zero-terminated.
     static std::vector<uint16_t> ToWide(const wxString& text);
     static wxString FromWide(const uint16_t* text, size_t length);

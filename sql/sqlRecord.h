@@ -25,7 +25,7 @@ public:
     // The value of field i as an SQL literal; empty without a value.
     virtual wxString GetSQL(int index) const;
 
-    // ---- structure
+    // ---------------------------------------------------------------- structure
     int GetCount() const { return static_cast<int>(m_fields.size()); }
     // Appends the field (ownership taken) and answers its index.
     int AddField(sqlField* field);
@@ -41,18 +41,18 @@ public:
     // fields.
     sqlRecord* ExtractFields(bool nullOnes) const;
 
-    // ---- value transfer
+    // ---------------------------------------------------------------- value transfer
     void CopyTo(sqlRecord& record) const;
     void CopyToByName(sqlRecord& record) const;
     void CopyToMapped(sqlRecord& record, const wxString& prefix, const wxString& strip,
                       const wxString& suffix) const;
 
-    // ---- text forms
+    // ---------------------------------------------------------------- text forms
     bool LoadFromString(const wxString& text, wxUniChar separator);
     wxString UnLoadLine(wxUniChar separator) const;
     wxString GetStrings(const wxString& separator) const;
 
-    // ---- accessors by index and by name
+    // ---------------------------------------------------------------- accessors by index and by name
     sqlField* GetField(int index) const;
     sqlField* GetFieldByName(const wxString& name) const;
     sqlData* GetValue(int index) const;

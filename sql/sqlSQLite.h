@@ -65,7 +65,7 @@ public:
     sqlSQLite(const wxString& name, bool utf8);
     ~sqlSQLite() override;
 
-    // ---- The engine interface
+    // ---------------------------------------------------------------- The engine interface
     // The base report, then "Error <code> : <message>" of SQLite as a
     // warning line while a connection exists.
     void Error(const wxString& message) override;
@@ -108,7 +108,7 @@ public:
     wxString GetVersion() override;
     int64_t GetAffectedRows() override { return m_affectedRows; }
 
-    // ---- Type mapping and values
+    // ---------------------------------------------------------------- Type mapping and values
     // A new field named after the column, typed by its declared type (empty:
     // by the storage class of its value); none for blob-like types.
     static sqlField* GetFieldFromType(const wxString& name, const wxString& declaredType, int storageClass);
@@ -120,7 +120,8 @@ public:
     // Gives the single integer primary-key column the auto-increment bit.
     static bool MarkAutoIncrementKey(sqlTable* table);
 
-    // ---- Snapshots: SQLite databases made from tables in memory. Tables
+    // ---------------------------------------------------------------- Snapshots
+    // SQLite databases made from tables in memory. Tables
     // whose names hold "@" are left out of a database's snapshot; names are
     // adjusted for SQL ("@" becomes "virtual_", columns starting with "_" or
     // "@" get "virtual" in front, "." and "@" in column names become "_").

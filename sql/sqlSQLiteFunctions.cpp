@@ -73,7 +73,7 @@ bool CheckCount(sqlite3_context* context, int count, int low, int high)
     return false;
 }
 
-// ---- The functions
+// ---------------------------------------------------------------- The functions
 
 void Instr(sqlite3_context* context, int argc, sqlite3_value** argv)
 {

@@ -122,7 +122,7 @@ public:
 class sqlTable : public wxObject
 {
 public:
-    // ================================================================ storage
+    // ---------------------------------------------------------------- storage
 
     explicit sqlTable(const wxString& name = wxString());
     // An unnamed table whose columns are copies of the record's fields.
@@ -163,7 +163,7 @@ public:
     bool SetCellSize(int row, int column, int rows, int columns);
     bool GetCellSize(int row, int column, int& rows, int& columns) const;
 
-    // ================================================================ columns
+    // ---------------------------------------------------------------- columns
 
     int GetNbColumns() const { return m_columns ? m_columns->GetCount() : 0; }
     int GetIndexColumn(const wxString& name) const { return m_columns ? m_columns->GetIndex(name) : -1; }
@@ -295,7 +295,7 @@ public:
     sqlForeignKey* FindForeignKey(const sqlIndexArray& columns) const;
     sqlForeignKey* FindForeignKeyByColumn(int i) const;
 
-    // ================================================================ cells
+    // ---------------------------------------------------------------- cells
 
     sqlData* GetCellData(int column, int row) const;
     sqlData* GetCellDataByName(const wxString& column, int row) const { return GetCellData(GetIndexColumn(column), row); }
@@ -417,7 +417,7 @@ public:
     // Any primary-key cell null; row -1 asks the column record.
     bool IsPrimaryNull(int row) const;
 
-    // ================================================================ rows
+    // ---------------------------------------------------------------- rows
 
     int GetNbRows() const { return m_matrix ? m_matrix->GetCount() : 0; }
     void SetNbRows(int n);
@@ -514,7 +514,7 @@ public:
     void RemoveRowMap(const wxString& name);
     void RemoveAllRowMaps();
 
-    // ================================================================ order
+    // ---------------------------------------------------------------- order
     // (sqlTableOrder.cpp) Rows are reordered in place by one heap sort over
     // the row list; rows that compare equal end in the order that sort
     // leaves them. An order specification is a comma-separated list of
@@ -560,7 +560,7 @@ public:
     void GatherEqualRows(int textColumn, int intColumn);
     void GatherEqualRowsByName(const wxString& textColumn, const wxString& intColumn);
 
-    // ================================================================ key texts
+    // ---------------------------------------------------------------- key texts
     // (sqlTableKeys.cpp) Where clauses and key texts of the primary and
     // foreign keys, column lists, and the primary key's upkeep. A negative
     // row position stands for the column record where the operation allows.
@@ -600,7 +600,7 @@ public:
     bool CheckPrimaryDuplicates(advMessage* sink = nullptr);
     void RemoveAllForeignKeys();
 
-    // ================================================================ text forms
+    // ---------------------------------------------------------------- text forms
     // (sqlTableText.cpp) Separated values, CSV files, the dump form of the
     // backup file, XML elements, display lines, tables from pasted text and
     // the comparison of two tables. Cell texts are canonical unless said.
@@ -662,7 +662,7 @@ public:
     // first difference in the message.
     bool CompareTable(const sqlTable* other, wxString& message) const;
 
-    // ================================================================ grouping and counters
+    // ---------------------------------------------------------------- grouping and counters
     // (sqlTableGroup.cpp) Counter tables live in the derived tables under
     // their names; group-bys describe runs of equal rows of a table already
     // in key order.
@@ -704,13 +704,13 @@ public:
     sqlTable* MergeJoin(const wxString& keys, sqlTable* other, const wxString& otherKeys, int kind);
     sqlTable* MergeJoin(int key, sqlTable* other, int otherKey, int kind);
 
-    // ================================================================ appending from another table
+    // ---------------------------------------------------------------- appending from another table
     // (sqlTableAppend.cpp) Through the column record and canonical texts.
     // Titled: the source's row 0 names this table's columns and is not
     // copied. Untitled: by position. False only without a source.
     bool AppendRowsFrom(const sqlTable* source, bool titled);
 
-    // ================================================================ row filters
+    // ---------------------------------------------------------------- row filters
     // (sqlTableFilter.cpp) Rows selected by Lua expressions; the binding
     // forms, the restricted interpreter and the error rules are described in
     // sqlRowCondition.h. Each call compiles its expression once and evaluates
@@ -759,7 +759,7 @@ public:
     bool EvalRowCondition(sqlRowCondition* condition, int row);
     wxString EvalRowText(sqlRowCondition* condition, int row);
 
-    // ================================================================ best times
+    // ---------------------------------------------------------------- best times
     // (sqlTableBest.cpp) Result columns derived from time columns (values in
     // milliseconds: above 0 a time, 0 the status "zero", -1 no time, below
     // -1 another status). Sources named by a comma-separated list; a target
@@ -859,7 +859,7 @@ public:
     int32_t GetColumnMaxByName(const wxString& column, int32_t def) const { return GetColumnMax(GetIndexColumn(column), def); }
     int32_t GetColumnMinByName(const wxString& column, int32_t def) const { return GetColumnMin(GetIndexColumn(column), def); }
 
-    // ================================================================ ranking
+    // ---------------------------------------------------------------- ranking
     // (sqlTableRank.cpp) Ranks written into a rank column (1 = first; null:
     // unranked) from key columns, overall or within groups of rows whose
     // group cells are equal. Keys compare as their canonical texts do:
@@ -957,7 +957,7 @@ public:
     void InsertRankDoubleByName(sqlRow* row, const wxString& key, const wxString& rankColumn, double newValue,
                                 const wxString& groups = wxString());
 
-    // ================================================================ judges' marks
+    // ---------------------------------------------------------------- judges' marks
     // (sqlTableMarks.cpp) A judged table carries, for judges n = 1, 2 ...,
     // the columns "Note"n (mark; -1 or below: none), "Clt"n (rank of the
     // mark), "Note_ordre"n (ranking-status order of the mark), and "Pts"

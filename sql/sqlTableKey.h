@@ -32,7 +32,7 @@ enum class Class
     Text  // for a sort key sqlChar (not its subclasses, which order otherwise)
 };
 
-// ================================================================ sort keys
+// ---------------------------------------------------------------- sort keys
 
 // One cell's sort key: a number (and a second one for times) or the text.
 struct SortKey
@@ -89,7 +89,7 @@ inline void ReadSortKey(Class c, const sqlData& d, SortKey& key)
     }
 }
 
-// ================================================================ rank keys
+// ---------------------------------------------------------------- rank keys
 
 // A column of rank keys, which compare by its type code: integers (short,
 // long, ranking) by number; decimals larger first at the precision of their

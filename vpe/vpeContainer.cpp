@@ -7,7 +7,7 @@
 
 wxIMPLEMENT_DYNAMIC_CLASS(vpeContainer, wxObject);
 
-// ====================================================================== page
+// ---------------------------------------------------------------- page
 
 void vpePage::AddId(int id)
 {
@@ -29,7 +29,7 @@ int vpePage::IndexOfId(int id) const
     return m_ids.Index(id);
 }
 
-// ================================================================= container
+// ---------------------------------------------------------------- container
 
 vpeContainer::vpeContainer(vpeEditorEngine* engine) : m_engine(engine)
 {

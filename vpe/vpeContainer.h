@@ -62,7 +62,7 @@ public:
     void SetEngine(vpeEditorEngine* engine) { m_engine = engine; }
     vpeContext& GetBaseContext() { return m_baseContext; }
 
-    // ---- objects ------------------------------------------------------------
+    // ---------------------------------------------------------------- objects
     // Appends the object (owned from now on) on the page (created when
     // missing) and returns its id.
     int AddObject(vpeObject* object, int page);
@@ -80,7 +80,7 @@ public:
     int FindPageOfObject(int id) const;
     bool RemoveIdFromPages(int id);
 
-    // ---- pages --------------------------------------------------------------
+    // ---------------------------------------------------------------- pages
     // Creates the pages up to n when missing (margins from the base context)
     // and returns page n; null, with a report, for n below 1.
     vpePage* GetPage(int n);

@@ -7,7 +7,7 @@
 
 wxIMPLEMENT_DYNAMIC_CLASS(vpeContext, wxObject);
 
-// ==================================================================== values
+// ---------------------------------------------------------------- values
 
 vpeContext::vpeContext(int kind)
 {
@@ -181,7 +181,7 @@ vpeContext& vpeContext::SetMarginBottom(int value, int mode)
     return *this;
 }
 
-// ================================================================ vocabulary
+// ---------------------------------------------------------------- vocabulary
 
 namespace
 {

@@ -101,7 +101,7 @@ public:
     // border and the transparent colour are kept.
     vpeContext& Reset(int kind);
 
-    // ---- setters (each returns the context) ------------------------------
+    // ---------------------------------------------------------------- setters (each returns the context)
     vpeContext& SetType(int type) { m_type = type; return *this; }
     vpeContext& SetTextObject(const wxString& text) { m_text = text; m_type = vpeOBJECT_TEXT; return *this; }
     vpeContext& SetImageObject(const wxString& file) { m_text = file; m_type = vpeOBJECT_IMAGE; return *this; }
@@ -160,7 +160,7 @@ public:
     vpeContext& SetGroupId(int id) { m_groupId = id; return *this; }
     vpeContext& SetNode(wxXmlNode* node) { m_node = node; return *this; }
 
-    // ---- getters ----------------------------------------------------------
+    // ---------------------------------------------------------------- getters
     // Page 1 gives the first-page margin, any other number the other pages'.
     int GetMarginLeft(int page) const { return page == 1 ? m_firstLeft : m_marginLeft; }
     int GetMarginRight(int page) const { return page == 1 ? m_firstRight : m_marginRight; }
@@ -199,7 +199,7 @@ public:
     int GetGroupId() const { return m_groupId; }
     wxXmlNode* GetNode() const { return m_node; }
 
-    // ---- Lua style keys (vpeContextLua.cpp) -------------------------------
+    // ---------------------------------------------------------------- Lua style keys (vpeContextLua.cpp)
     // Applies every known string key of the table at the index (unknown keys
     // are ignored); false, with a report, when the value is no table.
     bool SetFromLuaTable(lua_State* state, int index);
@@ -207,7 +207,7 @@ public:
     // under `entry` (later elements override earlier ones).
     bool SetFromLuaParams(lua_State* state, int index, const char* entry);
 
-    // ---- vocabulary (static) ----------------------------------------------
+    // ---------------------------------------------------------------- vocabulary (static)
     // Builds the tables once; later calls do nothing.
     static void InitTables();
     static int GetCodeByName(const CodeTable& table, const wxString& name, int def);

@@ -26,14 +26,14 @@ public:
     int GetDocumentMode() const { return m_documentMode; }
     void SetDocumentMode(int mode) { m_documentMode = mode; }
 
-    // ---- document -----------------------------------------------------------
+    // ---------------------------------------------------------------- document
     vpeContainer* GetContainer() { return &m_document; }
     vpeContext& GetBaseContext() { return m_document.GetBaseContext(); }
     vpeObject* CreateObject(const vpeContext& context) { return m_document.CreateObject(context); }
     int GetCountObjects() const { return m_document.GetCountObjects(); }
     vpeObject* GetObject(int id) const { return m_document.GetObject(id); }
 
-    // ---- paper and page geometry --------------------------------------------
+    // ---------------------------------------------------------------- paper and page geometry
     // Portrait width and height of a paper code (A4 for an unknown code,
     // with a report; -1 x -1 for code 0).
     static wxSize GetPaperSize(int code);
@@ -55,7 +55,7 @@ public:
     int GetMarginTop(int page = -1);
     int GetMarginBottom(int page = -1);
 
-    // ---- pages ----------------------------------------------------------------
+    // ---------------------------------------------------------------- pages
     int GetPageCount() const { return m_document.GetPageCount(); }
     int GetPageCurrent() const { return m_document.GetPageCurrent(); }
     // True when 1 <= n <= page count; otherwise a report and false.
@@ -65,7 +65,7 @@ public:
     // top-left margins.
     void RemoveAllPages();
 
-    // ---- flow cursor -----------------------------------------------------------
+    // ---------------------------------------------------------------- flow cursor
     wxPoint GetCursor() const { return m_cursor; }
     void SetCursor(int x, int y) { m_cursor = wxPoint(x, y); }
     // x and y at the current page's left and top margins.

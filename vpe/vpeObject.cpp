@@ -6,7 +6,7 @@
 
 wxIMPLEMENT_DYNAMIC_CLASS(vpeObject, wxObject);
 
-// ====================================================================== base
+// ---------------------------------------------------------------- base
 
 void vpeObject::FromContext(const vpeContext& context)
 {
@@ -48,7 +48,7 @@ void vpeObject::Offset(int dx, int dy)
     m_y += dy;
 }
 
-// ===================================================================== frame
+// ---------------------------------------------------------------- frame
 
 vpeObjectFrame::vpeObjectFrame(vpeContainer* container) : vpeObject(container)
 {
@@ -99,7 +99,7 @@ wxSize vpeObjectFrame::FrameExtent(int flags) const
     return extent;
 }
 
-// ====================================================================== text
+// ---------------------------------------------------------------- text
 
 void vpeObjectText::FromContext(const vpeContext& context)
 {
@@ -128,7 +128,7 @@ int vpeObjectText::GetNaturalHeight(int flags) const
     return height + FrameExtent(flags).GetHeight();
 }
 
-// ===================================================================== image
+// ---------------------------------------------------------------- image
 
 void vpeObjectImage::FromContext(const vpeContext& context)
 {
@@ -151,7 +151,7 @@ wxSize vpeObjectImage::GetNaturalSize(int flags) const
     return size + FrameExtent(flags);
 }
 
-// ====================================================================== line
+// ---------------------------------------------------------------- line
 
 void vpeObjectLine::FromContext(const vpeContext& context)
 {
@@ -171,7 +171,7 @@ wxSize vpeObjectLine::GetNaturalSize(int flags) const
     return (flags & vpeSIZE_BORDER) ? wxSize(m_lineWidth, m_lineWidth) : wxSize(0, 0);
 }
 
-// =========================================================== QR code, chart
+// ---------------------------------------------------------------- QR code, chart
 
 void vpeObjectQRCode::FromContext(const vpeContext& context)
 {

@@ -53,7 +53,7 @@ bool IsIdentifier(const wxString& name)
 }
 } // namespace
 
-// =================================================================== lifetime
+// ---------------------------------------------------------------- lifetime
 
 advTemplateConsole::advTemplateConsole(vpeEditorEngine* editor) : m_editor(editor)
 {
@@ -95,7 +95,7 @@ advMessage* advTemplateConsole::GetMessage()
     return console ? console->GetMessage() : nullptr;
 }
 
-// ================================================================ code emission
+// ---------------------------------------------------------------- code emission
 
 void advTemplateConsole::AddLine(const wxString& line)
 {
@@ -230,7 +230,7 @@ void advTemplateConsole::InitTables()
     vpeContext::InitTables();
 }
 
-// ===================================================================== running
+// ---------------------------------------------------------------- running
 
 bool advTemplateConsole::RunLines()
 {
@@ -272,7 +272,7 @@ void advTemplateConsole::OnInstructionError(const wxArrayString& lines)
     console->Warning("End Instruction");
 }
 
-// ==================================================================== clearing
+// ---------------------------------------------------------------- clearing
 
 void advTemplateConsole::Clear()
 {
@@ -336,7 +336,7 @@ void advTemplateConsole::Reset()
     Clear();
 }
 
-// ====================================================================== groups
+// ---------------------------------------------------------------- groups
 
 int advTemplateConsole::GetGroupId(const wxString& name)
 {
@@ -355,7 +355,7 @@ wxString advTemplateConsole::GetGroupName(int id) const
     return wxString();
 }
 
-// ======================================================================= names
+// ---------------------------------------------------------------- names
 
 bool advTemplateConsole::SetObjectName(wxObject* object, const wxString& name)
 {
@@ -461,7 +461,7 @@ bool advTemplateConsole::ReplaceObject(const wxString& name, const wxString& new
     return true;
 }
 
-// =================================================================== documents
+// ---------------------------------------------------------------- documents
 
 advXmlDocument* advTemplateConsole::FindDocument(const wxString& name) const
 {
@@ -537,7 +537,7 @@ bool advTemplateConsole::RemoveBodyTexts()
     return body && RemoveChildren(body, "text");
 }
 
-// ============================================================== node compilers
+// ---------------------------------------------------------------- node compilers
 
 bool advTemplateConsole::NodeMain(wxXmlNode* element, wxString* out)
 {
@@ -591,7 +591,7 @@ void advTemplateConsole::NodeLua(wxXmlNode* element)
         AddLine(line);
 }
 
-// ================================================================ report bands
+// ---------------------------------------------------------------- report bands
 
 bool advTemplateConsole::NodeReportHeader(wxXmlNode* node)
 {
@@ -617,7 +617,7 @@ bool advTemplateConsole::NodeReportPageBreak(const wxString& band)
     return advTools::Assert(false);
 }
 
-// ==================================================================== matrices
+// ---------------------------------------------------------------- matrices
 
 advTemplateMatrix* advTemplateConsole::AddMatrix(const wxString& rowSizes, const wxString& columnSizes,
                                                  const wxString& name, const wxString& group)
@@ -767,7 +767,7 @@ void advTemplateConsole::RemoveMatrices(const wxString& group)
     removed.DeleteAll();
 }
 
-// ============================================================ object measures
+// ---------------------------------------------------------------- object measures
 
 advTemplateMatrix* advTemplateConsole::GetContainerMatrix(wxObject* object)
 {

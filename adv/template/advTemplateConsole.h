@@ -49,7 +49,7 @@ public:
     // The live template at that address, null for anything else.
     static advTemplateConsole* FromPointer(const void* pointer);
 
-    // ---- Lua state ----------------------------------------------------------
+    // ---------------------------------------------------------------- Lua state
     // With `create`, makes the state on first use and sets "tpl" (and, with a
     // page engine, "editor" and "container").
     virtual luaAppConsole* GetLuaConsole(bool create = true);
@@ -59,7 +59,7 @@ public:
     void SetDestroying(bool destroying) { m_destroying = destroying; }
     bool IsDestroying() const { return m_destroying; }
 
-    // ---- code emission ------------------------------------------------------
+    // ---------------------------------------------------------------- code emission
     // Appends one line, indented by the current level: "do", "if...",
     // "for ..." and "while..." lines (without " end") open a level, "else"
     // and "end" close one ("else" reopens it).
@@ -87,7 +87,7 @@ public:
     // Fills the vocabulary once (and has the page engine fill its tables).
     static void InitTables();
 
-    // ---- running ----------------------------------------------------------------
+    // ---------------------------------------------------------------- running
     // Joins the lines and runs them; false at once after a failed run.
     bool RunLines();
     bool RunCode(const wxString& code);
@@ -95,18 +95,18 @@ public:
     virtual void OnInstructionError(const wxArrayString& lines);
     bool IsStopped() const { return m_stopped; }
 
-    // ---- clearing ---------------------------------------------------------------
+    // ---------------------------------------------------------------- clearing
     // Matrices, documents and the report state go; names, groups, lines and
     // the Lua state stay.
     void Clear();
     // Clear, and names, groups and the page engine's pages too.
     void Reset();
 
-    // ---- groups -------------------------------------------------------------------
+    // ---------------------------------------------------------------- groups
     int GetGroupId(const wxString& name);
     wxString GetGroupName(int id) const;
 
-    // ---- names --------------------------------------------------------------------
+    // ---------------------------------------------------------------- names
     // Refused (report, false) for an empty name, a matrix or a name already
     // registered. A registered window leaves the registry when destroyed.
     bool SetObjectName(wxObject* object, const wxString& name);
@@ -129,7 +129,7 @@ public:
     // The new object takes the old one's cell; the old one is deleted.
     bool ReplaceObject(const wxString& name, const wxString& newName, wxObject* newObject);
 
-    // ---- documents ------------------------------------------------------------
+    // ---------------------------------------------------------------- documents
     const advXmlDocument& GetDocument() const { return m_document; }
     advXmlDocument* FindDocument(const wxString& name) const;
     // Keeps the document (owned) under the name, replacing an earlier one.
@@ -146,7 +146,7 @@ public:
     bool RemoveBodyImages();
     bool RemoveBodyTexts();
 
-    // ---- node compilers ---------------------------------------------------------
+    // ---------------------------------------------------------------- node compilers
     // The main element of a window template in the group "main": with `out`
     // null the code is run (the run's result), otherwise appended to it.
     bool NodeMain(wxXmlNode* element, wxString* out = nullptr);
@@ -155,13 +155,13 @@ public:
     // A "lua" element: its text, cell references expanded, line by line.
     void NodeLua(wxXmlNode* element);
 
-    // ---- report bands (the report compiler's) ---------------------------------
+    // ---------------------------------------------------------------- report bands (the report compiler's)
     virtual bool NodeReportHeader(wxXmlNode* node);
     virtual bool NodeReportFooter(wxXmlNode* node);
     virtual bool NodeReportBody(wxXmlNode* node);
     virtual bool NodeReportPageBreak(const wxString& band);
 
-    // ---- matrices -----------------------------------------------------------------
+    // ---------------------------------------------------------------- matrices
     // Reads a size text: terms joined by '+': "auto", a proportion (digits,
     // or "<n>p"), a constant ("-<n>", "<n>c", "<n>px", "<d>cm" x 100). An
     // unknown term is reported and skipped.
@@ -193,7 +193,7 @@ public:
     void ClearRows(const wxString& group);
     void RemoveMatrices(const wxString& group);
 
-    // ---- objects as the layout sees them ---------------------------------------
+    // ---------------------------------------------------------------- objects as the layout sees them
     virtual bool ResolvesNested() const { return false; }
     virtual advTemplateMatrix* GetContainerMatrix(wxObject* object);
     virtual wxSize GetBestSize(wxObject* object);

@@ -17,8 +17,9 @@ wxIMPLEMENT_DYNAMIC_CLASS(advTemplateMatrix, wxObject);
 
 namespace
 {
-// ---- cell references: column letters then a row number from 1 ("B3",
-// "aa12"), or two of them joined by ".." -----------------------------------
+// ---------------------------------------------------------------- cell references
+// Column letters then a row number from 1 ("B3", "aa12"), or two of them
+// joined by "..".
 
 bool ParseCellReference(const wxString& text, int& row, int& column)
 {
@@ -125,7 +126,7 @@ int Clamp(int value, int last)
 }
 } // namespace
 
-// ======================================================================= size
+// ================================================================ size
 
 void advTemplateConsole::ParseSize(const wxString& text, int& constant, int& proportion)
 {
@@ -180,7 +181,7 @@ int advTemplateSize::Compute(int free, int totalProportion)
     return m_computed;
 }
 
-// ======================================================================= cell
+// ================================================================ cell
 
 advTemplateCell::advTemplateCell(wxObject* object, int rowStart, int colStart, int rowEnd, int colEnd, int padding)
     : m_rowStart(rowStart), m_rowEnd(rowEnd < 0 ? rowStart : rowEnd), m_colStart(colStart),
@@ -227,7 +228,7 @@ bool advTemplateCell::SetPaddingFromList(lua_State* state, int index, const char
     return luaTools::ForEachItemTable(state, index, key, [&](int table) { SetPadding(state, table); });
 }
 
-// ===================================================================== matrix
+// ================================================================ matrix
 
 advTemplateMatrix::advTemplateMatrix()
 {
@@ -258,7 +259,7 @@ advTemplateMatrix* advTemplateMatrix::FromPointer(const void* pointer)
     return advLiveSet<advTemplateMatrix>::Find(pointer);
 }
 
-// --------------------------------------------------------------------- tracks
+// ---------------------------------------------------------------- tracks
 
 void advTemplateMatrix::AddRows(int constant, int proportion, int count)
 {
@@ -379,7 +380,7 @@ void advTemplateMatrix::DeleteTrack(advTemplateSizeArray& tracks, bool rows, int
     Layout();
 }
 
-// ---------------------------------------------------------------------- cells
+// ---------------------------------------------------------------- cells
 
 advTemplateCell* advTemplateMatrix::AddCellAt(wxObject* object, int rowStart, int colStart, int rowEnd, int colEnd,
                                               int padding)
@@ -524,7 +525,7 @@ void advTemplateMatrix::ClearCellsAndRows()
     m_rows.DeleteAll();
 }
 
-// --------------------------------------------------------------------- layout
+// ---------------------------------------------------------------- layout
 
 void advTemplateMatrix::SetRect(const wxRect& rect, bool force)
 {

@@ -159,7 +159,7 @@ public:
     bool IsFitInside() const { return m_fitInside; }
     const wxRect& GetRect() const { return m_rect; }
 
-    // ---- tracks -----------------------------------------------------------
+    // ---------------------------------------------------------------- tracks
     size_t GetColumnCount() const { return m_columns.size(); }
     size_t GetRowCount() const { return m_rows.size(); }
     advTemplateSizeArray& GetColumns() { return m_columns; }
@@ -176,7 +176,7 @@ public:
     void DeleteColumn(int index);
     void DeleteRow(int index);
 
-    // ---- cells ----------------------------------------------------------------
+    // ---------------------------------------------------------------- cells
     advTemplateCellArray& GetCells() { return m_cells; }
     advTemplateCell* AddCellAt(wxObject* object, int rowStart, int colStart, int rowEnd, int colEnd, int padding);
     // A reference such as "B3" or "A1..C3" (case-insensitive); a reference
@@ -195,7 +195,7 @@ public:
     void Clear();
     void ClearCellsAndRows();
 
-    // ---- layout -----------------------------------------------------------------
+    // ---------------------------------------------------------------- layout
     // Stores the rectangle and lays out when it changed or `force`.
     void SetRect(const wxRect& rect, bool force);
     void Layout();

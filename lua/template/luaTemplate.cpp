@@ -19,7 +19,7 @@
 
 namespace
 {
-// ------------------------------------------------------------------ handles
+// ---------------------------------------------------------------- handles
 
 advTemplateConsole* LightTemplate(lua_State* L, int i)
 {
@@ -55,7 +55,7 @@ wxObject* PlacedObject(lua_State* L, int i, vpeObject*& page)
     return luaTools::CheckWnd(L, i);
 }
 
-// ------------------------------------------------------------------ results
+// ---------------------------------------------------------------- results
 
 int Boolean(lua_State* L, bool value)
 {
@@ -95,7 +95,7 @@ int RefusedNothing(lua_State* L)
     return 0;
 }
 
-// ------------------------------------------------------- cell placement keys
+// ---------------------------------------------------------------- cell placement keys
 
 // The keys of the current context's "matrix" table.
 struct Placement

@@ -54,7 +54,7 @@ const char* kSample = R"(<?xml version="1.0" encoding="UTF-8"?>
 )";
 } // namespace
 
-// ---- Path and attribute look-ups ----
+// ---------------------------------------------------------------- Path and attribute look-ups
 
 TEST(advXmlDocumentFind, PathsAttributesAndCase)
 {
@@ -133,7 +133,7 @@ TEST(advXmlDocumentFind, SettingsIgnoreCaseWhileGetNodesKeepsIt)
     EXPECT_TRUE(nodes->empty());
 }
 
-// ---- Navigation ----
+// ---------------------------------------------------------------- Navigation
 
 TEST(advXmlDocumentNavigation, IndexPathsAncestorsAndTop)
 {
@@ -168,7 +168,7 @@ TEST(advXmlDocumentNavigation, IndexPathsAncestorsAndTop)
     EXPECT_EQ(advXmlDocument::GetElementIndex(doc.GetDocumentNode()), -1);
 }
 
-// ---- Attributes and contents ----
+// ---------------------------------------------------------------- Attributes and contents
 
 TEST(advXmlDocumentAttributes, SetMovesToTheEnd)
 {
@@ -221,7 +221,7 @@ TEST(advXmlDocumentAttributes, Contents)
     EXPECT_EQ(doc.GetRoot()->GetChildren(), nullptr);
 }
 
-// ---- Settings sections ----
+// ---------------------------------------------------------------- Settings sections
 
 TEST(advXmlDocumentSettings, SectionCreationKeepsOrder)
 {
@@ -266,7 +266,7 @@ TEST(advXmlDocumentSettings, SetMainAttribute)
     EXPECT_EQ(ChildNames(other.GetRoot()), "");
 }
 
-// ---- Files ----
+// ---------------------------------------------------------------- Files
 
 TEST(advXmlDocumentFiles, CopyHasItsOwnTreeAndTheSameFile)
 {
@@ -383,7 +383,7 @@ TEST(advXmlDocumentSettingsFile, SaveAndLoadRoundTrip)
     EXPECT_EQ(back.GetFileName(), advXmlDocument::GetAppSettingsPath());
 }
 
-// ---- What XML cannot hold ----
+// ---------------------------------------------------------------- What XML cannot hold
 
 namespace
 {
@@ -623,7 +623,7 @@ TEST(advXmlDocumentArray, DeleteDocumentsEmptiesTheList)
     EXPECT_TRUE(documents.empty());
 }
 
-// ---- A kill while saving ----
+// ---------------------------------------------------------------- A kill while saving
 
 TEST(advXmlDocumentFiles, KillDuringSaveLeavesOldOrNewDocument)
 {

@@ -34,7 +34,7 @@ protected:
 };
 } // namespace
 
-// ------------------------------------------------------------------ reading
+// ---------------------------------------------------------------- reading
 
 TEST_F(LuaConsoleGlobalsTest, ReadingGlobalsConvertsOrFallsBackToTheDefault)
 {
@@ -101,7 +101,7 @@ TEST_F(LuaConsoleGlobalsTest, GlobalTablesAsRecords)
     Run("assert(settings.name == nil)");
 }
 
-// ------------------------------------------------------------------ writing
+// ---------------------------------------------------------------- writing
 
 TEST_F(LuaConsoleGlobalsTest, WritingGlobals)
 {
@@ -212,7 +212,7 @@ TEST_F(LuaConsoleGlobalsTest, DataObjectsAsGlobals)
     EXPECT_EQ(console.GetGlobalString("joined", ""), "a,b,c");
 }
 
-// ----------------------------------------------------------- calls with a value
+// ---------------------------------------------------------------- calls with a value
 
 TEST_F(LuaConsoleGlobalsTest, CallGlobalString)
 {

@@ -33,7 +33,7 @@ protected:
 };
 } // namespace
 
-// -------------------------------------------------------------- registry
+// ---------------------------------------------------------------- registry
 
 TEST_F(LuaAppConsoleTest, InstancesAreNumberedAndFoundByStateOrId)
 {
@@ -115,7 +115,7 @@ TEST_F(LuaAppConsoleTest, CloseRunsOnCloseOnceAndDeleteAllClosesEveryInstance)
     EXPECT_NE(detached->GetState(), nullptr); // its owner deletes it
 }
 
-// ------------------------------------------------------------ running files
+// ---------------------------------------------------------------- running files
 
 TEST_F(LuaAppConsoleTest, RunFileCallsMainWithACopyOfTheArguments)
 {
@@ -201,7 +201,7 @@ TEST_F(LuaAppConsoleTest, RunFileFailuresGiveThePartLines)
     EXPECT_GE(asserts.Count(), 1);
 }
 
-// ----------------------------------------------------------- compiled chunks
+// ---------------------------------------------------------------- compiled chunks
 
 TEST_F(LuaAppConsoleTest, CompiledMainRunsAndOnlyCompiledCodeIsAccepted)
 {
@@ -264,7 +264,7 @@ TEST_F(LuaAppConsoleTest, CompileNeedsAMain)
     EXPECT_FALSE(wxFileName::FileExists(folder.File("x.luac")));
 }
 
-// -------------------------------------------------------------- expressions
+// ---------------------------------------------------------------- expressions
 
 TEST_F(LuaAppConsoleTest, BooleanExpressionsCompiledOnceCalledPerRow)
 {

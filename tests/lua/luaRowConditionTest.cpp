@@ -121,7 +121,7 @@ protected:
 RecordingSink* RowConditionTest::s_main = nullptr;
 } // namespace
 
-// ----------------------------------------------------------------- Filter
+// ---------------------------------------------------------------- Filter
 
 TEST_F(RowConditionTest, FilterMarksOrRemoves)
 {
@@ -202,7 +202,7 @@ TEST_F(RowConditionTest, CopyFilterGivesNewIds)
     EXPECT_EQ(1, Errors());
 }
 
-// ----------------------------------------------------------------- bad input
+// ---------------------------------------------------------------- bad input
 
 TEST_F(RowConditionTest, SyntaxErrorGivesTheNeutralResultAndOneReport)
 {
@@ -399,7 +399,7 @@ TEST_F(RowConditionTest, WithoutAnInterpreterNothingIsSelected)
     EXPECT_EQ(4u, log.lines.size());
 }
 
-// ----------------------------------------------------------------- CopyWhere
+// ---------------------------------------------------------------- CopyWhere
 
 TEST_F(RowConditionTest, CopyWhereIntoANewTable)
 {
@@ -504,7 +504,7 @@ TEST_F(RowConditionTest, CopyWherePredicates)
     EXPECT_EQ("4,5", Bibs(*t));
 }
 
-// ----------------------------------------------------------------- ChooseRow and the column form
+// ---------------------------------------------------------------- ChooseRow and the column form
 
 TEST_F(RowConditionTest, ChooseRowThroughThePrompt)
 {
@@ -569,7 +569,7 @@ TEST_F(RowConditionTest, CompiledColumnFormRowByRow)
     EXPECT_FALSE(t->EvalRowCondition(points.get(), 2));
 }
 
-// ----------------------------------------------------------------- best times restricted by an expression
+// ---------------------------------------------------------------- best times restricted by an expression
 
 TEST_F(RowConditionTest, BestTimeAndDifferencesWhere)
 {
@@ -605,7 +605,7 @@ TEST_F(RowConditionTest, BestTimeAndDifferencesWhere)
     EXPECT_EQ(t->GetRow(1), t->FindBestTimeRowWhere(t->GetRow(4), 3, "body:GetCell('Sexe', row) ~= 'x'"));
 }
 
-// ----------------------------------------------------------------- ranking restricted by an expression
+// ---------------------------------------------------------------- ranking restricted by an expression
 
 TEST_F(RowConditionTest, RankRowsWhere)
 {

@@ -48,7 +48,7 @@ RecordingSink* LuaToolsTest::s_main = nullptr;
 const luaL_Reg kTwice[] = {{"Twice", Twice}, {nullptr, nullptr}};
 } // namespace
 
-// ------------------------------------------------------------- registration
+// ---------------------------------------------------------------- registration
 
 TEST_F(LuaToolsTest, RegisterLibraryMakesTheGlobalItsOwnMetatable)
 {
@@ -99,7 +99,7 @@ TEST_F(LuaToolsTest, SetTableIntAndNewUserData)
     EXPECT_EQ(lua_getiuservalue(state.get(), -1, 1), LUA_TNIL); // one user value slot
 }
 
-// ------------------------------------------------------------ standalone state
+// ---------------------------------------------------------------- standalone state
 
 TEST_F(LuaToolsTest, NewStateCarriesTheConstantTablesAndNoWindowLibrary)
 {
@@ -521,7 +521,7 @@ TEST_F(LuaToolsTest, CompiledChunksComeOnlyFromTheProgramsFolders)
         wxFileName::Rmdir(*it, wxPATH_RMDIR_RECURSIVE);
 }
 
-// ------------------------------------------------------------------ expressions
+// ---------------------------------------------------------------- expressions
 
 TEST_F(LuaToolsTest, ConditionsAreWrappedUnlessTheyReturn)
 {
@@ -621,7 +621,7 @@ TEST_F(LuaToolsTest, ValueExpressions)
     }
 }
 
-// ---------------------------------------------------------------------- globals
+// ---------------------------------------------------------------- globals
 
 TEST_F(LuaToolsTest, GlobalReaders)
 {
@@ -723,7 +723,7 @@ TEST_F(LuaToolsTest, EnvironmentRecordsAreCachedPerName)
     luaTools::CloseState(state); // frees the cached records (checked by the sanitizer)
 }
 
-// -------------------------------------------------------------------- reporting
+// ---------------------------------------------------------------- reporting
 
 TEST_F(LuaToolsTest, ReportErrorWritesTheStatusLineThenTheMessageLines)
 {
@@ -797,7 +797,7 @@ TEST_F(LuaToolsTest, MessageHandles)
     EXPECT_EQ(luaTools::CheckMessage(state.get(), -1), nullptr);
 }
 
-// -------------------------------------------------------------- cell references
+// ---------------------------------------------------------------- cell references
 
 TEST_F(LuaToolsTest, CellReferencesBecomeGetCellCalls)
 {

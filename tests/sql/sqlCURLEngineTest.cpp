@@ -79,7 +79,7 @@ private:
     RT_REQUIRE_SERVICE("RT_WEBDB_HOST", required_)
 } // namespace
 
-// ---- sessions and login ----
+// ---------------------------------------------------------------- sessions and login
 
 namespace
 {
@@ -250,7 +250,7 @@ TEST_F(CurlEngineTest, TransferFailuresAreReported)
     EXPECT_TRUE(sink.Has("sqlCURL::DoBatch : HTTP 404", advMESSAGE_ERROR)) << sink.All();
 }
 
-// ---- the commands ----
+// ---------------------------------------------------------------- the commands
 
 TEST_F(CurlEngineTest, SchemaOfTablesAndColumns)
 {

@@ -53,7 +53,7 @@ public:
 };
 } // namespace
 
-// ---- JSON forms ----
+// ---------------------------------------------------------------- JSON forms
 
 TEST(CurlReply, MembersAreFoundWithoutRegardToCase)
 {
@@ -202,7 +202,7 @@ TEST(CurlReply, UnsupportedSchemaColumnIsSkippedWithItsMessage)
     EXPECT_EQ(quiet->GetTable("Facture")->GetNbColumns(), 0);
 }
 
-// ---- the engine's use of a reply ----
+// ---------------------------------------------------------------- the engine's use of a reply
 
 TEST(CurlReply, BodyOfABatch)
 {

@@ -39,7 +39,7 @@ bool HasHeaderNamed(const std::vector<std::string>& headers, const std::string& 
 }
 } // namespace
 
-// ---- texts ----
+// ---------------------------------------------------------------- texts
 
 TEST(CurlTexts, UrlEncodeTakesUtf8AndUrlDecodeGivesSingleBytes)
 {
@@ -88,7 +88,7 @@ TEST(CurlTexts, UploadIsReadInThePiecesAskedFor)
     EXPECT_EQ(upload.Read(buffer.data(), 16384), 0u);
 }
 
-// ---- HTTP ----
+// ---------------------------------------------------------------- HTTP
 
 TEST_F(CurlHttpTest, GetSendsParametersAsLatin1PercentEncoded)
 {
@@ -351,7 +351,7 @@ TEST_F(CurlHttpTest, XmlPostAndGet)
     EXPECT_FALSE(missing.GetRoot());
 }
 
-// ---- downloads ----
+// ---------------------------------------------------------------- downloads
 
 TEST_F(CurlHttpTest, DownloadFileSizeWithAndWithoutALength)
 {
@@ -487,7 +487,7 @@ TEST_F(CurlHttpTest, StalledTransferGivesUp)
     EXPECT_EQ(scratch.Count(), 0u);
 }
 
-// ---- FTP ----
+// ---------------------------------------------------------------- FTP
 
 namespace
 {
@@ -638,7 +638,7 @@ TEST_F(CurlFtpTest, PlainFtpOnlyByExplicitChoiceWithAWarning)
     EXPECT_FALSE(sqlCURL::FTPGet("http://127.0.0.1:1/", 0, listing, &tls, login));
 }
 
-// ---- request thread ----
+// ---------------------------------------------------------------- request thread
 
 namespace
 {

@@ -107,7 +107,7 @@ int RankOf(const sqlTable& t, const char* name, int rankColumn = 4)
 }
 } // namespace
 
-// ----------------------------------------------------------------- key texts
+// ---------------------------------------------------------------- key texts
 
 TEST_F(sqlTableRank, KeyTexts)
 {
@@ -176,7 +176,7 @@ TEST_F(sqlTableRank, KeyTexts)
     EXPECT_EQ((Texts({"H", "59000"})), texts);
 }
 
-// ----------------------------------------------------------------- full ranking
+// ---------------------------------------------------------------- full ranking
 
 TEST_F(sqlTableRank, SharedRanks)
 {
@@ -401,7 +401,7 @@ TEST_F(sqlTableRank, RanksFollowTheKeyTextDefinition)
     }
 }
 
-// ----------------------------------------------------------------- incremental ranking
+// ---------------------------------------------------------------- incremental ranking
 
 TEST_F(sqlTableRank, IncrementalKeysOfEveryForm)
 {
