@@ -431,12 +431,12 @@ TEST(advToolsZip, ArchivesPastTheLimitsAreRefused)
     EXPECT_EQ(defaults.maxBytes, 1ULL << 30);
     EXPECT_EQ(defaults.maxEntries, 10000u);
     EXPECT_EQ(defaults.maxRatio, 200.0);
-    Scratch dir;
+    TempFolder dir;
     auto zeros = [&](const std::string& name, size_t size) {
         Spit(dir / name, std::string(size, '\0'));
         wxArrayString paths;
-        paths.Add(dir.Wx(name));
-        EXPECT_TRUE(advTools::ZipFiles(dir.Wx(name + ".zip"), paths));
+        paths.Add(dir.File(name));
+        EXPECT_TRUE(advTools::ZipFiles(dir.File(name + ".zip"), paths));
         return Slurp(dir / (name + ".zip"));
     };
     struct Case
@@ -460,15 +460,15 @@ TEST(advToolsZip, ArchivesPastTheLimitsAreRefused)
         Spit(dir / "case.zip", c.archive);
         wxArrayString out;
         out.Add("before");
-        LogCapture log;
-        EXPECT_EQ(advTools::Unzip(out, dir.Wx("case.zip"), wxString::FromUTF8(target.string()), false, true),
+        RecordingLog log;
+        EXPECT_EQ(advTools::Unzip(out, dir.File("case.zip"), wxString::FromUTF8(target.string()), false, true),
                   1 + c.files);
         wxLog::FlushActive();
         size_t left = 0;
         for (const auto& entry : fs::recursive_directory_iterator(target))
             left += entry.is_regular_file();
         EXPECT_EQ(left, static_cast<size_t>(c.files)); // nothing of a refused archive stays
-        const bool refused = !log.messages.empty() && log.messages.back().Contains(L"refusée");
+        const bool refused = !log.lines.empty() && log.lines.back().first.Contains(L"refusée");
         EXPECT_EQ(refused, c.files == 0);
     }
 }

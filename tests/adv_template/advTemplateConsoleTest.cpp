@@ -252,7 +252,7 @@ TEST_F(AdvTemplateConsoleTest, RemovedAndReplacedObjectsAreDeletedByTheirOwners)
 
 TEST_F(AdvTemplateConsoleTest, ASmallTemplateRuns)
 {
-    ScratchFolder folder;
+    TempFolder folder;
     const wxString file = folder.Write("panel.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                                                     "<root><panel id=\"other\"/><panel id=\"p\">"
                                                     "<lua>total = 1 + 1\n"

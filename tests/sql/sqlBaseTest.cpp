@@ -263,12 +263,13 @@ TEST(sqlBase, SaveXmlReadsBackOrIsRefused)
         {wxString("a") + wxUniChar(0xFFFF), false},
         {wxString(wxUniChar(0xFFFE)), false},
     };
+    TempFolder folder;
     std::string saved, counts;
     int i = 0;
     for (const Case& c : cases)
     {
         SCOPED_TRACE(std::string(c.text.utf8_str()));
-        const std::string path = TempPath("controls" + std::to_string(i++) + ".xml");
+        const std::string path = folder.Native("controls" + std::to_string(i++) + ".xml");
         auto source = Competition(2);
         source->GetTable("Epreuve")->SetCell(2, 1, c.text);
         ASSERT_TRUE(Competition(1)->SaveXML(path));
@@ -277,7 +278,6 @@ TEST(sqlBase, SaveXmlReadsBackOrIsRefused)
         if (!c.saved)
         {
             EXPECT_EQ(FileBytes(path), before);
-            fs::remove(path);
             continue;
         }
         advXmlDocument doc(path);
@@ -293,8 +293,6 @@ TEST(sqlBase, SaveXmlReadsBackOrIsRefused)
                          "for f in sys.argv[1:]: print(len(E.parse(f).findall('base/table/row')))\"" +
                          saved + " 2>&1"),
               counts);
-    for (int k = 0; k < i; ++k)
-        fs::remove(TempPath("controls" + std::to_string(k) + ".xml"));
 }
 
 TEST(sqlBase, ImportXmlReportsAnUnknownTable)

@@ -186,7 +186,7 @@ TEST(sqlTableText, ExportCsvBytesEndLinesWithCrLf)
 
 TEST(sqlTableText, ExportCsvReportsCellsWindows1252CannotHold)
 {
-    TempDir dir;
+    TempFolder dir;
     auto t = TwoColumns();
     t->AddColumnChar(L"Nœud Ł");
     for (const wchar_t* text : {L"€ é", L"Łukasz", L"日本 Ł", L"plain"})
@@ -196,7 +196,7 @@ TEST(sqlTableText, ExportCsvReportsCellsWindows1252CannotHold)
         t->SetCell(2, r, L"x");
     }
     t->SetCell(2, 3, L"→"); // an arrow: outside the set too
-    const std::string path = dir.File("out.csv");
+    const std::string path = dir.Native("out.csv");
     // The file is whole, "?" standing for each lost character, and one
     // warning line counts the cells that lost some (the header's included).
     MessageLines sink;
@@ -226,7 +226,7 @@ TEST(sqlTableText, ExportCsvReportsCellsWindows1252CannotHold)
     // An encoding that cannot hold a text at all: nothing is written.
     t->SetCell(1, 0, L"日");
     EXPECT_FALSE(t->ExportCSV(dir.File("latin.csv"), wxFONTENCODING_ISO8859_1, ';', &quiet));
-    EXPECT_FALSE(fs::exists(dir.File("latin.csv")));
+    EXPECT_FALSE(wxFileExists(dir.File("latin.csv")));
 }
 
 TEST(sqlTableText, ExportCsvReadsBackThroughPythonsCsvModule)
