@@ -7,7 +7,6 @@
 #include "advPrintf.h"
 #include "advString.h"
 #include "advTools.h"
-#include "sqlField.h"
 #include "sqlRankingStatus.h"
 
 #if !wxUSE_UNICODE_WCHAR
@@ -570,7 +569,8 @@ bool sqlChrono::ParseFree(const wxString& text)
             *it = '.';
     if (!m_null)
         m_value = 0;
-    const wxArrayString parts = sqlField::SplitList(t, '.');
+    wxArrayString parts;
+    advString::Split(parts, t, '.', advString::TRIM_BOTH);
     if (parts.empty())
     {
         StoreSum(0);
@@ -683,7 +683,8 @@ void sqlChrono::ParseTyped(const wxString& text, bool withFraction)
     for (wxString::iterator it = t.begin(); it != t.end(); ++it)
         if (*it == ',' || *it == ':' || *it == 'h' || *it == 'm')
             *it = '.';
-    const wxArrayString parts = sqlField::SplitList(t, '.');
+    wxArrayString parts;
+    advString::Split(parts, t, '.', advString::TRIM_BOTH);
     if (parts.size() < 2)
     {
         ParsePattern(t, 1000, wxString());

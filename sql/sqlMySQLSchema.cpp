@@ -230,13 +230,9 @@ wxString sqlMySQL::ForeignKeyClauses(const sqlTable& table)
         const sqlTable* referenced = key ? key->GetReferencedTable() : nullptr;
         if (!advTools::Assert(referenced != nullptr))
             continue;
-        wxString own, their;
-        for (size_t i = 0; i < key->GetColumns().size(); ++i)
-            own += (i ? "," : "") + table.GetColumnName(key->GetColumns()[i]);
-        for (size_t i = 0; i < key->GetReferencedColumns().size(); ++i)
-            their += (i ? "," : "") + referenced->GetColumnName(key->GetReferencedColumns()[i]);
         out += wxString::Format(", Foreign Key Fk_%s_With_%s_%d (", table.GetName(), referenced->GetName(), k + 1) +
-               own + ") References " + referenced->GetName() + " (" + their + ") \n";
+               table.GetColumnNames(key->GetColumns()) + ") References " + referenced->GetName() + " (" +
+               referenced->GetColumnNames(key->GetReferencedColumns()) + ") \n";
     }
     return out;
 }
