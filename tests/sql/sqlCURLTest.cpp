@@ -169,7 +169,7 @@ TEST_F(CurlHttpTest, OnlyHttpAddressesAreFetched)
 {
     std::string base;
     RT_REQUIRE_SERVICE("RT_HTTP_URL", base);
-    CurlScratch scratch;
+    TempFolder scratch;
     const wxString local = "file://" + scratch.Write("secret.txt", "local secret");
     const wxString redirected = base + "/redirect?to=" + sqlCURL::UrlEncode(local);
     for (const wxString& address : {local, redirected})
