@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cwctype>
+#include <limits>
 #include <string>
 
 #include <wx/tokenzr.h>
@@ -106,6 +107,33 @@ int advCompareIntAscending(int first, int second) { return (first > second) - (f
 int advCompareIntDescending(int first, int second) { return (second > first) - (second < first); }
 
 // ---------------------------------------------------------------- Numbers to text
+
+int64_t advString::LeadingInteger(const wxString& text)
+{
+    size_t i = 0;
+    const size_t n = text.length();
+    while (i < n && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r' || text[i] == '\v' ||
+                     text[i] == '\f'))
+        ++i;
+    bool negative = false;
+    if (i < n && (text[i] == '+' || text[i] == '-'))
+        negative = text[i++] == '-';
+    uint64_t magnitude = 0;
+    const uint64_t limit = negative ? uint64_t(std::numeric_limits<int64_t>::max()) + 1
+                                    : uint64_t(std::numeric_limits<int64_t>::max());
+    for (; i < n && text[i] >= '0' && text[i] <= '9'; ++i)
+    {
+        const unsigned digit = static_cast<unsigned>(text[i].GetValue() - '0');
+        if (magnitude > (limit - digit) / 10)
+            magnitude = limit;
+        else
+            magnitude = magnitude * 10 + digit;
+    }
+    if (negative)
+        return magnitude == uint64_t(std::numeric_limits<int64_t>::max()) + 1 ? std::numeric_limits<int64_t>::min()
+                                                                              : -static_cast<int64_t>(magnitude);
+    return static_cast<int64_t>(magnitude);
+}
 
 namespace
 {

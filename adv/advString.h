@@ -68,6 +68,9 @@ public:
     // (blanks, a sign and "0x" may come first; 64 bits: eight "f" digits
     // give 4294967295).
     static long HexToLong(const wxString& text);
+    // Leading blanks, an optional sign and the decimal digits that follow;
+    // 0 when there are none. Values beyond 64 bits are held at the limits.
+    static int64_t LeadingInteger(const wxString& text);
     // The whole text reads as a base-10 long.
     static bool IsLong(const wxString& text);
     // Every character is 0-9 (an empty text is true); with `allowSign` the

@@ -214,32 +214,7 @@ bool IntegerOp(char op, int64_t a, int64_t b, int64_t bits, int64_t& r)
 }
 } // namespace
 
-int64_t sqlLong::LeadingInteger(const wxString& text)
-{
-    size_t i = 0;
-    const size_t n = text.length();
-    while (i < n && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r' || text[i] == '\v' ||
-                     text[i] == '\f'))
-        ++i;
-    bool negative = false;
-    if (i < n && (text[i] == '+' || text[i] == '-'))
-        negative = text[i++] == '-';
-    uint64_t magnitude = 0;
-    const uint64_t limit = negative ? uint64_t(std::numeric_limits<int64_t>::max()) + 1
-                                    : uint64_t(std::numeric_limits<int64_t>::max());
-    for (; i < n && text[i] >= '0' && text[i] <= '9'; ++i)
-    {
-        const unsigned digit = static_cast<unsigned>(text[i].GetValue() - '0');
-        if (magnitude > (limit - digit) / 10)
-            magnitude = limit;
-        else
-            magnitude = magnitude * 10 + digit;
-    }
-    if (negative)
-        return magnitude == uint64_t(std::numeric_limits<int64_t>::max()) + 1 ? std::numeric_limits<int64_t>::min()
-                                                                              : -static_cast<int64_t>(magnitude);
-    return static_cast<int64_t>(magnitude);
-}
+int64_t sqlLong::LeadingInteger(const wxString& text) { return advString::LeadingInteger(text); }
 
 bool sqlLong::ReadInteger(const wxString& text, int64_t& value)
 {
