@@ -9,7 +9,9 @@
 #include <wx/filename.h>
 #include <wx/log.h>
 
+#include "advAppServices.h"
 #include "advAtomicFile.h"
+#include "advMessage.h"
 #include "advCharset.h"
 #include "advString.h"
 #include "advTools.h"
@@ -235,17 +237,22 @@ advConfig::advConfig(const wxString& localFilename, long style, LoadCapture* cap
     if (!advTools::Assert(!m_path.empty()))
         return; // no file named: nothing to read or write
     if (!wxFileName::FileExists(m_path))
-        wxLogWarning(L"advConfig::advConfig : fichier %s absent, valeurs par défaut", m_path);
+        advAppServices::ReportLine(
+            wxString::Format(L"advConfig::advConfig : fichier %s absent, valeurs par défaut", m_path),
+            advMESSAGE_WARNING);
     else if (!wxFile::Access(m_path, wxFile::read))
     {
-        wxLogWarning(L"advConfig::advConfig : fichier %s illisible, valeurs par défaut ; il ne sera pas modifié",
-                     m_path);
+        advAppServices::ReportLine(
+            wxString::Format(L"advConfig::advConfig : fichier %s illisible, valeurs par défaut ; il ne sera pas modifié",
+                             m_path),
+            advMESSAGE_WARNING);
         m_path.clear();
     }
     else if (log->count > 0)
-        wxLogWarning(L"advConfig::advConfig : fichier %s mal formé, valeurs par défaut pour ce qui n'a pu être lu "
-                     L"(%s)",
-                     m_path, log->first);
+        advAppServices::ReportLine(wxString::Format(L"advConfig::advConfig : fichier %s mal formé, valeurs par "
+                                                    L"défaut pour ce qui n'a pu être lu (%s)",
+                                                    m_path, log->first),
+                                   advMESSAGE_WARNING);
 }
 
 advConfig::~advConfig()
@@ -268,7 +275,7 @@ bool advConfig::Flush(bool)
     if (!advAtomicFile::Write(
             m_path, [this](wxOutputStream& out) { return Save(out, TextConv()); }, &error))
     {
-        wxLogError("%s", error);
+        advAppServices::ReportLine(error, advMESSAGE_ERROR);
         return false;
     }
     m_changed = false;

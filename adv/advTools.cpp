@@ -301,7 +301,27 @@ long advTools::GetAssertCount()
 
 wxString advTools::GetExecutablePath() { return wxStandardPaths::Get().GetExecutablePath(); }
 
-wxString advTools::GetDataPath() { return wxFileName(GetExecutablePath()).GetPath(); }
+namespace
+{
+std::mutex g_dataPathMutex;
+wxString g_dataPath;
+} // namespace
+
+wxString advTools::GetDataPath()
+{
+    {
+        std::lock_guard<std::mutex> lock(g_dataPathMutex);
+        if (!g_dataPath.empty())
+            return g_dataPath.Clone();
+    }
+    return wxFileName(GetExecutablePath()).GetPath();
+}
+
+void advTools::SetDataPath(const wxString& folder)
+{
+    std::lock_guard<std::mutex> lock(g_dataPathMutex);
+    g_dataPath = folder.Clone();
+}
 
 wxString advTools::GetUserDataPath()
 {

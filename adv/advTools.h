@@ -14,6 +14,7 @@
 #include <wx/gdicmn.h>
 #include <wx/string.h>
 
+class wxColour;
 class wxTextInputStream;
 class wxWindow;
 
@@ -39,9 +40,12 @@ public:
 
     // ---------------------------------------------------------------- Folders and names
 
-    // The program's data folder: the folder of the executable. Relative
-    // paths of the program resolve against it.
+    // The program's data folder: the folder of the executable, unless
+    // another was set. Relative paths of the program resolve against it.
     static wxString GetDataPath();
+    // Makes `folder` the data folder (an empty text: the executable's folder
+    // again), for an installation that keeps its data elsewhere and for tests.
+    static void SetDataPath(const wxString& folder);
     // The folder the program writes its own files to (temporary folders,
     // extracted archives): the data folder when it can be written, otherwise
     // the per-user data folder ($XDG_DATA_HOME/<application>), created when
@@ -169,6 +173,100 @@ public:
     // Every ',' read as '.', parsed in the C locale; `defaultValue` when the
     // text is not a number.
     static double ToDouble(const wxString& text, double defaultValue);
+    // The value formatted with the pattern (one real conversion, else "%g"),
+    // every ',' then replaced by '.'.
+    static wxString FormatDouble(const wxString& format, double value);
+    // The other text when one is empty; otherwise the one whose ToDouble
+    // (default 0) is smaller, the first on a tie.
+    static wxString MinNumericText(const wxString& first, const wxString& second);
+
+    // ---- Rounding (points, times in seconds) ----
+    // Each works on the magnitude, so that a negative value rounds like its
+    // opposite: half away from zero (-5.037 gives -5.04).
+
+    // Two decimals from the value truncated to thousandths; a value just
+    // below a half (12.3449999999) rounds like the half.
+    static double RoundHundredths(double value);
+    // The nearest whole number from the value truncated to thousandths.
+    static double RoundUnits(double value);
+    // floor(value x 100) / 100.
+    static double FloorHundredths(double value);
+
+    // ---- Integer arithmetic ----
+
+    // a to the power n by repeated multiplication; 1 when n <= 0.
+    static long Power(long a, int n);
+    static long Gcd(long a, long b);
+    // a x 254 / b and a x b / 254 (tenths of millimetres and pixels), a
+    // remainder of half the divisor or more rounded away from zero; 0 with
+    // an assertion for b = 0.
+    static long Scale254(long a, long b);
+    static long MulDiv254(long a, long b);
+
+    // ---- Knock-out tables ----
+
+    // b doubled until it is at least a (b must be positive).
+    static int NextPowerTimes(int a, int b);
+    // 1 + the number of halvings of NextPowerTimes(a, b) until it is no
+    // longer above b.
+    static int GetNbRounds(int a, int b);
+    // 1-based position of a seed in a table of 2^rounds positions: seed 1 at
+    // the top, seed 2 at the bottom, first-round pairs adding up to 2^rounds + 1.
+    static int GetSeedPosition(int seed, int rounds);
+    // "Finale" for the last round, else "1/<2^(last - round)> Finale".
+    static wxString GetRoundName(int round, int lastRound);
+
+    // ---- Column letters and cell references ----
+
+    // Upper-case letters of the 1-based column ("A" 1, "Z" 26, "AA" 27);
+    // empty when n <= 0.
+    static wxString GetColumnLetters(int n);
+    // The same into `letters`; false with an assertion when n <= 0.
+    static bool ToColumnLetters(int n, wxString& letters);
+    // The 1-based index of upper-case letters; other characters of the local
+    // 8-bit set add nothing but still count a place. False with an assertion
+    // for a character outside that set.
+    static bool ColumnLettersToIndex(const wxString& letters, int& index);
+    // Leading digits give the number (at least 1), the rest the column
+    // (ColumnLettersToIndex); false for a text not starting with a digit.
+    static bool ParseNumberLetters(const wxString& text, int& number, int& column);
+    // Lower-case letters of the 0-based column then row + 1 ("b12" is row
+    // 11, column 1).
+    static wxString GetCellReference(int row, int column);
+    // The corners joined by ".." ("a1..c3"); one reference when they are equal.
+    static wxString GetCellRangeReference(int row1, int column1, int row2, int column2);
+    // False with an assertion, and both outputs 0, when the text is not a
+    // reference.
+    static bool ParseCellReference(const wxString& text, int& row, int& column);
+    // One reference or two joined by ".."; false with an assertion, and all
+    // four outputs 0, when a part does not parse.
+    static bool ParseCellRange(const wxString& text, int& row1, int& column1, int& row2, int& column2);
+
+    // ---- Compact number codes in base64 digits ----
+
+    // Two digits of the value's remainder by 4096.
+    static wxString EncodeNumber2(int value);
+    // `out` receives the two digits and a zero byte.
+    static void EncodeNumber2(int value, char* out);
+    static int DecodeNumber2(const wxString& text);
+    // Six digits holding all 32 bits.
+    static wxString EncodeNumber6(int value);
+    // `out` receives the six digits and a zero byte.
+    static void EncodeNumber6(int value, char* out);
+    static int DecodeNumber6(const wxString& text);
+
+    // ---- Colours and alignment ----
+
+    // Each of red, green, blue: from + (to - from) x step / steps, alpha 255
+    // (window layer). steps <= 0 gives `to` with an assertion.
+    static void BlendColour(const wxColour& from, const wxColour& to, int step, int steps, wxColour& out);
+    // The blends at step and step + 1: one band of a gradient.
+    static void BlendColourPair(const wxColour& from, const wxColour& to, int step, int steps, wxColour& first,
+                                wxColour& second);
+    // wxALIGN_RIGHT, else wxALIGN_CENTER for a horizontal centre, else 0.
+    static int HorizontalAlignment(int flags);
+    // wxALIGN_BOTTOM, else wxALIGN_CENTER for a vertical centre, else 0.
+    static int VerticalAlignment(int flags);
 
     // ---------------------------------------------------------------- Display sizes
     // Window layer; the window may be null.
@@ -213,6 +311,21 @@ public:
     static wxString GetSHA1(const wxString& text);
     static wxString GetSHA256(const wxString& text);
     static wxString GetSHA512(const wxString& text);
+
+    // ---- Protected secrets (access and administrator codes) ----
+    // A stored secret is a salted slow hash, never the secret itself:
+    // "pbkdf2-sha256$<iterations>$<salt hex>$<hash hex>".
+
+    static constexpr int SECRET_ITERATIONS = 200000;
+    // A new hash of the secret with a fresh random salt; empty on failure.
+    static wxString MakeSecretHash(const wxString& secret, int iterations = SECRET_ITERATIONS);
+    // Whether the secret matches the stored hash (compared in constant time);
+    // false for anything that is not such a hash.
+    static bool CheckSecretHash(const wxString& secret, const wxString& stored);
+    // Whether the text carries the hash's scheme prefix.
+    static bool IsSecretHash(const wxString& stored);
+    // Equality of two texts whose time does not depend on where they differ.
+    static bool EqualConstantTime(const wxString& first, const wxString& second);
 
 private:
     static std::atomic<AssertHandler> s_handler;

@@ -3,13 +3,16 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
 #include <wx/txtstrm.h>
 
 #include "advCharset.h"
+#include "advString.h"
 #include "advTools.h"
 
 namespace
@@ -21,6 +24,47 @@ struct TextInputAccess : wxTextInputStream
     static bool IsLineEnd(wxTextInputStream& stream, wxChar c) { return (stream.*(&TextInputAccess::EatEOL))(c); }
 };
 
+// Lower-case hexadecimal digits of the bytes.
+std::string Hex(const unsigned char* data, size_t length)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string s;
+    s.reserve(length * 2);
+    for (size_t i = 0; i < length; ++i)
+    {
+        s += digits[data[i] >> 4];
+        s += digits[data[i] & 15];
+    }
+    return s;
+}
+
+bool FromHex(const wxString& text, std::vector<unsigned char>& out)
+{
+    const std::string s = text.ToStdString();
+    if (s.empty() || s.size() % 2)
+        return false;
+    out.clear();
+    for (size_t i = 0; i < s.size(); i += 2)
+    {
+        int v = 0;
+        for (size_t k = i; k < i + 2; ++k)
+        {
+            const char c = s[k];
+            v <<= 4;
+            if (c >= '0' && c <= '9')
+                v |= c - '0';
+            else if (c >= 'a' && c <= 'f')
+                v |= c - 'a' + 10;
+            else if (c >= 'A' && c <= 'F')
+                v |= c - 'A' + 10;
+            else
+                return false;
+        }
+        out.push_back(static_cast<unsigned char>(v));
+    }
+    return true;
+}
+
 wxString Digest(const wxString& text, const EVP_MD* md)
 {
     const std::string bytes = advCharset::ToCP1252(text, '?');
@@ -28,15 +72,21 @@ wxString Digest(const wxString& text, const EVP_MD* md)
     unsigned int length = 0;
     if (!advTools::Assert(EVP_Digest(bytes.data(), bytes.size(), out, &length, md, nullptr) == 1))
         return wxString();
-    static const char hex[] = "0123456789abcdef";
-    std::string s;
-    s.reserve(length * 2);
-    for (unsigned int i = 0; i < length; ++i)
-    {
-        s += hex[out[i] >> 4];
-        s += hex[out[i] & 15];
-    }
+    const std::string s = Hex(out, length);
     return wxString::FromAscii(s.c_str(), s.size());
+}
+
+// Protected secrets: "pbkdf2-sha256$<iterations>$<salt hex>$<hash hex>".
+constexpr const char* kSecretScheme = "pbkdf2-sha256";
+constexpr size_t kSaltBytes = 16;
+constexpr size_t kHashBytes = 32;
+
+bool DeriveKey(const wxString& secret, const unsigned char* salt, size_t saltLength, int iterations,
+               unsigned char* out, size_t outLength)
+{
+    const std::string bytes = advCharset::ToUTF8(secret);
+    return PKCS5_PBKDF2_HMAC(bytes.data(), static_cast<int>(bytes.size()), salt, static_cast<int>(saltLength),
+                             iterations, EVP_sha256(), static_cast<int>(outLength), out) == 1;
 }
 
 using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
@@ -124,6 +174,46 @@ wxString advTools::GetMD5(const wxString& text) { return Digest(text, EVP_md5())
 wxString advTools::GetSHA1(const wxString& text) { return Digest(text, EVP_sha1()); }
 wxString advTools::GetSHA256(const wxString& text) { return Digest(text, EVP_sha256()); }
 wxString advTools::GetSHA512(const wxString& text) { return Digest(text, EVP_sha512()); }
+
+// ---------------------------------------------------------------- Protected secrets
+
+wxString advTools::MakeSecretHash(const wxString& secret, int iterations)
+{
+    unsigned char salt[kSaltBytes];
+    unsigned char hash[kHashBytes];
+    if (iterations < 1 || RAND_bytes(salt, sizeof salt) != 1 ||
+        !DeriveKey(secret, salt, sizeof salt, iterations, hash, sizeof hash))
+        return wxString();
+    return wxString::Format("%s$%d$%s$%s", kSecretScheme, iterations, Hex(salt, sizeof salt), Hex(hash, sizeof hash));
+}
+
+bool advTools::IsSecretHash(const wxString& stored) { return stored.StartsWith(wxString(kSecretScheme) + "$"); }
+
+bool advTools::CheckSecretHash(const wxString& secret, const wxString& stored)
+{
+    wxArrayString parts;
+    advString::Split(parts, stored, '$');
+    if (parts.size() != 4 || parts[0] != kSecretScheme)
+        return false;
+    long iterations = 0;
+    if (!parts[1].ToLong(&iterations) || iterations < 1 || iterations > 100000000)
+        return false;
+    std::vector<unsigned char> salt, expected;
+    if (!FromHex(parts[2], salt) || !FromHex(parts[3], expected) || expected.size() > 64)
+        return false;
+    std::vector<unsigned char> actual(expected.size());
+    if (!DeriveKey(secret, salt.data(), salt.size(), static_cast<int>(iterations), actual.data(), actual.size()))
+        return false;
+    return CRYPTO_memcmp(actual.data(), expected.data(), expected.size()) == 0;
+}
+
+bool advTools::EqualConstantTime(const wxString& first, const wxString& second)
+{
+    const std::string a = advCharset::ToUTF8(first);
+    const std::string b = advCharset::ToUTF8(second);
+    // The lengths may show; the contents never do.
+    return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
+}
 
 // ---------------------------------------------------------------- Display arithmetic
 

@@ -13,7 +13,9 @@
 #include <wx/log.h>
 #include <wx/mstream.h>
 
+#include "advAppServices.h"
 #include "advAtomicFile.h"
+#include "advMessage.h"
 #include "advString.h"
 #include "advTools.h"
 
@@ -563,7 +565,12 @@ advXmlDocument::~advXmlDocument() = default;
 bool advXmlDocument::Load(const wxString& fileName, const wxString& encoding, int flags)
 {
     m_fileName = fileName;
-    return wxXmlDocument::Load(fileName, encoding, flags);
+    if (wxXmlDocument::Load(fileName, encoding, flags))
+        return true;
+    // A file that cannot be opened leaves the parser's document as it was:
+    // drop what an earlier load left, as a malformed file does.
+    delete DetachRoot();
+    return false;
 }
 
 bool advXmlDocument::Load(wxInputStream& stream, const wxString& encoding, int flags)
@@ -667,12 +674,14 @@ bool advXmlDocument::LoadAsAppSettings()
     }
     if (!ok)
     {
-        if (wxFileName::FileExists(path))
-            wxLogWarning(L"advXmlDocument::LoadAsAppSettings : fichier %s illisible ou mal formé, paramètres par "
-                         L"défaut",
-                         path);
-        else
-            wxLogWarning(L"advXmlDocument::LoadAsAppSettings : fichier %s absent, paramètres par défaut", path);
+        const wxString text =
+            wxFileName::FileExists(path)
+                ? wxString::Format(L"advXmlDocument::LoadAsAppSettings : fichier %s illisible ou mal formé, "
+                                   L"paramètres par défaut",
+                                   path)
+                : wxString::Format(L"advXmlDocument::LoadAsAppSettings : fichier %s absent, paramètres par défaut",
+                                   path);
+        advAppServices::ReportLine(text, advMESSAGE_WARNING);
     }
     return ok;
 }
@@ -683,7 +692,7 @@ bool advXmlDocument::SaveTo(const wxString& path, int indent) const
     if (!advAtomicFile::Write(
             path, [this, indent](wxOutputStream& out) { return Save(out, indent); }, &error))
     {
-        wxLogError("%s", error);
+        advAppServices::ReportLine(error, advMESSAGE_ERROR);
         return false;
     }
     return true;

@@ -1,5 +1,8 @@
 #include "luaAppConsole.h"
 
+#include <wx/log.h>
+
+#include "advAppServices.h"
 #include "advCharset.h"
 #include "advCircularBuffer.h"
 #include "advMessage.h"
@@ -398,7 +401,7 @@ bool luaAppConsole::NeedsReturn(const wxString& text)
 
 advMessage* luaAppConsole::GetMessage()
 {
-    return luaTools::GetMainSink();
+    return advAppServices::MessageMain();
 }
 
 void luaAppConsole::ReportError(int status)

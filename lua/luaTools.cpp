@@ -10,6 +10,7 @@
 #include <wx/filename.h>
 #include <wx/log.h>
 
+#include "advAppServices.h"
 #include "advCharset.h"
 #include "advCircularBuffer.h"
 #include "advMessage.h"
@@ -27,8 +28,6 @@ namespace
 {
 // Registry keys (addresses used as light userdata).
 const char kReaderBlockKey = 0;
-
-luaTools::MainSinkProvider g_mainSinkProvider = nullptr;
 
 using luaTools::PushGlobal;
 using luaTools::SetGlobalFromTop;
@@ -814,22 +813,10 @@ bool luaTools::ClearEnvTables(lua_State* state)
 
 // ---------------------------------------------------------------- reporting
 
-luaTools::MainSinkProvider luaTools::SetMainSinkProvider(MainSinkProvider provider)
-{
-    MainSinkProvider previous = g_mainSinkProvider;
-    g_mainSinkProvider = provider;
-    return previous;
-}
-
-advMessage* luaTools::GetMainSink()
-{
-    return g_mainSinkProvider ? g_mainSinkProvider() : nullptr;
-}
-
 void luaTools::_luaError(const wxString& text, advMessage* sink)
 {
     if (!sink)
-        sink = GetMainSink();
+        sink = advAppServices::MessageMain();
     if (!sink)
     {
         wxLogMessage("%s", text);

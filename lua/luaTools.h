@@ -249,14 +249,8 @@ bool NewEnvTable(lua_State* state, const luaKey& name);
 bool ClearEnvTables(lua_State* state);
 
 // ---------------------------------------------------------------- reporting
-// The application's main message sink, as the windowed program installs it
-// (none by default).
-using MainSinkProvider = advMessage* (*)();
-MainSinkProvider SetMainSinkProvider(MainSinkProvider provider);
-advMessage* GetMainSink();
-
 // Splits the text into lines and writes each as a plain line to the sink
-// (the main sink when none is given); without any sink the text goes to the
+// (the application's main sink when none is given); without any sink the text goes to the
 // window library's log.
 void _luaError(const wxString& text, advMessage* sink = nullptr);
 // The status line ("ERROR : LUA_ERRRUN", "ERROR : LUA_ERRMEM",

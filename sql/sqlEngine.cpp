@@ -5,10 +5,7 @@
 #include <string>
 #include <vector>
 
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
-#include <openssl/rand.h>
-
+#include "advAppServices.h"
 #include "advCharset.h"
 #include "advMessage.h"
 #include "advPrompt.h"
@@ -18,62 +15,9 @@
 
 namespace
 {
-std::atomic<sqlEngine::MainSinkProvider> g_mainSinkProvider{nullptr};
-
 std::mutex g_accessMutex;
 wxString g_accessSetting;
 
-constexpr const char* kAccessScheme = "pbkdf2-sha256";
-constexpr size_t kSaltBytes = 16;
-constexpr size_t kHashBytes = 32;
-
-std::string ToHex(const unsigned char* data, size_t length)
-{
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    out.reserve(length * 2);
-    for (size_t i = 0; i < length; ++i)
-    {
-        out += digits[data[i] >> 4];
-        out += digits[data[i] & 15];
-    }
-    return out;
-}
-
-bool FromHex(const wxString& text, std::vector<unsigned char>& out)
-{
-    const std::string s = text.ToStdString();
-    if (s.empty() || s.size() % 2)
-        return false;
-    out.clear();
-    for (size_t i = 0; i < s.size(); i += 2)
-    {
-        int v = 0;
-        for (size_t k = i; k < i + 2; ++k)
-        {
-            const char c = s[k];
-            v <<= 4;
-            if (c >= '0' && c <= '9')
-                v |= c - '0';
-            else if (c >= 'a' && c <= 'f')
-                v |= c - 'a' + 10;
-            else if (c >= 'A' && c <= 'F')
-                v |= c - 'A' + 10;
-            else
-                return false;
-        }
-        out.push_back(static_cast<unsigned char>(v));
-    }
-    return true;
-}
-
-bool DeriveKey(const wxString& code, const unsigned char* salt, size_t saltLength, int iterations,
-               unsigned char* out, size_t outLength)
-{
-    const std::string bytes = advCharset::ToUTF8(code);
-    return PKCS5_PBKDF2_HMAC(bytes.data(), static_cast<int>(bytes.size()), salt, static_cast<int>(saltLength),
-                             iterations, EVP_sha256(), static_cast<int>(outLength), out) == 1;
-}
 } // namespace
 
 sqlEngine::sqlEngine(const wxString& name, advMessage* sink) : m_name(name), m_message(sink) {}
@@ -130,15 +74,7 @@ void sqlEngine::Success(const wxString& text)
 
 advMessage* sqlEngine::GetMessage() const
 {
-    if (m_message)
-        return m_message;
-    const MainSinkProvider provider = g_mainSinkProvider.load();
-    return provider ? provider() : nullptr;
-}
-
-sqlEngine::MainSinkProvider sqlEngine::SetMainSinkProvider(MainSinkProvider provider)
-{
-    return g_mainSinkProvider.exchange(provider);
+    return m_message ? m_message : advAppServices::MessageMain();
 }
 
 // ---------------------------------------------------------------- defaults
@@ -262,7 +198,7 @@ bool sqlEngine::Login(const wxString& code)
         std::lock_guard<std::mutex> lock(g_accessMutex);
         setting = g_accessSetting;
     }
-    if (CheckAccessCode(code, setting))
+    if (advTools::CheckSecretHash(code, setting))
     {
         m_profileGroup = "ZDPL";
         return true;
@@ -275,35 +211,6 @@ void sqlEngine::SetAccessCodeSetting(const wxString& setting)
 {
     std::lock_guard<std::mutex> lock(g_accessMutex);
     g_accessSetting = setting.Clone();
-}
-
-wxString sqlEngine::MakeAccessCodeSetting(const wxString& code, int iterations)
-{
-    unsigned char salt[kSaltBytes];
-    unsigned char hash[kHashBytes];
-    if (iterations < 1 || RAND_bytes(salt, sizeof salt) != 1 ||
-        !DeriveKey(code, salt, sizeof salt, iterations, hash, sizeof hash))
-        return wxString();
-    return wxString::Format("%s$%d$%s$%s", kAccessScheme, iterations, ToHex(salt, sizeof salt),
-                            ToHex(hash, sizeof hash));
-}
-
-bool sqlEngine::CheckAccessCode(const wxString& code, const wxString& setting)
-{
-    wxArrayString parts;
-    advString::Split(parts, setting, '$');
-    if (parts.size() != 4 || parts[0] != kAccessScheme)
-        return false;
-    long iterations = 0;
-    if (!parts[1].ToLong(&iterations) || iterations < 1 || iterations > 100000000)
-        return false;
-    std::vector<unsigned char> salt, expected;
-    if (!FromHex(parts[2], salt) || !FromHex(parts[3], expected) || expected.size() > 64)
-        return false;
-    std::vector<unsigned char> actual(expected.size());
-    if (!DeriveKey(code, salt.data(), salt.size(), static_cast<int>(iterations), actual.data(), actual.size()))
-        return false;
-    return CRYPTO_memcmp(actual.data(), expected.data(), expected.size()) == 0;
 }
 
 // ---------------------------------------------------------------- identifiers

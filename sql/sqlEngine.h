@@ -199,10 +199,6 @@ public:
     int GetKind() const { return m_kind; }
     const wxString& GetName() const { return m_name; }
 
-    // The application's main message sink, asked for by engines without a
-    // sink of their own; installed by the application (none by default).
-    using MainSinkProvider = advMessage* (*)();
-    static MainSinkProvider SetMainSinkProvider(MainSinkProvider provider);
 
     // ----------------------------------------------------------------
     // Profile and login.
@@ -219,11 +215,6 @@ public:
     // application reads it from its settings and installs it here; an empty
     // or malformed setting refuses every code.
     static void SetAccessCodeSetting(const wxString& setting);
-    // A new setting for a code, with a fresh random salt.
-    static wxString MakeAccessCodeSetting(const wxString& code, int iterations = kAccessCodeIterations);
-    // Whether the code matches the setting (compared in constant time).
-    static bool CheckAccessCode(const wxString& code, const wxString& setting);
-    static constexpr int kAccessCodeIterations = 200000;
 
     // ----------------------------------------------------------------
     // Schema helpers.

@@ -7,6 +7,7 @@
 
 #include "advConfig.h"
 #include "advFileTestSupport.h"
+#include "testMessageLines.h"
 #include "testSupport.h"
 
 namespace
@@ -129,6 +130,15 @@ TEST(advConfig, MissingFileGivesDefaultsOneWarningAndNoFile)
         EXPECT_TRUE(config.Flush()); // nothing changed: nothing written
     }
     EXPECT_FALSE(wxFileName::FileExists(path));
+    // With the application's main sink the warning goes there, not to the log.
+    MessageLines sink;
+    TestAppServices app(&sink);
+    LogCounter log;
+    advConfig config(path);
+    EXPECT_EQ(log.warnings, 0);
+    ASSERT_EQ(sink.lines.size(), 1u);
+    EXPECT_EQ(sink.lines[0].second, advMESSAGE_WARNING);
+    EXPECT_TRUE(sink.lines[0].first.StartsWith("advConfig::advConfig : fichier ")) << sink.lines[0].first;
 }
 
 TEST(advConfig, MalformedFileGivesOneWarningAndKeepsWhatItCanRead)

@@ -115,13 +115,20 @@ std::string RawZip(const std::vector<std::pair<std::string, std::string>>& entri
 }
 } // namespace
 
-TEST(advToolsFolders, DataFolderIsTheExecutablesFolder)
+TEST(advToolsFolders, DataFolderIsTheExecutablesFolderUnlessSet)
 {
     EXPECT_EQ(advTools::GetDataPath(), wxFileName(advTools::GetExecutablePath()).GetPath());
     EXPECT_TRUE(wxFileName::DirExists(advTools::GetDataPath()));
     // The build folder is writable, so the program writes beside itself.
     EXPECT_EQ(advTools::GetUserDataPath(), advTools::GetDataPath());
     EXPECT_EQ(advTools::GetPlatformName(), "linux");
+    // Another data folder, then the executable's again.
+    Scratch other;
+    advTools::SetDataPath(other.Wx());
+    EXPECT_EQ(advTools::GetDataPath(), other.Wx());
+    EXPECT_EQ(advTools::GetUserDataPath(), other.Wx());
+    advTools::SetDataPath(wxString());
+    EXPECT_EQ(advTools::GetDataPath(), wxFileName(advTools::GetExecutablePath()).GetPath());
 }
 
 TEST(advToolsFolders, FileNames)

@@ -1,4 +1,4 @@
-// Base64, digests, the text cipher, line reading, display arithmetic,
+// Base64, digests, protected secrets, the text cipher, line reading, display arithmetic,
 // numbers and machine identity.
 #include <cstring>
 #include <vector>
@@ -116,6 +116,34 @@ TEST(advToolsCipher, RoundTripAndRefusals)
     EXPECT_EQ(advTools::DecryptText(tampered, kKey), "");
     EXPECT_EQ(advTools::DecryptText("bm90IGVub3VnaA==", kKey), "");
     EXPECT_EQ(asserts.Count(), 3);
+}
+
+TEST(advToolsSecrets, SaltedHashesAndTheirChecks)
+{
+    const wxString good = advTools::MakeSecretHash(L"s3cret-é", 10);
+    EXPECT_TRUE(good.StartsWith("pbkdf2-sha256$10$"));
+    EXPECT_FALSE(good.Contains(L"s3cret"));
+    EXPECT_TRUE(advTools::IsSecretHash(good));
+    EXPECT_NE(good, advTools::MakeSecretHash(L"s3cret-é", 10)); // a fresh salt every time
+    EXPECT_TRUE(advTools::CheckSecretHash(L"s3cret-é", good));
+    EXPECT_FALSE(advTools::CheckSecretHash(L"S3cret-é", good)); // case-sensitive
+    EXPECT_FALSE(advTools::CheckSecretHash("", good));
+
+    // Anything that is not a well-formed hash refuses every secret.
+    const wxString malformed[] = {"", "code", "pbkdf2-sha256$10$zz$00", "md5$10$00$00", good + "$x",
+                                  "pbkdf2-sha256$0$00$00"};
+    for (const wxString& s : malformed)
+    {
+        EXPECT_FALSE(advTools::CheckSecretHash("code", s)) << s;
+        EXPECT_FALSE(advTools::CheckSecretHash(s, s)) << s;
+    }
+    EXPECT_FALSE(advTools::IsSecretHash("code"));
+    EXPECT_TRUE(advTools::MakeSecretHash("x", 0).empty());
+
+    EXPECT_TRUE(advTools::EqualConstantTime(L"abé", L"abé"));
+    EXPECT_FALSE(advTools::EqualConstantTime("ab", "abc"));
+    EXPECT_FALSE(advTools::EqualConstantTime("abd", "abc"));
+    EXPECT_TRUE(advTools::EqualConstantTime("", ""));
 }
 
 TEST(advToolsLines, LineEndsAndStreamEnd)

@@ -7,6 +7,7 @@
 #include "advFileTestSupport.h"
 #include "advTools.h"
 #include "advXmlDocument.h"
+#include "testMessageLines.h"
 #include "testSupport.h"
 
 namespace
@@ -307,7 +308,10 @@ TEST(advXmlDocumentFiles, FailedLoadsLeaveNoRootAndKeepTheName)
     EXPECT_EQ(doc.GetMainAttribute("option", "trace", "0"), "0");
     EXPECT_FALSE(doc.SaveFile()); // nothing to write: the broken file stays as it was
     EXPECT_EQ(ReadText(bad), "<main><option></main>");
+    ASSERT_TRUE(WriteText(dir.File("good.xml"), "<main/>"));
+    ASSERT_TRUE(doc.Load(dir.File("good.xml")));
     EXPECT_FALSE(doc.Load(dir.File("missing.xml")));
+    EXPECT_EQ(doc.GetRoot(), nullptr); // nothing left of the earlier file
     EXPECT_EQ(doc.GetFileName(), dir.File("missing.xml"));
     EXPECT_FALSE(doc.LoadFromString("<a>"));
     EXPECT_EQ(doc.GetFileName(), dir.File("missing.xml"));
@@ -367,6 +371,17 @@ TEST(advXmlDocumentSettingsFile, MissingOrMalformedGivesDefaultsAndOneWarning)
         EXPECT_EQ(doc.GetRoot(), nullptr);
         EXPECT_EQ(doc.GetMainAttribute("option", "trace", "0"), "0");
     }
+    // With the application's main sink the warning goes there, not to the log.
+    AppSettingsName::Remove();
+    MessageLines sink;
+    TestAppServices app(&sink);
+    advXmlDocument doc;
+    LogCounter log;
+    EXPECT_FALSE(doc.LoadAsAppSettings());
+    EXPECT_EQ(log.warnings, 0);
+    ASSERT_EQ(sink.lines.size(), 1u);
+    EXPECT_EQ(sink.lines[0].second, advMESSAGE_WARNING);
+    EXPECT_TRUE(sink.lines[0].first.Contains("absent")) << sink.lines[0].first;
 }
 
 TEST(advXmlDocumentSettingsFile, SaveAndLoadRoundTrip)

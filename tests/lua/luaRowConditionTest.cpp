@@ -91,19 +91,8 @@ wxString Ids(const sqlTable& t)
 class RowConditionTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        luaRowCondition::Install();
-        s_main = &sink;
-        m_previous = luaTools::SetMainSinkProvider(&RowConditionTest::MainSink);
-    }
-    void TearDown() override
-    {
-        luaTools::SetMainSinkProvider(m_previous);
-        s_main = nullptr;
-        luaRowCondition::Install();
-    }
-    static advMessage* MainSink() { return s_main; }
+    void SetUp() override { luaRowCondition::Install(); }
+    void TearDown() override { luaRowCondition::Install(); }
 
     // Reported errors: each report starts with a line "ERROR ...".
     int Errors() const
@@ -115,10 +104,8 @@ protected:
     }
 
     RecordingSink sink;
-    static RecordingSink* s_main;
-    luaTools::MainSinkProvider m_previous = nullptr;
+    TestAppServices app{&sink};
 };
-RecordingSink* RowConditionTest::s_main = nullptr;
 } // namespace
 
 // ---------------------------------------------------------------- Filter

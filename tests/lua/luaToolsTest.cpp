@@ -31,19 +31,9 @@ using State = std::unique_ptr<lua_State, StateCloser>;
 class LuaToolsTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { m_previous = luaTools::SetMainSinkProvider(&LuaToolsTest::MainSink); }
-    void TearDown() override
-    {
-        luaTools::SetMainSinkProvider(m_previous);
-        s_main = nullptr;
-    }
-    static advMessage* MainSink() { return s_main; }
-
     RecordingSink sink;
-    static RecordingSink* s_main;
-    luaTools::MainSinkProvider m_previous = nullptr;
+    TestAppServices app{nullptr};
 };
-RecordingSink* LuaToolsTest::s_main = nullptr;
 
 const luaL_Reg kTwice[] = {{"Twice", Twice}, {nullptr, nullptr}};
 } // namespace
@@ -128,7 +118,7 @@ TEST_F(LuaToolsTest, NewStateCarriesTheConstantTablesAndNoWindowLibrary)
 
 TEST_F(LuaToolsTest, InstalledLibrariesAreOpenedAndTheirErrorsReported)
 {
-    s_main = &sink;
+    app.mainSink = &sink;
     auto opener = [](lua_State* state) {
         static const luaL_Reg functions[] = {{"Twice", Twice}, {nullptr, nullptr}};
         luaTools::RegisterLibrary(state, "ranking", "metatable_ranking", functions);
@@ -755,7 +745,7 @@ TEST_F(LuaToolsTest, ReportErrorWritesTheStatusLineThenTheMessageLines)
 
 TEST_F(LuaToolsTest, WithoutASinkReportsGoToTheMainSink)
 {
-    s_main = &sink;
+    app.mainSink = &sink;
     State state(luaTools::NewState());
     EXPECT_FALSE(luaTools::DoString(state.get(), "error('to main')"));
     ASSERT_GE(sink.lines.size(), 3u);
@@ -777,7 +767,7 @@ TEST_F(LuaToolsTest, WithoutASinkReportsGoToTheMainSink)
 
 TEST_F(LuaToolsTest, TheDebugHookWritesTheCallStack)
 {
-    s_main = &sink;
+    app.mainSink = &sink;
     State state(luaTools::NewState(1000, true));
     EXPECT_TRUE(luaTools::DoString(state.get(), "function Named() end\nNamed()", "hooked"));
     bool named = false;

@@ -114,14 +114,14 @@ TEST(sqlEngineMessages, WithoutSinkErrorsAndWarningsBecomeBoxes)
 
 TEST(sqlEngineMessages, TheMainSinkServesEnginesWithoutOne)
 {
-    static MessageLines mainSink;
-    mainSink.lines.clear();
-    const auto previous = sqlEngine::SetMainSinkProvider([]() -> advMessage* { return &mainSink; });
+    MessageLines mainSink;
     RecordingPrompt prompt;
-    sqlSQLite engine("e", true);
-    engine.Error("x");
-    engine.Info("i");
-    sqlEngine::SetMainSinkProvider(previous);
+    {
+        TestAppServices app(&mainSink);
+        sqlSQLite engine("e", true);
+        engine.Error("x");
+        engine.Info("i");
+    }
     EXPECT_TRUE(prompt.entries.empty());
     ASSERT_EQ(mainSink.lines.size(), 2u);
     EXPECT_EQ(mainSink.lines[0], std::make_pair(wxString("x"), int(advMESSAGE_ERROR)));
@@ -148,11 +148,11 @@ public:
 
 TEST(sqlEngineProfile, LoginChecksTheSaltedHashOfTheCode)
 {
-    const wxString setting = sqlEngine::MakeAccessCodeSetting(L"s3cret-é", 1000);
+    const wxString setting = advTools::MakeSecretHash(L"s3cret-é", 1000);
     EXPECT_TRUE(setting.StartsWith("pbkdf2-sha256$1000$"));
     EXPECT_FALSE(setting.Contains(L"s3cret"));
     // A fresh salt every time.
-    EXPECT_NE(setting, sqlEngine::MakeAccessCodeSetting(L"s3cret-é", 1000));
+    EXPECT_NE(setting, advTools::MakeSecretHash(L"s3cret-é", 1000));
     sqlEngine::SetAccessCodeSetting(setting);
 
     ProfileEngine engine;
@@ -172,15 +172,15 @@ TEST(sqlEngineProfile, LoginChecksTheSaltedHashOfTheCode)
     sqlEngine::SetAccessCodeSetting(wxString());
 }
 
-TEST(sqlEngineProfile, MalformedOrMissingSettingsRefuseEveryCode)
+TEST(sqlEngineProfile, WithoutSettingEveryCodeIsRefused)
 {
-    const wxString good = sqlEngine::MakeAccessCodeSetting("code", 10);
-    const wxString settings[] = {"", "code", "pbkdf2-sha256$10$zz$00", "md5$10$00$00", good + "$x",
-                                 "pbkdf2-sha256$0$00$00"};
-    for (const wxString& s : settings)
-        EXPECT_FALSE(sqlEngine::CheckAccessCode("code", s)) << s;
-    EXPECT_TRUE(sqlEngine::CheckAccessCode("code", good));
-    EXPECT_FALSE(sqlEngine::CheckAccessCode("", good));
+    sqlEngine::SetAccessCodeSetting(wxString());
+    ProfileEngine engine;
+    EXPECT_FALSE(engine.Login(""));
+    EXPECT_FALSE(engine.Login("code"));
+    sqlEngine::SetAccessCodeSetting("code"); // a clear value is no setting
+    EXPECT_FALSE(engine.Login("code"));
+    sqlEngine::SetAccessCodeSetting(wxString());
 }
 
 TEST(sqlEngineProfile, CloneAndIdentityInsert)

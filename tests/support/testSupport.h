@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "advAppServices.h"
 #include "advPrompt.h"
 #include "advTools.h"
 #include "testTempFolder.h"
@@ -38,6 +39,28 @@ public:
 
 private:
     advPrompt* m_previous = nullptr;
+};
+
+// Stands in for the running application for its lifetime: a main message
+// sink, trace flags, and the keys of the notifications handed to the relay.
+class TestAppServices : public advAppServices
+{
+public:
+    explicit TestAppServices(advMessage* sink = nullptr) : mainSink(sink) { m_previous = Install(this); }
+    ~TestAppServices() override { Install(m_previous); }
+    TestAppServices(const TestAppServices&) = delete;
+    TestAppServices& operator=(const TestAppServices&) = delete;
+
+    advMessage* GetMainMessageSink() override { return mainSink; }
+    int GetTraceFlags() const override { return trace; }
+    void RelayNotification(const wxString& key, luaTable*) override { relayed.push_back(key); }
+
+    advMessage* mainSink;
+    int trace = 0;
+    std::vector<wxString> relayed;
+
+private:
+    advAppServices* m_previous = nullptr;
 };
 
 // Counts failed consistency checks for its lifetime.
