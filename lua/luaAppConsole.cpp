@@ -104,6 +104,10 @@ bool luaAppConsole::Close()
     lua_sethook(m_state, nullptr, 0, 0);
     lua_close(m_state);
     m_state = nullptr;
+    // The references named functions of the state just closed; in a new
+    // state the same numbers would name others.
+    m_notifyBindings.clear();
+    m_notifyFirst.clear();
     return true;
 }
 
@@ -187,15 +191,18 @@ void luaAppConsole::DeleteAll()
 
 // ---------------------------------------------------------------- running code
 
-bool luaAppConsole::CallMain(luaTable* arguments, luaTable* reply)
+bool luaAppConsole::CallMain(luaTable* arguments, luaTable* reply, const wxString* key)
 {
     const int base = lua_gettop(m_state) - 1;
-    lua_checkstack(m_state, 2);
+    lua_checkstack(m_state, 3);
+    if (key)
+        luaText::Push(m_state, *key);
     lua_newtable(m_state);
     if (arguments)
         arguments->CopyToStack(m_state, -1, 1);
-    advTools::Assert(lua_gettop(m_state) == base + 2);
-    if (!luaTools::Call(m_state, 1, LUA_MULTRET, GetMessage()))
+    const int count = key ? 2 : 1;
+    advTools::Assert(lua_gettop(m_state) == base + 1 + count);
+    if (!luaTools::Call(m_state, count, LUA_MULTRET, GetMessage()))
         return false;
     if (reply && lua_gettop(m_state) > base && lua_istable(m_state, base + 1))
         reply->CopyFromStack(m_state, base + 1, 0);

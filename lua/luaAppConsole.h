@@ -11,9 +11,13 @@
 #pragma once
 
 #include <map>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include <lua.hpp>
 #include <wx/arrstr.h>
+#include <wx/hashmap.h>
 #include <wx/object.h>
 #include <wx/string.h>
 
@@ -94,6 +98,22 @@ public:
     // True when the text holds no "return ", or when its first "return "
     // ends a longer word.
     static bool NeedsReturn(const wxString& text);
+
+    // ---------------------------------------------------------------- notifications
+    // The script's subscriptions to bus notifications: one row per binding,
+    // a key ("<bib_time>", or "<*>" for every key) and a registry reference
+    // of the function (-1 when none was given). A key may be bound several
+    // times; the function bound first is the one called. Closing the state
+    // removes them with the functions they named.
+    // Adds a row and returns its index.
+    int BindNotify(const wxString& key, int function);
+    // The function bound to the key, else the one bound to "<*>", else -1.
+    int FindNotifyBinding(const wxString& key) const;
+    // Calls the bound function with the key and a copy of the payload (copy
+    // mode 1: the script cannot change the sender's record); a table it
+    // returns is copied into the reply (mode 0). True when it ran without a
+    // Lua error (errors are reported to this instance's sink).
+    bool CallNotify(int function, const wxString& key, luaTable* payload, luaTable* reply);
 
     // ---------------------------------------------------------------- reporting
     // The sink of this instance's messages (the application's main sink).
@@ -196,9 +216,10 @@ protected:
     int m_id = 0;
 
 private:
-    // Runs the function on top with one table copied from `arguments` (copy
-    // mode 1); copies a returned table into `reply`.
-    bool CallMain(luaTable* arguments, luaTable* reply);
+    // Runs the function on top with the key (when given) and one table
+    // copied from `arguments` (copy mode 1); copies a returned table into
+    // `reply`. The function and everything above it are gone afterwards.
+    bool CallMain(luaTable* arguments, luaTable* reply, const wxString* key = nullptr);
     // Pushes the global function main; false (reported) without one.
     bool PushMain();
     bool HasState() const;
@@ -213,6 +234,9 @@ private:
         lua_pop(m_state, 1);
         return value;
     }
+
+    std::vector<std::pair<wxString, int>> m_notifyBindings;
+    std::unordered_map<wxString, int, wxStringHash, wxStringEqual> m_notifyFirst; // key -> first function
 
     static std::map<lua_State*, luaAppConsole*>& Registry();
     static int s_lastId;
