@@ -1,6 +1,8 @@
 // The prompt service of the windowed program: real dialogs, always shown on
-// the main thread. A worker thread that asks posts its question to the main
-// thread and waits for the answer.
+// the main thread, over the application's most recent frame. A worker thread
+// that asks queues its question on the application and waits for the answer
+// (advApp::AskOnMainThread); without an application, or once it stops, the
+// worker gets wxCANCEL (-1 for a choice).
 #pragma once
 
 #include "advPrompt.h"

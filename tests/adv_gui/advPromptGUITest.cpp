@@ -1,13 +1,12 @@
 #include <atomic>
-#include <chrono>
 #include <thread>
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
-#include <wx/evtloop.h>
 #include <wx/thread.h>
 
 #include "advPromptGUI.h"
+#include "testApp.h"
 
 namespace
 {
@@ -32,21 +31,6 @@ protected:
         return static_cast<int>(choices.size()) - 1;
     }
 };
-
-// Runs the main loop until `done` or a time limit.
-void PumpUntil(const std::atomic<bool>& done)
-{
-    wxEventLoop loop;
-    wxEventLoopActivator active(&loop);
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!done && std::chrono::steady_clock::now() < limit)
-    {
-        while (loop.Pending())
-            loop.Dispatch();
-        wxTheApp->ProcessPendingEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-}
 } // namespace
 
 TEST(advPromptGUI, QuestionsFromWorkersAreShownOnTheMainThread)
@@ -64,7 +48,7 @@ TEST(advPromptGUI, QuestionsFromWorkersAreShownOnTheMainThread)
         choice = advPrompt::SingleChoice("Lequel ?", "Choix", list);
         done = true;
     });
-    PumpUntil(done);
+    EXPECT_TRUE(PumpUntil([&] { return done.load(); }));
     worker.join();
     advPrompt::Set(previous);
 

@@ -5,19 +5,29 @@
 #include <string>
 
 #include <gtest/gtest.h>
-#include <wx/app.h>
 #include <wx/init.h>
 #include <wx/log.h>
 
-class TestApp : public wxApp
-{
-public:
-    bool OnInit() override { return true; }
-};
+#include "testApp.h"
+
 wxIMPLEMENT_APP_NO_MAIN(TestApp);
+
+bool TestApp::OnInit() { return IsAppProbe() ? ProbeInit(*this) : advApp::OnInit(); }
+
+int TestApp::OnRun() { return IsAppProbe() ? 0 : advApp::OnRun(); }
+
+int TestApp::OnExit()
+{
+    const int code = advApp::OnExit();
+    if (IsAppProbe())
+        ProbeExit(*this);
+    return code;
+}
 
 int main(int argc, char** argv)
 {
+    if (argc > 1 && std::string(argv[1]) == "--app-probe")
+        return RunAppProbe(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display)
