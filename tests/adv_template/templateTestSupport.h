@@ -10,6 +10,7 @@
 #include "advTemplateWindows.h"
 #include "luaTools.h"
 #include "testMessageLines.h"
+#include "testSupport.h"
 
 class FakeWindow : public wxEvtHandler
 {
@@ -55,16 +56,7 @@ private:
 class MainSinkLines : public MessageLines
 {
 public:
-    MainSinkLines()
-    {
-        s_current = this;
-        m_previous = luaTools::SetMainSinkProvider([]() -> advMessage* { return s_current; });
-    }
-    ~MainSinkLines() override
-    {
-        luaTools::SetMainSinkProvider(m_previous);
-        s_current = nullptr;
-    }
+    MainSinkLines() = default;
     MainSinkLines(const MainSinkLines&) = delete;
     MainSinkLines& operator=(const MainSinkLines&) = delete;
 
@@ -77,6 +69,5 @@ public:
     }
 
 private:
-    static inline MainSinkLines* s_current = nullptr;
-    luaTools::MainSinkProvider m_previous = nullptr;
+    TestAppServices m_app{this};
 };
