@@ -613,7 +613,8 @@ bool advXmlDocument::Save(wxOutputStream& stream, int indentstep) const
     const int state = top ? CheckTree(top, why) : 0;
     if (state < 0)
     {
-        wxLogError(L"advXmlDocument::Save : %s, enregistrement refusé", why);
+        advAppServices::ReportLine(wxString::Format(L"advXmlDocument::Save : %s, enregistrement refusé", why),
+                                   advMESSAGE_ERROR);
         return false;
     }
     if (state == 0)
