@@ -283,7 +283,7 @@ TEST_F(LuaToolsTest, RestrictedStateAttacksEndWithinTheirLimits)
 
 TEST_F(LuaToolsTest, RestrictedStateTracesAFewLinesPerEvaluation)
 {
-    s_main = &sink;
+    app.mainSink = &sink;
     luaTools::RestrictedLimits limits;
     limits.traceLines = 5;
     State state(luaTools::NewRestrictedState(limits));
