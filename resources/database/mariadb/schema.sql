@@ -537,6 +537,7 @@ CREATE TABLE `Resultat_Chrono` (
   `Seq` INT(11) NOT NULL,
   `Id` INT(11) NULL,
   `Dossard` CHAR(8) NULL,
+  `Dossard_anc` CHAR(8) NULL,
   `Heure` INT(11) NULL,
   `Origine` CHAR(1) NULL,
   `Tag` CHAR(30) NULL,

@@ -537,6 +537,7 @@ CREATE TABLE Resultat_Chrono (
   Seq INT NOT NULL,
   Id INT NULL,
   Dossard CHAR(8) NULL,
+  Dossard_anc CHAR(8) NULL,
   Heure INT NULL,
   Origine CHAR(1) NULL,
   Tag CHAR(30) NULL,
