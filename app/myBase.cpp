@@ -251,35 +251,6 @@ void myBase::MessageErreur(const wxString& text)
     advPrompt::Box(text, "Erreur", wxOK | wxICON_ERROR);
 }
 
-// ---------------------------------------------------------------- look-ups
-
-bool myBase::LoadDiscipline(const wxString& activity, const wxString& entity, const wxString& season,
-                            const wxString& code, bool asTable)
-{
-    sqlTable* table = GetTable("Discipline");
-    if (!table || !m_engine)
-        return false;
-    sqlRecord* record = table->GetRecord();
-    const wxString sql = "Select * From Discipline Where Code_activite = " + sqlChar::Quote(activity) +
-                         " And Code_entite = " + sqlChar::Quote(entity) + " And Code_saison = " +
-                         sqlChar::Quote(season) + " And Code = " + sqlChar::Quote(code);
-    if (asTable)
-        table->RemoveAllRows();
-    const bool found = m_engine->Select(sql, record);
-    if (!found)
-        record->SetNull(-1, true);
-    if (asTable)
-        table->AddRow(record);
-    return found;
-}
-
-wxString myBase::GetFormatChronoActivite(const wxString& activity)
-{
-    if (activity == "FOND" || activity == "ROL" || activity == "CN" || activity == "BIATH")
-        return "[P100]%-1h%-1m%2s.%1f";
-    return "[P10]%-1h%-1m%2s.%2f";
-}
-
 // ---------------------------------------------------------------- column helpers
 
 bool myBase::AddColumnCodeEpreuve(sqlTable* competitors, sqlTable* races, sqlTable* categories)

@@ -10,13 +10,19 @@
 // owns its tables.
 #pragma once
 
+#include <initializer_list>
+#include <vector>
+
 #include <wx/string.h>
 
 #include "sqlBase.h"
 
+class advMessage;
+class advXmlDocument;
 class sqlEngine;
 class sqlRecord;
 class sqlTable;
+class wxXmlNode;
 
 class myBase : public sqlBase
 {
@@ -96,17 +102,302 @@ public:
     const wxString& GetBaseTelechargement() const { return m_baseTelechargement; }
     void SetBaseTelechargement(const wxString& address) { m_baseTelechargement = address; }
 
-    // ---------------------------------------------------------------- Look-ups
-    // What the schema read and the column helpers use.
+    // ---------------------------------------------------------------- Table accessors (myBaseAccessors.cpp)
+    //
+    // Each fills the in-memory table of its name with the rows of one select
+    // (the table object stays, its rows are replaced) and returns it; null,
+    // with no query, when the base has no such table or no engine. A race,
+    // run or intermediate code of 0 or below, and an empty competitor code
+    // or bib, mean all of them. The accessors said to copy the first row
+    // copy row 0 into the table's record when rows came; otherwise the
+    // record keeps what it held. The ...Epreuve forms take a race record
+    // (Code_activite, Code_entite, Code_saison, Code_grille_categorie).
 
-    // The Discipline row of (activity, entity, season, code) read into the
-    // record of table Discipline (asTable: also appended to the emptied
-    // table, an empty row when none). True when a row was read.
+    // Event, races, runs (first row to record).
+    sqlTable* LoadEvenement(int event);
+    sqlTable* LoadEpreuve(int event, int race);
+    sqlTable* LoadEpreuveAlpine(int event, int race);
+    sqlTable* LoadEpreuveAlpineManche(int event, int race, int run);
+    // Into the target (first row to its record), else Epreuve_Alpine_Manche_Ouvreur.
+    sqlTable* LoadEpreuveAlpineMancheOuvreur(int event, int race, int run, sqlTable* target = nullptr);
+    sqlTable* LoadEpreuveNordique(int event, int race);
+    sqlTable* LoadEpreuveTransfert(int event);
+    sqlTable* LoadGestionEpreuve(int event);
+    // No record copy from here on.
+    sqlTable* LoadEpreuveEvenementChallenge(int event);
+    sqlTable* LoadEpreuveIntervenantFonction(int event, int race);
+    sqlTable* LoadEvenementChallenge(int event);
+    sqlTable* LoadEvenementMatrice(int event);
+    sqlTable* LoadEvenementParametre(int event, int race);
+    // The functions, officials and their addresses named by the event's
+    // Epreuve_Intervenant_Fonction rows; a negative race means every race
+    // (0 is a race like the others).
+    sqlTable* LoadFonction(int event, int race);
+    sqlTable* LoadIntervenant(int event, int race);
+    sqlTable* LoadIntervenantAdresse(int event, int race);
+    // Any per-race table by name; the ...Manche form orders by Code_manche,
+    // else Ordre, when the table has the column (and reports a table the
+    // base lacks).
+    sqlTable* LoadTableEpreuve(const wxString& name, int event, int race);
+    sqlTable* LoadTableEpreuveManche(const wxString& name, int event, int race);
+
+    // Results of an event; the ...Into forms fill the given table.
+    // `extra`: a condition the program itself writes (" And ..."), never data.
+    sqlTable* LoadResultat(int event, const wxString& extra = wxString());
+    sqlTable* LoadResultatInto(sqlTable* target, int event, const wxString& extra = wxString());
+    sqlTable* LoadResultatAdresse(int event, const wxString& competitor = wxString()); // first row to record
+    sqlTable* LoadResultatAdresseInto(sqlTable* target, int event, const wxString& competitor = wxString());
+    sqlTable* LoadResultatManche(int event, int run, const wxString& competitor = wxString());
+    sqlTable* LoadResultatMancheInto(sqlTable* target, int event, int run, const wxString& competitor = wxString());
+    sqlTable* LoadResultatInter(int event, int run, int inter, const wxString& competitor = wxString());
+    sqlTable* LoadResultatInterInto(sqlTable* target, int event, int run, int inter,
+                                    const wxString& competitor = wxString());
+    sqlTable* LoadResultatSaut(int event, int run, const wxString& competitor = wxString());
+    sqlTable* LoadResultatSautInto(sqlTable* target, int event, int run, const wxString& competitor = wxString());
+    // The timing records with a bib: that bib, or any bib when it is empty.
+    sqlTable* LoadResultatChrono(int event, int run, const wxString& bib = wxString());
+    sqlTable* LoadResultatChronoInto(sqlTable* target, int event, int run, const wxString& bib = wxString());
+    // The records of one bib number and its laps (12, 12A, 12B; not 120).
+    sqlTable* LoadResultatChronoDossard(int event, int run, int bib);
+    sqlTable* LoadResultatParallele(int event, int tour, int niveau, int sequence);
+    sqlTable* LoadResultatDuel(int event, int race, int tour, int duel, int lane, int run);
+    sqlTable* LoadResultatDuelClt(int event, int race, int tour, int duel, int run, int rank);
+    sqlTable* LoadResultatDuelCouloirs(int event, int race, int tour, int duel, int run);
+    // Each list: empty = all, one value = that one, two = the range between
+    // them (both included), more = that set.
+    sqlTable* LoadResultatDuelSelection(int event, int race, const std::vector<int>& tours,
+                                        const std::vector<int>& duels, int run, const std::vector<int>& ranks);
+
+    // Reference tables.
+    sqlTable* LoadActivite(bool all);
+    sqlTable* LoadEntite(bool restricted);
+    sqlTable* LoadSexe(bool restricted);
+    sqlTable* LoadCategorie(const wxString& activity, const wxString& entity, const wxString& season,
+                            const wxString& grid);
+    sqlTable* LoadCategorieEpreuve(const sqlRecord& race);
+    // The base categories (Type C) and the groupings (Type R), in tables of
+    // their own made on first use.
+    sqlTable* LoadCategorieBase(const wxString& activity, const wxString& entity, const wxString& season,
+                                const wxString& grid);
+    sqlTable* LoadCategorieBaseEpreuve(const sqlRecord& race);
+    sqlTable* LoadCategorieRegroupement(const wxString& activity, const wxString& entity, const wxString& season,
+                                        const wxString& grid);
+    sqlTable* LoadCategorieRegroupementEpreuve(const sqlRecord& race);
+    sqlTable* LoadCategorieCoureur();
+    // `origin` not empty: only the rows of the federations, the ski-school
+    // network, the placeholder xxx and that origin.
+    sqlTable* LoadTableDiscipline(const wxString& activity, const wxString& entity, const wxString& season,
+                                  const wxString& origin);
+    sqlTable* LoadTableDisciplineEpreuve(const sqlRecord& race);
+    sqlTable* LoadGrilleCategorie(const wxString& activity, const wxString& entity, const wxString& season,
+                                  const wxString& origin);
+    sqlTable* LoadGrilleCategorieEpreuve(const sqlRecord& race);
+    sqlTable* LoadNiveau(const wxString& activity, const wxString& entity, const wxString& season,
+                         const wxString& origin);
+    sqlTable* LoadNiveauEpreuve(const sqlRecord& race);
+    sqlTable* LoadRegroupement(const wxString& activity, const wxString& entity, const wxString& season,
+                               const wxString& origin);
+    sqlTable* LoadRegroupementEpreuve(const sqlRecord& race);
+    sqlTable* LoadPlaceValeur(const wxString& activity, const wxString& entity, const wxString& season,
+                              const wxString& grid);
+    // The medal thresholds of a discipline; labels "Or [Gold]" split into
+    // Libelle and Info.
+    sqlTable* LoadMedaille(const wxString& discipline, const wxString& season);
+    sqlTable* LoadClubComite(const wxString& committee);
+    sqlTable* LoadComite();
+    sqlTable* LoadNation();
+    // The ski schools; an empty table is first seeded from the instructors.
+    sqlTable* LoadQrx();
+    sqlTable* LoadStation();
+    sqlTable* LoadTablePiste(int number, const wxString& activity);
+    sqlTable* LoadPisteStation(const wxString& station, const wxString& activity);
+    sqlTable* LoadTremplin();
+    sqlTable* LoadTremplinCompensation(const wxString& hill);
+
+    // Choice tables, in memory only, made on first use.
+    sqlTable* GetTableConfirmation();
+    sqlTable* GetTableStyleFond();
+    // From the officials list of "./res/res.xml" that admits the loaded race.
+    sqlTable* GetTableOfficiel();
+    // From "root/chrono_homologation_fis" of "./res/res.xml".
+    sqlTable* GetTableHomologationChrono();
+
+    // The loaded ticket bundle (record of Evenement_TicketCourse) has no
+    // number above 0.
+    bool IsTicketCourseSansLiasse() const;
+
+    // ---- Single rows, race codes and scalars (myBaseLookups.cpp) ----
+    //
+    // A row look-up reads one row into the record of its table (every field
+    // null when none) and answers whether a row was read. With asTable the
+    // record is also appended to the table, emptied first (GetListe and
+    // GetNiveau append without emptying); an all-null row when none was
+    // read.
+
+    bool GetCategorie(const wxString& activity, const wxString& entity, const wxString& season,
+                      const wxString& grid, const wxString& code);
+    bool GetCategorieEpreuve(const sqlRecord& race);
+    bool GetClassementCoureur(const wxString& code, const wxString& type, int list, bool asTable = false);
+    bool LoadClub(int matric);
+    sqlRecord* GetClubQrx(int id);
+    bool GetComite(const wxString& code);
+    sqlRecord* GetCoureur(const wxString& code);
+    sqlRecord* LoadCoureurAdresse(const wxString& code);
+    // The team row of the active season; no statement for an empty code.
+    sqlRecord* GetCoureurEquipe(const wxString& matric);
     bool LoadDiscipline(const wxString& activity, const wxString& entity, const wxString& season,
                         const wxString& code, bool asTable = false);
+    bool LoadDisciplineEpreuve(const sqlRecord& race);
+    bool GetEvenementInscription(int event);
+    bool LoadTicketCourse(int event);
+    bool GetEvenementTransfert(int event);
+    bool GetFonction(const wxString& code);
+    bool GetGrilleCategorie(const wxString& activity, const wxString& entity, const wxString& season,
+                            const wxString& code, bool asTable = false);
+    bool GetGrilleCategorieEpreuve(const sqlRecord& race);
+    bool GetGrillePointPlace(const wxString& activity, const wxString& entity, const wxString& season,
+                             const wxString& code, bool asTable = false);
+    bool GetIntervenant(const wxString& code);
+    bool GetIntervenantAdresse(const wxString& code);
+    bool GetListe(int list, const wxString& type, bool asTable = false);
+    // Type "IA"+discipline for a FIS organiser, else "FAU"; sex M, else F or W.
+    bool GetListeDiscipline(int list, const wxString& organiser, const wxString& discipline, const wxString& sex);
+    // Into the given record, else the record of Moniteur.
+    bool LoadMoniteur(int matric, sqlRecord* record = nullptr);
+    bool GetNation(const wxString& code);
+    bool GetNiveau(const wxString& activity, const wxString& entity, const wxString& season, const wxString& code,
+                   bool asTable = false);
+    bool GetNiveauEpreuve(const sqlRecord& race);
+    bool GetOuvreur(int code, sqlRecord* record = nullptr);
+
+    // Codes of the loaded race: the first row of Epreuve, else its record.
+    wxString GetCodeActivite() const;
+    wxString GetCodeDiscipline() const;
+    wxString GetCodeEntite() const;
+    wxString GetCodeGrilleCategorie() const;
+    wxString GetCodeNiveau() const;
+    wxString GetCodeRegroupement() const;
+    wxString GetCodeSaison() const;
+    // -1 when the first row holds none, 0 when the record holds none.
+    int GetCodeEvenement() const;
+    // 1 when none (from the record: with an assertion).
+    int GetNombreDeManche() const;
+    // Code_liste of the record of Evenement.
+    wxString GetCodeListe() const;
+
+    // One value from the database; the default when there is none.
+    wxString GetCodeEcoleQRX();
+    wxString GetClubEcoleQRX();
+    int GetMatricClub(const wxString& shortName);
+    int GetHeureChrono(int event, int run, int id, const wxString& bib, int def);
+    wxString GetLettreIdentification(const wxString& activity);
+    int GetMaxCodeOuvreur(int event, int race, int run);
+    int GetNbDossardManquant(int event);
+    int GetNbCoureurTMP(int event);
+    int GetNombreDeMancheBase(int event);
+
+    // From tables already in memory.
+    wxString GetEvenementParametre(const wxString& code, const wxString& def) const;
+    int GetEvenementParametreInt(const wxString& code, int def) const;
+    wxString GetCodeComite(int number) const;
+    wxString GetNomQrx(const wxString& code);
+    // Course n (from 1) of the slopestyle set-up table Info_Notation_Slopestyle.
+    wxString GetCutNotationSlopestyle(int n) const;
+    int GetNbJugeNotationSlopestyle(int n) const;
+    int GetNbMancheNotationSlopestyle(int n) const;
+    int GetNbInfoNotationSlopestyle() const;
+    // The highest lap letter (A = 1, AA = 27) of the bibs of one passage in
+    // the loaded timing records: the number of laps.
+    int GetMaxDossardChrono(int id) const;
+    advMessage* GetMessageSink() const;
+
+    // Code1 of the row whose Code2 is a federation code ("KVB...") and whose
+    // Code1 starts with the prefix, or the other way round.
+    wxString GetCorrespondance(const wxString& code, const wxString& prefix);
+    // The instructor number behind a federation licence; -1 when none.
+    int GetMatricMoniteur(int licence);
+    // The bibs given twice or more in the event, each reported to the sink.
+    int CheckDossardDoublon(int event, advMessage* sink);
+    int GetNbTempsInter(int event, int run);
+    // The first "root/list_officiel" node whose activity, entity,
+    // discipline and grouping attributes admit the loaded race.
+    wxXmlNode* GetNodeListeOfficiel(const advXmlDocument& document) const;
+    static wxString GetCodexFichierTransfert(const wxString& fileName);
+    wxString GetLibelleDisciplineQRX(const wxString& code);
+    // Inserts (Code, Libelle) into the code table unless the code is there.
+    bool InsertCodeLibelle(const wxString& table, const wxString& code, const wxString& label);
     // "[P100]%-1h%-1m%2s.%1f" for FOND, ROL, CN and BIATH, else
     // "[P10]%-1h%-1m%2s.%2f".
     static wxString GetFormatChronoActivite(const wxString& activity);
+    // Acquis, En cours, Non acquis <-> A, E, N.
+    static wxString GetCodeAcquisition(const wxString& label);
+    static wxString GetLibelleAcquisition(const wxString& code);
+
+    // ---- Reference look-ups and code lists (myBaseReference.cpp) ----
+
+    bool LoadPiste(int number, const wxString& activity);
+    bool GetTremplin(const wxString& code);
+    bool GetBrisalp(const wxString& code);
+    // With append, the row read (all null when none) is also appended to
+    // the table Regroupement.
+    bool GetRegroupement(const wxString& activity, const wxString& entity, const wxString& season,
+                         const wxString& code, bool append);
+    bool GetRegroupementEpreuve(const sqlRecord& race);
+    // The record of the owner of a participant code: a circuit member
+    // (QRX...), an instructor (MON...) or a competitor.
+    sqlRecord* GetConcurrentCode(const wxString& code);
+    int GetMaxSeqChrono(int event, int run);
+    wxString GetSignatureEcoleQRX();
+    wxString GetPreviousSaison() const;
+    // The ski-school network's race circuits ("@Circuit_QRX").
+    sqlTable* GetTableCircuitQRX();
+    // Points-list type codes of a discipline and of a race's list; empty,
+    // with an assertion, for codes no rule covers.
+    static wxString GetTypeClassement(const wxString& activity, const wxString& entity, const wxString& discipline,
+                                      const wxString& grid);
+    static wxString GetTypeClassementListe(const wxString& activity, const wxString& entity,
+                                           const wxString& discipline, const wxString& grid);
+
+    // ---- Event loading (myBaseEvent.cpp) ----
+
+    // The event, its races (one when race > 0), their runs, the reference
+    // rows they name, the forerunners and timing records of the run and all
+    // results, with the row maps of the result tables; sets the time format.
+    void LoadEvenementData(int event, int race, int run);
+    // Appends the slopestyle set-up columns to the table and one row per
+    // course of the loaded event's race.
+    void LoadInfoNotationSlopestyle(sqlTable* table, int race);
+
+    // ---- Activity and discipline predicates (myBasePredicates.cpp) ----
+
+    static bool IsActiviteNordique(const wxString& activity);
+    static bool IsActiviteSaut(const wxString& activity);
+    static bool IsNiveauTestQRX(const wxString& entity, const wxString& level, int flag);
+    static bool IsDisciplineDuel(const wxString& activity, const wxString& discipline, bool withParallelGiant);
+    static bool IsDisciplineNotation(const wxString& activity, const wxString& discipline);
+    // The race's Distance is not "EURO" (the races table, else Epreuve).
+    bool IsHandicapPourcentage(const sqlTable* races = nullptr) const;
+    bool HasCutSlopestyle(int course, int run) const;
+    // The first line (Windows-1252) holds the backup header.
+    static bool IsFichierSauvegarde(const wxString& path);
+
+    // ---- Timing records (myBaseChrono.cpp) ----
+
+    // Stores the rows as timing records of the run, numbering those without
+    // Seq after the largest one stored, under a lock every station shares.
+    // Answers the rows stored; `seq` ends with the last Seq handed out.
+    int InsertResultatChrono(sqlTable* rows, int event, int run, int& seq);
+    // New tables (the caller's) with the run's records of a passage (by Seq)
+    // or of one Seq, presented for the passage lists.
+    sqlTable* GetTableChronoPassage(int event, int run, int id, bool descending);
+    sqlTable* GetTableChronoSeq(int event, int run, int seq);
+    // False, writing nothing, when the heat already has its row.
+    bool InsertResultatParallele(int event, int tour, int niveau, int sequence, const wxString& competitor,
+                                 const wxString& info);
+
+    // SQLite's writing transaction (BEGIN IMMEDIATE), waited for through the
+    // busy time-out of the connection, again and again for `waitSeconds`.
+    static bool BeginImmediate(sqlEngine& engine, int waitSeconds);
 
     // ---------------------------------------------------------------- Column helpers
 
@@ -139,6 +430,45 @@ public:
     bool SetEvenementCodeListe(const wxString& code);
 
 private:
+    // How a row look-up keeps what it read.
+    enum class RowMode
+    {
+        Record,    // in the record only
+        Table,     // also as the only row of the emptied table
+        Append     // also appended to the table's rows
+    };
+
+    // The statement's rows in place of the table's. With firstToRecord row 0
+    // goes to the table's record when rows came; otherwise the record keeps
+    // what it held. The table, or null without table or engine.
+    sqlTable* LoadRows(sqlTable* table, const wxString& sql, bool firstToRecord = false);
+    sqlTable* LoadRows(const wxString& name, const wxString& sql, bool firstToRecord = false);
+    // "Select * From <name>" + where, one row read into the record (the
+    // given one, else the table's); false without the table.
+    bool ReadRow(const wxString& name, const wxString& where, RowMode mode, sqlRecord* into = nullptr);
+    // A code of the loaded race: first row of Epreuve, else its record.
+    wxString GetEpreuveText(const char* column) const;
+    // A column of a choice table: a text column with its label and width.
+    struct ChoiceColumn
+    {
+        const char* name;
+        const char* label; // UTF-8
+        int width;
+    };
+    // The choice table of that name, made and registered on first use with
+    // its columns; `made` tells whether it was made now.
+    sqlTable* GetChoiceTable(const wxString& name, std::initializer_list<ChoiceColumn> columns, bool& made);
+    // Row n (from 1) of the slopestyle set-up table, -1 without it.
+    int NotationRow(int n) const;
+    // A bib of the timing records: its leading number (above 0) and the
+    // column index of the lap letters that follow (A = 1, AA = 27; 0
+    // without). False for a text that does not start with such a number.
+    static bool ParseBibLaps(const wxString& bib, int& number, int& laps);
+    // max(Seq) of the run; on SQL Server the row range stays locked for the
+    // caller's transaction.
+    int MaxSeqChrono(int event, int run, bool locked);
+    bool SeqTaken(int event, int run, int seq);
+
     // ReadBase's parts.
     void ReadSchema();
     void SetColumnsPresentation();

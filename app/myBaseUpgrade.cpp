@@ -24,10 +24,7 @@
 #include <memory>
 #include <vector>
 
-#include <sqlite3.h>
-
 #include <wx/datetime.h>
-#include <wx/time.h>
 
 #include "advTools.h"
 #include "myBase.h"
@@ -35,7 +32,6 @@
 #include "sqlEngine.h"
 #include "sqlField.h"
 #include "sqlRecord.h"
-#include "sqlSQLite.h"
 #include "sqlTable.h"
 
 namespace
@@ -450,21 +446,8 @@ bool myBaseUpgrade::Lock()
             return true;
         }
         // A transaction that writes from its start: a second connection
-        // waits here (SQLite's busy time-out, repeated) until the first one
-        // commits. Waiting is not an error: the attempts go to SQLite
-        // directly, unreported.
-        auto* sqlite = dynamic_cast<sqlSQLite*>(&m_engine);
-        sqlite3* handle = sqlite ? sqlite->GetHandle() : nullptr;
-        const wxLongLong start = wxGetUTCTimeMillis();
-        int code = SQLITE_MISUSE;
-        while (handle && (code = sqlite3_exec(handle, "Begin Immediate Transaction", nullptr, nullptr, nullptr)) ==
-                             SQLITE_BUSY &&
-               (wxGetUTCTimeMillis() - start).GetValue() < kLockWait * 1000LL)
-        {
-        }
-        m_began = code == SQLITE_OK;
-        // The engine's depth follows SQLite's own state.
-        m_engine.GetTransactionDepth(true);
+        // waits here until the first one commits.
+        m_began = myBase::BeginImmediate(m_engine, kLockWait);
         m_locked = m_began;
         break;
     }

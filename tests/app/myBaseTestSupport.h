@@ -23,6 +23,9 @@
 #include "sqlODBC.h"
 #include "sqlSQLite.h"
 #include "sqlTable.h"
+#include "advFileTestSupport.h"
+#include "sqlMySQLTestSupport.h"
+#include "testMessageLines.h"
 #include "testSupport.h"
 
 // Tests run in resources/, the data folder of an installation.
@@ -319,3 +322,117 @@ private:
     int m_version;
     int m_depth = 0;
 };
+
+// A competition database at the current version, with its reference rows,
+// on one engine: "sqlite" a new file in the folder, "mariadb" a scratch
+// database on the test server. `engine` stays null when it cannot be made.
+class CompetitionDatabase
+{
+public:
+    CompetitionDatabase(const std::string& kind, const wxString& folder, advMessage* sink)
+    {
+        if (kind == "sqlite")
+        {
+            const wxString path = folder + "/base.db";
+            if (myBase::CreateDatabaseFile(path))
+                m_sqlite = OpenSQLite(path);
+            if (m_sqlite)
+                m_sqlite->SetMessage(sink);
+            engine = m_sqlite.get();
+            return;
+        }
+        m_mariadb = std::make_unique<ScratchDatabase<sqlMySQLChrono>>("compdb", sink);
+        if (m_mariadb->engine &&
+            RunScripts(*m_mariadb->engine, {"database/mariadb/schema.sql", "database/reference.sql"}))
+            engine = m_mariadb->engine.get();
+    }
+
+    // Runs the statements in order; false (and the statement) at the first
+    // that fails.
+    ::testing::AssertionResult Run(std::initializer_list<wxString> statements)
+    {
+        for (const wxString& sql : statements)
+            if (!engine->Query(sql))
+                return ::testing::AssertionFailure() << sql.ToStdString() << "\n" << Report();
+        return ::testing::AssertionSuccess();
+    }
+
+    // A further connection to the same database, for a second station.
+    std::unique_ptr<sqlEngine> Connect(advMessage* sink = nullptr) const
+    {
+        if (m_sqlite)
+        {
+            auto other = OpenSQLite(m_sqlite->GetPath());
+            if (other)
+                other->SetMessage(sink);
+            return other;
+        }
+        return m_mariadb->Connect<sqlMySQLChrono>(sink);
+    }
+
+    sqlEngine* engine = nullptr;
+
+private:
+    // The lines the engine reported, when its sink keeps them.
+    std::string Report() const
+    {
+        std::string out;
+        if (const auto* lines = dynamic_cast<const MessageLines*>(engine->GetMessage()))
+            for (const auto& line : lines->lines)
+                out += line.first.ToStdString() + "\n";
+        return out;
+    }
+
+    std::unique_ptr<sqlSQLite> m_sqlite;
+    std::unique_ptr<ScratchDatabase<sqlMySQLChrono>> m_mariadb;
+};
+
+// Row after row, the cells of the columns ("A,B") as text joined by "/";
+// nothing for no table.
+inline std::vector<wxString> Cells(const sqlTable* table, const wxString& columns)
+{
+    std::vector<wxString> rows;
+    const wxArrayString names = wxSplit(columns, ',');
+    for (int row = 0; table && row < table->GetNbRows(); ++row)
+    {
+        wxString text;
+        for (size_t i = 0; i < names.size(); ++i)
+            text += (i ? "/" : "") + table->GetCellByName(names[i], row);
+        rows.push_back(text);
+    }
+    return rows;
+}
+
+// The tests that run alike on SQLite and on the test MariaDB: a database of
+// their own and a competition database object read from it.
+class CompetitionTest : public ::testing::TestWithParam<std::string>
+{
+protected:
+    void SetUp() override
+    {
+        myBase::SetDataFolder(Resources());
+        if (GetParam() == "mariadb")
+        {
+            RT_REQUIRE_MYSQL();
+        }
+        db = std::make_unique<CompetitionDatabase>(GetParam(), folder.path, &sink);
+        ASSERT_NE(db->engine, nullptr);
+        base = std::make_unique<myBase>(db->engine);
+    }
+    void TearDown() override
+    {
+        base.reset();
+        db.reset();
+        myBase::SetDataFolder(wxString());
+    }
+
+    RecordingPrompt prompt;
+    MessageLines sink;
+    TempFolder folder;
+    std::unique_ptr<CompetitionDatabase> db;
+    std::unique_ptr<myBase> base;
+};
+
+#define RT_ON_EVERY_ENGINE(Suite)                                                                               \
+    INSTANTIATE_TEST_SUITE_P(Engines, Suite, ::testing::Values("sqlite", "mariadb"),                           \
+                             [](const ::testing::TestParamInfo<std::string>& param) { return param.param; })
