@@ -443,6 +443,12 @@ private:
     // what it held. The table, or null without table or engine.
     sqlTable* LoadRows(sqlTable* table, const wxString& sql, bool firstToRecord = false);
     sqlTable* LoadRows(const wxString& name, const wxString& sql, bool firstToRecord = false);
+    // The rows of an activity, entity and season of a reference table,
+    // filtered by origin when one is given, in their order.
+    sqlTable* LoadOfOrigin(const wxString& name, const wxString& activity, const wxString& entity,
+                           const wxString& season, const wxString& origin);
+    // Those of the race's activity, entity and season, every origin.
+    sqlTable* LoadOfOrigin(const wxString& name, const sqlRecord& race);
     // "Select * From <name>" + where, one row read into the record (the
     // given one, else the table's); false without the table.
     bool ReadRow(const wxString& name, const wxString& where, RowMode mode, sqlRecord* into = nullptr);

@@ -51,6 +51,12 @@ void Selection(myBaseWhere& where, const char* column, const std::vector<int>& v
         where.Add(wxString(column) + " In (" + myBaseIntList(values) + ")");
 }
 
+// A code of a race record.
+wxString Race(const sqlRecord& race, const char* column)
+{
+    return race.GetStringByName(column);
+}
+
 // A value rounded to a whole number, halves up.
 double RoundWhole(double value)
 {
@@ -472,8 +478,8 @@ sqlTable* myBase::LoadCategorie(const wxString& activity, const wxString& entity
 
 sqlTable* myBase::LoadCategorieEpreuve(const sqlRecord& race)
 {
-    return LoadCategorie(race.GetStringByName("Code_activite"), race.GetStringByName("Code_entite"),
-                         race.GetStringByName("Code_saison"), race.GetStringByName("Code_grille_categorie"));
+    return LoadCategorie(Race(race, "Code_activite"), Race(race, "Code_entite"),
+                         Race(race, "Code_saison"), Race(race, "Code_grille_categorie"));
 }
 
 namespace
@@ -506,8 +512,8 @@ sqlTable* myBase::LoadCategorieBase(const wxString& activity, const wxString& en
 
 sqlTable* myBase::LoadCategorieBaseEpreuve(const sqlRecord& race)
 {
-    return LoadCategorieBase(race.GetStringByName("Code_activite"), race.GetStringByName("Code_entite"),
-                             race.GetStringByName("Code_saison"), race.GetStringByName("Code_grille_categorie"));
+    return LoadCategorieBase(Race(race, "Code_activite"), Race(race, "Code_entite"),
+                             Race(race, "Code_saison"), Race(race, "Code_grille_categorie"));
 }
 
 sqlTable* myBase::LoadCategorieRegroupement(const wxString& activity, const wxString& entity,
@@ -528,9 +534,9 @@ sqlTable* myBase::LoadCategorieRegroupement(const wxString& activity, const wxSt
 
 sqlTable* myBase::LoadCategorieRegroupementEpreuve(const sqlRecord& race)
 {
-    return LoadCategorieRegroupement(race.GetStringByName("Code_activite"), race.GetStringByName("Code_entite"),
-                                     race.GetStringByName("Code_saison"),
-                                     race.GetStringByName("Code_grille_categorie"));
+    return LoadCategorieRegroupement(Race(race, "Code_activite"), Race(race, "Code_entite"),
+                                     Race(race, "Code_saison"),
+                                     Race(race, "Code_grille_categorie"));
 }
 
 sqlTable* myBase::LoadCategorieCoureur()
@@ -538,57 +544,61 @@ sqlTable* myBase::LoadCategorieCoureur()
     return LoadRows("Categorie_Coureur", "Select * From Categorie_Coureur Order By Code");
 }
 
+sqlTable* myBase::LoadOfOrigin(const wxString& name, const wxString& activity, const wxString& entity,
+                               const wxString& season, const wxString& origin)
+{
+    myBaseWhere where = Keys(activity, entity, season);
+    return LoadRows(name, "Select * From " + name + Origin(where, origin).Str() + " Order By Ordre");
+}
+
+sqlTable* myBase::LoadOfOrigin(const wxString& name, const sqlRecord& race)
+{
+    return LoadOfOrigin(name, Race(race, "Code_activite"), Race(race, "Code_entite"), Race(race, "Code_saison"),
+                        wxString());
+}
+
 sqlTable* myBase::LoadTableDiscipline(const wxString& activity, const wxString& entity, const wxString& season,
                                       const wxString& origin)
 {
-    myBaseWhere where = Keys(activity, entity, season);
-    return LoadRows("Discipline", "Select * From Discipline" + Origin(where, origin).Str() + " Order By Ordre");
+    return LoadOfOrigin("Discipline", activity, entity, season, origin);
 }
 
 sqlTable* myBase::LoadTableDisciplineEpreuve(const sqlRecord& race)
 {
-    return LoadTableDiscipline(race.GetStringByName("Code_activite"), race.GetStringByName("Code_entite"),
-                               race.GetStringByName("Code_saison"), wxString());
+    return LoadOfOrigin("Discipline", race);
 }
 
 sqlTable* myBase::LoadGrilleCategorie(const wxString& activity, const wxString& entity, const wxString& season,
                                       const wxString& origin)
 {
-    myBaseWhere where = Keys(activity, entity, season);
-    return LoadRows("Grille_Categorie",
-                    "Select * From Grille_Categorie" + Origin(where, origin).Str() + " Order By Ordre");
+    return LoadOfOrigin("Grille_Categorie", activity, entity, season, origin);
 }
 
 sqlTable* myBase::LoadGrilleCategorieEpreuve(const sqlRecord& race)
 {
-    return LoadGrilleCategorie(race.GetStringByName("Code_activite"), race.GetStringByName("Code_entite"),
-                               race.GetStringByName("Code_saison"), wxString());
+    return LoadOfOrigin("Grille_Categorie", race);
 }
 
 sqlTable* myBase::LoadNiveau(const wxString& activity, const wxString& entity, const wxString& season,
                              const wxString& origin)
 {
-    myBaseWhere where = Keys(activity, entity, season);
-    return LoadRows("Niveau", "Select * From Niveau" + Origin(where, origin).Str() + " Order By Ordre");
+    return LoadOfOrigin("Niveau", activity, entity, season, origin);
 }
 
 sqlTable* myBase::LoadNiveauEpreuve(const sqlRecord& race)
 {
-    return LoadNiveau(race.GetStringByName("Code_activite"), race.GetStringByName("Code_entite"),
-                      race.GetStringByName("Code_saison"), wxString());
+    return LoadOfOrigin("Niveau", race);
 }
 
 sqlTable* myBase::LoadRegroupement(const wxString& activity, const wxString& entity, const wxString& season,
                                    const wxString& origin)
 {
-    myBaseWhere where = Keys(activity, entity, season);
-    return LoadRows("Regroupement", "Select * From Regroupement" + Origin(where, origin).Str() + " Order By Ordre");
+    return LoadOfOrigin("Regroupement", activity, entity, season, origin);
 }
 
 sqlTable* myBase::LoadRegroupementEpreuve(const sqlRecord& race)
 {
-    return LoadRegroupement(race.GetStringByName("Code_activite"), race.GetStringByName("Code_entite"),
-                            race.GetStringByName("Code_saison"), wxString());
+    return LoadOfOrigin("Regroupement", race);
 }
 
 sqlTable* myBase::LoadPlaceValeur(const wxString& activity, const wxString& entity, const wxString& season,
