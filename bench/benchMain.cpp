@@ -30,7 +30,9 @@ public:
         {
             if (r.run_type != Run::RT_Iteration || r.iterations == 0)
                 continue;
-            const std::string name = r.benchmark_name();
+            // The name given, without the suffixes of fixed iterations or
+            // manual time.
+            const std::string name = r.run_name.function_name;
             const auto slash = name.rfind('/');
             if (slash == std::string::npos)
                 continue;
