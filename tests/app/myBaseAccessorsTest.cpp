@@ -39,6 +39,10 @@ TEST_P(AccessorTest, EventRaceAndRunTablesFollowTheirKeysInOrder)
         "Insert Into Epreuve_Transfert (Code_evenement, Code_epreuve) Values (1, 2), (1, 1), (2, 1)",
         "Insert Into Evenement_Parametre (Code_evenement, Code_epreuve, Ordre, Code_param, Valeur) "
         "Values (1, 1, 2, 'B', 'b'), (1, 1, 1, 'A', 'a'), (1, 2, 3, 'C', 'c')",
+        "Insert Into Gestion_Epreuve (Code_evenement, Code_epreuve) Values (1, 3), (1, 2), (2, 1)",
+        "Insert Into EpreuveEvenement_Challenge (Code_evenement, Code_epreuve) Values (1, 2), (1, 1)",
+        "Insert Into Evenement_Challenge (Code_evenement, Code_grille_point_place) Values (1, 'GP'), (2, 'AUTRE')",
+        "Insert Into Evenement_Matrice (Code_evenement, Cle, Valeur) Values (1, 'A', 'x'), (1, 'B', 'y'), (3, 'A', 'z')",
     }));
     myBase& b = *base;
     sqlRecord* race = b.GetRecord("Epreuve");
@@ -77,6 +81,11 @@ TEST_P(AccessorTest, EventRaceAndRunTablesFollowTheirKeysInOrder)
     EXPECT_EQ(Cells(b.LoadEpreuveTransfert(1), "Code_epreuve"), (Texts{"1", "2"}));
     EXPECT_EQ(Cells(b.LoadEvenementParametre(1, 1), "Code_param"), (Texts{"A", "B"}));
     EXPECT_EQ(Cells(b.LoadEvenementParametre(1, 0), "Code_param"), (Texts{"A", "B", "C"}));
+    EXPECT_EQ(Cells(b.LoadGestionEpreuve(1), "Code_epreuve"), (Texts{"2", "3"}));
+    EXPECT_EQ(b.GetRecord("Gestion_Epreuve")->GetIntByName("Code_epreuve"), 2);
+    EXPECT_EQ(Cells(b.LoadEpreuveEvenementChallenge(1), "Code_epreuve"), (Texts{"1", "2"}));
+    EXPECT_EQ(Cells(b.LoadEvenementChallenge(1), "Code_grille_point_place"), Texts{"GP"});
+    EXPECT_EQ(Sorted(Cells(b.LoadEvenementMatrice(1), "Valeur")), (Texts{"x", "y"}));
     // The table object stays the same: windows bound to it see the rows.
     EXPECT_EQ(b.LoadEpreuve(1, 0), b.GetTable("Epreuve"));
 }

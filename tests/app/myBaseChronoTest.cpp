@@ -251,3 +251,34 @@ TEST_P(ChronoSQLiteTest, AStationThatCannotTakeTheLockStoresNothingAndSaysSo)
 RT_ON_EVERY_ENGINE(ChronoTest);
 INSTANTIATE_TEST_SUITE_P(Engines, ChronoSQLiteTest, ::testing::Values("sqlite"),
                          [](const ::testing::TestParamInfo<std::string>& param) { return param.param; });
+
+TEST(ChronoSqlServer, TheRunsLastSeqIsReadUnderARangeLockInsideTheTransaction)
+{
+    RecordingPrompt prompt;
+    TempFolder folder;
+    myBase::SetDataFolder(Resources());
+    ASSERT_TRUE(myBase::CreateDatabaseFile(folder.File("modele.db")));
+    std::unique_ptr<sqlBase> schema;
+    {
+        auto sqlite = OpenSQLite(folder.File("modele.db"));
+        ASSERT_TRUE(sqlite);
+        schema.reset(sqlite->GetNewBase(wxString(), wxString()));
+    }
+    myBase::SetDataFolder(wxString());
+    RecordingServer server(*schema, myBase::kCurrentVersion);
+    myBase base(&server);
+    server.statements.clear();
+    sqlTable rows(*base.GetTable("Resultat_Chrono"), false, true, false, true);
+    const int row = rows.AddRow();
+    rows.SetCellIntByName("Id", row, 0);
+    rows.SetCellByName("Dossard", row, "5");
+    int seq = -1;
+    EXPECT_EQ(base.InsertResultatChrono(&rows, 1, 2, seq), 1);
+    EXPECT_EQ(seq, 1);
+    ASSERT_EQ(server.statements.size(), 2u);
+    EXPECT_EQ(server.statements[0], "Select max(Seq) From Resultat_Chrono With (UpdLock, HoldLock) "
+                                    "Where Code_evenement = 1 And Code_manche = 2");
+    EXPECT_TRUE(server.statements[1].StartsWith("Insert Into Resultat_Chrono ("));
+    // Committed: the lock goes with the transaction.
+    EXPECT_EQ(server.GetTransactionDepth(false), 0);
+}
