@@ -13,10 +13,6 @@
 
 namespace
 {
-// How long a statement waits for another connection (the sqlite3 shell,
-// a second program) to release the file before it fails.
-constexpr int kBusyTimeoutMs = 5000;
-
 bool IsLongType(int type)
 {
     return type == sqlTypeLong || type == sqlTypeChrono || type == sqlTypeChronoInv || type == sqlTypeRanking;
@@ -286,11 +282,18 @@ bool sqlSQLite::Open(const wxString&)
         m_handle = nullptr;
         return false;
     }
-    sqlite3_busy_timeout(m_handle, kBusyTimeoutMs);
+    sqlite3_busy_timeout(m_handle, m_busyTimeout);
     RegisterFunctions();
     m_depth = 0;
     m_open = true;
     return true;
+}
+
+void sqlSQLite::SetBusyTimeout(int milliseconds)
+{
+    m_busyTimeout = milliseconds;
+    if (m_handle)
+        sqlite3_busy_timeout(m_handle, m_busyTimeout);
 }
 
 bool sqlSQLite::Close()

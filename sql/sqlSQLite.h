@@ -143,6 +143,10 @@ public:
     bool IsUTF8() const { return m_utf8; }
     const wxString& GetPath() const { return m_path; }
     sqlite3* GetHandle() const { return m_handle; }
+    // How long a statement waits for another connection's lock before it
+    // fails, in milliseconds (5 s unless set otherwise).
+    int GetBusyTimeout() const { return m_busyTimeout; }
+    void SetBusyTimeout(int milliseconds);
 
 private:
     // Text to and from SQLite in the engine's mode.
@@ -172,6 +176,7 @@ private:
     wxString m_path;
     sqlCursorSQLiteArray m_cursors;
     int m_depth = 0;
+    int m_busyTimeout = 5000;
     bool m_utf8;
     int64_t m_affectedRows = -1;
     mutable std::wstring m_wideBuffer;
