@@ -396,7 +396,8 @@ public:
                                  const wxString& info);
 
     // SQLite's writing transaction (BEGIN IMMEDIATE), waited for through the
-    // busy time-out of the connection, again and again for `waitSeconds`.
+    // engine's busy time-out in short regular looks (no waiting station is
+    // starved), again and again for `waitSeconds`.
     static bool BeginImmediate(sqlEngine& engine, int waitSeconds);
 
     // ---------------------------------------------------------------- Column helpers

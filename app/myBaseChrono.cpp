@@ -12,6 +12,7 @@
 #include <sqlite3.h>
 
 #include <wx/time.h>
+#include <wx/utils.h>
 
 #include "advTools.h"
 #include "myBase.h"
@@ -100,6 +101,27 @@ private:
 };
 } // namespace
 
+namespace
+{
+// While a writing transaction is being waited for: SQLite's own busy wait
+// sleeps ever longer (up to 100 ms a time), so a station that keeps storing
+// can hold the lock at every one of its looks for the whole time-out. Short
+// regular looks give every waiting station its turn.
+struct FairWait
+{
+    wxLongLong deadline;
+};
+
+int FairBusy(void* context, int)
+{
+    const auto* wait = static_cast<const FairWait*>(context);
+    if (wxGetUTCTimeMillis() >= wait->deadline)
+        return 0;
+    wxMilliSleep(1);
+    return 1;
+}
+} // namespace
+
 bool myBase::BeginImmediate(sqlEngine& engine, int waitSeconds)
 {
     auto* sqlite = dynamic_cast<sqlSQLite*>(&engine);
@@ -107,12 +129,17 @@ bool myBase::BeginImmediate(sqlEngine& engine, int waitSeconds)
     if (!handle)
         return false;
     // Waiting is not an error: the attempts go to SQLite directly, each
-    // waiting through the connection's busy time-out, unreported.
+    // looking again and again through the engine's busy time-out,
+    // unreported; the engine's own busy wait is put back afterwards.
     const wxLongLong start = wxGetUTCTimeMillis();
     int code = SQLITE_MISUSE;
     do
+    {
+        FairWait wait{wxGetUTCTimeMillis() + sqlite->GetBusyTimeout()};
+        sqlite3_busy_handler(handle, FairBusy, &wait);
         code = sqlite3_exec(handle, "Begin Immediate Transaction", nullptr, nullptr, nullptr);
-    while (code == SQLITE_BUSY && (wxGetUTCTimeMillis() - start).GetValue() < waitSeconds * 1000LL);
+        sqlite->SetBusyTimeout(sqlite->GetBusyTimeout());
+    } while (code == SQLITE_BUSY && (wxGetUTCTimeMillis() - start).GetValue() < waitSeconds * 1000LL);
     // The engine's depth follows SQLite's own state.
     engine.GetTransactionDepth(true);
     return code == SQLITE_OK;

@@ -234,7 +234,7 @@ TEST_P(ChronoSQLiteTest, AStationThatCannotTakeTheLockStoresNothingAndSaysSo)
     std::unique_ptr<sqlEngine> other = db->Connect();
     ASSERT_TRUE(other);
     ASSERT_TRUE(other->Query("Begin Immediate Transaction"));
-    sqlite3_busy_timeout(dynamic_cast<sqlSQLite&>(*db->engine).GetHandle(), 20);
+    dynamic_cast<sqlSQLite&>(*db->engine).SetBusyTimeout(20);
     auto rows = NewRows(*base);
     Add(*rows, 0, "1", 1000);
     int seq = 5;
