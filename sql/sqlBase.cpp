@@ -6,6 +6,7 @@
 #include <wx/xml/xml.h>
 
 #include "advAtomicFile.h"
+#include "advHandleTokens.h"
 #include "advMessage.h"
 #include "advTools.h"
 #include "advXmlDocument.h"
@@ -24,6 +25,7 @@ sqlBase::sqlBase(const sqlBase& source, bool withRows) : wxObject()
 
 sqlBase::~sqlBase()
 {
+    advHandleTokens::Retire(this);
     RemoveAllTables();
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "advHandleTokens.h"
 #include "advTools.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(sqlTable, wxObject);
@@ -60,6 +61,8 @@ sqlTable::sqlTable(const sqlTable& source, bool copyRows, bool copyPrimaryKey, b
 
 sqlTable::~sqlTable()
 {
+    // Script handles kept on the table find nothing from now on.
+    advHandleTokens::Retire(this);
     // The row maps go first: they let go of the rows before the rows go.
     RemoveAllRowMaps();
     delete m_columns;

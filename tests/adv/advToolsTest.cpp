@@ -2,6 +2,7 @@
 
 #include <wx/log.h>
 
+#include "advHandleTokens.h"
 #include "advPrompt.h"
 #include "advTools.h"
 #include "testSupport.h"
@@ -74,4 +75,30 @@ TEST(advPrompt, ServiceIsReachableFromWorkerThreads)
     worker.join();
     EXPECT_EQ(answer, wxOK);
     ASSERT_EQ(prompt.entries.size(), 1u);
+}
+
+// ==================================================== handle tokens
+
+TEST(AdvHandleTokens, RetiredObjectsAndReusedAddressesFailTheOldToken)
+{
+    int first = 0;
+    int second = 0;
+    EXPECT_EQ(advHandleTokens::Acquire(nullptr), 0u);
+    EXPECT_FALSE(advHandleTokens::IsCurrent(nullptr, 0));
+    bool added = false;
+    const uint64_t token = advHandleTokens::Acquire(&first, &added);
+    EXPECT_TRUE(added);
+    EXPECT_EQ(advHandleTokens::Acquire(&first, &added), token);
+    EXPECT_FALSE(added);
+    EXPECT_TRUE(advHandleTokens::IsCurrent(&first, token));
+    EXPECT_FALSE(advHandleTokens::IsCurrent(&second, token));
+    advHandleTokens::Retire(&first);
+    EXPECT_FALSE(advHandleTokens::IsCurrent(&first, token));
+    // The same address later gets a new token: the old one stays refused.
+    const uint64_t again = advHandleTokens::Acquire(&first);
+    EXPECT_NE(again, token);
+    EXPECT_FALSE(advHandleTokens::IsCurrent(&first, token));
+    EXPECT_TRUE(advHandleTokens::IsCurrent(&first, again));
+    advHandleTokens::Retire(&first);
+    advHandleTokens::Retire(&second); // never acquired: nothing happens
 }
