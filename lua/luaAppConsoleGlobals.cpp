@@ -349,7 +349,11 @@ bool luaAppConsole::SetGlobalTemplate(const wxString& name, wxObject* layout)
 
 bool luaAppConsole::SetGlobalWnd(const wxString& name, wxObject* window)
 {
-    return SetGlobalHandle(m_state, name, luaTools::kMetaWnd, window, true);
+    if (!advTools::Assert(m_state != nullptr && !name.empty()))
+        return false;
+    luaTools::PushWnd(m_state, window);
+    SetGlobalFromTop(m_state, name);
+    return true;
 }
 
 bool luaAppConsole::SetGlobalRecord(const wxString& name, sqlRecord* record)

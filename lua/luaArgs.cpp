@@ -4,9 +4,11 @@
 #include <climits>
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include <lua.hpp>
 
+#include "advHandleTokens.h"
 #include "advTools.h"
 #include "luaText.h"
 #include "sqlData.h"
@@ -276,11 +278,26 @@ bool luaTools::SetDataFromArg(lua_State* state, sqlData* data, int index)
     }
 }
 
+void luaTools::PushRectangle(lua_State* state, int left, int top, int right, int bottom)
+{
+    if (!state || !lua_checkstack(state, 3))
+        return;
+    lua_createtable(state, 0, 4);
+    const std::pair<const char*, int> fields[] = {{"left", left}, {"top", top}, {"right", right}, {"bottom", bottom}};
+    for (const auto& [name, value] : fields)
+    {
+        lua_pushinteger(state, value);
+        lua_setfield(state, -2, name);
+    }
+}
+
 void luaTools::PushHandle(lua_State* state, const char* metatableName, void* object)
 {
     if (!state || !lua_checkstack(state, 3))
         return;
-    *static_cast<void**>(lua_newuserdatauv(state, sizeof(void*), 1)) = object;
+    auto* block = static_cast<HandleBlock*>(lua_newuserdatauv(state, sizeof(HandleBlock), 1));
+    block->object = object;
+    block->token = advHandleTokens::Acquire(object);
     if (luaL_getmetatable(state, metatableName) != LUA_TTABLE)
     {
         lua_pop(state, 1);
@@ -298,8 +315,15 @@ void* luaTools::TestUserData(lua_State* state, int index, const char* metatableN
 
 void* luaTools::TestHandle(lua_State* state, int index, const char* metatableName)
 {
-    void* block = TestUserData(state, index, metatableName);
-    return block ? *static_cast<void**>(block) : nullptr;
+    return HandleTarget(TestUserData(state, index, metatableName));
+}
+
+void* luaTools::HandleTarget(void* block)
+{
+    if (!block)
+        return nullptr;
+    const auto* handle = static_cast<const HandleBlock*>(block);
+    return advHandleTokens::IsCurrent(handle->object, handle->token) ? handle->object : nullptr;
 }
 
 void luaTools::PushSqlTable(lua_State* state, sqlTable* table)
@@ -333,12 +357,10 @@ sqlTable* luaTools::CheckSqlTableGC(lua_State* state, int index, bool& collected
     if (void* block = TestUserData(state, index, kMetaSqlTableGC))
     {
         collected = true;
-        return *static_cast<sqlTable**>(block);
+        return static_cast<sqlTable*>(HandleTarget(block));
     }
     collected = false;
-    if (void* block = TestUserData(state, index, kMetaSqlTable))
-        return *static_cast<sqlTable**>(block);
-    return nullptr;
+    return static_cast<sqlTable*>(TestHandle(state, index, kMetaSqlTable));
 }
 
 sqlRecord* luaTools::CheckSqlRecord(lua_State* state, int index)

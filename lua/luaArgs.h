@@ -6,6 +6,8 @@
 // -1. Texts read from Lua are in the local 8-bit form (see luaText.h).
 #pragma once
 
+#include <cstdint>
+
 #include <wx/gdicmn.h>
 #include <wx/string.h>
 
@@ -48,6 +50,9 @@ wxString GetArgString(lua_State* state, int index, const wxString& def);
 void PushPoint(lua_State* state, const wxPoint& point);
 void PushSize(lua_State* state, const wxSize& size);
 void PushRect(lua_State* state, const wxRect& rect);
+// A new table with the integer fields "left", "top", "right" and "bottom"
+// (spacings of page objects); nothing without a state.
+void PushRectangle(lua_State* state, int left, int top, int right, int bottom);
 // The first two values of the table (item order for an array).
 bool GetArgPoint(lua_State* state, int index, wxPoint& point);
 bool GetArgSize(lua_State* state, int index, wxSize& size);
@@ -61,14 +66,27 @@ bool GetArgRect(lua_State* state, int index, wxRect& rect);
 bool SetDataFromArg(lua_State* state, sqlData* data, int index);
 
 // ---------------------------------------------------------------- handles
-// A full userdata holding one pointer, with the registry metatable of its
-// library (created empty when the library is not registered yet).
+// The block of a reference handle: the object and the weak-reference token
+// it carried when the handle was made (advHandleTokens). The object comes
+// first, so that emptying a handle is writing a null pointer at its start.
+struct HandleBlock
+{
+    void* object;
+    uint64_t token;
+};
+// A full userdata holding one pointer and its token, with the registry
+// metatable of its library (created empty when the library is not
+// registered yet).
 void PushHandle(lua_State* state, const char* metatableName, void* object);
 // The pointer held by a handle of exactly that metatable at the index, null
-// otherwise (also for an index outside the stack).
+// otherwise (also for an index outside the stack, and once the object was
+// retired: deleted, or no longer to be reached from scripts).
 void* TestHandle(lua_State* state, int index, const char* metatableName);
 // The address of the userdata block (null as above).
 void* TestUserData(lua_State* state, int index, const char* metatableName);
+// The object of a reference handle's block while it carries its token, else
+// null (also for a null block).
+void* HandleTarget(void* block);
 
 void PushSqlTable(lua_State* state, sqlTable* table);
 // The state owns the table: the handle's collector deletes it.

@@ -1557,10 +1557,7 @@ void luaTable::PushWnd(wxObject* window)
 {
     if (!m_state || !CheckStack(3))
         return;
-    if (window)
-        luaTools::PushHandle(m_state, luaTools::kMetaWnd, window);
-    else
-        lua_pushnil(m_state);
+    luaTools::PushWnd(m_state, window);
 }
 
 int luaTable::RawGet(int i)

@@ -5,6 +5,7 @@
 #include "luaArgs.h"
 #include "luaTable.h"
 #include "luaTableDetail.h"
+#include "luaTools.h"
 
 namespace
 {
@@ -68,7 +69,7 @@ Pushed PushCopy(lua_State* L, int i, lua_State* T, int mode, bool arrayItem, int
             collected = (block = luaTools::TestUserData(L, i, luaTools::kMetaSqlTableGC)) != nullptr;
         if (block)
         {
-            sqlTable* table = *static_cast<sqlTable**>(block);
+            auto* table = static_cast<sqlTable*>(luaTools::HandleTarget(block));
             // A table the source state owns dies with that state: sharing
             // its pointer would leave the target a dangling one, so it is
             // always copied.
@@ -80,9 +81,9 @@ Pushed PushCopy(lua_State* L, int i, lua_State* T, int mode, bool arrayItem, int
             return advTools::Assert(table && luaTableDetail::PushSqlTableCopy(T, table)) ? Pushed::Value
                                                                                           : Pushed::Nothing;
         }
-        if (void* window = luaTools::TestHandle(L, i, luaTools::kMetaWnd))
+        if (wxObject* window = luaTools::CheckWnd(L, i))
         {
-            luaTools::PushHandle(T, luaTools::kMetaWnd, window);
+            luaTools::PushWnd(T, window);
             return Pushed::Value;
         }
         advTools::Assert(false);

@@ -9,10 +9,13 @@
 #include <wx/ffile.h>
 #include <wx/filename.h>
 #include <wx/log.h>
+#include <wx/event.h>
+#include <wx/tracker.h>
 
 #include "advAppServices.h"
 #include "advCharset.h"
 #include "advCircularBuffer.h"
+#include "advHandleTokens.h"
 #include "advMessage.h"
 #include "advString.h"
 #include "advTools.h"
@@ -936,6 +939,25 @@ wxObject* luaTools::CheckWnd(lua_State* state, int index)
     return static_cast<wxObject*>(TestHandle(state, index, kMetaWnd));
 }
 
+namespace
+{
+// Retires a window's handles when the window library destroys it. It is
+// attached once per token, and frees itself with the window.
+class WindowHandleTracker : public wxTrackerNode
+{
+public:
+    explicit WindowHandleTracker(const void* window) : m_window(window) {}
+    void OnObjectDestroy() override
+    {
+        advHandleTokens::Retire(m_window);
+        delete this;
+    }
+
+private:
+    const void* m_window;
+};
+} // namespace
+
 void luaTools::PushWnd(lua_State* state, wxObject* window)
 {
     if (!window)
@@ -944,6 +966,15 @@ void luaTools::PushWnd(lua_State* state, wxObject* window)
             lua_pushnil(state);
         return;
     }
+    if (!state)
+        return;
+    // Windows, timers and every other event handler tell when they go; other
+    // objects are retired by their owners.
+    bool added = false;
+    advHandleTokens::Acquire(window, &added);
+    if (added)
+        if (window->IsKindOf(wxCLASSINFO(wxEvtHandler)))
+            static_cast<wxTrackable*>(static_cast<wxEvtHandler*>(window))->AddNode(new WindowHandleTracker(window));
     PushHandle(state, kMetaWnd, window);
 }
 
@@ -964,8 +995,7 @@ void* luaTools::CheckObjContext(lua_State* state, int index)
 
 vpeObject* luaTools::GetRecordObj(luaTable& record, const wxString& key)
 {
-    auto block = static_cast<void**>(record.GetUserData(key, "metatable_obj"));
-    return block ? static_cast<vpeObject*>(*block) : nullptr;
+    return static_cast<vpeObject*>(HandleTarget(record.GetUserData(key, "metatable_obj")));
 }
 
 // ---------------------------------------------------------------- cell references

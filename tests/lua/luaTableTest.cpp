@@ -557,14 +557,15 @@ TEST(luaTable, StackReserveGrows)
 TEST(luaTable, HandlesHeldByTheRecord)
 {
     luaTable record;
-    int window = 0, node = 0;
-    record.SetWnd("w", reinterpret_cast<wxObject*>(&window));
+    wxObject window; // a window-library object that is no window
+    int node = 0;
+    record.SetWnd("w", &window);
     record.SetXmlNode("n", reinterpret_cast<wxXmlNode*>(&node));
     record.SetWnd("none", nullptr);
     EXPECT_TRUE(record.IsWnd("w"));
     EXPECT_FALSE(record.IsWnd("n"));
     EXPECT_TRUE(record.IsXmlNode("n"));
-    EXPECT_EQ(record.GetWnd("w"), reinterpret_cast<wxObject*>(&window));
+    EXPECT_EQ(record.GetWnd("w"), &window);
     EXPECT_EQ(record.GetXmlNode("n"), reinterpret_cast<wxXmlNode*>(&node));
     EXPECT_EQ(record.GetWnd("n"), nullptr);
     EXPECT_TRUE(record.IsNil("none"));
@@ -574,7 +575,7 @@ TEST(luaTable, HandlesHeldByTheRecord)
     luaTable copy;
     AssertCounter asserts;
     ASSERT_TRUE(record.CopyTo(copy, 0));
-    EXPECT_EQ(copy.GetWnd("w"), reinterpret_cast<wxObject*>(&window));
+    EXPECT_EQ(copy.GetWnd("w"), &window);
     EXPECT_TRUE(copy.IsNil("n")); // no form outside its state
     EXPECT_EQ(asserts.Count(), 1);
 }
