@@ -51,6 +51,14 @@ luaAppConsole::~luaAppConsole()
 
 bool luaAppConsole::NewState()
 {
+    if (!OpenState())
+        return false;
+    RegisterLibraries();
+    return true;
+}
+
+bool luaAppConsole::OpenState()
+{
     if (m_state)
         Close();
     m_state = luaL_newstate();
@@ -61,7 +69,6 @@ bool luaAppConsole::NewState()
     luaL_openlibs(m_state);
     Register(this);
     luaTools::InstallHooks(m_state, m_hookCount, m_debug);
-    RegisterLibraries();
     return true;
 }
 

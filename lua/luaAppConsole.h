@@ -49,7 +49,7 @@ public:
     virtual bool NewState();
     // Runs app.OnClose, frees the cached records and closes the state. False
     // when there was no state.
-    bool Close();
+    virtual bool Close();
     lua_State* GetState() const { return m_state; }
     int GetId() const { return m_id; }
     int GetErrorCount() const { return m_errorCount; }
@@ -203,8 +203,11 @@ public:
     static bool CallFunctionValues(lua_State* state, const wxString& function, sqlTable* values);
 
 protected:
-    // The libraries of a console state, in order (the windowed host adds its
-    // own around them).
+    // The first steps of every state builder: closes the current state,
+    // makes a new one with the standard libraries, registers the instance
+    // under it and sets its hooks. False when no state could be made.
+    bool OpenState();
+    // The libraries of a console state, in order.
     void RegisterLibraries();
 
     lua_State* m_state = nullptr;

@@ -34,7 +34,18 @@ enum class luaLibrary
     KeyValue,         // "keyvalue"
     App,              // "app", the functions every host has
     CompetitionBase,  // the competition database's additions to "sqlBase" and "etatEpreuve"
-    Window,           // the window libraries of the windowed host ("wnd", "menu", "event"...)
+    // The libraries only the application host (luaApp) opens.
+    Window,           // "wnd"
+    Menu,             // "menu"
+    Device,           // "device"
+    Display,          // "display"
+    Curl,             // "curl", the HTTP functions
+    Docking,          // "auiManager", "auiToolBarItem", "toolBarToolBase"
+    Event,            // "event"
+    WindowParts,      // "mouseState", "propertyPG", "propertyGridPage"
+    Sockets,          // "socketServer", "socketClient", "datagramSocket", "socket"
+    Serial,           // "serial"
+    Application,      // the application's own additions, opened last
     Count
 };
 

@@ -1,0 +1,355 @@
+#include "luaAppDevices.h"
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <dlfcn.h>
+
+#include <wx/app.h>
+#include <wx/thread.h>
+
+#include "advAppServices.h"
+#include "advCharset.h"
+#include "advMessage.h"
+#include "advNotificationServer.h"
+#include "advTools.h"
+#include "luaApp.h"
+#include "luaTable.h"
+
+// ============================================================ call carrying
+
+namespace
+{
+struct Request
+{
+    std::function<bool()> work;
+    int host = 0;
+    bool done = false;
+    bool result = false;
+};
+
+struct Broker
+{
+    std::mutex mutex;
+    std::condition_variable answered;
+    // Host ids that accept calls, with the number of suspensions.
+    std::unordered_map<int, int> open;
+    std::vector<std::shared_ptr<Request>> pending;
+
+    bool Accepts(int host) const
+    {
+        auto it = open.find(host);
+        return it != open.end() && it->second == 0;
+    }
+    // With the lock held: the host's waiting calls answer false.
+    void Release(int host)
+    {
+        for (auto& request : pending)
+            if (request->host == host && !request->done)
+            {
+                request->done = true;
+                request->result = false;
+            }
+        answered.notify_all();
+    }
+    void Forget(const std::shared_ptr<Request>& request)
+    {
+        std::erase(pending, request);
+    }
+};
+
+Broker& Calls()
+{
+    // Never destroyed: library threads may still ask while statics go.
+    static Broker* broker = new Broker;
+    return *broker;
+}
+} // namespace
+
+void luaDeviceCalls::Open(int hostId)
+{
+    Broker& broker = Calls();
+    std::lock_guard<std::mutex> lock(broker.mutex);
+    broker.open.try_emplace(hostId, 0);
+}
+
+void luaDeviceCalls::Close(int hostId)
+{
+    Broker& broker = Calls();
+    std::lock_guard<std::mutex> lock(broker.mutex);
+    broker.open.erase(hostId);
+    broker.Release(hostId);
+}
+
+luaDeviceCalls::Suspend::Suspend(int hostId) : m_hostId(hostId)
+{
+    Broker& broker = Calls();
+    std::lock_guard<std::mutex> lock(broker.mutex);
+    auto it = broker.open.find(hostId);
+    if (it != broker.open.end())
+        ++it->second;
+    broker.Release(hostId);
+}
+
+luaDeviceCalls::Suspend::~Suspend()
+{
+    Broker& broker = Calls();
+    std::lock_guard<std::mutex> lock(broker.mutex);
+    auto it = broker.open.find(m_hostId);
+    if (it != broker.open.end() && it->second > 0)
+        --it->second;
+}
+
+bool luaDeviceCalls::Run(int hostId, std::function<bool()> work)
+{
+    Broker& broker = Calls();
+    if (wxThread::IsMain())
+    {
+        {
+            // A library that calls back from within its own entry point (on
+            // the main thread) is served even while it is being stopped.
+            std::lock_guard<std::mutex> lock(broker.mutex);
+            if (!broker.open.count(hostId))
+                return false;
+        }
+        return work();
+    }
+    auto request = std::make_shared<Request>();
+    request->work = std::move(work);
+    request->host = hostId;
+    {
+        std::lock_guard<std::mutex> lock(broker.mutex);
+        if (!broker.Accepts(hostId) || !wxTheApp)
+            return false;
+        broker.pending.push_back(request);
+    }
+    wxTheApp->CallAfter([request] {
+        Broker& calls = Calls();
+        {
+            std::lock_guard<std::mutex> lock(calls.mutex);
+            if (request->done)
+                return; // released meanwhile: the caller has its answer
+        }
+        const bool result = request->work();
+        std::lock_guard<std::mutex> lock(calls.mutex);
+        if (!request->done)
+        {
+            request->done = true;
+            request->result = result;
+        }
+        calls.answered.notify_all();
+    });
+    std::unique_lock<std::mutex> lock(broker.mutex);
+    broker.answered.wait(lock, [&] { return request->done; });
+    broker.Forget(request);
+    return request->result;
+}
+
+// ============================================================ the libraries
+
+namespace
+{
+wxString& Folder()
+{
+    static wxString folder = "./device";
+    return folder;
+}
+
+using StartFunction = bool (*)(void* window, int32_t id, const char* folder, const char* application,
+                               const char* text, int32_t flag);
+using StopFunction = bool (*)();
+} // namespace
+
+luaDeviceLibrary::~luaDeviceLibrary()
+{
+    if (m_handle)
+        dlclose(m_handle);
+}
+
+bool luaDeviceLibrary::Load(const wxString& path)
+{
+    if (m_handle)
+        return true;
+    m_handle = dlopen(path.fn_str(), RTLD_NOW | RTLD_LOCAL);
+    return m_handle != nullptr;
+}
+
+void* luaDeviceLibrary::Symbol(const char* name) const
+{
+    return m_handle ? dlsym(m_handle, name) : nullptr;
+}
+
+bool luaDeviceLibrary::Stop()
+{
+    if (!m_handle)
+        return false;
+    bool stopped = true;
+    {
+        luaDeviceCalls::Suspend suspend(m_hostId);
+        const char* name = m_kind == Kind::Chrono ? "Stop" : "EndChrono";
+        if (auto stop = reinterpret_cast<StopFunction>(Symbol(name)))
+        {
+            if (m_kind == Kind::Chrono)
+                stopped = stop();
+            else
+                reinterpret_cast<void (*)()>(stop)();
+        }
+    }
+    dlclose(m_handle);
+    m_handle = nullptr;
+    return stopped;
+}
+
+void luaDeviceLibrary::SetFolder(const wxString& folder)
+{
+    Folder() = folder.empty() ? wxString("./device") : folder;
+}
+
+wxString luaDeviceLibrary::GetFolder()
+{
+    return Folder();
+}
+
+wxString luaDeviceLibrary::GetPath(Kind kind)
+{
+    return Folder() + (kind == Kind::Chrono ? "/diruruVID.dll" : "/timy_usb.dll");
+}
+
+// ============================================================ entry points
+
+namespace
+{
+wxString TimeOfDay(int32_t ms)
+{
+    if (ms < 0)
+        return wxString::Format("%d", ms);
+    return wxString::Format("%02d:%02d:%02d.%03d", ms / 3600000, ms / 60000 % 60, ms / 1000 % 60, ms % 1000);
+}
+
+bool DeliverPassage(int id, int32_t passage, int32_t time, const std::optional<std::string>& device)
+{
+    const wxString what = wxString::Format("passage %d, heure %s, appareil %s", passage, TimeOfDay(time),
+                                           device ? advCharset::FromCP1252(*device) : wxString("-"));
+    luaApp* host = luaApp::GetFromId(id);
+    if (!host)
+    {
+        advAppServices::ReportLine(wxString::Format("Impulsion perdue (script %d inconnu) : %s", id, what),
+                                   advMESSAGE_WARNING);
+        return false;
+    }
+    advNotificationServer* bus = host->GetNotificationServer();
+    int consumed = 0;
+    if (bus)
+    {
+        luaTable payload;
+        payload.SetInt("passage", passage);
+        payload.SetInt("time", time);
+        if (device)
+            payload.SetString("device", advCharset::FromCP1252(*device));
+        payload.SetString("signature", advNotificationServer::MakeSignature(host));
+        luaTable reply;
+        consumed = bus->SendNotify("<passage_add>", &payload, &reply, true, -1, true);
+    }
+    if (consumed > 0)
+        return true;
+    // Still a live host (a subscriber may have closed it).
+    if ((host = luaApp::GetFromId(id)) != nullptr)
+        host->Warning("Impulsion non prise en compte (aucun destinataire) : " + what);
+    else
+        advAppServices::ReportLine("Impulsion non prise en compte (aucun destinataire) : " + what, advMESSAGE_WARNING);
+    return false;
+}
+} // namespace
+
+extern "C" __attribute__((visibility("default"))) bool AddPassageFromMFC(int32_t id, int32_t passage, int32_t time,
+                                                                        const char* device)
+{
+    try
+    {
+        std::optional<std::string> copy;
+        if (device)
+            copy = device;
+        return luaDeviceCalls::Run(id, [=] { return DeliverPassage(id, passage, time, copy); });
+    }
+    catch (...)
+    {
+        return false;
+    }
+}
+
+extern "C" __attribute__((visibility("default"))) bool MessageFromMFC(int32_t id, const char* text)
+{
+    if (!text)
+        return false;
+    try
+    {
+        const std::string copy = text;
+        return luaDeviceCalls::Run(id, [=] {
+            luaApp* host = luaApp::GetFromId(id);
+            advMessage* sink = host ? host->GetMessage() : nullptr;
+            if (!sink)
+                return false;
+            sink->AddLine(advCharset::FromCP1252(copy), advMESSAGE_PLAIN);
+            return true;
+        });
+    }
+    catch (...)
+    {
+        return false;
+    }
+}
+
+extern "C" __attribute__((visibility("default"))) bool SendDataFromMFC(int32_t id, const char* data)
+{
+    if (!data)
+        return false;
+    try
+    {
+        const std::string copy = data;
+        return luaDeviceCalls::Run(id, [=] {
+            luaApp* host = luaApp::GetFromId(id);
+            if (!host || !host->GetState())
+                return false;
+            luaTable arguments;
+            arguments.InsertString(advCharset::FromCP1252(copy));
+            return luaAppConsole::CallFunctionArgs(host->GetState(), "SendData", arguments, true);
+        });
+    }
+    catch (...)
+    {
+        return false;
+    }
+}
+
+void luaApp::OnUsbData(const char* text, void* context)
+{
+    // The context carries the host's id, not an address: a call after the
+    // host and its library record are gone finds nothing.
+    const int id = static_cast<int>(reinterpret_cast<intptr_t>(context));
+    if (id <= 0 || !text)
+        return;
+    try
+    {
+        // The line up to and including its first carriage return.
+        std::string line = text;
+        const size_t cr = line.find('\r');
+        if (cr != std::string::npos)
+            line.resize(cr + 1);
+        luaDeviceCalls::Run(id, [=] {
+            luaApp* host = luaApp::GetFromId(id);
+            if (!host || !host->GetState())
+                return false;
+            luaTable record;
+            record.SetString("data", advCharset::FromCP1252(line));
+            return luaAppConsole::CallFunctionArgs(host->GetState(), "OnUsb", record, false);
+        });
+    }
+    catch (...)
+    {
+    }
+}

@@ -1,0 +1,107 @@
+#include "luaAppHandles.h"
+
+#include <utility>
+
+#include <lua.hpp>
+#include <wx/aui/auibar.h>
+#include <wx/event.h>
+#include <wx/menu.h>
+#include <wx/timer.h>
+#include <wx/toolbar.h>
+
+#include "advTools.h"
+#include "luaArgs.h"
+#include "luaTools.h"
+
+void luaAppHandles::Push(lua_State* state, const char* metatableName, void* object)
+{
+    luaTools::PushHandle(state, metatableName, object);
+}
+
+void* luaAppHandles::Test(lua_State* state, int index, const char* metatableName)
+{
+    return luaTools::TestHandle(state, index, metatableName);
+}
+
+void luaAppHandles::PushEvent(lua_State* state, wxEvent* event)
+{
+    Push(state, kMetaEvent, event);
+}
+
+wxEvent* luaAppHandles::CheckEvent(lua_State* state, int index)
+{
+    return static_cast<wxEvent*>(Test(state, index, kMetaEvent));
+}
+
+void luaAppHandles::PushMenu(lua_State* state, wxMenu* menu)
+{
+    Push(state, kMetaMenu, static_cast<wxObject*>(menu));
+}
+
+void luaAppHandles::PushMenuItem(lua_State* state, wxMenuItem* item)
+{
+    Push(state, kMetaMenu, static_cast<wxObject*>(item));
+}
+
+wxMenu* luaAppHandles::CheckMenu(lua_State* state, int index)
+{
+    return Cast<wxMenu>(static_cast<wxObject*>(Test(state, index, kMetaMenu)));
+}
+
+wxMenuItem* luaAppHandles::CheckMenuItem(lua_State* state, int index)
+{
+    return Cast<wxMenuItem>(static_cast<wxObject*>(Test(state, index, kMetaMenu)));
+}
+
+void luaAppHandles::SetGraphicsModeTable(lua_State* state)
+{
+    if (!state || !lua_checkstack(state, 3))
+        return;
+    lua_newtable(state);
+    const std::pair<const char*, int> modes[] = {{"NONE", 0}, {"STD", 1}, {"DOUBLE_BUFFERING", 2}, {"MEMORY_DC", 3}};
+    for (const auto& [name, value] : modes)
+    {
+        lua_pushinteger(state, value);
+        lua_setfield(state, -2, name);
+    }
+    lua_setglobal(state, "graphicsMode");
+}
+
+int luaTools::GetArgId(lua_State* state, int index, int def)
+{
+    if (!state || !advTools::Assert(index <= lua_gettop(state)))
+        return def;
+    if (wxObject* object = CheckWnd(state, index))
+    {
+        if (auto* window = luaAppHandles::Cast<wxWindow>(object))
+            return window->GetId();
+        if (auto* item = luaAppHandles::Cast<wxMenuItem>(object))
+            return item->GetId();
+        if (auto* timer = luaAppHandles::Cast<wxTimer>(object))
+            return timer->GetId();
+        advTools::Assert(false);
+        return def;
+    }
+    if (auto* item = static_cast<wxAuiToolBarItem*>(TestHandle(state, index, luaAppHandles::kMetaAuiToolBarItem)))
+        return item->GetId();
+    if (wxMenuItem* item = luaAppHandles::CheckMenuItem(state, index))
+        return item->GetId();
+    if (auto* tool = static_cast<wxToolBarToolBase*>(TestHandle(state, index, luaAppHandles::kMetaToolBarTool)))
+        return tool->GetId();
+    if (auto* timer = static_cast<wxTimer*>(TestHandle(state, index, luaAppHandles::kMetaTimer)))
+        return timer->GetId();
+    if (lua_isinteger(state, index))
+        return static_cast<int>(lua_tointeger(state, index));
+    if (lua_isnil(state, index))
+        return -1;
+    advTools::Assert(false);
+    return def;
+}
+
+int luaTools::GetArgFunctionRef(lua_State* state, int index, int def)
+{
+    if (!state || index > lua_gettop(state) || !lua_isfunction(state, index) || !lua_checkstack(state, 1))
+        return def;
+    lua_pushvalue(state, index);
+    return luaL_ref(state, LUA_REGISTRYINDEX);
+}

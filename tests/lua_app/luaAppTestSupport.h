@@ -1,0 +1,76 @@
+// What the application host's tests share: the test application, a docking
+// frame with a message pane that keeps its lines and its own bus, a device
+// that runs a host, and the loop that pumps events until a condition holds.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include <wx/aui/framemanager.h>
+#include <wx/evtloop.h>
+#include <wx/panel.h>
+
+#include "advApp.h"
+#include "advAuiFrame.h"
+#include "advNotificationServer.h"
+#include "luaApp.h"
+#include "testMessageLines.h"
+
+class LuaAppTestApp : public advApp
+{
+public:
+    wxString GetVersion() const override { return "4.0t"; }
+    sqlBase* GetBase() override { return nullptr; }
+    sqlEngine* GetSqlEngine() override { return nullptr; }
+};
+wxDECLARE_APP(LuaAppTestApp);
+
+class PaneWindow : public wxPanel, public MessageLines
+{
+public:
+    explicit PaneWindow(wxWindow* parent) : wxPanel(parent) {}
+    bool Show(bool show = true) override { return wxPanel::Show(show); }
+};
+
+// A docking frame with a main message pane and a bus of its own.
+class HostFrame : public advAuiFrame
+{
+public:
+    HostFrame() : advAuiFrame(nullptr, wxID_ANY, "luaApp")
+    {
+        pane = new PaneWindow(this);
+        GetAuiManager()->AddPane(pane, wxAuiPaneInfo().Name(MESSAGE_PANE).Bottom());
+        GetAuiManager()->Update();
+        InitNotificationServer();
+    }
+    PaneWindow* pane = nullptr;
+};
+
+// An open timing device whose script runs in the host: the bus delivers to
+// the host's notification bindings.
+class HostDevice : public advDevice
+{
+public:
+    explicit HostDevice(luaAppConsole* host) { m_host = host; }
+    bool Open(advNotificationOwner*, wxXmlNode*) override { return true; }
+    advDevice* NewDevice() const override { return new HostDevice(nullptr); }
+};
+
+// Runs the main loop until the condition holds or a time limit passes.
+inline bool PumpUntil(const std::function<bool()>& done, int seconds = 20)
+{
+    wxEventLoop loop;
+    wxEventLoopActivator active(&loop);
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!done() && std::chrono::steady_clock::now() < limit)
+    {
+        while (loop.Pending())
+            loop.Dispatch();
+        wxTheApp->ProcessPendingEvents();
+        wxTheApp->ProcessIdle();
+        if (!done())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return done();
+}
