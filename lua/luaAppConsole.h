@@ -209,6 +209,10 @@ protected:
     bool OpenState();
     // The libraries of a console state, in order.
     void RegisterLibraries();
+    // Pushes the function of a binding's registry reference. False
+    // (assertion, stack unchanged) without state, without reference, or when
+    // the reference holds no function (a reference of an earlier state).
+    bool PushBoundFunction(int function);
 
     lua_State* m_state = nullptr;
     luaTable* m_breakPoint = nullptr;

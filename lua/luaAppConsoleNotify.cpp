@@ -22,15 +22,21 @@ int luaAppConsole::FindNotifyBinding(const wxString& key) const
 
 bool luaAppConsole::CallNotify(int function, const wxString& key, luaTable* payload, luaTable* reply)
 {
+    if (!PushBoundFunction(function))
+        return false;
+    return CallMain(payload, reply, &key);
+}
+
+bool luaAppConsole::PushBoundFunction(int function)
+{
     if (!advTools::Assert(m_state != nullptr && function != -1))
         return false;
     const int base = lua_gettop(m_state);
     lua_checkstack(m_state, 4);
-    // A reference left from an earlier state finds no function here.
     if (!advTools::Assert(lua_rawgeti(m_state, LUA_REGISTRYINDEX, function) == LUA_TFUNCTION))
     {
         lua_settop(m_state, base);
         return false;
     }
-    return CallMain(payload, reply, &key);
+    return true;
 }

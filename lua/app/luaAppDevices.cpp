@@ -224,6 +224,20 @@ wxString luaDeviceLibrary::GetPath(Kind kind)
 
 namespace
 {
+// No exception leaves an entry point into the library that called it.
+template <typename Work>
+bool Guarded(Work work)
+{
+    try
+    {
+        return work();
+    }
+    catch (...)
+    {
+        return false;
+    }
+}
+
 wxString TimeOfDay(int32_t ms)
 {
     if (ms < 0)
@@ -269,27 +283,18 @@ bool DeliverPassage(int id, int32_t passage, int32_t time, const std::optional<s
 extern "C" __attribute__((visibility("default"))) bool AddPassageFromMFC(int32_t id, int32_t passage, int32_t time,
                                                                         const char* device)
 {
-    try
-    {
+    return Guarded([&] {
         std::optional<std::string> copy;
         if (device)
             copy = device;
         return luaDeviceCalls::Run(id, [=] { return DeliverPassage(id, passage, time, copy); });
-    }
-    catch (...)
-    {
-        return false;
-    }
+    });
 }
 
 extern "C" __attribute__((visibility("default"))) bool MessageFromMFC(int32_t id, const char* text)
 {
-    if (!text)
-        return false;
-    try
-    {
-        const std::string copy = text;
-        return luaDeviceCalls::Run(id, [=] {
+    return text && Guarded([&] {
+        return luaDeviceCalls::Run(id, [id, copy = std::string(text)] {
             luaApp* host = luaApp::GetFromId(id);
             advMessage* sink = host ? host->GetMessage() : nullptr;
             if (!sink)
@@ -297,21 +302,13 @@ extern "C" __attribute__((visibility("default"))) bool MessageFromMFC(int32_t id
             sink->AddLine(advCharset::FromCP1252(copy), advMESSAGE_PLAIN);
             return true;
         });
-    }
-    catch (...)
-    {
-        return false;
-    }
+    });
 }
 
 extern "C" __attribute__((visibility("default"))) bool SendDataFromMFC(int32_t id, const char* data)
 {
-    if (!data)
-        return false;
-    try
-    {
-        const std::string copy = data;
-        return luaDeviceCalls::Run(id, [=] {
+    return data && Guarded([&] {
+        return luaDeviceCalls::Run(id, [id, copy = std::string(data)] {
             luaApp* host = luaApp::GetFromId(id);
             if (!host || !host->GetState())
                 return false;
@@ -319,11 +316,7 @@ extern "C" __attribute__((visibility("default"))) bool SendDataFromMFC(int32_t i
             arguments.InsertString(advCharset::FromCP1252(copy));
             return luaAppConsole::CallFunctionArgs(host->GetState(), "SendData", arguments, true);
         });
-    }
-    catch (...)
-    {
-        return false;
-    }
+    });
 }
 
 void luaApp::OnUsbData(const char* text, void* context)
@@ -333,14 +326,13 @@ void luaApp::OnUsbData(const char* text, void* context)
     const int id = static_cast<int>(reinterpret_cast<intptr_t>(context));
     if (id <= 0 || !text)
         return;
-    try
-    {
+    Guarded([&] {
         // The line up to and including its first carriage return.
         std::string line = text;
         const size_t cr = line.find('\r');
         if (cr != std::string::npos)
             line.resize(cr + 1);
-        luaDeviceCalls::Run(id, [=] {
+        return luaDeviceCalls::Run(id, [=] {
             luaApp* host = luaApp::GetFromId(id);
             if (!host || !host->GetState())
                 return false;
@@ -348,8 +340,5 @@ void luaApp::OnUsbData(const char* text, void* context)
             record.SetString("data", advCharset::FromCP1252(line));
             return luaAppConsole::CallFunctionArgs(host->GetState(), "OnUsb", record, false);
         });
-    }
-    catch (...)
-    {
-    }
+    });
 }

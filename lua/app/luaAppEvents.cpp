@@ -229,15 +229,9 @@ bool luaApp::OnEvent(wxEvent& event, int extraReference)
     int function = FindEventBinding(event.GetId(), event.GetEventType());
     if (function == -1)
         function = FindEventBinding(-1, event.GetEventType());
-    if (!advTools::Assert(m_state != nullptr && function != -1))
+    const int base = m_state ? lua_gettop(m_state) : 0;
+    if (!PushBoundFunction(function))
         return false;
-    const int base = lua_gettop(m_state);
-    lua_checkstack(m_state, 4);
-    if (!advTools::Assert(lua_rawgeti(m_state, LUA_REGISTRYINDEX, function) == LUA_TFUNCTION))
-    {
-        lua_settop(m_state, base);
-        return false;
-    }
     luaAppHandles::PushEvent(m_state, &event);
     if (extraReference != -1)
         lua_rawgeti(m_state, LUA_REGISTRYINDEX, extraReference);
