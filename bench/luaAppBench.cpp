@@ -162,8 +162,7 @@ void Impulse_ref(benchmark::State& state)
             ++requests;
         }
         wake.notify_one();
-        while (!g_called)
-            target.ProcessPendingEvents();
+        Spin();
         const double elapsed = std::chrono::duration<double, std::nano>(Clock::now() - start).count();
         ns.push_back(elapsed);
         state.SetIterationTime(elapsed / 1e9);
@@ -197,13 +196,14 @@ int main(int argc, char** argv)
     wxString folder = length > 0 ? wxString::FromUTF8(self, static_cast<size_t>(length)).BeforeLast('/') : ".";
     const wxString link = folder + "/device/diruruVID.dll";
     wxMkdir(folder + "/device");
-    wxRemoveFile(link);
+    unlink(link.fn_str());
     if (symlink((folder + "/fake_device.so").fn_str(), link.fn_str()) != 0)
         std::printf("DeviceImpulse: cannot link the fake device library\n");
     luaDeviceLibrary::SetFolder(folder + "/device");
 
     if (!wxEntryStart(argc, argv) || !wxTheApp || !wxTheApp->CallOnInit())
         return 2;
+    wxSetAssertHandler(nullptr);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
