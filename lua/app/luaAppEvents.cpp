@@ -237,19 +237,16 @@ bool luaApp::OnEvent(wxEvent& event, int extraReference)
         lua_rawgeti(m_state, LUA_REGISTRYINDEX, extraReference);
     else
         lua_pushnil(m_state);
-    const int status = lua_pcall(m_state, 2, 1, 0);
+    lua_State* state = m_state;
+    // A Lua error is reported to the host's sink; later events still call.
+    if (!luaTools::Call(state, 2, 1, GetMessage()))
+        ++m_errorCount;
     // The event lives only during the call: a handle the script kept finds
     // nothing afterwards.
     advHandleTokens::Retire(&event);
-    // The host may have been closed by its own handler.
-    if (!m_state)
-        return true;
-    if (status != LUA_OK)
-    {
-        ++m_errorCount;
-        ReportError(status);
-    }
-    lua_settop(m_state, base);
+    // The host's own handler may have rebuilt or closed its state.
+    if (m_state == state)
+        lua_settop(m_state, base);
     return true;
 }
 
