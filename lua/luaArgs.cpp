@@ -315,7 +315,11 @@ void* luaTools::TestUserData(lua_State* state, int index, const char* metatableN
 
 void* luaTools::TestHandle(lua_State* state, int index, const char* metatableName)
 {
-    return HandleTarget(TestUserData(state, index, metatableName));
+    void* block = TestUserData(state, index, metatableName);
+    // A one-pointer block comes from code that keeps its object alive itself.
+    if (block && lua_rawlen(state, index) < sizeof(HandleBlock))
+        return *static_cast<void**>(block);
+    return HandleTarget(block);
 }
 
 void* luaTools::HandleTarget(void* block)

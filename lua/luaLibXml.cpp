@@ -4,21 +4,18 @@
 // Lua table into a node.
 //
 // Handles know when what they designate was released. Every handle these
-// libraries push carries a serial number registered for its object; the
-// libraries forget the objects of every tree before releasing it (deleted
-// documents and nodes, documents loaded again, replaced roots, removed
-// attributes), so a handle kept by a script answers as holding nothing
-// instead of reaching freed memory, even once another object took its
-// address (it then gets a new serial).
+// libraries push carries its object's weak-reference token; the libraries
+// retire the objects of every tree before releasing it (deleted documents
+// and nodes, documents loaded again, replaced roots, removed attributes), so
+// a handle kept by a script answers as holding nothing instead of reaching
+// freed memory, even once another object took its address (it then gets a
+// new token).
 //
 // Ownership follows the XML model: a document owns its tree, a node its
 // children and attributes. A node without parent belongs to the script that
 // made it until a parent or a document takes it; only such nodes can be
 // given to a parent or a document, so no node ever has two owners and no
 // node becomes its own ancestor.
-#include <cstdint>
-#include <mutex>
-#include <unordered_map>
 #include <vector>
 
 #include <lua.hpp>
@@ -27,6 +24,7 @@
 #include <wx/strconv.h>
 #include <wx/xml/xml.h>
 
+#include "advHandleTokens.h"
 #include "advTools.h"
 #include "advXmlDocument.h"
 #include "luaArgs.h"
@@ -41,63 +39,22 @@ namespace
 {
 using namespace luaCore;
 
-// The block of a handle these libraries push. Code elsewhere reads the
-// object as the first pointer of the block, as with every reference handle.
-struct Handle
-{
-    void* object;
-    uint64_t serial;
-};
-
-// Serial numbers of the objects handles were pushed for.
-std::mutex g_registryMutex;
-std::unordered_map<const void*, uint64_t> g_serials;
-uint64_t g_lastSerial = 0;
-
-uint64_t SerialOf(const void* object)
-{
-    std::lock_guard<std::mutex> lock(g_registryMutex);
-    return g_serials.try_emplace(object, ++g_lastSerial).first->second;
-}
-
+// Handles of documents, nodes and attributes are the program's reference
+// handles (luaTools::PushHandle): they carry the object's weak-reference
+// token, which these libraries retire when they free or hand away an object.
 void Forget(const void* object)
 {
-    std::lock_guard<std::mutex> lock(g_registryMutex);
-    g_serials.erase(object);
-}
-
-bool IsCurrent(const void* object, uint64_t serial)
-{
-    std::lock_guard<std::mutex> lock(g_registryMutex);
-    const auto it = g_serials.find(object);
-    return it != g_serials.end() && it->second == serial;
+    advHandleTokens::Retire(object);
 }
 
 void PushRegistered(lua_State* L, const char* metatable, void* object)
 {
-    if (!L || !lua_checkstack(L, 3))
-        return;
-    auto handle = static_cast<Handle*>(lua_newuserdatauv(L, sizeof(Handle), 1));
-    handle->object = object;
-    handle->serial = object ? SerialOf(object) : 0;
-    if (luaL_getmetatable(L, metatable) != LUA_TTABLE)
-    {
-        lua_pop(L, 1);
-        luaL_newmetatable(L, metatable);
-    }
-    lua_setmetatable(L, -2);
+    luaTools::PushHandle(L, metatable, object);
 }
 
 void* CheckRegistered(lua_State* L, int index, const char* metatable)
 {
-    void* block = luaTools::TestUserData(L, index, metatable);
-    if (!block)
-        return nullptr;
-    // A plain one-pointer handle comes from code that keeps its object alive.
-    if (lua_rawlen(L, index) != sizeof(Handle))
-        return *static_cast<void**>(block);
-    const auto handle = static_cast<const Handle*>(block);
-    return handle->object && IsCurrent(handle->object, handle->serial) ? handle->object : nullptr;
+    return luaTools::TestHandle(L, index, metatable);
 }
 
 // Empties the handle at the index.
@@ -631,14 +588,13 @@ void luaCore::ForgetXmlTree(wxXmlNode* node)
     if (!node)
         return;
     std::vector<wxXmlNode*> pending{node};
-    std::lock_guard<std::mutex> lock(g_registryMutex);
     while (!pending.empty())
     {
         wxXmlNode* current = pending.back();
         pending.pop_back();
-        g_serials.erase(current);
+        Forget(current);
         for (wxXmlAttribute* attribute = current->GetAttributes(); attribute; attribute = attribute->GetNext())
-            g_serials.erase(attribute);
+            Forget(attribute);
         for (wxXmlNode* child = current->GetChildren(); child; child = child->GetNext())
             pending.push_back(child);
     }
