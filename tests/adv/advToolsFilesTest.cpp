@@ -123,10 +123,10 @@ TEST(advToolsFolders, DataFolderIsTheExecutablesFolderUnlessSet)
     EXPECT_EQ(advTools::GetUserDataPath(), advTools::GetDataPath());
     EXPECT_EQ(advTools::GetPlatformName(), "linux");
     // Another data folder, then the executable's again.
-    Scratch other;
-    advTools::SetDataPath(other.Wx());
-    EXPECT_EQ(advTools::GetDataPath(), other.Wx());
-    EXPECT_EQ(advTools::GetUserDataPath(), other.Wx());
+    TempFolder other;
+    advTools::SetDataPath(other.path);
+    EXPECT_EQ(advTools::GetDataPath(), other.path);
+    EXPECT_EQ(advTools::GetUserDataPath(), other.path);
     advTools::SetDataPath(wxString());
     EXPECT_EQ(advTools::GetDataPath(), wxFileName(advTools::GetExecutablePath()).GetPath());
 }
