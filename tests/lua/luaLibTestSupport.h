@@ -12,6 +12,7 @@
 #include "luaTools.h"
 #include "luaToolsTestSupport.h"
 #include "sqlRankingStatus.h"
+#include "testTempFolder.h"
 
 class LuaLibTest : public ::testing::Test
 {
@@ -63,7 +64,7 @@ protected:
         LuaLibTest::SetUp();
         luaTools::SetGlobalString(L, "dir", folder.path);
     }
-    ScratchFolder folder;
+    TempFolder folder;
 };
 
 // A table of expressions and the canonical texts they give.
