@@ -274,6 +274,10 @@ bool sqlSQLite::Open(const wxString&)
     const int rc = sqlite3_open_v2(path.c_str(), &handle,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     m_handle = handle;
+    // Before the first statement: the journal-mode pragma reads the file, and
+    // another connection writing it must make this one wait, not fail.
+    if (rc == SQLITE_OK)
+        sqlite3_busy_timeout(m_handle, m_busyTimeout);
     // A file that is not a database only shows on the first statement.
     if (rc != SQLITE_OK || !Exec("PRAGMA journal_mode = WAL") || !Exec("PRAGMA synchronous = NORMAL"))
     {
@@ -282,7 +286,6 @@ bool sqlSQLite::Open(const wxString&)
         m_handle = nullptr;
         return false;
     }
-    sqlite3_busy_timeout(m_handle, m_busyTimeout);
     RegisterFunctions();
     m_depth = 0;
     m_open = true;
