@@ -440,9 +440,9 @@ int32_t sqlChrono::GetStatusValue(const wxString& word)
 
 int32_t sqlChrono::MinTime(int32_t a, int32_t b)
 {
-    if (a <= 0)
+    if (!IsTime(a))
         return b;
-    if (b <= 0)
+    if (!IsTime(b))
         return a;
     return a < b ? a : b;
 }

@@ -77,7 +77,12 @@ public:
     static int32_t GetDns();
     static int32_t GetDsq();
     static int32_t GetStatusValue(const wxString& word);
-    // The smaller of two times; a number of 0 or below yields the other.
+    // Values of 2 ms and more are times; below are the ranking statuses (1
+    // "ok", 0 "zero", -1 no time, the others negative). Every rule that
+    // tells times from statuses uses this one threshold.
+    static constexpr int32_t kFirstTime = 2;
+    static bool IsTime(int32_t value) { return value >= kFirstTime; }
+    // The smaller of two times; a value that is no time yields the other.
     static int32_t MinTime(int32_t a, int32_t b);
     // A status word in its normal upper-case form ("NT" gives "KO", a time
     // gives "OK").

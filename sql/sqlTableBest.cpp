@@ -2,14 +2,15 @@
 // (best of several runs, best n, totals, differences), the best-time row and
 // the gaps to it, and simple column statistics.
 //
-// Times are integers in milliseconds; a value of 0 or below is a status or
-// no time (-1) and is carried into the results as each rule says.
+// Times are integers in milliseconds; a value below sqlChrono::kFirstTime is
+// a status or no time (-1) and is carried into the results as each rule says.
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <vector>
 
 #include "advTools.h"
+#include "sqlChrono.h"
 #include "sqlTable.h"
 
 namespace
@@ -46,10 +47,11 @@ bool sqlTable::ComputeBestTime(int target, const sqlIndexArray& sources)
         int32_t best = GetCellInt(sources[0], r, -1);
         for (size_t k = 1; k < sources.size(); ++k)
         {
+            // A time beats zero and every status; of two times the smaller.
             const int32_t v = GetCellInt(sources[k], r, -1);
-            if (v < 1)
+            if (!sqlChrono::IsTime(v))
                 continue;
-            if (best > v || best <= -1)
+            if (!sqlChrono::IsTime(best) || v < best)
                 best = v;
         }
         SetCellInt(target, r, best);
@@ -68,7 +70,7 @@ bool sqlTable::ComputeBestTimeX(int target, const sqlIndexArray& sources, int co
         for (int source : sources)
         {
             const int32_t v = GetCellInt(source, r, -1);
-            if (v >= 1)
+            if (sqlChrono::IsTime(v))
                 times.push_back(v);
         }
         int32_t result = -1;
@@ -107,7 +109,7 @@ bool sqlTable::ComputeTotalTime(int target, const sqlIndexArray& sources)
         for (int source : sources)
         {
             const int32_t v = GetCellInt(source, r, -1);
-            if (v < 1)
+            if (!sqlChrono::IsTime(v))
             {
                 total = v;
                 break;
@@ -128,7 +130,7 @@ bool sqlTable::ComputeSubtractTime(int target, int minuend, int subtrahend)
         const int32_t m = GetCellInt(minuend, r, -1);
         const int32_t s = GetCellInt(subtrahend, r, -1);
         int32_t result = -1;
-        if (s >= 1 && m > s)
+        if (sqlChrono::IsTime(s) && m > s)
             result = m - s;
         else if (m <= -1)
             result = m;
@@ -257,7 +259,7 @@ sqlRow* BestTimeRow(const sqlTable& table, const sqlRow* skip, int column, Selec
         if (row == skip || !selects(r))
             continue;
         const int32_t v = table.GetRowCellInt(row, column, 0);
-        if (v > 1 && (!best || v < bestValue))
+        if (sqlChrono::IsTime(v) && (!best || v < bestValue))
         {
             best = row;
             bestValue = v;
@@ -293,7 +295,7 @@ bool sqlTable::ComputeDiffRow(sqlRow* row, const sqlRow* best, int column, int t
         return false;
     const int32_t value = GetRowCellInt(row, column, -1);
     const int32_t bestValue = best ? GetRowCellInt(best, column, -1) : -1;
-    if (best && bestValue > 0 && value > 0)
+    if (best && sqlChrono::IsTime(bestValue) && sqlChrono::IsTime(value))
     {
         SetRowCellInt(row, target, sqlLong::Saturate(int64_t(value) - bestValue));
         return true;

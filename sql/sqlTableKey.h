@@ -167,7 +167,7 @@ inline void RankKeyFromText(const RankColumn& column, const wxString& text, Rank
     case Class::Real: key.real = advTools::ToDouble(text, 0.0); break;
     default: break;
     }
-    key.nullLike = (column.numeric && text.empty()) || (column.kind == Class::Time && key.integer < 1);
+    key.nullLike = (column.numeric && text.empty()) || (column.kind == Class::Time && key.integer < sqlChrono::kFirstTime);
 }
 
 // The key of a cell, as the key of its canonical text would be.
@@ -195,7 +195,7 @@ inline void RankKeyFromCell(const RankColumn& column, const sqlData* value, Rank
     case Class::TimeInverse: key.integer = value->GetLong(0); break;
     case Class::Time:
         key.integer = value->GetLong(-1);
-        key.nullLike = key.integer < 1;
+        key.nullLike = key.integer < sqlChrono::kFirstTime;
         break;
     case Class::Real:
     {

@@ -91,7 +91,9 @@ TEST_F(sqlTableBest, PerRowResults)
         int expected; // kNull: null (-1)
     } cases[] = {
         {Best, {kNull, 61234, 60500}, 60500},
-        {Best, {0, 61234}, 0},
+        {Best, {0, 61234}, 61234},   // a time beats zero
+        {Best, {1, 61234}, 61234},   // and the status "ok" (1 ms is no time)
+        {Total, {60000, 1}, 1},
         {Best, {dnf, kNull}, dnf},
         {Best, {kNull, dns}, kNull},
         {Best, {dns, 61000, 60000}, 60000},
@@ -218,8 +220,8 @@ TEST_F(sqlTableBest, BestRowAndDifferences)
     EXPECT_EQ(t->GetRow(2), t->GetBestTimeRow(nullptr, "Tps", wxString()));
 
     EXPECT_TRUE(t->ComputeDiffTime("Tps", "Diff"));
-    // A value of 1 is no best time but still a value above 0.
-    EXPECT_EQ("-54320,null,0,null,5679,0", IntColumn(*t, 1));
+    // A value of 1 (the status "ok") is no time: it gets no difference.
+    EXPECT_EQ("null,null,0,null,5679,0", IntColumn(*t, 1));
 
     auto none = Times({1, 0, kNull});
     EXPECT_EQ(nullptr, none->FindBestTimeRow(nullptr, 0));

@@ -142,7 +142,8 @@ TEST_F(sqlTableRank, KeyTexts)
     EXPECT_TRUE(t->IsNullText(2, "0"));
     EXPECT_TRUE(t->IsNullText(2, dnf));
     EXPECT_TRUE(t->IsNullText(2, ""));
-    EXPECT_FALSE(t->IsNullText(2, "1"));
+    EXPECT_TRUE(t->IsNullText(2, "1")); // the status "ok": times begin at 2 ms
+    EXPECT_FALSE(t->IsNullText(2, "2"));
     EXPECT_TRUE(t->IsNullText(bib, ""));
     EXPECT_FALSE(t->IsNullText(bib, "0"));
     EXPECT_FALSE(t->IsNullText(inv, dnf)); // inverse times are not tested for statuses
