@@ -170,6 +170,9 @@ public:
     bool SetGlobalsFromRecord(sqlRecord* record);
     bool SetGlobalRows(const wxString& name, sqlTable* table);
     bool SetGlobalsFromRow(sqlTable* table, int row);
+    // The global "table": for every table of the base, a key with the
+    // table's name holding its rows as SetGlobalRows gives them.
+    bool SetGlobalBaseTables(sqlBase* base);
 
     // ---------------------------------------------------------------- calls of script functions returning a value
     bool CallGlobalString(const wxString& name, wxString& text);

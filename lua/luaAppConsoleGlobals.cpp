@@ -12,6 +12,7 @@
 #include "luaTable.h"
 #include "luaText.h"
 #include "luaTools.h"
+#include "sqlBase.h"
 #include "sqlRecord.h"
 #include "sqlTable.h"
 
@@ -417,6 +418,22 @@ bool luaAppConsole::SetGlobalRows(const wxString& name, sqlTable* table)
         return false;
     PushRows(m_state, table);
     SetGlobalFromTop(m_state, global);
+    return true;
+}
+
+bool luaAppConsole::SetGlobalBaseTables(sqlBase* base)
+{
+    if (!advTools::Assert(m_state != nullptr && base != nullptr) || !lua_checkstack(m_state, 4))
+        return false;
+    lua_newtable(m_state);
+    for (int i = 0; i < base->GetNbTables(); ++i)
+    {
+        sqlTable* table = base->GetTableByIndex(i);
+        luaText::Push(m_state, table->GetName());
+        PushRows(m_state, table);
+        lua_rawset(m_state, -3);
+    }
+    SetGlobalFromTop(m_state, "table");
     return true;
 }
 

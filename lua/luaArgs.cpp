@@ -12,6 +12,7 @@
 #include "advTools.h"
 #include "luaText.h"
 #include "sqlData.h"
+#include "sqlEngine.h"
 
 namespace
 {
@@ -345,9 +346,45 @@ void luaTools::PushSqlField(lua_State* state, sqlField* field)
     PushHandle(state, kMetaSqlField, field);
 }
 
+namespace
+{
+int CollectSqlBase(lua_State* state)
+{
+    void* block = luaL_testudata(state, 1, luaTools::kMetaSqlBase);
+    if (!advTools::Assert(block != nullptr))
+        return 0;
+    sqlBaseEngine*& handle = *static_cast<sqlBaseEngine**>(block);
+    delete handle;
+    handle = nullptr;
+    return 0;
+}
+} // namespace
+
+void luaTools::RegisterSqlBaseMetatable(lua_State* state)
+{
+    if (!state || !lua_checkstack(state, 3))
+        return;
+    luaL_newmetatable(state, kMetaSqlBase);
+    lua_pushcfunction(state, CollectSqlBase);
+    lua_setfield(state, -2, "__gc");
+    lua_pop(state, 1);
+}
+
 void luaTools::PushSqlBase(lua_State* state, sqlBase* base)
 {
-    PushHandle(state, kMetaSqlBase, base);
+    PushSqlBaseEngine(state, 0, base, nullptr);
+}
+
+void luaTools::PushSqlBaseEngine(lua_State* state, int ownerFlags, sqlBase* base, sqlEngine* engine)
+{
+    auto* handle = new sqlBaseEngine(ownerFlags, base, engine);
+    if (!state || !lua_checkstack(state, 4))
+    {
+        delete handle;
+        return;
+    }
+    RegisterSqlBaseMetatable(state);
+    PushHandle(state, kMetaSqlBase, handle);
 }
 
 sqlTable* luaTools::CheckSqlTable(lua_State* state, int index)
@@ -377,7 +414,13 @@ sqlField* luaTools::CheckSqlField(lua_State* state, int index)
     return static_cast<sqlField*>(TestHandle(state, index, kMetaSqlField));
 }
 
+sqlBaseEngine* luaTools::CheckSqlBaseEngine(lua_State* state, int index)
+{
+    return static_cast<sqlBaseEngine*>(TestHandle(state, index, kMetaSqlBase));
+}
+
 sqlBase* luaTools::CheckSqlBase(lua_State* state, int index)
 {
-    return static_cast<sqlBase*>(TestHandle(state, index, kMetaSqlBase));
+    sqlBaseEngine* handle = CheckSqlBaseEngine(state, index);
+    return handle ? handle->GetBase() : nullptr;
 }

@@ -13,7 +13,9 @@
 
 struct lua_State;
 class sqlBase;
+class sqlBaseEngine;
 class sqlData;
+class sqlEngine;
 class sqlField;
 class sqlRecord;
 class sqlTable;
@@ -93,12 +95,20 @@ void PushSqlTable(lua_State* state, sqlTable* table);
 void PushSqlTableGC(lua_State* state, sqlTable* table);
 void PushSqlRecord(lua_State* state, sqlRecord* record);
 void PushSqlField(lua_State* state, sqlField* field);
+// A base handle that neither owns the base nor holds an engine.
 void PushSqlBase(lua_State* state, sqlBase* base);
+// A base handle (sqlBaseEngine) with its ownership flags; the handle
+// belongs to the userdata, whose collector releases what the flags say.
+void PushSqlBaseEngine(lua_State* state, int ownerFlags, sqlBase* base, sqlEngine* engine);
+// The metatable of base handles with its collector.
+void RegisterSqlBaseMetatable(lua_State* state);
 sqlTable* CheckSqlTable(lua_State* state, int index);
 sqlTable* CheckSqlTableGC(lua_State* state, int index, bool& collected);
 sqlRecord* CheckSqlRecord(lua_State* state, int index);
 sqlField* CheckSqlField(lua_State* state, int index);
+// The base of a base handle (null for an emptied handle).
 sqlBase* CheckSqlBase(lua_State* state, int index);
+sqlBaseEngine* CheckSqlBaseEngine(lua_State* state, int index);
 // Makes sure the two table metatables exist in the state: the collected
 // kind deletes its table when collected and has the plain kind as its own
 // metatable.

@@ -633,7 +633,7 @@ sqlTable* luaTable::GetSqlTable(const luaKey& key)
 
 sqlBase* luaTable::GetSqlBase(const luaKey& key)
 {
-    LUATABLE_READ_KEY(nullptr, HandleObject<sqlBase>(m_state, -1, luaTools::kMetaSqlBase));
+    LUATABLE_READ_KEY(nullptr, luaTools::CheckSqlBase(m_state, -1));
 }
 
 advXmlDocument* luaTable::GetXmlDocument(const luaKey& key)

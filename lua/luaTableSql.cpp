@@ -33,7 +33,9 @@ namespace
 // second finalisation (a resurrected handle) cannot free it again.
 int CollectSqlTable(lua_State* state)
 {
-    if (void* block = lua_touserdata(state, 1))
+    // Only the collected kind owns its table.
+    void* block = luaL_testudata(state, 1, luaTools::kMetaSqlTableGC);
+    if (advTools::Assert(block != nullptr))
     {
         sqlTable*& table = *static_cast<sqlTable**>(block);
         delete table;

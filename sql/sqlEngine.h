@@ -385,6 +385,12 @@ public:
     bool DeleteBase();
     bool DeleteEngine();
 
+    // Forgets the engine, deleting it when the handle owns it; false when
+    // there was none.
+    bool DetachEngine();
+    // Gives the handle a base it owns (a base it owned before is deleted).
+    void SetOwnedBase(sqlBase* base);
+
     int GetOwnerFlags() const { return m_ownerFlags; }
     sqlBase* GetBase() const { return m_base; }
     sqlEngine* GetEngine() const { return m_engine; }

@@ -30,6 +30,25 @@ void sqlBaseEngine::Release()
     m_engine = nullptr;
 }
 
+bool sqlBaseEngine::DetachEngine()
+{
+    if (!m_engine)
+        return false;
+    if (m_ownerFlags & kOwnsEngine)
+        delete m_engine;
+    m_engine = nullptr;
+    m_ownerFlags &= ~kOwnsEngine;
+    return true;
+}
+
+void sqlBaseEngine::SetOwnedBase(sqlBase* base)
+{
+    if ((m_ownerFlags & kOwnsBase) && m_base != base)
+        delete m_base;
+    m_base = base;
+    m_ownerFlags |= kOwnsBase;
+}
+
 bool sqlBaseEngine::DeleteBase()
 {
     if (!m_base)
