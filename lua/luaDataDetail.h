@@ -61,6 +61,30 @@ inline int PushText(lua_State* L, const wxString& text)
     luaText::Push(L, text);
     return 1;
 }
+// The caller's default at argument N as the failure value.
+template <int N> int PushIntArg(lua_State* L)
+{
+    return PushInt(L, luaTools::GetArgInt(L, N, 0));
+}
+template <int N> int PushDoubleArg(lua_State* L)
+{
+    lua_pushnumber(L, luaTools::GetArgDouble(L, N, 0.0));
+    return 1;
+}
+template <int N> int PushTextArg(lua_State* L)
+{
+    return PushText(L, luaTools::GetArgString(L, N, wxString()));
+}
+inline int Args(lua_State* L)
+{
+    return lua_gettop(L);
+}
+
+// The table at argument 1 as `t`, else the failure value.
+#define TABLE_OR(failPush, report)                                                                                \
+    sqlTable* t = luaTools::CheckSqlTable(L, 1);                                                                  \
+    if (!t)                                                                                                        \
+        return Fail(L, failPush, report);
 
 // A column argument resolved against the table and checked against its
 // column count: -1 (after the argument reader's report) when it names no
@@ -74,11 +98,11 @@ void SetRecordFromPairs(lua_State* L, int index, sqlRecord* record);
 // take column lists); empty when the value is no table.
 wxString JoinArray(lua_State* L, int index);
 
-// The file-writing functions are left out of restricted states.
+// States for outside expressions (restricted states) get the readers only.
 bool IsRestricted(lua_State* L);
 
 // The functions of the second half of sqlTable (ordering, filters, ranks,
 // computations, counters, output), added to the library's table on top of
 // the stack.
-void AddTableWholeFunctions(lua_State* L, bool restricted);
+void AddTableWholeFunctions(lua_State* L);
 } // namespace luaDataDetail

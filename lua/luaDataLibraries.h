@@ -21,7 +21,9 @@ void Install();
 
 // Opens the five libraries and the constant table sqlType in one state,
 // installed or not. States made for outside expressions (restricted
-// states) get "sqlTable" without the functions that write files.
+// states) get only the readers of "sqlTable": nothing there makes tables,
+// rows or columns (they would grow outside the state's memory cap) or
+// writes files.
 void Open(lua_State* state);
 
 void OpenSqlTable(lua_State* state);

@@ -24,11 +24,6 @@ namespace
 {
 luaDataLibraries::CurrentBaseProvider g_currentBase = nullptr;
 
-int Args(lua_State* L)
-{
-    return lua_gettop(L);
-}
-
 sqlBaseEngine* Handle(lua_State* L)
 {
     return luaTools::CheckSqlBaseEngine(L, 1);
@@ -464,37 +459,21 @@ int ScriptSQL(lua_State* L)
     return PushBool(L, e->RunScript(file));
 }
 
-int PushIntDefault3(lua_State* L)
-{
-    return PushInt(L, luaTools::GetArgInt(L, 3, 0));
-}
-
-int PushDoubleDefault3(lua_State* L)
-{
-    lua_pushnumber(L, luaTools::GetArgDouble(L, 3, 0.0));
-    return 1;
-}
-
-int PushTextDefault3(lua_State* L)
-{
-    return PushText(L, luaTools::GetArgString(L, 3, wxString()));
-}
-
 int SelectInt(lua_State* L)
 {
-    ENGINE_OR(PushIntDefault3, true);
+    ENGINE_OR(PushIntArg<3>, true);
     const wxString sql = luaTools::GetArgString(L, 2, wxString());
     if (sql.empty())
-        return Fail(L, PushIntDefault3);
+        return Fail(L, PushIntArg<3>);
     return PushInt(L, e->SelectInt(sql, luaTools::GetArgInt(L, 3, 0)));
 }
 
 int SelectDouble(lua_State* L)
 {
-    ENGINE_OR(PushDoubleDefault3, true);
+    ENGINE_OR(PushDoubleArg<3>, true);
     const wxString sql = luaTools::GetArgString(L, 2, wxString());
     if (sql.empty())
-        return Fail(L, PushDoubleDefault3);
+        return Fail(L, PushDoubleArg<3>);
     lua_pushnumber(L, e->SelectDouble(sql, luaTools::GetArgDouble(L, 3, 0.0)));
     return 1;
 }
@@ -502,10 +481,10 @@ int SelectDouble(lua_State* L)
 // Like the other selects, the default answers for no row and for null.
 int SelectString(lua_State* L)
 {
-    ENGINE_OR(PushTextDefault3, true);
+    ENGINE_OR(PushTextArg<3>, true);
     const wxString sql = luaTools::GetArgString(L, 2, wxString());
     if (sql.empty())
-        return Fail(L, PushTextDefault3);
+        return Fail(L, PushTextArg<3>);
     return PushText(L, e->SelectString(sql, luaTools::GetArgString(L, 3, wxString())));
 }
 

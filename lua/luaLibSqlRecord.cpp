@@ -11,11 +11,6 @@ using namespace luaDataDetail;
 
 namespace
 {
-int Args(lua_State* L)
-{
-    return lua_gettop(L);
-}
-
 // The field argument of the record functions: an integer is the index, any
 // other value names the field; -1 when it designates none.
 int FieldArg(lua_State* L, const sqlRecord* record, int index)
@@ -36,19 +31,8 @@ int RecordGetString(lua_State* L)
     sqlRecord* r = luaTools::CheckSqlRecord(L, 1);
     const int field = r ? FieldArg(L, r, 2) : -1;
     if (field < 0)
-        return Fail(L, [](lua_State* S) { return PushText(S, luaTools::GetArgString(S, 4, wxString())); });
+        return Fail(L, PushTextArg<4>);
     return PushText(L, r->GetString(field, luaTools::GetArgString(L, 3, wxString()), nullText));
-}
-
-int PushIntDefault3(lua_State* L)
-{
-    return PushInt(L, luaTools::GetArgInt(L, 3, 0));
-}
-
-int PushDoubleDefault3(lua_State* L)
-{
-    lua_pushnumber(L, luaTools::GetArgDouble(L, 3, 0.0));
-    return 1;
 }
 
 int RecordGetInt(lua_State* L)
@@ -56,7 +40,7 @@ int RecordGetInt(lua_State* L)
     sqlRecord* r = luaTools::CheckSqlRecord(L, 1);
     const int field = r ? FieldArg(L, r, 2) : -1;
     if (field < 0)
-        return Fail(L, PushIntDefault3);
+        return Fail(L, PushIntArg<3>);
     return PushInt(L, r->GetInt(field, luaTools::GetArgInt(L, 3, 0)));
 }
 
@@ -65,7 +49,7 @@ int RecordGetDouble(lua_State* L)
     sqlRecord* r = luaTools::CheckSqlRecord(L, 1);
     const int field = r ? FieldArg(L, r, 2) : -1;
     if (field < 0)
-        return Fail(L, PushDoubleDefault3);
+        return Fail(L, PushDoubleArg<3>);
     lua_pushnumber(L, r->GetDouble(field, luaTools::GetArgDouble(L, 3, 0.0)));
     return 1;
 }

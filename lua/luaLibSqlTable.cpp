@@ -1,6 +1,7 @@
 // The "sqlTable" library: table objects, columns, visible columns, rows and
 // cells. (Ordering, filters, ranks, computations, counters and output are
 // in luaLibSqlTableWhole.cpp.)
+#include <cstring>
 #include <memory>
 
 #include "luaDataDetail.h"
@@ -18,11 +19,6 @@ using namespace luaDataDetail;
 
 namespace
 {
-int Args(lua_State* L)
-{
-    return lua_gettop(L);
-}
-
 // The column argument without any report: -1 for a missing argument or an
 // unknown name (GetCell and the other readers answer their null text).
 int QuietColumn(lua_State* L, const sqlTable* table, int index)
@@ -106,11 +102,6 @@ void SetFieldProperties(lua_State* L, int index, sqlField* field)
     if (integer("width_active", n))
         field->SetWidthActive(n);
 }
-
-#define TABLE_OR(failPush, report)                                                                                \
-    sqlTable* t = luaTools::CheckSqlTable(L, 1);                                                                  \
-    if (!t)                                                                                                        \
-        return Fail(L, failPush, report);
 
 // ---- table objects ----------------------------------------------------------------
 
@@ -534,35 +525,24 @@ int GetCell(lua_State* L)
     return PushText(L, t->GetCell(column, row, luaTools::GetArgString(L, 4, wxString()), nullText));
 }
 
-int PushIntDefault(lua_State* L)
-{
-    return PushInt(L, luaTools::GetArgInt(L, 4, 0));
-}
-
 int GetCellInt(lua_State* L)
 {
     const int def = luaTools::GetArgInt(L, 4, 0);
-    TABLE_OR(PushIntDefault, true);
+    TABLE_OR(PushIntArg<4>, true);
     const int column = ColumnArg(L, t, 2);
     const int row = luaTools::GetArgInt(L, 3, -1);
     if (column < 0 || !RowOk(t, row))
-        return Fail(L, PushIntDefault);
+        return Fail(L, PushIntArg<4>);
     return PushInt(L, t->GetCellInt(column, row, def));
-}
-
-int PushDoubleDefault(lua_State* L)
-{
-    lua_pushnumber(L, luaTools::GetArgDouble(L, 4, 0.0));
-    return 1;
 }
 
 int GetCellDouble(lua_State* L)
 {
-    TABLE_OR(PushDoubleDefault, true);
+    TABLE_OR(PushDoubleArg<4>, true);
     const int column = ColumnArg(L, t, 2);
     const int row = luaTools::GetArgInt(L, 3, -1);
     if (column < 0 || !RowOk(t, row))
-        return Fail(L, PushDoubleDefault);
+        return Fail(L, PushDoubleArg<4>);
     lua_pushnumber(L, t->GetCellDouble(column, row, luaTools::GetArgDouble(L, 4, 0.0)));
     return 1;
 }
@@ -757,13 +737,49 @@ bool luaDataDetail::IsRestricted(lua_State* L)
 
 // ================================================================ opening
 
+namespace
+{
+// What an expression from outside may call: reads only. Everything that
+// makes tables, rows or columns allocates outside the state's memory cap,
+// and the outputs write files.
+bool IsReader(const char* name)
+{
+    static const char* const kReaders[] = {
+        "GetName",         "GetNbColumns",           "GetIndexColumn",         "GetColumnName",
+        "GetColumnLabel",  "GetColumnFormat",        "GetColumnType",          "GetColumnTypeName",
+        "GetNbRows",       "GetVisibleColumnsCount", "GetVisibleColumnsIndex", "FindVisibleColumnsIndex",
+        "GetIndexRow",     "GetRowState",            "GetCell",                "GetCellInt",
+        "GetCellDouble",   "GetCellPrimary",         "IsCellNull",             "UnLoadCell"};
+    for (const char* reader : kReaders)
+        if (std::strcmp(reader, name) == 0)
+            return true;
+    return false;
+}
+} // namespace
+
 void luaDataLibraries::OpenSqlTable(lua_State* L)
 {
     if (!L || !lua_checkstack(L, 6))
         return;
-    luaTools::RegisterLibrary(L, "sqlTable", luaTools::kMetaSqlTable, kFunctions);
-    luaL_getmetatable(L, luaTools::kMetaSqlTable);
-    AddTableWholeFunctions(L, IsRestricted(L));
-    lua_pop(L, 1);
+    const bool restricted = IsRestricted(L);
+    if (!restricted)
+    {
+        luaTools::RegisterLibrary(L, "sqlTable", luaTools::kMetaSqlTable, kFunctions);
+        luaL_getmetatable(L, luaTools::kMetaSqlTable);
+        AddTableWholeFunctions(L);
+        lua_pop(L, 1);
+    }
+    else
+    {
+        luaTools::RegisterLibrary(L, "sqlTable", luaTools::kMetaSqlTable, nullptr);
+        luaL_getmetatable(L, luaTools::kMetaSqlTable);
+        for (const luaL_Reg* f = kFunctions; f->name; ++f)
+            if (IsReader(f->name))
+            {
+                lua_pushcfunction(L, f->func);
+                lua_setfield(L, -2, f->name);
+            }
+        lua_pop(L, 1);
+    }
     luaTools::RegisterSqlTableMetatables(L);
 }

@@ -20,16 +20,6 @@ using namespace luaDataDetail;
 
 namespace
 {
-int Args(lua_State* L)
-{
-    return lua_gettop(L);
-}
-
-#define TABLE_OR(failPush, report)                                                                                \
-    sqlTable* t = luaTools::CheckSqlTable(L, 1);                                                                  \
-    if (!t)                                                                                                        \
-        return Fail(L, failPush, report);
-
 // ---- ordering ------------------------------------------------------------------------
 
 int OrderBy(lua_State* L)
@@ -383,18 +373,15 @@ const luaL_Reg kFunctions[] = {
     {"GetCounterTotal", GetCounterTotal},
     {"totable", ToTable},
     {"CreateAssocArray", CreateAssocArray},
+    {"ExportCSV", ExportCSV},
     {"ExportXML", ExportXML},
+    {"Snapshot", Snapshot},
     {"GetStringCreate", GetStringCreate},
     {"Debug", Debug},
     {nullptr, nullptr}};
-
-// Writing files is no business of an expression that came from outside.
-const luaL_Reg kFileFunctions[] = {{"ExportCSV", ExportCSV}, {"Snapshot", Snapshot}, {nullptr, nullptr}};
 } // namespace
 
-void luaDataDetail::AddTableWholeFunctions(lua_State* L, bool restricted)
+void luaDataDetail::AddTableWholeFunctions(lua_State* L)
 {
     luaL_setfuncs(L, kFunctions, 0);
-    if (!restricted)
-        luaL_setfuncs(L, kFileFunctions, 0);
 }

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <lua.hpp>
@@ -402,10 +403,17 @@ TEST(LuaDataBase, MariaDB)
     EXPECT_EQ(scratch.engine->SelectInt("Select Count(*) From Passage"), 21);
 }
 
-// The libraries reach every state the hosts build once installed, and the
-// states for outside expressions lack the functions that write files.
+// The libraries reach every state the hosts build once installed; the
+// states for outside expressions get the table readers only.
 TEST(LuaDataLibraries, InstalledIntoStates)
 {
+    // The openers are process-wide: the other tests of this binary run
+    // with the ones they found.
+    const luaLibrary kinds[] = {luaLibrary::SqlRecord, luaLibrary::SqlField, luaLibrary::SqlTable,
+                                luaLibrary::SqlTableGC, luaLibrary::SqlBase};
+    std::vector<luaLibraries::Opener> previous;
+    for (luaLibrary kind : kinds)
+        previous.push_back(luaLibraries::Get(kind));
     luaDataLibraries::Install();
     lua_State* full = luaTools::NewState();
     lua_State* restricted = luaTools::NewRestrictedState();
@@ -416,10 +424,13 @@ TEST(LuaDataLibraries, InstalledIntoStates)
         return yes;
     };
     EXPECT_TRUE(has(full, "return sqlBase.ConnectSQLite ~= nil and sqlTable.ExportCSV ~= nil and sqlRecord.Set ~= nil"));
-    EXPECT_TRUE(has(restricted, "return sqlTable.GetCell ~= nil and sqlTable.SetRanking ~= nil"));
-    EXPECT_FALSE(has(restricted, "return sqlTable.ExportCSV ~= nil or sqlTable.Snapshot ~= nil or sqlBase ~= nil"));
+    EXPECT_TRUE(has(restricted, "return sqlTable.GetCell ~= nil and sqlTable.GetCellPrimary ~= nil"));
+    EXPECT_FALSE(has(restricted, "return sqlTable.ExportCSV or sqlTable.Snapshot or sqlTable.Create or "
+                                 "sqlTable.AddRow or sqlTable.SetRanking or sqlBase"));
     luaTools::CloseState(full);
     luaTools::CloseState(restricted);
+    for (size_t i = 0; i < previous.size(); ++i)
+        luaLibraries::Set(kinds[i], previous[i]);
 }
 
 // A base the program keeps, handed to a console with the tables as rows.
