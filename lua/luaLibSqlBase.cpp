@@ -20,7 +20,7 @@
 
 using namespace luaDataDetail;
 
-namespace
+namespace luaLibSqlBaseFns
 {
 luaDataLibraries::CurrentBaseProvider g_currentBase = nullptr;
 
@@ -577,12 +577,12 @@ const luaL_Reg kFunctions[] = {
     {"StartBatch", StartBatch},
     {"StopBatch", StopBatch},
     {nullptr, nullptr}};
-} // namespace
+} // namespace luaLibSqlBaseFns
 
 luaDataLibraries::CurrentBaseProvider luaDataLibraries::SetCurrentBaseProvider(CurrentBaseProvider provider)
 {
-    CurrentBaseProvider previous = g_currentBase;
-    g_currentBase = provider;
+    CurrentBaseProvider previous = luaLibSqlBaseFns::g_currentBase;
+    luaLibSqlBaseFns::g_currentBase = provider;
     return previous;
 }
 
@@ -591,7 +591,7 @@ void luaDataLibraries::OpenSqlBase(lua_State* L)
     if (!L)
         return;
     luaTools::RegisterSqlBaseMetatable(L);
-    luaTools::RegisterLibrary(L, "sqlBase", luaTools::kMetaSqlBase, kFunctions);
+    luaTools::RegisterLibrary(L, "sqlBase", luaTools::kMetaSqlBase, luaLibSqlBaseFns::kFunctions);
 }
 
 // ================================================================ installation

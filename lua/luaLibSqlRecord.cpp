@@ -9,7 +9,7 @@
 
 using namespace luaDataDetail;
 
-namespace
+namespace luaLibSqlRecordFields
 {
 // The field argument of the record functions: an integer is the index, any
 // other value names the field; -1 when it designates none.
@@ -202,18 +202,18 @@ const luaL_Reg kFieldFunctions[] = {{"GetName", FieldGetName},     {"SetNull", F
                                     {"GetLong", FieldGetLong},     {"GetDouble", FieldGetDouble},
                                     {"UnLoad", FieldUnLoad},       {"Load", FieldLoad},
                                     {nullptr, nullptr}};
-} // namespace
+} // namespace luaLibSqlRecordFields
 
 void luaDataLibraries::OpenSqlRecord(lua_State* L)
 {
     if (L)
-        luaTools::RegisterLibrary(L, "sqlRecord", luaTools::kMetaSqlRecord, kRecordFunctions);
+        luaTools::RegisterLibrary(L, "sqlRecord", luaTools::kMetaSqlRecord, luaLibSqlRecordFields::kRecordFunctions);
 }
 
 void luaDataLibraries::OpenSqlField(lua_State* L)
 {
     if (L)
-        luaTools::RegisterLibrary(L, "sqlField", luaTools::kMetaSqlField, kFieldFunctions);
+        luaTools::RegisterLibrary(L, "sqlField", luaTools::kMetaSqlField, luaLibSqlRecordFields::kFieldFunctions);
 }
 
 // The collected kind: its metatable holds the collector (set by the table

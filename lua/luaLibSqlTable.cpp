@@ -17,7 +17,7 @@
 
 using namespace luaDataDetail;
 
-namespace
+namespace luaLibSqlTableCells
 {
 // The column argument without any report: -1 for a missing argument or an
 // unknown name (GetCell and the other readers answer their null text).
@@ -681,7 +681,7 @@ const luaL_Reg kFunctions[] = {
     {"LoadCell", LoadCell},
     {"UnLoadCell", UnLoadCell},
     {nullptr, nullptr}};
-} // namespace
+} // namespace luaLibSqlTableCells
 
 // ================================================================ shared
 
@@ -737,7 +737,7 @@ bool luaDataDetail::IsRestricted(lua_State* L)
 
 // ================================================================ opening
 
-namespace
+namespace luaLibSqlTableCells
 {
 // What an expression from outside may call: reads only. Everything that
 // makes tables, rows or columns allocates outside the state's memory cap,
@@ -755,7 +755,7 @@ bool IsReader(const char* name)
             return true;
     return false;
 }
-} // namespace
+} // namespace luaLibSqlTableCells
 
 void luaDataLibraries::OpenSqlTable(lua_State* L)
 {
@@ -764,7 +764,7 @@ void luaDataLibraries::OpenSqlTable(lua_State* L)
     const bool restricted = IsRestricted(L);
     if (!restricted)
     {
-        luaTools::RegisterLibrary(L, "sqlTable", luaTools::kMetaSqlTable, kFunctions);
+        luaTools::RegisterLibrary(L, "sqlTable", luaTools::kMetaSqlTable, luaLibSqlTableCells::kFunctions);
         luaL_getmetatable(L, luaTools::kMetaSqlTable);
         AddTableWholeFunctions(L);
         lua_pop(L, 1);
@@ -773,8 +773,8 @@ void luaDataLibraries::OpenSqlTable(lua_State* L)
     {
         luaTools::RegisterLibrary(L, "sqlTable", luaTools::kMetaSqlTable, nullptr);
         luaL_getmetatable(L, luaTools::kMetaSqlTable);
-        for (const luaL_Reg* f = kFunctions; f->name; ++f)
-            if (IsReader(f->name))
+        for (const luaL_Reg* f = luaLibSqlTableCells::kFunctions; f->name; ++f)
+            if (luaLibSqlTableCells::IsReader(f->name))
             {
                 lua_pushcfunction(L, f->func);
                 lua_setfield(L, -2, f->name);

@@ -18,7 +18,7 @@
 
 using namespace luaDataDetail;
 
-namespace
+namespace luaLibSqlTableWhole
 {
 // ---- ordering ------------------------------------------------------------------------
 
@@ -379,9 +379,9 @@ const luaL_Reg kFunctions[] = {
     {"GetStringCreate", GetStringCreate},
     {"Debug", Debug},
     {nullptr, nullptr}};
-} // namespace
+} // namespace luaLibSqlTableWhole
 
 void luaDataDetail::AddTableWholeFunctions(lua_State* L)
 {
-    luaL_setfuncs(L, kFunctions, 0);
+    luaL_setfuncs(L, luaLibSqlTableWhole::kFunctions, 0);
 }
