@@ -299,7 +299,7 @@ int ExportCSV(lua_State* L)
 int ExportXML(lua_State* L)
 {
     TABLE_OR(PushFalse, true);
-    auto* node = static_cast<wxXmlNode*>(luaTools::TestHandle(L, 2, luaTools::kMetaXmlNode));
+    wxXmlNode* node = luaTools::CheckXmlNode(L, 2);
     if (!node)
         return Fail(L, PushFalse);
     return PushBool(L, t->ExportXML(node));
