@@ -7,6 +7,7 @@
 #include <wx/filename.h>
 #include <wx/xml/xml.h>
 
+#include "advAppServices.h"
 #include "advMessage.h"
 #include "luaDataDetail.h"
 #include "luaTable.h"
@@ -293,7 +294,7 @@ int ExportCSV(lua_State* L)
     const wxString separator = luaTools::GetArgString(L, 4, "|");
     const wxFontEncoding encoding = luaTools::GetArgBool(L, 3, true) ? wxFONTENCODING_UTF8 : wxFONTENCODING_CP1252;
     return PushBool(L, t->ExportCSV(file, encoding, separator.empty() ? wxUniChar('|') : separator[0],
-                                    luaTools::GetMainSink()));
+                                    advAppServices::MessageMain()));
 }
 
 int ExportXML(lua_State* L)
@@ -328,7 +329,7 @@ int GetStringCreate(lua_State* L)
 int Debug(lua_State* L)
 {
     sqlTable* t = luaTools::CheckSqlTable(L, 1);
-    advMessage* sink = luaTools::GetMainSink();
+    advMessage* sink = advAppServices::MessageMain();
     if (!t || !sink)
         return 0;
     sink->AddLine(wxString::Format("Table %s : col=%d, row=%d", t->GetName(), t->GetNbColumns(), t->GetNbRows()),

@@ -236,7 +236,7 @@ TEST(LuaDataTable, RankingDiffOrderFilter)
 TEST(LuaDataTable, CountersAndConversions)
 {
     DataState L;
-    ScratchFolder folder;
+    TempFolder folder;
     lua_pushstring(L, folder.path.utf8_str());
     lua_setglobal(L, "folder");
     EXPECT_TRUE(L.Run(R"lua(
@@ -313,7 +313,7 @@ TEST(LuaDataBase, TablesInMemoryAndCellReferences)
 TEST(LuaDataBase, SQLiteFile)
 {
     DataState L;
-    ScratchFolder folder;
+    TempFolder folder;
     RecordingPrompt prompt;
     lua_pushstring(L, folder.path.utf8_str());
     lua_setglobal(L, "folder");
