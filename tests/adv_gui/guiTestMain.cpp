@@ -1,14 +1,10 @@
-// Entry point of the window tests: a real GUI application on the display
-// given by DISPLAY (Xvfb under make test). Without a display the tests are
-// skipped on a developer's machine and fail under CI.
-#include <cstdlib>
+// Entry point of the window tests: the framework's application under Xvfb,
+// which also serves as a whole application started on a data folder by the
+// start-and-stop tests ("--app-probe").
 #include <string>
 
-#include <gtest/gtest.h>
-#include <wx/init.h>
-#include <wx/log.h>
-
 #include "testApp.h"
+#include "testGuiMain.h"
 
 wxIMPLEMENT_APP_NO_MAIN(TestApp);
 
@@ -28,26 +24,5 @@ int main(int argc, char** argv)
 {
     if (argc > 1 && std::string(argv[1]) == "--app-probe")
         return RunAppProbe(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    const char* display = std::getenv("DISPLAY");
-    if (!display || !*display)
-    {
-        const char* ci = std::getenv("CI");
-        if (ci && std::string(ci) == "true")
-        {
-            std::fprintf(stderr, "DISPLAY is not set under CI: Xvfb did not start\n");
-            return 1;
-        }
-        ::testing::GTEST_FLAG(filter) = "-*";
-        std::fprintf(stderr, "DISPLAY is not set: window tests skipped\n");
-        return RUN_ALL_TESTS();
-    }
-    if (!wxEntryStart(argc, argv) || !wxTheApp || !wxTheApp->CallOnInit())
-        return 2;
-    wxSetAssertHandler(nullptr);
-    delete wxLog::SetActiveTarget(new wxLogStderr);
-    const int status = RUN_ALL_TESTS();
-    wxTheApp->OnExit();
-    wxEntryCleanup();
-    return status;
+    return RunGuiTests(argc, argv);
 }
