@@ -30,6 +30,18 @@ int advAppServices::Trace()
     return services ? services->GetTraceFlags() : 0;
 }
 
+wxString advAppServices::Version()
+{
+    advAppServices* services = Get();
+    return services ? services->GetVersionText() : wxString();
+}
+
+advXmlDocument* advAppServices::Settings()
+{
+    advAppServices* services = Get();
+    return services ? services->GetSettingsDocument() : nullptr;
+}
+
 void advAppServices::ReportLine(const wxString& text, int type)
 {
     if (advMessage* sink = MessageMain())

@@ -1,6 +1,6 @@
 // What the layers below the window layer ask of the running application:
-// its main message sink, its trace flags and the relay of notifications to
-// other workstations. The application object registers itself here when it
+// its main message sink, its trace flags, its version text, its settings
+// document and the relay of notifications to other workstations. The application object registers itself here when it
 // is constructed and leaves when it is destroyed, so that the data layer, the
 // scripting host and the notification bus reach it without linking any
 // window library. Before the application exists (and in tests that install
@@ -10,6 +10,7 @@
 #include <wx/string.h>
 
 class advMessage;
+class advXmlDocument;
 class luaTable;
 
 class advAppServices
@@ -35,6 +36,11 @@ public:
     static advMessage* MessageMain();
     // The trace flags, 0 without application.
     static int Trace();
+    // The application's version text, empty without application.
+    static wxString Version();
+    // The application's settings document (it stays the application's),
+    // null without application.
+    static advXmlDocument* Settings();
     // A line for the user: on the main sink when there is one, otherwise in
     // the window library's log at the matching level.
     static void ReportLine(const wxString& text, int type);
@@ -43,6 +49,8 @@ public:
 
     virtual advMessage* GetMainMessageSink() = 0;
     virtual int GetTraceFlags() const = 0;
+    virtual wxString GetVersionText() const { return wxString(); }
+    virtual advXmlDocument* GetSettingsDocument() { return nullptr; }
     // Hands a notification to the relay sockets before its local delivery;
     // nothing when no relay socket exists.
     virtual void RelayNotification(const wxString& key, luaTable* payload)

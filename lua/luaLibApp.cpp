@@ -20,6 +20,7 @@
 #include <wx/log.h>
 #include <wx/utils.h>
 
+#include "advAppServices.h"
 #include "advCircularBuffer.h"
 #include "advTools.h"
 #include "luaArgs.h"
@@ -68,10 +69,9 @@ int GetNameSpace(lua_State* L)
     return 1;
 }
 
-// The version comes with the application base.
 int GetVersion(lua_State* L)
 {
-    return Text(L, wxString());
+    return Text(L, advAppServices::Version());
 }
 
 int GetName(lua_State* L)
@@ -80,10 +80,15 @@ int GetName(lua_State* L)
     return Text(L, app ? app->GetAppName() : wxString());
 }
 
-// The settings document belongs to the application base.
+// The handle only refers to the application's document: xmlDocument.Delete
+// refuses it, since the scripts do not own it.
 int GetXML(lua_State* L)
 {
-    return Nil(L);
+    advXmlDocument* settings = advAppServices::Settings();
+    if (!settings)
+        return Nil(L);
+    luaTools::PushXmlDocument(L, settings);
+    return 1;
 }
 
 int GetOsDescription(lua_State* L)
@@ -104,6 +109,16 @@ int GetUserId(lua_State* L)
 int GetUserName(lua_State* L)
 {
     return Text(L, wxGetUserName());
+}
+
+// A points total to the whole number, halves away from zero, at
+// millisecond precision.
+int RoundedPoint(lua_State* L)
+{
+    if (lua_gettop(L) == 0)
+        return Nil(L);
+    lua_pushnumber(L, advTools::RoundUnits(luaTools::GetArgDouble(L, 1, 0)));
+    return 1;
 }
 
 int GetPath(lua_State* L)
@@ -464,6 +479,7 @@ const luaL_Reg kAppFunctions[] = {{"GetNameSpace", GetNameSpace},
                                {"GetTickCount", GetTickCount},
                                {"TimeToString", TimeToString},
                                {"StringToTime", StringToTime},
+                               {"RoundedPoint", RoundedPoint},
                                {"GetPath", GetPath},
                                {"GetPathSeparator", GetPathSeparator},
                                {"GetCurrentIPAddress", GetCurrentIPAddress},

@@ -212,6 +212,8 @@ public:
     // ---- advAppServices ----
     advMessage* GetMainMessageSink() override { return GetMessageMain(); }
     int GetTraceFlags() const override { return m_trace; }
+    wxString GetVersionText() const override { return GetVersion(); }
+    advXmlDocument* GetSettingsDocument() override { return GetXmlDocument(); }
 
 private:
     struct Request

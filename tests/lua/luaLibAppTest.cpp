@@ -8,6 +8,7 @@
 
 #include "advCircularBuffer.h"
 #include "advTools.h"
+#include "advXmlDocument.h"
 #include "luaLibTestSupport.h"
 #include "luaToolsTestSupport.h"
 #include "sqlChrono.h"
@@ -147,6 +148,39 @@ TEST_F(LuaAppTest, UnzipPutsEveryFileInTheFolder)
     AssertCounter asserts;
     EXPECT_EQ(Value("app.Unzip(), app.Unzip('')"), "nil nil");
     EXPECT_EQ(asserts.Count(), 2);
+}
+
+TEST_F(LuaAppTest, ApplicationVersionAndSettings)
+{
+    advXmlDocument settings;
+    ASSERT_TRUE(settings.LoadFromString("<main><option trace=\"0\"/></main>"));
+    TestAppServices application;
+    application.version = "4.0u";
+    application.settings = &settings;
+    EXPECT_EQ(Value("app.GetVersion(), app.GetNameSpace(app.GetXML())"), "'4.0u' 'xmlDocument'");
+    EXPECT_EQ(Eval("local r = app.GetXML():GetRoot(); r:GetChildren():ChangeAttribute('trace', '3'); "
+                   "return r:GetName()"),
+              "'main'");
+    EXPECT_EQ(settings.GetRoot()->GetChildren()->GetAttribute("trace"), "3");
+    // The document stays the application's.
+    AssertCounter asserts;
+    EXPECT_EQ(Value("xmlDocument.Delete(app.GetXML()), app.GetXML():IsOk()"), "false true");
+    EXPECT_EQ(asserts.Count(), 1);
+    EXPECT_EQ(settings.GetRoot()->GetName(), "main");
+}
+
+TEST_F(LuaAppTest, RoundedPoints)
+{
+    const EvalCase cases[] = {
+        {"app.RoundedPoint(2.4996), app.RoundedPoint(2.4999), app.RoundedPoint(2.5)", "f2 f2 f3"},
+        {"app.RoundedPoint(0.4995), app.RoundedPoint(0.5), app.RoundedPoint(7)", "f0 f1 f7"},
+        // Negative totals round like their opposites.
+        {"app.RoundedPoint(-2.7), app.RoundedPoint(-2.5), app.RoundedPoint(-2.4)", "f-3 f-3 f-2"},
+        {"app.RoundedPoint('12,5'), app.RoundedPoint('x'), app.RoundedPoint({})", "f13 f0 f0"},
+        {"app.RoundedPoint()", "nil"},
+    };
+    for (const EvalCase& c : cases)
+        EXPECT_EQ(Value(c.expression), c.expected) << c.expression;
 }
 
 TEST_F(LuaAppTest, ClockAndTimeTexts)

@@ -1,4 +1,4 @@
-// The string and table extensions, keyvalue, byte and hexa.
+// The string and table extensions, keyvalue, byte, hexa and base64.
 #include <memory>
 
 #include "luaCoreLibraries.h"
@@ -151,4 +151,35 @@ TEST_F(LuaLibTest, ByteAndHexa)
     EXPECT_EQ(Value("byte.Sum(1), byte.Not(), hexa.ToString(2.5), hexa.ToString(), hexa.ToInteger(31)"),
               "nil nil nil nil nil");
     EXPECT_EQ(asserts.Count(), 5);
+}
+
+TEST_F(LuaLibTest, Base64NumberCodes)
+{
+    const EvalCase cases[] = {
+        {"base64.ToString(4095, 2), base64.ToString(64, 2), base64.ToString(4096, 2)", "'//' 'BA' 'AA'"},
+        // The remainder by 4096 keeps the sign; each digit takes its low 6 bits.
+        {"base64.ToString(-1, 2)", "'A/'"},
+        {"base64.ToString(0), base64.ToString(-1), base64.ToString()", "'AAAAAA' '/////w' '/////w'"},
+        {"base64.ToString(1, 6), base64.ToString(1, 3)", "'BAAAAA' 'BAAAAA'"},
+        // Each byte's low 6 bits, then the top two bits of the first three
+        // bytes, then those of the last.
+        {"base64.ToString(0xC3824100)", "'ABCDGw'"},
+        {"base64.ToString(0x80000000), base64.ToString(0xFFFFFFFF)", "'AAAAAg' '/////w'"},
+        {"base64.ToString('7', 2), base64.ToString(2.9, 2)", "'AH' 'AC'"},
+        {"base64.ToInteger('/', 2), base64.ToInteger('//', 2), base64.ToInteger('BA', 2)", "i4032 i4095 i64"},
+        {"base64.ToInteger('AAAAAA'), base64.ToInteger('/////w'), base64.ToInteger('')", "i0 i-1 i0"},
+        {"base64.ToInteger('ABCDGw'), base64.ToInteger('ABCDG/')", "i-1014873856 i-1014873856"},
+        {"base64.ToInteger('BAAAAAzz'), base64.ToInteger('B')", "i1 i1"},
+        // A character of the local 8-bit set outside the digits counts as 0.
+        {"base64.ToInteger('\\233/', 2), base64.ToInteger('-/', 2)", "i63 i63"},
+        {"base64.ToInteger(), base64.ToInteger({}, 2)", "i0 i0"},
+    };
+    for (const EvalCase& c : cases)
+        EXPECT_EQ(Value(c.expression), c.expected) << c.expression;
+    // Each decoder reverses its encoder.
+    EXPECT_EQ(Value("(function() for _, v in ipairs({0, 1, 4095, 123456789, -123456789, 0x7FFFFFFF, -0x80000000}) do "
+                    "if base64.ToInteger(base64.ToString(v)) ~= v then return v end end "
+                    "for v = 0, 4095 do if base64.ToInteger(base64.ToString(v, 2), 2) ~= v then return v end end "
+                    "return true end)()"),
+              "true");
 }

@@ -42,7 +42,7 @@ private:
 };
 
 // Stands in for the running application for its lifetime: a main message
-// sink, trace flags, and the keys of the notifications handed to the relay.
+// sink, trace flags, version text, settings document, and the keys of the notifications handed to the relay.
 class TestAppServices : public advAppServices
 {
 public:
@@ -53,10 +53,14 @@ public:
 
     advMessage* GetMainMessageSink() override { return mainSink; }
     int GetTraceFlags() const override { return trace; }
+    wxString GetVersionText() const override { return version; }
+    advXmlDocument* GetSettingsDocument() override { return settings; }
     void RelayNotification(const wxString& key, luaTable*) override { relayed.push_back(key); }
 
     advMessage* mainSink;
     int trace = 0;
+    wxString version;
+    advXmlDocument* settings = nullptr;
     std::vector<wxString> relayed;
 
 private:
