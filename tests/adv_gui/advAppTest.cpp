@@ -254,6 +254,9 @@ TEST(advAppStatics, AccessorsOfTheRunningApplication)
     EXPECT_EQ(advApp::GetCurrentBase(), nullptr);
     EXPECT_EQ(advApp::GetCurrentEngine(), nullptr);
     EXPECT_EQ(advApp::GetVersionString(), "4.0t");
+    // What the scripting layer reads without linking the window library.
+    EXPECT_EQ(advAppServices::Version(), "4.0t");
+    EXPECT_EQ(advAppServices::Settings(), App().GetXmlDocument());
     EXPECT_EQ(advApp::GetAppNameSafe(), wxTheApp->GetAppName());
     EXPECT_EQ(advApp::GetMessageMain(), nullptr); // no frame
 }
