@@ -2,6 +2,7 @@
 // delimiter through circularBuffer, checksum through hexa) beside the same
 // parse in C++ over the byte ring, and the script's time for twice the
 // frames beside its time for the frames (linear: at most 2.2x).
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -16,6 +17,9 @@
 namespace
 {
 constexpr int kFrames = 100000;
+// The bytes arrive as a port delivers them: in reads of this size, frames
+// cut across two reads.
+constexpr int kChunk = 4096;
 
 [[maybe_unused]] const bool kGoals = []
 {
@@ -48,15 +52,17 @@ std::string Frames(int count)
 const char* kScript = R"(
 function parse(data)
     local buffer = circularBuffer.Open()
-    buffer:WriteString(data)
     local good = 0
-    while true do
-        local last = buffer:FindChar(13)
-        if last < 0 then break end
-        local frame = buffer:ReadByte(last)
-        local sum = 0
-        for i = 1, 17 do sum = sum + frame[i] end
-        if hexa.ToString(sum & 0xFF, 2) == string.char(frame[18], frame[19]) then good = good + 1 end
+    for at = 1, #data, CHUNK do
+        buffer:WriteString(data:sub(at, at + CHUNK - 1))
+        while true do
+            local last = buffer:FindChar(13)
+            if last < 0 then break end
+            local frame = buffer:ReadByte(last)
+            local sum = 0
+            for i = 1, 17 do sum = sum + frame[i] end
+            if hexa.ToString(sum & 0xFF, 2) == string.char(frame[18], frame[19]) then good = good + 1 end
+        end
     end
     buffer:Close()
     return good
@@ -67,6 +73,8 @@ void RunScript(benchmark::State& state, int frames)
 {
     const std::string data = Frames(frames);
     lua_State* lua = luaTools::NewState();
+    lua_pushinteger(lua, kChunk);
+    lua_setglobal(lua, "CHUNK");
     if (luaL_dostring(lua, kScript) != LUA_OK)
     {
         state.SkipWithError("the script does not load");
@@ -98,16 +106,19 @@ void DeviceFrames_ref(benchmark::State& state)
     for (auto _ : state)
     {
         advCircularBuffer buffer(1048576);
-        buffer.WriteBytes(data.data(), data.size());
         int good = 0;
         wxString frame;
-        while (buffer.ReadMessage(frame, false, '\r'))
+        for (size_t at = 0; at < data.size(); at += kChunk)
         {
-            unsigned sum = 0;
-            for (size_t k = 0; k < 17; ++k)
-                sum += static_cast<unsigned>(frame[k].GetValue());
-            if (advString::ToHex(sum & 0xFF, 2) == frame.Mid(17, 2))
-                ++good;
+            buffer.WriteBytes(data.data() + at, std::min<size_t>(kChunk, data.size() - at));
+            while (buffer.ReadMessage(frame, false, '\r'))
+            {
+                unsigned sum = 0;
+                for (size_t k = 0; k < 17; ++k)
+                    sum += static_cast<unsigned>(frame[k].GetValue());
+                if (advString::ToHex(sum & 0xFF, 2) == frame.Mid(17, 2))
+                    ++good;
+            }
         }
         if (good != kFrames)
         {
