@@ -37,6 +37,7 @@
 
 std::atomic<advTools::AssertHandler> advTools::s_handler{nullptr};
 std::atomic<long> advTools::s_count{0};
+std::atomic<int> advTools::s_lastId{15999};
 
 const char* const advTools::BACKUP_ARCHIVE_COMMENT = "SAV NEVAR";
 
@@ -926,4 +927,9 @@ double advTools::ToDouble(const wxString& text, double defaultValue)
     s.Replace(",", ".");
     double v = 0;
     return s.ToCDouble(&v) ? v : defaultValue;
+}
+
+int advTools::ReserveIds(int count)
+{
+    return s_lastId.fetch_add(count, std::memory_order_relaxed) + count;
 }

@@ -159,6 +159,13 @@ public:
     // The same 32-bit value, read as signed and made positive.
     static long GetDriveSerial();
 
+    // ---------------------------------------------------------------- Identifiers
+
+    // Adds `count` to the program-wide counter of window and socket
+    // identifiers (16000 upwards) and returns the new value, the last of the
+    // reserved block. Safe from any thread.
+    static int ReserveIds(int count);
+
     // ---------------------------------------------------------------- Base64 (RFC 4648, padded)
 
     static std::string Base64Encode(const void* data, size_t length);
@@ -304,6 +311,17 @@ public:
     static wxString EncryptText(const wxString& text, const unsigned char (&key)[16]);
     static wxString DecryptText(const wxString& text, const unsigned char (&key)[16]);
 
+    // ---------------------------------------------------------------- Keyed digests and random texts
+
+    // HMAC-SHA256 of the UTF-8 bytes of `data` under the UTF-8 bytes of
+    // `key`, lower-case hex.
+    static wxString GetHmacSHA256(const wxString& key, const wxString& data);
+    // Whether `mac` is that digest, compared in constant time.
+    static bool CheckHmacSHA256(const wxString& key, const wxString& data, const wxString& mac);
+    // `count` bytes of the system's random generator as lower-case hex;
+    // empty (reported) when the generator fails.
+    static wxString GetRandomHex(size_t count);
+
     // ---------------------------------------------------------------- Digests
     // Of the text's local 8-bit bytes, in lower-case hex.
 
@@ -330,4 +348,5 @@ public:
 private:
     static std::atomic<AssertHandler> s_handler;
     static std::atomic<long> s_count;
+    static std::atomic<int> s_lastId;
 };

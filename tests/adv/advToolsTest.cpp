@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <thread>
+#include <vector>
 
 #include <wx/log.h>
 
@@ -32,6 +34,25 @@ TEST(advToolsAssert, NeverStopsWithoutHandler)
     auto previous = advTools::SetAssertHandler(nullptr);
     EXPECT_FALSE(advTools::Assert(false)); // no wx handler installed in tests
     advTools::SetAssertHandler(previous);
+}
+
+TEST(advToolsIds, BlocksAreDisjointAcrossThreads)
+{
+    const int first = advTools::ReserveIds(1);
+    EXPECT_GE(first, 16000);
+    EXPECT_EQ(advTools::ReserveIds(256), first + 256);
+    // Sockets take their identifiers on several threads at once.
+    std::vector<int> got(4 * 1000);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&got, t] {
+            for (int i = 0; i < 1000; ++i)
+                got[static_cast<size_t>(t * 1000 + i)] = advTools::ReserveIds(1);
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(std::adjacent_find(got.begin(), got.end()), got.end());
 }
 
 TEST(advPrompt, DefaultServiceAnswersDefaultButtonWithoutBlocking)
