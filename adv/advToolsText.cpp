@@ -7,6 +7,7 @@
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
+#include <openssl/hmac.h>
 #include <openssl/rand.h>
 
 #include <wx/txtstrm.h>
@@ -267,4 +268,52 @@ wxRect advTools::GetPopupRect(const wxRect& window, const wxRect& area, int widt
         r.y = window.y + window.height;
     }
     return r;
+}
+
+namespace
+{
+std::string HexOf(const unsigned char* bytes, size_t length)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string hex(length * 2, '0');
+    for (size_t i = 0; i < length; ++i)
+    {
+        hex[2 * i] = digits[bytes[i] >> 4];
+        hex[2 * i + 1] = digits[bytes[i] & 15];
+    }
+    return hex;
+}
+
+std::string HmacSHA256Hex(const wxString& key, const wxString& data)
+{
+    const std::string k = advCharset::ToUTF8(key);
+    const std::string d = advCharset::ToUTF8(data);
+    unsigned char out[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (!advTools::Assert(HMAC(EVP_sha256(), k.data(), static_cast<int>(k.size()),
+                               reinterpret_cast<const unsigned char*>(d.data()), d.size(), out, &length) != nullptr))
+        return std::string();
+    return HexOf(out, length);
+}
+} // namespace
+
+wxString advTools::GetHmacSHA256(const wxString& key, const wxString& data)
+{
+    return wxString::FromAscii(HmacSHA256Hex(key, data).c_str());
+}
+
+bool advTools::CheckHmacSHA256(const wxString& key, const wxString& data, const wxString& mac)
+{
+    const std::string expected = HmacSHA256Hex(key, data);
+    const std::string given = advCharset::ToUTF8(mac.Lower());
+    return !expected.empty() && given.size() == expected.size() &&
+           CRYPTO_memcmp(given.data(), expected.data(), expected.size()) == 0;
+}
+
+wxString advTools::GetRandomHex(size_t count)
+{
+    std::string bytes(count, '\0');
+    if (!Assert(RAND_bytes(reinterpret_cast<unsigned char*>(bytes.data()), static_cast<int>(count)) == 1))
+        return wxString();
+    return wxString::FromAscii(HexOf(reinterpret_cast<const unsigned char*>(bytes.data()), count).c_str());
 }

@@ -95,6 +95,20 @@ TEST(advToolsDigests, PublishedVectors)
     EXPECT_EQ(advTools::GetMD5(L"\u00E9").length(), 32u);
 }
 
+TEST(advToolsDigests, HmacAndRandomHex)
+{
+    // RFC 4231, test case 2.
+    const wxString mac = "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843";
+    EXPECT_EQ(advTools::GetHmacSHA256("Jefe", "what do ya want for nothing?"), mac);
+    EXPECT_TRUE(advTools::CheckHmacSHA256("Jefe", "what do ya want for nothing?", mac.Upper()));
+    EXPECT_FALSE(advTools::CheckHmacSHA256("jefe", "what do ya want for nothing?", mac));
+    EXPECT_FALSE(advTools::CheckHmacSHA256("Jefe", "what do ya want for nothing?", mac.Left(63)));
+    EXPECT_FALSE(advTools::CheckHmacSHA256("Jefe", "what do ya want for nothing?", ""));
+    const wxString a = advTools::GetRandomHex(16);
+    EXPECT_EQ(a.length(), 32u);
+    EXPECT_NE(a, advTools::GetRandomHex(16));
+}
+
 TEST(advToolsCipher, RoundTripAndRefusals)
 {
     const wxString samples[] = {"", "mot de passe", L"\u00E9t\u00E9 \u20AC 2025", wxString(40, 'x')};
