@@ -224,13 +224,17 @@ bool advCircularBuffer::Extract(wxString& out, long first, long last, bool utf8,
     std::string bytes;
     if (!ExtractBytes(bytes, first, last, replacement))
         return false;
+    out = Decode(bytes, utf8);
+    return true;
+}
+
+wxString advCircularBuffer::Decode(const std::string& bytes, bool utf8)
+{
     // Bytes that are no valid UTF-8 (code points past U+10FFFF included,
     // which the window library would let through) give an empty text.
     if (!utf8)
-        out = advCharset::FromCP1252(bytes);
-    else
-        out = advCharset::IsUTF8(bytes.data(), bytes.size()) ? advCharset::FromUTF8(bytes) : wxString();
-    return true;
+        return advCharset::FromCP1252(bytes);
+    return advCharset::IsUTF8(bytes.data(), bytes.size()) ? advCharset::FromUTF8(bytes) : wxString();
 }
 
 // ---------------------------------------------------------------- Reading
@@ -245,6 +249,16 @@ void advCircularBuffer::ReadString(wxString& out, bool utf8)
 }
 
 bool advCircularBuffer::ReadMessage(wxString& out, bool utf8, unsigned char delimiter)
+{
+    std::string bytes;
+    if (!ReadMessageBytes(bytes, delimiter))
+        return false;
+    std::replace(bytes.begin(), bytes.end(), '\0', '|');
+    out = Decode(bytes, utf8);
+    return true;
+}
+
+bool advCircularBuffer::ReadMessageBytes(std::string& out, unsigned char delimiter)
 {
     while (true)
     {
@@ -261,7 +275,8 @@ bool advCircularBuffer::ReadMessage(wxString& out, bool utf8, unsigned char deli
             Consume(1); // an empty message
             continue;
         }
-        Extract(out, 0, p - 1, utf8, '|');
+        out.resize(static_cast<size_t>(p));
+        CopyOut(reinterpret_cast<unsigned char*>(out.data()), 0, out.size());
         Consume(static_cast<size_t>(p) + 1);
         return true;
     }

@@ -71,6 +71,8 @@ public:
     // The next message ended by `delimiter` (empty messages skipped), with
     // the delimiter consumed; false and nothing consumed when none is complete.
     bool ReadMessage(wxString& out, bool utf8, unsigned char delimiter);
+    // The same as the message's bytes (`out` reused, not converted).
+    bool ReadMessageBytes(std::string& out, unsigned char delimiter);
     // Every held byte, zero bytes shown as "|".
     std::string ReadAll();
 
@@ -89,6 +91,8 @@ private:
     long FindFrom(unsigned char value, size_t from) const;
     bool ClampRange(long& first, long& last) const;
     void CopyOut(unsigned char* out, size_t first, size_t count) const;
+    // Text of bytes: UTF-8 (empty when not valid) or Windows-1252.
+    static wxString Decode(const std::string& bytes, bool utf8);
 
     std::vector<unsigned char> m_data;
     size_t m_capacity = 1;

@@ -230,10 +230,14 @@ public:
 
     // ---------------------------------------------------------------- JSON form
     bool ToJSONString(wxString& text, bool formatted);
+    // The same as UTF-8 bytes (the form sockets carry), into `out`.
+    bool ToJSONBytes(std::string& out, bool formatted);
     wxString GetJSON(bool formatted);
     bool WriteJSON(advCircularBuffer* buffer, bool formatted);
     bool ToJSON(cJSON* node);
     bool ParseJSON(const wxString& text);
+    // JSON text given as UTF-8 bytes (the caller checks they are valid UTF-8).
+    bool ParseJSONBytes(const char* utf8, size_t length);
     bool ParseJSONBuffer(advCircularBuffer* buffer);
     bool LoadJSONFile(const wxString& path);
     bool FromJSON(const cJSON* node);
@@ -335,7 +339,6 @@ private:
     bool WriteSqlTableForm(int index, const sqlTable* table);
     // The printed JSON (UTF-8, to free with cJSON_free), null on failure.
     char* PrintJSON(bool formatted);
-    bool ParseJSONBytes(const char* utf8, size_t length);
     static void ReleasePinned(lua_State* thread);
 
     int m_mode = ModeOwn;

@@ -459,6 +459,17 @@ bool luaTable::ToJSONString(wxString& text, bool formatted)
     return true;
 }
 
+bool luaTable::ToJSONBytes(std::string& out, bool formatted)
+{
+    out.clear();
+    char* printed = PrintJSON(formatted);
+    if (!printed)
+        return false;
+    out.assign(printed);
+    cJSON_free(printed);
+    return true;
+}
+
 wxString luaTable::GetJSON(bool formatted)
 {
     wxString text;
