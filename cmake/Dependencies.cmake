@@ -32,6 +32,7 @@ function(rt_wx_target name components)
 endfunction()
 
 rt_wx_target(wx::base "base,xml")
+rt_wx_target(wx::net "base,xml,net")
 rt_wx_target(wx::gui "base,xml,core,adv,aui,propgrid,net,qa")
 
 pkg_check_modules(LUA REQUIRED IMPORTED_TARGET GLOBAL lua5.4)

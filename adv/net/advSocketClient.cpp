@@ -1,0 +1,297 @@
+#include "advSocketClient.h"
+
+#include <mutex>
+#include <vector>
+
+#include "advCircularBuffer.h"
+#include "advMessage.h"
+#include "advSocketMessage.h"
+#include "advTools.h"
+#include "luaTable.h"
+#include "luaTools.h"
+
+wxDEFINE_EVENT(advEVT_SOCKET_CLIENT_CREATED, wxThreadEvent);
+wxDEFINE_EVENT(advEVT_SOCKET_CLIENT_DESTROYED, wxThreadEvent);
+
+namespace
+{
+// The registry: clients by id. The one-shot senders use clients on their own
+// threads, so every access takes the lock.
+std::mutex g_lock;
+std::map<int, advSocketClient*>& Registry()
+{
+    static std::map<int, advSocketClient*> clients;
+    return clients;
+}
+
+// A client read under way on this thread (a nested event loop may ask again).
+thread_local bool t_reading = false;
+
+void SendLifeEvent(wxEvtHandler* owner, wxEventType type, advSocketClient* client)
+{
+    if (!owner)
+        return;
+    wxThreadEvent event(type, client->GetId());
+    event.SetEventObject(client);
+    event.SetInt(client->GetId());
+    owner->SafelyProcessEvent(event);
+}
+
+wxString AddressOf(const wxSocketBase& socket, bool peer)
+{
+    wxIPV4address address;
+    if (!socket.IsOk() || !(peer ? socket.GetPeer(address) : socket.GetLocal(address)))
+        return wxString();
+    return address.IPAddress();
+}
+
+wxString HostNameOf(const wxSocketBase& socket, bool peer)
+{
+    wxIPV4address address;
+    if (!socket.IsOk() || !(peer ? socket.GetPeer(address) : socket.GetLocal(address)))
+        return wxString();
+    return address.Hostname();
+}
+} // namespace
+
+advSocketClient::advSocketClient(wxEvtHandler* owner, const wxString& hostName, int port, advMessage* message,
+                                 void* target)
+    : m_id(advTools::ReserveIds(1)), m_hostName(hostName), m_port(port), m_message(message), m_target(target),
+      m_owner(owner)
+{
+    {
+        std::lock_guard<std::mutex> lock(g_lock);
+        Registry()[m_id] = this;
+    }
+    SendLifeEvent(m_owner, advEVT_SOCKET_CLIENT_CREATED, this);
+}
+
+advSocketClient::~advSocketClient()
+{
+    m_alive.reset();
+    SendLifeEvent(m_owner, advEVT_SOCKET_CLIENT_DESTROYED, this);
+    {
+        std::lock_guard<std::mutex> lock(g_lock);
+        auto it = Registry().find(m_id);
+        if (it != Registry().end() && it->second == this)
+            Registry().erase(it);
+    }
+    DetachOwner();
+    Notify(false);
+    Close();
+}
+
+bool advSocketClient::Connect(wxSocketFlags flags, bool notify, wxSocketEventFlags notifyFlags, bool wait)
+{
+    Notify(notify);
+    SetNotify(notifyFlags);
+    SetFlags(flags);
+    if (m_owner)
+    {
+        SetEventHandler(*m_owner, m_id);
+        if (m_boundOwner != m_owner)
+        {
+            if (m_boundOwner)
+                m_boundOwner->Unbind(wxEVT_SOCKET, &advSocketClient::OnSocketEvent, this, m_id);
+            m_owner->Bind(wxEVT_SOCKET, &advSocketClient::OnSocketEvent, this, m_id);
+            m_boundOwner = m_owner;
+        }
+    }
+    wxIPV4address address;
+    if (m_hostName.empty())
+        address.AnyAddress();
+    else
+        address.Hostname(m_hostName);
+    address.Service(static_cast<unsigned short>(m_port));
+    return wxSocketClient::Connect(address, wait);
+}
+
+void advSocketClient::DetachOwner()
+{
+    if (m_boundOwner)
+        m_boundOwner->Unbind(wxEVT_SOCKET, &advSocketClient::OnSocketEvent, this, m_id);
+    m_boundOwner = nullptr;
+    m_owner = nullptr;
+}
+
+void advSocketClient::AddKeyHandler(const wxString& key, KeyHandler handler)
+{
+    m_handlers.emplace(key, std::move(handler)); // an existing key keeps its handler
+}
+
+void advSocketClient::SetOnInput(Callback callback, const void* identity)
+{
+    m_onInput = std::move(callback);
+    m_inputIdentity = m_onInput ? identity : nullptr;
+}
+
+bool advSocketClient::RunOverride(const Callback& callback)
+{
+    if (!callback)
+        return false;
+    if (m_target || m_owner)
+        callback(*this);
+    return true;
+}
+
+void advSocketClient::OnSocketEvent(wxSocketEvent& event)
+{
+    switch (event.GetSocketEvent())
+    {
+    case wxSOCKET_INPUT:
+        if (!RunOverride(m_onInput))
+            DispatchMessages();
+        break;
+    case wxSOCKET_CONNECTION:
+        if (!RunOverride(m_onConnection))
+            advSocketMessage::ReportLine(GetMessage(), "Socket Client " + GetDescription() + " : Connection OK",
+                                         advMESSAGE_SUCCESS);
+        break;
+    case wxSOCKET_LOST:
+        if (!RunOverride(m_onLost))
+            advSocketMessage::ReportLine(GetMessage(), "Socket Client " + GetDescription() + " : Connection Lost",
+                                         advMESSAGE_ERROR);
+        break;
+    default:
+        break;
+    }
+}
+
+advCircularBuffer* advSocketClient::ReadToCircularBuffer()
+{
+    if (!advTools::Assert(!t_reading))
+        return nullptr;
+    t_reading = true;
+    if (!m_buffer)
+        m_buffer = std::make_unique<advCircularBuffer>(kRingCapacity);
+    SetNotify(wxSOCKET_LOST_FLAG);
+    advSocketMessage::ReadAvailable(*this, *m_buffer);
+    SetNotify(wxSOCKET_INPUT_FLAG | wxSOCKET_LOST_FLAG);
+    t_reading = false;
+    return m_buffer.get();
+}
+
+void advSocketClient::DispatchMessages()
+{
+    if (!m_target && !m_owner)
+        return;
+    advCircularBuffer* ring = ReadToCircularBuffer();
+    if (!ring)
+        return;
+    const std::weak_ptr<bool> alive = m_alive;
+    const auto result = advSocketMessage::CutMessages(
+        *ring, GetMessage(), [this] { return "Socket Client " + GetDescription(); },
+        [this, &alive](luaTable& record, const std::string&) {
+            auto it = m_handlers.find(record.GetString("key"));
+            if (it == m_handlers.end())
+                it = m_handlers.find("*");
+            if (it == m_handlers.end())
+                return true;
+            const KeyHandler handler = it->second; // the handler may change the table
+            handler(record, *this);
+            return !alive.expired();
+        });
+    if (result == advSocketMessage::CutResult::Overflow)
+        Dropped();
+}
+
+void advSocketClient::Dropped()
+{
+    const wxString description = GetDescription();
+    advSocketMessage::ReportLine(GetMessage(), advSocketMessage::OverflowLine("Socket Client " + description),
+                                 advMESSAGE_ERROR);
+    m_buffer->Clear();
+    Notify(false);
+    Close();
+    if (!RunOverride(m_onLost))
+        advSocketMessage::ReportLine(GetMessage(), "Socket Client " + description + " : Connection Lost",
+                                     advMESSAGE_ERROR);
+}
+
+wxString advSocketClient::GetHostName() const
+{
+    if (!m_hostName.empty())
+        return m_hostName;
+    wxString name = HostNameOf(*this, false);
+    if (name.empty())
+        name = HostNameOf(*this, true);
+    advTools::Assert(!name.empty());
+    return name;
+}
+
+advMessage* advSocketClient::GetMessage() const
+{
+    return m_message ? m_message : luaTools::GetMainSink();
+}
+
+wxString advSocketClient::GetDescription() const
+{
+    const wxString peer = AddressOf(*this, true);
+    const wxString local = AddressOf(*this, false);
+    wxString text = wxString::Format("[%s:%d", peer, m_port);
+    if (!local.empty() && local != peer)
+        text += " local=" + local;
+    if (!m_hostName.empty() && m_hostName != peer && peer != local)
+        text += " hostname=" + GetHostName();
+    return text + "]";
+}
+
+// ================================================================ registry
+
+int advSocketClient::DeleteWhere(const std::function<bool(advSocketClient*)>& match)
+{
+    std::vector<advSocketClient*> taken;
+    {
+        std::lock_guard<std::mutex> lock(g_lock);
+        for (auto it = Registry().begin(); it != Registry().end();)
+        {
+            if (match(it->second))
+            {
+                taken.push_back(it->second);
+                it = Registry().erase(it);
+            }
+            else
+                ++it;
+        }
+    }
+    for (advSocketClient* client : taken)
+    {
+        client->DetachOwner(); // no destroyed notification
+        delete client;
+    }
+    return static_cast<int>(taken.size());
+}
+
+int advSocketClient::DeleteAll()
+{
+    return DeleteWhere([](advSocketClient*) { return true; });
+}
+
+int advSocketClient::DeleteAllOf(const void* target)
+{
+    return DeleteWhere([target](advSocketClient* client) { return client->m_target == target; });
+}
+
+advSocketClient* advSocketClient::FindByInputHandler(const void* identity)
+{
+    std::lock_guard<std::mutex> lock(g_lock);
+    for (const auto& [id, client] : Registry())
+        if (client->m_onInput && client->m_inputIdentity == identity)
+            return client;
+    return nullptr;
+}
+
+advSocketClient* advSocketClient::FindByTargetAndPort(const void* target, int port)
+{
+    std::lock_guard<std::mutex> lock(g_lock);
+    for (const auto& [id, client] : Registry())
+        if (client->m_target == target && client->m_port == port)
+            return client;
+    return nullptr;
+}
+
+size_t advSocketClient::GetCount()
+{
+    std::lock_guard<std::mutex> lock(g_lock);
+    return Registry().size();
+}

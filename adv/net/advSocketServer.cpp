@@ -1,0 +1,610 @@
+#include "advSocketServer.h"
+
+#include <cstdint>
+
+#include "advCircularBuffer.h"
+#include "advMessage.h"
+#include "advSocketMessage.h"
+#include "advTools.h"
+#include "luaTable.h"
+#include "luaTools.h"
+
+wxDEFINE_EVENT(advEVT_SOCKET_SERVER_CREATED, wxThreadEvent);
+wxDEFINE_EVENT(advEVT_SOCKET_SERVER_DESTROYED, wxThreadEvent);
+
+namespace
+{
+std::mutex g_lock;
+std::map<int, advSocketServer*>& Registry()
+{
+    static std::map<int, advSocketServer*> servers;
+    return servers;
+}
+
+// A server read under way on this thread (separate from the clients' one).
+thread_local bool t_reading = false;
+
+constexpr long kPollMs = 50;
+constexpr size_t kBlock = 4096;
+
+void SendLifeEvent(wxEvtHandler* owner, wxEventType type, advSocketServer* server)
+{
+    if (!owner)
+        return;
+    wxThreadEvent event(type, server->GetId());
+    event.SetEventObject(server);
+    event.SetInt(server->GetId());
+    owner->SafelyProcessEvent(event);
+}
+
+// The record serial an accepted socket carries in its events' client data:
+// an event still queued for a connection removed since is recognised by it
+// without touching the socket.
+long SerialOf(const wxSocketEvent& event)
+{
+    return static_cast<long>(reinterpret_cast<intptr_t>(event.GetClientData()));
+}
+
+void FreeSocket(wxSocketBase* socket)
+{
+    socket->Notify(false);
+    socket->Close();
+    // Deleted by the window library once no event of it can be pending.
+    socket->Destroy();
+}
+} // namespace
+
+// ================================================================ reader thread
+
+advThreadSocketServer::advThreadSocketServer(advSocketServer* server, wxSocketBase* socket, long serial)
+    : wxThread(wxTHREAD_JOINABLE), m_server(server), m_socket(socket), m_serial(serial)
+{
+}
+
+bool advThreadSocketServer::TestDestroy()
+{
+    return m_stop.load(std::memory_order_acquire) || !m_socket->IsOk() || wxThread::TestDestroy();
+}
+
+wxThread::ExitCode advThreadSocketServer::Entry()
+{
+    std::vector<char> buffer(kInitialSize);
+    m_bufferSize.store(buffer.size(), std::memory_order_relaxed);
+    m_maxSize = kMaximumSize;
+    while (!TestDestroy())
+    {
+        if (!advSocketMessage::WaitReadable(*m_socket, kPollMs))
+            continue;
+        size_t length = 0, stored = 0;
+        const auto deadline =
+            advSocketMessage::Clock::now() + std::chrono::milliseconds(advSocketMessage::GetBodyTimeLimitMs());
+        if (!advSocketMessage::ReadFrame(*m_socket, buffer.data(), buffer.size(), length, stored, deadline, &m_stop))
+            break; // the end of the connection, a malformed frame, or a body that did not come in time
+        if (stored == 0)
+            continue;
+        if (stored == buffer.size() && buffer.size() < m_maxSize)
+        {
+            buffer.resize(std::min(buffer.size() * 2, m_maxSize));
+            m_bufferSize.store(buffer.size(), std::memory_order_relaxed);
+        }
+        if (m_server->m_onMessage)
+            m_server->m_onMessage(buffer.data(), stored, *m_server, m_socket);
+    }
+    std::vector<char>().swap(buffer);
+    advSocketServer* server = m_server;
+    const long serial = m_serial;
+    server->m_mainThread.CallAfter([server, serial] { server->ThreadEnded(serial); });
+    return nullptr;
+}
+
+// ================================================================ connection record
+
+advSocketServerClient::advSocketServerClient(wxSocketBase* socket, long serial) : m_socket(socket), m_serial(serial)
+{
+}
+
+advSocketServerClient::~advSocketServerClient()
+{
+    EndThread();
+    if (m_socket)
+        FreeSocket(m_socket);
+}
+
+advCircularBuffer* advSocketServerClient::GetBuffer(bool create)
+{
+    if (!m_buffer && create)
+        m_buffer = std::make_unique<advCircularBuffer>(advSocketServer::kRingCapacity);
+    return m_buffer.get();
+}
+
+wxSocketBase* advSocketServerClient::Release(bool close)
+{
+    m_alive.reset();
+    m_buffer.reset();
+    wxSocketBase* socket = m_socket;
+    if (socket && close)
+        socket->Close();
+    m_socket = nullptr;
+    return socket;
+}
+
+void advSocketServerClient::EndThread()
+{
+    if (!m_thread)
+        return;
+    m_thread->Stop();
+    m_thread->Wait();
+    delete m_thread;
+    m_thread = nullptr;
+}
+
+// ================================================================ server
+
+advSocketServer::advSocketServer(wxEvtHandler* owner, const wxIPV4address& address, wxSocketFlags flags,
+                                 const wxString& name, advMessage* message, void* target)
+    : wxSocketServer(address, flags), m_id(advTools::ReserveIds(1)), m_hostName(address.Hostname()),
+      m_port(address.Service()), m_name(name), m_message(message), m_target(target), m_owner(owner)
+{
+    {
+        std::lock_guard<std::mutex> lock(g_lock);
+        Registry()[m_id] = this;
+    }
+    if (!IsOk())
+    {
+        ReportLine(GetDescription() + " Could not listen at the specified port !", advMESSAGE_ERROR);
+        return;
+    }
+    wxIPV4address local;
+    if (m_port == 0 && GetLocal(local))
+        m_port = local.Service(); // a port chosen by the system
+    if (m_owner)
+    {
+        SetEventHandler(*m_owner, m_id);
+        SetNotify(wxSOCKET_INPUT_FLAG | wxSOCKET_CONNECTION_FLAG | wxSOCKET_LOST_FLAG);
+        Notify(true);
+        m_owner->Bind(wxEVT_SOCKET, &advSocketServer::OnSocketEvent, this, m_id);
+        m_boundOwner = m_owner;
+        SendLifeEvent(m_owner, advEVT_SOCKET_SERVER_CREATED, this);
+    }
+    ReportLine(GetDescription() + " Open Ok ....", advMESSAGE_SUCCESS);
+}
+
+advSocketServer::~advSocketServer()
+{
+    SendLifeEvent(m_owner, advEVT_SOCKET_SERVER_DESTROYED, this);
+    {
+        std::lock_guard<std::mutex> lock(g_lock);
+        auto it = Registry().find(m_id);
+        if (it != Registry().end() && it->second == this)
+            Registry().erase(it);
+    }
+    if (m_boundOwner)
+        m_boundOwner->Unbind(wxEVT_SOCKET, &advSocketServer::OnSocketEvent, this, m_id);
+    RemoveAllClients();
+    Notify(false);
+    Close();
+}
+
+void advSocketServer::AddKeyHandler(const wxString& key, KeyHandler handler)
+{
+    m_handlers.emplace(key, std::move(handler));
+}
+
+void advSocketServer::SetOnInput(Callback callback, const void* identity)
+{
+    m_onInput = std::move(callback);
+    m_inputIdentity = m_onInput ? identity : nullptr;
+}
+
+void advSocketServer::ReportLine(const wxString& text, int type) const
+{
+    advSocketMessage::ReportLine(GetMessage(), text, type);
+}
+
+void advSocketServer::OnSocketEvent(wxSocketEvent& event)
+{
+    wxSocketBase* socket = event.GetSocket();
+    const long serial = socket == this ? 0 : SerialOf(event);
+    // An event queued for a connection removed since: its socket may be gone.
+    if (serial > 0 && !FindBySerial(serial))
+        return;
+    switch (event.GetSocketEvent())
+    {
+    case wxSOCKET_INPUT:
+        if (m_onInput)
+        {
+            if (m_target || m_owner)
+                m_onInput(*this, socket);
+        }
+        else
+            DispatchMessages(socket);
+        break;
+    case wxSOCKET_CONNECTION:
+        Accepted();
+        break;
+    case wxSOCKET_LOST:
+        RemoveClient(socket, true, true);
+        break;
+    default:
+        break;
+    }
+}
+
+void advSocketServer::Accepted()
+{
+    if (m_onConnection)
+    {
+        wxSocketBase* socket = Accept(false);
+        if (m_target || m_owner)
+            m_onConnection(*this, socket);
+        return;
+    }
+    wxSocketBase* socket = nullptr;
+    if (m_onMessage)
+    {
+        // Blocking mode from the start: such a socket is never registered
+        // with the event loop, so that its thread alone touches it.
+        socket = new wxSocketBase(wxSOCKET_BLOCK, wxSOCKET_BASE);
+        if (!AcceptWith(*socket, false))
+        {
+            socket->Destroy();
+            socket = nullptr;
+        }
+    }
+    else
+        socket = Accept(false);
+    if (!socket)
+        return;
+    advSocketServerClient* record = AddRecord(socket, !m_onMessage);
+    wxIPV4address peer;
+    if (socket->GetPeer(peer))
+        ReportLine(GetDescription() + " : Add Connection " + peer.IPAddress(), advMESSAGE_SUCCESS);
+    else
+        ReportLine(GetDescription() + " : Add Connection", advMESSAGE_SUCCESS);
+    if (m_onMessage)
+    {
+        record->m_thread = new advThreadSocketServer(this, socket, record->GetSerial());
+        if (record->m_thread->Run() != wxTHREAD_NO_ERROR)
+        {
+            delete record->m_thread;
+            record->m_thread = nullptr;
+            RemoveClient(socket, true, true);
+        }
+    }
+}
+
+advSocketServerClient* advSocketServer::AddClient(wxSocketBase* socket)
+{
+    return AddRecord(socket, true);
+}
+
+advSocketServerClient* advSocketServer::AddRecord(wxSocketBase* socket, bool events)
+{
+    if (!socket)
+        return nullptr;
+    std::lock_guard<std::recursive_mutex> lock(m_clientsLock);
+    const long serial = ++m_lastSerial;
+    socket->SetClientData(reinterpret_cast<void*>(static_cast<intptr_t>(serial)));
+    if (events && m_owner)
+    {
+        socket->SetEventHandler(*m_owner, m_id);
+        socket->SetNotify(wxSOCKET_INPUT_FLAG | wxSOCKET_LOST_FLAG);
+        socket->Notify(true);
+    }
+    auto* record = new advSocketServerClient(socket, serial);
+    m_clients.push_back(record);
+    return record;
+}
+
+wxString advSocketServer::ConnectionDescription(const wxSocketBase* socket) const
+{
+    wxIPV4address peer;
+    if (socket && socket->IsOk() && socket->GetPeer(peer))
+        return GetDescription() +
+               wxString::Format(" : Connection Lost : client Remove from %s:%u accepted", peer.IPAddress(),
+                                static_cast<unsigned>(peer.Service()));
+    return GetDescription() + " :  Connection Lost";
+}
+
+bool advSocketServer::RemoveClient(wxSocketBase* socket, bool close, bool report)
+{
+    advSocketServerClient* record = nullptr;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_clientsLock);
+        auto it = std::find_if(m_clients.begin(), m_clients.end(),
+                               [socket](advSocketServerClient* r) { return socket && r->GetSocket() == socket; });
+        if (it != m_clients.end())
+        {
+            record = *it;
+            if (record->m_thread)
+            {
+                record->m_thread->Stop(); // its thread removes it when it has ended
+                return true;
+            }
+            m_clients.erase(it);
+        }
+    }
+    if (!record)
+    {
+        ReportLine(m_name + " : Connection Lost : socket unknown !", advMESSAGE_ERROR);
+        return false;
+    }
+    if (report)
+        ReportLine(ConnectionDescription(socket), advMESSAGE_SUCCESS);
+    record->Release(false);
+    delete record;
+    if (close)
+        FreeSocket(socket);
+    else
+        socket->Notify(false); // the caller owns it now
+    return true;
+}
+
+void advSocketServer::RemoveAllClients()
+{
+    std::vector<advSocketServerClient*> records;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_clientsLock);
+        records.swap(m_clients);
+    }
+    // Outside the lock: a reader thread being ended may still call the server.
+    for (advSocketServerClient* record : records)
+        delete record;
+}
+
+void advSocketServer::ThreadEnded(long serial)
+{
+    advSocketServerClient* record = FindBySerial(serial);
+    if (!record)
+        return;
+    record->EndThread();
+    RemoveClient(record->GetSocket(), true, true);
+}
+
+advSocketServerClient* advSocketServer::FindBySerial(long serial) const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_clientsLock);
+    for (advSocketServerClient* record : m_clients)
+        if (record->GetSerial() == serial)
+            return record;
+    return nullptr;
+}
+
+int advSocketServer::GetNbClients() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_clientsLock);
+    return static_cast<int>(m_clients.size());
+}
+
+advSocketServerClient* advSocketServer::GetClientRecord(int index) const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_clientsLock);
+    return index >= 0 && static_cast<size_t>(index) < m_clients.size() ? m_clients[static_cast<size_t>(index)]
+                                                                        : nullptr;
+}
+
+wxSocketBase* advSocketServer::GetClient(int index) const
+{
+    advSocketServerClient* record = GetClientRecord(index);
+    return record ? record->GetSocket() : nullptr;
+}
+
+advSocketServerClient* advSocketServer::FindClientRecord(const wxSocketBase* socket) const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_clientsLock);
+    for (advSocketServerClient* record : m_clients)
+        if (socket && record->GetSocket() == socket)
+            return record;
+    return nullptr;
+}
+
+advCircularBuffer* advSocketServer::GetCircularBuffer(wxSocketBase* socket)
+{
+    advSocketServerClient* record = FindClientRecord(socket);
+    if (!advTools::Assert(record != nullptr))
+        return nullptr;
+    return record->GetBuffer(true);
+}
+
+// ================================================================ reading
+
+advCircularBuffer* advSocketServer::ReadToCircularBuffer(wxSocketBase* socket)
+{
+    if (!socket || !advTools::Assert(!t_reading))
+        return nullptr;
+    advSocketServerClient* record = FindClientRecord(socket);
+    if (!advTools::Assert(record != nullptr))
+    {
+        socket->Discard(); // the bytes of a socket that is no client are thrown away
+        return nullptr;
+    }
+    t_reading = true;
+    advCircularBuffer* ring = record->GetBuffer(true);
+    socket->SetNotify(wxSOCKET_LOST_FLAG);
+    advSocketMessage::ReadAvailable(*socket, *ring);
+    socket->SetNotify(wxSOCKET_INPUT_FLAG | wxSOCKET_LOST_FLAG);
+    t_reading = false;
+    return ring;
+}
+
+void advSocketServer::DispatchMessages(wxSocketBase* socket)
+{
+    if (!socket || (!m_target && !m_owner))
+        return;
+    advCircularBuffer* ring = ReadToCircularBuffer(socket);
+    if (!ring)
+        return;
+    const std::weak_ptr<bool> alive = FindClientRecord(socket)->m_alive;
+    const auto result = advSocketMessage::CutMessages(
+        *ring, GetMessage(), [this] { return GetDescription(); },
+        [this, socket, &alive](luaTable& record, const std::string&) {
+            auto it = m_handlers.find(record.GetString("key"));
+            if (it == m_handlers.end())
+                it = m_handlers.find("*");
+            if (it == m_handlers.end())
+                return true;
+            const KeyHandler handler = it->second; // the handler may change the table
+            handler(record, *this, socket);
+            return !alive.expired();
+        });
+    if (result == advSocketMessage::CutResult::Overflow)
+        Dropped(socket);
+}
+
+void advSocketServer::Dropped(wxSocketBase* socket)
+{
+    ReportLine(advSocketMessage::OverflowLine(GetDescription()), advMESSAGE_ERROR);
+    RemoveClient(socket, true, true);
+}
+
+// ================================================================ writing
+
+void advSocketServer::WriteByte(unsigned char byte)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_clientsLock);
+    for (advSocketServerClient* record : m_clients)
+        WriteSocketByte(record->GetSocket(), byte);
+}
+
+void advSocketServer::WriteString(const wxString& text, bool utf8)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_clientsLock);
+    for (advSocketServerClient* record : m_clients)
+        WriteSocketText(record->GetSocket(), text, utf8);
+}
+
+void advSocketServer::BroadcastText(const wxString& text, bool utf8, unsigned char terminator)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_clientsLock);
+    for (advSocketServerClient* record : m_clients)
+        SendSocketText(record->GetSocket(), text, utf8, terminator);
+}
+
+void advSocketServer::SendTable(luaTable& record, bool formatted)
+{
+    wxSocketBase* first = GetClient(0);
+    if (first)
+        SendSocketTable(first, record, formatted);
+}
+
+void advSocketServer::ReadAndBroadcast(wxSocketBase* source)
+{
+    if (!advTools::Assert(source != nullptr))
+        return;
+    const wxSocketFlags saved = source->GetFlags();
+    source->SetNotify(wxSOCKET_LOST_FLAG);
+    source->SetFlags((saved & ~(wxSOCKET_WAITALL | wxSOCKET_BLOCK)) | wxSOCKET_NOWAIT);
+    char block[kBlock];
+    while (true)
+    {
+        source->Read(block, kBlock);
+        const size_t n = source->LastReadCount();
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_clientsLock);
+            for (advSocketServerClient* record : m_clients)
+                if (record->GetSocket() != source)
+                    advSocketMessage::WriteBytes(record->GetSocket(), block, n);
+        }
+        if (n < kBlock)
+            break;
+    }
+    source->SetFlags(saved);
+    source->SetNotify(wxSOCKET_INPUT_FLAG | wxSOCKET_LOST_FLAG);
+}
+
+// ================================================================ texts
+
+wxString advSocketServer::GetIPAddress() const
+{
+    if (!IsOk())
+        return wxString();
+    wxIPV4address address;
+    if (GetLocal(address))
+        return address.IPAddress();
+    if (GetPeer(address))
+        return address.IPAddress();
+    return wxString();
+}
+
+advMessage* advSocketServer::GetMessage() const
+{
+    return m_message ? m_message : luaTools::GetMainSink();
+}
+
+wxString advSocketServer::GetDescription() const
+{
+    wxString text = wxString::Format("%s[%s:%d", m_name, GetIPAddress(), m_port);
+    if (!m_hostName.empty())
+        text += " - " + m_hostName;
+    return text + "]";
+}
+
+// ================================================================ registry
+
+int advSocketServer::DeleteWhere(const std::function<bool(advSocketServer*)>& match)
+{
+    std::vector<advSocketServer*> taken;
+    {
+        std::lock_guard<std::mutex> lock(g_lock);
+        for (auto it = Registry().begin(); it != Registry().end();)
+        {
+            if (match(it->second))
+            {
+                taken.push_back(it->second);
+                it = Registry().erase(it);
+            }
+            else
+                ++it;
+        }
+    }
+    for (advSocketServer* server : taken)
+    {
+        server->m_owner = nullptr; // no destroyed notification
+        delete server;
+    }
+    return static_cast<int>(taken.size());
+}
+
+int advSocketServer::DeleteAll()
+{
+    return DeleteWhere([](advSocketServer*) { return true; });
+}
+
+int advSocketServer::DeleteAllOf(const void* target)
+{
+    return DeleteWhere([target](advSocketServer* server) { return server->m_target == target; });
+}
+
+advSocketServer* advSocketServer::FindByInputHandler(const void* identity)
+{
+    std::lock_guard<std::mutex> lock(g_lock);
+    for (const auto& [id, server] : Registry())
+        if (server->m_onInput && server->m_inputIdentity == identity)
+            return server;
+    return nullptr;
+}
+
+advSocketServer* advSocketServer::FindByName(const wxString& name)
+{
+    std::lock_guard<std::mutex> lock(g_lock);
+    for (const auto& [id, server] : Registry())
+        if (server->m_name == name)
+            return server;
+    return nullptr;
+}
+
+advSocketServer* advSocketServer::FindByTargetAndPort(const void* target, int port)
+{
+    std::lock_guard<std::mutex> lock(g_lock);
+    for (const auto& [id, server] : Registry())
+        if (server->m_target == target && server->m_port == port)
+            return server;
+    return nullptr;
+}
+
+void advSocketServer::ForEach(const std::function<void(advSocketServer*)>& function)
+{
+    std::lock_guard<std::mutex> lock(g_lock);
+    for (const auto& [id, server] : Registry())
+        function(server);
+}
