@@ -148,21 +148,25 @@ size_t advSocketMessage::ReadAvailable(wxSocketBase& socket, advCircularBuffer& 
 {
     if (!socket.IsOk())
         return 0;
-    const wxSocketFlags saved = socket.GetFlags();
-    socket.SetFlags((saved & ~(wxSOCKET_WAITALL | wxSOCKET_BLOCK)) | wxSOCKET_NOWAIT);
+    const int fd = static_cast<int>(socket.GetSocket());
     const size_t limit = GetMaxPending();
     char block[kBlock];
     size_t total = 0;
     while (true)
     {
-        socket.Read(block, kBlock);
-        const size_t n = socket.LastReadCount();
-        ring.WriteBytes(block, n);
-        total += n;
-        if (n < kBlock || static_cast<size_t>(ring.GetCount()) > limit)
+        const ssize_t n = ::recv(fd, block, kBlock, MSG_DONTWAIT);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        ring.WriteBytes(block, static_cast<size_t>(n));
+        total += static_cast<size_t>(n);
+        if (static_cast<size_t>(n) < kBlock || static_cast<size_t>(ring.GetCount()) > limit)
             break;
     }
-    socket.SetFlags(saved);
+    // A read through the window library, even of nothing, lets it notify the
+    // next arrival.
+    socket.Read(block, 0);
     return total;
 }
 
