@@ -261,7 +261,9 @@ void advSocketServer::Accepted()
         ReportLine(GetDescription() + " : Add Connection " + peer.IPAddress(), advMESSAGE_SUCCESS);
     else
         ReportLine(GetDescription() + " : Add Connection", advMESSAGE_SUCCESS);
-    if (m_onMessage)
+    if (m_onClientAdded)
+        m_onClientAdded(*this, socket);
+    if (m_onMessage && FindClientRecord(socket) == record)
     {
         record->m_thread = new advThreadSocketServer(this, socket, record->GetSerial());
         if (record->m_thread->Run() != wxTHREAD_NO_ERROR)
@@ -275,7 +277,10 @@ void advSocketServer::Accepted()
 
 advSocketServerClient* advSocketServer::AddClient(wxSocketBase* socket)
 {
-    return AddRecord(socket, true);
+    advSocketServerClient* record = AddRecord(socket, true);
+    if (record && m_onClientAdded)
+        m_onClientAdded(*this, socket);
+    return record;
 }
 
 advSocketServerClient* advSocketServer::AddRecord(wxSocketBase* socket, bool events)
@@ -331,6 +336,8 @@ bool advSocketServer::RemoveClient(wxSocketBase* socket, bool close, bool report
     }
     if (report)
         ReportLine(ConnectionDescription(socket), advMESSAGE_SUCCESS);
+    if (m_onClientRemoved)
+        m_onClientRemoved(*this, socket);
     record->Release(false);
     delete record;
     if (close)
@@ -349,7 +356,12 @@ void advSocketServer::RemoveAllClients()
     }
     // Outside the lock: a reader thread being ended may still call the server.
     for (advSocketServerClient* record : records)
+    {
+        record->EndThread();
+        if (m_onClientRemoved)
+            m_onClientRemoved(*this, record->GetSocket());
         delete record;
+    }
 }
 
 void advSocketServer::ThreadEnded(long serial)

@@ -123,6 +123,11 @@ public:
     // `identity` names the override for FindByInputHandler.
     void SetOnInput(Callback callback, const void* identity = nullptr);
     void SetOnMessage(MessageHandler handler) { m_onMessage = std::move(handler); }
+    // Told on the main thread when a connection gets its record, and when a
+    // record is removed (before its socket is closed): what a user keeps per
+    // connection must not pass to a later connection with the same address.
+    void SetOnClientAdded(Callback callback) { m_onClientAdded = std::move(callback); }
+    void SetOnClientRemoved(Callback callback) { m_onClientRemoved = std::move(callback); }
 
     void OnSocketEvent(wxSocketEvent& event);
 
@@ -202,5 +207,7 @@ private:
     Callback m_onInput;
     const void* m_inputIdentity = nullptr;
     MessageHandler m_onMessage;
+    Callback m_onClientAdded;
+    Callback m_onClientRemoved;
     std::map<wxString, KeyHandler> m_handlers;
 };
