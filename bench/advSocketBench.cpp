@@ -181,47 +181,37 @@ void Cut(advCircularBuffer& ring, long& got)
         ring, nullptr, [] { return wxString(); }, [&got](luaTable&, const std::string&) { return ++got > 0; });
 }
 
-void Pieces3MiBOurs(benchmark::State& state)
+// The bytes arrive in pieces of the given size, cut after every piece.
+void CutInPieces(benchmark::State& state, const std::string& bytes, size_t piece, long expected)
 {
     for (auto _ : state)
     {
         advCircularBuffer ring(0x100000);
         long got = 0;
-        for (size_t at = 0; at < Big().size(); at += 4096)
+        for (size_t at = 0; at < bytes.size(); at += piece)
         {
-            ring.WriteBytes(Big().data() + at, std::min<size_t>(4096, Big().size() - at));
+            ring.WriteBytes(bytes.data() + at, std::min(piece, bytes.size() - at));
             Cut(ring, got);
         }
-        if (got != 1)
-            state.SkipWithError("the message was not cut");
+        if (got != expected)
+            state.SkipWithError("not every message was cut");
     }
+}
+
+void Pieces3MiBOurs(benchmark::State& state)
+{
+    CutInPieces(state, Big(), 4096, 1);
 }
 
 void Pieces3MiBRef(benchmark::State& state)
 {
-    for (auto _ : state)
-    {
-        advCircularBuffer ring(0x100000);
-        long got = 0;
-        ring.WriteBytes(Big().data(), Big().size());
-        Cut(ring, got);
-        if (got != 1)
-            state.SkipWithError("the message was not cut");
-    }
+    CutInPieces(state, Big(), Big().size(), 1);
 }
 
 // The cutting and parsing alone, without sockets.
 void Cut10k(benchmark::State& state)
 {
-    for (auto _ : state)
-    {
-        advCircularBuffer ring(0x100000);
-        ring.WriteBytes(Stream().data(), Stream().size());
-        long got = 0;
-        Cut(ring, got);
-        if (got != kMessages)
-            state.SkipWithError("not every message was cut");
-    }
+    CutInPieces(state, Stream(), Stream().size(), kMessages);
     state.SetItemsProcessed(state.iterations() * kMessages);
 }
 

@@ -1,11 +1,9 @@
 #include "advSocketClient.h"
 
-#include <mutex>
-#include <vector>
-
 #include "advCircularBuffer.h"
 #include "advMessage.h"
 #include "advSocketMessage.h"
+#include "advSocketRegistry.h"
 #include "advTools.h"
 #include "luaTable.h"
 #include "luaTools.h"
@@ -15,17 +13,20 @@ wxDEFINE_EVENT(advEVT_SOCKET_CLIENT_DESTROYED, wxThreadEvent);
 
 namespace
 {
-// The registry: clients by id. The one-shot senders use clients on their own
-// threads, so every access takes the lock.
-std::mutex g_lock;
-std::map<int, advSocketClient*>& Registry()
+advSocketRegistry<advSocketClient>& Registry()
 {
-    static std::map<int, advSocketClient*> clients;
+    static advSocketRegistry<advSocketClient> clients;
     return clients;
 }
 
 // A client read under way on this thread (a nested event loop may ask again).
 thread_local bool t_reading = false;
+
+// Before a registry deletion: no destroyed notification.
+void Detach(advSocketClient* client)
+{
+    client->DetachOwner();
+}
 
 void SendLifeEvent(wxEvtHandler* owner, wxEventType type, advSocketClient* client)
 {
@@ -59,10 +60,7 @@ advSocketClient::advSocketClient(wxEvtHandler* owner, const wxString& hostName, 
     : m_id(advTools::ReserveIds(1)), m_hostName(hostName), m_port(port), m_message(message), m_target(target),
       m_owner(owner)
 {
-    {
-        std::lock_guard<std::mutex> lock(g_lock);
-        Registry()[m_id] = this;
-    }
+    Registry().Add(m_id, this);
     SendLifeEvent(m_owner, advEVT_SOCKET_CLIENT_CREATED, this);
 }
 
@@ -70,12 +68,7 @@ advSocketClient::~advSocketClient()
 {
     m_alive.reset();
     SendLifeEvent(m_owner, advEVT_SOCKET_CLIENT_DESTROYED, this);
-    {
-        std::lock_guard<std::mutex> lock(g_lock);
-        auto it = Registry().find(m_id);
-        if (it != Registry().end() && it->second == this)
-            Registry().erase(it);
-    }
+    Registry().Remove(m_id, this);
     DetachOwner();
     Notify(false);
     Close();
@@ -238,60 +231,27 @@ wxString advSocketClient::GetDescription() const
 
 // ================================================================ registry
 
-int advSocketClient::DeleteWhere(const std::function<bool(advSocketClient*)>& match)
-{
-    std::vector<advSocketClient*> taken;
-    {
-        std::lock_guard<std::mutex> lock(g_lock);
-        for (auto it = Registry().begin(); it != Registry().end();)
-        {
-            if (match(it->second))
-            {
-                taken.push_back(it->second);
-                it = Registry().erase(it);
-            }
-            else
-                ++it;
-        }
-    }
-    for (advSocketClient* client : taken)
-    {
-        client->DetachOwner(); // no destroyed notification
-        delete client;
-    }
-    return static_cast<int>(taken.size());
-}
-
 int advSocketClient::DeleteAll()
 {
-    return DeleteWhere([](advSocketClient*) { return true; });
+    return Registry().DeleteWhere([](advSocketClient*) { return true; }, &Detach);
 }
 
 int advSocketClient::DeleteAllOf(const void* target)
 {
-    return DeleteWhere([target](advSocketClient* client) { return client->m_target == target; });
+    return Registry().DeleteWhere([target](advSocketClient* client) { return client->m_target == target; }, &Detach);
 }
 
 advSocketClient* advSocketClient::FindByInputHandler(const void* identity)
 {
-    std::lock_guard<std::mutex> lock(g_lock);
-    for (const auto& [id, client] : Registry())
-        if (client->m_onInput && client->m_inputIdentity == identity)
-            return client;
-    return nullptr;
+    return identity ? Registry().FindByInputHandler(identity) : nullptr;
 }
 
 advSocketClient* advSocketClient::FindByTargetAndPort(const void* target, int port)
 {
-    std::lock_guard<std::mutex> lock(g_lock);
-    for (const auto& [id, client] : Registry())
-        if (client->m_target == target && client->m_port == port)
-            return client;
-    return nullptr;
+    return Registry().FindByTargetAndPort(target, port);
 }
 
 size_t advSocketClient::GetCount()
 {
-    std::lock_guard<std::mutex> lock(g_lock);
-    return Registry().size();
+    return Registry().Count();
 }

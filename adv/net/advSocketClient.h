@@ -83,6 +83,8 @@ public:
     wxString GetDescription() const;
     void* GetTarget() const { return m_target; }
     wxEvtHandler* GetOwner() const { return m_owner; }
+    // The identity the input override was given (null without override).
+    const void* GetInputIdentity() const { return m_inputIdentity; }
     // Unbinds the events from the owner and forgets it (an owner that goes
     // before its clients calls this).
     void DetachOwner();
@@ -101,7 +103,6 @@ private:
     // Runs an override on the client; false when there is none.
     bool RunOverride(const Callback& callback);
     void Dropped();
-    static int DeleteWhere(const std::function<bool(advSocketClient*)>& match);
 
     int m_id;
     wxString m_hostName;

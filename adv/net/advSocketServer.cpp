@@ -5,6 +5,7 @@
 #include "advCircularBuffer.h"
 #include "advMessage.h"
 #include "advSocketMessage.h"
+#include "advSocketRegistry.h"
 #include "advTools.h"
 #include "luaTable.h"
 #include "luaTools.h"
@@ -14,10 +15,9 @@ wxDEFINE_EVENT(advEVT_SOCKET_SERVER_DESTROYED, wxThreadEvent);
 
 namespace
 {
-std::mutex g_lock;
-std::map<int, advSocketServer*>& Registry()
+advSocketRegistry<advSocketServer>& Registry()
 {
-    static std::map<int, advSocketServer*> servers;
+    static advSocketRegistry<advSocketServer> servers;
     return servers;
 }
 
@@ -26,6 +26,12 @@ thread_local bool t_reading = false;
 
 constexpr long kPollMs = 50;
 constexpr size_t kBlock = 4096;
+
+// Before a registry deletion: no destroyed notification.
+void Detach(advSocketServer* server)
+{
+    server->DetachOwner();
+}
 
 void SendLifeEvent(wxEvtHandler* owner, wxEventType type, advSocketServer* server)
 {
@@ -145,10 +151,7 @@ advSocketServer::advSocketServer(wxEvtHandler* owner, const wxIPV4address& addre
     : wxSocketServer(address, flags), m_id(advTools::ReserveIds(1)), m_hostName(address.Hostname()),
       m_port(address.Service()), m_name(name), m_message(message), m_target(target), m_owner(owner)
 {
-    {
-        std::lock_guard<std::mutex> lock(g_lock);
-        Registry()[m_id] = this;
-    }
+    Registry().Add(m_id, this);
     if (!IsOk())
     {
         ReportLine(GetDescription() + " Could not listen at the specified port !", advMESSAGE_ERROR);
@@ -172,17 +175,19 @@ advSocketServer::advSocketServer(wxEvtHandler* owner, const wxIPV4address& addre
 advSocketServer::~advSocketServer()
 {
     SendLifeEvent(m_owner, advEVT_SOCKET_SERVER_DESTROYED, this);
-    {
-        std::lock_guard<std::mutex> lock(g_lock);
-        auto it = Registry().find(m_id);
-        if (it != Registry().end() && it->second == this)
-            Registry().erase(it);
-    }
-    if (m_boundOwner)
-        m_boundOwner->Unbind(wxEVT_SOCKET, &advSocketServer::OnSocketEvent, this, m_id);
+    Registry().Remove(m_id, this);
+    DetachOwner();
     RemoveAllClients();
     Notify(false);
     Close();
+}
+
+void advSocketServer::DetachOwner()
+{
+    if (m_boundOwner)
+        m_boundOwner->Unbind(wxEVT_SOCKET, &advSocketServer::OnSocketEvent, this, m_id);
+    m_boundOwner = nullptr;
+    m_owner = nullptr;
 }
 
 void advSocketServer::AddKeyHandler(const wxString& key, KeyHandler handler)
@@ -553,70 +558,32 @@ wxString advSocketServer::GetDescription() const
 
 // ================================================================ registry
 
-int advSocketServer::DeleteWhere(const std::function<bool(advSocketServer*)>& match)
-{
-    std::vector<advSocketServer*> taken;
-    {
-        std::lock_guard<std::mutex> lock(g_lock);
-        for (auto it = Registry().begin(); it != Registry().end();)
-        {
-            if (match(it->second))
-            {
-                taken.push_back(it->second);
-                it = Registry().erase(it);
-            }
-            else
-                ++it;
-        }
-    }
-    for (advSocketServer* server : taken)
-    {
-        server->m_owner = nullptr; // no destroyed notification
-        delete server;
-    }
-    return static_cast<int>(taken.size());
-}
-
 int advSocketServer::DeleteAll()
 {
-    return DeleteWhere([](advSocketServer*) { return true; });
+    return Registry().DeleteWhere([](advSocketServer*) { return true; }, &Detach);
 }
 
 int advSocketServer::DeleteAllOf(const void* target)
 {
-    return DeleteWhere([target](advSocketServer* server) { return server->m_target == target; });
+    return Registry().DeleteWhere([target](advSocketServer* server) { return server->m_target == target; }, &Detach);
 }
 
 advSocketServer* advSocketServer::FindByInputHandler(const void* identity)
 {
-    std::lock_guard<std::mutex> lock(g_lock);
-    for (const auto& [id, server] : Registry())
-        if (server->m_onInput && server->m_inputIdentity == identity)
-            return server;
-    return nullptr;
+    return identity ? Registry().FindByInputHandler(identity) : nullptr;
 }
 
 advSocketServer* advSocketServer::FindByName(const wxString& name)
 {
-    std::lock_guard<std::mutex> lock(g_lock);
-    for (const auto& [id, server] : Registry())
-        if (server->m_name == name)
-            return server;
-    return nullptr;
+    return Registry().Find([&name](advSocketServer* server) { return server->m_name == name; });
 }
 
 advSocketServer* advSocketServer::FindByTargetAndPort(const void* target, int port)
 {
-    std::lock_guard<std::mutex> lock(g_lock);
-    for (const auto& [id, server] : Registry())
-        if (server->m_target == target && server->m_port == port)
-            return server;
-    return nullptr;
+    return Registry().FindByTargetAndPort(target, port);
 }
 
 void advSocketServer::ForEach(const std::function<void(advSocketServer*)>& function)
 {
-    std::lock_guard<std::mutex> lock(g_lock);
-    for (const auto& [id, server] : Registry())
-        function(server);
+    Registry().ForEach(function);
 }

@@ -164,6 +164,10 @@ public:
     wxString GetIPAddress() const;
     advMessage* GetMessage() const;
     void* GetTarget() const { return m_target; }
+    // The identity the input override was given (null without override).
+    const void* GetInputIdentity() const { return m_inputIdentity; }
+    // Unbinds the events from the owner and forgets it.
+    void DetachOwner();
     // name + "[" + IP address + ":" + port (+ " - " + host name) + "]"
     wxString GetDescription() const;
 
@@ -188,7 +192,6 @@ private:
     void ThreadEnded(long serial);
     advSocketServerClient* FindBySerial(long serial) const;
     void Dropped(wxSocketBase* socket);
-    static int DeleteWhere(const std::function<bool(advSocketServer*)>& match);
 
     int m_id;
     wxString m_hostName;
