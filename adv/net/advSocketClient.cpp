@@ -1,5 +1,6 @@
 #include "advSocketClient.h"
 
+#include "advAppServices.h"
 #include "advCircularBuffer.h"
 #include "advMessage.h"
 #include "advSocketMessage.h"
@@ -13,22 +14,22 @@ wxDEFINE_EVENT(advEVT_SOCKET_CLIENT_DESTROYED, wxThreadEvent);
 
 namespace
 {
-advSocketRegistry<advSocketClient>& Registry()
+advSocketRegistry<advSocketClient>& ClientRegistry()
 {
     static advSocketRegistry<advSocketClient> clients;
     return clients;
 }
 
 // A client read under way on this thread (a nested event loop may ask again).
-thread_local bool t_reading = false;
+thread_local bool t_clientReading = false;
 
 // Before a registry deletion: no destroyed notification.
-void Detach(advSocketClient* client)
+void DetachClient(advSocketClient* client)
 {
     client->DetachOwner();
 }
 
-void SendLifeEvent(wxEvtHandler* owner, wxEventType type, advSocketClient* client)
+void SendClientLifeEvent(wxEvtHandler* owner, wxEventType type, advSocketClient* client)
 {
     if (!owner)
         return;
@@ -60,15 +61,15 @@ advSocketClient::advSocketClient(wxEvtHandler* owner, const wxString& hostName, 
     : m_id(advTools::ReserveIds(1)), m_hostName(hostName), m_port(port), m_message(message), m_target(target),
       m_owner(owner)
 {
-    Registry().Add(m_id, this);
-    SendLifeEvent(m_owner, advEVT_SOCKET_CLIENT_CREATED, this);
+    ClientRegistry().Add(m_id, this);
+    SendClientLifeEvent(m_owner, advEVT_SOCKET_CLIENT_CREATED, this);
 }
 
 advSocketClient::~advSocketClient()
 {
     m_alive.reset();
-    SendLifeEvent(m_owner, advEVT_SOCKET_CLIENT_DESTROYED, this);
-    Registry().Remove(m_id, this);
+    SendClientLifeEvent(m_owner, advEVT_SOCKET_CLIENT_DESTROYED, this);
+    ClientRegistry().Remove(m_id, this);
     DetachOwner();
     Notify(false);
     Close();
@@ -152,15 +153,15 @@ void advSocketClient::OnSocketEvent(wxSocketEvent& event)
 
 advCircularBuffer* advSocketClient::ReadToCircularBuffer()
 {
-    if (!advTools::Assert(!t_reading))
+    if (!advTools::Assert(!t_clientReading))
         return nullptr;
-    t_reading = true;
+    t_clientReading = true;
     if (!m_buffer)
         m_buffer = std::make_unique<advCircularBuffer>(kRingCapacity);
     SetNotify(wxSOCKET_LOST_FLAG);
     advSocketMessage::ReadAvailable(*this, *m_buffer);
     SetNotify(wxSOCKET_INPUT_FLAG | wxSOCKET_LOST_FLAG);
-    t_reading = false;
+    t_clientReading = false;
     return m_buffer.get();
 }
 
@@ -214,7 +215,7 @@ wxString advSocketClient::GetHostName() const
 
 advMessage* advSocketClient::GetMessage() const
 {
-    return m_message ? m_message : luaTools::GetMainSink();
+    return m_message ? m_message : advAppServices::MessageMain();
 }
 
 wxString advSocketClient::GetDescription() const
@@ -233,25 +234,25 @@ wxString advSocketClient::GetDescription() const
 
 int advSocketClient::DeleteAll()
 {
-    return Registry().DeleteWhere([](advSocketClient*) { return true; }, &Detach);
+    return ClientRegistry().DeleteWhere([](advSocketClient*) { return true; }, &DetachClient);
 }
 
 int advSocketClient::DeleteAllOf(const void* target)
 {
-    return Registry().DeleteWhere([target](advSocketClient* client) { return client->m_target == target; }, &Detach);
+    return ClientRegistry().DeleteWhere([target](advSocketClient* client) { return client->m_target == target; }, &DetachClient);
 }
 
 advSocketClient* advSocketClient::FindByInputHandler(const void* identity)
 {
-    return identity ? Registry().FindByInputHandler(identity) : nullptr;
+    return identity ? ClientRegistry().FindByInputHandler(identity) : nullptr;
 }
 
 advSocketClient* advSocketClient::FindByTargetAndPort(const void* target, int port)
 {
-    return Registry().FindByTargetAndPort(target, port);
+    return ClientRegistry().FindByTargetAndPort(target, port);
 }
 
 size_t advSocketClient::GetCount()
 {
-    return Registry().Count();
+    return ClientRegistry().Count();
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "advAppServices.h"
 #include "advCircularBuffer.h"
 #include "advMessage.h"
 #include "advSocketMessage.h"
@@ -15,25 +16,25 @@ wxDEFINE_EVENT(advEVT_SOCKET_SERVER_DESTROYED, wxThreadEvent);
 
 namespace
 {
-advSocketRegistry<advSocketServer>& Registry()
+advSocketRegistry<advSocketServer>& ServerRegistry()
 {
     static advSocketRegistry<advSocketServer> servers;
     return servers;
 }
 
 // A server read under way on this thread (separate from the clients' one).
-thread_local bool t_reading = false;
+thread_local bool t_serverReading = false;
 
 constexpr long kPollMs = 50;
-constexpr size_t kBlock = 4096;
+constexpr size_t kServerBlock = 4096;
 
 // Before a registry deletion: no destroyed notification.
-void Detach(advSocketServer* server)
+void DetachServer(advSocketServer* server)
 {
     server->DetachOwner();
 }
 
-void SendLifeEvent(wxEvtHandler* owner, wxEventType type, advSocketServer* server)
+void SendServerLifeEvent(wxEvtHandler* owner, wxEventType type, advSocketServer* server)
 {
     if (!owner)
         return;
@@ -151,7 +152,7 @@ advSocketServer::advSocketServer(wxEvtHandler* owner, const wxIPV4address& addre
     : wxSocketServer(address, flags), m_id(advTools::ReserveIds(1)), m_hostName(address.Hostname()),
       m_port(address.Service()), m_name(name), m_message(message), m_target(target), m_owner(owner)
 {
-    Registry().Add(m_id, this);
+    ServerRegistry().Add(m_id, this);
     if (!IsOk())
     {
         ReportLine(GetDescription() + " Could not listen at the specified port !", advMESSAGE_ERROR);
@@ -167,15 +168,15 @@ advSocketServer::advSocketServer(wxEvtHandler* owner, const wxIPV4address& addre
         Notify(true);
         m_owner->Bind(wxEVT_SOCKET, &advSocketServer::OnSocketEvent, this, m_id);
         m_boundOwner = m_owner;
-        SendLifeEvent(m_owner, advEVT_SOCKET_SERVER_CREATED, this);
+        SendServerLifeEvent(m_owner, advEVT_SOCKET_SERVER_CREATED, this);
     }
     ReportLine(GetDescription() + " Open Ok ....", advMESSAGE_SUCCESS);
 }
 
 advSocketServer::~advSocketServer()
 {
-    SendLifeEvent(m_owner, advEVT_SOCKET_SERVER_DESTROYED, this);
-    Registry().Remove(m_id, this);
+    SendServerLifeEvent(m_owner, advEVT_SOCKET_SERVER_DESTROYED, this);
+    ServerRegistry().Remove(m_id, this);
     DetachOwner();
     RemoveAllClients();
     Notify(false);
@@ -427,7 +428,7 @@ advCircularBuffer* advSocketServer::GetCircularBuffer(wxSocketBase* socket)
 
 advCircularBuffer* advSocketServer::ReadToCircularBuffer(wxSocketBase* socket)
 {
-    if (!socket || !advTools::Assert(!t_reading))
+    if (!socket || !advTools::Assert(!t_serverReading))
         return nullptr;
     advSocketServerClient* record = FindClientRecord(socket);
     if (!advTools::Assert(record != nullptr))
@@ -435,12 +436,12 @@ advCircularBuffer* advSocketServer::ReadToCircularBuffer(wxSocketBase* socket)
         socket->Discard(); // the bytes of a socket that is no client are thrown away
         return nullptr;
     }
-    t_reading = true;
+    t_serverReading = true;
     advCircularBuffer* ring = record->GetBuffer(true);
     socket->SetNotify(wxSOCKET_LOST_FLAG);
     advSocketMessage::ReadAvailable(*socket, *ring);
     socket->SetNotify(wxSOCKET_INPUT_FLAG | wxSOCKET_LOST_FLAG);
-    t_reading = false;
+    t_serverReading = false;
     return ring;
 }
 
@@ -511,10 +512,10 @@ void advSocketServer::ReadAndBroadcast(wxSocketBase* source)
     const wxSocketFlags saved = source->GetFlags();
     source->SetNotify(wxSOCKET_LOST_FLAG);
     source->SetFlags((saved & ~(wxSOCKET_WAITALL | wxSOCKET_BLOCK)) | wxSOCKET_NOWAIT);
-    char block[kBlock];
+    char block[kServerBlock];
     while (true)
     {
-        source->Read(block, kBlock);
+        source->Read(block, kServerBlock);
         const size_t n = source->LastReadCount();
         {
             std::lock_guard<std::recursive_mutex> lock(m_clientsLock);
@@ -522,7 +523,7 @@ void advSocketServer::ReadAndBroadcast(wxSocketBase* source)
                 if (record->GetSocket() != source)
                     advSocketMessage::WriteBytes(record->GetSocket(), block, n);
         }
-        if (n < kBlock)
+        if (n < kServerBlock)
             break;
     }
     source->SetFlags(saved);
@@ -545,7 +546,7 @@ wxString advSocketServer::GetIPAddress() const
 
 advMessage* advSocketServer::GetMessage() const
 {
-    return m_message ? m_message : luaTools::GetMainSink();
+    return m_message ? m_message : advAppServices::MessageMain();
 }
 
 wxString advSocketServer::GetDescription() const
@@ -560,30 +561,30 @@ wxString advSocketServer::GetDescription() const
 
 int advSocketServer::DeleteAll()
 {
-    return Registry().DeleteWhere([](advSocketServer*) { return true; }, &Detach);
+    return ServerRegistry().DeleteWhere([](advSocketServer*) { return true; }, &DetachServer);
 }
 
 int advSocketServer::DeleteAllOf(const void* target)
 {
-    return Registry().DeleteWhere([target](advSocketServer* server) { return server->m_target == target; }, &Detach);
+    return ServerRegistry().DeleteWhere([target](advSocketServer* server) { return server->m_target == target; }, &DetachServer);
 }
 
 advSocketServer* advSocketServer::FindByInputHandler(const void* identity)
 {
-    return identity ? Registry().FindByInputHandler(identity) : nullptr;
+    return identity ? ServerRegistry().FindByInputHandler(identity) : nullptr;
 }
 
 advSocketServer* advSocketServer::FindByName(const wxString& name)
 {
-    return Registry().Find([&name](advSocketServer* server) { return server->m_name == name; });
+    return ServerRegistry().Find([&name](advSocketServer* server) { return server->m_name == name; });
 }
 
 advSocketServer* advSocketServer::FindByTargetAndPort(const void* target, int port)
 {
-    return Registry().FindByTargetAndPort(target, port);
+    return ServerRegistry().FindByTargetAndPort(target, port);
 }
 
 void advSocketServer::ForEach(const std::function<void(advSocketServer*)>& function)
 {
-    Registry().ForEach(function);
+    ServerRegistry().ForEach(function);
 }

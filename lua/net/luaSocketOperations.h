@@ -105,6 +105,6 @@ void PushSocket(lua_State* state, wxSocketBase* socket);
 wxSocketBase* TestSocket(lua_State* state, int index);
 // Registers "socket" (metatable "metatable_socketBase") in the state.
 void OpenSocketLibrary(lua_State* state);
-// Installs OpenSocketLibrary as the opener of luaLibrary::Socket.
+// Installs OpenSocketLibrary as the opener of luaLibrary::Sockets.
 void Install();
 } // namespace luaSocketOperations

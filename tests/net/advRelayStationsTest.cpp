@@ -18,7 +18,7 @@ extern char** environ;
 
 namespace
 {
-const std::string kSecret = "partag\xC3\xA9 entre les postes";
+const std::string kStationSecret = "partag\xC3\xA9 entre les postes";
 
 // The waits' bound is generous: a program built with the sanitizers starts
 // slowly on a busy machine.
@@ -156,10 +156,10 @@ std::string ServerSettings()
 {
     return "<main><socket_server_notification activation=\"1\" "
            "hostname=\"127.0.0.1\" port=\"0\" secret=\"" +
-           kSecret + "\"/></main>";
+           kStationSecret + "\"/></main>";
 }
 
-std::string ClientSettings(int port, int filter, const std::string& secret = kSecret)
+std::string ClientSettings(int port, int filter, const std::string& secret = kStationSecret)
 {
     return "<main><socket_client_notification activation=\"1\" "
            "hostname=\"127.0.0.1\" port=\"" +

@@ -28,7 +28,7 @@ protected:
         m_state = luaL_newstate();
         luaL_openlibs(m_state);
         luaSocketOperations::Install();
-        ASSERT_TRUE(luaLibraries::Open(m_state, luaLibrary::Socket));
+        ASSERT_TRUE(luaLibraries::Open(m_state, luaLibrary::Sockets));
         luaSocketOperations::PushSocket(m_state, m_socket.get());
         lua_setglobal(m_state, "s");
         luaTools::PushHandle(m_state, "metatable_socketClient", m_socket.get());
