@@ -42,7 +42,8 @@ advLiveCommandEvent::advLiveCommandEvent(const advLiveCommandEvent& other)
 
 // ================================================================ lifetime
 
-advApp::advApp() : m_store(std::make_unique<luaTable>(luaTable::kReserve))
+advApp::advApp()
+    : m_store(std::make_unique<luaTable>(luaTable::kReserve)), m_relay(std::make_unique<advNotificationRelay>(this))
 {
     advTools::Assert(g_app == nullptr); // one application per process
     g_app = this;
@@ -61,6 +62,7 @@ advApp::~advApp()
     if (Get() == this)
         Install(nullptr);
     CancelRequests();
+    m_relay.reset();
     if (m_promptInstalled && &advPrompt::Get() == &m_prompt)
         advPrompt::Set(nullptr);
     // The INI file is written when its configuration goes.
@@ -84,9 +86,17 @@ bool advApp::OnInit()
     return true;
 }
 
+advNotificationServer* advApp::GetRelayBus()
+{
+    advAuiFrame* frame = GetLastFrame();
+    return frame ? frame->GetNotificationServer() : nullptr;
+}
+
 int advApp::OnExit()
 {
     CancelRequests();
+    m_relay->CloseNotificationClient();
+    m_relay->CloseNotificationServer();
     wxSocketBase::Shutdown();
     return wxApp::OnExit();
 }

@@ -27,6 +27,7 @@
 #include "advAppServices.h"
 #include "advAuiFrame.h"
 #include "advMessage.h"
+#include "advNotificationRelay.h"
 #include "advPromptGUI.h"
 #include "advTools.h"
 #include "advXmlDocument.h"
@@ -72,7 +73,7 @@ wxDECLARE_EVENT(advEVT_WEBSOCKET_COMMAND, advLiveCommandEvent);
 // the extra long).
 wxDECLARE_EVENT(advEVT_APP_MESSAGEBOX, wxThreadEvent);
 
-class advApp : public wxApp, public advAppServices
+class advApp : public wxApp, public advAppServices, public advNotificationRelayHost
 {
 public:
     // Display classes of the option "display_class".
@@ -209,11 +210,25 @@ public:
     // Commands that only read: without "key", mode "env" or "trace".
     static bool IsReadOnlyCommand(luaTable& command);
 
+    // ---- Relay of notifications between workstations ----
+    // Started from the settings by StartNotificationServer/Client, closed at exit.
+    advNotificationRelay& GetNotificationRelay() { return *m_relay; }
+
     // ---- advAppServices ----
     advMessage* GetMainMessageSink() override { return GetMessageMain(); }
     int GetTraceFlags() const override { return m_trace; }
     wxString GetVersionText() const override { return GetVersion(); }
     advXmlDocument* GetSettingsDocument() override { return GetXmlDocument(); }
+    // What a bus sends with relaying on leaves through the relay.
+    void RelayNotification(const wxString& key, luaTable* payload) override { m_relay->RelayNotify(key, payload); }
+
+    // ---- advNotificationRelayHost ----
+    wxEvtHandler* GetRelayEventHandler() override { return this; }
+    advXmlDocument* GetRelaySettings() override { return GetXmlDocument(); }
+    advMessage* GetRelayMessage() override { return GetMessageMain(); }
+    int GetRelayTrace() override { return m_trace; }
+    // The bus of the most recent frame.
+    advNotificationServer* GetRelayBus() override;
 
 private:
     struct Request
@@ -235,6 +250,7 @@ private:
     advXmlDocument m_settings;
     advAuiFrameContainer m_frames;
     std::unique_ptr<luaTable> m_store;
+    std::unique_ptr<advNotificationRelay> m_relay;
     std::unique_ptr<advArtProvider> m_artProvider;
     advPromptGUI m_prompt;
     bool m_promptInstalled = false;

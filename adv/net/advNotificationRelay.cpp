@@ -5,6 +5,7 @@
 
 #include "advCircularBuffer.h"
 #include "advMessage.h"
+#include "advNotificationServer.h"
 #include "advSocketClient.h"
 #include "advSocketMessage.h"
 #include "advSocketServer.h"
@@ -189,7 +190,7 @@ bool advNotificationRelay::ServerMessage(advSocketServer& server, wxSocketBase* 
     if (!IsKeyAccepted(socket, key))
         return true;
     record.SetBool("socket", true);
-    const bool delivered = m_host->DeliverRelayed(key, record);
+    const bool delivered = Deliver(key, record);
     // A subscriber may have closed the relay or this connection meanwhile.
     if (GetNotificationServer() != &server || !server.FindClientRecord(socket))
         return false;
@@ -280,13 +281,23 @@ void advNotificationRelay::ReadSocketClientNotification(advSocketClient& client)
             if (IsKeyAccepted(&client, key))
             {
                 record.SetBool("socket", true);
-                m_host->DeliverRelayed(key, record);
+                Deliver(key, record);
             }
             return GetNotificationClient() == &client;
         });
 }
 
 // ================================================================ relaying and filters
+
+bool advNotificationRelay::Deliver(const wxString& key, luaTable& record)
+{
+    advNotificationServer* bus = m_host->GetRelayBus();
+    if (!bus)
+        return false;
+    luaTable reply;
+    bus->SendNotify(key, &record, &reply, false, 0, true);
+    return true;
+}
 
 bool advNotificationRelay::RelayNotify(const wxString& key, luaTable* payload)
 {

@@ -4,8 +4,8 @@
 // "main/socket_client_notification"). Every notification the local bus sends
 // with relaying on leaves as a socket message (its payload with "key" set)
 // to the peers whose key filter accepts it; every message that arrives is
-// delivered on the local bus with "socket" = true, and the server passes it
-// on to its other peers.
+// delivered on the local bus with "socket" = true and relaying off (so that
+// it does not leave again), and the server passes it on to its other peers.
 //
 // Peers prove a shared secret (attribute "secret" of both settings nodes):
 // the server sends each new connection a challenge
@@ -29,6 +29,7 @@
 #include <wx/string.h>
 
 class advMessage;
+class advNotificationServer;
 class advSocketClient;
 class advSocketServer;
 class advXmlDocument;
@@ -48,10 +49,9 @@ public:
     virtual advMessage* GetRelayMessage() = 0;
     // The trace flags; the bit of value 1 traces the relay sockets.
     virtual int GetRelayTrace() = 0;
-    // Delivers a record from another workstation on the bus of the most
-    // recent docking frame (relay off, no limit, devices on, with a reply
-    // that stays here); false when there is no such bus.
-    virtual bool DeliverRelayed(const wxString& key, luaTable& record) = 0;
+    // The bus that receives the notifications of other workstations (that
+    // of the most recent docking frame); null when there is none.
+    virtual advNotificationServer* GetRelayBus() = 0;
 };
 
 class advNotificationRelay
@@ -110,6 +110,10 @@ private:
     bool ServerMessage(advSocketServer& server, wxSocketBase* socket, luaTable& record, const std::string& text);
     void Refuse(advSocketServer& server, wxSocketBase* socket, const wxString& why);
     void Trace(const wxString& text) const;
+    // Delivers a record from another workstation on the host's bus (relay
+    // off, no limit, devices on, with a reply that stays here); false when
+    // there is no bus.
+    bool Deliver(const wxString& key, luaTable& record);
     void SendToPeers(advSocketServer& server, const wxSocketBase* except, const wxString& key,
                      const std::string& text) const;
 

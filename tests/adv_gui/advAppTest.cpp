@@ -7,6 +7,9 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <tuple>
+#include <vector>
+#include <algorithm>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,7 +19,10 @@
 
 #include "../adv/advFileTestSupport.h"
 #include "advCircularBuffer.h"
+#include "advNotificationRelay.h"
 #include "advNotificationServer.h"
+#include "advSocketClient.h"
+#include "advSocketServer.h"
 #include "advTools.h"
 #include "luaTable.h"
 #include "testApp.h"
@@ -414,6 +420,106 @@ TEST_F(FramesTest, ASharedBusLosesTheClosedFramesWindowsOnly)
     EXPECT_EQ(creatorCalls, 2);
     EXPECT_EQ(timingCalls, 1);
     EXPECT_EQ(creator->GetNotificationServer(), bus);
+}
+
+// ================================================== relay between workstations
+
+namespace
+{
+// The other workstation of a relay: its own settings, sink and bus.
+class OtherStation : public advNotificationRelayHost
+{
+public:
+    OtherStation(int port, const wxString& secret) : relay(this)
+    {
+        EXPECT_TRUE(settings.LoadFromString(wxString::Format(
+            "<main><socket_client_notification activation=\"1\" hostname=\"127.0.0.1\" port=\"%d\" filter=\"0\" "
+            "secret=\"%s\"/></main>",
+            port, secret)));
+    }
+    wxEvtHandler* GetRelayEventHandler() override { return &owner; }
+    advXmlDocument* GetRelaySettings() override { return &settings; }
+    advMessage* GetRelayMessage() override { return &lines; }
+    int GetRelayTrace() override { return 0; }
+    advNotificationServer* GetRelayBus() override { return &bus; }
+
+    wxEvtHandler owner;
+    advXmlDocument settings;
+    MessageLines lines;
+    advNotificationServer bus{nullptr};
+    advNotificationRelay relay;
+};
+
+// Records what reaches a bus: key, bib, whether it came from another workstation.
+struct Received
+{
+    std::vector<std::tuple<wxString, int, bool>> got;
+    void Listen(advNotificationServer& bus)
+    {
+        bus.BindNotifyHandler("<*>", this, nullptr, [this](const wxString& key, luaTable* payload, luaTable*) {
+            if (payload)
+                got.emplace_back(key, payload->GetInt("bib"), payload->GetBool("socket"));
+            return false;
+        });
+    }
+    bool Has(const wxString& key, int bib, bool socket) const
+    {
+        return std::find(got.begin(), got.end(), std::make_tuple(key, bib, socket)) != got.end();
+    }
+};
+} // namespace
+
+TEST_F(FramesTest, TheRelayJoinsTheLastFramesBusToAnotherWorkstation)
+{
+    const wxString secret = L"secret partag\u00e9";
+    PaneFrame* first = Make("first");
+    PaneFrame* last = Make("last");
+    App().AddFrame(first);
+    App().AddFrame(last);
+    advNotificationServer* firstBus = first->InitNotificationServer();
+    advNotificationServer* lastBus = last->InitNotificationServer();
+    EXPECT_EQ(App().GetRelayBus(), lastBus);
+    Received onFirst, onLast;
+    onFirst.Listen(*firstBus);
+    onLast.Listen(*lastBus);
+
+    ASSERT_TRUE(App().GetXmlDocument()->LoadFromString(
+        "<main><socket_server_notification activation=\"1\" hostname=\"127.0.0.1\" port=\"0\" secret=\"" + secret +
+        "\"/></main>"));
+    advNotificationRelay& relay = App().GetNotificationRelay();
+    ASSERT_TRUE(relay.StartNotificationServer());
+    advSocketServer* server = relay.GetNotificationServer();
+    OtherStation other(server->GetPort(), secret);
+    Received onOther;
+    onOther.Listen(other.bus);
+    ASSERT_TRUE(other.relay.StartNotificationClient());
+    ASSERT_TRUE(PumpUntil(
+        [&] { return server->GetNbClients() == 1 && relay.IsAuthenticated(server->GetClient(0)); }, 10));
+
+    // A send on a frame's bus leaves through the application's relay hook.
+    luaTable time;
+    time.SetInt("bib", 12);
+    EXPECT_EQ(lastBus->SendNotify("<bib_time>", &time), 0);
+    ASSERT_TRUE(PumpUntil([&] { return onOther.Has("<bib_time>", 12, true); }, 10));
+
+    // What the other workstation relays arrives on the last frame's bus only,
+    // marked as relayed, and does not go out again.
+    luaTable passage;
+    passage.SetInt("bib", 7);
+    EXPECT_TRUE(other.relay.RelayNotify("<passage_insert>", &passage));
+    ASSERT_TRUE(PumpUntil([&] { return onLast.Has("<passage_insert>", 7, true); }, 10));
+    luaTable marker;
+    marker.SetInt("bib", 13);
+    lastBus->SendNotify("<bib_time>", &marker);
+    ASSERT_TRUE(PumpUntil([&] { return onOther.Has("<bib_time>", 13, true); }, 10));
+    // An echo would have come before the marker on the same connection.
+    EXPECT_FALSE(onOther.Has("<passage_insert>", 7, true));
+    EXPECT_TRUE(onFirst.got.empty());
+
+    other.relay.CloseNotificationClient();
+    EXPECT_TRUE(relay.CloseNotificationServer());
+    EXPECT_TRUE(App().GetXmlDocument()->LoadFromString(
+        "<main><option trace=\"0\" display_gesture=\"0\" display_class=\"0\"/></main>"));
 }
 
 // ========================================================== worker questions

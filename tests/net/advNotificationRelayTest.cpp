@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "advNotificationRelay.h"
+#include "advNotificationServer.h"
 #include "advSocketClient.h"
 #include "advSocketServer.h"
 #include "advTools.h"
@@ -18,7 +19,22 @@ namespace
 {
 const wxString kSecret = L"secr\u00e8t partag\u00e9";
 
-// One workstation: its settings, its message panel and what reached its bus.
+// The application's relay hook: hands what a bus relays to the relay of the
+// station that sends (several stations share this process) and counts it.
+class RelayServices : public TestAppServices
+{
+public:
+    void RelayNotification(const wxString& key, luaTable* payload) override
+    {
+        TestAppServices::RelayNotification(key, payload);
+        if (sender)
+            sender->RelayNotify(key, payload);
+    }
+    advNotificationRelay* sender = nullptr;
+};
+
+// One workstation: its settings, its message panel, its bus and what reached
+// the bus's subscriber.
 class Station : public advNotificationRelayHost
 {
 public:
@@ -29,27 +45,35 @@ public:
         bool socket = false;
     };
 
-    explicit Station(const wxString& settings) : relay(this) { EXPECT_TRUE(document.LoadFromString(settings)); }
+    Station(const wxString& settings, RelayServices& services) : relay(this), m_services(services)
+    {
+        EXPECT_TRUE(document.LoadFromString(settings));
+        bus.BindNotifyHandler("<*>", this, nullptr, [this](const wxString& key, luaTable* payload, luaTable*) {
+            if (payload)
+                delivered.push_back({key, payload->GetInt("bib"), payload->GetBool("socket")});
+            return false;
+        });
+    }
 
     wxEvtHandler* GetRelayEventHandler() override { return &owner; }
     advXmlDocument* GetRelaySettings() override { return &document; }
     advMessage* GetRelayMessage() override { return &lines; }
     int GetRelayTrace() override { return trace; }
-    bool DeliverRelayed(const wxString& key, luaTable& record) override
-    {
-        if (!hasBus)
-            return false;
-        delivered.push_back({key, record.GetInt("bib"), record.GetBool("socket")});
-        return true;
-    }
+    advNotificationServer* GetRelayBus() override { return hasBus ? &bus : nullptr; }
 
-    // What the bus does with a send that relays.
+    // A send on this station's bus, relaying on.
     void Send(const wxString& key, int bib)
     {
         luaTable payload;
         payload.SetInt("bib", bib);
-        relay.RelayNotify(key, &payload);
+        const size_t before = delivered.size();
+        m_services.sender = &relay;
+        bus.SendNotify(key, &payload);
+        m_services.sender = nullptr;
         EXPECT_EQ(payload.GetString("key"), key); // local subscribers see "key" too
+        // The local delivery: the deliveries kept are those from elsewhere.
+        EXPECT_EQ(delivered.size(), before + 1);
+        delivered.resize(before);
     }
     std::vector<wxString> Keys() const
     {
@@ -72,7 +96,11 @@ public:
     int trace = 0;
     bool hasBus = true;
     std::vector<Delivery> delivered;
+    advNotificationServer bus{nullptr};
     advNotificationRelay relay;
+
+private:
+    RelayServices& m_services;
 };
 
 wxString ServerSettings(const wxString& secret)
@@ -93,7 +121,7 @@ class RelayTest : public SocketLoopTest
 protected:
     void SetUp() override
     {
-        m_server = std::make_unique<Station>(ServerSettings(kSecret));
+        m_server = std::make_unique<Station>(ServerSettings(kSecret), m_services);
         ASSERT_TRUE(m_server->relay.StartNotificationServer());
         ASSERT_NE(Server(), nullptr);
         ASSERT_TRUE(Server()->IsOk());
@@ -111,7 +139,7 @@ protected:
     std::unique_ptr<Station> Client(int filter, const wxString& secret = kSecret)
     {
         const int before = AuthenticatedPeers();
-        auto station = std::make_unique<Station>(ClientSettings(Server()->GetPort(), filter, secret));
+        auto station = std::make_unique<Station>(ClientSettings(Server()->GetPort(), filter, secret), m_services);
         EXPECT_TRUE(station->relay.StartNotificationClient());
         EXPECT_TRUE(PumpUntil([&] { return AuthenticatedPeers() == before + 1; }));
         return station;
@@ -133,6 +161,7 @@ protected:
         return peer;
     }
 
+    RelayServices m_services;
     std::unique_ptr<Station> m_server;
 };
 } // namespace
@@ -157,6 +186,8 @@ TEST_F(RelayTest, NotificationsTravelBothWaysAndTheServerPassesThemOn)
     ASSERT_TRUE(PumpUntil([&] { return a->delivered.size() == 1 && b->delivered.size() == 2; }));
     EXPECT_EQ(a->delivered[0].bib, 7);
     EXPECT_EQ(m_server->delivered.size(), 1u); // a local send is not delivered back here
+    // Only the two sends left through the relay hook: deliveries from a peer do not go back out.
+    EXPECT_EQ(m_services.relayed, (std::vector<wxString>{"<bib_time>", "<passage_insert>"}));
 }
 
 TEST_F(RelayTest, FiltersApplyOnBothSides)
@@ -206,7 +237,7 @@ TEST_F(RelayTest, AnnouncementWithoutFilterGetsFilterOne)
 TEST_F(RelayTest, PeersWithoutTheSecretAreRefused)
 {
     // A relay client with another secret.
-    auto intruder = std::make_unique<Station>(ClientSettings(Server()->GetPort(), 0, "devine"));
+    auto intruder = std::make_unique<Station>(ClientSettings(Server()->GetPort(), 0, "devine"), m_services);
     ASSERT_TRUE(intruder->relay.StartNotificationClient());
     ASSERT_TRUE(PumpUntil([&] { return m_server->HasLine(L"connexion refusée de 127.0.0.1 (authentification)",
                                                         advMESSAGE_ERROR); }));
@@ -234,11 +265,11 @@ TEST_F(RelayTest, PeersWithoutTheSecretAreRefused)
 
 TEST_F(RelayTest, ServerWithoutSecretRefusesEveryone)
 {
-    Station open(ServerSettings(""));
+    Station open(ServerSettings(""), m_services);
     ASSERT_TRUE(open.relay.StartNotificationServer());
     advSocketServer* server = open.relay.GetNotificationServer();
     EXPECT_TRUE(open.HasLine(L"aucun secret partagé", advMESSAGE_WARNING));
-    Station client(ClientSettings(server->GetPort(), 0, ""));
+    Station client(ClientSettings(server->GetPort(), 0, ""), m_services);
     ASSERT_TRUE(client.relay.StartNotificationClient());
     ASSERT_TRUE(PumpUntil([&] { return open.HasLine(L"(authentification)", advMESSAGE_ERROR); }));
 }
@@ -270,7 +301,7 @@ TEST_F(RelayTest, WithoutBusNothingIsDeliveredOrPassedOn)
 
 TEST_F(RelayTest, SettingsDecideWhatRuns)
 {
-    Station off("<main><socket_server_notification activation=\"yes\"/><socket_client_notification/></main>");
+    Station off("<main><socket_server_notification activation=\"yes\"/><socket_client_notification/></main>", m_services);
     EXPECT_FALSE(off.relay.StartNotificationServer());
     EXPECT_FALSE(off.relay.StartNotificationClient());
     EXPECT_FALSE(off.relay.CloseNotificationServer());
@@ -279,7 +310,7 @@ TEST_F(RelayTest, SettingsDecideWhatRuns)
     EXPECT_TRUE(payload.IsNil("key"));
     EXPECT_EQ(off.relay.GetNotificationClientFilter(), 0);
 
-    Station odd("<main><socket_client_notification activation=\"1\" port=\"abc\" filter=\"2\"/></main>");
+    Station odd("<main><socket_client_notification activation=\"1\" port=\"abc\" filter=\"2\"/></main>", m_services);
     ASSERT_TRUE(odd.relay.StartNotificationClient());
     EXPECT_EQ(odd.relay.GetNotificationClient()->GetPort(), 0);
     EXPECT_EQ(odd.relay.GetNotificationClient()->GetHostName(), "127.0.0.1"); // never every interface by default
@@ -291,7 +322,7 @@ TEST_F(RelayTest, SettingsDecideWhatRuns)
     EXPECT_TRUE(odd.relay.CloseNotificationClient());
     EXPECT_EQ(odd.relay.GetNotificationClient(), nullptr);
 
-    Station local("<main><socket_server_notification activation=\"1\" port=\"0\"/></main>");
+    Station local("<main><socket_server_notification activation=\"1\" port=\"0\"/></main>", m_services);
     ASSERT_TRUE(local.relay.StartNotificationServer());
     EXPECT_EQ(local.relay.GetNotificationServer()->GetIPAddress(), "127.0.0.1");
     EXPECT_EQ(local.relay.GetNotificationServer()->GetName(), "Socket Server Notification");

@@ -5,7 +5,7 @@
 //   out: "listening <port>"          its relay server listens
 //        "line <type> <text>"        a line of its message panel
 //        "got <key> <bib> <socket>"  a notification from another workstation
-//   in:  "send <key> <bib>"          relays a notification from here
+//   in:  "send <key> <bib>"          sends a notification on its bus, relaying on
 //        "quit" (or the end of the input)
 #include <poll.h>
 #include <unistd.h>
@@ -19,8 +19,10 @@
 #include <wx/log.h>
 #include <wx/tokenzr.h>
 
+#include "advAppServices.h"
 #include "advMessage.h"
 #include "advNotificationRelay.h"
+#include "advNotificationServer.h"
 #include "advSocketServer.h"
 #include "advXmlDocument.h"
 #include "luaTable.h"
@@ -51,20 +53,33 @@ public:
     bool IsRunning() const override { return true; }
 };
 
-class Station : public advNotificationRelayHost
+// The workstation stands in for the application: its bus's relay hook hands
+// notifications to its relay, and notifications from other workstations
+// reach its bus, whose subscriber reports them.
+class Station : public advNotificationRelayHost, public advAppServices
 {
 public:
-    explicit Station(const wxString& settings) : relay(this) { loaded = document.LoadFromString(settings); }
+    explicit Station(const wxString& settings) : relay(this)
+    {
+        loaded = document.LoadFromString(settings);
+        bus.BindNotifyHandler("<*>", this, nullptr, [](const wxString& key, luaTable* payload, luaTable*) {
+            if (payload && payload->GetBool("socket"))
+                Out(wxString::Format("got %s %d 1", key, payload->GetInt("bib")));
+            return false;
+        });
+        m_previous = Install(this);
+    }
+    ~Station() override { Install(m_previous); }
 
     wxEvtHandler* GetRelayEventHandler() override { return &owner; }
     advXmlDocument* GetRelaySettings() override { return &document; }
     advMessage* GetRelayMessage() override { return &lines; }
     int GetRelayTrace() override { return 0; }
-    bool DeliverRelayed(const wxString& key, luaTable& record) override
-    {
-        Out(wxString::Format("got %s %d %d", key, record.GetInt("bib"), record.GetBool("socket") ? 1 : 0));
-        return true;
-    }
+    advNotificationServer* GetRelayBus() override { return &bus; }
+
+    advMessage* GetMainMessageSink() override { return &lines; }
+    int GetTraceFlags() const override { return 0; }
+    void RelayNotification(const wxString& key, luaTable* payload) override { relay.RelayNotify(key, payload); }
 
     // False to stop.
     bool Command(const wxString& line)
@@ -76,7 +91,7 @@ public:
             const wxString key = words.GetNextToken();
             luaTable payload;
             payload.SetInt("bib", wxAtoi(words.GetNextToken()));
-            relay.RelayNotify(key, &payload);
+            bus.SendNotify(key, &payload);
         }
         return verb != "quit";
     }
@@ -85,7 +100,11 @@ public:
     advXmlDocument document;
     Lines lines;
     bool loaded = false;
+    advNotificationServer bus{nullptr};
     advNotificationRelay relay;
+
+private:
+    advAppServices* m_previous = nullptr;
 };
 } // namespace
 
