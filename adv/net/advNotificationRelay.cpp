@@ -107,10 +107,10 @@ bool advNotificationRelay::StartNotificationServer()
     server->SetOnClientAdded([this](advSocketServer& s, wxSocketBase* socket) { PeerAdded(s, socket); });
     server->SetOnClientRemoved([this](advSocketServer&, wxSocketBase* socket) { PeerRemoved(socket); });
     if (m_serverSecret.empty())
-        advSocketMessage::ReportLine(server->GetMessage(),
-                                     server->GetDescription() +
-                                         L" : aucun secret partagé (attribut \"secret\"), toute connexion sera refusée",
-                                     advMESSAGE_WARNING);
+        advMessage::Report(server->GetMessage(),
+                           server->GetDescription() +
+                               L" : aucun secret partagé (attribut \"secret\"), toute connexion sera refusée",
+                           advMESSAGE_WARNING);
     return true;
 }
 
@@ -140,10 +140,9 @@ bool advNotificationRelay::IsAuthenticated(const wxSocketBase* socket) const
 
 void advNotificationRelay::Refuse(advSocketServer& server, wxSocketBase* socket, const wxString& why)
 {
-    advSocketMessage::ReportLine(server.GetMessage(),
-                                 server.GetDescription() + L" : connexion refusée de " + PeerAddress(socket) + " (" +
-                                     why + ")",
-                                 advMESSAGE_ERROR);
+    advMessage::Report(server.GetMessage(),
+                       server.GetDescription() + L" : connexion refusée de " + PeerAddress(socket) + " (" + why + ")",
+                       advMESSAGE_ERROR);
     server.RemoveClient(socket, true, false);
 }
 
@@ -157,8 +156,8 @@ void advNotificationRelay::ReadSocketServerNotification(advSocketServer& server,
         [&](luaTable& record, const std::string& text) { return ServerMessage(server, socket, record, text); });
     if (result == advSocketMessage::CutResult::Overflow)
     {
-        advSocketMessage::ReportLine(server.GetMessage(), advSocketMessage::OverflowLine(server.GetDescription()),
-                                     advMESSAGE_ERROR);
+        advMessage::Report(server.GetMessage(), advSocketMessage::OverflowLine(server.GetDescription()),
+                           advMESSAGE_ERROR);
         server.RemoveClient(socket, true, true);
     }
 }
@@ -240,10 +239,10 @@ bool advNotificationRelay::StartNotificationClient()
     m_filters.erase(client);
     SetSocketFilter(client, GetNotificationClientFilter());
     if (m_clientSecret.empty())
-        advSocketMessage::ReportLine(client->GetMessage(),
-                                     L"Socket Client Notification : aucun secret partagé (attribut \"secret\"), le "
-                                     L"serveur refusera la connexion",
-                                     advMESSAGE_WARNING);
+        advMessage::Report(client->GetMessage(),
+                           L"Socket Client Notification : aucun secret partagé (attribut \"secret\"), le "
+                           L"serveur refusera la connexion",
+                           advMESSAGE_WARNING);
     client->Connect(wxSOCKET_NOWAIT, true, wxSOCKET_INPUT_FLAG | wxSOCKET_CONNECTION_FLAG | wxSOCKET_LOST_FLAG, false);
     return true;
 }
@@ -257,10 +256,10 @@ void advNotificationRelay::SendSocketFilter(advSocketClient& client, const wxStr
     if (!advTools::Assert(SendSocketTable(&client, announcement, false) > 0))
         return;
     m_clientAnnounced = true;
-    advSocketMessage::ReportLine(client.GetMessage(),
-                                 wxString::Format("Socket Client Notification %s[Filter %d] OK ...",
-                                                  client.GetDescription(), code),
-                                 advMESSAGE_SUCCESS);
+    advMessage::Report(
+        client.GetMessage(),
+        wxString::Format("Socket Client Notification %s[Filter %d] OK ...", client.GetDescription(), code),
+        advMESSAGE_SUCCESS);
 }
 
 void advNotificationRelay::ReadSocketClientNotification(advSocketClient& client)
@@ -339,5 +338,5 @@ bool advNotificationRelay::IsKeyAccepted(const wxSocketBase* socket, const wxStr
 void advNotificationRelay::Trace(const wxString& text) const
 {
     if (m_host->GetRelayTrace() & 1)
-        advSocketMessage::ReportLine(m_host->GetRelayMessage(), text, advMESSAGE_PLAIN);
+        advMessage::Report(m_host->GetRelayMessage(), text, advMESSAGE_PLAIN);
 }

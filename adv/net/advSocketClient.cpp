@@ -138,13 +138,13 @@ void advSocketClient::OnSocketEvent(wxSocketEvent& event)
         break;
     case wxSOCKET_CONNECTION:
         if (!RunOverride(m_onConnection))
-            advSocketMessage::ReportLine(GetMessage(), "Socket Client " + GetDescription() + " : Connection OK",
-                                         advMESSAGE_SUCCESS);
+            advMessage::Report(GetMessage(), "Socket Client " + GetDescription() + " : Connection OK",
+                               advMESSAGE_SUCCESS);
         break;
     case wxSOCKET_LOST:
         if (!RunOverride(m_onLost))
-            advSocketMessage::ReportLine(GetMessage(), "Socket Client " + GetDescription() + " : Connection Lost",
-                                         advMESSAGE_ERROR);
+            advMessage::Report(GetMessage(), "Socket Client " + GetDescription() + " : Connection Lost",
+                               advMESSAGE_ERROR);
         break;
     default:
         break;
@@ -192,14 +192,12 @@ void advSocketClient::DispatchMessages()
 void advSocketClient::Dropped()
 {
     const wxString description = GetDescription();
-    advSocketMessage::ReportLine(GetMessage(), advSocketMessage::OverflowLine("Socket Client " + description),
-                                 advMESSAGE_ERROR);
+    advMessage::Report(GetMessage(), advSocketMessage::OverflowLine("Socket Client " + description), advMESSAGE_ERROR);
     m_buffer->Clear();
     Notify(false);
     Close();
     if (!RunOverride(m_onLost))
-        advSocketMessage::ReportLine(GetMessage(), "Socket Client " + description + " : Connection Lost",
-                                     advMESSAGE_ERROR);
+        advMessage::Report(GetMessage(), "Socket Client " + description + " : Connection Lost", advMESSAGE_ERROR);
 }
 
 wxString advSocketClient::GetHostName() const
@@ -239,7 +237,8 @@ int advSocketClient::DeleteAll()
 
 int advSocketClient::DeleteAllOf(const void* target)
 {
-    return ClientRegistry().DeleteWhere([target](advSocketClient* client) { return client->m_target == target; }, &DetachClient);
+    return ClientRegistry().DeleteWhere([target](advSocketClient* client) { return client->m_target == target; },
+                                        &DetachClient);
 }
 
 advSocketClient* advSocketClient::FindByInputHandler(const void* identity)

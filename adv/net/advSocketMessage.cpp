@@ -52,29 +52,6 @@ long MillisecondsLeft(advSocketMessage::Clock::time_point deadline)
 }
 } // namespace
 
-// ================================================================ lines
-
-void advSocketMessage::ReportLine(advMessage* sink, const wxString& text, int type)
-{
-    if (sink)
-    {
-        sink->AddLine(text, type);
-        return;
-    }
-    switch (type)
-    {
-    case advMESSAGE_ERROR:
-        wxLogError("%s", text);
-        break;
-    case advMESSAGE_WARNING:
-        wxLogWarning("%s", text);
-        break;
-    default:
-        wxLogMessage("%s", text);
-        break;
-    }
-}
-
 // ================================================================ writing
 
 int advSocketMessage::WriteBytes(wxSocketBase* socket, const void* data, size_t size)
@@ -179,13 +156,13 @@ advSocketMessage::CutResult advSocketMessage::CutMessages(advCircularBuffer& rin
     {
         if (!advCharset::IsUTF8(text.data(), text.size()))
         {
-            ReportLine(sink, origin() + L" : message ignoré (UTF-8 invalide)", advMESSAGE_WARNING);
+            advMessage::Report(sink, origin() + L" : message ignoré (UTF-8 invalide)", advMESSAGE_WARNING);
             continue;
         }
         luaTable record(luaTable::kReserve);
         if (!StartsAsObject(text) || !record.ParseJSONBytes(text.data(), text.size()))
         {
-            ReportLine(sink, origin() + L" : message ignoré (JSON invalide)", advMESSAGE_WARNING);
+            advMessage::Report(sink, origin() + L" : message ignoré (JSON invalide)", advMESSAGE_WARNING);
             continue;
         }
         if (!deliver(record, text))

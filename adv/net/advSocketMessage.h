@@ -56,12 +56,6 @@ inline constexpr long kDefaultBodyTimeLimitMs = 10000;
 long GetBodyTimeLimitMs();
 void SetBodyTimeLimitMs(long milliseconds);
 
-// ---- Status lines ----
-
-// The line on the sink; without a sink, in the window library's log at the
-// matching level, so that no status line is lost.
-void ReportLine(advMessage* sink, const wxString& text, int type);
-
 // ---- Writing bytes ----
 
 // The bytes as they are, in one write; the count written.

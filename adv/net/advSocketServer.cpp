@@ -204,7 +204,7 @@ void advSocketServer::SetOnInput(Callback callback, const void* identity)
 
 void advSocketServer::ReportLine(const wxString& text, int type) const
 {
-    advSocketMessage::ReportLine(GetMessage(), text, type);
+    advMessage::Report(GetMessage(), text, type);
 }
 
 void advSocketServer::OnSocketEvent(wxSocketEvent& event)
@@ -566,7 +566,8 @@ int advSocketServer::DeleteAll()
 
 int advSocketServer::DeleteAllOf(const void* target)
 {
-    return ServerRegistry().DeleteWhere([target](advSocketServer* server) { return server->m_target == target; }, &DetachServer);
+    return ServerRegistry().DeleteWhere([target](advSocketServer* server) { return server->m_target == target; },
+                                        &DetachServer);
 }
 
 advSocketServer* advSocketServer::FindByInputHandler(const void* identity)

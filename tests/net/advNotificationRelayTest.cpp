@@ -301,7 +301,8 @@ TEST_F(RelayTest, WithoutBusNothingIsDeliveredOrPassedOn)
 
 TEST_F(RelayTest, SettingsDecideWhatRuns)
 {
-    Station off("<main><socket_server_notification activation=\"yes\"/><socket_client_notification/></main>", m_services);
+    Station off("<main><socket_server_notification activation=\"yes\"/><socket_client_notification/></main>",
+                m_services);
     EXPECT_FALSE(off.relay.StartNotificationServer());
     EXPECT_FALSE(off.relay.StartNotificationClient());
     EXPECT_FALSE(off.relay.CloseNotificationServer());
