@@ -208,6 +208,10 @@ TEST_F(UpgradeTest, TwoProcessesUpgradingOneMariaDBDatabaseBothEndAtTheCurrentVe
         myBase base(&engine);
         if (base.GetBaseVersion() != myBase::kCurrentVersion)
             return 11;
+        for (const auto& line : lines.lines)
+            fprintf(stderr, "child line: %s\n", static_cast<const char*>(line.first.utf8_str()));
+        for (const auto& box : boxes.entries)
+            fprintf(stderr, "child box: %s\n", static_cast<const char*>(box.text.utf8_str()));
         return boxes.entries.empty() && lines.lines.empty() ? 0 : 12;
     });
     EXPECT_EQ(codes, (std::vector<int>{0, 0}));
