@@ -4,14 +4,11 @@
 #pragma once
 
 #include <atomic>
-#include <chrono>
-#include <functional>
-#include <thread>
 
-#include <wx/evtloop.h>
 #include <wx/panel.h>
 
 #include "advApp.h"
+#include "testGuiPump.h"
 #include "testMessageLines.h"
 
 class TestApp : public advApp
@@ -46,20 +43,3 @@ public:
     bool Show(bool show = true) override { return wxPanel::Show(show); }
 };
 
-// Runs the main loop until the condition holds or a time limit passes.
-inline bool PumpUntil(const std::function<bool()>& done, int seconds = 20)
-{
-    wxEventLoop loop;
-    wxEventLoopActivator active(&loop);
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!done() && std::chrono::steady_clock::now() < limit)
-    {
-        while (loop.Pending())
-            loop.Dispatch();
-        wxTheApp->ProcessPendingEvents();
-        wxTheApp->ProcessIdle();
-        if (!done())
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return done();
-}

@@ -3,18 +3,15 @@
 // that runs a host, and the loop that pumps events until a condition holds.
 #pragma once
 
-#include <chrono>
-#include <functional>
-#include <thread>
 
 #include <wx/aui/framemanager.h>
-#include <wx/evtloop.h>
 #include <wx/panel.h>
 
 #include "advApp.h"
 #include "advAuiFrame.h"
 #include "advNotificationServer.h"
 #include "luaApp.h"
+#include "testGuiPump.h"
 #include "testMessageLines.h"
 
 class LuaAppTestApp : public advApp
@@ -57,20 +54,3 @@ public:
     advDevice* NewDevice() const override { return new HostDevice(nullptr); }
 };
 
-// Runs the main loop until the condition holds or a time limit passes.
-inline bool PumpUntil(const std::function<bool()>& done, int seconds = 20)
-{
-    wxEventLoop loop;
-    wxEventLoopActivator active(&loop);
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!done() && std::chrono::steady_clock::now() < limit)
-    {
-        while (loop.Pending())
-            loop.Dispatch();
-        wxTheApp->ProcessPendingEvents();
-        wxTheApp->ProcessIdle();
-        if (!done())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return done();
-}
