@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
-#include "../sql/sqlMySQLTestSupport.h"
+#include "../sql/server/sqlMySQLTestSupport.h"
 #include "luaDataLibraries.h"
 #include "luaLibraries.h"
 #include "luaRowCondition.h"

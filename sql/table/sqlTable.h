@@ -152,8 +152,8 @@ public:
     sqlGroupByIndex& GetGroupBys() { return m_groupBys; }
     const sqlIndexArray& GetPrimary() const { return m_primary; }
     const sqlIndexArray& GetVisibleColumns() const { return m_visible; }
-    // The database of tables derived from this one (a sqlBase), made on
-    // first need by its user; the table owns it.
+    // The tables derived from this one (its counters, filed by name), made
+    // on first need by their user; the table owns them.
     wxObject* GetDerivedTables() const { return m_derived; }
     void SetDerivedTables(wxObject* base);
 

@@ -239,15 +239,7 @@ int sqlField::Compare(const sqlData* other) const
 
 wxString sqlField::EscapeQuote(const wxString& text)
 {
-    wxString out;
-    out.reserve(text.length() + 2);
-    for (wxString::const_iterator it = text.begin(); it != text.end(); ++it)
-    {
-        if (*it == '\'')
-            out += '\'';
-        out += *it;
-    }
-    return out;
+    return sqlChar::EscapeQuote(text);
 }
 
 wxString sqlField::EscapeBackslash(const wxString& text)

@@ -130,9 +130,7 @@ public:
     int Compare(const sqlData* other) const;
     int Compare(const sqlField& other) const { return Compare(other.m_value); }
 
-    // Every single quote doubled and nothing else: the one rule of every
-    // SQL text literal (sessions of servers that could read backslash
-    // escapes run with NO_BACKSLASH_ESCAPES, so a backslash is a character).
+    // The quoting of SQL text literals (sqlChar::EscapeQuote).
     static wxString EscapeQuote(const wxString& text);
     // A backslash before every single quote. Not an SQL literal: literals
     // are built with EscapeQuote.

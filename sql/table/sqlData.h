@@ -154,7 +154,11 @@ public:
     const wxString& GetText() const { return m_text; }
     int GetMaxLength() const { return m_maxLength; }
 
-    // The text as a quoted SQL literal, escaped by sqlField::EscapeQuote.
+    // Every single quote doubled and nothing else: the one rule of every
+    // SQL text literal (sessions of servers that could read backslash
+    // escapes run with NO_BACKSLASH_ESCAPES, so a backslash is a character).
+    static wxString EscapeQuote(const wxString& text);
+    // The text as a quoted SQL literal, escaped as above.
     static wxString Quote(const wxString& text);
 
 protected:

@@ -11,7 +11,6 @@
 #include "advString.h"
 #include "advTools.h"
 #include "sqlDate.h"
-#include "sqlField.h"
 
 // ---------------------------------------------------------------- sqlData
 
@@ -283,9 +282,22 @@ wxString sqlChar::Format(const wxString& pattern, const wxString& nullText) cons
     return advPrintf::Text(pattern, m_text);
 }
 
+wxString sqlChar::EscapeQuote(const wxString& text)
+{
+    wxString out;
+    out.reserve(text.length() + 2);
+    for (wxString::const_iterator it = text.begin(); it != text.end(); ++it)
+    {
+        if (*it == '\'')
+            out += '\'';
+        out += *it;
+    }
+    return out;
+}
+
 wxString sqlChar::Quote(const wxString& text)
 {
-    return "'" + sqlField::EscapeQuote(text) + "'";
+    return "'" + EscapeQuote(text) + "'";
 }
 
 wxString sqlChar::GetSQL() const

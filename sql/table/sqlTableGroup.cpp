@@ -3,6 +3,7 @@
 // built on them.
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -11,7 +12,6 @@
 
 #include "advString.h"
 #include "advTools.h"
-#include "sqlBase.h"
 #include "sqlTable.h"
 
 namespace
@@ -37,10 +37,36 @@ int CompareKeys(const sqlRow& a, const sqlIndexArray& aKeys, const sqlRow& b, co
 
 const char kCounterColumn[] = "_count_";
 
-// The table's derived tables, when it has them.
-sqlBase* DerivedBase(wxObject* derived)
+// The tables derived from a table (its counters), owned and filed by name
+// as a database keeps its tables: a table filed under a name already taken
+// replaces the one there. Kept here rather than in an sqlBase so that tables
+// need nothing from the in-memory bases built on them.
+class DerivedTables : public wxObject
 {
-    return derived && derived->IsKindOf(wxCLASSINFO(sqlBase)) ? static_cast<sqlBase*>(derived) : nullptr;
+public:
+    bool AddTable(sqlTable* table)
+    {
+        if (!advTools::Assert(table != nullptr))
+            return false;
+        auto& slot = m_tables[table->GetName()];
+        if (slot.get() != table)
+            slot.reset(table);
+        return true;
+    }
+    sqlTable* GetTable(const wxString& name) const
+    {
+        const auto it = m_tables.find(name);
+        return it == m_tables.end() ? nullptr : it->second.get();
+    }
+
+private:
+    std::map<wxString, std::unique_ptr<sqlTable>> m_tables;
+};
+
+// The table's derived tables, when it has them.
+DerivedTables* DerivedBase(wxObject* derived)
+{
+    return dynamic_cast<DerivedTables*>(derived);
 }
 
 struct TextHash
@@ -67,7 +93,7 @@ bool sqlTable::SetCounter(const wxString& keyColumns, const wxString& name, bool
     auto* derived = DerivedBase(m_derived);
     if (!derived)
     {
-        derived = new sqlBase();
+        derived = new DerivedTables();
         SetDerivedTables(derived);
     }
     auto* counter = new sqlTable(name.empty() ? keyColumns : name);

@@ -1,7 +1,6 @@
 #include <memory>
 #include <vector>
 
-#include "sqlBase.h"
 #include "sqlTable.h"
 #include "testSupport.h"
 
@@ -81,7 +80,7 @@ TEST(sqlTableGroup, CounterOnSexe)
     EXPECT_EQ(t->GetCounterValue("Sexe", "X", ','), 0);
     EXPECT_EQ(t->GetCounterValueAt("Sexe", 1), 1);
     // The counter lives among the derived tables, not among the rows.
-    EXPECT_NE(wxDynamicCast(t->GetDerivedTables(), sqlBase), nullptr);
+    EXPECT_NE(t->GetDerivedTables(), nullptr);
     // Without keep order the rows stay sorted by the key.
     EXPECT_EQ(Column(*t, 1), "F,F,F,H,-");
 }
