@@ -1,51 +1,19 @@
 #include "sqlRankingStatus.h"
 
-#include <limits>
 #include <unordered_map>
 #include <vector>
 
-#include <wx/filename.h>
-#include <wx/log.h>
-#include <wx/xml/xml.h>
-
 #include "advTools.h"
-#include "advXmlDocument.h"
 #include "sqlChrono.h"
-#include "sqlData.h"
-#include "sqlTable.h"
 
+// The statuses as the lookups read them; the loader (sqlRankingStatusTable.cpp)
+// fills them from its table.
 namespace
 {
-// The columns of the table, in their order.
-enum StatusColumn
-{
-    kStatus,
-    kChrono,
-    kOrder,
-    kCode,
-    kLabel,
-    kCodeInter,
-    kLabelInter
-};
-const char* const kColumnNames[] = {"status", "chrono", "order", "code", "label", "code_inter", "label_inter"};
+using Row = sqlRankingStatus::Entry;
 
-// One row as the lookups read it: texts as displayed (a null cell is the
-// empty text), "chrono" with the default -1 and "order" with the default 0.
-struct Row
+struct Statuses
 {
-    wxString status;
-    int32_t chrono = -1;
-    int order = 0;
-    wxString code;
-    wxString label;
-    wxString codeInter;
-    wxString labelInter;
-};
-
-// The table itself, and the rows as the lookups read them.
-struct Table
-{
-    sqlTable table{"ranking_status"};
     std::vector<Row> rows;
     // First row of each number, of each status word, and the smallest order
     // of each group of statuses: built once when the rows are read, since
@@ -54,22 +22,10 @@ struct Table
     std::unordered_map<wxString, size_t> byWord;
     std::unordered_map<int32_t, int> groupOrder;
 
-    // Reads the rows of the table and indexes them.
-    void Index()
+    // Takes the rows and indexes them.
+    void Index(std::vector<Row> entries)
     {
-        rows.clear();
-        for (int i = 0; i < table.GetNbRows(); ++i)
-        {
-            Row r;
-            r.status = table.GetCell(kStatus, i, wxString(), wxString());
-            r.chrono = table.GetCellInt(kChrono, i, -1);
-            r.order = table.GetCellInt(kOrder, i, 0);
-            r.code = table.GetCell(kCode, i, wxString(), wxString());
-            r.label = table.GetCell(kLabel, i, wxString(), wxString());
-            r.codeInter = table.GetCell(kCodeInter, i, wxString(), wxString());
-            r.labelInter = table.GetCell(kLabelInter, i, wxString(), wxString());
-            rows.push_back(std::move(r));
-        }
+        rows = std::move(entries);
         byChrono.clear();
         byWord.clear();
         groupOrder.clear();
@@ -111,96 +67,26 @@ struct Table
     }
 };
 
-Table& TheTable()
+Statuses& TheStatuses()
 {
-    static Table table;
-    return table;
-}
-
-// The leading base-10 integer of an attribute, saturated to 32 bits.
-int32_t ReadInteger(const wxString& text)
-{
-    const int64_t v = sqlLong::LeadingInteger(text);
-    if (v > std::numeric_limits<int32_t>::max())
-        return std::numeric_limits<int32_t>::max();
-    if (v < std::numeric_limits<int32_t>::min())
-        return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(v);
-}
-
-// Appends one row per status element of the file to the table.
-void ReadRows(const wxString& path, sqlTable& table)
-{
-    if (!wxFileName::FileExists(path))
-        return;
-    advXmlDocument doc;
-    {
-        wxLogNull quiet; // a broken file is reported by the checks that follow
-        if (!doc.Load(path, "UTF-8"))
-            return;
-    }
-    const wxXmlNode* statuses = doc.GetRoot() ? doc.FindNode("root/ranking_status") : nullptr;
-    if (!statuses)
-        return;
-    sqlRecord& record = *table.GetRecord();
-    for (const wxXmlNode* n = statuses->GetChildren(); n; n = n->GetNext())
-    {
-        if (n->GetType() != wxXML_ELEMENT_NODE)
-            continue;
-        advTools::Assert(n->HasAttribute("status"));
-        record.SetNull(-1, true);
-        wxString value;
-        for (int column : {kStatus, kCode, kLabel, kCodeInter, kLabelInter})
-            if (n->GetAttribute(kColumnNames[column], &value))
-                record.Set(column, value); // an empty text is null
-        for (int column : {kChrono, kOrder})
-            if (n->GetAttribute(kColumnNames[column], &value))
-                record.SetLong(column, ReadInteger(value));
-        table.AddRow();
-    }
+    static Statuses statuses;
+    return statuses;
 }
 } // namespace
 
-void sqlRankingStatus::Load(const wxString& path)
+void sqlRankingStatus::SetEntries(std::vector<Entry> entries)
 {
-    Table& t = TheTable();
-    if (t.table.GetNbColumns() == 0)
-    {
-        t.table.AddColumnChar(kColumnNames[kStatus], 1);
-        t.table.AddColumnLong(kColumnNames[kChrono]);
-        t.table.AddColumnLong(kColumnNames[kOrder]);
-        for (int column : {kCode, kLabel, kCodeInter, kLabelInter})
-            t.table.AddColumnChar(kColumnNames[column], 1);
-    }
-    if (t.table.GetNbRows() > 0)
-        return;
-    ReadRows(path, t.table);
-    t.Index();
-    advTools::Assert(GetChrono("ok") == 1);
-    advTools::Assert(GetChrono("ko") == -1 && t.OfWord("ko"));
-    advTools::Assert(GetChrono("zero") == 0);
-}
-
-void sqlRankingStatus::Reset()
-{
-    Table& t = TheTable();
-    t.table.RemoveAllRows();
-    t.Index();
-}
-
-const sqlTable& sqlRankingStatus::GetTable()
-{
-    return TheTable().table;
+    TheStatuses().Index(std::move(entries));
 }
 
 int sqlRankingStatus::GetCount()
 {
-    return static_cast<int>(TheTable().rows.size());
+    return static_cast<int>(TheStatuses().rows.size());
 }
 
 wxString sqlRankingStatus::Status(int32_t number)
 {
-    const Row* r = TheTable().OfNumber(number);
+    const Row* r = TheStatuses().OfNumber(number);
     if (!advTools::Assert(r != nullptr))
         return wxString();
     return r->status;
@@ -208,7 +94,7 @@ wxString sqlRankingStatus::Status(int32_t number)
 
 int sqlRankingStatus::Order(int32_t number)
 {
-    const Row* r = TheTable().OfNumber(number);
+    const Row* r = TheStatuses().OfNumber(number);
     if (!advTools::Assert(r != nullptr))
         return -1;
     return r->order;
@@ -216,49 +102,49 @@ int sqlRankingStatus::Order(int32_t number)
 
 int32_t sqlRankingStatus::GetChrono(const wxString& word)
 {
-    const Row* r = TheTable().OfWord(word);
+    const Row* r = TheStatuses().OfWord(word);
     return r ? r->chrono : -1;
 }
 
 wxString sqlRankingStatus::GetCode(const wxString& word)
 {
-    const Row* r = TheTable().OfWord(word);
+    const Row* r = TheStatuses().OfWord(word);
     return r ? r->code : wxString();
 }
 
 wxString sqlRankingStatus::GetLabel(const wxString& word)
 {
-    const Row* r = TheTable().OfWord(word);
+    const Row* r = TheStatuses().OfWord(word);
     return r ? r->label : wxString();
 }
 
 wxString sqlRankingStatus::GetCodeInter(const wxString& word)
 {
-    const Row* r = TheTable().OfWord(word);
+    const Row* r = TheStatuses().OfWord(word);
     return r ? r->codeInter : wxString();
 }
 
 wxString sqlRankingStatus::GetLabelInter(const wxString& word)
 {
-    const Row* r = TheTable().OfWord(word);
+    const Row* r = TheStatuses().OfWord(word);
     return r ? r->labelInter : wxString();
 }
 
 int32_t sqlRankingStatus::GetChronoOfCode(const wxString& code, bool caseSensitive)
 {
-    const Row* r = TheTable().OfCode(code, caseSensitive, false);
+    const Row* r = TheStatuses().OfCode(code, caseSensitive, false);
     return r ? r->chrono : -1;
 }
 
 int32_t sqlRankingStatus::GetChronoOfCodeInter(const wxString& code, bool caseSensitive)
 {
-    const Row* r = TheTable().OfCode(code, caseSensitive, true);
+    const Row* r = TheStatuses().OfCode(code, caseSensitive, true);
     return r ? r->chrono : -1;
 }
 
 bool sqlRankingStatus::FindStatus(const wxString& word, const wxString& code, int32_t& number)
 {
-    const Table& t = TheTable();
+    const Statuses& t = TheStatuses();
     const Row* r = t.OfWord(word);
     if (!r)
         r = t.OfCode(code, false, false);
@@ -274,7 +160,7 @@ int sqlRankingStatus::GroupOrder(int32_t number)
 {
     if (number >= -1)
         return Order(number);
-    const Table& t = TheTable();
+    const Statuses& t = TheStatuses();
     const auto found = t.groupOrder.find(sqlChrono::GetStatusGroup(number));
     return found == t.groupOrder.end() ? Order(number) : found->second;
 }

@@ -8,9 +8,13 @@
 // status, chrono, order, code, label, code_inter and label_inter) into one
 // process-wide table, and only read afterwards: lookups take no lock. Rows
 // keep the order of the file and every lookup answers the first matching row.
+// The lookups (sqlRankingStatus.cpp) read plain entries, not the table, which
+// only the loader (sqlRankingStatusTable.cpp) knows: times can name their
+// statuses without reaching the tables.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include <wx/string.h>
 
@@ -56,4 +60,21 @@ public:
     // other groups and times: the smallest order among the table's rows of
     // that group (Order of the number when the table has none).
     static int GroupOrder(int32_t number);
+
+    // One status as the lookups read it: texts as displayed (a null cell is
+    // the empty text), "chrono" -1 and "order" 0 when the row has none.
+    struct Entry
+    {
+        wxString status;
+        int32_t chrono = -1;
+        int order = 0;
+        wxString code;
+        wxString label;
+        wxString codeInter;
+        wxString labelInter;
+    };
+
+private:
+    // Replaces the entries the lookups read (the loader's, from its table).
+    static void SetEntries(std::vector<Entry> entries);
 };
