@@ -270,6 +270,9 @@ public:
     // The blends at step and step + 1: one band of a gradient.
     static void BlendColourPair(const wxColour& from, const wxColour& to, int step, int steps, wxColour& first,
                                 wxColour& second);
+    // A colour from the four bytes of a Lua color value: red, green, blue,
+    // alpha (defined in the window layer).
+    static wxColour ColourFromRGBA(const unsigned char rgba[4]);
     // wxALIGN_RIGHT, else wxALIGN_CENTER for a horizontal centre, else 0.
     static int HorizontalAlignment(int flags);
     // wxALIGN_BOTTOM, else wxALIGN_CENTER for a vertical centre, else 0.

@@ -665,7 +665,16 @@ bool luaTools::PushGlobalTableItem(lua_State* state, const luaKey& name, int ite
 bool luaTools::ForEachItemTable(lua_State* state, int index, const char* key,
                                 const std::function<void(int index)>& apply)
 {
-    if (!advTools::Assert(state && key && lua_type(state, index) == LUA_TTABLE) || !lua_checkstack(state, 3))
+    return ForEachItemTable(state, index, {key}, apply);
+}
+
+bool luaTools::ForEachItemTable(lua_State* state, int index, std::initializer_list<const char*> keys,
+                                const std::function<void(int index)>& apply)
+{
+    bool named = true;
+    for (const char* key : keys)
+        named = named && key;
+    if (!advTools::Assert(state && named && lua_type(state, index) == LUA_TTABLE) || !lua_checkstack(state, 3))
         return false;
     index = lua_absindex(state, index);
     const int top = lua_gettop(state);
@@ -674,11 +683,40 @@ bool luaTools::ForEachItemTable(lua_State* state, int index, const char* key,
     {
         if (advTools::Assert(lua_rawgeti(state, index, i) == LUA_TTABLE))
         {
-            lua_pushstring(state, key);
-            if (lua_rawget(state, -2) == LUA_TTABLE)
-                apply(lua_gettop(state));
+            const int item = lua_gettop(state);
+            for (const char* key : keys)
+            {
+                lua_pushstring(state, key);
+                if (lua_rawget(state, item) == LUA_TTABLE)
+                    apply(lua_gettop(state));
+                lua_settop(state, item);
+            }
         }
         lua_settop(state, top);
+    }
+    return true;
+}
+
+bool luaTools::ForEachStringKey(lua_State* state, int index,
+                                const std::function<void(const std::string& key, int valueIndex)>& apply)
+{
+    if (!advTools::Assert(state && lua_type(state, index) == LUA_TTABLE) || !lua_checkstack(state, 3))
+        return false;
+    luaStackGuard guard(state);
+    index = lua_absindex(state, index);
+    lua_pushnil(state);
+    while (lua_next(state, index) != 0)
+    {
+        // Only string keys; converting another key in place would break the walk.
+        if (lua_type(state, -2) == LUA_TSTRING)
+        {
+            size_t length = 0;
+            const char* key = lua_tolstring(state, -2, &length);
+            const int top = lua_gettop(state);
+            apply(std::string(key, length), top);
+            lua_settop(state, top);
+        }
+        lua_pop(state, 1);
     }
     return true;
 }

@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <initializer_list>
 #include <string>
 
 #include <lua.hpp>
@@ -241,6 +242,15 @@ bool SetGlobalSqlTable(lua_State* state, const luaKey& name, sqlTable* table);
 // restored after each call). False, with a report, when the value at `index`
 // is no table; an item that is no table is reported and skipped.
 bool ForEachItemTable(lua_State* state, int index, const char* key, const std::function<void(int index)>& apply);
+// The same with several keys: for each item, the inner table of each key in
+// the order given (so within an item a later key's table overrides).
+bool ForEachItemTable(lua_State* state, int index, std::initializer_list<const char*> keys,
+                      const std::function<void(int index)>& apply);
+// Calls `apply` with each string key of the table at `index` and the stack
+// index of its value (keys of other types are skipped); the stack is
+// restored. False, with a report, when the value is no table.
+bool ForEachStringKey(lua_State* state, int index,
+                      const std::function<void(const std::string& key, int valueIndex)>& apply);
 
 // Records pinned on global tables, cached in the global "_envTable_" and
 // owned by the state (deleted by CloseState or the hosts' close).

@@ -135,26 +135,12 @@ const std::unordered_map<std::string, Handler>& KeyTable()
 
 bool vpeContext::SetFromLuaTable(lua_State* state, int index)
 {
-    if (!advTools::Assert(state && lua_type(state, index) == LUA_TTABLE) || !lua_checkstack(state, 3))
-        return false;
-    luaStackGuard guard(state);
-    index = lua_absindex(state, index);
     const auto& keys = KeyTable();
-    lua_pushnil(state);
-    while (lua_next(state, index) != 0)
-    {
-        // Only string keys; converting another key in place would break the walk.
-        if (lua_type(state, -2) == LUA_TSTRING)
-        {
-            size_t length = 0;
-            const char* key = lua_tolstring(state, -2, &length);
-            auto it = keys.find(std::string(key, length));
-            if (it != keys.end())
-                it->second(*this, state, lua_gettop(state));
-        }
-        lua_pop(state, 1);
-    }
-    return true;
+    return luaTools::ForEachStringKey(state, index, [&](const std::string& key, int value) {
+        auto it = keys.find(key);
+        if (it != keys.end())
+            it->second(*this, state, value);
+    });
 }
 
 bool vpeContext::SetFromLuaParams(lua_State* state, int index, const char* entry)

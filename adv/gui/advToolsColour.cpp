@@ -22,3 +22,8 @@ void advTools::BlendColourPair(const wxColour& from, const wxColour& to, int ste
     BlendColour(from, to, step, steps, first);
     BlendColour(from, to, step + 1, steps, second);
 }
+
+wxColour advTools::ColourFromRGBA(const unsigned char rgba[4])
+{
+    return wxColour(rgba[0], rgba[1], rgba[2], rgba[3]);
+}

@@ -1,0 +1,153 @@
+// advValidator: transfers by control class and the entry checks.
+#include "advValidator.h"
+
+#include <wx/combobox.h>
+#include <wx/datectrl.h>
+#include <wx/log.h>
+#include <wx/srchctrl.h>
+#include <wx/spinctrl.h>
+#include <wx/textctrl.h>
+#include <wx/timectrl.h>
+
+#include "advString.h"
+#include "advTools.h"
+#include "sqlData.h"
+#include "sqlField.h"
+
+wxIMPLEMENT_DYNAMIC_CLASS(advValidator, wxValidator);
+
+advValidator::advValidator(int flags) : m_flags(flags) {}
+
+advValidator::advValidator(sqlData* value, const wxString& name, const wxString& format, int flags)
+    : m_value(value), m_name(name), m_format(format), m_flags(flags)
+{
+}
+
+advValidator::advValidator(const sqlField* field, int flags) : m_flags(flags)
+{
+    if (!field)
+        return;
+    m_value = field->GetDataPtr();
+    m_name = field->GetName();
+    m_format = field->GetFormat();
+}
+
+advValidator::advValidator(const advValidator& other)
+    : wxValidator(), m_value(other.m_value), m_name(other.m_name), m_format(other.m_format), m_flags(other.m_flags)
+{
+    Copy(other);
+}
+
+bool advValidator::Validate(wxWindow*)
+{
+    if (m_value && !ValidateField())
+        return false;
+    if ((m_flags & advVALIDATOR_IPV4) && !ValidateIPv4())
+        return false;
+    return true;
+}
+
+bool advValidator::ValidateField()
+{
+    if (!advTools::Assert(m_value != nullptr))
+        return true;
+    auto* text = dynamic_cast<wxTextCtrl*>(GetWindow());
+    if (m_value->IsNumber() && text)
+    {
+        const wxString entry = text->GetValue();
+        if (!entry.IsNumber())
+        {
+            wxLogError("Erreur Saisie %s : Nombre Invalide : %s !", m_name, entry);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool advValidator::ValidateIPv4()
+{
+    wxWindow* window = GetWindow();
+    if (!window || !window->IsEnabled())
+        return true;
+    auto* text = dynamic_cast<wxTextCtrl*>(window);
+    const wxString address = text ? text->GetValue() : wxString();
+    if (address.empty())
+    {
+        wxLogError("Adresse IP vide ...");
+        return false;
+    }
+    // Exactly four parts of one to three digits, each at most 255; a final
+    // point leaves an empty fifth part and is refused.
+    const wxArrayString parts = wxSplit(address, '.', '\0');
+    bool valid = parts.size() == 4;
+    for (size_t i = 0; valid && i < parts.size(); ++i)
+    {
+        wxString part = parts[i];
+        advString::TrimBoth(part);
+        unsigned long number = 0;
+        valid = !part.empty() && part.size() <= 3 && part.find_first_not_of("0123456789") == wxString::npos &&
+                part.ToULong(&number) && number <= 255;
+    }
+    if (!valid)
+        wxLogError("Adresse IP non valide ...");
+    return valid;
+}
+
+namespace
+{
+bool HasFlag(int flags) { return (flags & advValidator::advVALIDATOR_IPV4) != 0; }
+} // namespace
+
+bool advValidator::TransferToWindow()
+{
+    wxWindow* window = GetWindow();
+    if (!window || !m_value)
+        return HasFlag(m_flags);
+    const wxString text = m_value->Format(wxString(), wxString());
+    if (auto* combo = dynamic_cast<wxComboBox*>(window))
+    {
+        if (m_value->IsNull())
+            combo->SetSelection(wxNOT_FOUND);
+        else
+            combo->SetValue(text);
+    }
+    else if (auto* date = dynamic_cast<wxDatePickerCtrl*>(window))
+        date->SetValue(m_value->IsNull() ? wxDateTime::Now() : m_value->GetDateTime(wxDefaultDateTime));
+    else if (auto* time = dynamic_cast<wxTimePickerCtrl*>(window))
+        time->SetValue(m_value->IsNull() ? wxDateTime::Now() : m_value->GetDateTime(wxDefaultDateTime));
+    else if (auto* spin = dynamic_cast<wxSpinCtrl*>(window))
+        spin->SetValue(m_value->GetLong(spin->GetMin()));
+    else if (auto* search = dynamic_cast<wxSearchCtrl*>(window))
+        search->ChangeValue(text);
+    else if (auto* entry = dynamic_cast<wxTextCtrl*>(window))
+        entry->ChangeValue(m_value->Format(m_format, wxString()));
+    else if (auto* control = dynamic_cast<wxControl*>(window))
+        control->SetLabelText(text);
+    else
+        return HasFlag(m_flags);
+    return true;
+}
+
+bool advValidator::TransferFromWindow()
+{
+    wxWindow* window = GetWindow();
+    if (!window || !m_value)
+        return HasFlag(m_flags);
+    if (auto* combo = dynamic_cast<wxComboBox*>(window))
+        m_value->SetString(combo->GetValue(), wxString());
+    else if (auto* date = dynamic_cast<wxDatePickerCtrl*>(window))
+        m_value->SetDateTime(date->GetValue());
+    else if (auto* time = dynamic_cast<wxTimePickerCtrl*>(window))
+        m_value->SetDateTime(time->GetValue());
+    else if (auto* spin = dynamic_cast<wxSpinCtrl*>(window))
+        m_value->SetString(wxString::Format("%d", spin->GetValue()), wxString());
+    else if (auto* search = dynamic_cast<wxSearchCtrl*>(window))
+        m_value->SetString(search->GetValue(), wxString());
+    else if (auto* entry = dynamic_cast<wxTextCtrl*>(window))
+        m_value->SetString(entry->GetValue(), m_format);
+    else if (auto* control = dynamic_cast<wxControl*>(window))
+        m_value->SetString(control->GetLabelText(), wxString());
+    else
+        return HasFlag(m_flags);
+    return true;
+}
