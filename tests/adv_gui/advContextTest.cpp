@@ -178,7 +178,7 @@ TEST_F(advContextRecord, LuaKeys)
     lua.Push("return { parent = frame, sqlTable = tbl, node = node, x = 5, y = '7px', width = '120abc',"
              " height = 40.9, style = 2048, styleEx = 'PG_EX_MODE_BUTTONS', name = 'n', label = 'lab',"
              " value = 12, key = 'k', icon = 'i.png', maxlen = 8, visibleColumns = 'A,B',"
-             " image = 'x.png', transColor = colour, unknown = 1, [1] = 'ignored' }");
+             " image = 'x.png', transColor = colour, bitmap = '16x16_list.png', unknown = 1, [1] = 'ignored' }");
     advContext context;
     const int top = lua_gettop(lua.L);
     EXPECT_TRUE(context.SetFromLuaTable(lua.L, -1));
@@ -200,6 +200,8 @@ TEST_F(advContextRecord, LuaKeys)
     EXPECT_EQ(context.GetImage(), "x.png");
     // The colour is applied after the image, which resets it.
     EXPECT_EQ(context.GetTransColour(), wxColour(10, 20, 30));
+    ASSERT_TRUE(context.GetBitmap());
+    EXPECT_EQ(context.GetBitmap()->GetWidth(), 16);
     lua_pop(lua.L, 1);
 
     // Userdata of another kind empties the pointers; other values leave them.

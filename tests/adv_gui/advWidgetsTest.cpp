@@ -2,7 +2,9 @@
 // window, created from construction records.
 #include <memory>
 
+#include <wx/log.h>
 #include <wx/menu.h>
+#include <wx/textctrl.h>
 
 #include "advBitmap.h"
 #include "advContext.h"
@@ -12,6 +14,7 @@
 #include "advTemplateConsole.h"
 #include "advTemplateMatrix.h"
 #include "advTemplateWindowsGUI.h"
+#include "advValidator.h"
 #include "testGuiPump.h"
 #include "testSupport.h"
 #include "widgetTestSupport.h"
@@ -235,4 +238,61 @@ TEST_F(advWidgets, ScrolledWindowLaysItsMatrixOutOnResize)
     first->Scroll(10, 10);
     first->FitInside();
     EXPECT_EQ(first->GetViewStart(), wxPoint(0, 0));
+}
+
+TEST_F(advWidgets, ScrolledWindowLaysItsTemplateOutAndGoesFirst)
+{
+    advTemplateWindowsGUI::Install();
+    advContext context;
+    context.SetParent(frame).SetPosition(wxPoint(0, 0)).SetSizeWH(200, 100);
+    auto* scrolled = new advScrolledWindow(context);
+    advTemplateConsole* layout = scrolled->GetTemplate(true);
+    advTemplateMatrix* matrix = layout->AddMatrix(2, 1, "m", "");
+    advContext child;
+    child.SetParent(scrolled).SetLabel("b");
+    auto* button = new advButton(child);
+    ASSERT_TRUE(layout->AddCell(button, "A2", "bouton", "", matrix));
+
+    frame->Show();
+    scrolled->SetSize(300, 300);
+    ASSERT_TRUE(PumpUntil([&] { return button->GetRect().GetTop() >= 140 && button->GetSize().x > 250; }))
+        << button->GetRect().y << " " << button->GetSize().x;
+    scrolled->Fit();
+    EXPECT_GE(button->GetRect().GetTop(), 140);
+
+    // The window, its template and the windows the template names go
+    // together, in any order the window library chooses.
+    EXPECT_FALSE(scrolled->LoadTemplate("./res/absent.xml", "root/panel", "name", "x"));
+    scrolled->Destroy();
+    ASSERT_TRUE(PumpUntil([&] { return !frame->GetChildren().Find(scrolled); }));
+}
+
+TEST_F(advWidgets, AddressValidator)
+{
+    struct Case
+    {
+        const char* text;
+        bool valid;
+    };
+    const Case cases[] = {{"192.168.1.10", true}, {"0.0.0.0", true},    {"192.168.1", false},
+                          {"1.2..4", false},      {"256.1.1.1", false}, {"-1.1.1.1", false},
+                          {"a.b.c.d", false},     {"1.2.3.4.", false},  {"", false}};
+    advContext context;
+    ASSERT_TRUE(context.SetValidatorText("ipv4"));
+    auto* text = new wxTextCtrl(frame, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, 0,
+                                context.GetValidator());
+    wxLogNull quiet;
+    for (const Case& c : cases)
+    {
+        text->ChangeValue(c.text);
+        EXPECT_EQ(text->GetValidator()->Validate(frame), c.valid) << c.text;
+    }
+    // A disabled control passes; without a value the transfers report the check's flag.
+    text->ChangeValue("x");
+    text->Disable();
+    EXPECT_TRUE(text->GetValidator()->Validate(frame));
+    EXPECT_TRUE(text->GetValidator()->TransferToWindow());
+    advValidator unbound;
+    EXPECT_FALSE(unbound.TransferToWindow());
+    EXPECT_FALSE(unbound.TransferFromWindow());
 }
