@@ -327,7 +327,10 @@ long advContext::ParseStyleEx(const wxString& text)
 
 bool advContext::SetFromLuaTable(lua_State* state, int index)
 {
-    if (!advTools::Assert(state != nullptr && index != 0 && index <= lua_gettop(state)) ||
+    if (!advTools::Assert(state != nullptr))
+        return false;
+    const int top = lua_gettop(state);
+    if (!advTools::Assert(index > 0 ? index <= top : index < 0 && -index <= top) ||
         !advTools::Assert(lua_type(state, index) == LUA_TTABLE))
         return false;
     index = lua_absindex(state, index);

@@ -227,7 +227,16 @@ TEST_F(advContextRecord, LuaKeys)
     EXPECT_FALSE(context.SetFromLuaTable(lua.L, -1));
     EXPECT_FALSE(context.SetFromLuaTable(lua.L, 10));
     EXPECT_FALSE(context.SetFromLuaTable(nullptr, 1));
-    EXPECT_EQ(asserts.Count(), 3);
+    EXPECT_FALSE(context.SetFromLuaTable(lua.L, -10));
+    EXPECT_EQ(asserts.Count(), 4);
+    lua_pop(lua.L, 1);
+
+    // The constructor from a Lua table applies it over the defaults.
+    lua.Push("return { label = 'from Lua', style = 'TAB_TRAVERSAL' }");
+    const advContext made(lua.L, -1);
+    EXPECT_EQ(made.GetLabel(), "from Lua");
+    EXPECT_EQ(made.GetStyle(0), 0x80000);
+    EXPECT_EQ(made.GetMax(), 100);
 }
 
 TEST_F(advContextRecord, FilterKeys)
