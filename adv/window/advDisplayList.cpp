@@ -1,0 +1,50 @@
+#include "advDisplayList.h"
+
+#include <utility>
+
+#include <wx/display.h>
+
+namespace
+{
+advDisplayList::Source& CurrentSource()
+{
+    static advDisplayList::Source source;
+    return source;
+}
+
+std::vector<advDisplayInfo> ReadSystem()
+{
+    std::vector<advDisplayInfo> list;
+    const unsigned count = wxDisplay::GetCount();
+    for (unsigned i = 0; i < count; ++i)
+    {
+        const wxDisplay display(i);
+        const wxVideoMode mode = display.GetCurrentMode();
+        const wxRect geometry = display.GetGeometry();
+        // Some X servers report no mode: the geometry then gives its size.
+        const wxSize size = mode.GetWidth() > 0 ? wxSize(mode.GetWidth(), mode.GetHeight()) : geometry.GetSize();
+        list.push_back({display.GetName(), size, geometry, display.GetClientArea()});
+    }
+    return list;
+}
+} // namespace
+
+std::vector<advDisplayInfo> advDisplayList::Get()
+{
+    const Source& source = CurrentSource();
+    return source ? source() : ReadSystem();
+}
+
+advDisplayList::Source advDisplayList::SetSource(Source source)
+{
+    return std::exchange(CurrentSource(), std::move(source));
+}
+
+int advDisplayList::FindFromPoint(const wxPoint& point)
+{
+    const std::vector<advDisplayInfo> list = Get();
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i].geometry.Contains(point))
+            return static_cast<int>(i);
+    return -1;
+}

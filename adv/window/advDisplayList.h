@@ -1,0 +1,31 @@
+// The displays of the system as the window bases see them: name, current
+// video mode, whole rectangle and client (work) area. The list is read from
+// the window library unless a source is installed (tests describe several
+// displays this way where the X server cannot show them). Main thread only.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include <wx/gdicmn.h>
+#include <wx/string.h>
+
+struct advDisplayInfo
+{
+    wxString name;
+    wxSize mode;       // current video mode (width, height)
+    wxRect geometry;   // whole display, screen coordinates
+    wxRect clientArea; // without panels and docks
+};
+
+namespace advDisplayList
+{
+using Source = std::function<std::vector<advDisplayInfo>()>;
+
+std::vector<advDisplayInfo> Get();
+// Replaces the source; an empty one goes back to the window library.
+// Returns the previous source.
+Source SetSource(Source source);
+// The index of the display whose rectangle holds the point, -1 when none.
+int FindFromPoint(const wxPoint& point);
+} // namespace advDisplayList
