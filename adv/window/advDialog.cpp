@@ -7,10 +7,8 @@
 #include "advContext.h"
 #include "advDisplayList.h"
 #include "advString.h"
-#include "advTemplateConsole.h"
 #include "advTools.h"
 #include "advWindowFont.h"
-#include "advWindowTemplate.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(advDialog, wxDialog);
 
@@ -38,9 +36,6 @@ advDialog::advDialog(const advContext& context)
 advDialog::~advDialog()
 {
     SaveSize();
-    // The destroy event must reach OnDestroy while the template still exists.
-    SendDestroyEvent();
-    m_template.reset();
 }
 
 bool advDialog::CreateFromContext(const advContext& context)
@@ -49,36 +44,8 @@ bool advDialog::CreateFromContext(const advContext& context)
                 context.GetStyle(wxDEFAULT_DIALOG_STYLE), context.GetName("advDialog")))
         return false;
     Bind(wxEVT_CHAR_HOOK, &advDialog::OnCharHook, this);
-    Bind(wxEVT_SIZE, &advDialog::OnSize, this);
-    Bind(wxEVT_DESTROY, &advDialog::OnDestroy, this, GetId());
+    BindTemplateEvents();
     return true;
-}
-
-advTemplateConsole* advDialog::GetTemplate(bool create)
-{
-    return advWindowTemplate::Get(m_template, create);
-}
-
-bool advDialog::LoadTemplate(const wxString& file, const wxString& path, const wxString& attribute,
-                             const wxString& value)
-{
-    return advWindowTemplate::Load(m_template, file, path, attribute, value);
-}
-
-void advDialog::Fit()
-{
-    if (m_template)
-        advWindowTemplate::Fit(*m_template, this);
-    else
-        wxDialog::Fit();
-}
-
-void advDialog::FitInside()
-{
-    if (m_template)
-        advWindowTemplate::FitInside(*m_template, GetClientRect());
-    else
-        wxDialog::FitInside();
 }
 
 advDialog* advDialog::FindDialog(wxWindow* window)
@@ -179,19 +146,4 @@ void advDialog::OnCharHook(wxKeyEvent& event)
         EndModal(wxID_CANCEL);
     else
         event.Skip();
-}
-
-void advDialog::OnSize(wxSizeEvent& event)
-{
-    if (m_template)
-        FitInside();
-    else
-        event.Skip();
-}
-
-void advDialog::OnDestroy(wxWindowDestroyEvent& event)
-{
-    if (event.GetEventObject() == this)
-        advWindowTemplate::OnOwnerDestroyed(m_template.get());
-    event.Skip();
 }

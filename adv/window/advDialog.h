@@ -4,14 +4,13 @@
 // INI file ("/dialog_size") under its size key. Main thread only.
 #pragma once
 
-#include <memory>
-
 #include <wx/dialog.h>
 
-class advContext;
-class advTemplateConsole;
+#include "advWindowTemplate.h"
 
-class advDialog : public wxDialog
+class advContext;
+
+class advDialog : public advTemplateHost<wxDialog>
 {
 public:
     // The INI group of the dialogs' rectangles.
@@ -22,17 +21,11 @@ public:
     explicit advDialog(const advContext& context);
     advDialog(const advDialog&) = delete;
     advDialog& operator=(const advDialog&) = delete;
-    // Saves the rectangle (with a size key) and deletes the template.
+    // Saves the rectangle (with a size key); the template goes with the base.
     ~advDialog() override;
 
     // Default style wxDEFAULT_DIALOG_STYLE, default name "advDialog".
     bool CreateFromContext(const advContext& context);
-
-    advTemplateConsole* GetTemplate(bool create);
-    bool LoadTemplate(const wxString& file, const wxString& path, const wxString& attribute,
-                      const wxString& value);
-    void Fit() override;
-    void FitInside() override;
 
     static advDialog* FindDialog(wxWindow* window);
 
@@ -66,10 +59,7 @@ public:
 
 private:
     void OnCharHook(wxKeyEvent& event);
-    void OnSize(wxSizeEvent& event);
-    void OnDestroy(wxWindowDestroyEvent& event);
 
-    std::unique_ptr<advTemplateConsole> m_template;
     bool m_escapeCloses = true;
     wxString m_sizeKey;
 

@@ -10,7 +10,6 @@
 #include "advContext.h"
 #include "advDisplayList.h"
 #include "advMenu.h"
-#include "advTemplateConsole.h"
 #include "advTools.h"
 #include "advWindowTemplate.h"
 #include "luaAppConsole.h"
@@ -37,12 +36,9 @@ advFrame::advFrame(const advContext& context)
 
 advFrame::~advFrame()
 {
-    // The destroy event must reach OnDestroy while the template still exists.
-    SendDestroyEvent();
     if (m_process && m_ownsProcess)
         delete m_process;
     m_process = nullptr;
-    m_template.reset();
 }
 
 bool advFrame::CreateFromContext(const advContext& context)
@@ -51,8 +47,7 @@ bool advFrame::CreateFromContext(const advContext& context)
                 context.GetStyle(wxDEFAULT_FRAME_STYLE), context.GetName("advFrame")))
         return false;
     m_fullScreen = false;
-    Bind(wxEVT_SIZE, &advFrame::OnSize, this);
-    Bind(wxEVT_DESTROY, &advFrame::OnDestroy, this, GetId());
+    BindTemplateEvents();
     Bind(wxEVT_CONTEXT_MENU, &advFrame::OnContextMenu, this);
     Bind(wxEVT_MENU, &advFrame::OnFullScreen, this, idFullScreen);
     Bind(wxEVT_MENU, &advFrame::OnSendToScreen, this, idScreenFirst, idScreenLast);
@@ -60,47 +55,19 @@ bool advFrame::CreateFromContext(const advContext& context)
     return true;
 }
 
-void advFrame::Fit()
-{
-    if (m_template)
-        advWindowTemplate::Fit(*m_template, this);
-    else
-        wxFrame::Fit();
-}
-
-void advFrame::FitInside()
-{
-    if (m_template)
-        advWindowTemplate::FitInside(*m_template, GetClientRect());
-    else
-        wxFrame::FitInside();
-}
-
-advTemplateConsole* advFrame::GetTemplate(bool create)
-{
-    return advWindowTemplate::Get(m_template, create);
-}
-
-bool advFrame::LoadTemplate(const wxString& file, const wxString& path, const wxString& attribute,
-                            const wxString& value)
-{
-    return advWindowTemplate::Load(m_template, file, path, attribute, value);
-}
-
 bool advFrame::ReloadTemplate(const wxString& file, const wxString& path, const wxString& attribute,
                               const wxString& value)
 {
-    advTemplateConsole* layout = GetTemplate(true);
+    GetTemplate(true);
     if (!advTools::Assert(DestroyChildren()))
         return false;
-    layout->Clear();
+    ClearTemplateContent();
     return LoadTemplate(file, path, attribute, value);
 }
 
 void advFrame::SetTemplate(advTemplateConsole* layout)
 {
-    if (layout != m_template.get())
-        m_template.reset(layout);
+    ReplaceTemplate(layout);
 }
 
 void advFrame::AttachProcess(luaAppConsole* process, bool owned)
@@ -150,21 +117,6 @@ void advFrame::AppendContextMenu(wxMenu* menu)
         menu->AppendSeparator();
         advMenu::AppendTo(menu, idMenuBar, menuBar, menuBar, wxITEM_NORMAL);
     }
-}
-
-void advFrame::OnSize(wxSizeEvent& event)
-{
-    if (m_template)
-        FitInside();
-    else
-        event.Skip();
-}
-
-void advFrame::OnDestroy(wxWindowDestroyEvent& event)
-{
-    if (event.GetEventObject() == this)
-        advWindowTemplate::OnOwnerDestroyed(m_template.get());
-    event.Skip();
 }
 
 void advFrame::OnContextMenu(wxContextMenuEvent&)

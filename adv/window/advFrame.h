@@ -7,17 +7,17 @@
 // Main thread only.
 #pragma once
 
-#include <memory>
 #include <vector>
 
 #include <wx/frame.h>
 
+#include "advWindowTemplate.h"
+
 class advContext;
-class advTemplateConsole;
 class luaAppConsole;
 class wxMenu;
 
-class advFrame : public wxFrame
+class advFrame : public advTemplateHost<wxFrame>
 {
 public:
     // Command identifiers shared by every frame; the display i (from 0) is
@@ -31,23 +31,17 @@ public:
     explicit advFrame(const advContext& context);
     advFrame(const advFrame&) = delete;
     advFrame& operator=(const advFrame&) = delete;
-    // Deletes an owned process and the template.
+    // Deletes an owned process (the template goes with the base).
     ~advFrame() override;
 
     // Default style wxDEFAULT_FRAME_STYLE, default name "advFrame".
     bool CreateFromContext(const advContext& context);
 
-    // With a template, its content is laid out and sized; else the base's.
-    void Fit() override;
-    void FitInside() override;
     bool ShouldPreventAppExit() const override { return false; }
 
     // Appends this frame's items to the menu (after what it holds).
     virtual void AppendContextMenu(wxMenu* menu);
 
-    advTemplateConsole* GetTemplate(bool create);
-    bool LoadTemplate(const wxString& file, const wxString& path, const wxString& attribute,
-                      const wxString& value);
     // Destroys the child windows and loads the template again; false
     // (reported) when the children cannot be destroyed.
     bool ReloadTemplate(const wxString& file, const wxString& path, const wxString& attribute,
@@ -66,8 +60,6 @@ public:
     static advFrame* FindFrame(wxWindow* window);
 
 private:
-    void OnSize(wxSizeEvent& event);
-    void OnDestroy(wxWindowDestroyEvent& event);
     void OnContextMenu(wxContextMenuEvent& event);
     void OnFullScreen(wxCommandEvent& event);
     void OnSendToScreen(wxCommandEvent& event);
@@ -77,7 +69,6 @@ private:
     bool m_ownsProcess = false;
     bool m_fullScreen = false;
     wxMenuBar* m_savedMenuBar = nullptr;
-    std::unique_ptr<advTemplateConsole> m_template;
 
     wxDECLARE_DYNAMIC_CLASS(advFrame);
 };

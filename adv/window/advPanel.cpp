@@ -42,13 +42,6 @@ advPanel::advPanel(const advContext& context)
     CreateFromContext(context);
 }
 
-advPanel::~advPanel()
-{
-    // The destroy event must reach OnDestroy while the template still exists.
-    SendDestroyEvent();
-    m_template.reset();
-}
-
 void advPanel::RegisterKind()
 {
     if (advContext::HasKind("panel"))
@@ -67,35 +60,15 @@ bool advPanel::CreateFromContext(const advContext& context)
     Bind(wxEVT_MENU, &advPanel::OnShowRulers, this, idShowRulers);
     Bind(wxEVT_MENU, &advPanel::OnHideRulers, this, idHideRulers);
     Bind(wxEVT_MENU, &advPanel::OnSelectMatrix, this, idSelectMatrixFirst, idSelectMatrixLast);
-    Bind(wxEVT_SIZE, &advPanel::OnSize, this);
-    Bind(wxEVT_DESTROY, &advPanel::OnDestroy, this, GetId());
+    BindTemplateEvents();
     return true;
-}
-
-advTemplateConsole* advPanel::GetTemplate(bool create)
-{
-    return advWindowTemplate::Get(m_template, create);
-}
-
-bool advPanel::LoadTemplate(const wxString& file, const wxString& path, const wxString& attribute,
-                            const wxString& value)
-{
-    return advWindowTemplate::Load(m_template, file, path, attribute, value);
-}
-
-void advPanel::Fit()
-{
-    if (m_template)
-        advWindowTemplate::Fit(*m_template, this);
-    else
-        wxPanel::Fit();
 }
 
 void advPanel::FitInside()
 {
     const wxRect content = m_rulersShown ? PlaceRulers() : HideRulers();
-    if (m_template)
-        advWindowTemplate::FitInside(*m_template, content);
+    if (HasTemplate())
+        advWindowTemplate::FitInside(*GetLayout(), content);
     else
         wxPanel::FitInside();
 }
@@ -116,7 +89,7 @@ bool advPanel::Save()
 
 void advPanel::AppendContextMenu(wxMenu* menu)
 {
-    if (!m_template || !advTools::Assert(menu != nullptr))
+    if (!HasTemplate() || !advTools::Assert(menu != nullptr))
         return;
     if (!m_rulersShown)
     {
@@ -125,7 +98,7 @@ void advPanel::AppendContextMenu(wxMenu* menu)
         return;
     }
     auto* matrices = new advMenu();
-    const advTemplateMatrixArray& array = m_template->GetMatrixArray();
+    const advTemplateMatrixArray& array = GetLayout()->GetMatrixArray();
     // Entries past the identifier range would reach no handler.
     const size_t count = std::min(array.size(), static_cast<size_t>(idSelectMatrixLast - idSelectMatrixFirst + 1));
     for (size_t i = 0; i < count; ++i)
@@ -143,8 +116,8 @@ void advPanel::AppendContextMenu(wxMenu* menu)
 
 bool advPanel::CreateRulers(advTemplateMatrix* matrix)
 {
-    if (!matrix && m_template && !m_template->GetMatrixArray().empty())
-        matrix = m_template->GetMatrixArray().back();
+    if (!matrix && HasTemplate() && !GetLayout()->GetMatrixArray().empty())
+        matrix = GetLayout()->GetMatrixArray().back();
     if (!advTools::Assert(matrix != nullptr))
         return false;
     if (!m_rulerCorner)
@@ -159,7 +132,7 @@ bool advPanel::CreateRulers(advTemplateMatrix* matrix)
 wxRect advPanel::PlaceRulers()
 {
     wxRect content = GetClientRect();
-    if (!m_template)
+    if (!HasTemplate())
         return content;
     CreateRulers();
     const int width = content.width;
@@ -192,21 +165,6 @@ wxRect advPanel::HideRulers()
     return GetClientRect();
 }
 
-void advPanel::OnSize(wxSizeEvent& event)
-{
-    if (m_template)
-        FitInside();
-    else
-        event.Skip();
-}
-
-void advPanel::OnDestroy(wxWindowDestroyEvent& event)
-{
-    if (event.GetEventObject() == this)
-        advWindowTemplate::OnOwnerDestroyed(m_template.get());
-    event.Skip();
-}
-
 void advPanel::OnShowRulers(wxCommandEvent&)
 {
     m_rulersShown = true;
@@ -222,9 +180,9 @@ void advPanel::OnHideRulers(wxCommandEvent&)
 void advPanel::OnSelectMatrix(wxCommandEvent& event)
 {
     const int index = event.GetId() - idSelectMatrixFirst;
-    if (!m_template || index < 0 || index >= static_cast<int>(m_template->GetMatrixArray().size()))
+    if (!HasTemplate() || index < 0 || index >= static_cast<int>(GetLayout()->GetMatrixArray().size()))
         return;
-    advTemplateMatrix* matrix = m_template->GetMatrixArray()[static_cast<size_t>(index)];
+    advTemplateMatrix* matrix = GetLayout()->GetMatrixArray()[static_cast<size_t>(index)];
     if (m_rulerHorz)
         m_rulerHorz->SetMatrix(matrix);
     if (m_rulerVer)

@@ -4,19 +4,18 @@
 // menu, through which one template matrix is inspected. Main thread only.
 #pragma once
 
-#include <memory>
-
 #include <wx/panel.h>
 
+#include "advWindowTemplate.h"
+
 class advContext;
-class advTemplateConsole;
 class advTemplateMatrix;
 class advTemplateRulerCorner;
 class advTemplateRulerHorz;
 class advTemplateRulerVer;
 class wxMenu;
 
-class advPanel : public wxPanel
+class advPanel : public advTemplateHost<wxPanel>
 {
 public:
     // Thickness of the rulers.
@@ -31,7 +30,6 @@ public:
     explicit advPanel(const advContext& context);
     advPanel(const advPanel&) = delete;
     advPanel& operator=(const advPanel&) = delete;
-    ~advPanel() override;
 
     // Default style wxTAB_TRAVERSAL, default name "advPanel"; the font is
     // scaled down on small display classes; the record's key is kept.
@@ -40,10 +38,6 @@ public:
     static void RegisterKind();
 
     const wxString& GetKey() const { return m_key; }
-    advTemplateConsole* GetTemplate(bool create);
-    bool LoadTemplate(const wxString& file, const wxString& path, const wxString& attribute,
-                      const wxString& value);
-    void Fit() override;
     // Lays the template out in the area the rulers leave.
     void FitInside() override;
 
@@ -70,14 +64,11 @@ public:
     wxRect HideRulers();
 
 private:
-    void OnSize(wxSizeEvent& event);
-    void OnDestroy(wxWindowDestroyEvent& event);
     void OnShowRulers(wxCommandEvent& event);
     void OnHideRulers(wxCommandEvent& event);
     void OnSelectMatrix(wxCommandEvent& event);
 
     wxString m_key;
-    std::unique_ptr<advTemplateConsole> m_template;
     bool m_rulersShown = false;
     advTemplateRulerCorner* m_rulerCorner = nullptr;
     advTemplateRulerHorz* m_rulerHorz = nullptr;

@@ -4,6 +4,7 @@
 #include <wx/menu.h>
 
 #include "advContext.h"
+#include "advDialog.h"
 #include "advMenu.h"
 #include "advPanel.h"
 #include "advTemplateConsole.h"
@@ -95,6 +96,30 @@ TEST_F(advPanelTest, KindCreationAndPanelWithoutTemplate)
     AssertCounter asserts;
     EXPECT_FALSE(byKind->Save());
     EXPECT_EQ(asserts.Count(), 1);
+}
+
+TEST_F(advPanelTest, SmallDisplaysScaleTheFontAndFitSizesToTheTemplate)
+{
+    advApp* app = advApp::GetApp();
+    ASSERT_TRUE(app);
+    const int option = app->GetDisplayClassOption();
+    advContext context;
+    context.SetParent(frame);
+    app->SetDisplayClass(advApp::DISPLAY_STANDARD);
+    advPanel standard(context);
+    app->SetDisplayClass(advApp::DISPLAY_SMALL);
+    advPanel small(context);
+    advDialog dialog(context);
+    app->SetDisplayClass(option);
+    const double height = standard.GetFont().GetFractionalPointSize();
+    EXPECT_NEAR(small.GetFont().GetFractionalPointSize(), height * 0.8333333, 0.01);
+    EXPECT_NEAR(dialog.GetFont().GetFractionalPointSize(), height * 0.8333333, 0.01);
+
+    // Fit: the client area takes the template's content size.
+    standard.GetTemplate(true)->AddMatrix("-50", "-80,-40", "m", "main");
+    standard.Fit();
+    EXPECT_EQ(standard.GetClientSize(), wxSize(120, 50));
+    EXPECT_EQ(standard.GetTemplate(false)->GetMatrixArray()[0]->GetRect(), wxRect(0, 0, 120, 50));
 }
 
 TEST_F(advPanelTest, TemplateFromALayoutFileFollowsResizes)
