@@ -39,6 +39,9 @@ advFrame::~advFrame()
     if (m_process && m_ownsProcess)
         delete m_process;
     m_process = nullptr;
+    // A hidden menu bar belongs to no window any more.
+    delete m_savedMenuBar;
+    m_savedMenuBar = nullptr;
 }
 
 bool advFrame::CreateFromContext(const advContext& context)

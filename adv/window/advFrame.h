@@ -31,7 +31,8 @@ public:
     explicit advFrame(const advContext& context);
     advFrame(const advFrame&) = delete;
     advFrame& operator=(const advFrame&) = delete;
-    // Deletes an owned process (the template goes with the base).
+    // Deletes an owned process and a hidden menu bar (the template goes
+    // with the base).
     ~advFrame() override;
 
     // Default style wxDEFAULT_FRAME_STYLE, default name "advFrame".
@@ -46,7 +47,7 @@ public:
     // (reported) when the children cannot be destroyed.
     bool ReloadTemplate(const wxString& file, const wxString& path, const wxString& attribute,
                         const wxString& value);
-    // Replaces the template; the frame owns the new one.
+    // Replaces the template; the frame owns the new one and deletes the old.
     void SetTemplate(advTemplateConsole* layout);
 
     // A previously attached process stays alive.

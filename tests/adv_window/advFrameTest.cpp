@@ -192,8 +192,11 @@ TEST_F(advFrameTest, MenuBarHiddenAndShownAgain)
     advFrame* bare = NewFrame(false);
     EXPECT_TRUE(Command(bare, advFrame::idMenuBar));
     EXPECT_EQ(bare->GetSavedMenuBar(), nullptr);
-    delete target;
     delete bare;
+    // A frame closed with its menu bar hidden takes the bar with it.
+    EXPECT_TRUE(Command(target, advFrame::idMenuBar));
+    EXPECT_EQ(target->GetSavedMenuBar(), bar);
+    delete target;
 }
 
 TEST_F(advFrameTest, TemplateLaidOutOnResizeAndProcessesOwned)
@@ -216,6 +219,9 @@ TEST_F(advFrameTest, TemplateLaidOutOnResizeAndProcessesOwned)
     EXPECT_FALSE(target->ReloadTemplate("./res/absent.xml", "root/panel", "name", "x"));
     EXPECT_FALSE(gone);
     EXPECT_TRUE(layout->GetMatrixArray().empty());
+    auto* replacement = new advTemplateConsole();
+    target->SetTemplate(replacement);
+    EXPECT_EQ(target->GetTemplate(false), replacement);
 
     int deleted = 0;
     auto* kept = new CountedConsole(deleted);
