@@ -92,6 +92,17 @@ TEST_F(advFrameTest, IdentifiersAndCreation)
     delete made;
 }
 
+TEST_F(advFrameTest, TheSystemDisplayListHasSizes)
+{
+    // Xvfb shows one screen, whose name may be empty.
+    const std::vector<advDisplayInfo> displays = advDisplayList::Get();
+    ASSERT_GE(displays.size(), 1u);
+    EXPECT_GT(displays[0].mode.GetWidth(), 0);
+    EXPECT_FALSE(displays[0].clientArea.IsEmpty());
+    EXPECT_EQ(advDisplayList::FindFromPoint(displays[0].geometry.GetTopLeft()), 0);
+    EXPECT_EQ(advDisplayList::FindFromPoint(wxPoint(-100000, 0)), -1);
+}
+
 TEST_F(advFrameTest, ContextMenuOnOneAndOnThreeDisplays)
 {
     UseDisplays({Display("A", 0, 1280, 1024)});
