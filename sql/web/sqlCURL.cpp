@@ -926,6 +926,60 @@ bool sqlCURL::FTPUploadFile(const wxString& address, int flags, const wxString& 
     return FTPUpload(address, flags, text, sink, login);
 }
 
+// ---------------------------------------------------------------- mail
+
+bool sqlCURL::SendMail(const wxString& address, const sqlCURLLogin& login, const std::string& from,
+                       const std::vector<std::string>& recipients, std::string message, wxString& error)
+{
+    const wxString lower = address.Lower();
+    if (!lower.StartsWith("smtp://") && !lower.StartsWith("smtps://"))
+    {
+        error = "adresse SMTP invalide";
+        return false;
+    }
+    const wxString authority = address.Mid(address.Find("://") + 3).BeforeFirst('/');
+    if (authority.empty() || authority.Contains("@") || HasLineBreak(address))
+    {
+        error = "adresse SMTP invalide (les identifiants ne vont pas dans l'adresse)";
+        return false;
+    }
+    Transfer transfer("sqlCURL::SendMail", nullptr);
+    if (!transfer)
+    {
+        error = INIT_FAILED;
+        return false;
+    }
+    CURL* h = transfer.Handle();
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
+    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "smtp,smtps");
+    transfer.Url(advCharset::ToUTF8(address));
+    const std::string user = advCharset::ToUTF8(login.user);
+    const std::string password = advCharset::ToUTF8(login.password);
+    if (!user.empty())
+    {
+        curl_easy_setopt(h, CURLOPT_USERNAME, user.c_str());
+        curl_easy_setopt(h, CURLOPT_PASSWORD, password.c_str());
+    }
+    // STARTTLS whenever the server offers it; never credentials in clear to
+    // another machine.
+    curl_easy_setopt(h, CURLOPT_USE_SSL, static_cast<long>(user.empty() ? CURLUSESSL_TRY : CURLUSESSL_ALL));
+    curl_easy_setopt(h, CURLOPT_MAIL_FROM, from.c_str());
+    curl_slist* rcpt = nullptr;
+    for (const std::string& to : recipients)
+        rcpt = curl_slist_append(rcpt, to.c_str());
+    curl_easy_setopt(h, CURLOPT_MAIL_RCPT, rcpt);
+    sqlCURLUpload upload(std::move(message));
+    curl_easy_setopt(h, CURLOPT_READFUNCTION, &UploadRead);
+    curl_easy_setopt(h, CURLOPT_READDATA, &upload);
+    curl_easy_setopt(h, CURLOPT_UPLOAD, 1L);
+    const bool ok = transfer.Perform() == CURLE_OK;
+    if (!ok)
+        error = wxString::Format("curl_easy_perform() failed: %s", transfer.ErrorText());
+    curl_easy_setopt(h, CURLOPT_MAIL_RCPT, static_cast<curl_slist*>(nullptr));
+    curl_slist_free_all(rcpt);
+    return ok;
+}
+
 // ---------------------------------------------------------------- sqlCURLUpload
 
 size_t sqlCURLUpload::Read(char* buffer, size_t size)

@@ -368,6 +368,19 @@ public:
     static bool FTPUploadFile(const wxString& address, int flags, const wxString& path, wxFontEncoding encoding,
                               advMessage* sink, const sqlCURLLogin& login = sqlCURLLogin());
 
+    // ---------------------------------------------------------------- Mail (SMTP)
+
+    // Sends the message (its headers and body, lines ended by CR LF, as the
+    // bytes to upload) over SMTP: "smtp://" (STARTTLS used when the server
+    // offers it) or "smtps://" (implicit TLS) addresses only, the server's
+    // certificate verified. `from` and each recipient go to the envelope as
+    // they stand. The credentials travel apart from the address (a user and
+    // password written in it are refused, so that no address holding them is
+    // ever shown). False with `error` ("curl_easy_perform() failed: ...")
+    // when the transfer fails.
+    static bool SendMail(const wxString& address, const sqlCURLLogin& login, const std::string& from,
+                         const std::vector<std::string>& recipients, std::string message, wxString& error);
+
 private:
     // POST of the bytes on a libcurl easy handle the caller keeps between
     // requests; the reply bytes appended to `reply`. False with `error` set

@@ -22,6 +22,9 @@ Paths (any method unless said otherwise):
   /stall?bytes=<k>&seconds=<s>   announces k + 1 bytes, sends k, then sends
                         nothing for s seconds (default 120) before closing
   /xml                  a small UTF-8 XML document
+  /files/<path>         the file at that path under the --files folder (the
+                        query is ignored, as a static server does); 404 when
+                        missing or when the path leaves the folder
 """
 
 import argparse
@@ -136,6 +139,8 @@ class Handler(BaseHTTPRequestHandler):
                 self.close_connection = True
             elif path == '/xml':
                 self.send(200, XML_DOC, 'text/xml; charset=utf-8')
+            elif path.startswith('/files/'):
+                self.static_file(urllib.parse.unquote(path[len('/files/'):]))
             else:
                 self.send(404, b'not found')
         except (BrokenPipeError, ConnectionResetError, ssl.SSLError):
@@ -172,6 +177,15 @@ class Handler(BaseHTTPRequestHandler):
             reply['parts'] = parts
         self.send(200, json.dumps(reply, ensure_ascii=False).encode(), 'application/json; charset=utf-8')
 
+    def static_file(self, relative):
+        root = os.path.realpath(self.server.files or '')
+        full = os.path.realpath(os.path.join(root, relative))
+        if not self.server.files or not full.startswith(root + os.sep) or not os.path.isfile(full):
+            self.send(404, b'not found')
+            return
+        with open(full, 'rb') as f:
+            self.send(200, f.read(), 'application/octet-stream')
+
     def download(self):
         p = self.params()
         size = int(p.get('size', 1024))
@@ -204,6 +218,7 @@ class Server(ThreadingHTTPServer):
     handshake also happens there, so a client that stalls in it blocks nobody."""
     daemon_threads = True
     tls = None
+    files = None
 
     def finish_request(self, request, client_address):
         if self.tls is not None:
@@ -224,12 +239,14 @@ def main():
     ap.add_argument('--cert', required=True)
     ap.add_argument('--key', required=True)
     ap.add_argument('--ready', required=True, help='file that receives the ports once listening')
+    ap.add_argument('--files', help='folder served under /files/')
     args = ap.parse_args()
 
     tls_server = Server(('127.0.0.1', 0), Handler)
     tls_server.tls = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     tls_server.tls.load_cert_chain(args.cert, args.key)
     plain_server = Server(('127.0.0.1', 0), Handler)
+    tls_server.files = plain_server.files = args.files
     serve(tls_server)
     serve(plain_server)
 
