@@ -9,6 +9,7 @@
 #include <wx/socket.h>
 #include <wx/thread.h>
 
+#include "advAppThread.h"
 #include "advArtProvider.h"
 #include "advCircularBuffer.h"
 #include "advConfig.h"
@@ -53,6 +54,7 @@ advApp::advApp()
     Bind(advEVT_MESSAGE_PROGRESSION, &advApp::OnMessageProgression, this);
     Bind(advEVT_APP_MESSAGEBOX, &advApp::OnMessageBoxRequest, this);
     Bind(advEVT_WEBSOCKET_COMMAND, &advApp::OnWebSocketCommand, this);
+    Bind(advEVT_APP_UPDATE, &advApp::OnAppUpdate, this);
 }
 
 advApp::~advApp()

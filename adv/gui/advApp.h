@@ -30,6 +30,7 @@
 #include "advNotificationRelay.h"
 #include "advPromptGUI.h"
 #include "advTools.h"
+#include "advUpdate.h"
 #include "advXmlDocument.h"
 
 class advArtProvider;
@@ -196,6 +197,23 @@ public:
     // waits. `cancelled` answers when the application stops first.
     int AskOnMainThread(std::function<int()> ask, int cancelled);
 
+    // ---- Update of the program (settings "update_server", "update_mail") ----
+    // inThread false: AutoUpdate here, its result; true: on an update thread,
+    // true once started.
+    bool CheckUpdate(bool inThread);
+    // The update procedure (advUpdate::Run) with the last frame's message
+    // panel; once the files are installed, the restart event is queued and
+    // the result is true.
+    bool AutoUpdate();
+    bool AutoUpdate(const advUpdate::Settings& settings, advMessage* sink);
+    // What the update procedure needs, read on the main thread.
+    advUpdate::Settings GetUpdateSettings();
+    // The restart: starts the executable again (argument vector) and ends
+    // the program by destroying the last frame.
+    void OnAppUpdate(wxThreadEvent& event);
+    // Replaces the start of the new executable (tests); empty: wxExecute.
+    void SetRelaunch(std::function<void(const wxArrayString&)> relaunch) { m_relaunch = std::move(relaunch); }
+
     // ---- Record store: records filed by identifier for the life of the
     // process ----
     luaTable& GetStore() { return *m_store; }
@@ -258,6 +276,8 @@ private:
     int m_displayClass = DISPLAY_AUTO;
     int m_trace = 0;
     int m_adminIterations = advTools::SECRET_ITERATIONS;
+
+    std::function<void(const wxArrayString&)> m_relaunch;
 
     std::mutex m_requestMutex;
     std::condition_variable m_requestDone;

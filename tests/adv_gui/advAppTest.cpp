@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -16,8 +17,10 @@
 
 #include <gtest/gtest.h>
 #include <wx/aui/framemanager.h>
+#include <wx/filename.h>
 
 #include "../adv/advFileTestSupport.h"
+#include "advAppThread.h"
 #include "advCircularBuffer.h"
 #include "advNotificationRelay.h"
 #include "advNotificationServer.h"
@@ -740,4 +743,57 @@ TEST(advAppStartAndStop, OptionsSetDuringARunAreKept)
     EXPECT_EQ(second["class"], "4");
     EXPECT_EQ(second["trace"], "3");
     EXPECT_TRUE(ReadAll(folder.File("probe.ini")).Contains("run=again"));
+}
+
+// =================================================================== update
+
+TEST_F(FramesTest, UpdateRefusedWithoutHttpsAndRestartByArgumentVector)
+{
+    PaneFrame* main = Make("main");
+    App().AddFrame(main);
+    advUpdate::Settings settings = App().GetUpdateSettings();
+    EXPECT_EQ(settings.app, App().GetAppName());
+    EXPECT_EQ(settings.version, "4.0t");
+    EXPECT_EQ(settings.folder, wxFileName(advTools::GetExecutablePath()).GetPath());
+
+    // On the update thread: an address that is not HTTPS is refused with a
+    // line, and the thread is gone afterwards.
+    App().GetXmlDocument()->SetMainAttribute("option", "update_server", "http://127.0.0.1:1");
+    // The worker writes while the test reads.
+    struct LockedLines : MessageLines
+    {
+        void AddLine(const wxString& text, int type) override
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            MessageLines::AddLine(text, type);
+        }
+        size_t Count()
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            return lines.size();
+        }
+        std::mutex mutex;
+    } sink;
+    settings = App().GetUpdateSettings();
+    auto* thread = new advAppThread(&App(), "AUTO_UPDATE", settings, &sink);
+    ASSERT_EQ(thread->Run(), wxTHREAD_NO_ERROR);
+    EXPECT_TRUE(PumpUntil([&sink] { return sink.Count() > 0 && advAppThread::GetRunningCount() == 0; }));
+    EXPECT_TRUE(sink.lines[0].first.Contains("HTTPS"));
+
+    // The restart: the executable started from an argument vector, the last
+    // frame destroyed.
+    wxArrayString started;
+    App().SetRelaunch([&started](const wxArrayString& arguments) { started = arguments; });
+    const bool exitOnDelete = App().GetExitOnFrameDelete();
+    App().SetExitOnFrameDelete(false); // the test program goes on
+    wxThreadEvent event(advEVT_APP_UPDATE);
+    App().OnAppUpdate(event);
+    EXPECT_TRUE(App().GetExitOnFrameDelete());
+    App().SetExitOnFrameDelete(false);
+    App().SetRelaunch(nullptr);
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0], advTools::GetExecutablePath());
+    App().RemoveFrame(main);
+    EXPECT_TRUE(Gone(main));
+    App().SetExitOnFrameDelete(exitOnDelete);
 }
