@@ -151,6 +151,14 @@ wxString advString::FromUInt(unsigned int value) { return IntegerText(value); }
 wxString advString::FromLong(long value) { return IntegerText(value); }
 wxString advString::FromULong(unsigned long value) { return IntegerText(value); }
 
+bool advString::HasLineBreak(const wxString& text)
+{
+    for (wxUniChar c : text)
+        if (c == '\r' || c == '\n' || c == '\0')
+            return true;
+    return false;
+}
+
 wxString advString::FromDouble(double value)
 {
     wxString s = wxString::Format("%-lf", value);

@@ -78,6 +78,9 @@ public:
     static bool IsInteger(const wxString& text, bool allowSign);
     static bool StartsWithDigit(const wxString& text);
     static bool IsEmailAddress(const wxString& text);
+    // Holds a CR, an LF or a NUL: a text that would break a protocol line
+    // (a header, a command) it is written into.
+    static bool HasLineBreak(const wxString& text);
 
     // ---------------------------------------------------------------- Editing
     // Replaces only the first ',' by '.', in place; returns the text.

@@ -229,56 +229,43 @@ void advLedMatrix::DrawBitmapBlock(const wxBitmap& bitmap, int x, int y)
 
 // ---------------------------------------------------------------- marquees
 
-void advLedMatrix::ScrollHorizontal(advLedMatrix* child, int step)
-{
-    if (!child)
-        return;
-    const wxRect& place = child->m_placement;
-    advTools::Assert(place.width >= m_columns);
-    advTools::Assert(place.width <= child->m_columns);
-    advTools::Assert(place.height <= child->m_rows);
-    if (child->m_columns <= 0)
-        return;
-    for (int i = 0; i < place.width; ++i)
-    {
-        int source = child->m_offset + i;
-        if (source >= child->m_columns)
-            source -= child->m_columns;
-        for (int j = 0; j < place.height; ++j)
-            if (child->Inside(source, j))
-                Plot(child->m_leds[static_cast<size_t>(source + j * child->m_columns)], place.x + i, place.y + j);
-    }
-    child->m_offset += step;
-    if (child->m_offset >= child->m_columns)
-        child->m_offset = 0;
-    else if (child->m_offset < 0)
-        child->m_offset = child->m_columns - 1;
-}
+void advLedMatrix::ScrollHorizontal(advLedMatrix* child, int step) { Scroll(child, step, true); }
 
-void advLedMatrix::ScrollVertical(advLedMatrix* child, int step)
+void advLedMatrix::ScrollVertical(advLedMatrix* child, int step) { Scroll(child, step, false); }
+
+void advLedMatrix::Scroll(advLedMatrix* child, int step, bool horizontal)
 {
     if (!child)
         return;
     const wxRect& place = child->m_placement;
-    advTools::Assert(place.height >= m_rows);
-    advTools::Assert(place.height <= child->m_rows);
-    advTools::Assert(place.width <= child->m_columns);
-    if (child->m_rows <= 0)
+    // Along the scroll: the placement's extent and the child's; across it.
+    const int extent = horizontal ? place.width : place.height;
+    const int across = horizontal ? place.height : place.width;
+    const int length = horizontal ? child->m_columns : child->m_rows;
+    advTools::Assert(extent >= (horizontal ? m_columns : m_rows));
+    advTools::Assert(extent <= length);
+    advTools::Assert(across <= (horizontal ? child->m_rows : child->m_columns));
+    if (length <= 0)
         return;
-    for (int i = 0; i < place.height; ++i)
+    for (int i = 0; i < extent; ++i)
     {
         int source = child->m_offset + i;
-        if (source >= child->m_rows)
-            source -= child->m_rows;
-        for (int j = 0; j < place.width; ++j)
-            if (child->Inside(j, source))
-                Plot(child->m_leds[static_cast<size_t>(j + source * child->m_columns)], place.x + j, place.y + i);
+        if (source >= length)
+            source -= length;
+        for (int j = 0; j < across; ++j)
+        {
+            const int sx = horizontal ? source : j;
+            const int sy = horizontal ? j : source;
+            if (child->Inside(sx, sy))
+                Plot(child->m_leds[static_cast<size_t>(sx + sy * child->m_columns)],
+                     place.x + (horizontal ? i : j), place.y + (horizontal ? j : i));
+        }
     }
     child->m_offset += step;
-    if (child->m_offset >= child->m_rows)
+    if (child->m_offset >= length)
         child->m_offset = 0;
     else if (child->m_offset < 0)
-        child->m_offset = child->m_rows - 1;
+        child->m_offset = length - 1;
 }
 
 void advLedMatrix::StartScroll(wxEvtHandler* handler, int interval, bool horizontal, int step)

@@ -97,6 +97,7 @@ public:
     bool IsScrolling() const { return m_timer.IsRunning(); }
 
 private:
+    void Scroll(advLedMatrix* child, int step, bool horizontal);
     void StartScroll(wxEvtHandler* handler, int interval, bool horizontal, int step);
     void StopScroll();
     void OnScrollTimer(wxTimerEvent& event);

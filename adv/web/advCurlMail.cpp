@@ -14,14 +14,6 @@ namespace
 {
 const char* const WHERE = "advCurlMail::Send";
 
-bool BreaksLine(const wxString& text)
-{
-    for (wxUniChar c : text)
-        if (c == '\r' || c == '\n' || c == '\0')
-            return true;
-    return false;
-}
-
 wxString Bracketed(const wxString& address) { return "<" + address + ">"; }
 } // namespace
 
@@ -35,13 +27,10 @@ advCurlMail::advCurlMail(advMessage* sink) : m_sink(sink)
 
 bool advCurlMail::SetServer(const wxString& url, const wxString& user, const wxString& password)
 {
-    const wxString lower = url.Lower();
-    const wxString authority = url.Mid(url.Find("://") + 3).BeforeFirst('/');
-    if ((!lower.StartsWith("smtp://") && !lower.StartsWith("smtps://")) || authority.Contains("@"))
+    wxString error;
+    if (!sqlCURL::CheckMailServer(url, error))
     {
-        // The address is not shown: it may hold credentials.
-        advMessage::Report(m_sink, "advCurlMail::SetServer : adresse SMTP refusée (smtp:// ou smtps://, sans "
-                                   "identifiants dans l'adresse)");
+        advMessage::Report(m_sink, "advCurlMail::SetServer : " + error);
         return false;
     }
     m_url = url;
@@ -102,7 +91,7 @@ bool advCurlMail::CheckFields() const
     fields.Add(m_from);
     fields.Add(m_subject);
     for (const wxString& field : fields)
-        if (BreaksLine(field))
+        if (advString::HasLineBreak(field))
         {
             advMessage::Report(m_sink, wxString(WHERE) + " : fin de ligne refusée dans une adresse ou le sujet");
             return false;

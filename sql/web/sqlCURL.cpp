@@ -21,6 +21,7 @@
 #include "advCharset.h"
 #include "advCircularBuffer.h"
 #include "advMessage.h"
+#include "advString.h"
 #include "advTools.h"
 #include "advXmlDocument.h"
 
@@ -209,13 +210,7 @@ wxString StatusFailed(const wxString& where, long status)
     return wxString::Format("%s : HTTP %ld", where, status);
 }
 
-bool HasLineBreak(const wxString& text)
-{
-    for (wxUniChar c : text)
-        if (c == '\r' || c == '\n' || c == '\0')
-            return true;
-    return false;
-}
+bool HasLineBreak(const wxString& text) { return advString::HasLineBreak(text); }
 
 // The two headers of a bearer token; false (reported) for a token that would
 // break the header.
@@ -928,21 +923,25 @@ bool sqlCURL::FTPUploadFile(const wxString& address, int flags, const wxString& 
 
 // ---------------------------------------------------------------- mail
 
+bool sqlCURL::CheckMailServer(const wxString& address, wxString& error)
+{
+    const wxString lower = address.Lower();
+    const wxString authority = address.Mid(address.Find("://") + 3).BeforeFirst('/');
+    if ((!lower.StartsWith("smtp://") && !lower.StartsWith("smtps://")) || authority.empty() ||
+        authority.Contains("@") || HasLineBreak(address))
+    {
+        // The address is not repeated: it may hold credentials.
+        error = L"adresse SMTP refusée (smtp:// ou smtps://, sans identifiants dans l'adresse)";
+        return false;
+    }
+    return true;
+}
+
 bool sqlCURL::SendMail(const wxString& address, const sqlCURLLogin& login, const std::string& from,
                        const std::vector<std::string>& recipients, std::string message, wxString& error)
 {
-    const wxString lower = address.Lower();
-    if (!lower.StartsWith("smtp://") && !lower.StartsWith("smtps://"))
-    {
-        error = "adresse SMTP invalide";
+    if (!CheckMailServer(address, error))
         return false;
-    }
-    const wxString authority = address.Mid(address.Find("://") + 3).BeforeFirst('/');
-    if (authority.empty() || authority.Contains("@") || HasLineBreak(address))
-    {
-        error = "adresse SMTP invalide (les identifiants ne vont pas dans l'adresse)";
-        return false;
-    }
     Transfer transfer("sqlCURL::SendMail", nullptr);
     if (!transfer)
     {

@@ -378,6 +378,8 @@ public:
     // password written in it are refused, so that no address holding them is
     // ever shown). False with `error` ("curl_easy_perform() failed: ...")
     // when the transfer fails.
+    // Whether the address is one SendMail accepts; `error` says why not.
+    static bool CheckMailServer(const wxString& address, wxString& error);
     static bool SendMail(const wxString& address, const sqlCURLLogin& login, const std::string& from,
                          const std::vector<std::string>& recipients, std::string message, wxString& error);
 

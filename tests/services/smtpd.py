@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """SMTP test server on loopback (aiosmtpd): every message it accepts is
-written to the mail folder as <n>.json holding "mail_from", "rcpt_tos" and
+written to the mail folder as <time>-<n>.json (never over an older one) holding "mail_from", "rcpt_tos" and
 "data" (the message as received, decoded as Latin-1), and the port to the
 ready file once it listens."""
 
@@ -10,6 +10,7 @@ import json
 import os
 import socket
 import threading
+import time
 
 from aiosmtpd.controller import Controller
 
@@ -22,13 +23,13 @@ class Keeper:
 
     async def handle_DATA(self, server, session, envelope):
         with self.lock:
-            n = next(self.counter)
+            n = '%d-%d' % (time.time_ns(), next(self.counter))
         record = {'mail_from': envelope.mail_from, 'rcpt_tos': list(envelope.rcpt_tos),
                   'data': envelope.original_content.decode('latin-1')}
-        tmp = os.path.join(self.folder, '.%d.tmp' % n)
+        tmp = os.path.join(self.folder, '.%s.tmp' % n)
         with open(tmp, 'w', encoding='utf-8') as f:
             json.dump(record, f)
-        os.replace(tmp, os.path.join(self.folder, '%d.json' % n))
+        os.replace(tmp, os.path.join(self.folder, '%s.json' % n))
         return '250 Message accepted for delivery'
 
 
