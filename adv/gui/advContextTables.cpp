@@ -11,6 +11,7 @@
 #include "advBitmap.h"
 #include "advContext.h"
 #include "advControls.h"
+#include "advLedMatrix.h"
 #include "advPropertyGrid.h"
 #include "advScrolledWindow.h"
 #include "advString.h"
@@ -253,6 +254,7 @@ void advContext::InitTables()
     RegisterKind("colourpickerctrl", &Make<advColourPickerCtrl>);
     RegisterKind("combobox", &Make<advComboBox>);
     RegisterKind("hyperlinkctrl", &Make<advHyperlinkCtrl>);
+    RegisterKind("ledwnd", &Make<advLedWnd>);
     RegisterKind("propertygridmanager", &Make<advPropertyGridManager>);
     RegisterKind("scrolledwindow", &Make<advScrolledWindow>);
     // Ranks of the creation order; the other window libraries register
@@ -268,6 +270,7 @@ void advContext::InitTables()
     RegisterCreator(20, wxCLASSINFO(advColourPickerCtrl), &CreateAs<advColourPickerCtrl>);
     RegisterCreator(21, wxCLASSINFO(advPropertyGridManager), &CreateAs<advPropertyGridManager>);
     RegisterCreator(24, wxCLASSINFO(advBannerWindow), &CreateAs<advBannerWindow>);
+    RegisterCreator(25, wxCLASSINFO(advLedWnd), &CreateAs<advLedWnd>);
     RegisterCreator(26, wxCLASSINFO(advCollapsiblePane), &CreateAs<advCollapsiblePane>);
     FillLuaKeys(tables.luaKeys);
 }

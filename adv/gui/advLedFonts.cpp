@@ -8,14 +8,14 @@
 
 namespace
 {
-struct Picture
+struct LedPicture
 {
     char code;
     const char* rows;
 };
 
 // 3 (a few 4) columns by 5 rows.
-const Picture SMALL[] = {
+const LedPicture LED_SMALL[] = {
     {' ', "...|...|...|...|..."},      {'!', ".#.|.#.|.#.|...|.#."},      {'"', "#.#|#.#|...|...|..."},
     {'#', "#.#|###|#.#|###|#.#"},      {'$', ".##|##.|.#.|.##|##."},      {'%', "#.#|..#|.#.|#..|#.#"},
     {'&', ".#.|#.#|.#.|#.#|.##"},      {'\'', ".#.|.#.|...|...|..."},     {'(', "..#|.#.|.#.|.#.|..#"},
@@ -51,7 +51,7 @@ const Picture SMALL[] = {
 };
 
 // 5 columns by 7 rows.
-const Picture MEDIUM[] = {
+const LedPicture LED_MEDIUM[] = {
     {' ', ".....|.....|.....|.....|.....|.....|....."}, {'!', "..#..|..#..|..#..|..#..|..#..|.....|..#.."},
     {'"', ".#.#.|.#.#.|.#.#.|.....|.....|.....|....."}, {'#', ".#.#.|.#.#.|#####|.#.#.|#####|.#.#.|.#.#."},
     {'$', "..#..|.####|#.#..|.###.|..#.#|####.|..#.."}, {'%', "##...|##..#|...#.|..#..|.#...|#..##|...##"},
@@ -104,7 +104,7 @@ const Picture MEDIUM[] = {
 
 // The large font's own pictures (7 columns by 7 rows); every other printable
 // character is the medium picture with its strokes doubled to the right.
-const Picture LARGE[] = {
+const LedPicture LED_LARGE[] = {
     {'A', "..##...|.####..|##..##.|##..##.|######.|##..##.|##..##."},
     {'1', "..##...|.###...|..##...|..##...|..##...|..##...|######."},
     {'.', ".......|.......|.......|.......|.......|..##...|..##..."},
@@ -114,7 +114,7 @@ const Picture LARGE[] = {
 
 // The lit cells of a picture: cell (column, row).
 template <typename Cell>
-void ForEachLit(const char* rows, Cell cell)
+void ForEachLitLed(const char* rows, Cell cell)
 {
     int column = 0, row = 0;
     for (const char* p = rows; *p; ++p)
@@ -131,42 +131,42 @@ void ForEachLit(const char* rows, Cell cell)
     }
 }
 
-struct Tables
+struct LedGlyphTables
 {
     std::array<std::array<unsigned char, 5>, 95> small{};
     std::array<std::array<unsigned char, 5>, 95> medium{};
     std::array<std::array<unsigned char, 8>, 128> large{};
 
-    Tables()
+    LedGlyphTables()
     {
-        for (const Picture& p : SMALL)
-            ForEachLit(p.rows, [&](int c, int r) { small[p.code - 32][r] |= static_cast<unsigned char>(8 >> c); });
-        for (const Picture& p : MEDIUM)
+        for (const LedPicture& p : LED_SMALL)
+            ForEachLitLed(p.rows, [&](int c, int r) { small[p.code - 32][r] |= static_cast<unsigned char>(8 >> c); });
+        for (const LedPicture& p : LED_MEDIUM)
         {
-            ForEachLit(p.rows, [&](int c, int r) { medium[p.code - 32][c] |= static_cast<unsigned char>(1 << r); });
+            ForEachLitLed(p.rows, [&](int c, int r) { medium[p.code - 32][c] |= static_cast<unsigned char>(1 << r); });
             auto& glyph = large[static_cast<unsigned char>(p.code)];
-            ForEachLit(p.rows, [&](int c, int r) { glyph[r] |= static_cast<unsigned char>(3 << c); });
+            ForEachLitLed(p.rows, [&](int c, int r) { glyph[r] |= static_cast<unsigned char>(3 << c); });
         }
-        for (const Picture& p : LARGE)
+        for (const LedPicture& p : LED_LARGE)
         {
             auto& glyph = large[static_cast<unsigned char>(p.code)];
             glyph.fill(0);
-            ForEachLit(p.rows, [&](int c, int r) { glyph[r] |= static_cast<unsigned char>(1 << c); });
+            ForEachLitLed(p.rows, [&](int c, int r) { glyph[r] |= static_cast<unsigned char>(1 << c); });
         }
         large[' '].fill(0);
     }
 };
 
-const Tables& GetTables()
+const LedGlyphTables& GetLedGlyphTables()
 {
-    static const Tables tables;
+    static const LedGlyphTables tables;
     return tables;
 }
 } // namespace
 
 const unsigned char* advLedMatrix::GetGlyph(Font font, int code)
 {
-    const Tables& t = GetTables();
+    const LedGlyphTables& t = GetLedGlyphTables();
     switch (font)
     {
     case FONT_SMALL:

@@ -6,13 +6,14 @@
 #include <wx/image.h>
 #include <wx/rawbmp.h>
 
+#include "advContext.h"
 #include "advTools.h"
 
 namespace
 {
 // Per font: the glyph's drawn width and height, the pen's advance, and the
 // rows of the symbol shapes ("+" top, "-", "." and ":" bottom, bracket height).
-struct FontMetrics
+struct LedFontMetrics
 {
     int width;
     int height;
@@ -23,14 +24,14 @@ struct FontMetrics
     int bracketHeight;
 };
 
-const FontMetrics METRICS[] = {
+const LedFontMetrics LED_METRICS[] = {
     {4, 5, 5, 1, 2, 4, 5}, // small
     {5, 7, 6, 2, 3, 5, 8}, // medium
     {7, 7, 8, 2, 3, 6, 8}, // large
 };
 
 // Whether the glyph's bit at (column, row) is lit, in the font's layout.
-bool GlyphBit(advLedMatrix::Font font, const unsigned char* glyph, int column, int row)
+bool LedGlyphBit(advLedMatrix::Font font, const unsigned char* glyph, int column, int row)
 {
     switch (font)
     {
@@ -122,7 +123,7 @@ void advLedMatrix::DrawTextLarge(const wxString& text, const wxColour& colour, i
 void advLedMatrix::DrawText(Font font, const wxString& text, const wxColour& colour, int x, int y, bool symbol,
                             bool drawUnlit)
 {
-    const FontMetrics& m = METRICS[font];
+    const LedFontMetrics& m = LED_METRICS[font];
     int pen = x;
     for (wxUniChar ch : text)
     {
@@ -183,7 +184,7 @@ void advLedMatrix::DrawText(Font font, const wxString& text, const wxColour& col
         for (int row = 0; row < m.height; ++row)
             for (int column = 0; column < m.width; ++column)
             {
-                if (GlyphBit(font, glyph, column, row))
+                if (LedGlyphBit(font, glyph, column, row))
                     Plot(colour, pen + column, y + row);
                 else if (drawUnlit)
                     Plot(*wxBLACK, pen + column, y + row);
@@ -276,8 +277,12 @@ void advLedMatrix::StartScroll(wxEvtHandler* handler, int interval, bool horizon
     m_scrollHorizontal = horizontal;
     m_scrollStep = step;
     m_scrollHandler = handler;
-    m_timer.SetOwner(handler);
-    handler->Bind(wxEVT_TIMER, &advLedMatrix::OnScrollTimer, this, m_timer.GetId());
+    // One id for the matrix's life: the library would draw a new one at
+    // every change of owner.
+    if (m_timerId == wxID_NONE)
+        m_timerId = advTools::ReserveIds(1);
+    m_timer.SetOwner(handler, m_timerId);
+    handler->Bind(wxEVT_TIMER, &advLedMatrix::OnScrollTimer, this, m_timerId);
     m_timer.Start(interval);
 }
 
@@ -285,13 +290,13 @@ void advLedMatrix::StopScroll()
 {
     m_timer.Stop();
     if (wxEvtHandler* handler = m_scrollHandler.get())
-        handler->Unbind(wxEVT_TIMER, &advLedMatrix::OnScrollTimer, this, m_timer.GetId());
+        handler->Unbind(wxEVT_TIMER, &advLedMatrix::OnScrollTimer, this, m_timerId);
     m_scrollHandler = nullptr;
 }
 
 void advLedMatrix::OnScrollTimer(wxTimerEvent& event)
 {
-    if (event.GetTimer().GetId() != m_timer.GetId() || &event.GetTimer() != &m_timer)
+    if (&event.GetTimer() != &m_timer)
     {
         event.Skip();
         return;
@@ -305,6 +310,8 @@ void advLedMatrix::OnScrollTimer(wxTimerEvent& event)
 }
 
 // ---------------------------------------------------------------- advLedWnd
+
+wxIMPLEMENT_DYNAMIC_CLASS(advLedWnd, wxWindow);
 
 advLedWnd::advLedWnd(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style,
                      const wxString& name)
@@ -326,6 +333,12 @@ bool advLedWnd::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, cons
         return false;
     Bind(wxEVT_SIZE, &advLedWnd::OnSize, this);
     return true;
+}
+
+bool advLedWnd::CreateFromContext(const advContext& context)
+{
+    return Create(context.GetParent(), context.GetId(), context.GetPosition(), context.GetSize(), context.GetStyle(0),
+                  context.GetName("advLedWnd"));
 }
 
 advLedMatrix* advLedWnd::CreateMatrix(int rows, int columns)
@@ -350,10 +363,12 @@ void advLedWnd::SetMatrix(advLedMatrix* matrix, bool owns)
 void advLedWnd::StartRefresh(int interval)
 {
     m_refresh.Stop();
-    m_refresh.SetOwner(this);
-    if (!m_refreshBound)
-        Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Draw(); }, m_refresh.GetId());
-    m_refreshBound = true;
+    if (m_refreshId == wxID_NONE)
+    {
+        m_refreshId = advTools::ReserveIds(1);
+        Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Draw(); }, m_refreshId);
+    }
+    m_refresh.SetOwner(this, m_refreshId);
     m_refresh.Start(interval);
 }
 

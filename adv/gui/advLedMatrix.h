@@ -13,6 +13,7 @@
 #include <wx/weakref.h>
 #include <wx/window.h>
 
+class advContext;
 class wxBitmap;
 class wxImage;
 
@@ -118,6 +119,7 @@ private:
     std::vector<std::unique_ptr<advLedMatrix>> m_children;
     advLedMatrix* m_parent = nullptr;
     wxWeakRef<wxEvtHandler> m_scrollHandler;
+    int m_timerId = wxID_NONE;
     bool m_scrollHorizontal = true;
     int m_scrollStep = 1;
 };
@@ -133,6 +135,9 @@ public:
 
     bool Create(wxWindow* parent, wxWindowID id, const wxPoint& pos = wxDefaultPosition,
                 const wxSize& size = wxDefaultSize, long style = 0, const wxString& name = "advLedWnd");
+    // From a construction record (kind "ledwnd"): parent, id, position,
+    // size, style (0 when not set), name ("advLedWnd" when empty).
+    bool CreateFromContext(const advContext& context);
 
     // An owned matrix when the window has none, then resized.
     advLedMatrix* CreateMatrix(int rows, int columns);
@@ -158,5 +163,7 @@ private:
     bool m_ownsMatrix = true;
     advLedMatrix* m_matrix = nullptr;
     wxTimer m_refresh;
-    bool m_refreshBound = false;
+    int m_refreshId = wxID_NONE;
+
+    wxDECLARE_DYNAMIC_CLASS(advLedWnd);
 };
