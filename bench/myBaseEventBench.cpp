@@ -407,13 +407,13 @@ void ImpulseSQLiteRef(benchmark::State& state)
 }
 
 // The competition database at the current version on the test server.
-class Server
+class ImpulseServer
 {
 public:
-    static Server* Get() { return benchFixture::Once<Server>(); }
+    static ImpulseServer* Get() { return benchFixture::Once<ImpulseServer>(); }
     bool IsReady() const { return m_ready; }
 
-    Server() : db("impulse", wxString(), false)
+    ImpulseServer() : db("impulse", wxString(), false)
     {
         m_ready = db.ready && db.engine->RunScript(wxGetCwd() + "/database/mariadb/schema.sql") &&
                   db.engine->RunScript(wxGetCwd() + "/database/reference.sql");
@@ -474,7 +474,7 @@ bool RunWriterThreads(std::vector<double>& latencies, const std::function<int(in
 
 void ImpulseMySQLOurs(benchmark::State& state)
 {
-    Server* server = Server::Get();
+    ImpulseServer* server = ImpulseServer::Get();
     if (!server)
         return state.SkipWithError("RT_MYSQL_HOST is not set, or the server cannot be reached");
     for (auto _ : state)
@@ -495,7 +495,7 @@ void ImpulseMySQLOurs(benchmark::State& state)
 
 void ImpulseMySQLRef(benchmark::State& state)
 {
-    Server* server = Server::Get();
+    ImpulseServer* server = ImpulseServer::Get();
     if (!server)
         return state.SkipWithError("RT_MYSQL_HOST is not set, or the server cannot be reached");
     for (auto _ : state)

@@ -1,0 +1,208 @@
+// The bulk paths of the SQLite engine (rows written in one transaction, rows
+// loaded into tables) over passage-like data, compared byte for byte with
+// what the same paths gave before they were made faster: the fingerprints
+// below are the SHA-256 of the descriptions those earlier paths produced.
+#include <sqlite3.h>
+
+#include "advCharset.h"
+#include "advTools.h"
+#include "sqlChrono.h"
+#include "sqlDate.h"
+#include "sqlEngineTestSupport.h"
+#include "sqlTable.h"
+#include "testSupport.h"
+
+using namespace sqlEngineTesting;
+
+namespace
+{
+constexpr int kRows = 600;
+
+const char* const kCreate = "Create Table Passage (Id integer primary key autoincrement, Code_evenement integer, "
+                            "Dossard integer, Heure_passage int_chrono, Tps_chrono int_chrono, Canal smallint, "
+                            "Source text, Commentaire text not null, Vitesse double, Jour date, Nom varchar(8))";
+
+const wchar_t* const kTexts[] = {L"Cellule arriv\u00e9e", L"O'Brien", L"back\\slash", L"caf\u00e9 \u20ac",
+                                 L"tab\there",              L"line\nfeed", L"''",        L"x"};
+
+// The passage table: every kind of value a race stores, nulls included.
+std::unique_ptr<sqlTable> NewPassages(bool filled)
+{
+    auto t = std::make_unique<sqlTable>("Passage");
+    t->AddColumnLong("Id");
+    t->AddColumnLong("Code_evenement");
+    t->AddColumnLong("Dossard");
+    t->AddColumnChrono("Heure_passage");
+    t->AddColumnChrono("Tps_chrono");
+    t->AddColumnShort("Canal");
+    t->AddColumnChar("Source");
+    t->AddColumnChar("Commentaire");
+    t->AddColumnDouble("Vitesse");
+    t->AddColumnDate("Jour");
+    t->AddColumnChar("Nom", 8);
+    t->SetColumnStyle(0, sqlField::kStyleDefault | sqlField::kStylePrimary | sqlField::kStyleAutoIncrement);
+    t->SetColumnStyle(7, sqlField::kStyleDefault & ~sqlField::kStyleNullable);
+    t->SetPrimary("Id");
+    if (!filled)
+        return t;
+    for (int i = 0; i < kRows; ++i)
+    {
+        const int row = t->AddRow();
+        t->SetCellInt(1, row, 12);
+        if (i % 7 != 3)
+            t->SetCellInt(2, row, 1 + i % 200);
+        t->SetCellInt(3, row, 36000000 + i * 137);
+        if (i % 5 != 0)
+            t->SetCellInt(4, row, 60000 + (i * 7919) % 120000);
+        t->SetCellShort(5, row, static_cast<int16_t>(i % 8 - 2));
+        if (i % 11 != 0)
+            t->SetCell(6, row, kTexts[i % 8]);
+        if (i % 13 != 0)
+            t->SetCell(7, row, wxString::Format(L"Passage n\u00b0 %d", i));
+        if (i % 3 == 0)
+            t->SetCellDouble(8, row, i / 7.0 - 20.0);
+        if (i % 4 == 1)
+            t->GetCellData(9, row)->Load(wxString::Format("2024/%02d/%02d", 1 + i % 12, 1 + i % 28));
+        if (i % 6 != 5)
+            t->SetCell(10, row, wxString::Format(L"N%d\u00e9-%d", i, i * 31));
+    }
+    return t;
+}
+
+// Every stored value with its storage class, in row order.
+std::string DescribeFile(const std::string& path)
+{
+    sqlite3* db = nullptr;
+    std::string out;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+        return out;
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db, "Select * From Passage Order By Id", -1, &statement, nullptr);
+    while (sqlite3_step(statement) == SQLITE_ROW)
+    {
+        for (int c = 0; c < sqlite3_column_count(statement); ++c)
+        {
+            const int type = sqlite3_column_type(statement, c);
+            out += std::to_string(type) + ":";
+            if (type != SQLITE_NULL)
+                out.append(reinterpret_cast<const char*>(sqlite3_column_text(statement, c)),
+                           static_cast<size_t>(sqlite3_column_bytes(statement, c)));
+            out += '|';
+        }
+        out += '\n';
+    }
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return out;
+}
+
+// Every cell of a table with its class, null flag, text and literal, then
+// the column record.
+std::string DescribeTable(sqlTable& t)
+{
+    wxString out;
+    auto value = [&](const sqlData* v) {
+        if (!v)
+            out << "none|";
+        else
+            out << typeid(*v).name() << ":" << v->IsNull() << ":" << v->UnLoad() << ":" << v->GetSQL() << "|";
+    };
+    for (int r = 0; r < t.GetNbRows(); ++r)
+    {
+        out << t.GetRowId(r) << "," << t.GetRowState(r) << "," << t.GetRowMark(r) << ":";
+        for (int c = 0; c < t.GetNbColumns(); ++c)
+            value(t.GetCellData(c, r));
+        out << "\n";
+    }
+    const sqlRecord* record = t.GetRecord();
+    for (int c = 0; c < record->GetCount(); ++c)
+        value(record->GetValue(c));
+    return advCharset::ToUTF8(out);
+}
+
+std::string Fingerprint(const std::string& text)
+{
+    return advTools::GetSHA256(wxString::FromUTF8(text)).ToStdString();
+}
+
+class BulkPaths : public ::testing::Test
+{
+protected:
+    std::string Written(const char* name, bool listed)
+    {
+        const std::string path = folder.Native(name);
+        RecordingSQLite db;
+        if (!db.OpenFile(path) || !db.Query(kCreate))
+            return {};
+        auto t = NewPassages(true);
+        const bool ok = listed ? db.InsertAllRows(t.get(), "Dossard,Heure_passage,Tps_chrono,Canal,Source,"
+                                                           "Commentaire,Vitesse,Jour,Nom,Code_evenement")
+                               : db.InsertAllRows(t.get());
+        EXPECT_TRUE(ok);
+        db.Close();
+        return DescribeFile(path);
+    }
+
+    TempFolder folder;
+};
+} // namespace
+
+TEST_F(BulkPaths, RowsWrittenInOneTransactionAreStoredAsBefore)
+{
+    const std::string byFlags = Written("flags.db", false);
+    const std::string byList = Written("list.db", true);
+    // The flags form leaves null times out (stored null), the listed form
+    // writes them as their literal (-1).
+    EXPECT_EQ(Fingerprint(byFlags), "6b8feba9d6b0176c4de6b3f6297adfae1d8e36130769f4916c1a7fca8fb95128")
+        << byFlags.substr(0, 300);
+    EXPECT_EQ(Fingerprint(byList), "5bb1af3fd045be61001291f70414e1eba172254695f18ab721dc263ac0f75b35") << byList.substr(0, 300);
+}
+
+TEST_F(BulkPaths, AFailedRowUndoesTheWholeWriteAndIsReported)
+{
+    RecordingSQLite db;
+    ASSERT_TRUE(db.OpenFile(folder.Native("failed.db")) && db.Query(kCreate));
+    ASSERT_TRUE(db.Query("Insert Into Passage (Id, Commentaire) Values (5, 'avant')"));
+    auto t = NewPassages(true);
+    t->SetCellInt(0, 4, 5);
+    MessageLines sink;
+    db.SetMessage(&sink);
+    EXPECT_FALSE(db.InsertAllRows(t.get()));
+    EXPECT_EQ(db.SelectInt("Select count(*) From Passage"), 1);
+    wxString lines;
+    for (const auto& line : sink.lines)
+        lines << line.second << ":" << line.first << "\n";
+    EXPECT_EQ(lines, L"4:sqlSQLite::Query : Bad Request\n"
+                     L"0:Insert Into Passage (Id,Code_evenement,Dossard,Heure_passage,Tps_chrono,Canal,Source,"
+                     L"Commentaire,Nom) Values (5,12,5,36000548,91676,2,'tab\there','Passage n\u00b0 4','N4\u00e9-124')\n"
+                     L"0:UNIQUE constraint failed: Passage.Id\n"
+                     L"3:Error 19 : UNIQUE constraint failed: Passage.Id\n");
+}
+
+TEST_F(BulkPaths, RowsLoadedIntoTablesAreBuiltAsBefore)
+{
+    const std::string path = folder.Native("load.db");
+    RecordingSQLite db;
+    ASSERT_TRUE(db.OpenFile(path) && db.Query(kCreate));
+    ASSERT_TRUE(db.InsertAllRows(NewPassages(true).get()));
+    // A text in an integer column and a number in a text column read as
+    // the engine reads them.
+    ASSERT_TRUE(db.Query("Insert Into Passage (Dossard, Source, Commentaire, Canal, Vitesse) "
+                         "Values ('12a', 42, 'c', 1.5, 'abc')"));
+
+    auto loaded = NewPassages(false);
+    EXPECT_EQ(db.TableLoad(loaded.get()), kRows + 1);
+    const std::string whole = DescribeTable(*loaded);
+    EXPECT_EQ(Fingerprint(whole), "04bf73aff21889452f343de5ffa0bd65c2d1893d5629c4b9876c1e78324183a4");
+
+    // Appended to rows already there, with a limit.
+    EXPECT_EQ(db.SelectIntoTable(loaded.get(), "Select * From Passage Where Id > 590 Order By Id", false, 5), 6);
+    const std::string appended = DescribeTable(*loaded);
+    EXPECT_EQ(Fingerprint(appended), "3c57c9a227227d73c8a39563009ab422a7cb9a3224bec01681fb8ea56b48c033");
+
+    // Typed from the result.
+    std::unique_ptr<sqlTable> selected(db.SelectTable("Select * From Passage Order By Id Desc"));
+    ASSERT_NE(selected, nullptr);
+    const std::string typed = DescribeTable(*selected);
+    EXPECT_EQ(Fingerprint(typed), "b0719d9d4f4482301a9a9dafca2e935ddedd929f5bf2263404b20bf4b2d8fdb1");
+}
