@@ -144,10 +144,16 @@ sqlTable* sqlEngine::SelectTable(const wxString& sql)
     if (cursor < 0)
         return nullptr;
     auto* table = new sqlTable(record);
-    while (const sqlRecord* row = Foreach(cursor))
-        table->AddRow(row);
+    if (table->AppendRowsRead([&](sqlRow& row) { return ForeachInto(cursor, row); }) < 0)
+        while (const sqlRecord* row = Foreach(cursor))
+            table->AddRow(row);
     CloseCursor(cursor);
     return table;
+}
+
+int sqlEngine::ForeachInto(int, sqlRow&)
+{
+    return -1;
 }
 
 int sqlEngine::SelectIntoTable(sqlTable* table, const wxString& sql, bool clear, int limit)
@@ -162,13 +168,18 @@ int sqlEngine::SelectIntoTable(sqlTable* table, const wxString& sql, bool clear,
     const int cursor = OpenCursor(sql, record);
     if (cursor < 0)
         return 0;
-    int count = 0;
-    while (Foreach(cursor))
+    // Without a limit the rows are read straight into the table's rows.
+    int count = limit < 0 ? table->AppendRowsRead([&](sqlRow& row) { return ForeachInto(cursor, row); }) : -1;
+    if (count < 0)
     {
-        ++count;
-        if (limit >= 0 && count > limit)
-            break;
-        table->AddRow(record);
+        count = 0;
+        while (Foreach(cursor))
+        {
+            ++count;
+            if (limit >= 0 && count > limit)
+                break;
+            table->AddRow(record);
+        }
     }
     CloseCursor(cursor);
     return count;

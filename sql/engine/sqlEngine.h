@@ -19,6 +19,7 @@
 
 class advMessage;
 class sqlBase;
+class sqlRow;
 
 // The kind every engine carries; other layers read it to choose between SQL
 // forms.
@@ -179,6 +180,12 @@ public:
     // Rows touched by the last Query (an update or delete that matched no
     // row gives 0); -1 when the engine cannot tell.
     virtual int64_t GetAffectedRows();
+
+    // Reads the cursor's next row into a row shaped as the cursor's record,
+    // as Foreach reads it into the record, and leaves the record as Foreach
+    // leaves it once the rows end: 1 for a row, 0 when there is no more, -1
+    // when the engine reads through its record only (the default).
+    virtual int ForeachInto(int id, sqlRow& row);
 
     // ----------------------------------------------------------------
     // Messages. Lines go to GetMessage(); without any sink, error and warning

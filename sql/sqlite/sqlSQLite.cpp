@@ -130,6 +130,17 @@ void sqlSQLite::ReadRow(sqlite3_stmt* statement, sqlRecord* record) const
         fields[static_cast<size_t>(i)]->SetNull();
 }
 
+void sqlSQLite::ReadRow(sqlite3_stmt* statement, sqlRow& row) const
+{
+    const int count = row.GetCount();
+    const int n = std::min(sqlite3_column_count(statement), count);
+    for (int i = 0; i < n; ++i)
+        ReadColumn(statement, i, row.GetData(i));
+    for (int i = n; i < count; ++i)
+        if (sqlData* value = row.GetData(i))
+            value->SetNull();
+}
+
 void sqlSQLite::ReadColumn(sqlite3_stmt* statement, int column, sqlData* value) const
 {
     if (!value)
@@ -502,23 +513,41 @@ sqlRecord* sqlSQLite::Foreach(int id)
     if (!cursor || !cursor->m_alive || !cursor->m_record)
         return nullptr;
     sqlRecord* record = cursor->m_record;
-    // The statement may already stand on its first row.
-    if (cursor->m_firstRowPending)
-        cursor->m_firstRowPending = false;
-    else
-    {
-        const int rc = Step(cursor->m_statement);
-        if (rc != SQLITE_ROW)
-        {
-            record->SetNull(-1);
-            if (rc != SQLITE_DONE)
-                Error("sqlSQLite::Foreach : Step ");
-            return nullptr;
-        }
-    }
+    if (Advance(*cursor) != SQLITE_ROW)
+        return nullptr;
     advTools::Assert(record->GetCount() >= sqlite3_column_count(cursor->m_statement));
     ReadRow(cursor->m_statement, record);
     return record;
+}
+
+int sqlSQLite::ForeachInto(int id, sqlRow& row)
+{
+    sqlCursorSQLite* cursor = m_cursors.Find(id);
+    if (!cursor || !cursor->m_alive || !cursor->m_record)
+        return 0;
+    if (Advance(*cursor) != SQLITE_ROW)
+        return 0;
+    advTools::Assert(row.GetCount() >= sqlite3_column_count(cursor->m_statement));
+    ReadRow(cursor->m_statement, row);
+    return 1;
+}
+
+int sqlSQLite::Advance(sqlCursorSQLite& cursor)
+{
+    // The statement may already stand on its first row.
+    if (cursor.m_firstRowPending)
+    {
+        cursor.m_firstRowPending = false;
+        return SQLITE_ROW;
+    }
+    const int rc = Step(cursor.m_statement);
+    if (rc != SQLITE_ROW)
+    {
+        cursor.m_record->SetNull(-1);
+        if (rc != SQLITE_DONE)
+            Error("sqlSQLite::Foreach : Step ");
+    }
+    return rc;
 }
 
 // ---------------------------------------------------------------- multi-row writes

@@ -93,6 +93,7 @@ public:
     int OpenCursorRecord(const wxString& sql, sqlRecord* record) override;
     bool CloseCursor(int id) override;
     sqlRecord* Foreach(int id) override;
+    int ForeachInto(int id, sqlRow& row) override;
     int GetNbCursors() override { return static_cast<int>(m_cursors.size()); }
     // One multi-row statement for the whole table.
     bool Insert(sqlTable* table, const sqlIndexArray& columns, const wxString& target) override;
@@ -164,6 +165,11 @@ private:
     int Step(sqlite3_stmt* statement) const;
     // Reads the current row into the record's first fields.
     void ReadRow(sqlite3_stmt* statement, sqlRecord* record) const;
+    // The same into the cells of a row of the record's shape.
+    void ReadRow(sqlite3_stmt* statement, sqlRow& row) const;
+    // The cursor's next row, the first one pending aside: SQLITE_ROW, else
+    // the end or a failure (reported, the record made null).
+    int Advance(sqlCursorSQLite& cursor);
     bool RegisterFunctions();
     // Runs a statement of the engine's own, without affecting the
     // affected-row count of the caller's statements.

@@ -44,21 +44,23 @@ void sqlCell::SetData(sqlData* value)
 
 // ---------------------------------------------------------------- sqlRow
 
-void sqlRow::Build(const sqlData* const* values, size_t count)
+size_t sqlRow::BlockUnits(const sqlData* const* values, size_t count)
 {
-    if (count == 0)
-        return;
     constexpr size_t unit = sizeof(BlockUnit);
     static_assert(unit % alignof(sqlCell) == 0 && sizeof(sqlCell) % alignof(sqlCell) == 0);
-    const size_t cellUnits = (count * sizeof(sqlCell) + unit - 1) / unit;
-    size_t units = cellUnits;
+    size_t units = (count * sizeof(sqlCell) + unit - 1) / unit;
     for (size_t i = 0; i < count; ++i)
         if (values[i])
             units += (values[i]->GetPlacementSize() + unit - 1) / unit;
-    m_block.reset(new BlockUnit[units]);
-    m_cells = reinterpret_cast<sqlCell*>(m_block.get());
+    return units;
+}
+
+void sqlRow::Construct(BlockUnit* block, const sqlData* const* values, size_t count)
+{
+    constexpr size_t unit = sizeof(BlockUnit);
+    m_cells = reinterpret_cast<sqlCell*>(block);
     m_cellsInBlock = true;
-    BlockUnit* next = m_block.get() + cellUnits;
+    BlockUnit* next = block + (count * sizeof(sqlCell) + unit - 1) / unit;
     for (size_t i = 0; i < count; ++i)
     {
         sqlCell* cell = ::new (&m_cells[i]) sqlCell();
@@ -76,6 +78,36 @@ void sqlRow::Build(const sqlData* const* values, size_t count)
         cell->m_placed = true;
         next += (size + unit - 1) / unit;
     }
+}
+
+void sqlRow::Build(const sqlData* const* values, size_t count)
+{
+    if (count == 0)
+        return;
+    m_block.reset(new BlockUnit[BlockUnits(values, count)]);
+    Construct(m_block.get(), values, count);
+}
+
+sqlRow* sqlRow::NewPacked(const sqlData* const* values, size_t count, size_t units, int id)
+{
+    constexpr size_t unit = sizeof(BlockUnit);
+    constexpr size_t head = (sizeof(sqlRow) + unit - 1) / unit;
+    static_assert(alignof(sqlRow) <= unit);
+    void* memory = ::operator new((head + units) * unit);
+    // From here the row frees the memory with itself (operator delete).
+    sqlRow* row = ::new (memory) sqlRow(id);
+    if (count == 0)
+        return row;
+    try
+    {
+        row->Construct(reinterpret_cast<BlockUnit*>(memory) + head, values, count);
+    }
+    catch (...)
+    {
+        delete row;
+        throw;
+    }
+    return row;
 }
 
 sqlRow::sqlRow(const sqlRow& row, int id)

@@ -63,6 +63,17 @@ public:
     sqlRow& operator=(const sqlRow&) = delete;
     ~sqlRow() override;
 
+    // A row whose cells hold copies of `values` (none for a null pointer),
+    // the row object, its cells and the values in one allocation: the form
+    // of rows loaded in bulk. `units` is BlockUnits(values, count).
+    static sqlRow* NewPacked(const sqlData* const* values, size_t count, size_t units, int id);
+    // The block units that the cells and copies of these values take.
+    static size_t BlockUnits(const sqlData* const* values, size_t count);
+
+    // Rows are deleted with `delete` whichever way they were made.
+    static void* operator new(size_t size) { return ::operator new(size); }
+    static void operator delete(void* p) { ::operator delete(p); }
+
     int GetCount() const { return m_count; }
     // The cell at i; none when out of range.
     sqlCell* GetCell(int i) { return i >= 0 && i < m_count ? &m_cells[i] : nullptr; }
@@ -91,7 +102,11 @@ private:
     {
         unsigned char bytes[sqlData::kPlacementAlign];
     };
+    explicit sqlRow(int id) : m_id(id) {}
     void Build(const sqlData* const* values, size_t count);
+    // Makes the cells and the copies of the values in `block`, which holds
+    // BlockUnits(values, count) units.
+    void Construct(BlockUnit* block, const sqlData* const* values, size_t count);
     // Builds from the values that `at` gives for 0 to count - 1.
     template <typename At>
     void Gather(int count, At&& at)

@@ -435,6 +435,12 @@ public:
     int AddRow(const sqlRecord* record = nullptr);
     sqlRow* InsertRow(int position, const sqlRecord* record = nullptr);
     int AddRowCopy(const sqlRow* row);
+    // Appends rows read straight into their cells, as a cursor reads them:
+    // each new row has the column record's kinds of value, all null, and
+    // `read` fills it, answering 1 for a row, 0 when there is no more and
+    // -1 when it cannot read into rows (then nothing is appended). Answers
+    // the rows appended, or -1.
+    int AppendRowsRead(const std::function<int(sqlRow& row)>& read);
     bool InsertRowCopy(int position, const sqlRow* row);
     int AddRows(const sqlTable* table, bool byName = false);
     bool InsertRows(int position, const sqlTable* table, bool byName = false);

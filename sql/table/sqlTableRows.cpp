@@ -116,6 +116,38 @@ sqlRow* sqlTable::InsertRow(int position, const sqlRecord* record)
     return row;
 }
 
+int sqlTable::AppendRowsRead(const std::function<int(sqlRow& row)>& read)
+{
+    // Null values of the column record's kinds, shared by every new row.
+    const int count = GetNbColumns();
+    std::vector<std::unique_ptr<sqlData>> blanks(static_cast<size_t>(count));
+    std::vector<const sqlData*> values(static_cast<size_t>(count));
+    for (int c = 0; c < count; ++c)
+        if (const sqlData* v = m_columns->GetValue(c))
+        {
+            blanks[static_cast<size_t>(c)].reset(v->Clone());
+            blanks[static_cast<size_t>(c)]->SetNull(true);
+            values[static_cast<size_t>(c)] = blanks[static_cast<size_t>(c)].get();
+        }
+    const size_t units = sqlRow::BlockUnits(values.data(), values.size());
+    sqlRowArray& rows = m_matrix->GetRows();
+    int appended = 0;
+    for (;;)
+    {
+        std::unique_ptr<sqlRow> row(sqlRow::NewPacked(values.data(), values.size(), units, 0));
+        const int rc = read(*row);
+        if (rc < 0)
+            return appended == 0 ? -1 : appended;
+        if (rc == 0)
+            break;
+        row->SetId(NewRowId());
+        rows.push_back(row.get());
+        row.release();
+        ++appended;
+    }
+    return appended;
+}
+
 int sqlTable::AddRowCopy(const sqlRow* row)
 {
     const int index = GetNbRows();
