@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include <wx/string.h>
 
@@ -186,6 +187,14 @@ public:
     // leaves it once the rows end: 1 for a row, 0 when there is no more, -1
     // when the engine reads through its record only (the default).
     virtual int ForeachInto(int id, sqlRow& row);
+    // Writes one row of a bulk insert through a statement prepared once per
+    // head ("Insert Into T (a,b)") with the values bound as their literals
+    // stand: 1 written, 0 failed (reported as the statement `literal` gives
+    // would be), -1 when the engine cannot (the literal statement is sent).
+    virtual int InsertBound(const wxString& head, const sqlData* const* values, size_t count,
+                            const std::function<wxString()>& literal);
+    // Frees what InsertBound prepared, at the end of each bulk insert.
+    virtual void EndBound();
 
     // ----------------------------------------------------------------
     // Messages. Lines go to GetMessage(); without any sink, error and warning
@@ -366,6 +375,12 @@ protected:
     wxString m_profileKey;
 
 private:
+    // One row of a bulk insert: bound when the engine can, else the literal
+    // statement.
+    bool InsertRowBound(sqlTable& table, int row, const wxString& target, const sqlIndexArray& columns,
+                        wxString& head, sqlIndexArray& headColumns);
+    template <typename RowColumns>
+    bool InsertRowsBound(sqlTable* table, bool emptyOpens, const wxString& target, RowColumns&& rowColumns);
     bool FlushColumnsInPlace(sqlTable* table, int row, sqlIndexArray& columns, const wxString& target);
 };
 

@@ -554,16 +554,69 @@ bool sqlEngine::Update(sqlTable* table, const sqlIndexArray& columns, const wxSt
     return ForEachRow(table, true, [&](int row) { return TableUpdateColumns(table, row, columns, target); });
 }
 
+int sqlEngine::InsertBound(const wxString&, const sqlData* const*, size_t, const std::function<wxString()>&)
+{
+    return -1;
+}
+
+void sqlEngine::EndBound() {}
+
+bool sqlEngine::InsertRowBound(sqlTable& table, int row, const wxString& target, const sqlIndexArray& columns,
+                               wxString& head, sqlIndexArray& headColumns)
+{
+    const RowView view(table, row);
+    // The head is made again only when the column list changes.
+    if (head.empty() || columns != headColumns)
+    {
+        head = InsertHead(view, TargetName(table, target), columns);
+        headColumns = columns;
+    }
+    const sqlData* local[64];
+    std::vector<const sqlData*> heap;
+    const sqlData** values = local;
+    if (columns.size() > 64)
+    {
+        heap.resize(columns.size());
+        values = heap.data();
+    }
+    for (size_t k = 0; k < columns.size(); ++k)
+    {
+        view.PrepareForWrite(columns[k]);
+        values[k] = view.Value(columns[k]);
+    }
+    const int rc = InsertBound(head, values, columns.size(),
+                               [&] { return head + " Values " + InsertValues(view, columns); });
+    if (rc >= 0)
+        return rc == 1;
+    return Query(head + " Values " + InsertValues(view, columns));
+}
+
+template <typename RowColumns>
+bool sqlEngine::InsertRowsBound(sqlTable* table, bool emptyOpens, const wxString& target, RowColumns&& rowColumns)
+{
+    struct Scope
+    {
+        sqlEngine& engine;
+        ~Scope() { engine.EndBound(); }
+    } scope{*this};
+    wxString head;
+    sqlIndexArray headColumns;
+    return ForEachRow(table, emptyOpens, [&](int row) {
+        return InsertRowBound(*table, row, target, rowColumns(row), head, headColumns);
+    });
+}
+
 bool sqlEngine::InsertAllRows(sqlTable* table)
 {
-    return ForEachRow(table, false, [&](int row) { return TableInsert(table, row, kWriteSkipNull); });
+    return InsertRowsBound(table, false, wxString(),
+                           [&](int row) { return GetInsertColumns(*table, row, kWriteSkipNull); });
 }
 
 bool sqlEngine::InsertAllRows(sqlTable* table, const sqlIndexArray& columns, const wxString& target)
 {
     if (!advTools::Assert(table != nullptr))
         return false;
-    return ForEachRow(table, true, [&](int row) { return TableInsertColumns(table, row, columns, target); });
+    return InsertRowsBound(table, true, target, [&](int) -> const sqlIndexArray& { return columns; });
 }
 
 bool sqlEngine::InsertAllRows(sqlTable* table, const wxString& list, const wxString& target)

@@ -1,6 +1,7 @@
 #include "sqlSQLite.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 #include <sqlite3.h>
 
@@ -319,6 +320,7 @@ bool sqlSQLite::Close()
     }
     // Statements left open would keep the connection from closing.
     m_cursors.Clear();
+    EndBound();
     m_open = false;
     if (sqlite3_close(m_handle) != SQLITE_OK)
     {
@@ -577,6 +579,127 @@ bool sqlSQLite::Insert(sqlTable* table, const sqlIndexArray& columns, const wxSt
 bool sqlSQLite::Replace(sqlTable* table, const sqlIndexArray& columns, const wxString& target)
 {
     return WriteRows(table, columns, target, "Replace");
+}
+
+// ---------------------------------------------------------------- bulk inserts
+
+bool sqlSQLite::BindText(sqlite3_stmt* statement, int index, const wxString& text) const
+{
+    m_bindBuffer = Encode(text);
+    // A zero byte would have cut the literal statement short.
+    if (m_bindBuffer.find('\0') != std::string::npos)
+        return false;
+    return sqlite3_bind_text(statement, index, m_bindBuffer.data(), static_cast<int>(m_bindBuffer.size()),
+                             SQLITE_TRANSIENT) == SQLITE_OK;
+}
+
+bool sqlSQLite::BindLiteral(sqlite3_stmt* statement, int index, const sqlData* value) const
+{
+    if (!value)
+        return sqlite3_bind_null(statement, index) == SQLITE_OK;
+    // The common classes, whose literals are known, without writing them.
+    const std::type_info& type = typeid(*value);
+    if (type == typeid(sqlLong) || type == typeid(sqlShort))
+        return (value->IsNull() ? sqlite3_bind_null(statement, index)
+                                : sqlite3_bind_int(statement, index, value->GetLong(0))) == SQLITE_OK;
+    if (type == typeid(sqlChrono))
+        return sqlite3_bind_int(statement, index, value->GetLong(-1)) == SQLITE_OK;
+    if (type == typeid(sqlChar) || type == typeid(sqlCharNumber))
+    {
+        if (value->IsNull())
+            return sqlite3_bind_null(statement, index) == SQLITE_OK;
+        const auto* text = static_cast<const sqlChar*>(value);
+        const int max = text->GetMaxLength();
+        if (max > 0 && text->GetText().length() > static_cast<size_t>(max))
+            return BindText(statement, index, text->GetText().Left(static_cast<size_t>(max)));
+        return BindText(statement, index, text->GetText());
+    }
+    // Any other class: what its literal reads as.
+    const wxString literal = value->GetSQL();
+    if (literal == "null")
+        return sqlite3_bind_null(statement, index) == SQLITE_OK;
+    const size_t n = literal.length();
+    if (n >= 2 && literal[0] == '\'' && literal[n - 1] == '\'')
+    {
+        wxString text;
+        text.reserve(n - 2);
+        for (size_t i = 1; i + 1 < n; ++i)
+        {
+            if (literal[i] == '\'')
+            {
+                // Inside the quotes a quote only stands doubled.
+                if (i + 2 >= n || literal[i + 1] != '\'')
+                    return false;
+                ++i;
+            }
+            text += literal[i];
+        }
+        return BindText(statement, index, text);
+    }
+    const size_t digits = n > 0 && literal[0] == '-' ? 1 : 0;
+    if (n == digits || n - digits > 18)
+        return false;
+    int64_t number = 0;
+    for (size_t i = digits; i < n; ++i)
+    {
+        if (literal[i] < '0' || literal[i] > '9')
+            return false;
+        number = number * 10 + (literal[i] - '0');
+    }
+    return sqlite3_bind_int64(statement, index, digits ? -number : number) == SQLITE_OK;
+}
+
+int sqlSQLite::InsertBound(const wxString& head, const sqlData* const* values, size_t count,
+                           const std::function<wxString()>& literal)
+{
+    if (!m_handle)
+        return -1;
+    if (!m_bound || head != m_boundHead)
+    {
+        EndBound();
+        wxString sql = head + " Values (";
+        for (size_t k = 0; k < count; ++k)
+            sql += k ? ",?" : "?";
+        sql += ')';
+        // A statement that does not prepare is sent as it stands, which
+        // reports it.
+        m_bound = Prepare(sql);
+        if (!m_bound)
+            return -1;
+        m_boundHead = head;
+    }
+    for (size_t k = 0; k < count; ++k)
+        if (!BindLiteral(m_bound, static_cast<int>(k) + 1, values[k]))
+        {
+            sqlite3_clear_bindings(m_bound);
+            return -1;
+        }
+    m_affectedRows = -1;
+    const int64_t before = sqlite3_total_changes64(m_handle);
+    const int rc = sqlite3_step(m_bound);
+    if (rc != SQLITE_DONE)
+    {
+        // Reported as the literal statement reports it.
+        const int code = sqlite3_reset(m_bound);
+        sqlite3_clear_bindings(m_bound);
+        const char* message = sqlite3_errmsg(m_handle);
+        wxString text = "sqlSQLite::Query : Bad Request\n" + literal();
+        if (code != SQLITE_OK && message)
+            text += "\n" + Decode(reinterpret_cast<const unsigned char*>(message), static_cast<int>(strlen(message)));
+        Error(text);
+        return 0;
+    }
+    sqlite3_reset(m_bound);
+    m_affectedRows = sqlite3_total_changes64(m_handle) == before ? 0 : sqlite3_changes64(m_handle);
+    return 1;
+}
+
+void sqlSQLite::EndBound()
+{
+    if (m_bound)
+        sqlite3_finalize(m_bound);
+    m_bound = nullptr;
+    m_boundHead.clear();
 }
 
 bool sqlSQLite::InsertAll(sqlTable* table)

@@ -94,6 +94,9 @@ public:
     bool CloseCursor(int id) override;
     sqlRecord* Foreach(int id) override;
     int ForeachInto(int id, sqlRow& row) override;
+    int InsertBound(const wxString& head, const sqlData* const* values, size_t count,
+                    const std::function<wxString()>& literal) override;
+    void EndBound() override;
     int GetNbCursors() override { return static_cast<int>(m_cursors.size()); }
     // One multi-row statement for the whole table.
     bool Insert(sqlTable* table, const sqlIndexArray& columns, const wxString& target) override;
@@ -177,6 +180,10 @@ private:
     // The counter follows SQLite: 0 once SQLite has no transaction open.
     void SyncDepth();
     bool WriteRows(sqlTable* table, const sqlIndexArray& columns, const wxString& target, const char* verb);
+    // Binds what the value's SQL literal stands for; false when that
+    // literal is neither null, an integer nor a quoted text.
+    bool BindLiteral(sqlite3_stmt* statement, int index, const sqlData* value) const;
+    bool BindText(sqlite3_stmt* statement, int index, const wxString& text) const;
 
     sqlite3* m_handle = nullptr;
     wxString m_path;
@@ -185,6 +192,9 @@ private:
     int m_busyTimeout = 5000;
     bool m_utf8;
     int64_t m_affectedRows = -1;
+    sqlite3_stmt* m_bound = nullptr; // the bulk insert's statement
+    wxString m_boundHead;
+    mutable std::string m_bindBuffer;
     mutable std::wstring m_wideBuffer;
     mutable wxString m_textBuffer;
 };
