@@ -105,9 +105,9 @@ wxString UpdateText(const RowView& row, const wxString& name, const sqlIndexArra
     return out;
 }
 
-sqlIndexArray InsertColumnsByFlags(const RowView& row, int flags)
+void InsertColumnsByFlags(const RowView& row, int flags, sqlIndexArray& columns)
 {
-    sqlIndexArray columns;
+    columns.clear();
     for (int c = 0; c < row.Count(); ++c)
     {
         const sqlField* f = row.Field(c);
@@ -115,6 +115,12 @@ sqlIndexArray InsertColumnsByFlags(const RowView& row, int flags)
             continue;
         columns.push_back(c);
     }
+}
+
+sqlIndexArray InsertColumnsByFlags(const RowView& row, int flags)
+{
+    sqlIndexArray columns;
+    InsertColumnsByFlags(row, flags, columns);
     return columns;
 }
 
@@ -584,8 +590,15 @@ bool sqlEngine::InsertRowBound(sqlTable& table, int row, const wxString& target,
         view.PrepareForWrite(columns[k]);
         values[k] = view.Value(columns[k]);
     }
+    // Made only for a report: the statement the row would have been.
+    const struct
+    {
+        const RowView& view;
+        const wxString& head;
+        const sqlIndexArray& columns;
+    } report{view, head, columns};
     const int rc = InsertBound(head, values, columns.size(),
-                               [&] { return head + " Values " + InsertValues(view, columns); });
+                               [r = &report] { return r->head + " Values " + InsertValues(r->view, r->columns); });
     if (rc >= 0)
         return rc == 1;
     return Query(head + " Values " + InsertValues(view, columns));
@@ -608,8 +621,11 @@ bool sqlEngine::InsertRowsBound(sqlTable* table, bool emptyOpens, const wxString
 
 bool sqlEngine::InsertAllRows(sqlTable* table)
 {
-    return InsertRowsBound(table, false, wxString(),
-                           [&](int row) { return GetInsertColumns(*table, row, kWriteSkipNull); });
+    sqlIndexArray columns;
+    return InsertRowsBound(table, false, wxString(), [&](int row) -> const sqlIndexArray& {
+        InsertColumnsByFlags(RowView(*table, row), kWriteSkipNull, columns);
+        return columns;
+    });
 }
 
 bool sqlEngine::InsertAllRows(sqlTable* table, const sqlIndexArray& columns, const wxString& target)

@@ -585,12 +585,20 @@ bool sqlSQLite::Replace(sqlTable* table, const sqlIndexArray& columns, const wxS
 
 bool sqlSQLite::BindText(sqlite3_stmt* statement, int index, const wxString& text) const
 {
-    m_bindBuffer = Encode(text);
+    // Each parameter's text stays in a buffer of its own until its next
+    // binding, so that SQLite need not copy it.
+    if (m_bindBuffers.size() < static_cast<size_t>(index))
+        m_bindBuffers.resize(static_cast<size_t>(index));
+    std::string& bytes = m_bindBuffers[static_cast<size_t>(index) - 1];
+    if (m_utf8)
+        advCharset::ToUTF8(text, bytes);
+    else
+        bytes = advCharset::ToCP1252(text);
     // A zero byte would have cut the literal statement short.
-    if (m_bindBuffer.find('\0') != std::string::npos)
+    if (bytes.find('\0') != std::string::npos)
         return false;
-    return sqlite3_bind_text(statement, index, m_bindBuffer.data(), static_cast<int>(m_bindBuffer.size()),
-                             SQLITE_TRANSIENT) == SQLITE_OK;
+    return sqlite3_bind_text(statement, index, bytes.data(), static_cast<int>(bytes.size()), SQLITE_STATIC) ==
+           SQLITE_OK;
 }
 
 bool sqlSQLite::BindLiteral(sqlite3_stmt* statement, int index, const sqlData* value) const

@@ -194,7 +194,7 @@ private:
     int64_t m_affectedRows = -1;
     sqlite3_stmt* m_bound = nullptr; // the bulk insert's statement
     wxString m_boundHead;
-    mutable std::string m_bindBuffer;
+    mutable std::vector<std::string> m_bindBuffers; // the bound texts, one per parameter
     mutable std::wstring m_wideBuffer;
     mutable wxString m_textBuffer;
 };
