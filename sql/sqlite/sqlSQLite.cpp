@@ -585,10 +585,11 @@ bool sqlSQLite::Replace(sqlTable* table, const sqlIndexArray& columns, const wxS
 
 bool sqlSQLite::BindText(sqlite3_stmt* statement, int index, const wxString& text) const
 {
-    // Each parameter's text stays in a buffer of its own until its next
-    // binding, so that SQLite need not copy it.
-    if (m_bindBuffers.size() < static_cast<size_t>(index))
-        m_bindBuffers.resize(static_cast<size_t>(index));
+    // Each parameter's text stays in a buffer of its own (the list never
+    // grows while the statement lives) until its next binding, so that
+    // SQLite need not copy it.
+    if (!advTools::Assert(index >= 1 && static_cast<size_t>(index) <= m_bindBuffers.size()))
+        return false;
     std::string& bytes = m_bindBuffers[static_cast<size_t>(index) - 1];
     if (m_utf8)
         advCharset::ToUTF8(text, bytes);
@@ -675,6 +676,7 @@ int sqlSQLite::InsertBound(const wxString& head, const sqlData* const* values, s
         if (!m_bound)
             return -1;
         m_boundHead = head;
+        m_bindBuffers.assign(count, std::string());
     }
     for (size_t k = 0; k < count; ++k)
         if (!BindLiteral(m_bound, static_cast<int>(k) + 1, values[k]))
@@ -708,6 +710,7 @@ void sqlSQLite::EndBound()
         sqlite3_finalize(m_bound);
     m_bound = nullptr;
     m_boundHead.clear();
+    m_bindBuffers.clear();
 }
 
 bool sqlSQLite::InsertAll(sqlTable* table)
