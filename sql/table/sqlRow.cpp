@@ -88,14 +88,17 @@ void sqlRow::Build(const sqlData* const* values, size_t count)
     Construct(m_block.get(), values, count);
 }
 
-sqlRow* sqlRow::NewPacked(const sqlData* const* values, size_t count, size_t units, int id)
+sqlRow* sqlRow::NewPacked(const sqlData* const* values, size_t count, size_t units, int id, sqlRowSlabs* slabs)
 {
     constexpr size_t unit = sizeof(BlockUnit);
     constexpr size_t head = (sizeof(sqlRow) + unit - 1) / unit;
     static_assert(alignof(sqlRow) <= unit);
-    void* memory = ::operator new((head + units) * unit);
+    const size_t bytes = (head + units) * unit;
+    sqlRowSlabs::Slab* slab = nullptr;
+    void* memory = slabs ? slabs->Take(bytes, slab) : ::operator new(bytes);
     // From here the row frees the memory with itself (operator delete).
     sqlRow* row = ::new (memory) sqlRow(id);
+    row->m_slab = slab;
     if (count == 0)
         return row;
     try
@@ -108,6 +111,63 @@ sqlRow* sqlRow::NewPacked(const sqlData* const* values, size_t count, size_t uni
         throw;
     }
     return row;
+}
+
+void sqlRow::operator delete(sqlRow* row, std::destroying_delete_t)
+{
+    sqlRowSlabs::Slab* slab = row->m_slab;
+    row->~sqlRow();
+    if (slab)
+        sqlRowSlabs::Leave(slab);
+    else
+        ::operator delete(row);
+}
+
+// ---------------------------------------------------------------- sqlRowSlabs
+
+namespace
+{
+// Slabs double from the first to the last size as a load goes on: small
+// tables stay small, large loads take few allocations.
+constexpr size_t kFirstSlabBytes = 8 * 1024;
+constexpr size_t kLastSlabBytes = 1024 * 1024;
+constexpr size_t kSlabHead = (sizeof(size_t) + sqlData::kPlacementAlign - 1) / sqlData::kPlacementAlign *
+                             sqlData::kPlacementAlign;
+} // namespace
+
+void* sqlRowSlabs::Take(size_t bytes, Slab*& slab)
+{
+    if (!m_slab || m_left < bytes)
+    {
+        Release();
+        m_size = m_size == 0 ? kFirstSlabBytes : std::min(kLastSlabBytes, m_size * 2);
+        const size_t size = std::max(m_size, kSlabHead + bytes);
+        auto* memory = static_cast<unsigned char*>(::operator new(size));
+        m_slab = ::new (memory) Slab{1};
+        m_next = memory + kSlabHead;
+        m_left = size - kSlabHead;
+    }
+    void* out = m_next;
+    m_next += bytes;
+    m_left -= bytes;
+    ++m_slab->live;
+    slab = m_slab;
+    return out;
+}
+
+void sqlRowSlabs::Release()
+{
+    if (m_slab)
+        Leave(m_slab);
+    m_slab = nullptr;
+    m_next = nullptr;
+    m_left = 0;
+}
+
+void sqlRowSlabs::Leave(Slab* slab)
+{
+    if (--slab->live == 0)
+        ::operator delete(static_cast<void*>(slab));
 }
 
 sqlRow::sqlRow(const sqlRow& row, int id)

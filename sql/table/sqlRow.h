@@ -10,6 +10,7 @@
 #pragma once
 
 #include <memory>
+#include <new>
 #include <vector>
 
 #include <wx/object.h>
@@ -50,6 +51,34 @@ private:
 
 using sqlCellArray = std::vector<sqlCell>;
 
+// Memory shared by rows made one after another (a bulk load), so that
+// making and freeing them costs a fraction of one allocation each: a slab
+// is freed with the last of its rows.
+class sqlRowSlabs
+{
+public:
+    sqlRowSlabs() = default;
+    sqlRowSlabs(const sqlRowSlabs&) = delete;
+    sqlRowSlabs& operator=(const sqlRowSlabs&) = delete;
+    ~sqlRowSlabs() { Release(); }
+
+private:
+    friend class sqlRow;
+    struct Slab
+    {
+        size_t live; // rows in the slab, plus one while it is being filled
+    };
+    // `bytes` (a multiple of the row block unit) for a row of `slab`.
+    void* Take(size_t bytes, Slab*& slab);
+    void Release();
+    static void Leave(Slab* slab);
+
+    Slab* m_slab = nullptr;
+    unsigned char* m_next = nullptr;
+    size_t m_left = 0;
+    size_t m_size = 0; // of the last slab
+};
+
 class sqlRow : public wxObject
 {
 public:
@@ -66,13 +95,16 @@ public:
     // A row whose cells hold copies of `values` (none for a null pointer),
     // the row object, its cells and the values in one allocation: the form
     // of rows loaded in bulk. `units` is BlockUnits(values, count).
-    static sqlRow* NewPacked(const sqlData* const* values, size_t count, size_t units, int id);
+    // With `slabs`, the allocation is part of a slab shared with the rows
+    // made before and after it.
+    static sqlRow* NewPacked(const sqlData* const* values, size_t count, size_t units, int id,
+                             sqlRowSlabs* slabs = nullptr);
     // The block units that the cells and copies of these values take.
     static size_t BlockUnits(const sqlData* const* values, size_t count);
 
     // Rows are deleted with `delete` whichever way they were made.
     static void* operator new(size_t size) { return ::operator new(size); }
-    static void operator delete(void* p) { ::operator delete(p); }
+    static void operator delete(sqlRow* row, std::destroying_delete_t);
 
     int GetCount() const { return m_count; }
     // The cell at i; none when out of range.
@@ -138,6 +170,7 @@ private:
     int m_mark = sqlNoValue;
     int m_mapEntries = 0;  // entries of row maps that hold this row
     bool m_leaving = false; // being taken out of a table's maps
+    sqlRowSlabs::Slab* m_slab = nullptr; // the slab holding the row, if any
 };
 
 using sqlRowArray = std::vector<sqlRow*>;

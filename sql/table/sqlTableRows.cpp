@@ -131,10 +131,11 @@ int sqlTable::AppendRowsRead(const std::function<int(sqlRow& row)>& read)
         }
     const size_t units = sqlRow::BlockUnits(values.data(), values.size());
     sqlRowArray& rows = m_matrix->GetRows();
+    sqlRowSlabs slabs;
     int appended = 0;
     for (;;)
     {
-        std::unique_ptr<sqlRow> row(sqlRow::NewPacked(values.data(), values.size(), units, 0));
+        std::unique_ptr<sqlRow> row(sqlRow::NewPacked(values.data(), values.size(), units, 0, &slabs));
         const int rc = read(*row);
         if (rc < 0)
             return appended == 0 ? -1 : appended;
