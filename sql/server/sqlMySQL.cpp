@@ -498,16 +498,18 @@ bool sqlMySQL::SelectValue(const char* sql, wxString& value)
     return ok;
 }
 
-bool sqlMySQL::ReadRow(char** row, const unsigned long* lengths, MYSQL_RES* result, sqlRecord* record,
-                       wxString* outOfRange) const
+namespace
+{
+// Reads a fetched row into the values `at` gives for each column, fields
+// naming them.
+template <typename At>
+bool ReadValues(char** row, const unsigned long* lengths, size_t columns, const sqlFieldArray& fields, At&& at,
+                wxString& scratch, wxString* outOfRange)
 {
     bool fits = true;
-    const sqlFieldArray& fields = record->GetFields();
-    const size_t columns = std::min<size_t>(mysql_num_fields(result), fields.size());
     for (size_t i = 0; i < columns; ++i)
     {
-        sqlField* field = fields[i];
-        sqlData* value = field ? field->GetDataPtr() : nullptr;
+        sqlData* value = at(i);
         if (!value)
             continue;
         if (!row[i])
@@ -515,13 +517,35 @@ bool sqlMySQL::ReadRow(char** row, const unsigned long* lengths, MYSQL_RES* resu
             value->SetNull(true);
             continue;
         }
-        if (LoadValue(value, row[i], lengths[i], m_scratch))
+        if (LoadValue(value, row[i], lengths[i], scratch))
             continue;
         if (fits && outOfRange)
-            *outOfRange = field->GetName() + " : " + wxString::FromAscii(row[i], lengths[i]);
+            *outOfRange = fields[i]->GetName() + " : " + wxString::FromAscii(row[i], lengths[i]);
         fits = false;
     }
     return fits;
+}
+} // namespace
+
+bool sqlMySQL::ReadRow(char** row, const unsigned long* lengths, MYSQL_RES* result, sqlRecord* record,
+                       wxString* outOfRange) const
+{
+    const sqlFieldArray& fields = record->GetFields();
+    const size_t columns = std::min<size_t>(mysql_num_fields(result), fields.size());
+    return ReadValues(
+        row, lengths, columns, fields, [&](size_t i) { return fields[i] ? fields[i]->GetDataPtr() : nullptr; },
+        m_scratch, outOfRange);
+}
+
+bool sqlMySQL::ReadRow(char** row, const unsigned long* lengths, MYSQL_RES* result, const sqlRecord& record,
+                       sqlRow& into, wxString* outOfRange) const
+{
+    const sqlFieldArray& fields = record.GetFields();
+    const size_t columns =
+        std::min<size_t>({mysql_num_fields(result), fields.size(), static_cast<size_t>(into.GetCount())});
+    return ReadValues(
+        row, lengths, columns, fields,
+        [&](size_t i) { return fields[i] ? into.GetData(static_cast<int>(i)) : nullptr; }, m_scratch, outOfRange);
 }
 
 bool sqlMySQL::Select(const wxString& sql, sqlRecord* record)
@@ -684,6 +708,43 @@ sqlRecord* sqlMySQL::Foreach(int id)
         sqlEngine::Error("sqlMySQL::Foreach : Valeur hors limites, colonne " + outOfRange);
     }
     return record;
+}
+
+int sqlMySQL::ForeachInto(int id, sqlRow& into)
+{
+    sqlCursorMySQL* cursor = m_cursors.Find(id);
+    if (!cursor || !cursor->m_active || !cursor->m_result)
+        return 0;
+    MYSQL_RES* result = cursor->m_result;
+    sqlRecord* record = cursor->m_record;
+    MYSQL_ROW row = mysql_fetch_row(result);
+    if (!row)
+    {
+        // Foreach leaves the last row in the record: it is read there again.
+        const my_ulonglong rows = mysql_num_rows(result);
+        if (rows > 0 && static_cast<unsigned int>(record->GetCount()) >= mysql_num_fields(result))
+        {
+            mysql_data_seek(result, rows - 1);
+            if (MYSQL_ROW last = mysql_fetch_row(result))
+            {
+                record->SetNull(-1);
+                ReadRow(last, mysql_fetch_lengths(result), result, record, nullptr);
+            }
+        }
+        return 0;
+    }
+    if (static_cast<unsigned int>(record->GetCount()) < mysql_num_fields(result))
+    {
+        Error("sqlMySQL::Foreach : Nombre de Champs incompatible !(mysql_num_fields)");
+        return 0;
+    }
+    wxString outOfRange;
+    if (!ReadRow(row, mysql_fetch_lengths(result), result, *record, into, &outOfRange) && !cursor->m_rangeReported)
+    {
+        cursor->m_rangeReported = true;
+        sqlEngine::Error("sqlMySQL::Foreach : Valeur hors limites, colonne " + outOfRange);
+    }
+    return 1;
 }
 
 // ---------------------------------------------------------------- transactions

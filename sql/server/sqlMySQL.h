@@ -109,6 +109,7 @@ public:
     int OpenCursorRecord(const wxString& sql, sqlRecord* record) override;
     bool CloseCursor(int id) override;
     sqlRecord* Foreach(int id) override;
+    int ForeachInto(int id, sqlRow& row) override;
     int GetNbCursors() override { return static_cast<int>(m_cursors.size()); }
     // Every row in multi-row statements, each below the server's
     // max_allowed_packet and small enough for the server to work on one
@@ -198,6 +199,10 @@ private:
     // Reads a fetched row into the record's first fields; false when a
     // value did not fit its field (it is then saturated).
     bool ReadRow(char** row, const unsigned long* lengths, st_mysql_res* result, sqlRecord* record,
+                 wxString* outOfRange) const;
+    // The same into the cells of a row of the record's shape (the record
+    // names the columns in reports).
+    bool ReadRow(char** row, const unsigned long* lengths, st_mysql_res* result, const sqlRecord& record, sqlRow& into,
                  wxString* outOfRange) const;
     bool WriteRows(sqlTable* table, const sqlIndexArray& columns, const wxString& target, const char* verb);
     // A one-value select run without touching the caller's affected-row

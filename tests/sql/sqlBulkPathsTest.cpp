@@ -1,4 +1,4 @@
-// The bulk paths of the SQLite engine (rows written in one transaction, rows
+// The bulk paths of the engines (rows written in one transaction, rows
 // loaded into tables) over passage-like data, compared byte for byte with
 // what the same paths gave before they were made faster: the fingerprints
 // below are the SHA-256 of the descriptions those earlier paths produced.
@@ -9,6 +9,7 @@
 #include "sqlChrono.h"
 #include "sqlDate.h"
 #include "sqlEngineTestSupport.h"
+#include "sqlMySQLTestSupport.h"
 #include "sqlTable.h"
 #include "testSupport.h"
 
@@ -22,8 +23,8 @@ const char* const kCreate = "Create Table Passage (Id integer primary key autoin
                             "Dossard integer, Heure_passage int_chrono, Tps_chrono int_chrono, Canal smallint, "
                             "Source text, Commentaire text not null, Vitesse double, Jour date, Nom varchar(8))";
 
-const wchar_t* const kTexts[] = {L"Cellule arriv\u00e9e", L"O'Brien", L"back\\slash", L"caf\u00e9 \u20ac",
-                                 L"tab\there",              L"line\nfeed", L"''",        L"x"};
+const wchar_t* const kTexts[] = {
+    L"Cellule arriv\u00e9e", L"O'Brien", L"back\\slash", L"caf\u00e9 \u20ac", L"tab\there", L"line\nfeed", L"''", L"x"};
 
 // The passage table: every kind of value a race stores, nulls included.
 std::unique_ptr<sqlTable> NewPassages(bool filled)
@@ -155,7 +156,8 @@ TEST_F(BulkPaths, RowsWrittenInOneTransactionAreStoredAsBefore)
     // writes them as their literal (-1).
     EXPECT_EQ(Fingerprint(byFlags), "6b8feba9d6b0176c4de6b3f6297adfae1d8e36130769f4916c1a7fca8fb95128")
         << byFlags.substr(0, 300);
-    EXPECT_EQ(Fingerprint(byList), "5bb1af3fd045be61001291f70414e1eba172254695f18ab721dc263ac0f75b35") << byList.substr(0, 300);
+    EXPECT_EQ(Fingerprint(byList), "5bb1af3fd045be61001291f70414e1eba172254695f18ab721dc263ac0f75b35")
+        << byList.substr(0, 300);
 }
 
 TEST_F(BulkPaths, AFailedRowUndoesTheWholeWriteAndIsReported)
@@ -172,11 +174,12 @@ TEST_F(BulkPaths, AFailedRowUndoesTheWholeWriteAndIsReported)
     wxString lines;
     for (const auto& line : sink.lines)
         lines << line.second << ":" << line.first << "\n";
-    EXPECT_EQ(lines, L"4:sqlSQLite::Query : Bad Request\n"
-                     L"0:Insert Into Passage (Id,Code_evenement,Dossard,Heure_passage,Tps_chrono,Canal,Source,"
-                     L"Commentaire,Nom) Values (5,12,5,36000548,91676,2,'tab\there','Passage n\u00b0 4','N4\u00e9-124')\n"
-                     L"0:UNIQUE constraint failed: Passage.Id\n"
-                     L"3:Error 19 : UNIQUE constraint failed: Passage.Id\n");
+    EXPECT_EQ(lines,
+              L"4:sqlSQLite::Query : Bad Request\n"
+              L"0:Insert Into Passage (Id,Code_evenement,Dossard,Heure_passage,Tps_chrono,Canal,Source,"
+              L"Commentaire,Nom) Values (5,12,5,36000548,91676,2,'tab\there','Passage n\u00b0 4','N4\u00e9-124')\n"
+              L"0:UNIQUE constraint failed: Passage.Id\n"
+              L"3:Error 19 : UNIQUE constraint failed: Passage.Id\n");
 }
 
 TEST_F(BulkPaths, RowsLoadedIntoTablesAreBuiltAsBefore)
@@ -205,4 +208,33 @@ TEST_F(BulkPaths, RowsLoadedIntoTablesAreBuiltAsBefore)
     ASSERT_NE(selected, nullptr);
     const std::string typed = DescribeTable(*selected);
     EXPECT_EQ(Fingerprint(typed), "b0719d9d4f4482301a9a9dafca2e935ddedd929f5bf2263404b20bf4b2d8fdb1");
+}
+
+TEST(BulkPathsMySQL, RowsLoadedIntoTablesAreBuiltAsBefore)
+{
+    RT_REQUIRE_MYSQL();
+    ScratchDatabase<sqlMySQLChrono> scratch("bulkload");
+    ASSERT_NE(scratch.engine, nullptr);
+    sqlMySQLChrono& db = *scratch.engine;
+    ASSERT_TRUE(db.Query("Create Table Passage (Id integer primary key auto_increment, Code_evenement integer, "
+                         "Dossard integer, Heure_passage integer, Tps_chrono integer, Canal smallint, "
+                         "Source varchar(40), Commentaire varchar(60) not null, Vitesse double, Jour date, "
+                         "Nom varchar(16))"));
+    ASSERT_TRUE(db.InsertAllRows(NewPassages(true).get()));
+
+    auto loaded = NewPassages(false);
+    EXPECT_EQ(db.TableLoad(loaded.get()), kRows);
+    const std::string whole = DescribeTable(*loaded);
+    EXPECT_EQ(Fingerprint(whole), "4e62af93dadaf67abc4883ae02b5e0c91568ca2dbdc2fd24833407e8215c29dc")
+        << whole.substr(0, 300);
+    EXPECT_EQ(db.SelectIntoTable(loaded.get(), "Select * From Passage Where Id > 590 Order By Id", false, 5), 6);
+    EXPECT_EQ(Fingerprint(DescribeTable(*loaded)), "f8b46ef345ff07b140bbbb115921fe3ae0a0cb5d5c903508b6a92e7ecef1d83e");
+    // Fewer columns than the table: the others stay null.
+    EXPECT_EQ(db.SelectIntoTable(loaded.get(), "Select Id, Dossard From Passage Where Id < 4", true, -1), 3);
+    EXPECT_EQ(Fingerprint(DescribeTable(*loaded)), "e120fedb9f45da39648af8c06963a3688dd861d7655f868431a7a50c1500f94f");
+    std::unique_ptr<sqlTable> selected(db.SelectTable("Select * From Passage Order By Id Desc"));
+    ASSERT_NE(selected, nullptr);
+    const std::string typed = DescribeTable(*selected);
+    EXPECT_EQ(Fingerprint(typed), "cf01b0d64c2f7414de00f2b36e2c8758109b31abf0d9dd78ec2dc119d311c695")
+        << typed.substr(0, 300);
 }
