@@ -18,6 +18,8 @@
 namespace
 {
 constexpr int kRows = 2000;
+
+[[maybe_unused]] const bool kGoals = (benchRatio::SetGoal("TableJSON", 1.2), true);
 constexpr int kColumns = 30;
 
 const char* const kFieldNames[20] = {"key",  "bib",   "time", "device", "signature", "run",  "passage",

@@ -139,7 +139,7 @@ void BulkInsertRef(benchmark::State& state)
 
 void SelectOurs(benchmark::State& state)
 {
-    benchRatio::SetGoal("Select", 2.0);
+    benchRatio::SetGoal("Select", 1.5);
     Fixture* f = Require(state);
     if (!f || !f->Fill())
         return;

@@ -23,7 +23,8 @@ namespace
 constexpr int kPassages = 20000;
 
 [[maybe_unused]] const bool kGoals =
-    (benchRatio::SetGoal("InsertOne", 1.2), benchRatio::SetGoal("TableLoad", 2.0), true);
+    (benchRatio::SetGoal("InsertOne", 1.2), benchRatio::SetGoal("Passages20000", 1.5),
+     benchRatio::SetGoal("TableLoad", 1.5), true);
 
 const char* const kCreate = "Create Table Passage (Id integer primary key autoincrement, Code_evenement integer, "
                             "Code_manche integer, Dossard integer, Heure_passage int_chrono, Tps_chrono int_chrono, "

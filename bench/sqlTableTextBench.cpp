@@ -296,7 +296,8 @@ void CountValues_ref(benchmark::State& state)
     }
 }
 
-[[maybe_unused]] const bool kGoals = (benchRatio::SetGoal("ExportCSV", 1.5), true);
+[[maybe_unused]] const bool kGoals =
+    (benchRatio::SetGoal("ExportCSV", 1.5), benchRatio::SetGoal("DumpReread", 3.0), true);
 } // namespace
 
 BENCHMARK(DumpReread_ours)->Name("DumpReread/ours")->Unit(benchmark::kMillisecond);

@@ -105,6 +105,8 @@ public:
     // Rows are deleted with `delete` whichever way they were made.
     static void* operator new(size_t size) { return ::operator new(size); }
     static void operator delete(sqlRow* row, std::destroying_delete_t);
+    // Frees the memory of a row whose construction threw.
+    static void operator delete(void* p) { ::operator delete(p); }
 
     int GetCount() const { return m_count; }
     // The cell at i; none when out of range.

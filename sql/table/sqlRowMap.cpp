@@ -1,6 +1,8 @@
 #include "sqlRowMap.h"
 
 #include <algorithm>
+#include <charconv>
+#include <typeinfo>
 
 #include "advTools.h"
 #include "sqlTable.h"
@@ -41,6 +43,47 @@ wxString sqlRowMap::KeyText(const sqlRow& row, const std::vector<int>& columns)
     return key;
 }
 
+void sqlRowMap::KeyBytes(const wxString& text, std::string& out)
+{
+    for (const wxUniChar c : text)
+    {
+        const uint32_t code = c.GetValue();
+        if (code < 0x80)
+        {
+            out += static_cast<char>(code);
+            continue;
+        }
+        out += '\xff';
+        for (int shift = 24; shift >= 0; shift -= 8)
+            out += static_cast<char>((code >> shift) & 0xff);
+    }
+}
+
+void sqlRowMap::RowKeyBytes(const sqlRow& row, const std::vector<int>& columns, std::string& out)
+{
+    out.clear();
+    for (size_t k = 0; k < columns.size(); ++k)
+    {
+        if (k)
+            out += '|';
+        const sqlData* v = row.GetData(columns[k]);
+        if (!v)
+            continue;
+        // An integer's canonical text, written without a string of its own.
+        if (typeid(*v) == typeid(sqlLong))
+        {
+            if (!v->IsNull())
+            {
+                char digits[16];
+                const auto end = std::to_chars(digits, digits + sizeof digits, v->GetLong(0)).ptr;
+                out.append(digits, end);
+            }
+            continue;
+        }
+        KeyBytes(v->UnLoad(), out);
+    }
+}
+
 bool sqlRowMap::Build(const sqlTable* table, const wxString& columnList)
 {
     Clear();
@@ -67,21 +110,34 @@ void sqlRowMap::Fill(const sqlTable& table)
 {
     const sqlRowArray& rows = table.GetMatrix()->GetRows();
     m_map.reserve(std::max(kInitialKeys, rows.size()));
+    std::string key;
     for (sqlRow* row : rows)
-        Insert(row, KeyText(*row, m_columns));
+    {
+        RowKeyBytes(*row, m_columns, key);
+        InsertBytes(row, key);
+    }
 }
 
 sqlRow* sqlRowMap::Find(const wxString& keyText) const
 {
-    const auto it = m_map.find(keyText);
+    std::string key;
+    KeyBytes(keyText, key);
+    const auto it = m_map.find(key);
     return it == m_map.end() ? nullptr : it->second;
 }
 
 bool sqlRowMap::Insert(sqlRow* row, const wxString& keyText)
 {
+    std::string key;
+    KeyBytes(keyText, key);
+    return InsertBytes(row, key);
+}
+
+bool sqlRowMap::InsertBytes(sqlRow* row, const std::string& key)
+{
     if (!row)
         return false;
-    const bool entered = m_map.try_emplace(keyText, row).second;
+    const bool entered = m_map.try_emplace(key, row).second;
     if (entered)
         ++row->m_mapEntries;
     return entered;
@@ -97,7 +153,9 @@ void sqlRowMap::RemoveRow(sqlRow* row, bool scan)
 {
     if (!scan)
     {
-        const auto it = m_map.find(KeyText(*row, m_columns));
+        std::string key;
+        RowKeyBytes(*row, m_columns, key);
+        const auto it = m_map.find(key);
         if (it != m_map.end() && it->second == row)
             EraseEntry(it);
         return;

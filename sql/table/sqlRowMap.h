@@ -2,7 +2,7 @@
 // (the canonical texts of those cells joined by "|").
 #pragma once
 
-#include <string_view>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -45,14 +45,13 @@ public:
 private:
     friend class sqlTable;
 
-    struct KeyHash
-    {
-        size_t operator()(const wxString& key) const noexcept
-        {
-            return std::hash<std::wstring_view>()(std::wstring_view(key.wc_str(), key.length()));
-        }
-    };
-    using Map = std::unordered_map<wxString, sqlRow*, KeyHash>;
+    // Keys are held as compact bytes (one byte for each character below
+    // 128, five for any other), so that most keys, numbers and codes, need
+    // no memory of their own.
+    using Map = std::unordered_map<std::string, sqlRow*>;
+    static void KeyBytes(const wxString& text, std::string& out);
+    static void RowKeyBytes(const sqlRow& row, const std::vector<int>& columns, std::string& out);
+    bool InsertBytes(sqlRow* row, const std::string& key);
 
     // Enters every row of the table under its key text.
     void Fill(const sqlTable& table);

@@ -143,8 +143,12 @@ void sqlTable::AddRowToMaps(sqlRow* row)
 {
     if (!row)
         return;
+    std::string key;
     for (sqlRowMap* map : m_rowMaps)
-        map->Insert(row, sqlRowMap::KeyText(*row, map->m_columns));
+    {
+        sqlRowMap::RowKeyBytes(*row, map->m_columns, key);
+        map->InsertBytes(row, key);
+    }
 }
 
 void sqlTable::RemoveRowFromMaps(sqlRow* row)

@@ -224,6 +224,47 @@ TEST(sqlTableColumns, MovingColumns)
     EXPECT_FALSE(h.IsCellNull(0, 0));
 }
 
+TEST(sqlTableColumns, RowMapKeysAreTheCellTextsWhateverTheirCharacters)
+{
+    sqlTable t;
+    t.AddColumnChar("Nom");
+    t.AddColumnLong("N");
+    t.AddColumnChrono("Tps");
+    const wchar_t* const names[] = {L"\u00e9t\u00e9", L"\u20ac|x", L"", L"long name beyond a few bytes \u00ff"};
+    for (int i = 0; i < 4; ++i)
+    {
+        t.AddRow();
+        t.SetCell(0, i, names[i]);
+        if (i != 2)
+            t.SetCellInt(1, i, i == 1 ? -2147483647 - 1 : i * 1000);
+        t.SetCellInt(2, i, 61000 + i);
+    }
+    t.AddRowMap("Nom,N");
+    t.AddRowMap("N");
+    t.AddRowMap("Tps");
+    for (int i = 0; i < 4; ++i)
+    {
+        const wxString key = sqlRowMap::KeyText(*t.GetRow(i), {0, 1});
+        EXPECT_EQ(t.FindRowByMap("Nom,N", key), t.GetRow(i)) << key;
+        EXPECT_EQ(t.FindRowByMap("N", t.GetCell(1, i)), t.GetRow(i));
+        EXPECT_EQ(t.FindRowByMap("Tps", t.GetCellData(2, i)->UnLoad()), t.GetRow(i));
+    }
+    EXPECT_EQ(t.FindRowByMap("Nom,N", L"\u20ac|x|-2147483648"), t.GetRow(1));
+    EXPECT_EQ(t.FindRowByMap("Nom,N", "|"), t.GetRow(2));
+    EXPECT_EQ(t.FindRowByMap("N", ""), t.GetRow(2));
+    EXPECT_EQ(t.FindRowByMap("Nom,N", L"\u00e9t\u00e9|0 "), nullptr);
+    EXPECT_EQ(t.FindRowByMap("Nom,N", L"\u00c9t\u00e9|0"), nullptr);
+    // A row added later and a row whose key changed.
+    t.AddRow();
+    t.SetCell(0, 4, L"\u00e9");
+    t.SetCellInt(1, 4, 7);
+    t.AddRowToMaps(t.GetRow(4));
+    EXPECT_EQ(t.FindRowByMap("Nom,N", L"\u00e9|7"), t.GetRow(4));
+    t.RemoveRowAt(4);
+    EXPECT_EQ(t.FindRowByMap("Nom,N", L"\u00e9|7"), nullptr);
+    EXPECT_EQ(t.FindRowMap("Nom,N")->GetCount(), 4u);
+}
+
 TEST(sqlTableColumns, ChangingAndCopyingColumns)
 {
     sqlTable t;
