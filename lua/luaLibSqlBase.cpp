@@ -4,6 +4,7 @@
 //
 // A base handle (sqlBaseEngine) says whether it owns its base and its
 // engine; its collector releases what it owns.
+#include <cstdint>
 #include <memory>
 
 #include <wx/filename.h>
@@ -13,6 +14,7 @@
 #include "luaLibraries.h"
 #include "luaTools.h"
 #include "sqlBase.h"
+#include "sqlData.h"
 #include "sqlEngine.h"
 #include "sqlMySQL.h"
 #include "sqlSQLite.h"
@@ -441,13 +443,83 @@ int TableBulkDelete(lua_State* L)
 
 // ---- SQL and transactions -----------------------------------------------------------------
 
+// The Lua array at `index` as the values of a bound statement, one field
+// each: integers (32-bit, as the data layer holds them), numbers, texts,
+// booleans (1, 0) and nil (null). Item n counts from the array's "n" when
+// it has one, so that nils may stand anywhere. False for any other value
+// (or an integer out of range): the statement is then not run.
+bool BoundValues(lua_State* L, int index, sqlRecord& values)
+{
+    if (lua_type(L, index) != LUA_TTABLE)
+        return false;
+    lua_Integer count = static_cast<lua_Integer>(lua_rawlen(L, index));
+    if (lua_getfield(L, index, "n") == LUA_TNUMBER && lua_isinteger(L, -1))
+        count = lua_tointeger(L, -1);
+    lua_pop(L, 1);
+    if (count < 0 || count > 10000)
+        return false;
+    for (lua_Integer i = 1; i <= count; ++i)
+    {
+        lua_rawgeti(L, index, i);
+        sqlData* value = nullptr;
+        switch (lua_type(L, -1))
+        {
+        case LUA_TNIL:
+            value = new sqlLong();
+            break;
+        case LUA_TBOOLEAN:
+            value = new sqlLong(lua_toboolean(L, -1) ? 1 : 0);
+            break;
+        case LUA_TNUMBER:
+            if (!lua_isinteger(L, -1))
+                value = new sqlDouble(lua_tonumber(L, -1));
+            else if (const lua_Integer n = lua_tointeger(L, -1); n >= INT32_MIN && n <= INT32_MAX)
+                value = new sqlLong(static_cast<int32_t>(n));
+            break;
+        case LUA_TSTRING:
+            value = new sqlChar(sqlTypeText, luaText::Read(L, -1));
+            break;
+        default:
+            break;
+        }
+        lua_pop(L, 1);
+        if (!value)
+            return false;
+        values.AddField(new sqlField(value, wxString::Format("p%d", static_cast<int>(i))));
+    }
+    return true;
+}
+
+// (sql) as the engine's text; (sql, values): the values bound by the engine,
+// never written into the statement.
 int Query(lua_State* L)
 {
     ENGINE_OR(PushFalse, true);
     const wxString sql = luaTools::GetArgString(L, 2, wxString());
-    if (Args(L) != 2 || sql.empty())
+    if (Args(L) < 2 || Args(L) > 3 || sql.empty())
         return Fail(L, PushFalse);
-    return PushBool(L, e->Query(sql));
+    if (Args(L) == 2)
+        return PushBool(L, e->Query(sql));
+    sqlRecord values;
+    if (!BoundValues(L, 3, values))
+        return Fail(L, PushFalse);
+    return PushBool(L, e->QueryBound(sql, values));
+}
+
+// (sql, values=none): a new collected table with the result of the select,
+// its "?" bound to the values; nil on failure.
+int Select(lua_State* L)
+{
+    ENGINE_OR(PushNil, true);
+    const wxString sql = luaTools::GetArgString(L, 2, wxString());
+    sqlRecord values;
+    if (sql.empty() || Args(L) > 3 || (Args(L) == 3 && !BoundValues(L, 3, values)))
+        return Fail(L, PushNil);
+    sqlTable* table = e->SelectTableBound(sql, values);
+    if (!table)
+        return PushNil(L);
+    luaTools::PushSqlTableGC(L, table);
+    return 1;
 }
 
 int ScriptSQL(lua_State* L)
@@ -565,6 +637,7 @@ const luaL_Reg kFunctions[] = {
     {"TableBulkFlush", TableBulkFlush},
     {"TableBulkDelete", TableBulkDelete},
     {"Query", Query},
+    {"Select", Select},
     {"ScriptSQL", ScriptSQL},
     {"SelectInt", SelectInt},
     {"SelectDouble", SelectDouble},

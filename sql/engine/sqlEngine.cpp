@@ -140,7 +140,11 @@ sqlTable* sqlEngine::SelectTable(const wxString& sql)
     // The columns are typed into a record of their own first: a table takes
     // its columns whole, never field by field into its column record.
     sqlRecord record;
-    const int cursor = OpenCursorRecord(sql, &record);
+    return TableFromCursor(OpenCursorRecord(sql, &record), record);
+}
+
+sqlTable* sqlEngine::TableFromCursor(int cursor, const sqlRecord& record)
+{
     if (cursor < 0)
         return nullptr;
     auto* table = new sqlTable(record);
@@ -154,6 +158,18 @@ sqlTable* sqlEngine::SelectTable(const wxString& sql)
 int sqlEngine::ForeachInto(int, sqlRow&)
 {
     return -1;
+}
+
+bool sqlEngine::QueryBound(const wxString& sql, const sqlRecord&)
+{
+    Error(L"sqlEngine::QueryBound : valeurs liées non disponibles pour ce moteur\n" + sql);
+    return false;
+}
+
+sqlTable* sqlEngine::SelectTableBound(const wxString& sql, const sqlRecord&)
+{
+    Error(L"sqlEngine::SelectTableBound : valeurs liées non disponibles pour ce moteur\n" + sql);
+    return nullptr;
 }
 
 int sqlEngine::SelectIntoTable(sqlTable* table, const wxString& sql, bool clear, int limit)

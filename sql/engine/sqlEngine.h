@@ -195,6 +195,14 @@ public:
                             const std::function<wxString()>& literal);
     // Frees what InsertBound prepared, at the end of each bulk insert.
     virtual void EndBound();
+    // One statement whose values the engine binds: each "?" of the text
+    // takes the value of the next field of `values` (in order), which never
+    // becomes SQL text. The number of "?" must equal the number of fields.
+    // Engines that cannot bind report it and fail.
+    virtual bool QueryBound(const wxString& sql, const sqlRecord& values);
+    // A select bound the same way: a new table (the caller's) with the
+    // result's columns and rows, as SelectTable; null on failure.
+    virtual sqlTable* SelectTableBound(const wxString& sql, const sqlRecord& values);
 
     // ----------------------------------------------------------------
     // Messages. Lines go to GetMessage(); without any sink, error and warning
@@ -359,6 +367,10 @@ protected:
     // An update or delete that ran: false when the engine knows it touched
     // no row.
     bool TouchedRows();
+    // A new table (the caller's) typed by the cursor's record, with every
+    // row of the cursor, which is closed; null for a cursor that did not
+    // open (-1).
+    sqlTable* TableFromCursor(int cursor, const sqlRecord& record);
 
     int m_kind = sqlEngineNone;
     wxString m_name;

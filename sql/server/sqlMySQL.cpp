@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 
 #include <mysql.h>
 #include <errmsg.h>
@@ -194,6 +195,161 @@ void AppendTuple(std::string& out, sqlTable& table, int row, const sqlIndexArray
     out += ')';
 }
 } // namespace
+
+// ---------------------------------------------------------------- bound values
+
+MYSQL_STMT* sqlMySQL::ExecuteBound(const char* operation, const wxString& sql, const sqlRecord& values)
+{
+    if (!Connected(operation, sql))
+        return nullptr;
+    MYSQL_STMT* statement = mysql_stmt_init(m_handle);
+    if (!statement)
+    {
+        Error(wxString(operation) + " : mysql_stmt_init\n" + Reported(sql));
+        return nullptr;
+    }
+    auto fail = [&](const wxString& why) -> MYSQL_STMT* {
+        sqlEngine::Error(wxString(operation) + " : " + why + "\n" + Reported(sql));
+        if (m_reportErrors && mysql_stmt_errno(statement) != 0)
+            Warning(wxString::Format("Error %u : %s", mysql_stmt_errno(statement),
+                                     FromServer(mysql_stmt_error(statement))));
+        mysql_stmt_close(statement);
+        return nullptr;
+    };
+    const std::string text = advCharset::ToUTF8(sql);
+    if (mysql_stmt_prepare(statement, text.data(), static_cast<unsigned long>(text.size())) != 0)
+        return fail("Bad request");
+    const size_t count = static_cast<size_t>(values.GetCount());
+    if (mysql_stmt_param_count(statement) != count)
+        return fail(wxString::Format(L"%d valeurs pour %lu paramètres", values.GetCount(),
+                                     static_cast<unsigned long>(mysql_stmt_param_count(statement))));
+    // The buffers only need to live until the statement is executed.
+    std::vector<MYSQL_BIND> binds(count);
+    std::vector<std::string> texts(count);
+    std::vector<int32_t> longs(count);
+    std::vector<double> doubles(count);
+    for (size_t i = 0; i < count; ++i)
+    {
+        const sqlData* value = values.GetValue(static_cast<int>(i));
+        MYSQL_BIND& bind = binds[i];
+        if (!value || value->IsNull())
+            bind.buffer_type = MYSQL_TYPE_NULL;
+        else if (value->GetType() == sqlTypeLong)
+        {
+            longs[i] = value->GetLong(0);
+            bind.buffer_type = MYSQL_TYPE_LONG;
+            bind.buffer = &longs[i];
+        }
+        else if (value->IsDouble())
+        {
+            doubles[i] = value->GetDouble(0.0);
+            bind.buffer_type = MYSQL_TYPE_DOUBLE;
+            bind.buffer = &doubles[i];
+        }
+        else
+        {
+            texts[i] = advCharset::ToUTF8(value->UnLoad());
+            bind.buffer_type = MYSQL_TYPE_STRING;
+            bind.buffer = texts[i].data();
+            bind.buffer_length = static_cast<unsigned long>(texts[i].size());
+        }
+    }
+    if (count > 0 && mysql_stmt_bind_param(statement, binds.data()) != 0)
+        return fail("mysql_stmt_bind_param");
+    if (mysql_stmt_execute(statement) != 0)
+        return fail("Bad request");
+    return statement;
+}
+
+bool sqlMySQL::QueryBound(const wxString& sql, const sqlRecord& values)
+{
+    m_affectedRows = -1;
+    MYSQL_STMT* statement = ExecuteBound("sqlMySQL::QueryBound", sql, values);
+    if (!statement)
+        return false;
+    const my_ulonglong affected = mysql_stmt_affected_rows(statement);
+    m_affectedRows = affected == static_cast<my_ulonglong>(-1) ? -1 : static_cast<int64_t>(affected);
+    mysql_stmt_close(statement);
+    return true;
+}
+
+sqlTable* sqlMySQL::SelectTableBound(const wxString& sql, const sqlRecord& values)
+{
+    const char* operation = "sqlMySQL::SelectTableBound";
+    MYSQL_STMT* statement = ExecuteBound(operation, sql, values);
+    if (!statement)
+        return nullptr;
+    MYSQL_RES* meta = mysql_stmt_result_metadata(statement);
+    if (!meta)
+    {
+        sqlEngine::Error(wxString(operation) + L" : pas de résultat\n" + Reported(sql));
+        mysql_stmt_close(statement);
+        return nullptr;
+    }
+    // The library hands every value over as text, read by the row reader of
+    // plain selects.
+    const unsigned int columns = mysql_num_fields(meta);
+    const MYSQL_FIELD* fields = mysql_fetch_fields(meta);
+    sqlRecord record;
+    for (unsigned int i = 0; i < columns; ++i)
+        record.AddField(NewResultField(fields[i]));
+    std::vector<MYSQL_BIND> binds(columns);
+    std::vector<std::vector<char>> buffers(columns, std::vector<char>(64));
+    std::vector<unsigned long> lengths(columns);
+    std::vector<my_bool> nulls(columns);
+    std::vector<char*> row(columns);
+    auto bindBuffers = [&] {
+        for (unsigned int i = 0; i < columns; ++i)
+        {
+            binds[i].buffer_type = MYSQL_TYPE_STRING;
+            binds[i].buffer = buffers[i].data();
+            binds[i].buffer_length = static_cast<unsigned long>(buffers[i].size());
+            binds[i].length = &lengths[i];
+            binds[i].is_null = &nulls[i];
+        }
+        return columns == 0 || mysql_stmt_bind_result(statement, binds.data()) == 0;
+    };
+    auto table = std::make_unique<sqlTable>(record);
+    bool ok = bindBuffers();
+    bool reported = false;
+    int rc = 0;
+    while (ok && ((rc = mysql_stmt_fetch(statement)) == 0 || rc == MYSQL_DATA_TRUNCATED))
+    {
+        bool grown = false;
+        for (unsigned int i = 0; i < columns && ok; ++i)
+        {
+            row[i] = nulls[i] ? nullptr : buffers[i].data();
+            if (nulls[i] || lengths[i] < buffers[i].size())
+                continue;
+            // A longer value than its buffer: fetched again whole.
+            buffers[i].resize(lengths[i] + 1);
+            binds[i].buffer = buffers[i].data();
+            binds[i].buffer_length = static_cast<unsigned long>(buffers[i].size());
+            ok = mysql_stmt_fetch_column(statement, &binds[i], i, 0) == 0;
+            row[i] = buffers[i].data();
+            grown = true;
+        }
+        if (ok && grown)
+            ok = bindBuffers();
+        wxString outOfRange;
+        record.SetNull(-1);
+        if (ok && !ReadRow(row.data(), lengths.data(), meta, &record, &outOfRange) && !reported)
+        {
+            reported = true;
+            sqlEngine::Error(wxString(operation) + " : Valeur hors limites, colonne " + outOfRange);
+        }
+        if (ok)
+            table->AddRow(&record);
+    }
+    if (!ok || rc != MYSQL_NO_DATA)
+    {
+        sqlEngine::Error(wxString(operation) + " : mysql_stmt_fetch\n" + Reported(sql));
+        table.reset();
+    }
+    mysql_free_result(meta);
+    mysql_stmt_close(statement);
+    return table.release();
+}
 
 // ---------------------------------------------------------------- cursors
 

@@ -30,6 +30,7 @@
 struct st_mysql;
 struct st_mysql_res;
 struct st_mysql_field;
+struct st_mysql_stmt;
 class sqlBase;
 
 // One open result: the whole result set, read on the client, and the record
@@ -130,6 +131,10 @@ public:
                      const wxString& options) override;
     wxString GetVersion() override;
     int64_t GetAffectedRows() override { return m_affectedRows; }
+    // Server-side prepared statements: the values travel apart from the
+    // text in the binary protocol.
+    bool QueryBound(const wxString& sql, const sqlRecord& values) override;
+    sqlTable* SelectTableBound(const wxString& sql, const sqlRecord& values) override;
 
     // ---------------------------------------------------------------- Outside the interface
     // Sends one statement (UTF-8); the library's status, 0 on success.
@@ -196,6 +201,9 @@ private:
     // Every result of the last statement read and dropped.
     void DiscardResults();
     int OpenCursorWith(const wxString& sql, sqlRecord* record, bool addFields);
+    // The statement prepared, its parameters bound to the record's values
+    // and executed; null (reported) on failure. The caller closes it.
+    st_mysql_stmt* ExecuteBound(const char* operation, const wxString& sql, const sqlRecord& values);
     // Reads a fetched row into the record's first fields; false when a
     // value did not fit its field (it is then saturated).
     bool ReadRow(char** row, const unsigned long* lengths, st_mysql_res* result, sqlRecord* record,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <typeinfo>
+#include <cctype>
 
 #include <sqlite3.h>
 
@@ -265,6 +266,70 @@ bool sqlSQLite::Query(const wxString& sql)
     return true;
 }
 
+sqlite3_stmt* sqlSQLite::PrepareBound(const char* operation, const wxString& sql, const sqlRecord& values)
+{
+    if (!m_handle)
+    {
+        Error(wxString(operation) + " : Bad Request\n" + sql);
+        return nullptr;
+    }
+    const std::string bytes = Encode(sql);
+    sqlite3_stmt* statement = nullptr;
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v2(m_handle, bytes.c_str(), static_cast<int>(bytes.size()), &statement, &tail) != SQLITE_OK ||
+        !statement)
+    {
+        sqlite3_finalize(statement);
+        Error(wxString(operation) + " : _prepare_v2\n" + sql);
+        return nullptr;
+    }
+    // A second statement would run without the values: refused.
+    const char* end = bytes.c_str() + bytes.size();
+    const bool single = std::all_of(tail ? tail : end, end, [](char c) { return c == ';' || std::isspace(static_cast<unsigned char>(c)); });
+    const int expected = sqlite3_bind_parameter_count(statement);
+    wxString fault;
+    if (!single)
+        fault = L" : une seule instruction attendue\n";
+    else if (expected != values.GetCount())
+        fault = wxString::Format(L" : %d valeurs pour %d paramètres\n", values.GetCount(), expected);
+    for (int i = 0; fault.empty() && i < expected; ++i)
+        if (BindValue(statement, i + 1, values.GetValue(i)) != SQLITE_OK)
+            fault = " : bind\n";
+    if (fault.empty())
+        return statement;
+    sqlite3_finalize(statement);
+    sqlEngine::Error(wxString(operation) + fault + sql);
+    return nullptr;
+}
+
+bool sqlSQLite::QueryBound(const wxString& sql, const sqlRecord& values)
+{
+    m_affectedRows = -1;
+    sqlite3_stmt* statement = PrepareBound("sqlSQLite::QueryBound", sql, values);
+    if (!statement)
+        return false;
+    const int64_t before = sqlite3_total_changes64(m_handle);
+    int rc = SQLITE_ROW;
+    while (rc == SQLITE_ROW)
+        rc = Step(statement);
+    if (rc != SQLITE_DONE)
+        Error("sqlSQLite::QueryBound : Bad Request\n" + sql);
+    sqlite3_finalize(statement);
+    if (rc != SQLITE_DONE)
+        return false;
+    m_affectedRows = sqlite3_total_changes64(m_handle) == before ? 0 : sqlite3_changes64(m_handle);
+    return true;
+}
+
+sqlTable* sqlSQLite::SelectTableBound(const wxString& sql, const sqlRecord& values)
+{
+    sqlite3_stmt* statement = PrepareBound("sqlSQLite::SelectTableBound", sql, values);
+    if (!statement)
+        return nullptr;
+    sqlRecord record;
+    return TableFromCursor(OpenCursorOn(statement, &record), record);
+}
+
 bool sqlSQLite::Exec(const char* sql)
 {
     return m_handle && sqlite3_exec(m_handle, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
@@ -471,6 +536,11 @@ int sqlSQLite::OpenCursorRecord(const wxString& sql, sqlRecord* record)
         Error("sqlSQLite::OpenCursorRecord : _prepare_v2");
         return -1;
     }
+    return OpenCursorOn(statement, record);
+}
+
+int sqlSQLite::OpenCursorOn(sqlite3_stmt* statement, sqlRecord* record)
+{
     const int rc = Step(statement);
     if (rc != SQLITE_ROW && rc != SQLITE_DONE)
     {

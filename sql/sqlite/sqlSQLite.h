@@ -111,6 +111,8 @@ public:
                      const wxString& options) override;
     wxString GetVersion() override;
     int64_t GetAffectedRows() override { return m_affectedRows; }
+    bool QueryBound(const wxString& sql, const sqlRecord& values) override;
+    sqlTable* SelectTableBound(const wxString& sql, const sqlRecord& values) override;
 
     // ---------------------------------------------------------------- Type mapping and values
     // A new field named after the column, typed by its declared type (empty:
@@ -163,6 +165,13 @@ private:
     // Prepares the whole statement; null (and SQLite's code in `code`) on
     // failure.
     sqlite3_stmt* Prepare(const wxString& sql, int* code = nullptr) const;
+    // One statement with the record's values bound to its parameters; null
+    // (reported) when it does not prepare, holds a second statement or
+    // does not take exactly that many values.
+    sqlite3_stmt* PrepareBound(const char* operation, const wxString& sql, const sqlRecord& values);
+    // Steps to the first row and types the (empty) record by the result's
+    // columns; the cursor takes the statement.
+    int OpenCursorOn(sqlite3_stmt* statement, sqlRecord* record);
     // A step that failed with a generic error is followed by a reset, which
     // gives SQLite's specific error for the report.
     int Step(sqlite3_stmt* statement) const;

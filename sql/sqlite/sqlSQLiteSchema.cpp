@@ -201,6 +201,10 @@ sqlBase* sqlSQLite::GetBase(sqlBase* base, const wxString& label, const wxString
         const int columnCursor = OpenCursor("PRAGMA table_info(" + sqlChar::Quote(tableName) + ")", &info);
         if (columnCursor < 0)
             continue;
+        // SQLite generates a key only for the alias of the row id: a single
+        // key column declared "INTEGER" exactly ("INT", "BIGINT" ... are
+        // plain columns that must be written).
+        bool rowIdAlias = false;
         while (Foreach(columnCursor))
         {
             const wxString columnName = info.GetString(1, wxString(), wxString());
@@ -222,7 +226,10 @@ sqlBase* sqlSQLite::GetBase(sqlBase* base, const wxString& label, const wxString
                     defaultText.clear();
             }
             if (info.GetInt(5, 0) > 0)
+            {
                 style |= sqlField::kStylePrimary;
+                rowIdAlias = info.GetInt(5, 0) == 1 && declaredType.Strip(wxString::both).IsSameAs("integer", false);
+            }
             sqlField* field = GetFieldFromType(columnName, declaredType, SQLITE_TEXT);
             if (!field)
             {
@@ -238,7 +245,8 @@ sqlBase* sqlSQLite::GetBase(sqlBase* base, const wxString& label, const wxString
         // The key comes from the columns' key bit, for a single table read
         // as much as for a whole database.
         table->SetPrimaryFromStyle();
-        MarkAutoIncrementKey(table);
+        if (rowIdAlias)
+            MarkAutoIncrementKey(table);
         CloseCursor(columnCursor);
     }
     CloseCursor(tableCursor);

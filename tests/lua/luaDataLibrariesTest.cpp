@@ -10,6 +10,7 @@
 #include <lua.hpp>
 
 #include "../sql/server/sqlMySQLTestSupport.h"
+#include "luaCoreLibraries.h"
 #include "luaDataLibraries.h"
 #include "luaLibraries.h"
 #include "luaRowCondition.h"
@@ -452,4 +453,137 @@ TEST(LuaDataBase, ProgramBaseInGlobals)
     EXPECT_STREQ(lua_tostring(L, -1), "7");
     lua_settop(L, 0);
     EXPECT_EQ(base.GetNbTables(), 1); // the handle borrowed the base
+}
+
+// Values bound by the engine: texts holding quotes or statements stay
+// values, nils and booleans cross, and a wrong count, a second statement or
+// a value of another kind runs nothing.
+TEST(LuaDataBase, BoundValuesOnSQLite)
+{
+    DataState L;
+    TempFolder folder;
+    RecordingPrompt prompt;
+    AssertCounter asserts;
+    lua_pushstring(L, folder.path.utf8_str());
+    lua_setglobal(L, "folder");
+    EXPECT_TRUE(L.Run(R"lua(
+        local b = sqlBase.ConnectSQLite(folder .. "/lie.db")
+        assert(b:Query("Create Table Coureur (Dossard Integer Primary Key, Nom Text, Tps Real)"))
+        local evil = "O'Brien'); Drop Table Coureur; --"
+        assert(b:Query("Insert Into Coureur (Dossard, Nom, Tps) Values (?, ?, ?)", {1, evil, 61.5}))
+        assert(b:Query("Insert Into Coureur Values (?, ?, ?)", {n = 3, 2, nil, nil}))
+        assert(b:Query("Insert Into Coureur Values (?, ?, ?)", {3, "\201ric", true}))
+        local s = b:Select("Select Dossard, Nom, Tps From Coureur Where Nom = ? Or Dossard > ? Order By Dossard",
+                           {evil, 1})
+        assert(s:GetNbRows() == 3 and s:GetNbColumns() == 3)
+        assert(s:GetCell("Nom", 0) == evil and s:GetCellDouble("Tps", 0) == 61.5)
+        assert(s:IsCellNull("Nom", 1) and s:IsCellNull("Tps", 1))
+        assert(s:GetCell("Nom", 2) == "\201ric" and s:GetCellDouble("Tps", 2) == 1.0)
+        assert(b:Select("Select Count(*) From Coureur"):GetCellInt(0, 0) == 3)
+        assert(b:Select("Select Nom From Coureur Where Dossard = ?", {99}):GetNbRows() == 0)
+        assert(b:Query("Update Coureur Set Tps = ? Where Dossard = ?", {59.25, 2}))
+        assert(b:SelectDouble("Select Tps From Coureur Where Dossard = 2") == 59.25)
+
+        -- refused: the statement does not run
+        assert(b:Query("Delete From Coureur Where Dossard = ?", {}) == false)          -- one value short
+        assert(b:Query("Delete From Coureur Where Dossard = ?", {1, 2}) == false)      -- one too many
+        assert(b:Query("Delete From Coureur Where Dossard = ?; Drop Table Coureur", {1}) == false)
+        assert(b:Query("Delete From Coureur Where Dossard = ?", {{}}) == false)        -- a table
+        assert(b:Query("Delete From Coureur Where Dossard = ?", {1 << 40}) == false)   -- past 32 bits
+        assert(b:Query("Delete From Coureur Where Dossard = ?", 1) == false)           -- no array
+        assert(b:Select("Select * From Absente Where Dossard = ?", {1}) == nil)
+        assert(b:SelectInt("Select Count(*) From Coureur") == 3)
+        assert(b:Close() and b:Select("Select 1") == nil)
+    )lua"));
+    EXPECT_GT(asserts.Count(), 0);
+    int errors = 0;
+    for (const auto& entry : prompt.entries)
+        errors += entry.caption == "SQL Error";
+    EXPECT_EQ(errors, 4); // count (twice), second statement, missing table
+}
+
+// The rest of the base functions: the engine's sink for the message
+// library, batches (no action but for the web database), bulk updates and
+// replaces, and a table's XML form and debug lines.
+TEST(LuaDataBase, SinkBatchesBulkWritesAndOutput)
+{
+    DataState L;
+    luaCoreLibraries::OpenMessage(L);
+    luaCoreLibraries::OpenXml(L);
+    luaTools::SetXmlTypeTable(L);
+    TempFolder folder;
+    RecordingSink sink;
+    lua_pushstring(L, folder.path.utf8_str());
+    lua_setglobal(L, "folder");
+    {
+        // Without application sink nor one of its own the engine has none.
+        EXPECT_TRUE(L.Run(R"lua(
+            local b = sqlBase.ConnectSQLite(folder .. "/sans.db")
+            assert(b:GetMessage() == nil)
+            local x = sqlTable.Create()
+            sqlTable.Debug(x)                                       -- nowhere to write: nothing
+            x:Delete()
+            b:Delete()
+        )lua"));
+    }
+    TestAppServices app(&sink);
+    EXPECT_TRUE(L.Run(R"lua(
+        local b = sqlBase.ConnectSQLite(folder .. "/lots.db")
+        local m = b:GetMessage()
+        assert(m ~= nil and b:GetMessage(1) == nil)
+        m:AddLine("par le moteur")
+
+        assert(b:Query("Create Table Coureur (Dossard Integer Not Null Primary Key, Nom Text, Tps Integer)"))
+        assert(b:AddTable("Coureur"))
+        local t = b:GetTable("Coureur")
+        for i = 1, 5 do
+            local row = t:AddRow() t:SetCell(0, row, i) t:SetCell(1, row, "N" .. i) t:SetCell(2, row, 1000 * i)
+        end
+        assert(b:StartBatch() and b:TableBulkInsert(t) and b:StopBatch())
+        assert(b:SelectInt("Select Count(*) From Coureur") == 5)
+
+        for i = 0, 4 do t:SetCell("Tps", i, 7) end
+        assert(b:TableBulkUpdate(t, "Tps"))
+        assert(b:SelectInt("Select Sum(Tps) From Coureur") == 35)
+        t:SetCell("Nom", 0, "Tout") t:SetCell("Tps", 0, 1)
+        assert(b:TableBulkUpdate(t))                                  -- every column but the key
+        assert(b:SelectString("Select Nom From Coureur Where Dossard = 1") == "Tout")
+
+        local row = t:AddRow() t:SetCell(0, row, 6) t:SetCell(1, row, "Nouveau") t:SetCell(2, row, 6)
+        t:SetCell("Nom", 1, "Remplace")
+        assert(b:TableBulkFlush(t))                                   -- replaced or added
+        assert(b:SelectInt("Select Count(*) From Coureur") == 6)
+        assert(b:SelectString("Select Nom From Coureur Where Dossard = 2") == "Remplace")
+        t:SetCell("Tps", 5, 66)
+        assert(b:TableBulkFlush(t, "Dossard,Tps"))
+        assert(b:SelectInt("Select Tps From Coureur Where Dossard = 6") == 66)
+        assert(b:SelectString("Select Nom From Coureur Where Dossard = 6") == "")   -- not listed: replaced away
+
+        local small = sqlTable.Create()
+        small:SetName("Petit") small:AddColumn("Code", "int") small:AddColumn("Nom")
+        small:AddRow() small:SetCell(0, 0, 4) small:SetCell(1, 0, "A&B")
+        small:AddRow() small:SetCell(0, 1, 5)
+        local doc = xmlDocument.Create()
+        local root = xmlNode.Create(nil, xmlType.ELEMENT_NODE, "export")
+        assert(doc:SetRoot(root))
+        assert(small:ExportXML(root) and small:ExportXML() == false and small:ExportXML("x") == false)
+        assert(doc:SaveFile(folder .. "/petit.xml"))
+        assert(small:Debug() == nil and select("#", small:Debug()) == 0)
+        small:Delete()
+        b:Delete()
+    )lua"));
+    const std::string xml = folder.Read("petit.xml");
+    for (const char* part : {"<export>", "<table name=\"Petit\">", "<row>", "<Code>4</Code>", "<Nom>A&amp;B</Nom>",
+                             "<Code>5</Code>"})
+        EXPECT_NE(xml.find(part), std::string::npos) << part << "\n" << xml;
+    ASSERT_EQ(sink.lines.size(), 9u);
+    EXPECT_EQ(sink.Text(0), "par le moteur");
+    // Debug, twice: the heading, the column names, one line per row.
+    EXPECT_EQ(sink.Text(1), "Table Petit : col=2, row=2");
+    EXPECT_EQ(sink.Text(2), "Code|Nom");
+    EXPECT_EQ(sink.Text(3), "4|A&B");
+    EXPECT_EQ(sink.Text(4), "5|");
+    EXPECT_EQ(sink.Text(5), "Table Petit : col=2, row=2");
+    for (const auto& line : sink.lines)
+        EXPECT_EQ(line.second, advMESSAGE_PLAIN) << line.first;
 }
