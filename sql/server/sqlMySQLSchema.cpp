@@ -136,6 +136,9 @@ sqlBase* sqlMySQL::ReadSchema(sqlBase* base, const wxString& label, const wxStri
                 field->SetDefault(def);
             table->AddColumn(field);
         }
+        // The key comes from the columns' key bit, for a single table read
+        // as much as for a whole database (updates and deletes need it).
+        table->SetPrimaryFromStyle();
         CloseCursor(columnCursor);
     }
     CloseCursor(tableCursor);

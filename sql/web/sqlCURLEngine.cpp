@@ -332,6 +332,8 @@ void sqlCURL::ApplyReply(const sqlBatch& command, const cJSON* reply)
             jsonToBase(base, command.base, GetMessage());
         if (command.text.empty())
             command.base->SetPrimaryFromStyle();
+        else if (sqlTable* table = command.base->GetTable(command.text))
+            table->SetPrimaryFromStyle();
         break;
     case 6:
     {

@@ -587,3 +587,84 @@ TEST(LuaDataBase, SinkBatchesBulkWritesAndOutput)
     for (const auto& line : sink.lines)
         EXPECT_EQ(line.second, advMESSAGE_PLAIN) << line.first;
 }
+
+// On the test MariaDB: values bound by the server's prepared statements,
+// bulk updates and replaces, and a TLS connection verified against the test
+// authority (refused against another one).
+TEST(LuaDataBase, MariaDBBoundValuesBulkWritesAndTls)
+{
+    RT_REQUIRE_MYSQL();
+    ScratchDatabase<> scratch("luabound");
+    ASSERT_TRUE(scratch.engine);
+    const MySQLServer& server = scratch.Server();
+    DataState L;
+    AssertCounter asserts;
+    RecordingPrompt prompt;
+    const auto setText = [&](const char* name, const wxString& value) {
+        lua_pushstring(L, value.utf8_str());
+        lua_setglobal(L, name);
+    };
+    setText("host", server.host);
+    setText("db", scratch.name);
+    setText("user", server.user);
+    setText("password", server.password);
+    setText("ca", MySQLServer::Env("RT_MYSQL_SSL_CA"));
+    setText("otherCa", MySQLServer::Env("RT_MYSQL_SSL_OTHER_CA"));
+    lua_pushinteger(L, server.port);
+    lua_setglobal(L, "port");
+    EXPECT_TRUE(L.Run(R"lua(
+        local b = sqlBase.ConnectMySQL(host, db, user, password, port)
+        assert(b:Query("Create Table Coureur (Dossard Int Not Null Primary Key, Nom Varchar(60), Tps Double, " ..
+                       "Jour Datetime)"))
+        local evil = "O'Brien\\'); Drop Table Coureur; -- \201"
+        assert(b:Query("Insert Into Coureur Values (?, ?, ?, ?)", {1, evil, 61.5, "2026-12-16 10:30:00"}))
+        assert(b:Query("Insert Into Coureur Values (?, ?, ?, ?)", {n = 4, 2}))
+        assert(b:Query("Insert Into Coureur (Dossard, Nom) Values (?, ?)", {3, string.rep("x", 60)}))
+        local s = b:Select("Select Dossard, Nom, Tps, Jour From Coureur Where Nom = ? Or Dossard > ? " ..
+                           "Order By Dossard", {evil, 1})
+        assert(s:GetNbRows() == 3 and s:GetNbColumns() == 4)
+        assert(s:GetCell("Nom", 0) == evil and s:GetCellDouble("Tps", 0) == 61.5)
+        assert(s:GetCell("Jour", 0):sub(1, 16) == "16/12/2026 10:30")
+        assert(s:IsCellNull("Nom", 1) and s:IsCellNull("Tps", 1) and s:IsCellNull("Jour", 1))
+        assert(s:GetCell("Nom", 2) == string.rep("x", 60))           -- longer than the first buffer
+        assert(b:Select("Select Count(*) From Coureur"):GetCellInt(0, 0) == 3)
+        assert(b:Query("Update Coureur Set Tps = ? Where Dossard = ?", {7.25, 2}))
+        assert(b:SelectDouble("Select Tps From Coureur Where Dossard = 2") == 7.25)
+        assert(b:Query("Delete From Coureur Where Dossard = ?", {}) == false)
+        assert(b:Query("Delete From Coureur Where Dossard = ?", {{}}) == false)
+        assert(b:Select("Select * From Absente Where Dossard = ?", {1}) == nil)
+        assert(b:SelectInt("Select Count(*) From Coureur") == 3)
+
+        -- bulk updates and replaces in one transaction
+        assert(b:AddTable("Coureur"))
+        local t = b:GetTable("Coureur")
+        assert(b:TableLoad(t) and t:GetNbRows() == 3)
+        for i = 0, 2 do t:SetCell("Tps", i, 10 + i) end
+        assert(b:BeginTran() and b:TableBulkUpdate(t, "Tps") and b:EndTran())
+        assert(b:SelectDouble("Select Sum(Tps) From Coureur") == 33)
+        local row = t:AddRow() t:SetCell("Dossard", row, 4) t:SetCell("Nom", row, "Nouveau")
+        t:SetCell("Nom", 0, "Remplace")
+        assert(b:TableBulkFlush(t))
+        assert(b:SelectInt("Select Count(*) From Coureur") == 4)
+        assert(b:SelectString("Select Nom From Coureur Where Dossard = 1") == "Remplace")
+        assert(b:StartBatch() and b:StopBatch())
+        b:Delete()
+
+        -- TLS through the options text (argument 6)
+        local secure = sqlBase.ConnectMySQL(host, db, user, password, port, "ssl=1;ssl_ca_cert=" .. ca)
+        assert(secure ~= nil)
+        local status = secure:TableLoad("Show Session Status Like 'Ssl_version'")
+        assert(status:GetNbRows() == 1 and status:GetCell(1, 0):sub(1, 3) == "TLS")
+        status:Delete()
+        secure:Delete()
+        assert(sqlBase.ConnectMySQL(host, db, user, password, port, "ssl=1;ssl_ca_cert=" .. otherCa) == nil)
+    )lua"));
+    EXPECT_EQ(scratch.engine->SelectInt("Select Count(*) From Coureur"), 4);
+    int errors = 0;
+    for (const auto& entry : prompt.entries)
+        errors += entry.caption == "SQL Error";
+    wxString all;
+    for (const auto& entry : prompt.entries)
+        all << entry.caption << ": " << entry.text << "\n";
+    EXPECT_EQ(errors, 3) << all; // the count, the missing table, the other authority
+}

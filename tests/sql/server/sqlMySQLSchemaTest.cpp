@@ -136,15 +136,15 @@ TEST(sqlMySQLSchema, StylesDefaultsAndPrimaryKeys)
     EXPECT_EQ(base.GetTable("Passage")->GetPrimaryColumns(","), "Course,Dossard");
     EXPECT_EQ(base.GetTableByIndex(0)->GetName(), "Coureur");
 
-    // With a pattern: one table exactly ("_" is no wildcard), its key left
-    // unset, the other tables as they were.
+    // With a pattern: one table exactly ("_" is no wildcard) with its key,
+    // the other tables as they were.
     sqlBase one;
     db.engine->GetBase(&one, wxString(), "Passage_x");
     EXPECT_EQ(one.GetNbTables(), 1);
     EXPECT_NE(one.GetTable("Passage_x"), nullptr);
     sqlBase keyed;
     db.engine->GetBase(&keyed, wxString(), "Passage");
-    EXPECT_TRUE(keyed.GetTable("Passage")->GetPrimary().empty());
+    EXPECT_EQ(keyed.GetTable("Passage")->GetPrimaryColumns(","), "Course,Dossard");
     sqlTable* reloaded = db.engine->ReloadTableSchema(&base, "Passage");
     ASSERT_NE(reloaded, nullptr);
     EXPECT_EQ(base.GetTable("Coureur")->GetPrimaryColumns(","), "Id");

@@ -275,7 +275,7 @@ TEST_F(CurlEngineTest, SchemaOfTablesAndColumns)
     EXPECT_EQ(table->GetColumn(3)->GetDefault(), "abc");
     EXPECT_EQ(table->GetColumnName(4), "Code");
     EXPECT_EQ(static_cast<const sqlChar*>(table->GetColumn(4)->GetDataPtr())->GetMaxLength(), 1);
-    EXPECT_TRUE(table->GetPrimary().empty()) << "a filtered request builds no key";
+    EXPECT_EQ(table->GetPrimary(), sqlIndexArray{0}) << "a table read alone has its key";
     EXPECT_TRUE(sink.Has("sqlCURL::jsonToBase : Table " + name + " Colonne Montant Type decimal(10,2) non pris en compte ! ",
                          advMESSAGE_ERROR))
         << sink.All();
