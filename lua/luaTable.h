@@ -16,6 +16,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <wx/arrstr.h>
 #include <wx/string.h>
@@ -253,6 +255,14 @@ public:
     bool SaveXML(const wxString& path, int indent);
 
     // ---------------------------------------------------------------- table form of an sqlTable
+    // ---------------------------------------------------------------- HTTP request parameters (sqlCURLParams)
+    // Every pair of the record, key and value as ToString gives them, in the
+    // language's traversal order: the query parameters of a GET.
+    std::vector<std::pair<wxString, wxString>> GetRequestParams();
+    // Items 1 to n that are tables, each as its "key" and "value" texts
+    // (GetStringOfTableAt): the fields and files of a multipart post.
+    std::vector<std::pair<wxString, wxString>> GetRequestParamsOfArray();
+
     bool FromSqlTable(const sqlTable* table);
     bool ToSqlTable(sqlTable* table);
     sqlTable* ToSqlTableByKey(const wxString& name);
