@@ -21,9 +21,9 @@ void Install();
 
 // Opens the five libraries and the constant table sqlType in one state,
 // installed or not. States made for outside expressions (restricted
-// states) get only the readers of "sqlTable": nothing there makes tables,
-// rows or columns (they would grow outside the state's memory cap) or
-// writes files.
+// states) get only the readers of "sqlTable" and of "sqlBase" (its tables
+// by name or position): nothing there makes tables, rows or columns (they
+// would grow outside the state's memory cap), connects or writes files.
 void Open(lua_State* state);
 
 void OpenSqlTable(lua_State* state);
@@ -37,4 +37,6 @@ void OpenSqlBase(lua_State* state);
 // when it answers false) both functions fail.
 using CurrentBaseProvider = bool (*)(sqlBase*& base, sqlEngine*& engine);
 CurrentBaseProvider SetCurrentBaseProvider(CurrentBaseProvider provider);
+// The provider's answer: true with a base (the engine may be none).
+bool GetCurrentBase(sqlBase*& base, sqlEngine*& engine);
 } // namespace luaDataLibraries

@@ -96,7 +96,7 @@ int Clone(lua_State* L)
 {
     sqlBase* base = nullptr;
     sqlEngine* engine = nullptr;
-    if (!g_currentBase || !g_currentBase(base, engine) || !base)
+    if (!luaDataLibraries::GetCurrentBase(base, engine))
         return PushNil(L);
     luaTools::PushSqlBaseEngine(L, sqlBaseEngine::kOwnsBase, base->Clone(true), engine);
     return 1;
@@ -285,7 +285,7 @@ int Reload(lua_State* L)
 {
     sqlBase* base = nullptr;
     sqlEngine* engine = nullptr;
-    if (!g_currentBase || !g_currentBase(base, engine) || !base || !engine)
+    if (!luaDataLibraries::GetCurrentBase(base, engine) || !engine)
         return PushFalse(L);
     return PushBool(L, LoadSchema(base, engine));
 }
@@ -659,12 +659,31 @@ luaDataLibraries::CurrentBaseProvider luaDataLibraries::SetCurrentBaseProvider(C
     return previous;
 }
 
+bool luaDataLibraries::GetCurrentBase(sqlBase*& base, sqlEngine*& engine)
+{
+    base = nullptr;
+    engine = nullptr;
+    return luaLibSqlBaseFns::g_currentBase && luaLibSqlBaseFns::g_currentBase(base, engine) && base;
+}
+
 void luaDataLibraries::OpenSqlBase(lua_State* L)
 {
-    if (!L)
+    if (!L || !lua_checkstack(L, 4))
         return;
     luaTools::RegisterSqlBaseMetatable(L);
-    luaTools::RegisterLibrary(L, "sqlBase", luaTools::kMetaSqlBase, luaLibSqlBaseFns::kFunctions);
+    if (!IsRestricted(L))
+    {
+        luaTools::RegisterLibrary(L, "sqlBase", luaTools::kMetaSqlBase, luaLibSqlBaseFns::kFunctions);
+        return;
+    }
+    // Expressions from outside read the tables of a base the program hands
+    // them ("$(Table.Column)"): nothing connects, writes or makes tables.
+    static const luaL_Reg kReaders[] = {{"GetNbTables", luaLibSqlBaseFns::GetNbTables},
+                                        {"GetTable", luaLibSqlBaseFns::GetTable},
+                                        {"GetNameTable", luaLibSqlBaseFns::GetNameTable},
+                                        {"GetIndexTable", luaLibSqlBaseFns::GetIndexTable},
+                                        {nullptr, nullptr}};
+    luaTools::RegisterLibrary(L, "sqlBase", luaTools::kMetaSqlBase, kReaders);
 }
 
 // ================================================================ installation

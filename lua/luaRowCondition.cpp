@@ -5,6 +5,7 @@
 #include "advCharset.h"
 #include "advTools.h"
 #include "luaArgs.h"
+#include "luaDataLibraries.h"
 #include "luaLibraries.h"
 #include "luaText.h"
 #include "luaTools.h"
@@ -228,6 +229,11 @@ luaRowCondition::luaRowCondition(const Request& request)
         luaLibraries::Open(m_state, luaLibrary::StringExtensions);
         luaLibraries::Open(m_state, luaLibrary::TableExtensions);
         AddTableAccessors(m_state);
+        // "$(Table.Column)" reads the tables of the application's database.
+        sqlBase* base = nullptr;
+        sqlEngine* engine = nullptr;
+        if (luaDataLibraries::GetCurrentBase(base, engine))
+            luaTools::SetGlobalSqlBase(m_state, "base", base);
         if (m_binding == Binding::Self)
             luaTools::SetGlobalSqlTable(m_state, "self", m_table);
         else if (m_binding == Binding::Body)

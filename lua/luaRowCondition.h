@@ -8,9 +8,10 @@
 // condition compiled without a caller's state runs in a restricted state
 // (luaTools::NewRestrictedState): base functions without load, dofile,
 // loadfile and require, string, math and table with the program's own
-// additions, and the table accessors; never os or io. Each evaluation runs
-// under an instruction budget: a runaway expression is stopped, reported,
-// and its row does not match.
+// additions, the table accessors and, as "base", the application's current
+// database with its table readers (for "$(Table.Column)"); never os or io.
+// Each evaluation runs under an instruction budget: a runaway expression is
+// stopped, reported, and its row does not match.
 //
 // Until the scripting layer's table library is installed, the restricted
 // state carries a small set of accessors of its own on the table handles

@@ -90,7 +90,8 @@ RestrictedLimits GetRestrictedLimits();
 // A state for expressions that come from outside (row filters, user
 // conditions): base functions without load, dofile, loadfile, require and
 // print, the string, math and table libraries and the table accessors
-// (sqlTable, sqlTableGC, the constants sqlType and chrono, ranking); never
+// (sqlTable, sqlTableGC, the base readers of sqlBase, the constants sqlType
+// and chrono, ranking); never
 // os, io, debug, package or coroutine. Every expression call made with
 // CallBool, CallString or CallTop runs within the limits. Nothing in the
 // state runs outside them: pcall and xpcall pass the stop of a limit on

@@ -634,6 +634,7 @@ lua_State* luaTools::NewRestrictedState(const RestrictedLimits& limits)
     Replace(state, LUA_TABLIBNAME, "move", SafeMove);
     InstallHooks(state, 10, false);
     OpenSqlTables(state);
+    luaLibraries::Open(state, luaLibrary::SqlBase);
     SetSqlTypeTable(state);
     OpenChrono(state);
     luaLibraries::Open(state, luaLibrary::Ranking);

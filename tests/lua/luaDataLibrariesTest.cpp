@@ -425,9 +425,12 @@ TEST(LuaDataLibraries, InstalledIntoStates)
         return yes;
     };
     EXPECT_TRUE(has(full, "return sqlBase.ConnectSQLite ~= nil and sqlTable.ExportCSV ~= nil and sqlRecord.Set ~= nil"));
-    EXPECT_TRUE(has(restricted, "return sqlTable.GetCell ~= nil and sqlTable.GetCellPrimary ~= nil"));
+    EXPECT_TRUE(has(restricted, "return sqlTable.GetCell ~= nil and sqlTable.GetCellPrimary ~= nil and "
+                                "sqlBase.GetTable ~= nil and sqlBase.GetNameTable ~= nil"));
     EXPECT_FALSE(has(restricted, "return sqlTable.ExportCSV or sqlTable.Snapshot or sqlTable.Create or "
-                                 "sqlTable.AddRow or sqlTable.SetRanking or sqlBase"));
+                                 "sqlTable.AddRow or sqlTable.SetRanking or sqlBase.Create or "
+                                 "sqlBase.ConnectSQLite or sqlBase.Query or sqlBase.Select or sqlBase.AddTable or "
+                                 "sqlBase.Snapshot or sqlBase.Clone"));
     luaTools::CloseState(full);
     luaTools::CloseState(restricted);
     for (size_t i = 0; i < previous.size(); ++i)
@@ -667,4 +670,86 @@ TEST(LuaDataBase, MariaDBBoundValuesBulkWritesAndTls)
     for (const auto& entry : prompt.entries)
         all << entry.caption << ": " << entry.text << "\n";
     EXPECT_EQ(errors, 3) << all; // the count, the missing table, the other authority
+}
+
+namespace
+{
+sqlBase* g_providedBase = nullptr;
+sqlEngine* g_providedEngine = nullptr;
+bool ProvideTestBase(sqlBase*& base, sqlEngine*& engine)
+{
+    base = g_providedBase;
+    engine = g_providedEngine;
+    return base != nullptr;
+}
+
+// The data libraries installed for the test's life, with a current base of
+// the test's; what was there before comes back after.
+class InstalledData
+{
+public:
+    explicit InstalledData(sqlBase* base, sqlEngine* engine = nullptr)
+    {
+        for (luaLibrary kind : kKinds)
+            m_previous.push_back(luaLibraries::Get(kind));
+        luaDataLibraries::Install();
+        luaRowCondition::Install();
+        g_providedBase = base;
+        g_providedEngine = engine;
+        m_provider = luaDataLibraries::SetCurrentBaseProvider(&ProvideTestBase);
+    }
+    ~InstalledData()
+    {
+        luaDataLibraries::SetCurrentBaseProvider(m_provider);
+        g_providedBase = nullptr;
+        g_providedEngine = nullptr;
+        for (size_t i = 0; i < m_previous.size(); ++i)
+            luaLibraries::Set(kKinds[i], m_previous[i]);
+    }
+    InstalledData(const InstalledData&) = delete;
+    InstalledData& operator=(const InstalledData&) = delete;
+
+private:
+    static constexpr luaLibrary kKinds[] = {luaLibrary::SqlRecord, luaLibrary::SqlField, luaLibrary::SqlTable,
+                                            luaLibrary::SqlTableGC, luaLibrary::SqlBase};
+    std::vector<luaLibraries::Opener> m_previous;
+    luaDataLibraries::CurrentBaseProvider m_provider = nullptr;
+};
+} // namespace
+
+// Expressions from outside run in restricted states: "$(Table.Column)"
+// reads the application's database there, and nothing else of it.
+TEST(LuaDataBase, CellReferencesInRestrictedStates)
+{
+    sqlBase base;
+    auto* event = new sqlTable("Epreuve");
+    event->AddColumnLong("Code");
+    event->SetCellInt(0, event->AddRow(), 42);
+    base.AddTable(event);
+    sqlTable runners("Coureur");
+    runners.AddColumnLong("Code");
+    for (int code : {41, 42, 43})
+        runners.SetCellInt(0, runners.AddRow(), code);
+    RecordingSink sink;
+    TestAppServices app(&sink);
+    {
+        InstalledData installed(&base);
+        EXPECT_EQ(runners.Filter("$(Code) == $(Epreuve.Code)"), 1);
+        EXPECT_EQ(runners.GetRowState(1), 0);
+        EXPECT_EQ(runners.Filter("$(Code) < $(Epreuve[0].Code)"), 1);
+        auto probe = sqlRowCondition::Compile(&runners,
+                                              "return base:GetNbTables() == 1 and base.Query == nil and "
+                                              "base.TableInsert == nil and sqlBase.ConnectSQLite == nil",
+                                              sqlRowCondition::Binding::Body);
+        ASSERT_TRUE(probe);
+        EXPECT_TRUE(probe->Matches(0)) << sink.lines.size();
+        EXPECT_TRUE(sink.lines.empty());
+        // A table the base does not hold makes every row fail (reported).
+        EXPECT_EQ(runners.Filter("$(Code) == $(Absente.Code)"), 0);
+        EXPECT_FALSE(sink.lines.empty());
+    }
+    sink.lines.clear();
+    InstalledData none(nullptr);
+    EXPECT_EQ(runners.Filter("$(Code) == $(Epreuve.Code)"), 0);
+    EXPECT_FALSE(sink.lines.empty()); // no base there: reported, no match
 }
