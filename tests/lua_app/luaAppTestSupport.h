@@ -18,8 +18,11 @@ class LuaAppTestApp : public advApp
 {
 public:
     wxString GetVersion() const override { return "4.0t"; }
-    sqlBase* GetBase() override { return nullptr; }
-    sqlEngine* GetSqlEngine() override { return nullptr; }
+    sqlBase* GetBase() override { return base; }
+    sqlEngine* GetSqlEngine() override { return engine; }
+    // The competition database a test opens (none by default).
+    sqlBase* base = nullptr;
+    sqlEngine* engine = nullptr;
 };
 wxDECLARE_APP(LuaAppTestApp);
 
