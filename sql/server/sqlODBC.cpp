@@ -534,6 +534,11 @@ int sqlODBC::OpenCursorRecord(const wxString& sql, sqlRecord* record)
     void* statement = ExecuteCursor(sql, "sqlODBC::OpenCursorRecord : SQLExecDirect", true);
     if (!statement)
         return -1;
+    return OpenCursorOn(statement, record);
+}
+
+int sqlODBC::OpenCursorOn(void* statement, sqlRecord* record)
+{
     SQLSMALLINT columns = 0;
     if (!Succeeded(SQLNumResultCols(statement, &columns)))
         columns = 0;
@@ -593,6 +598,168 @@ int sqlODBC::OpenCursorRecord(const wxString& sql, sqlRecord* record)
     record->SetNull(-1, true);
     sqlODBCBinding binding = Bind(statement, record);
     return AddCursor(record, statement, std::move(binding));
+}
+
+// ---------------------------------------------------------------- bound values
+
+namespace
+{
+// The values of a record as statement parameters: texts in UTF-16,
+// integers and numbers as they are, nulls as null texts. The buffers live
+// as long as the binder, past the statement's execution.
+class ParameterBinder
+{
+public:
+    explicit ParameterBinder(const sqlRecord& values) : m_count(static_cast<size_t>(values.GetCount()))
+    {
+        m_texts.resize(m_count);
+        m_longs.resize(m_count);
+        m_doubles.resize(m_count);
+        m_lengths.resize(m_count);
+        for (size_t i = 0; i < m_count; ++i)
+        {
+            const sqlData* value = values.GetValue(static_cast<int>(i));
+            Kind kind = Kind::Text;
+            if (!value || value->IsNull())
+            {
+                kind = Kind::Null;
+                m_lengths[i] = SQL_NULL_DATA;
+            }
+            else if (value->GetType() == sqlTypeLong)
+            {
+                kind = Kind::Long;
+                m_longs[i] = value->GetLong(0);
+            }
+            else if (value->IsDouble())
+            {
+                kind = Kind::Double;
+                m_doubles[i] = value->GetDouble(0.0);
+            }
+            else
+            {
+                m_texts[i] = sqlODBC::ToWide(value->UnLoad());
+                m_texts[i].pop_back(); // the length is given
+                m_lengths[i] = static_cast<SQLLEN>(m_texts[i].size() * sizeof(uint16_t));
+            }
+            m_kinds.push_back(kind);
+        }
+    }
+
+    bool Bind(void* statement)
+    {
+        for (size_t i = 0; i < m_count; ++i)
+        {
+            const auto number = static_cast<SQLUSMALLINT>(i + 1);
+            SQLRETURN rc = SQL_ERROR;
+            switch (m_kinds[i])
+            {
+            case Kind::Null:
+                rc = SQLBindParameter(statement, number, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR, 1, 0, nullptr, 0,
+                                      &m_lengths[i]);
+                break;
+            case Kind::Long:
+                rc = SQLBindParameter(statement, number, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &m_longs[i],
+                                      0, nullptr);
+                break;
+            case Kind::Double:
+                rc = SQLBindParameter(statement, number, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 0, 0,
+                                      &m_doubles[i], 0, nullptr);
+                break;
+            case Kind::Text:
+                rc = SQLBindParameter(statement, number, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR,
+                                      std::max<SQLULEN>(m_texts[i].size(), 1), 0, m_texts[i].data(), m_lengths[i],
+                                      &m_lengths[i]);
+                break;
+            }
+            if (!Succeeded(rc))
+                return false;
+        }
+        return true;
+    }
+
+private:
+    enum class Kind
+    {
+        Null,
+        Long,
+        Double,
+        Text
+    };
+    size_t m_count;
+    std::vector<Kind> m_kinds;
+    std::vector<std::vector<uint16_t>> m_texts;
+    std::vector<SQLINTEGER> m_longs;
+    std::vector<double> m_doubles;
+    std::vector<SQLLEN> m_lengths;
+};
+} // namespace
+
+void* sqlODBC::ExecuteBound(const char* operation, const wxString& sql, const sqlRecord& values, bool cursor)
+{
+    void* statement = nullptr;
+    if (!AllocStmt(&statement))
+        return nullptr;
+    if (cursor)
+    {
+        SQLSetStmtAttrW(statement, SQL_ATTR_CURSOR_TYPE, reinterpret_cast<SQLPOINTER>(SQL_CURSOR_STATIC), 0);
+        SQLSetStmtAttrW(statement, SQL_ATTR_CONCURRENCY, reinterpret_cast<SQLPOINTER>(SQL_CONCUR_READ_ONLY), 0);
+    }
+    wxString text = sql;
+    ConvertSQL(text);
+    std::vector<uint16_t> wide = ToWide(text);
+    ParameterBinder binder(values);
+    SQLSMALLINT expected = -1;
+    wxString fault;
+    if (!Succeeded(SQLPrepareW(statement, wide.data(), SQL_NTS)))
+        fault = " : SQLPrepare";
+    else if (!Succeeded(SQLNumParams(statement, &expected)) || expected != values.GetCount())
+    {
+        sqlEngine::Error(wxString(operation) +
+                         wxString::Format(L" : %d valeurs pour %d paramètres\n", values.GetCount(),
+                                          static_cast<int>(expected)) +
+                         sql);
+        FreeStmt(statement);
+        return nullptr;
+    }
+    else if (!binder.Bind(statement))
+        fault = " : SQLBindParameter";
+    else if (const SQLRETURN rc = SQLExecute(statement); !Succeeded(rc) && rc != SQL_NO_DATA)
+        fault = " : SQLExecute";
+    if (fault.empty())
+    {
+        // The parameters' buffers end with the binder.
+        SQLFreeStmt(statement, SQL_RESET_PARAMS);
+        return statement;
+    }
+    ReportError(wxString(operation) + fault + "\n" + sql, SQL_HANDLE_STMT, statement);
+    FreeStmt(statement);
+    return nullptr;
+}
+
+bool sqlODBC::QueryBound(const wxString& sql, const sqlRecord& values)
+{
+    m_affectedRows = -1;
+    void* statement = ExecuteBound("sqlODBC::QueryBound", sql, values, false);
+    if (!statement)
+    {
+        if (m_depth > 0)
+            ResyncDepth();
+        return false;
+    }
+    SQLLEN count = -1;
+    if (Succeeded(SQLRowCount(statement, &count)))
+        m_affectedRows = count;
+    FreeStmt(statement);
+    return true;
+}
+
+sqlTable* sqlODBC::SelectTableBound(const wxString& sql, const sqlRecord& values)
+{
+    void* statement = ExecuteBound("sqlODBC::SelectTableBound", sql, values, true);
+    if (!statement)
+        return nullptr;
+    sqlRecord record;
+    return TableFromCursor(OpenCursorOn(statement, &record), record);
 }
 
 bool sqlODBC::CloseCursor(int id)

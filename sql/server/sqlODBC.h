@@ -126,6 +126,10 @@ public:
     wxString GetVersion() override;
     // Rows touched by the last Query (SQLRowCount); -1 when unknown.
     int64_t GetAffectedRows() override { return m_affectedRows; }
+    // Prepared statements with the values bound as parameters (SQLPrepare,
+    // SQLBindParameter, SQLExecute); the text is rewritten as Query does.
+    bool QueryBound(const wxString& sql, const sqlRecord& values) override;
+    sqlTable* SelectTableBound(const wxString& sql, const sqlRecord& values) override;
 
     // ---------------------------------------------------------------- Statements and values
     bool AllocStmt(void** statement);
@@ -197,6 +201,13 @@ private:
     // Runs a statement as it stands; false (reported with `where`) unless
     // the driver took it. Frees the handle. `rows` receives SQLRowCount.
     bool Execute(const wxString& sql, const char* where, int64_t* rows);
+    // The rewritten statement prepared, its parameters bound to the
+    // record's values and executed; null (reported) on failure, else the
+    // handle (the caller frees it). `cursor`: with the cursor attributes.
+    void* ExecuteBound(const char* operation, const wxString& sql, const sqlRecord& values, bool cursor);
+    // Types the (empty) record by the executed statement's result columns
+    // and opens a cursor on it.
+    int OpenCursorOn(void* statement, sqlRecord* record);
     // A statement handle with the static read-only cursor attributes,
     // executed; none (reported) on failure.
     void* ExecuteCursor(const wxString& sql, const char* where, bool noDataOk);

@@ -473,6 +473,40 @@ TEST_F(sqlODBCDriverTest, AffectedRowsAndInsertIds)
     EXPECT_TRUE(sink.lines.empty());
 }
 
+// Values travel as the parameters of a prepared statement: a text holding
+// quotes and a statement stays a value; a wrong count runs nothing.
+TEST_F(sqlODBCDriverTest, BoundValues)
+{
+    Run("create table " + table + " (Id int primary key, Nom varchar(60), Tps double)");
+    const wxString evil = L"O'Brien'); drop table " + table + L"; -- \u00e9";
+    const auto record = [](std::initializer_list<sqlData*> items) {
+        auto* out = new sqlRecord;
+        for (sqlData* value : items)
+            out->AddField(new sqlField(value, "v"));
+        return std::unique_ptr<sqlRecord>(out);
+    };
+    EXPECT_TRUE(engine.QueryBound("insert into " + table + " values (?, ?, ?)",
+                                  *record({new sqlLong(1), new sqlChar(sqlTypeText, evil), new sqlDouble(61.5)})));
+    EXPECT_EQ(engine.GetAffectedRows(), 1);
+    EXPECT_TRUE(engine.QueryBound("insert into " + table + " values (?, ?, ?)",
+                                  *record({new sqlLong(2), new sqlChar(), new sqlDouble()})));
+    std::unique_ptr<sqlTable> found(engine.SelectTableBound(
+        "select Id, Nom, Tps from " + table + " where Nom = ? or Id > ? order by Id",
+        *record({new sqlChar(sqlTypeText, evil), new sqlLong(1)})));
+    ASSERT_TRUE(found);
+    ASSERT_EQ(found->GetNbRows(), 2);
+    EXPECT_EQ(found->GetCell(1, 0), evil);
+    EXPECT_EQ(found->GetCellDouble(2, 0, 0.0), 61.5);
+    EXPECT_TRUE(found->IsCellNull(1, 1));
+    EXPECT_TRUE(found->IsCellNull(2, 1));
+    EXPECT_TRUE(sink.lines.empty());
+
+    EXPECT_FALSE(engine.QueryBound("delete from " + table + " where Id = ?", *record({})));
+    EXPECT_EQ(SelectText("select count(*) from " + table), "2");
+    ASSERT_FALSE(sink.lines.empty());
+    EXPECT_TRUE(sink.lines[0].first.Contains(L"0 valeurs pour 1 paramètres")) << sink.lines[0].first;
+}
+
 TEST_F(sqlODBCDriverTest, UnlockReturnsToReadCommitted)
 {
     Run("create table " + table + " (Id int primary key)");
