@@ -1,6 +1,7 @@
 // The "sqlBase" library: databases in memory with an optional engine
 // connection (SQLite, MySQL/MariaDB), their tables, row reads and writes,
-// SQL statements and transactions.
+// SQL statements (as texts, or with values the engine binds: Query and
+// Select with a values array) and transactions.
 //
 // A base handle (sqlBaseEngine) says whether it owns its base and its
 // engine; its collector releases what it owns.

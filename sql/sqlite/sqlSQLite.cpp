@@ -285,7 +285,8 @@ sqlite3_stmt* sqlSQLite::PrepareBound(const char* operation, const wxString& sql
     }
     // A second statement would run without the values: refused.
     const char* end = bytes.c_str() + bytes.size();
-    const bool single = std::all_of(tail ? tail : end, end, [](char c) { return c == ';' || std::isspace(static_cast<unsigned char>(c)); });
+    const bool single = std::all_of(tail ? tail : end, end,
+                                    [](char c) { return c == ';' || std::isspace(static_cast<unsigned char>(c)); });
     const int expected = sqlite3_bind_parameter_count(statement);
     wxString fault;
     if (!single)

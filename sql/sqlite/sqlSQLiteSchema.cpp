@@ -245,7 +245,11 @@ sqlBase* sqlSQLite::GetBase(sqlBase* base, const wxString& label, const wxString
         // The key comes from the columns' key bit, for a single table read
         // as much as for a whole database.
         table->SetPrimaryFromStyle();
-        if (rowIdAlias)
+        // A table "without rowid" has no row id to alias.
+        if (rowIdAlias && !SelectString("Select sql From sqlite_master Where type = 'table' And tbl_name = " +
+                                        sqlChar::Quote(tableName))
+                               .Lower()
+                               .Matches("*without*rowid*"))
             MarkAutoIncrementKey(table);
         CloseCursor(columnCursor);
     }

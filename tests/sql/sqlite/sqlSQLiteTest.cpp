@@ -806,7 +806,8 @@ TEST(sqlSQLiteShell, OnlyTheRowIdAliasIsGenerated)
                                      "create table B (Id Integer Not Null Primary Key, N text);\n"
                                      "create table C (Id INTEGER primary key autoincrement, N text);\n"
                                      "create table D (Id bigint primary key, N text);\n"
-                                     "create table E (Id integer, K integer, N text, primary key (Id, K));\n",
+                                     "create table E (Id integer, K integer, N text, primary key (Id, K));\n"
+                                     "create table F (Id integer primary key, N text) without rowid;\n",
                                      &status);
     ASSERT_EQ(status, 0) << out;
     RecordingSQLite db;
@@ -817,7 +818,7 @@ TEST(sqlSQLiteShell, OnlyTheRowIdAliasIsGenerated)
     {
         const char* table;
         bool generated;
-    } cases[] = {{"A", false}, {"B", true}, {"C", true}, {"D", false}, {"E", false}};
+    } cases[] = {{"A", false}, {"B", true}, {"C", true}, {"D", false}, {"E", false}, {"F", false}};
     for (const auto& c : cases)
     {
         sqlTable* t = base->GetTable(c.table);
