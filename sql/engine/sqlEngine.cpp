@@ -166,6 +166,11 @@ bool sqlEngine::QueryBound(const wxString& sql, const sqlRecord&)
     return false;
 }
 
+bool sqlEngine::SelectNow(const wxString& sql, sqlRecord* record)
+{
+    return Select(sql, record);
+}
+
 sqlTable* sqlEngine::SelectTableBound(const wxString& sql, const sqlRecord&)
 {
     Error(L"sqlEngine::SelectTableBound : valeurs liées non disponibles pour ce moteur\n" + sql);

@@ -203,6 +203,10 @@ public:
     // A select bound the same way: a new table (the caller's) with the
     // result's columns and rows, as SelectTable; null on failure.
     virtual sqlTable* SelectTableBound(const wxString& sql, const sqlRecord& values);
+    // A select whose record the caller reads at once and then drops: Select,
+    // except that an engine collecting a batch sends it now, after what it
+    // collected (a collected command would fill the record after its end).
+    virtual bool SelectNow(const wxString& sql, sqlRecord* record);
 
     // ----------------------------------------------------------------
     // Messages. Lines go to GetMessage(); without any sink, error and warning

@@ -681,7 +681,7 @@ template <typename Value>
 bool SelectOne(sqlEngine& engine, const wxString& sql, sqlRecord& record)
 {
     record.AddField(new sqlField(new Value(), "Value"));
-    return engine.Select(sql, &record) && !record.IsNull(0);
+    return engine.SelectNow(sql, &record) && !record.IsNull(0);
 }
 } // namespace
 

@@ -125,7 +125,10 @@ public:
     int GetTransactionDepth(bool = false) override { return 0; }
     // Between the two, the sending operations only collect their commands
     // (answering true, or -1 for SelectIntoTable); EndBatch sends them in one
-    // request (its outcome: IsLastBatchOk).
+    // request (its outcome: IsLastBatchOk). The selects whose record is
+    // read at once and dropped (SelectNow: the one-value selects, GetVersion)
+    // send what was collected with them, and collecting goes on.
+    bool SelectNow(const wxString& sql, sqlRecord* record) override;
     void BeginBatch() override;
     void EndBatch() override;
     bool IsBatchMode() const { return m_batchMode; }
@@ -212,6 +215,8 @@ protected:
 private:
     // Sends the command at once, or collects it in batch mode (true).
     bool Send(std::unique_ptr<sqlBatch> command);
+    // Send, but in batch mode the collected commands and this one go now.
+    bool SendNow(std::unique_ptr<sqlBatch> command);
     // Opens a session: `start` is the session the opening is sent from ("0",
     // or the session of the engine being cloned).
     bool OpenSession(const wxString& host, const wxString& path, const wxString& connect, const std::string& start);

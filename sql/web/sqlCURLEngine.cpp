@@ -220,6 +220,16 @@ bool sqlCURL::Send(std::unique_ptr<sqlBatch> command)
     return DoBatch();
 }
 
+bool sqlCURL::SendNow(std::unique_ptr<sqlBatch> command)
+{
+    if (!m_batchMode)
+        return Send(std::move(command));
+    m_batch.push_back(std::move(command));
+    const bool ok = DoBatch();
+    m_batch.clear();
+    return ok;
+}
+
 bool sqlCURL::DoBatch()
 {
     if (m_batch.empty())
@@ -367,6 +377,13 @@ bool sqlCURL::Select(const wxString& sql, sqlRecord* record)
     return Send(std::make_unique<sqlBatch>(2, sql, record));
 }
 
+bool sqlCURL::SelectNow(const wxString& sql, sqlRecord* record)
+{
+    if (!advTools::Assert(record != nullptr))
+        return false;
+    return SendNow(std::make_unique<sqlBatch>(2, sql, record));
+}
+
 bool sqlCURL::Query(const wxString& sql) { return Send(std::make_unique<sqlBatch>(1, sql)); }
 
 int32_t sqlCURL::LastInsertId() { return m_batchMode ? sqlNoValue : m_lastAutoIncrement; }
@@ -504,7 +521,7 @@ wxString sqlCURL::GetVersion()
 {
     sqlRecord record;
     record.AddField(new sqlField(new sqlChar(sqlTypeChar, 128, wxString()), "Version"));
-    return Select("Select VERSION()", &record) ? record.GetString(0) : wxString();
+    return SelectNow("Select VERSION()", &record) ? record.GetString(0) : wxString();
 }
 
 sqlTable* sqlCURL::SelectTable(const wxString& sql)

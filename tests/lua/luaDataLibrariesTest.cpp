@@ -10,6 +10,7 @@
 #include <lua.hpp>
 
 #include "../sql/server/sqlMySQLTestSupport.h"
+#include "../sql/web/sqlCURLTestSupport.h"
 #include "luaCoreLibraries.h"
 #include "luaDataLibraries.h"
 #include "luaLibraries.h"
@@ -752,4 +753,51 @@ TEST(LuaDataBase, CellReferencesInRestrictedStates)
     InstalledData none(nullptr);
     EXPECT_EQ(runners.Filter("$(Code) == $(Epreuve.Code)"), 0);
     EXPECT_FALSE(sink.lines.empty()); // no base there: reported, no match
+}
+
+// A base on the web database (as sqlBase.Clone gives when the competition
+// lives there): the statements between StartBatch and StopBatch go in one
+// request, a select whose answer the script reads at once goes with what
+// was collected before it; bound values are refused by this engine, with a
+// report.
+TEST(LuaDataBase, WebDatabaseBatches)
+{
+    std::string host;
+    RT_REQUIRE_SERVICE("RT_WEBDB_HOST", host);
+    EnsureCurlGlobal();
+    CurlSink sink;
+    sqlCURL engine("web");
+    engine.SetMessage(&sink);
+    ASSERT_TRUE(engine.Connect(MySQLServer::Env("RT_WEBDB_HOST"), MySQLServer::Env("RT_WEBDB_PATH"),
+                               MySQLServer::Env("RT_WEBDB_CONNECT"), "", 0, ""))
+        << sink.All();
+    ASSERT_TRUE(engine.SetProfile(MySQLServer::Env("RT_WEBDB_PROFILE")) &&
+                engine.Login(MySQLServer::Env("RT_WEBDB_CODE")))
+        << sink.All();
+    const wxString table = wxString::Format("T_lua_%d", static_cast<int>(getpid()));
+    sqlBase base;
+    DataState L;
+    luaTools::PushSqlBaseEngine(L, 0, &base, &engine);
+    lua_setglobal(L, "web");
+    lua_pushstring(L, table.utf8_str());
+    lua_setglobal(L, "name");
+    EXPECT_TRUE(L.Run(R"lua(
+        assert(web:Query("Create Table " .. name .. " (Id int not null auto_increment, Nom varchar(40), " ..
+                         "Primary Key (Id))"))
+        assert(web:StartBatch())
+        for i = 1, 10 do assert(web:Query("Insert Into " .. name .. " (Nom) Values ('n" .. i .. "')")) end
+        -- an answer read at once goes now, after what was collected
+        assert(web:SelectInt("Select Count(*) From " .. name) == 10)
+        assert(web:SelectString("Select Nom From " .. name .. " Where Id = 10") == "n10")
+        for i = 11, 20 do assert(web:Query("Insert Into " .. name .. " (Nom) Values ('n" .. i .. "')")) end
+        assert(web:StopBatch())
+        assert(web:SelectInt("Select Count(*) From " .. name) == 20)
+        assert(web:GetLastAutoIncrement() == 20)
+        assert(web:Query("Insert Into " .. name .. " (Nom) Values (?)", {"x"}) == false)
+        assert(web:Select("Select Nom From " .. name .. " Where Id = ?", {1}) == nil)
+        assert(web:SelectInt("Select Count(*) From " .. name) == 20)
+    )lua"));
+    EXPECT_TRUE(engine.IsLastBatchOk());
+    EXPECT_TRUE(sink.Has(L"valeurs liées non disponibles", advMESSAGE_ERROR)) << sink.All();
+    engine.Query("Drop Table If Exists " + table);
 }
