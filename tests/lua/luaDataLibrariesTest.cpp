@@ -36,6 +36,24 @@ public:
     }
 };
 
+void SetGlobalText(lua_State* L, const char* name, const wxString& value)
+{
+    lua_pushstring(L, value.utf8_str());
+    lua_setglobal(L, name);
+}
+
+// The test server's connection as the globals host, db, user, password and
+// port.
+void SetServerGlobals(lua_State* L, const MySQLServer& server, const wxString& database)
+{
+    SetGlobalText(L, "host", server.host);
+    SetGlobalText(L, "db", database);
+    SetGlobalText(L, "user", server.user);
+    SetGlobalText(L, "password", server.password);
+    lua_pushinteger(L, server.port);
+    lua_setglobal(L, "port");
+}
+
 std::string ReadFile(const wxString& path)
 {
     std::ifstream in(path.ToStdString(), std::ios::binary);
@@ -239,8 +257,7 @@ TEST(LuaDataTable, CountersAndConversions)
 {
     DataState L;
     TempFolder folder;
-    lua_pushstring(L, folder.path.utf8_str());
-    lua_setglobal(L, "folder");
+    SetGlobalText(L, "folder", folder.path);
     EXPECT_TRUE(L.Run(R"lua(
         local t = sqlTable.Create({name = "Club", columns = {}, rows = {}})
         t:AddColumn("Club") t:AddColumn("Sexe") t:AddColumn("N", "int")
@@ -317,8 +334,7 @@ TEST(LuaDataBase, SQLiteFile)
     DataState L;
     TempFolder folder;
     RecordingPrompt prompt;
-    lua_pushstring(L, folder.path.utf8_str());
-    lua_setglobal(L, "folder");
+    SetGlobalText(L, "folder", folder.path);
     EXPECT_TRUE(L.Run(R"lua(
         assert(sqlBase.ConnectSQLite(folder .. "/absent/x.db") == nil)
         local b = sqlBase.ConnectSQLite(folder .. "/course.db")
@@ -371,16 +387,7 @@ TEST(LuaDataBase, MariaDB)
     ASSERT_TRUE(scratch.engine);
     const MySQLServer& server = scratch.Server();
     DataState L;
-    const auto setText = [&](const char* name, const wxString& value) {
-        lua_pushstring(L, value.utf8_str());
-        lua_setglobal(L, name);
-    };
-    setText("host", server.host);
-    setText("db", scratch.name);
-    setText("user", server.user);
-    setText("password", server.password);
-    lua_pushinteger(L, server.port);
-    lua_setglobal(L, "port");
+    SetServerGlobals(L, server, scratch.name);
     EXPECT_TRUE(L.Run(R"lua(
         local b = sqlBase.ConnectMySQL(host, db, user, password, port)
         assert(b ~= nil)
@@ -468,8 +475,7 @@ TEST(LuaDataBase, BoundValuesOnSQLite)
     TempFolder folder;
     RecordingPrompt prompt;
     AssertCounter asserts;
-    lua_pushstring(L, folder.path.utf8_str());
-    lua_setglobal(L, "folder");
+    SetGlobalText(L, "folder", folder.path);
     EXPECT_TRUE(L.Run(R"lua(
         local b = sqlBase.ConnectSQLite(folder .. "/lie.db")
         assert(b:Query("Create Table Coureur (Dossard Integer Primary Key, Nom Text, Tps Real)"))
@@ -517,8 +523,7 @@ TEST(LuaDataBase, SinkBatchesBulkWritesAndOutput)
     luaTools::SetXmlTypeTable(L);
     TempFolder folder;
     RecordingSink sink;
-    lua_pushstring(L, folder.path.utf8_str());
-    lua_setglobal(L, "folder");
+    SetGlobalText(L, "folder", folder.path);
     {
         // Without application sink nor one of its own the engine has none.
         EXPECT_TRUE(L.Run(R"lua(
@@ -604,18 +609,9 @@ TEST(LuaDataBase, MariaDBBoundValuesBulkWritesAndTls)
     DataState L;
     AssertCounter asserts;
     RecordingPrompt prompt;
-    const auto setText = [&](const char* name, const wxString& value) {
-        lua_pushstring(L, value.utf8_str());
-        lua_setglobal(L, name);
-    };
-    setText("host", server.host);
-    setText("db", scratch.name);
-    setText("user", server.user);
-    setText("password", server.password);
-    setText("ca", MySQLServer::Env("RT_MYSQL_SSL_CA"));
-    setText("otherCa", MySQLServer::Env("RT_MYSQL_SSL_OTHER_CA"));
-    lua_pushinteger(L, server.port);
-    lua_setglobal(L, "port");
+    SetServerGlobals(L, server, scratch.name);
+    SetGlobalText(L, "ca", MySQLServer::Env("RT_MYSQL_SSL_CA"));
+    SetGlobalText(L, "otherCa", MySQLServer::Env("RT_MYSQL_SSL_OTHER_CA"));
     EXPECT_TRUE(L.Run(R"lua(
         local b = sqlBase.ConnectMySQL(host, db, user, password, port)
         assert(b:Query("Create Table Coureur (Dossard Int Not Null Primary Key, Nom Varchar(60), Tps Double, " ..
@@ -779,8 +775,7 @@ TEST(LuaDataBase, WebDatabaseBatches)
     DataState L;
     luaTools::PushSqlBaseEngine(L, 0, &base, &engine);
     lua_setglobal(L, "web");
-    lua_pushstring(L, table.utf8_str());
-    lua_setglobal(L, "name");
+    SetGlobalText(L, "name", table);
     EXPECT_TRUE(L.Run(R"lua(
         assert(web:Query("Create Table " .. name .. " (Id int not null auto_increment, Nom varchar(40), " ..
                          "Primary Key (Id))"))
