@@ -306,13 +306,18 @@ public:
     // end of the stream did.
     static bool ReadLineInto(wxTextInputStream& stream, wxString& line);
 
-    // ---------------------------------------------------------------- Text cipher (AES-128, authenticated)
+    // ---------------------------------------------------------------- Text cipher (AES-GCM, authenticated)
 
     // The text's local 8-bit bytes enciphered under the 16-byte key, as
     // base64 text; DecryptText gives the text back, or an empty text
     // (reported) when the input was not made with that key.
     static wxString EncryptText(const wxString& text, const unsigned char (&key)[16]);
     static wxString DecryptText(const wxString& text, const unsigned char (&key)[16]);
+    // Secrets (stored passwords): the text's UTF-8 bytes under AES-256-GCM,
+    // nothing lost. DecryptSecret is false (reported) for a text not made
+    // with that key.
+    static wxString EncryptSecret(const wxString& text, const unsigned char (&key)[32]);
+    static bool DecryptSecret(const wxString& text, const unsigned char (&key)[32], wxString& secret);
 
     // ---------------------------------------------------------------- Keyed digests and random texts
 

@@ -124,49 +124,84 @@ wxString advTools::ReadLine(wxTextInputStream& stream)
 }
 
 // ---------------------------------------------------------------- Text cipher
-// AES-128-GCM under a fresh random nonce: "nonce | cipher text | tag" in base64.
+// AES-GCM under a fresh random nonce: "nonce | cipher text | tag" in base64.
 
-wxString advTools::EncryptText(const wxString& text, const unsigned char (&key)[16])
+namespace
 {
-    const std::string plain = advCharset::ToCP1252(text, '?');
+wxString SealBytes(const std::string& plain, const EVP_CIPHER* cipher, const unsigned char* key)
+{
     std::string out(kNonceLength + plain.size() + kTagLength, '\0');
     unsigned char* nonce = reinterpret_cast<unsigned char*>(out.data());
     unsigned char* body = nonce + kNonceLength;
     CipherContext ctx(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
     int n = 0, last = 0;
-    if (!Assert(ctx && RAND_bytes(nonce, kNonceLength) == 1 &&
-                EVP_EncryptInit_ex(ctx.get(), EVP_aes_128_gcm(), nullptr, key, nonce) == 1 &&
-                EVP_EncryptUpdate(ctx.get(), body, &n, reinterpret_cast<const unsigned char*>(plain.data()),
-                                  static_cast<int>(plain.size())) == 1 &&
-                EVP_EncryptFinal_ex(ctx.get(), body + n, &last) == 1 &&
-                EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kTagLength, body + plain.size()) == 1))
+    if (!advTools::Assert(ctx && RAND_bytes(nonce, kNonceLength) == 1 &&
+                          EVP_EncryptInit_ex(ctx.get(), cipher, nullptr, key, nonce) == 1 &&
+                          EVP_EncryptUpdate(ctx.get(), body, &n, reinterpret_cast<const unsigned char*>(plain.data()),
+                                            static_cast<int>(plain.size())) == 1 &&
+                          EVP_EncryptFinal_ex(ctx.get(), body + n, &last) == 1 &&
+                          EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kTagLength, body + plain.size()) == 1))
         return wxString();
-    const std::string encoded = Base64Encode(out.data(), out.size());
+    const std::string encoded = advTools::Base64Encode(out.data(), out.size());
     return wxString::FromAscii(encoded.c_str(), encoded.size());
+}
+
+bool OpenBytes(const wxString& text, const EVP_CIPHER* cipher, const unsigned char* key, std::string& plain)
+{
+    const std::string ascii = advCharset::ToAscii(text, '?');
+    size_t length = 0;
+    const advTools::Bytes data = advTools::Base64Decode(ascii.data(), ascii.size(), length);
+    if (!advTools::Assert(data && length >= size_t(kNonceLength + kTagLength)))
+        return false;
+    const size_t bodyLength = length - kNonceLength - kTagLength;
+    const unsigned char* nonce = data.get();
+    const unsigned char* body = nonce + kNonceLength;
+    plain.assign(bodyLength + 16, '\0');
+    unsigned char* out = reinterpret_cast<unsigned char*>(plain.data());
+    CipherContext ctx(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
+    int n = 0, last = 0;
+    if (!advTools::Assert(ctx && EVP_DecryptInit_ex(ctx.get(), cipher, nullptr, key, nonce) == 1 &&
+                          EVP_DecryptUpdate(ctx.get(), out, &n, body, static_cast<int>(bodyLength)) == 1 &&
+                          EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kTagLength,
+                                              const_cast<unsigned char*>(body + bodyLength)) == 1 &&
+                          EVP_DecryptFinal_ex(ctx.get(), out + n, &last) == 1))
+    {
+        OPENSSL_cleanse(plain.data(), plain.size());
+        plain.clear();
+        return false;
+    }
+    plain.resize(static_cast<size_t>(n + last));
+    return true;
+}
+} // namespace
+
+wxString advTools::EncryptText(const wxString& text, const unsigned char (&key)[16])
+{
+    return SealBytes(advCharset::ToCP1252(text, '?'), EVP_aes_128_gcm(), key);
 }
 
 wxString advTools::DecryptText(const wxString& text, const unsigned char (&key)[16])
 {
-    const std::string ascii = advCharset::ToAscii(text, '?');
-    size_t length = 0;
-    const Bytes data = Base64Decode(ascii.data(), ascii.size(), length);
-    if (!Assert(data && length >= size_t(kNonceLength + kTagLength)))
-        return wxString();
-    const size_t bodyLength = length - kNonceLength - kTagLength;
-    const unsigned char* nonce = data.get();
-    const unsigned char* body = nonce + kNonceLength;
-    std::string plain(bodyLength + 16, '\0');
-    unsigned char* out = reinterpret_cast<unsigned char*>(plain.data());
-    CipherContext ctx(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
-    int n = 0, last = 0;
-    if (!Assert(ctx && EVP_DecryptInit_ex(ctx.get(), EVP_aes_128_gcm(), nullptr, key, nonce) == 1 &&
-                EVP_DecryptUpdate(ctx.get(), out, &n, body, static_cast<int>(bodyLength)) == 1 &&
-                EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kTagLength,
-                                    const_cast<unsigned char*>(body + bodyLength)) == 1 &&
-                EVP_DecryptFinal_ex(ctx.get(), out + n, &last) == 1))
-        return wxString();
-    plain.resize(static_cast<size_t>(n + last));
-    return advCharset::FromCP1252(plain);
+    std::string plain;
+    return OpenBytes(text, EVP_aes_128_gcm(), key, plain) ? advCharset::FromCP1252(plain) : wxString();
+}
+
+wxString advTools::EncryptSecret(const wxString& text, const unsigned char (&key)[32])
+{
+    std::string plain = advCharset::ToUTF8(text);
+    const wxString sealed = SealBytes(plain, EVP_aes_256_gcm(), key);
+    OPENSSL_cleanse(plain.data(), plain.size());
+    return sealed;
+}
+
+bool advTools::DecryptSecret(const wxString& text, const unsigned char (&key)[32], wxString& secret)
+{
+    std::string plain;
+    if (!OpenBytes(text, EVP_aes_256_gcm(), key, plain))
+        return false;
+    secret = wxString::FromUTF8(plain.data(), plain.size());
+    OPENSSL_cleanse(plain.data(), plain.size());
+    return true;
 }
 
 // ---------------------------------------------------------------- Digests

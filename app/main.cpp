@@ -1,7 +1,5 @@
-#include <cstdio>
+#include "myApp.h"
 
-int main()
-{
-    std::puts("racetiming: the application shell is not built yet; the data layer and its tests are.");
-    return 0;
-}
+wxIMPLEMENT_APP_NO_MAIN(myApp);
+
+int main(int argc, char** argv) { return myApp::Main(argc, argv); }

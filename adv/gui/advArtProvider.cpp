@@ -43,3 +43,9 @@ const advArtProvider::Theme* advArtProvider::GetTheme(int index) const
 {
     return index >= 0 && index < THEME_COUNT ? &m_themes[index] : nullptr;
 }
+
+void advArtProvider::SetTheme(int index, const Theme& theme)
+{
+    if (index >= 0 && index < THEME_COUNT)
+        m_themes[index] = theme;
+}

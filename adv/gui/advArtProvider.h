@@ -48,6 +48,10 @@ public:
     // Null outside 0 to 3.
     const Theme* GetTheme(int index) const;
 
+protected:
+    // An edition's theme takes the place of a framework theme (0 to 3).
+    void SetTheme(int index, const Theme& theme);
+
 private:
     wxColour m_text;
     wxColour m_highlightText;

@@ -1,0 +1,80 @@
+// The application: start-up in a fixed order on the program's folder, the
+// database context, the art provider, the database keep-alive, the crash
+// report, and shutdown in a fixed order. Every part of the program reaches
+// the current database, its engine, the context, the art provider and the
+// main window through the static accessors.
+#pragma once
+
+#include <memory>
+
+#include <wx/debugrpt.h>
+#include <wx/intl.h>
+#include <wx/timer.h>
+
+#include "advApp.h"
+
+class myArtProvider;
+class myAuiFrameMain;
+class myBase;
+class myBaseContext;
+
+class myApp : public advApp
+{
+public:
+    // The program's entry: library assertions neither shown nor stopping,
+    // information-level log, the data folder from RACETIMING_DATA when set,
+    // then the window library's main function with the registered
+    // application.
+    static int Main(int argc, char** argv);
+
+    myApp();
+    // Keep-alive stopped, art provider deleted, script hosts deleted, the
+    // database context closed, then the database client library ended.
+    ~myApp() override;
+
+    // ---- advApp ----
+    wxString GetVersion() const override { return "4.0u"; }
+    sqlBase* GetBase() override;
+    sqlEngine* GetSqlEngine() override;
+
+    // ---- Static accessors (null without application) ----
+    // The current base; without one, an assertion and the local base.
+    static myBase* GetAppBase();
+    static sqlEngine* GetAppEngine();
+    static myBaseContext* GetContext();
+    static myArtProvider* GetArtProvider();
+    // The first frame when it is the main window.
+    static myAuiFrameMain* GetFrameMain();
+
+    // ---- The window library ----
+    bool OnInit() override;
+    int OnExit() override;
+    void OnFatalException() override;
+
+    // ---- Start-up parts ----
+    // The live-results and relay servers (nothing of this program's own
+    // yet).
+    bool StartServers();
+    // "main/timer_database_alive" "s" (3600 by default; below 1: none).
+    bool StartTimerDatabaseAlive();
+    const wxTimer& GetTimerDatabaseAlive() const { return m_keepAlive; }
+    void OnTimerDatabaseAlive(wxTimerEvent& event);
+    // "main/kvbski" "path", else the data folder's "kvbski/kvbski.so".
+    wxString GetPluginPath();
+    // The compressed debug report of the context, written into the user's
+    // data folder, with "timestamp.my" and the hosts file. False when it
+    // could not be written.
+    bool GenerateReport(wxDebugReport::Context context);
+
+protected:
+    // The main window, created, shown and maximised; overridden by test
+    // programs that stop there.
+    virtual myAuiFrameMain* CreateFrameMain();
+
+private:
+    std::unique_ptr<myBaseContext> m_context;
+    wxTimer m_keepAlive;
+    wxLocale m_locale;
+    bool m_clientLibrary = false;
+};
+

@@ -1,0 +1,669 @@
+#include "myBaseContext.h"
+
+#include <climits>
+#include <thread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <wx/dynlib.h>
+#include <wx/filename.h>
+#include <wx/uri.h>
+#include <wx/process.h>
+#include <wx/time.h>
+#include <wx/utils.h>
+#include <wx/xml/xml.h>
+
+#include "advAppServices.h"
+#include "advMessage.h"
+#include "advPrompt.h"
+#include "advString.h"
+#include "advTools.h"
+#include "advXmlDocument.h"
+#include "myBase.h"
+#include "sqlCURL.h"
+#include "sqlMySQL.h"
+#include "sqlODBC.h"
+#include "sqlSQLite.h"
+#include "sqlTable.h"
+
+namespace
+{
+// libcurl's global state, set up with the first context and cleaned up with
+// the last one.
+sqlCURLGlobal* g_curl = nullptr;
+int g_contexts = 0;
+
+int LeadingInt(const wxString& text)
+{
+    const int64_t v = advString::LeadingInteger(text);
+    return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : static_cast<int>(v);
+}
+
+wxString Attribute(const wxXmlNode* node, const char* name, const wxString& defaultValue = wxString())
+{
+    return node ? advXmlDocument::GetAttribute(node, name, defaultValue) : defaultValue;
+}
+
+wxXmlNode* Setting(const wxString& section)
+{
+    advXmlDocument* settings = advAppServices::Settings();
+    return settings ? settings->GetMainNode(section) : nullptr;
+}
+
+void ReportError(const wxString& text) { advAppServices::ReportLine(text, advMESSAGE_ERROR); }
+
+// The web databases go over HTTPS; plain HTTP only to this machine.
+bool IsPrivateAddress(const wxString& address)
+{
+    const wxURI uri(address);
+    const wxString scheme = uri.GetScheme().Lower();
+    if (scheme == "https")
+        return uri.HasServer();
+    const wxString host = uri.GetServer().Lower();
+    return scheme == "http" && (host == "localhost" || host == "127.0.0.1" || host == "[::1]");
+}
+
+// A value handed to an outside program as one argument: never one it could
+// read as an option of its own.
+bool IsPlainArgument(const wxString& value) { return !value.empty() && !value.StartsWith("-"); }
+
+bool PortAccepts(int port)
+{
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool ok = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    close(fd);
+    return ok;
+}
+
+constexpr int kTunnelPort = 3307;
+} // namespace
+
+// ================================================================ lifetime
+
+myBaseContext::myBaseContext()
+{
+    if (g_contexts++ == 0)
+    {
+        g_curl = new sqlCURLGlobal;
+        advTools::Assert(g_curl->IsOk());
+    }
+}
+
+myBaseContext::~myBaseContext()
+{
+    CloseLocal();
+    CloseWebKVB();
+    CloseWebQRX();
+    CloseCentralZDPL();
+    CloseWebQRXPrivate();
+    CloseCloud();
+    m_clubs.reset();
+    CloseDatabaseQRX();
+    UnloadPlugin();
+    if (m_tunnelPid > 0 && wxProcess::Exists(m_tunnelPid))
+        wxProcess::Kill(m_tunnelPid, wxSIGTERM);
+    if (--g_contexts == 0)
+    {
+        delete g_curl;
+        g_curl = nullptr;
+    }
+}
+
+// ========================================================= the local database
+
+bool myBaseContext::ChooseDatabase()
+{
+    advXmlDocument* settings = advAppServices::Settings();
+    if (!advTools::Assert(settings != nullptr))
+        return false;
+    wxXmlNode* databases = settings->GetMainNode("database");
+    wxArrayString names;
+    std::vector<wxXmlNode*> profiles;
+    for (wxXmlNode* child = advXmlDocument::GetFirstChildElement(databases); child;
+         child = advXmlDocument::GetNextSiblingElement(child))
+    {
+        names.Add(child->GetName());
+        profiles.push_back(child);
+    }
+    if (profiles.empty())
+        return OpenDatabase(nullptr);
+    if (profiles.size() == 1)
+        return OpenDatabase(profiles.front());
+    const wxString preferred = Attribute(databases, "name");
+    int initial = 0;
+    for (size_t i = 0; i < profiles.size(); ++i)
+        if (names[i] == preferred)
+        {
+            initial = static_cast<int>(i);
+            break;
+        }
+    const int chosen = advPrompt::SingleChoice(L"Choix de la Base de Données", "Connexion", names, initial);
+    if (chosen < 0 || chosen >= static_cast<int>(profiles.size()))
+        return false;
+    return OpenDatabase(profiles[static_cast<size_t>(chosen)]);
+}
+
+bool myBaseContext::OpenDatabase(wxXmlNode* profile)
+{
+    m_profile = profile;
+    if (profile)
+        m_databaseName = profile->GetName();
+    const wxString engine = Attribute(profile, "engine", "mysql");
+    if (engine == "sqlite")
+        return OpenSQLite(profile);
+    if (engine == "sqlserver")
+        return OpenSQLServer(profile);
+    return OpenMySQL(profile);
+}
+
+namespace
+{
+// The new local engine and base take the place of the previous ones (the
+// base goes before its engine).
+void Adopt(std::unique_ptr<sqlEngine>& local, std::unique_ptr<myBase>& localBase, sqlEngine*& current,
+           std::unique_ptr<sqlEngine> engine)
+{
+    const bool wasCurrent = current == nullptr || current == local.get();
+    localBase.reset();
+    local = std::move(engine);
+    localBase = std::make_unique<myBase>(local.get());
+    if (wasCurrent)
+        current = local.get();
+}
+} // namespace
+
+bool myBaseContext::OpenMySQL(wxXmlNode* profile)
+{
+    if (!profile)
+    {
+        // No built-in server or login: the installation names its database.
+        advPrompt::Box(L"Aucune base de données n'est configurée (paramètres « main/database »).", "Connexion");
+        return false;
+    }
+    wxString server = Attribute(profile, "server");
+    const wxString database = Attribute(profile, "db", "nevar");
+    const wxString user = Attribute(profile, "user");
+    const wxString options = Attribute(profile, "options");
+    int port = LeadingInt(Attribute(profile, "port", "3306"));
+    if (server.empty() || user.empty())
+    {
+        advPrompt::Box(wxString::Format(L"Le profil « %s » n'indique pas %s (attribut « %s »).", profile->GetName(),
+                                        server.empty() ? L"de serveur" : L"d'utilisateur",
+                                        server.empty() ? "server" : "user"),
+                       "Information Serveur MySQL");
+        return false;
+    }
+    const wxString password = ReadPassword(profile);
+    if (Attribute(profile, "plink") == "1")
+    {
+        // Through the SSH tunnel: the server's own port 3306 seen on this
+        // machine's port 3307.
+        advTools::Assert(StartTunnel());
+        server = "127.0.0.1";
+        port = kTunnelPort;
+    }
+    else if (server == "localhost")
+        advTools::StartLocalDatabaseServer(wxString());
+
+    auto engine = std::make_unique<sqlMySQLChrono>("Base MySQL-" + server);
+    if (!engine->Connect(server, database, user, password, port, options))
+        return false;
+    const int lower = engine->GetLowerCaseTableNames();
+    if (lower != 0 && lower != 2)
+        engine->Warning(wxString(L"Attention : La configuation du serveur MySQL n'est pas correcte !\n") +
+                        L"Le paramètre lower_case_table_names a la valeur " + advString::FromInt(lower) +
+                        L" au lieu de 0 ou 2 !\n" +
+                        L"Veuillez modifier votre My.Ini en ajoutant ou modifiant la ligne "
+                        L"lower_case_table_names = 2 dans la section [mysqld]\n" +
+                        L"Et relancer votre serveur MySQL !\n");
+    Adopt(m_local, m_localBase, m_current, std::move(engine));
+    return true;
+}
+
+bool myBaseContext::StartTunnel()
+{
+    if (m_tunnelPid > 0 && wxProcess::Exists(m_tunnelPid))
+        return true;
+    wxXmlNode* node = Setting("ssh_tunnel");
+    const wxString program = Attribute(node, "program", "ssh");
+    const wxString host = Attribute(node, "host");
+    const wxString user = Attribute(node, "user");
+    const wxString key = Attribute(node, "key");
+    const wxString knownHosts = Attribute(node, "known_hosts");
+    const int sshPort = LeadingInt(Attribute(node, "port", "22"));
+    const int waitMs = LeadingInt(Attribute(node, "wait_ms", "5000"));
+    if (!IsPlainArgument(host) || !IsPlainArgument(user) || !IsPlainArgument(key) || sshPort <= 0)
+    {
+        ReportError(L"Tunnel SSH : hôte, utilisateur et clé (paramètres « main/ssh_tunnel ») sont nécessaires");
+        return false;
+    }
+    // Key authentication only, the host key checked against the known hosts;
+    // every value one argument, no shell.
+    std::vector<wxString> args = {program,
+                                  "-N",
+                                  "-L",
+                                  wxString::Format("%d:localhost:3306", kTunnelPort),
+                                  "-p",
+                                  advString::FromInt(sshPort),
+                                  "-i",
+                                  key,
+                                  "-o",
+                                  "BatchMode=yes",
+                                  "-o",
+                                  "StrictHostKeyChecking=yes",
+                                  "-o",
+                                  "ExitOnForwardFailure=yes"};
+    if (!knownHosts.empty())
+    {
+        args.push_back("-o");
+        args.push_back("UserKnownHostsFile=" + knownHosts);
+    }
+    args.push_back(user + "@" + host);
+    std::vector<const wchar_t*> argv;
+    for (const wxString& arg : args)
+        argv.push_back(arg.wc_str());
+    argv.push_back(nullptr);
+    const long pid = wxExecute(argv.data(), wxEXEC_ASYNC | wxEXEC_HIDE_CONSOLE);
+    if (pid <= 0)
+    {
+        ReportError(L"Tunnel SSH : lancement impossible de " + program);
+        return false;
+    }
+    m_tunnelPid = pid;
+    const wxLongLong limit = wxGetUTCTimeMillis() + waitMs;
+    while (wxGetUTCTimeMillis() < limit && wxProcess::Exists(pid))
+    {
+        if (PortAccepts(kTunnelPort))
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ReportError(L"Tunnel SSH : pas de connexion vers " + host);
+    return false;
+}
+
+bool myBaseContext::OpenSQLite(wxXmlNode* profile)
+{
+    wxString file = Attribute(profile, "db");
+    if (file.empty())
+        file = advTools::GetDataPath() + "/database/kvbski.db3";
+    // First run: the database is made from the shipped schema.
+    if (!myBase::CreateDatabaseFile(file))
+    {
+        ReportError(L"Base SQLite : création impossible de " + file);
+        return false;
+    }
+    auto engine = std::make_unique<sqlSQLite>("Base SQLite-" + file, false);
+    if (!engine->Connect(wxString(), file, wxString(), wxString(), 0, wxString()))
+        return false;
+    Adopt(m_local, m_localBase, m_current, std::move(engine));
+    return true;
+}
+
+bool myBaseContext::OpenSQLServer(wxXmlNode* profile)
+{
+    wxString source = Attribute(profile, "odbc");
+    wxString user = Attribute(profile, "user");
+    if (source.empty())
+        source = "qrxski";
+    if (user.empty())
+        user = "DBA";
+    auto engine = std::make_unique<sqlODBC>("Base SQL-Server", sqlEngineODBC);
+    if (!engine->Connect(source, source, user, ReadPassword(profile), 0, wxString()))
+        return false;
+    Adopt(m_local, m_localBase, m_current, std::move(engine));
+    return true;
+}
+
+// ======================================================== remote databases
+
+bool myBaseContext::OpenWeb(std::unique_ptr<sqlEngine>& engine, std::unique_ptr<myBase>* base,
+                            const wxString& setting, const wxString& label, const wxString& pathPrefix,
+                            const wxString& databaseName)
+{
+    if (engine)
+        return true;
+    wxXmlNode* node = Setting("web_database/" + setting);
+    const wxString server = Attribute(node, "server");
+    const wxString token = Attribute(node, "token");
+    if (server.empty() || token.empty())
+    {
+        ReportError(label + L" : serveur ou jeton non paramétré (« main/web_database/" + setting + L" »)");
+        return false;
+    }
+    if (token.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_-") != wxString::npos)
+    {
+        ReportError(label + L" : jeton refusé (lettres, chiffres, « _ » et « - » seulement)");
+        return false;
+    }
+    if (!IsPrivateAddress(server))
+    {
+        ReportError(label + L" : adresse refusée (HTTPS exigé) : " + server);
+        return false;
+    }
+    auto web = std::make_unique<sqlCURL>(label);
+    if (!web->Connect(server, pathPrefix + token + "/", databaseName, wxString(), 0, wxString()))
+        return false;
+    engine = std::move(web);
+    if (base)
+        *base = std::make_unique<myBase>(engine.get());
+    return true;
+}
+
+bool myBaseContext::OpenWebKVB()
+{
+    return OpenWeb(m_webKVB, &m_webKVBBase, "web_kvb", "Base Valdrin - Cloud", "/adv/web_kvb_", "WEB KVB");
+}
+
+bool myBaseContext::OpenWebQRX()
+{
+    return OpenWeb(m_webQRX, &m_webQRXBase, "web_qrx", "Base Pelmara - Cloud", "/adv/web_qrx_", "WEB QRX");
+}
+
+bool myBaseContext::OpenWebQRXPrivate()
+{
+    return OpenWeb(m_webQRXPrivate, &m_webQRXPrivateBase, "web_qrx_private", L"Base Pelmara - Web Privé",
+                   "/adv/web_qrx_private_", "Web QRX Private");
+}
+
+bool myBaseContext::OpenCloud()
+{
+    if (m_cloud)
+        return true;
+    // The cloud database has tables only: a plain base read from the server.
+    if (!OpenWeb(m_cloud, nullptr, "cloud", "Base Pelmara - Cloud", "/adv/cloud", "cloud HOLLVAR"))
+        return false;
+    m_cloudBase = std::make_unique<sqlBase>();
+    m_cloud->GetBase(m_cloudBase.get(), "cloud HOLLVAR", wxString());
+    return true;
+}
+
+bool myBaseContext::OpenCentralZDPL()
+{
+    if (m_central)
+        return true;
+    wxXmlNode* node = Setting("central_zdpl");
+    const wxString server = Attribute(node, "server");
+    const wxString user = Attribute(node, "user");
+    if (server.empty() || user.empty())
+    {
+        ReportError(L"Base Centrale ZDPL : serveur ou utilisateur non paramétré (« main/central_zdpl »)");
+        return false;
+    }
+    // Away from this machine the engine requires TLS and checks the
+    // server's certificate.
+    auto engine = std::make_unique<sqlMySQLChrono>("Base Centrale ZDPL -" + server);
+    if (!engine->Connect(server, Attribute(node, "db", "tornbek"), user, ReadPassword(node),
+                         LeadingInt(Attribute(node, "port", "3306")), Attribute(node, "options")))
+        return false;
+    engine->SetFlush(false);
+    m_central = std::move(engine);
+    m_centralBase = std::make_unique<myBase>(m_central.get());
+    return true;
+}
+
+bool myBaseContext::OpenDatabaseQRX()
+{
+    wxXmlNode* root = Setting("database_qrx");
+    if (!root)
+        return false;
+    wxXmlNode* profile = Setting("database_qrx/" + Attribute(root, "name"));
+    if (!profile || profile == root)
+        return false;
+    const wxString engine = Attribute(profile, "engine");
+    if (engine != "sqlserver")
+    {
+        // The web API client of the lessons database is not part of this
+        // program yet.
+        if (engine == "soap")
+            ReportError(L"Base QRX : accès par le service web non disponible");
+        return false;
+    }
+    wxString source = Attribute(profile, "odbc");
+    wxString user = Attribute(profile, "user");
+    if (source.empty())
+        source = wxString::Format("QRX%-dV%-d", 2022, 24);
+    if (user.empty())
+        user = "DBA";
+    auto lessons = std::make_unique<sqlODBC>("Base QRX / SQL-Server", sqlEngineODBC);
+    if (!lessons->Connect(source, source, user, ReadPassword(profile), 0, wxString()))
+        return false;
+    m_lessons = std::move(lessons);
+    advAppServices::ReportLine("Connexion Base QRX " + source + " Ok", advMESSAGE_SUCCESS);
+    return true;
+}
+
+bool myBaseContext::ReopenDatabaseQRX()
+{
+    CloseDatabaseQRX();
+    return OpenDatabaseQRX();
+}
+
+// =================================================================== closing
+
+bool myBaseContext::CloseLocal()
+{
+    if (!m_local)
+        return false;
+    if (m_current == m_local.get())
+        m_current = nullptr;
+    m_localBase.reset();
+    m_local.reset();
+    return true;
+}
+
+bool myBaseContext::CloseRemote(std::unique_ptr<sqlEngine>& engine, std::unique_ptr<myBase>& base)
+{
+    if (!engine)
+        return false;
+    const bool wasCurrent = m_current == engine.get();
+    base.reset();
+    engine.reset();
+    if (wasCurrent)
+        m_current = m_local.get();
+    return true;
+}
+
+bool myBaseContext::CloseWebKVB() { return CloseRemote(m_webKVB, m_webKVBBase); }
+bool myBaseContext::CloseWebQRX() { return CloseRemote(m_webQRX, m_webQRXBase); }
+bool myBaseContext::CloseWebQRXPrivate() { return CloseRemote(m_webQRXPrivate, m_webQRXPrivateBase); }
+bool myBaseContext::CloseCentralZDPL() { return CloseRemote(m_central, m_centralBase); }
+
+bool myBaseContext::CloseCloud()
+{
+    m_cloudBase.reset();
+    std::unique_ptr<myBase> none;
+    return CloseRemote(m_cloud, none);
+}
+
+bool myBaseContext::CloseEngineByType(int kind)
+{
+    switch (kind)
+    {
+    case KIND_WEB_KVB:
+        return CloseWebKVB();
+    case KIND_CENTRAL_ZDPL:
+        return CloseCentralZDPL();
+    case KIND_WEB_QRX:
+        return CloseWebQRX();
+    case KIND_CLOUD:
+        return CloseCloud();
+    default:
+        advTools::Assert(false);
+        return false;
+    }
+}
+
+bool myBaseContext::CloseDatabaseQRX()
+{
+    if (!m_lessons)
+        return false;
+    m_lessons.reset();
+    return true;
+}
+
+// ======================================================== engines and bases
+
+myBase* myBaseContext::GetBase() const
+{
+    if (m_current && m_current == m_local.get())
+        return m_localBase.get();
+    if (m_current && m_current == m_webKVB.get())
+        return m_webKVBBase.get();
+    if (m_current && m_current == m_webQRX.get())
+        return m_webQRXBase.get();
+    if (m_current && m_current == m_central.get())
+        return m_centralBase.get();
+    if (m_current && m_current == m_webQRXPrivate.get())
+        return m_webQRXPrivateBase.get();
+    advTools::Assert(false);
+    return nullptr;
+}
+
+sqlEngine* myBaseContext::GetEngineByType(int kind, bool open)
+{
+    switch (kind)
+    {
+    case KIND_WEB_KVB:
+        return GetWebKVB(open);
+    case KIND_CENTRAL_ZDPL:
+        return GetCentralZDPL(open);
+    case KIND_WEB_QRX:
+        return GetWebQRX(open);
+    case KIND_CLOUD:
+        return GetCloud(open);
+    default:
+        advTools::Assert(false);
+        return nullptr;
+    }
+}
+
+sqlEngine* myBaseContext::GetWebKVB(bool open)
+{
+    if (open)
+        OpenWebKVB();
+    return m_webKVB.get();
+}
+
+sqlEngine* myBaseContext::GetWebQRX(bool open)
+{
+    if (open)
+        OpenWebQRX();
+    return m_webQRX.get();
+}
+
+sqlEngine* myBaseContext::GetCentralZDPL(bool open)
+{
+    if (open)
+        OpenCentralZDPL();
+    return m_central.get();
+}
+
+sqlEngine* myBaseContext::GetCloud(bool open)
+{
+    if (open)
+        OpenCloud();
+    return m_cloud.get();
+}
+
+// ================================================================ switching
+
+sqlEngine* myBaseContext::Switch(sqlEngine* engine, const wxString& label)
+{
+    if (!engine)
+    {
+        // Callers must not work on another database than the one they asked
+        // for: the current one stays, and the user is told.
+        ReportError(label + L" : ouverture impossible, la base de travail reste " +
+                    (m_current ? m_current->GetName() : wxString(L"(aucune)")));
+        return nullptr;
+    }
+    m_current = engine;
+    return engine;
+}
+
+sqlEngine* myBaseContext::SelectLocal() { return Switch(m_local.get(), "Base locale"); }
+
+sqlEngine* myBaseContext::SelectWebKVB()
+{
+    OpenWebKVB();
+    return Switch(m_webKVB.get(), "Base Valdrin - Cloud");
+}
+
+sqlEngine* myBaseContext::SelectWebQRX()
+{
+    OpenWebQRX();
+    return Switch(m_webQRX.get(), "Base Pelmara - Cloud");
+}
+
+sqlEngine* myBaseContext::SelectWebQRXPrivate()
+{
+    OpenWebQRXPrivate();
+    return Switch(m_webQRXPrivate.get(), L"Base Pelmara - Web Privé");
+}
+
+sqlEngine* myBaseContext::SelectCentralZDPL()
+{
+    OpenCentralZDPL();
+    return Switch(m_central.get(), "Base Centrale ZDPL");
+}
+
+bool myBaseContext::SelectByProfile(const wxString& name)
+{
+    if (name.empty() || name == "calend")
+        return SelectLocal() != nullptr;
+    if (name == "web_kvb")
+        return SelectWebKVB() != nullptr;
+    if (name == "web_qrx")
+        return SelectWebQRX() != nullptr;
+    if (name == "web_qrx_private")
+        return SelectWebQRXPrivate() != nullptr;
+    if (name == "web_zdpl")
+        return SelectCentralZDPL() != nullptr;
+    advTools::Assert(false);
+    SelectLocal();
+    return false;
+}
+
+// =================================================================== tests
+
+bool myBaseContext::IsCurrentLocal() const { return m_current && m_current == m_local.get(); }
+bool myBaseContext::IsCurrentWebKVB() const { return m_current && m_current == m_webKVB.get(); }
+bool myBaseContext::IsCurrentWebQRX() const { return m_current && m_current == m_webQRX.get(); }
+
+namespace
+{
+bool IsLogged(const std::unique_ptr<sqlEngine>& engine) { return engine && !engine->GetProfile().empty(); }
+} // namespace
+
+bool myBaseContext::IsLoggedWebKVB() const { return IsLogged(m_webKVB); }
+bool myBaseContext::IsLoggedWebQRX() const { return IsLogged(m_webQRX); }
+bool myBaseContext::IsLoggedCentralZDPL() const { return IsLogged(m_central); }
+bool myBaseContext::IsLoggedCloud() const { return IsLogged(m_cloud); }
+
+wxString myBaseContext::GetProfileNameKVB() const { return m_webKVB ? m_webKVB->GetProfile() : wxString(); }
+
+bool myBaseContext::IsNationalGroup() const
+{
+    if (!m_current)
+        return false;
+    if (m_current == m_local.get() || m_current == m_webQRXPrivate.get())
+        return true;
+    if (m_current == m_webKVB.get())
+        return m_current->GetGroup() == "KVB";
+    if (m_current == m_webQRX.get())
+        return m_current->GetGroup() == "VKTRN";
+    if (m_current == m_central.get())
+        return m_current->GetGroup() == "ZDPL";
+    return false;
+}
+
+void myBaseContext::SetLessonsEngine(sqlEngine* engine) { m_lessons.reset(engine); }

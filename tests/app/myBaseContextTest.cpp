@@ -1,0 +1,435 @@
+// The database context: choosing the profile, opening SQLite and the test
+// MariaDB, switching and closing, stored passwords, the club list and the
+// member numbers, the federation plug-in library (a fake one built with
+// the tests), the application's Lua functions.
+#include <memory>
+#include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <lua.hpp>
+#include <wx/filefn.h>
+#include <wx/xml/xml.h>
+
+#include "../adv/advFileTestSupport.h"
+#include "advXmlDocument.h"
+#include "myAppLua.h"
+#include "myBase.h"
+#include "myBaseContext.h"
+#include "myBaseTestSupport.h"
+#include "sqlMySQL.h"
+#include "sqlMySQLTestSupport.h"
+#include "sqlSQLite.h"
+#include "sqlTable.h"
+#include "testMessageLines.h"
+#include "testSupport.h"
+
+namespace
+{
+wxString Text(const MessageLines& sink)
+{
+    wxString text;
+    for (const auto& line : sink.lines)
+        text += line.first + "\n";
+    return text;
+}
+
+// A context on a private program folder whose settings the test writes.
+class ContextTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        advTools::SetDataPath(folder.path);
+        myBase::SetDataFolder(Resources());
+        myBaseContext::SetSecretKeyPath(folder.File("secret.key"));
+        services.settings = &settings;
+    }
+    void TearDown() override
+    {
+        context.reset();
+        advTools::SetDataPath(wxString());
+        myBase::SetDataFolder(wxString());
+        myBaseContext::SetSecretKeyPath(wxString());
+    }
+
+    // The settings document of the program folder, saved and loaded.
+    void Settings(const wxString& body)
+    {
+        const wxString path = advXmlDocument::GetAppSettingsPath();
+        WriteBytes(path, std::string(("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<main>" + body + "</main>").utf8_str()));
+        ASSERT_TRUE(settings.LoadAsAppSettings());
+    }
+    wxString Saved() { return wxString::FromUTF8(ReadBytes(advXmlDocument::GetAppSettingsPath())); }
+
+    TempFolder folder{"rt-context"};
+    advXmlDocument settings;
+    MessageLines sink;
+    TestAppServices services{&sink};
+    RecordingPrompt prompt;
+    std::unique_ptr<myBaseContext> context = std::make_unique<myBaseContext>();
+};
+
+wxString SQLiteProfile(const char* name, const wxString& file = wxString())
+{
+    return wxString::Format("<%s engine=\"sqlite\" db=\"%s\"/>", name, file);
+}
+
+TEST_F(ContextTest, ProfileCountDecidesTheQuestion)
+{
+    // One profile: opened without a question; the database file is made.
+    Settings("<database>" + SQLiteProfile("Seule") + "</database>");
+    ASSERT_TRUE(context->ChooseDatabase());
+    EXPECT_TRUE(prompt.entries.empty());
+    EXPECT_TRUE(wxFileExists(folder.File("database/kvbski.db3")));
+    ASSERT_NE(context->GetEngine(), nullptr);
+    EXPECT_EQ(context->GetEngine()->GetKind(), sqlEngineSQLite);
+    EXPECT_EQ(context->GetEngine()->GetName(), "Base SQLite-" + folder.File("database/kvbski.db3"));
+    EXPECT_EQ(context->GetDatabaseName(), "Seule");
+    EXPECT_TRUE(context->IsCurrentLocal());
+    EXPECT_EQ(context->GetBase(), context->GetLocalBase());
+    ASSERT_NE(context->GetBase()->GetTable("Evenement"), nullptr);
+}
+
+TEST_F(ContextTest, ThreeProfilesAskWithTheNamedOneFirst)
+{
+    struct Case
+    {
+        const char* name;   // "name" of main/database
+        int answer;         // the user's choice
+        int initial;        // the index shown first
+        const char* opened; // the profile opened, empty: none
+    };
+    const Case cases[] = {{"B", 1, 1, "B"}, {"X", 2, 0, "C"}, {"", 0, 0, "A"}, {"B", -1, 1, ""}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        context = std::make_unique<myBaseContext>();
+        prompt.entries.clear();
+        prompt.answers = {c.answer};
+        Settings(wxString::Format("<database name=\"%s\">", c.name) + SQLiteProfile("A", folder.File("a.db3")) +
+                 SQLiteProfile("B", folder.File("b.db3")) + SQLiteProfile("C", folder.File("c.db3")) +
+                 "</database>");
+        struct Initial : RecordingPrompt
+        {
+            int initial = -2;
+            int Choice(const wxString& m, const wxString& t, const wxArrayString& c, int i) override
+            {
+                initial = i;
+                return RecordingPrompt::Choice(m, t, c, i);
+            }
+        } choice;
+        choice.answers = {c.answer};
+        EXPECT_EQ(context->ChooseDatabase(), *c.opened != 0);
+        ASSERT_EQ(choice.entries.size(), 1u);
+        EXPECT_EQ(choice.entries[0].text, L"Choix de la Base de Données");
+        EXPECT_EQ(choice.entries[0].caption, "Connexion");
+        EXPECT_EQ(choice.entries[0].choices, wxArrayString(3, std::array<wxString, 3>{"A", "B", "C"}.data()));
+        EXPECT_EQ(choice.initial, c.initial);
+        if (*c.opened)
+            EXPECT_EQ(context->GetDatabaseName(), c.opened);
+        else
+            EXPECT_EQ(context->GetEngine(), nullptr);
+    }
+}
+
+TEST_F(ContextTest, NoProfileIsRefusedWithAMessage)
+{
+    // No built-in server or login is ever tried.
+    for (const char* body : {"", "<database/>", "<database><M engine=\"mysql\" server=\"\" user=\"u\"/></database>",
+                             "<database><M server=\"127.0.0.1\"/></database>"})
+    {
+        SCOPED_TRACE(body);
+        prompt.entries.clear();
+        Settings(body);
+        EXPECT_FALSE(context->ChooseDatabase());
+        EXPECT_EQ(context->GetEngine(), nullptr);
+        ASSERT_EQ(prompt.entries.size(), 1u);
+    }
+}
+
+TEST_F(ContextTest, MariaDBProfileOpensAndItsPasswordIsStoredProtected)
+{
+    RT_REQUIRE_MYSQL();
+    ScratchDatabase<sqlMySQLChrono> scratch("context");
+    ASSERT_TRUE(scratch.engine);
+    ASSERT_TRUE(RunScripts(*scratch.engine, {"database/mariadb/schema.sql", "database/reference.sql"}));
+    const MySQLServer& server = scratch.Server();
+    // Engine written in capitals: not "sqlite", so MySQL.
+    Settings(wxString::Format("<database><Serveur engine=\"SQLite\" server=\"%s\" port=\"%d\" db=\"%s\" user=\"%s\" "
+                              "pwd=\"%s\"/></database>",
+                              server.host, server.port, scratch.name, server.user, server.password));
+    ASSERT_TRUE(context->ChooseDatabase()) << Text(sink);
+    ASSERT_NE(context->GetEngine(), nullptr);
+    EXPECT_EQ(context->GetEngine()->GetKind(), sqlEngineMySQL);
+    EXPECT_EQ(context->GetEngine()->GetName(), "Base MySQL-" + server.host);
+    EXPECT_NE(context->GetBase()->GetTable("Evenement"), nullptr);
+    // The password read in clear is now stored protected and blanked.
+    wxXmlNode* profile = context->GetProfileNode();
+    EXPECT_EQ(profile->GetAttribute("pwd"), "");
+    EXPECT_FALSE(profile->GetAttribute("pwd_protected").empty());
+    if (!server.password.empty())
+        EXPECT_FALSE(Saved().Contains("\"" + server.password + "\""));
+    // A second context opens with the protected form.
+    context = std::make_unique<myBaseContext>();
+    ASSERT_TRUE(context->ChooseDatabase()) << Text(sink);
+    EXPECT_EQ(context->GetEngine()->GetKind(), sqlEngineMySQL);
+}
+
+TEST_F(ContextTest, PasswordsRoundTripAndMigrate)
+{
+    Settings("<database><P engine=\"sqlite\" db=\"" + folder.File("p.db3") + L"\" pwd=\"s3cret-Été!\"/></database>");
+    ASSERT_TRUE(context->ChooseDatabase());
+    wxXmlNode* profile = context->GetProfileNode();
+    // Protected both ways; nothing of the password is lost (digits, case,
+    // symbols, accents).
+    for (const char* flag : {"True", "0", "1"})
+    {
+        SCOPED_TRACE(flag);
+        ASSERT_TRUE(context->SetCipherPassword(flag));
+        EXPECT_EQ(profile->GetAttribute("pwd"), "");
+        EXPECT_EQ(profile->GetAttribute("cipher_pwd"), wxString(flag) == "0" ? "0" : "1");
+        EXPECT_EQ(myBaseContext::ReadPassword(profile), L"s3cret-Été!");
+        EXPECT_FALSE(Saved().Contains("s3cret"));
+    }
+    // Two protections of the same password differ (fresh nonce).
+    const wxString first = profile->GetAttribute("pwd_protected");
+    ASSERT_TRUE(myBaseContext::StorePassword(profile, L"s3cret-Été!"));
+    EXPECT_NE(profile->GetAttribute("pwd_protected"), first);
+
+    // A value of the older letter cipher: read once, stored protected.
+    const wxString legacy = myBaseContext::EncipherLetters("motdepasse", advTools::GetDriveIdText());
+    EXPECT_EQ(myBaseContext::DecipherLetters(legacy, advTools::GetDriveIdText()), "MOTDEPASSE");
+    wxXmlNode old(wxXML_ELEMENT_NODE, "Ancien");
+    old.AddAttribute("pwd", legacy);
+    old.AddAttribute("cipher_pwd", "1");
+    EXPECT_EQ(myBaseContext::ReadPassword(&old), "MOTDEPASSE");
+    EXPECT_EQ(old.GetAttribute("pwd"), "");
+    EXPECT_EQ(myBaseContext::ReadPassword(&old), "MOTDEPASSE");
+
+    // The key file: owner only; another installation's key cannot read it.
+    struct stat info{};
+    ASSERT_EQ(stat(folder.File("secret.key").utf8_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(info.st_size, 32);
+    myBaseContext::SetSecretKeyPath(folder.File("other.key"));
+    AssertCounter asserts;
+    EXPECT_EQ(myBaseContext::ReadPassword(profile), "");
+    EXPECT_TRUE(Text(sink).Contains(L"Mot de passe protégé illisible"));
+    // A key file others can read is refused, never replaced.
+    chmod(folder.File("other.key").utf8_str(), 0644);
+    EXPECT_FALSE(myBaseContext::StorePassword(profile, "x"));
+    EXPECT_FALSE(profile->GetAttribute("pwd_protected").empty());
+}
+
+TEST_F(ContextTest, SwitchingKeepsTheCurrentDatabaseWhenARemoteFails)
+{
+    Settings("<database>" + SQLiteProfile("Locale") + "</database>");
+    ASSERT_TRUE(context->ChooseDatabase());
+    sqlEngine* local = context->GetEngine();
+    struct Case
+    {
+        const char* name;
+        bool result;
+        int asserts;
+    };
+    // The remote databases are not configured here: their opening fails,
+    // is reported, and the local database stays current.
+    const Case cases[] = {{"", true, 0},          {"calend", true, 0},          {"web_kvb", false, 0},
+                          {"web_qrx", false, 0},  {"web_qrx_private", false, 0}, {"web_zdpl", false, 0},
+                          {"Web_KVB", false, 1},  {"inconnu", false, 1}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        AssertCounter asserts;
+        sink.lines.clear();
+        EXPECT_EQ(context->SelectByProfile(c.name), c.result);
+        EXPECT_EQ(context->GetEngine(), local);
+        EXPECT_EQ(asserts.Count(), c.asserts);
+        if (!c.result && c.asserts == 0)
+            EXPECT_TRUE(Text(sink).Contains(L"ouverture impossible")) << Text(sink);
+    }
+    EXPECT_FALSE(context->CloseWebKVB());
+    {
+        AssertCounter unknown;
+        EXPECT_FALSE(context->CloseEngineByType(4));
+        EXPECT_EQ(unknown.Count(), 1);
+    }
+    EXPECT_EQ(context->GetEngineByType(4, false), nullptr);
+}
+
+TEST_F(ContextTest, WebDatabasesGoOverHttpsOnly)
+{
+    Settings("<database>" + SQLiteProfile("Locale") +
+             "</database><web_database><web_kvb server=\"http://example.org\" token=\"t0k3n\"/></web_database>");
+    ASSERT_TRUE(context->ChooseDatabase());
+    EXPECT_FALSE(context->OpenWebKVB());
+    EXPECT_TRUE(Text(sink).Contains(L"HTTPS exigé")) << Text(sink);
+    EXPECT_FALSE(Text(sink).Contains("t0k3n"));
+    // A token is one path component.
+    Settings("<web_database><web_qrx server=\"https://example.org\" token=\"x/../rt\"/></web_database>");
+    sink.lines.clear();
+    EXPECT_FALSE(context->OpenWebQRX());
+    EXPECT_TRUE(Text(sink).Contains(L"jeton")) << Text(sink);
+}
+
+TEST_F(ContextTest, RemoteSwitchingAndClosing)
+{
+    // The test MariaDB stands for the mountain federation's central
+    // database.
+    RT_REQUIRE_MYSQL();
+    ScratchDatabase<sqlMySQLChrono> scratch("central");
+    ASSERT_TRUE(scratch.engine);
+    ASSERT_TRUE(RunScripts(*scratch.engine, {"database/mariadb/schema.sql", "database/reference.sql"}));
+    const MySQLServer& server = scratch.Server();
+    Settings("<database>" + SQLiteProfile("Locale") + "</database>" +
+             wxString::Format("<central_zdpl server=\"%s\" port=\"%d\" db=\"%s\" user=\"%s\" pwd=\"%s\"/>",
+                              server.host, server.port, scratch.name, server.user, server.password));
+    ASSERT_TRUE(context->ChooseDatabase());
+    sqlEngine* local = context->GetEngine();
+    ASSERT_TRUE(context->SelectByProfile("web_zdpl")) << Text(sink);
+    sqlEngine* central = context->GetEngine();
+    ASSERT_NE(central, local);
+    EXPECT_EQ(central, context->GetCentralZDPL(false));
+    EXPECT_EQ(central->GetName(), "Base Centrale ZDPL -" + server.host);
+    EXPECT_FALSE(context->IsCurrentLocal());
+    EXPECT_NE(context->GetBase(), context->GetLocalBase());
+    EXPECT_FALSE(context->IsNationalGroup()); // no "ZDPL" login
+    // Opened once: switching back and forth keeps the same engine.
+    EXPECT_TRUE(context->SelectByProfile("calend"));
+    EXPECT_EQ(context->GetEngine(), local);
+    EXPECT_TRUE(context->SelectByProfile("web_zdpl"));
+    EXPECT_EQ(context->GetEngine(), central);
+    // An unknown name: assertion, local.
+    AssertCounter asserts;
+    EXPECT_FALSE(context->SelectByProfile("Web_ZDPL"));
+    EXPECT_EQ(asserts.Count(), 1);
+    EXPECT_EQ(context->GetEngine(), local);
+    // Closing the current remote database makes the local one current.
+    context->SelectCentralZDPL();
+    EXPECT_TRUE(context->CloseEngineByType(myBaseContext::KIND_CENTRAL_ZDPL));
+    EXPECT_EQ(context->GetEngine(), local);
+    EXPECT_EQ(context->GetCentralZDPL(false), nullptr);
+    EXPECT_FALSE(context->CloseCentralZDPL());
+}
+
+TEST_F(ContextTest, MemberNumbers)
+{
+    struct Case
+    {
+        const char* given;
+        bool changed;
+        const char* after;
+    };
+    const Case cases[] = {{"L12", true, "L000000012"}, {"L000000012", false, "L000000012"}, {"M12", false, "M12"},
+                          {"L", true, "L000000000"},   {"Labc", true, "L000000000"},       {"L7x9", true, "L000000007"},
+                          {"", false, ""}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.given);
+        wxString number = c.given;
+        EXPECT_EQ(context->RenumberAdherent(number), c.changed);
+        EXPECT_EQ(number, c.after);
+    }
+    // With a lessons database, its member and pass numbers follow.
+    auto lessons = MakeSQLite(folder.File("lessons.db3"),
+                              {});
+    ASSERT_TRUE(lessons);
+    ASSERT_TRUE(lessons->Query("Create Table Adherent (Numero_Adherent varchar(20))"));
+    ASSERT_TRUE(lessons->Query("Create Table Bris_Alp (Numero_Open varchar(20))"));
+    ASSERT_TRUE(lessons->Query("Insert Into Adherent Values ('L12'), ('L13'), ('L''12')"));
+    ASSERT_TRUE(lessons->Query("Insert Into Bris_Alp Values ('L12')"));
+    context->SetLessonsEngine(lessons.release());
+    wxString number = "L12";
+    EXPECT_TRUE(context->RenumberAdherent(number));
+    EXPECT_EQ(context->GetODBC()->SelectInt("Select Count(*) From Adherent Where Numero_Adherent = 'L000000012'"), 1);
+    EXPECT_EQ(context->GetODBC()->SelectInt("Select Count(*) From Bris_Alp Where Numero_Open = 'L000000012'"), 1);
+    EXPECT_EQ(context->GetODBC()->SelectInt("Select Count(*) From Adherent Where Numero_Adherent = 'L''12'"), 1);
+}
+
+TEST_F(ContextTest, ClubListWithoutTheWebDatabaseIsEmpty)
+{
+    Settings("<database>" + SQLiteProfile("Locale") + "</database>");
+    ASSERT_TRUE(context->ChooseDatabase());
+    sqlTable* clubs = context->GetClubsKVB();
+    ASSERT_NE(clubs, nullptr);
+    EXPECT_EQ(clubs->GetNbRows(), 0);
+    EXPECT_GE(clubs->GetNbColumns(), 1);
+    EXPECT_EQ(context->GetClubsKVB(), clubs);
+}
+
+// ------------------------------------------------------------ plug-in library
+
+class PluginTest : public ContextTest
+{
+protected:
+    wxString Library() { return wxString::FromUTF8(RT_FAKE_PLUGIN); }
+};
+
+TEST_F(PluginTest, EntryPointsAndWorkingFolder)
+{
+    const wxString before = wxGetCwd();
+    context->SetPluginPath(Library());
+    // The fake library: dupliFusion answers the event code plus 1 after
+    // moving the working folder, startlist is missing.
+    EXPECT_EQ(context->PluginDupliFusion(nullptr, 41), 42);
+    EXPECT_EQ(wxGetCwd(), before);
+    EXPECT_TRUE(context->IsPluginLoaded());
+    EXPECT_EQ(context->PluginStartlist(nullptr, 1), -1);
+    EXPECT_TRUE(context->IsPluginLoaded());
+    // Texts arrive as Windows-1252 bytes.
+    EXPECT_EQ(context->PluginShowParamKVB(nullptr, -1, L"CHA-CMBé"), 8);
+    EXPECT_EQ(context->PluginEdition(nullptr, 3), 3);
+    // Loaded with no current engine: connectMySQL was not called.
+    EXPECT_EQ(context->PluginShowConcurRelais(nullptr, 0), 0);
+    EXPECT_TRUE(context->UnloadPlugin());
+    EXPECT_FALSE(context->UnloadPlugin());
+}
+
+TEST_F(PluginTest, MissingLibraryAnswersMinusOne)
+{
+    wxLogNull quiet;
+    context->SetPluginPath(folder.File("kvbski/kvbski.so"));
+    EXPECT_EQ(context->PluginDupliFusion(nullptr, 1), -1);
+    EXPECT_EQ(context->PluginSendClubQRX(nullptr, 1), -1);
+    EXPECT_FALSE(context->IsPluginLoaded());
+}
+
+// ------------------------------------------------------------ Lua functions
+
+TEST(myAppLua, PicturePaths)
+{
+    TempFolder folder("rt-pictures");
+    const wxString before = wxGetCwd();
+    ASSERT_TRUE(wxSetWorkingDirectory(folder.path));
+    wxFileName::Mkdir("logo/flags", wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    wxFileName::Mkdir("res/qrx", wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    WriteBytes("logo/flags/FRA.png", "x");
+    WriteBytes("res/qrx/vg-or.png", "x");
+    lua_State* state = luaL_newstate();
+    myAppLua::Open(state);
+    struct Case
+    {
+        const char* call;
+        const char* result;
+    };
+    const Case cases[] = {{"app.ImageNation(' fra ')", "./logo/flags/FRA.png"},
+                          {"app.ImageNation('')", "./logo/flags/blank.png"},
+                          {"app.ImageNation()", "./logo/flags/blank.png"},
+                          {"app.ImageNation('ITA')", "./logo/flags/blank.png"},
+                          {"app.ImageNation('../flags/FRA')", "./logo/flags/blank.png"},
+                          {"app.ImageMedailleQRX('Or')", "./res/qrx/vg-or.png"},
+                          {"app.ImageMedailleQRX('argent')", "./res/qrx/vg-blank.png"},
+                          {"app.ImageMedailleQRX({})", "./res/qrx/vg-blank.png"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.call);
+        ASSERT_EQ(luaL_dostring(state, (std::string("return ") + c.call).c_str()), LUA_OK) << lua_tostring(state, -1);
+        EXPECT_STREQ(lua_tostring(state, -1), c.result);
+        lua_pop(state, 1);
+    }
+    lua_close(state);
+    wxSetWorkingDirectory(before);
+}
+} // namespace
