@@ -3,6 +3,7 @@
 #include <mysql.h>
 
 #include <wx/datetime.h>
+#include <wx/display.h>
 #include <wx/ffile.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
@@ -163,6 +164,9 @@ myAuiFrameMain* myApp::CreateFrameMain()
 {
     auto* frame = new myAuiFrameMain(myAuiFrameMain::MakeTitle(), wxDEFAULT_FRAME_STYLE | wxSUNKEN_BORDER);
     AddFrame(frame);
+    // The display's working area first: the same size where no window
+    // manager maximises.
+    frame->SetSize(wxDisplay(0u).GetClientArea());
     frame->Show();
     frame->Maximize();
     return frame;

@@ -1,0 +1,286 @@
+// The program's start-up and shutdown, each run in a child process started
+// from this binary on a program folder of its own: SQLite on first run, the
+// main window, the keep-alive period, a cancelled choice, no profile, the
+// crash report of a fatal signal.
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+#include <wx/dir.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/log.h>
+
+#include "advPrompt.h"
+#include "advTools.h"
+#include "luaLibraries.h"
+#include "myApp.h"
+#include "myArtProvider.h"
+#include "myAuiFrameMain.h"
+#include "myBase.h"
+#include "myBaseContext.h"
+#include "sqlEngine.h"
+#include "testSupport.h"
+
+namespace
+{
+std::string g_scenario;
+
+void Say(const char* key, const wxString& value)
+{
+    std::printf("%s=%s\n", key, value.utf8_str().data());
+    std::fflush(stdout);
+}
+void Say(const char* key, long value) { Say(key, wxString::Format("%ld", value)); }
+
+// The user's answers: the choice of database per scenario; every box OK.
+class ProbePrompt : public advPrompt
+{
+public:
+    int Message(const wxString& text, const wxString&, long) override
+    {
+        Say("box", text);
+        return wxOK;
+    }
+    int Choice(const wxString&, const wxString&, const wxArrayString& choices, int initial) override
+    {
+        Say("choices", static_cast<long>(choices.size()));
+        Say("initial", initial);
+        return g_scenario == "cancel" ? -1 : initial;
+    }
+};
+
+class ProbeApp : public myApp
+{
+public:
+    bool OnInit() override
+    {
+        // Log lines go to the standard error, never to boxes nobody closes.
+        delete wxLog::SetActiveTarget(new wxLogStderr);
+        return myApp::OnInit();
+    }
+    int OnRun() override
+    {
+        myAuiFrameMain* frame = GetFrameMain();
+        Say("frame", frame != nullptr ? 1 : 0);
+        Say("shown", frame && frame->IsShown() ? 1 : 0);
+        Say("top", frame && GetTopWindow() == frame ? 1 : 0);
+        Say("title", frame ? frame->GetTitle() : wxString());
+        Say("engine", GetAppEngine() ? GetAppEngine()->GetKind() : -1);
+        Say("base", GetAppBase() && GetAppBase() == GetContext()->GetLocalBase() ? 1 : 0);
+        Say("cwd", wxGetCwd() == advTools::GetDataPath() ? 1 : 0);
+        Say("alive", GetTimerDatabaseAlive().IsRunning() ? GetTimerDatabaseAlive().GetInterval() : 0);
+        Say("art", GetArtProvider() ? GetArtProvider()->GetThemeLevel() : 0);
+        Say("lua", luaLibraries::Get(luaLibrary::Application) != nullptr ? 1 : 0);
+        Say("plugin", GetContext()->GetPluginPath());
+        if (g_scenario == "crash")
+        {
+            std::raise(SIGSEGV);
+        }
+        // The keep-alive query runs on the current database.
+        wxTimerEvent tick;
+        OnTimerDatabaseAlive(tick);
+        // Closing the main window ends the program.
+        CallAfter([this] {
+            if (myAuiFrameMain* main = GetFrameMain())
+                main->Close();
+        });
+        return myApp::OnRun();
+    }
+};
+
+int RunProbe(char* program)
+{
+    ProbePrompt prompt;
+    advPrompt::Set(&prompt);
+    char* arguments[] = {program, nullptr};
+    const int code = myApp::Main(1, arguments);
+    Say("after.app", advApp::GetApp() != nullptr ? 1 : 0);
+    Say("after.art", advArtProvider::Get() != nullptr ? 1 : 0);
+    Say("exit", code);
+    advPrompt::Set(nullptr);
+    return 0;
+}
+
+struct Probe
+{
+    std::map<std::string, std::string> report;
+    int status = -1; // exit code, or 128 + signal
+};
+
+// Starts this binary as the program on the folder.
+Probe RunChild(const TempFolder& folder, const char* scenario)
+{
+    Probe probe;
+    char self[4096] = {};
+    if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0)
+        return probe;
+    // Both paths are the test's own (no quote in them); the leak check of a
+    // child killed by a signal would only repeat the crash.
+    const std::string command = "RACETIMING_DATA='" + std::string(folder.path.utf8_str()) +
+                                "' ASAN_OPTIONS=detect_leaks=0:handle_segv=0 '" + self + "' --probe " + scenario;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return probe;
+    char line[4096];
+    while (std::fgets(line, sizeof line, pipe))
+    {
+        std::string text(line);
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+            text.pop_back();
+        const size_t eq = text.find('=');
+        if (eq != std::string::npos)
+            probe.report[text.substr(0, eq)] += text.substr(eq + 1);
+    }
+    const int status = pclose(pipe);
+    probe.status = WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
+    return probe;
+}
+
+// A program folder: the program's resources beside a settings file.
+void MakeFolder(const TempFolder& folder, const std::string& settings)
+{
+    const wxString resources = wxGetCwd();
+    wxFileName::Mkdir(folder.File("database"), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    for (const char* item : {"res", "fr", "database/sqlite", "database/reference.sql"})
+        ASSERT_EQ(symlink((resources + "/" + item).utf8_str(), folder.File(item).utf8_str()), 0) << item;
+    FILE* file = std::fopen(folder.File("Tornbek.xml").utf8_str(), "w");
+    ASSERT_NE(file, nullptr);
+    std::fputs(("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<main>" + settings + "</main>\n").c_str(), file);
+    std::fclose(file);
+}
+
+class myAppStart : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const char* display = std::getenv("DISPLAY");
+        if (!display || !*display)
+        {
+            const char* ci = std::getenv("CI");
+            if (ci && std::string(ci) == "true")
+                FAIL() << "DISPLAY is not set under CI: Xvfb did not start";
+            GTEST_SKIP() << "DISPLAY is not set";
+        }
+    }
+    TempFolder folder{"rt-program"};
+};
+
+const char* const kOneSQLite = "<database><Locale engine=\"sqlite\" db=\"\"/></database>";
+
+TEST_F(myAppStart, FirstRunOnSQLiteShowsTheMainWindowAndStopsInOrder)
+{
+    MakeFolder(folder, kOneSQLite);
+    const Probe probe = RunChild(folder, "start");
+    auto report = probe.report;
+    EXPECT_EQ(probe.status, 0);
+    EXPECT_EQ(report["choices"], ""); // one profile: no question
+    EXPECT_EQ(report["frame"], "1");
+    EXPECT_EQ(report["shown"], "1");
+    EXPECT_EQ(report["top"], "1");
+    const std::string title = report["title"];
+    EXPECT_EQ(title.rfind("Tornbek Version 4.0u - Saison ", 0), 0u) << title;
+    EXPECT_NE(title.find(" [Locale : Base SQLite-" + std::string(folder.File("database/kvbski.db3").utf8_str()) + "]"),
+              std::string::npos)
+        << title;
+    EXPECT_EQ(report["engine"], "1");
+    EXPECT_EQ(report["base"], "1");
+    EXPECT_EQ(report["cwd"], "1");
+    EXPECT_EQ(report["alive"], "3600000");
+    EXPECT_EQ(report["art"], "128");
+    EXPECT_EQ(report["lua"], "1");
+    EXPECT_EQ(report["plugin"], std::string(folder.File("kvbski/kvbski.so").utf8_str()));
+    EXPECT_TRUE(wxFileExists(folder.File("database/kvbski.db3")));
+    // Shutdown: the application and its theme are gone.
+    EXPECT_EQ(report["after.app"], "0");
+    EXPECT_EQ(report["after.art"], "0");
+    EXPECT_EQ(report["exit"], "0");
+}
+
+TEST_F(myAppStart, KeepAlivePeriod)
+{
+    struct Case
+    {
+        const char* node;
+        const char* interval;
+    };
+    const Case cases[] = {{"<timer_database_alive s=\"60\"/>", "60000"},
+                          {"<timer_database_alive s=\"0\"/>", "0"},
+                          {"<timer_database_alive s=\"abc\"/>", "0"},
+                          {"<timer_database_alive/>", "3600000"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.node);
+        TempFolder program("rt-program");
+        MakeFolder(program, std::string(kOneSQLite) + c.node);
+        const Probe probe = RunChild(program, "start");
+        EXPECT_EQ(probe.status, 0);
+        EXPECT_EQ(probe.report.at("alive"), c.interval);
+    }
+}
+
+TEST_F(myAppStart, NoWindowWhenTheChoiceIsCancelledOrNothingIsConfigured)
+{
+    struct Case
+    {
+        const char* settings;
+        const char* choices;
+        const char* initial;
+    };
+    const Case cases[] = {{"<database name=\"B\"><A engine=\"sqlite\"/><B engine=\"sqlite\"/><C engine=\"sqlite\"/>"
+                           "</database>",
+                           "3", "1"},
+                          {"", "", ""}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.settings);
+        TempFolder program("rt-program");
+        MakeFolder(program, c.settings);
+        auto probe = RunChild(program, "cancel");
+        EXPECT_EQ(probe.report["choices"], c.choices);
+        EXPECT_EQ(probe.report["initial"], c.initial);
+        EXPECT_EQ(probe.report["frame"], ""); // never got to run
+        EXPECT_NE(probe.report["exit"], "0");
+        EXPECT_EQ(probe.report["after.app"], "0");
+        // Nothing after the database: no INI file.
+        EXPECT_FALSE(wxFileExists(program.File("Tornbek.ini")));
+        if (!*c.choices)
+            EXPECT_NE(probe.report["box"].find("Aucune base"), std::string::npos);
+    }
+}
+
+TEST_F(myAppStart, AFatalSignalWritesTheCompressedReport)
+{
+    MakeFolder(folder, kOneSQLite);
+    const Probe probe = RunChild(folder, "crash");
+    EXPECT_NE(probe.status, 0);
+    wxArrayString archives;
+    wxDir::GetAllFiles(folder.path, &archives, "*.zip", wxDIR_FILES);
+    ASSERT_EQ(archives.size(), 1u);
+    const std::string listing = RunCommand("unzip -l '" + std::string(archives[0].utf8_str()) + "'");
+    EXPECT_NE(listing.find("timestamp.my"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("hosts"), std::string::npos) << listing;
+    const std::string stamp = RunCommand("unzip -p '" + std::string(archives[0].utf8_str()) + "' timestamp.my");
+    EXPECT_NE(stamp.find("Tornbek Version 4.0u Base "), std::string::npos) << stamp;
+}
+} // namespace
+
+wxIMPLEMENT_APP_NO_MAIN(ProbeApp);
+
+int main(int argc, char** argv)
+{
+    if (argc > 2 && std::string(argv[1]) == "--probe")
+    {
+        g_scenario = argv[2];
+        return RunProbe(argv[0]);
+    }
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
