@@ -14,6 +14,7 @@
 #include "advString.h"
 #include "advTools.h"
 #include "luaAppConsole.h"
+#include "luaRowCondition.h"
 #include "myAppLua.h"
 #include "myArtProvider.h"
 #include "myAuiFrameMain.h"
@@ -141,6 +142,7 @@ bool myApp::OnInit()
     SetArtProvider(new myArtProvider);
     advTemplateConsole::InitTables();
     sqlRankingStatus::Load();
+    luaRowCondition::Install();
     myAppLua::Install();
     if (mysql_library_init(0, nullptr, nullptr) != 0)
         return false;

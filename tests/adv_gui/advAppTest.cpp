@@ -29,6 +29,7 @@
 #include "advTools.h"
 #include "luaTable.h"
 #include "testApp.h"
+#include "testProbe.h"
 #include "testSupport.h"
 
 namespace
@@ -639,30 +640,8 @@ namespace
 // Runs this binary in probe mode on the folder; its report as a map.
 std::map<std::string, std::string> RunProbe(const wxString& folder, const char* scenario)
 {
-    char self[4096] = {};
-    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    std::map<std::string, std::string> report;
-    if (n <= 0)
-        return report;
     // Both paths are the test's own (no quote in them).
-    const std::string command =
-        "'" + std::string(self) + "' --app-probe '" + folder.ToStdString() + "' " + scenario;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return report;
-    char line[1024];
-    while (std::fgets(line, sizeof line, pipe))
-    {
-        std::string text(line);
-        while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
-            text.pop_back();
-        const size_t eq = text.find('=');
-        if (eq != std::string::npos)
-            report[text.substr(0, eq)] = text.substr(eq + 1);
-    }
-    const int status = pclose(pipe);
-    report["status"] = std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
-    return report;
+    return RunProbeCommand("'" + SelfPath() + "' --app-probe '" + folder.ToStdString() + "' " + scenario);
 }
 } // namespace
 

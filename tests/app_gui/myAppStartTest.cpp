@@ -26,6 +26,7 @@
 #include "myBase.h"
 #include "myBaseContext.h"
 #include "sqlEngine.h"
+#include "testProbe.h"
 #include "testSupport.h"
 
 namespace
@@ -108,39 +109,13 @@ int RunProbe(char* program)
     return 0;
 }
 
-struct Probe
+// Starts this binary as the program on the folder; its report as a map.
+std::map<std::string, std::string> RunChild(const TempFolder& folder, const char* scenario)
 {
-    std::map<std::string, std::string> report;
-    int status = -1; // exit code, or 128 + signal
-};
-
-// Starts this binary as the program on the folder.
-Probe RunChild(const TempFolder& folder, const char* scenario)
-{
-    Probe probe;
-    char self[4096] = {};
-    if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0)
-        return probe;
     // Both paths are the test's own (no quote in them); the leak check of a
-    // child killed by a signal would only repeat the crash.
-    const std::string command = "RACETIMING_DATA='" + std::string(folder.path.utf8_str()) +
-                                "' ASAN_OPTIONS=detect_leaks=0:handle_segv=0 '" + self + "' --probe " + scenario;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return probe;
-    char line[4096];
-    while (std::fgets(line, sizeof line, pipe))
-    {
-        std::string text(line);
-        while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
-            text.pop_back();
-        const size_t eq = text.find('=');
-        if (eq != std::string::npos)
-            probe.report[text.substr(0, eq)] += text.substr(eq + 1);
-    }
-    const int status = pclose(pipe);
-    probe.status = WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
-    return probe;
+    // child ended by a signal would only repeat the crash.
+    return RunProbeCommand("RACETIMING_DATA='" + std::string(folder.path.utf8_str()) +
+                           "' ASAN_OPTIONS=detect_leaks=0:handle_segv=0 '" + SelfPath() + "' --probe " + scenario);
 }
 
 // A program folder: the program's resources beside a settings file.
@@ -178,9 +153,8 @@ const char* const kOneSQLite = "<database><Locale engine=\"sqlite\" db=\"\"/></d
 TEST_F(myAppStart, FirstRunOnSQLiteShowsTheMainWindowAndStopsInOrder)
 {
     MakeFolder(folder, kOneSQLite);
-    const Probe probe = RunChild(folder, "start");
-    auto report = probe.report;
-    EXPECT_EQ(probe.status, 0);
+    auto report = RunChild(folder, "start");
+    EXPECT_EQ(report["status"], "0");
     EXPECT_EQ(report["choices"], ""); // one profile: no question
     EXPECT_EQ(report["frame"], "1");
     EXPECT_EQ(report["shown"], "1");
@@ -220,9 +194,9 @@ TEST_F(myAppStart, KeepAlivePeriod)
         SCOPED_TRACE(c.node);
         TempFolder program("rt-program");
         MakeFolder(program, std::string(kOneSQLite) + c.node);
-        const Probe probe = RunChild(program, "start");
-        EXPECT_EQ(probe.status, 0);
-        EXPECT_EQ(probe.report.at("alive"), c.interval);
+        auto report = RunChild(program, "start");
+        EXPECT_EQ(report["status"], "0");
+        EXPECT_EQ(report["alive"], c.interval);
     }
 }
 
@@ -243,24 +217,24 @@ TEST_F(myAppStart, NoWindowWhenTheChoiceIsCancelledOrNothingIsConfigured)
         SCOPED_TRACE(c.settings);
         TempFolder program("rt-program");
         MakeFolder(program, c.settings);
-        auto probe = RunChild(program, "cancel");
-        EXPECT_EQ(probe.report["choices"], c.choices);
-        EXPECT_EQ(probe.report["initial"], c.initial);
-        EXPECT_EQ(probe.report["frame"], ""); // never got to run
-        EXPECT_NE(probe.report["exit"], "0");
-        EXPECT_EQ(probe.report["after.app"], "0");
+        auto report = RunChild(program, "cancel");
+        EXPECT_EQ(report["choices"], c.choices);
+        EXPECT_EQ(report["initial"], c.initial);
+        EXPECT_EQ(report["frame"], ""); // never got to run
+        EXPECT_NE(report["exit"], "0");
+        EXPECT_EQ(report["after.app"], "0");
         // Nothing after the database: no INI file.
         EXPECT_FALSE(wxFileExists(program.File("Tornbek.ini")));
         if (!*c.choices)
-            EXPECT_NE(probe.report["box"].find("Aucune base"), std::string::npos);
+            EXPECT_NE(report["box"].find("Aucune base"), std::string::npos);
     }
 }
 
 TEST_F(myAppStart, AFatalSignalWritesTheCompressedReport)
 {
     MakeFolder(folder, kOneSQLite);
-    const Probe probe = RunChild(folder, "crash");
-    EXPECT_NE(probe.status, 0);
+    auto report = RunChild(folder, "crash");
+    EXPECT_NE(report["status"], "0");
     wxArrayString archives;
     wxDir::GetAllFiles(folder.path, &archives, "*.zip", wxDIR_FILES);
     ASSERT_EQ(archives.size(), 1u);
