@@ -197,12 +197,14 @@ bool myApp::StartTimerDatabaseAlive()
     return m_keepAlive.Start(seconds * 1000, wxTIMER_CONTINUOUS);
 }
 
-void myApp::OnTimerDatabaseAlive(wxTimerEvent&)
+void myApp::OnTimerDatabaseAlive(wxTimerEvent&) { KeepDatabaseAlive(); }
+
+bool myApp::KeepDatabaseAlive()
 {
     // Keeps the connection in use between the user's actions.
     myBase* base = GetAppBase();
-    if (sqlEngine* engine = base ? base->GetEngine() : nullptr)
-        engine->SelectInt("Select 1", 0);
+    sqlEngine* engine = base ? base->GetEngine() : nullptr;
+    return engine && engine->SelectInt("Select 1", 0) == 1;
 }
 
 wxString myApp::GetPluginPath()

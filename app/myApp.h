@@ -59,6 +59,9 @@ public:
     bool StartTimerDatabaseAlive();
     const wxTimer& GetTimerDatabaseAlive() const { return m_keepAlive; }
     void OnTimerDatabaseAlive(wxTimerEvent& event);
+    // "Select 1" on the current database's engine; false without one or
+    // when the query fails.
+    bool KeepDatabaseAlive();
     // "main/kvbski" "path", else the data folder's "kvbski/kvbski.so".
     wxString GetPluginPath();
     // The compressed debug report of the context, written into the user's

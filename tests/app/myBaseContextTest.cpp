@@ -6,6 +6,7 @@
 #include <string>
 
 #include <sys/stat.h>
+#include <wx/filefn.h>
 #include <unistd.h>
 
 #include <lua.hpp>
@@ -170,11 +171,43 @@ TEST_F(ContextTest, MariaDBProfileOpensAndItsPasswordIsStoredProtected)
     EXPECT_EQ(profile->GetAttribute("pwd"), "");
     EXPECT_FALSE(profile->GetAttribute("pwd_protected").empty());
     if (!server.password.empty())
+    {
         EXPECT_FALSE(Saved().Contains("\"" + server.password + "\""));
+    }
     // A second context opens with the protected form.
     context = std::make_unique<myBaseContext>();
     ASSERT_TRUE(context->ChooseDatabase()) << Text(sink);
     EXPECT_EQ(context->GetEngine()->GetKind(), sqlEngineMySQL);
+    // The plug-in library, loaded while MySQL is current, gets its
+    // connection (the fake answers 2 once it has one).
+    context->SetPluginPath(wxString::FromUTF8(RT_FAKE_PLUGIN));
+    EXPECT_EQ(context->PluginShowConcurRelais(nullptr, 0), 2);
+}
+
+TEST_F(ContextTest, SshTunnelIsStartedWithAnArgumentVector)
+{
+    // A stand-in for the SSH client writes its arguments, one a line, and
+    // ends: the tunnel never accepts, and the connection is refused.
+    const wxString program = folder.File("fake-ssh");
+    WriteBytes(program, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.args\"\n");
+    chmod(program.utf8_str(), 0700);
+    Settings(wxString::Format("<database><T server=\"db.example.org\" user=\"chrono\" plink=\"1\"/></database>"
+                              "<ssh_tunnel program=\"%s\" host=\"ssh.example.org\" user=\"tunnel\" "
+                              "key=\"/keys/id ed25519\" wait_ms=\"2000\"/>",
+                              program));
+    AssertCounter asserts;
+    EXPECT_FALSE(context->ChooseDatabase());
+    EXPECT_GE(asserts.Count(), 1);
+    const wxString args = wxString::FromUTF8(ReadBytes(program + ".args"));
+    EXPECT_EQ(args, "-N\n-L\n3307:localhost:3306\n-p\n22\n-i\n/keys/id ed25519\n-o\nBatchMode=yes\n-o\n"
+                    "StrictHostKeyChecking=yes\n-o\nExitOnForwardFailure=yes\ntunnel@ssh.example.org\n");
+    // A value that would read as an option is refused before anything runs.
+    wxRemoveFile(program + ".args");
+    Settings("<database><T server=\"db.example.org\" user=\"chrono\" plink=\"1\"/></database>"
+             "<ssh_tunnel program=\"" + program + "\" host=\"-oProxyCommand=x\" user=\"t\" key=\"k\"/>");
+    context = std::make_unique<myBaseContext>();
+    EXPECT_FALSE(context->ChooseDatabase());
+    EXPECT_FALSE(wxFileExists(program + ".args"));
 }
 
 TEST_F(ContextTest, PasswordsRoundTripAndMigrate)
@@ -248,7 +281,9 @@ TEST_F(ContextTest, SwitchingKeepsTheCurrentDatabaseWhenARemoteFails)
         EXPECT_EQ(context->GetEngine(), local);
         EXPECT_EQ(asserts.Count(), c.asserts);
         if (!c.result && c.asserts == 0)
+        {
             EXPECT_TRUE(Text(sink).Contains(L"ouverture impossible")) << Text(sink);
+        }
     }
     EXPECT_FALSE(context->CloseWebKVB());
     {

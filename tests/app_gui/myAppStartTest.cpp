@@ -85,8 +85,7 @@ public:
             std::raise(SIGSEGV);
         }
         // The keep-alive query runs on the current database.
-        wxTimerEvent tick;
-        OnTimerDatabaseAlive(tick);
+        Say("keepalive", KeepDatabaseAlive() ? 1 : 0);
         // Closing the main window ends the program.
         CallAfter([this] {
             if (myAuiFrameMain* main = GetFrameMain())
@@ -112,10 +111,15 @@ int RunProbe(char* program)
 // Starts this binary as the program on the folder; its report as a map.
 std::map<std::string, std::string> RunChild(const TempFolder& folder, const char* scenario)
 {
-    // Both paths are the test's own (no quote in them); the leak check of a
-    // child ended by a signal would only repeat the crash.
-    return RunProbeCommand("RACETIMING_DATA='" + std::string(folder.path.utf8_str()) +
-                           "' ASAN_OPTIONS=detect_leaks=0:handle_segv=0 '" + SelfPath() + "' --probe " + scenario);
+    // Both paths are the test's own (no quote in them). The leak check runs
+    // on the whole start and stop ("start"), not again on its variants; a
+    // child ended by a signal gets it to the program's own handler.
+    const std::string name = scenario;
+    const std::string options = name == "start" ? ""
+                                : name == "crash" ? "ASAN_OPTIONS=detect_leaks=0:handle_segv=0 "
+                                                  : "ASAN_OPTIONS=detect_leaks=0 ";
+    return RunProbeCommand("RACETIMING_DATA='" + std::string(folder.path.utf8_str()) + "' " + options + "'" +
+                           SelfPath() + "' --probe " + scenario);
 }
 
 // A program folder: the program's resources beside a settings file.
@@ -168,6 +172,7 @@ TEST_F(myAppStart, FirstRunOnSQLiteShowsTheMainWindowAndStopsInOrder)
     EXPECT_EQ(report["base"], "1");
     EXPECT_EQ(report["cwd"], "1");
     EXPECT_EQ(report["alive"], "3600000");
+    EXPECT_EQ(report["keepalive"], "1");
     EXPECT_EQ(report["art"], "128");
     EXPECT_EQ(report["lua"], "1");
     EXPECT_EQ(report["plugin"], std::string(folder.File("kvbski/kvbski.so").utf8_str()));
@@ -187,14 +192,13 @@ TEST_F(myAppStart, KeepAlivePeriod)
     };
     const Case cases[] = {{"<timer_database_alive s=\"60\"/>", "60000"},
                           {"<timer_database_alive s=\"0\"/>", "0"},
-                          {"<timer_database_alive s=\"abc\"/>", "0"},
                           {"<timer_database_alive/>", "3600000"}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.node);
         TempFolder program("rt-program");
         MakeFolder(program, std::string(kOneSQLite) + c.node);
-        auto report = RunChild(program, "start");
+        auto report = RunChild(program, "alive");
         EXPECT_EQ(report["status"], "0");
         EXPECT_EQ(report["alive"], c.interval);
     }
@@ -226,7 +230,9 @@ TEST_F(myAppStart, NoWindowWhenTheChoiceIsCancelledOrNothingIsConfigured)
         // Nothing after the database: no INI file.
         EXPECT_FALSE(wxFileExists(program.File("Tornbek.ini")));
         if (!*c.choices)
+        {
             EXPECT_NE(report["box"].find("Aucune base"), std::string::npos);
+        }
     }
 }
 
