@@ -11,6 +11,7 @@
 #include <wx/log.h>
 #include <wx/utils.h>
 
+#include "advContext.h"
 #include "advString.h"
 #include "advTools.h"
 #include "luaAppConsole.h"
@@ -139,6 +140,11 @@ bool myApp::OnInit()
     SetAppName(myArtProvider::GetAppName());
     SetAppDisplayName(GetAppName() + wxString::Format(" Version %s", GetVersion()));
     LoadXmlSettings();
+    // The local database server's launcher, for profiles on "localhost":
+    // none unless the installation names one.
+    if (wxXmlNode* local = GetXmlDocument()->GetMainNode("local_database"))
+        advTools::SetLocalDatabaseBundle(advXmlDocument::GetAttribute(local, "launcher", wxString()),
+                                         advXmlDocument::GetAttribute(local, "folder", wxString()));
     SetArtProvider(new myArtProvider);
     advTemplateConsole::InitTables();
     sqlRankingStatus::Load();
@@ -164,7 +170,9 @@ bool myApp::OnInit()
 
 myAuiFrameMain* myApp::CreateFrameMain()
 {
-    auto* frame = new myAuiFrameMain(myAuiFrameMain::MakeTitle(), wxDEFAULT_FRAME_STYLE | wxSUNKEN_BORDER);
+    advContext context;
+    context.SetStyle(wxDEFAULT_FRAME_STYLE | wxSUNKEN_BORDER).SetLabel(myAuiFrameMain::MakeTitle());
+    auto* frame = new myAuiFrameMain(context);
     AddFrame(frame);
     // The display's working area first: the same size where no window
     // manager maximises.

@@ -1,5 +1,6 @@
 #include "myAuiFrameMain.h"
 
+#include "advContext.h"
 #include "myApp.h"
 #include "myArtProvider.h"
 #include "myBase.h"
@@ -8,8 +9,9 @@
 
 wxIMPLEMENT_DYNAMIC_CLASS(myAuiFrameMain, advAuiFrame);
 
-myAuiFrameMain::myAuiFrameMain(const wxString& title, long style)
-    : advAuiFrame(nullptr, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, style)
+myAuiFrameMain::myAuiFrameMain(const advContext& context)
+    : advAuiFrame(context.GetParent(), context.GetId(), context.GetLabel(), context.GetPosition(), context.GetSize(),
+                  context.GetStyle(wxDEFAULT_FRAME_STYLE))
 {
     InitNotificationServer();
     Bind(wxEVT_CLOSE_WINDOW, &myAuiFrameMain::OnClose, this);

@@ -6,13 +6,17 @@
 
 #include "advAuiFrame.h"
 
+class advContext;
+
 class myAuiFrameMain : public advAuiFrame
 {
     wxDECLARE_DYNAMIC_CLASS(myAuiFrameMain);
 
 public:
     myAuiFrameMain() = default;
-    myAuiFrameMain(const wxString& title, long style);
+    // From the record: its style (the default frame style when none) and
+    // its label as title.
+    explicit myAuiFrameMain(const advContext& context);
 
     // "<application> Version <version> - Saison <season> [<profile> : <engine>]".
     static wxString MakeTitle();
