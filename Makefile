@@ -32,10 +32,11 @@ test: deps
 	@$(MAKE) --no-print-directory debug
 	@scripts/run-tests $(BUILD)/debug
 
-# Installs what is missing, builds and starts the program.
+# Installs what is missing, builds and starts the program on resources/,
+# its program folder.
 run: deps
 	@$(MAKE) --no-print-directory release
-	@cd resources && ../$(BUILD)/release/app/racetiming
+	@cd resources && RACETIMING_DATA="$$PWD" ../$(BUILD)/release/app/racetiming
 
 bench: deps
 	@$(MAKE) --no-print-directory release
