@@ -133,15 +133,34 @@ void advSocketClient::OnSocketEvent(wxSocketEvent& event)
     switch (event.GetSocketEvent())
     {
     case wxSOCKET_INPUT:
-        if (!RunOverride(m_onInput))
-            DispatchMessages();
+        // A peer that speaks first may be heard before the connection is
+        // reported (both are ready in the same round of the event loop, and
+        // input is told first). The window library refuses writes until it
+        // has reported the connection, so an answer written now would be
+        // lost: the input waits for the connection event, which follows.
+        if (!IsConnected())
+        {
+            m_inputBeforeConnection = true;
+            break;
+        }
+        Input();
         break;
     case wxSOCKET_CONNECTION:
+    {
+        const std::weak_ptr<bool> alive = m_alive;
         if (!RunOverride(m_onConnection))
             advMessage::Report(GetMessage(), "Socket Client " + GetDescription() + " : Connection OK",
                                advMESSAGE_SUCCESS);
+        // The window library tells of no further input until this is read.
+        if (!alive.expired() && m_inputBeforeConnection)
+        {
+            m_inputBeforeConnection = false;
+            Input();
+        }
         break;
+    }
     case wxSOCKET_LOST:
+        m_inputBeforeConnection = false;
         if (!RunOverride(m_onLost))
             advMessage::Report(GetMessage(), "Socket Client " + GetDescription() + " : Connection Lost",
                                advMESSAGE_ERROR);
@@ -149,6 +168,12 @@ void advSocketClient::OnSocketEvent(wxSocketEvent& event)
     default:
         break;
     }
+}
+
+void advSocketClient::Input()
+{
+    if (!RunOverride(m_onInput))
+        DispatchMessages();
 }
 
 advCircularBuffer* advSocketClient::ReadToCircularBuffer()

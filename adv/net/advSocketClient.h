@@ -102,6 +102,8 @@ public:
 private:
     // Runs an override on the client; false when there is none.
     bool RunOverride(const Callback& callback);
+    // The input override, else DispatchMessages.
+    void Input();
     void Dropped();
 
     int m_id;
@@ -117,6 +119,8 @@ private:
     Callback m_onInput;
     const void* m_inputIdentity = nullptr;
     std::map<wxString, KeyHandler> m_handlers;
+    // Input that arrived before the connection was reported, handled then.
+    bool m_inputBeforeConnection = false;
     // Expires with the client: a handler may delete the client it runs for.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

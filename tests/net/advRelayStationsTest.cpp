@@ -196,11 +196,7 @@ protected:
 };
 } // namespace
 
-// Disabled: under heavy load the server program at times never accepts the
-// second client's connection (no "Add Connection" line, the client waits for
-// its challenge); the in-process relay tests serve every connection. To be
-// found before this runs again.
-TEST_F(RelayStationsTest, DISABLED_NotificationsTravelBetweenProgramsThroughTheirFilters)
+TEST_F(RelayStationsTest, NotificationsTravelBetweenProgramsThroughTheirFilters)
 {
     auto times = Client(1);
     auto all = Client(0);

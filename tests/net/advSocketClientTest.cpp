@@ -1,4 +1,5 @@
 // The client end of the socket message protocol against a plain system socket.
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -112,6 +113,34 @@ TEST_F(SocketClientTest, BadMessagesAreDroppedWithALine)
         }
     EXPECT_EQ(warnings, 3);
     EXPECT_TRUE(m_lines.lines.back().first.EndsWith(L" : message ignoré (JSON invalide)"));
+}
+
+TEST_F(SocketClientTest, APeerThatSpeaksFirstIsAnsweredOnceConnected)
+{
+    // The peer accepts and speaks before the client's loop has run once: the
+    // loop then sees the connection and its first message in one round.
+    advSocketClient client(&m_owner, "127.0.0.1", m_port, &m_lines);
+    std::vector<std::string> order;
+    int written = -1;
+    client.SetOnConnection([&](advSocketClient&) { order.push_back("connection"); });
+    client.AddKeyHandler("<hello>", [&](luaTable&, advSocketClient& c) {
+        order.push_back("hello");
+        luaTable answer;
+        answer.SetString("key", "<answer>");
+        written = SendSocketTable(&c, answer, false);
+    });
+    client.Connect(wxSOCKET_NOWAIT, true, wxSOCKET_INPUT_FLAG | wxSOCKET_CONNECTION_FLAG | wxSOCKET_LOST_FLAG,
+                   false);
+    RawSocket peer;
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!peer.IsOk() && std::chrono::steady_clock::now() < limit)
+        peer = m_listener.Accept();
+    ASSERT_TRUE(peer.IsOk());
+    ASSERT_TRUE(peer.Send(Message(R"({"key":"<hello>"})")));
+    ASSERT_TRUE(PumpUntil([&] { return written >= 0; }));
+    EXPECT_EQ(order, (std::vector<std::string>{"connection", "hello"}));
+    EXPECT_EQ(written, static_cast<int>(Message(R"({"key":"<answer>"})").size()));
+    EXPECT_EQ(peer.Receive(10000), Message(R"({"key":"<answer>"})"));
 }
 
 TEST_F(SocketClientTest, HandlerMayDeleteItsClient)
