@@ -5,6 +5,7 @@
 
 #include <wx/config.h>
 #include <wx/display.h>
+#include <wx/evtloop.h>
 #include <wx/log.h>
 #include <wx/socket.h>
 #include <wx/thread.h>
@@ -92,6 +93,22 @@ advNotificationServer* advApp::GetRelayBus()
 {
     advAuiFrame* frame = GetLastFrame();
     return frame ? frame->GetNotificationServer() : nullptr;
+}
+
+void advApp::StartNotificationRelay()
+{
+    m_relay->StartNotificationServer();
+    m_relay->StartNotificationClient();
+}
+
+void advApp::OnEventLoopEnter(wxEventLoopBase* loop)
+{
+    wxApp::OnEventLoopEnter(loop);
+    // Nested loops (modal dialogs) do not count.
+    if (m_relayStarted || !loop || !loop->IsMain())
+        return;
+    m_relayStarted = true;
+    StartNotificationRelay();
 }
 
 int advApp::OnExit()

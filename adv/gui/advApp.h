@@ -10,7 +10,8 @@
 // working folder becomes the data folder; locale, vendor, application and
 // display names; LoadXmlSettings; the colour theme (SetArtProvider); the
 // database, then OpenConfig; the main frame (created, shown, maximised);
-// the live-results and relay servers and clients.
+// the live-results servers and client. The relay server and client start
+// when the main loop starts (StartNotificationRelay).
 //
 // One application per process; the static accessors answer their empty
 // value while none exists.
@@ -231,6 +232,12 @@ public:
     // ---- Relay of notifications between workstations ----
     // Started from the settings by StartNotificationServer/Client, closed at exit.
     advNotificationRelay& GetNotificationRelay() { return *m_relay; }
+    // (Re)starts the relay server and client from the settings (either may
+    // be off). Done once when the main loop starts, after the program's
+    // OnInit has made the main window; the network settings call it again.
+    void StartNotificationRelay();
+    // The main loop's start ends the start-up: the relay starts then.
+    void OnEventLoopEnter(wxEventLoopBase* loop) override;
 
     // ---- advAppServices ----
     advMessage* GetMainMessageSink() override { return GetMessageMain(); }
@@ -272,6 +279,7 @@ private:
     std::unique_ptr<advArtProvider> m_artProvider;
     advPromptGUI m_prompt;
     bool m_promptInstalled = false;
+    bool m_relayStarted = false;
     bool m_displayGesture = false;
     int m_displayClass = DISPLAY_AUTO;
     int m_trace = 0;

@@ -10,10 +10,12 @@
 #include <wx/filefn.h>
 #include <wx/init.h>
 #include <wx/log.h>
+#include <wx/timer.h>
 
 #include "advArtProvider.h"
 #include "advConfig.h"
 #include "advPromptGUI.h"
+#include "advSocketServer.h"
 #include "advTools.h"
 #include "testApp.h"
 
@@ -73,6 +75,13 @@ bool ProbeInit(TestApp& app)
         app.GetXmlDocument()->GetMainNode("option")->AddAttribute("memory_only", "1"); // never saved
     }
 
+    if (g_scenario == "relay")
+    {
+        // The relay starts with the main loop, after the main window.
+        Say("relay.before", app.GetNotificationRelay().GetNotificationServer() != nullptr ? 1 : 0);
+        return true;
+    }
+
     // A worker's question still waiting when the program stops.
     g_worker = std::thread([&app] { g_workerAnswer = app.MessageBox("en attente", "Probe", wxYES_NO); });
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -80,6 +89,29 @@ bool ProbeInit(TestApp& app)
         std::this_thread::yield();
     Say("queued", app.HasPendingEvents() ? 1 : 0);
     return true;
+}
+
+int ProbeRun(TestApp& app)
+{
+    if (g_scenario != "relay")
+        return 0;
+    // Runs the main loop until the relay's own client is connected to its
+    // server and has proved the secret (or a bound), then reports.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    wxTimer poll;
+    poll.Bind(wxEVT_TIMER, [&app, limit](wxTimerEvent&) {
+        advNotificationRelay& relay = app.GetNotificationRelay();
+        advSocketServer* server = relay.GetNotificationServer();
+        const bool peer = server && server->GetNbClients() == 1 && relay.IsAuthenticated(server->GetClient(0));
+        if (!peer && std::chrono::steady_clock::now() < limit)
+            return;
+        Say("relay.server", server != nullptr ? 1 : 0);
+        Say("relay.client", relay.GetNotificationClient() != nullptr ? 1 : 0);
+        Say("relay.peer", peer ? 1 : 0);
+        app.ExitMainLoop();
+    });
+    poll.Start(20);
+    return app.advApp::OnRun();
 }
 
 void ProbeExit(TestApp&)

@@ -708,6 +708,34 @@ TEST(advAppStartAndStop, AWorkerWithoutApplicationGetsCancel)
     EXPECT_EQ(report["noapp"], "cancel");
 }
 
+TEST(advAppStartAndStop, TheRelayStartsFromTheSettingsOnceTheMainLoopRuns)
+{
+    // A free port for the workstation's relay server; its own client joins it.
+    int port = 0;
+    {
+        wxIPV4address any;
+        any.Hostname("127.0.0.1");
+        any.Service(0);
+        wxSocketServer probe(any);
+        wxIPV4address local;
+        ASSERT_TRUE(probe.IsOk() && probe.GetLocal(local));
+        port = local.Service();
+    }
+    TempFolder folder;
+    const std::string attributes =
+        "activation=\"1\" hostname=\"127.0.0.1\" port=\"" + std::to_string(port) + "\" secret=\"s\u00e9same\"";
+    ASSERT_TRUE(WriteBytes(folder.File("probe.xml"), "<main><socket_server_notification " + attributes +
+                                                          "/><socket_client_notification " + attributes +
+                                                          " filter=\"2\"/></main>"));
+    auto report = RunProbe(folder.path, "relay");
+    EXPECT_EQ(report["status"], "0");
+    EXPECT_EQ(report["settings"], "1");
+    EXPECT_EQ(report["relay.before"], "0");
+    EXPECT_EQ(report["relay.server"], "1");
+    EXPECT_EQ(report["relay.client"], "1");
+    EXPECT_EQ(report["relay.peer"], "1");
+}
+
 TEST(advAppStartAndStop, OptionsSetDuringARunAreKept)
 {
     TempFolder folder;

@@ -10,7 +10,7 @@ wxIMPLEMENT_APP_NO_MAIN(TestApp);
 
 bool TestApp::OnInit() { return IsAppProbe() ? ProbeInit(*this) : advApp::OnInit(); }
 
-int TestApp::OnRun() { return IsAppProbe() ? 0 : advApp::OnRun(); }
+int TestApp::OnRun() { return IsAppProbe() ? ProbeRun(*this) : advApp::OnRun(); }
 
 int TestApp::OnExit()
 {

@@ -33,6 +33,8 @@ wxDECLARE_APP(TestApp);
 int RunAppProbe(int argc, char** argv);
 bool IsAppProbe();
 bool ProbeInit(TestApp& app);
+// The main loop of the scenarios that need one; 0 at once for the others.
+int ProbeRun(TestApp& app);
 void ProbeExit(TestApp& app);
 
 // A main message pane: a panel that keeps its lines.
