@@ -724,17 +724,37 @@ advTools::UnzipLimits advTools::GetUnzipLimits()
 
 // ---------------------------------------------------------------- Other programs and processes
 
-bool advTools::OpenFileCommand(const wxString& path, const wxString& /*extension*/)
+namespace
 {
-    // The desktop's opener picks the program from the file's type; the path
-    // travels as one argument, never through a shell.
+// The desktop's opener picks the program from the file's type or the
+// address's scheme; the target travels as one argument, never through a
+// shell.
+bool RunDesktopOpener(const wxString& target)
+{
     const wxString program = "xdg-open";
-    const wchar_t* argv[] = {program.wc_str(), path.wc_str(), nullptr};
+    const wchar_t* argv[] = {program.wc_str(), target.wc_str(), nullptr};
     wxLogNull quiet;
     return wxExecute(argv, wxEXEC_ASYNC) > 0;
 }
+} // namespace
+
+bool advTools::OpenFileCommand(const wxString& path, const wxString& /*extension*/)
+{
+    return RunDesktopOpener(path);
+}
 
 bool advTools::OpenFile(const wxString& path) { return OpenFileCommand(path, wxFileName(path).GetExt()); }
+
+bool advTools::OpenURL(const wxString& url)
+{
+    const wxString lower = url.Lower();
+    if (!lower.StartsWith("http://") && !lower.StartsWith("https://") && !lower.StartsWith("file://"))
+        return false;
+    for (const wxUniChar c : url)
+        if (c.GetValue() < 0x20 || c.GetValue() == 0x7F)
+            return false;
+    return RunDesktopOpener(url);
+}
 
 bool advTools::IsProcessRunning(const wxString& name)
 {

@@ -141,6 +141,11 @@ public:
     // could be started.
     static bool OpenFileCommand(const wxString& path, const wxString& extension);
     static bool OpenFile(const wxString& path);
+    // Opens the address with the desktop's default browser. Only http://,
+    // https:// and file:// addresses without control characters are taken
+    // (another scheme could start any program); false when refused or when
+    // nothing could be started.
+    static bool OpenURL(const wxString& url);
     // A running process whose executable has this name (case ignored; a
     // trailing ".exe" ignored).
     static bool IsProcessRunning(const wxString& name);

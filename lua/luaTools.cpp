@@ -998,7 +998,12 @@ private:
 
 void luaTools::PushWnd(lua_State* state, wxObject* window)
 {
-    if (!window)
+    PushTrackedHandle(state, kMetaWnd, window);
+}
+
+void luaTools::PushTrackedHandle(lua_State* state, const char* metatableName, wxObject* object)
+{
+    if (!object)
     {
         if (state && lua_checkstack(state, 1))
             lua_pushnil(state);
@@ -1009,11 +1014,11 @@ void luaTools::PushWnd(lua_State* state, wxObject* window)
     // Windows, timers and every other event handler tell when they go; other
     // objects are retired by their owners.
     bool added = false;
-    advHandleTokens::Acquire(window, &added);
+    advHandleTokens::Acquire(object, &added);
     if (added)
-        if (window->IsKindOf(wxCLASSINFO(wxEvtHandler)))
-            static_cast<wxTrackable*>(static_cast<wxEvtHandler*>(window))->AddNode(new WindowHandleTracker(window));
-    PushHandle(state, kMetaWnd, window);
+        if (object->IsKindOf(wxCLASSINFO(wxEvtHandler)))
+            static_cast<wxTrackable*>(static_cast<wxEvtHandler*>(object))->AddNode(new WindowHandleTracker(object));
+    PushHandle(state, metatableName, object);
 }
 
 wxObject* luaTools::CheckTemplate(lua_State* state, int index)

@@ -289,6 +289,10 @@ vpeColor* CheckColor(lua_State* state, int index);
 // The window of a "wnd" handle, null otherwise; a null window pushes nil.
 wxObject* CheckWnd(lua_State* state, int index);
 void PushWnd(lua_State* state, wxObject* window);
+// A handle of a window-library object under the metatable; an event handler
+// (window, timer, docking manager...) retires its handles when it is
+// destroyed, other objects are retired by their owners. Null pushes nil.
+void PushTrackedHandle(lua_State* state, const char* metatableName, wxObject* object);
 // The template held by a "template" handle (the caller checks its class).
 wxObject* CheckTemplate(lua_State* state, int index);
 void PushTemplate(lua_State* state, wxObject* layout);

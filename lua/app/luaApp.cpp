@@ -4,7 +4,10 @@
 #include <cstdint>
 
 #include <lua.hpp>
+#include <wx/aui/framemanager.h>
 #include <wx/filefn.h>
+#include <wx/image.h>
+#include <wx/log.h>
 #include <wx/utils.h>
 #include <wx/window.h>
 
@@ -18,6 +21,7 @@
 #include "luaAppHandles.h"
 #include "luaArgs.h"
 #include "luaLibraries.h"
+#include "luaSocketOperations.h"
 #include "luaTable.h"
 #include "luaText.h"
 #include "luaTools.h"
@@ -46,6 +50,7 @@ luaApp::~luaApp()
 
 bool luaApp::NewState()
 {
+    ++m_stateGeneration;
     if (!OpenState())
         return false;
     RegisterAppLibraries();
@@ -62,6 +67,21 @@ bool luaApp::Close()
     StopDeviceLibraries();
     ClearBindings();
     return closed;
+}
+
+void luaApp::StopLater()
+{
+    // The state runs the call that asks: it is closed once that call has
+    // returned, unless it was closed or rebuilt meanwhile.
+    if (!m_state || !wxTheApp)
+        return;
+    const int id = GetId();
+    const unsigned generation = m_stateGeneration;
+    wxTheApp->CallAfter([id, generation] {
+        luaApp* host = GetFromId(id);
+        if (host && host->m_stateGeneration == generation)
+            host->Close();
+    });
 }
 
 void luaApp::Detach()
@@ -103,6 +123,9 @@ void luaApp::RegisterAppLibraries()
     luaLibraries::Open(m_state, luaLibrary::WindowParts);
     luaLibraries::Open(m_state, luaLibrary::NumberForms);
     luaLibraries::Open(m_state, luaLibrary::CircularBuffer);
+    // The socket libraries are this host's alone: it installs them itself.
+    if (!luaLibraries::Get(luaLibrary::Sockets))
+        luaSocketOperations::Install();
     luaLibraries::Open(m_state, luaLibrary::Sockets);
     luaLibraries::Open(m_state, luaLibrary::Serial);
     luaLibraries::Open(m_state, luaLibrary::KeyValue);
@@ -237,6 +260,115 @@ int AppGetParentFrame(lua_State* L)
 {
     luaApp* host = luaApp::GetFromState(L);
     luaTools::PushWnd(L, host ? host->GetParentWindow() : nullptr);
+    return 1;
+}
+
+int AppGetAuiManager(lua_State* L)
+{
+    wxWindow* window = HostWindow(luaApp::GetFromState(L));
+    luaTools::PushTrackedHandle(L, luaAppHandles::kMetaAuiManager,
+                                window ? advAuiFrame::FindAuiManager(window) : nullptr);
+    return 1;
+}
+
+int AppGetAuiMessage(lua_State* L)
+{
+    luaApp* host = luaApp::GetFromState(L);
+    // The pane is a window that is also the sink.
+    luaTools::PushWnd(L, host ? dynamic_cast<wxWindow*>(host->GetMessage()) : nullptr);
+    return 1;
+}
+
+int AppStop(lua_State* L)
+{
+    if (luaApp* host = luaApp::GetFromState(L))
+        host->StopLater();
+    return 0;
+}
+
+int AppLaunchDefaultBrowser(lua_State* L)
+{
+    const wxString url = luaTools::GetArgString(L, 1, wxString());
+    if (!advTools::Assert(!url.empty()))
+        return PushFalse(L);
+    // The flags ask for a new browser window; on this system the desktop's
+    // opener decides.
+    if (advTools::OpenURL(url))
+        return Return(L, true);
+    luaAppConsole* host = luaAppConsole::FindByState(L);
+    const wxString line = L"Adresse non ouverte dans le navigateur (seules http, https et file sont admises) : " + url;
+    if (host)
+        host->Warning(line);
+    else
+        advMessage::Report(nullptr, line, advMESSAGE_WARNING);
+    return PushFalse(L);
+}
+
+int AppExecute(lua_State* L)
+{
+    const wxString command = luaTools::GetArgString(L, 1, wxString());
+    if (!advTools::Assert(!command.IsEmpty() && !wxString(command).Trim().Trim(false).empty()))
+    {
+        lua_pushnil(L);
+        return 1;
+    }
+    // The line is cut into words the way a shell quotes them, but no shell
+    // runs it: no expansion, redirection or second command.
+    const int flags = luaTools::GetArgInt(L, 2, wxEXEC_ASYNC);
+    long result = 0;
+    {
+        wxLogNull quiet;
+        result = wxExecute(command, flags);
+    }
+    lua_pushinteger(L, result);
+    return 1;
+}
+
+int AppGetMousePosition(lua_State* L)
+{
+    const wxPoint position = wxGetMousePosition();
+    lua_createtable(L, 0, 2);
+    lua_pushinteger(L, position.x);
+    lua_setfield(L, -2, "x");
+    lua_pushinteger(L, position.y);
+    lua_setfield(L, -2, "y");
+    return 1;
+}
+
+int AppGetKeyState(lua_State* L)
+{
+    const int key = luaTools::GetArgInt(L, 1, 0);
+    // The mouse buttons have key codes too; the keyboard cannot tell them.
+    switch (key)
+    {
+    case WXK_LBUTTON: return Return(L, wxGetMouseState().LeftIsDown());
+    case WXK_RBUTTON: return Return(L, wxGetMouseState().RightIsDown());
+    case WXK_MBUTTON: return Return(L, wxGetMouseState().MiddleIsDown());
+    default: return Return(L, key > 0 && wxGetKeyState(static_cast<wxKeyCode>(key)));
+    }
+}
+
+int AppGetImageSize(lua_State* L)
+{
+    const wxString path = luaTools::GetArgString(L, 1, wxString());
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxInitAllImageHandlers();
+    wxImage image;
+    {
+        wxLogNull quiet;
+        if (!path.empty() && wxFileExists(path))
+            image.LoadFile(path);
+    }
+    if (!advTools::Assert(image.IsOk()))
+    {
+        lua_pushnil(L);
+        return 1;
+    }
+    lua_createtable(L, 0, 2);
+    lua_pushinteger(L, image.GetWidth());
+    lua_setfield(L, -2, "width");
+    lua_pushinteger(L, image.GetHeight());
+    lua_setfield(L, -2, "height");
     return 1;
 }
 
@@ -390,6 +522,8 @@ const luaL_Reg kAppFunctions[] = {
     {"GetAuiFrame", AppGetAuiFrame},
     {"GetFirstAuiFrame", AppGetFirstAuiFrame},
     {"GetParentFrame", AppGetParentFrame},
+    {"GetAuiManager", AppGetAuiManager},
+    {"GetAuiMessage", AppGetAuiMessage},
     {"SendNotify", AppSendNotify},
     {"BindNotify", AppBindNotify},
     {"Detach", AppDetach},
@@ -398,8 +532,14 @@ const luaL_Reg kAppFunctions[] = {
     {"ReadBufferDllChrono", AppReadBufferDllChrono},
     {"UsbTimyStart", AppUsbTimyStart},
     {"UsbTimyEnd", AppUsbTimyEnd},
+    {"Stop", AppStop},
     {"BreakPoint", AppBreakPoint},
+    {"LaunchDefaultBrowser", AppLaunchDefaultBrowser},
+    {"Execute", AppExecute},
+    {"GetMousePosition", AppGetMousePosition},
     {"GetMouseState", AppGetMouseState},
+    {"GetKeyState", AppGetKeyState},
+    {"GetImageSize", AppGetImageSize},
     {nullptr, nullptr},
 };
 } // namespace

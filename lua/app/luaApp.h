@@ -102,6 +102,9 @@ public:
     // Takes the host out of the registry: neither its state nor its id leads
     // to it any more, so events and device calls reach none of its scripts.
     void Detach();
+    // Closes the state once the script call under way has returned (from the
+    // main loop); the host stays, without state. Nothing for a detached host.
+    void StopLater();
 
     // ---- window events -------------------------------------------------------
     // Writes the function of the key "<id>/<event type>" (id -1: any
@@ -181,4 +184,7 @@ private:
     std::vector<Connection> m_connections;
     std::vector<std::unique_ptr<luaDeviceLibrary>> m_libraries;
     wxMouseState m_mouseState;
+    // Counts the states built: a request made by one state never closes a
+    // later one (which may sit at the same address).
+    unsigned m_stateGeneration = 0;
 };

@@ -9,9 +9,12 @@
 #include <wx/timer.h>
 #include <wx/toolbar.h>
 
+#include "advSocketClient.h"
+#include "advSocketServer.h"
 #include "advTools.h"
 #include "luaArgs.h"
 #include "luaTools.h"
+#include "vpeObject.h"
 
 void luaAppHandles::Push(lua_State* state, const char* metatableName, void* object)
 {
@@ -82,6 +85,8 @@ int luaTools::GetArgId(lua_State* state, int index, int def)
         advTools::Assert(false);
         return def;
     }
+    if (vpeObject* object = CheckObj(state, index))
+        return object->GetId();
     if (auto* item = static_cast<wxAuiToolBarItem*>(TestHandle(state, index, luaAppHandles::kMetaAuiToolBarItem)))
         return item->GetId();
     if (wxMenuItem* item = luaAppHandles::CheckMenuItem(state, index))
@@ -90,6 +95,10 @@ int luaTools::GetArgId(lua_State* state, int index, int def)
         return tool->GetId();
     if (auto* timer = static_cast<wxTimer*>(TestHandle(state, index, luaAppHandles::kMetaTimer)))
         return timer->GetId();
+    if (auto* client = static_cast<advSocketClient*>(TestHandle(state, index, luaAppHandles::kMetaSocketClient)))
+        return client->GetId();
+    if (auto* server = static_cast<advSocketServer*>(TestHandle(state, index, luaAppHandles::kMetaSocketServer)))
+        return server->GetId();
     if (lua_isinteger(state, index))
         return static_cast<int>(lua_tointeger(state, index));
     if (lua_isnil(state, index))

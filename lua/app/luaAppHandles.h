@@ -77,9 +77,10 @@ T* FindParentOf(wxWindow* window)
 namespace luaTools
 {
 // The identifier a Lua argument designates: a window or other window-library
-// object (its identifier), a docking tool-bar item, a menu item, a tool-bar
-// tool or a timer handle; an integer gives itself, nil -1. Anything else,
-// or an index past the top: assertion and the default.
+// object (its identifier), a page object, a docking tool-bar item, a menu
+// item, a tool-bar tool, a timer, a socket client or a socket server handle;
+// an integer gives itself, nil -1. Anything else, or an index past the top:
+// assertion and the default.
 int GetArgId(lua_State* state, int index, int def);
 // A new registry reference to the function at the index, else the default.
 int GetArgFunctionRef(lua_State* state, int index, int def);
