@@ -4,10 +4,12 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 #include <poll.h>
 #include <sys/socket.h>
 
+#include <lua.hpp>
 #include <wx/log.h>
 #include <wx/socket.h>
 
@@ -152,6 +154,10 @@ advSocketMessage::CutResult advSocketMessage::CutMessages(advCircularBuffer& rin
                                                           const Deliver& deliver)
 {
     std::string text;
+    // One state serves the messages of this read: each gets a fresh table in
+    // it, removed once handed on (a state per message cost more than the
+    // parsing).
+    std::unique_ptr<luaTable> holder;
     while (ring.ReadMessageBytes(text, 0))
     {
         if (!advCharset::IsUTF8(text.data(), text.size()))
@@ -159,13 +165,21 @@ advSocketMessage::CutResult advSocketMessage::CutMessages(advCircularBuffer& rin
             advMessage::Report(sink, origin() + L" : message ignoré (UTF-8 invalide)", advMESSAGE_WARNING);
             continue;
         }
-        luaTable record(luaTable::kReserve);
-        if (!StartsAsObject(text) || !record.ParseJSONBytes(text.data(), text.size()))
+        if (!holder)
+            holder = std::make_unique<luaTable>(luaTable::kReserve);
+        lua_State* state = holder->GetState();
+        const int top = lua_gettop(state);
+        lua_newtable(state);
+        bool delivered = true;
         {
-            advMessage::Report(sink, origin() + L" : message ignoré (JSON invalide)", advMESSAGE_WARNING);
-            continue;
+            luaTable record(state, -1, false);
+            if (!StartsAsObject(text) || !record.ParseJSONBytes(text.data(), text.size()))
+                advMessage::Report(sink, origin() + L" : message ignoré (JSON invalide)", advMESSAGE_WARNING);
+            else
+                delivered = deliver(record, text);
         }
-        if (!deliver(record, text))
+        lua_settop(state, top);
+        if (!delivered)
             return CutResult::Stopped;
     }
     return static_cast<size_t>(ring.GetCount()) > GetMaxPending() ? CutResult::Overflow : CutResult::Done;
