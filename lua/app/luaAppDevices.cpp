@@ -10,6 +10,7 @@
 
 #include <dlfcn.h>
 
+#include <lua.hpp>
 #include <wx/app.h>
 #include <wx/thread.h>
 
@@ -245,14 +246,26 @@ wxString TimeOfDay(int32_t ms)
     return wxString::Format("%02d:%02d:%02d.%03d", ms / 3600000, ms / 60000 % 60, ms / 1000 % 60, ms % 1000);
 }
 
+// The records of the impulses: tables of one state kept for the process
+// (main thread only), each impulse's payload and reply pushed on it and
+// removed once sent; building a state per record cost more than the rest of
+// the delivery.
+luaTable& ImpulseRecords()
+{
+    static luaTable records(luaTable::kReserve);
+    return records;
+}
+
 bool DeliverPassage(int id, int32_t passage, int32_t time, const std::optional<std::string>& device)
 {
-    const wxString what = wxString::Format("passage %d, heure %s, appareil %s", passage, TimeOfDay(time),
-                                           device ? advCharset::FromCP1252(*device) : wxString("-"));
+    const auto what = [&] {
+        return wxString::Format("passage %d, heure %s, appareil %s", passage, TimeOfDay(time),
+                                device ? advCharset::FromCP1252(*device) : wxString("-"));
+    };
     luaApp* host = luaApp::GetFromId(id);
     if (!host)
     {
-        advAppServices::ReportLine(wxString::Format("Impulsion perdue (script %d inconnu) : %s", id, what),
+        advAppServices::ReportLine(wxString::Format("Impulsion perdue (script %d inconnu) : %s", id, what()),
                                    advMESSAGE_WARNING);
         return false;
     }
@@ -260,22 +273,30 @@ bool DeliverPassage(int id, int32_t passage, int32_t time, const std::optional<s
     int consumed = 0;
     if (bus)
     {
-        luaTable payload;
-        payload.SetInt("passage", passage);
-        payload.SetInt("time", time);
-        if (device)
-            payload.SetString("device", advCharset::FromCP1252(*device));
-        payload.SetString("signature", advNotificationServer::MakeSignature(host));
-        luaTable reply;
-        consumed = bus->SendNotify("<passage_add>", &payload, &reply, true, -1, true);
+        lua_State* state = ImpulseRecords().GetState();
+        const int top = lua_gettop(state);
+        lua_newtable(state);
+        lua_newtable(state);
+        {
+            luaTable payload(state, -2, false);
+            luaTable reply(state, -1, false);
+            payload.SetInt("passage", passage);
+            payload.SetInt("time", time);
+            if (device)
+                payload.SetString("device", advCharset::FromCP1252(*device));
+            payload.SetString("signature", advNotificationServer::MakeSignature(host));
+            consumed = bus->SendNotify("<passage_add>", &payload, &reply, true, -1, true);
+        }
+        lua_settop(state, top);
     }
     if (consumed > 0)
         return true;
     // Still a live host (a subscriber may have closed it).
     if ((host = luaApp::GetFromId(id)) != nullptr)
-        host->Warning("Impulsion non prise en compte (aucun destinataire) : " + what);
+        host->Warning("Impulsion non prise en compte (aucun destinataire) : " + what());
     else
-        advAppServices::ReportLine("Impulsion non prise en compte (aucun destinataire) : " + what, advMESSAGE_WARNING);
+        advAppServices::ReportLine("Impulsion non prise en compte (aucun destinataire) : " + what(),
+                                   advMESSAGE_WARNING);
     return false;
 }
 } // namespace
