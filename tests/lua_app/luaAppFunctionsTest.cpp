@@ -52,13 +52,6 @@ protected:
         PumpUntil([] { return wxTopLevelWindows.IsEmpty(); }, 5);
     }
     bool Run(const std::string& code) { return host->DoString(wxString::FromUTF8(code)); }
-    bool PaneHas(const wxString& text) const
-    {
-        for (const auto& [line, type] : frame->pane->lines)
-            if (line.Contains(text))
-                return true;
-        return false;
-    }
 
     HostFrame* frame = nullptr;
     std::unique_ptr<luaApp> host;
@@ -276,7 +269,7 @@ TEST_F(LuaAppFunctionsTest, TheBrowserOpensOnlyWebAndFileAddresses)
         assert(not app.LaunchDefaultBrowser('https://example.org/\nsecond'))
         assert(not app.LaunchDefaultBrowser('')))"));
     EXPECT_EQ(asserts.Count(), 1);
-    EXPECT_TRUE(PaneHas("javascript:alert(1)"));
+    EXPECT_TRUE(frame->PaneHas("javascript:alert(1)"));
     ASSERT_TRUE(PumpUntil([&] { return ReadLines(folder / "seen").size() >= 3; }, 10));
     std::vector<std::string> seen = ReadLines(folder / "seen");
     std::sort(seen.begin(), seen.end());

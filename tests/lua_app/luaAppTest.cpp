@@ -74,13 +74,6 @@ protected:
         click.SetEventObject(window);
         window->GetEventHandler()->ProcessEvent(click);
     }
-    bool PaneHas(const wxString& text) const
-    {
-        for (const auto& [line, type] : frame->pane->lines)
-            if (line.Contains(text))
-                return true;
-        return false;
-    }
 
     HostFrame* frame = nullptr;
     wxButton* button = nullptr;
@@ -200,8 +193,8 @@ TEST_F(LuaAppTest, ErrorInHandlerIsReportedAndLaterEventsStillArrive)
     Click(button);
     Click(button);
     EXPECT_EQ(host->GetGlobalInt("n", 0), 2);
-    EXPECT_TRUE(PaneHas("ERROR : LUA_ERRRUN"));
-    EXPECT_TRUE(PaneHas("boom"));
+    EXPECT_TRUE(frame->PaneHas("ERROR : LUA_ERRRUN"));
+    EXPECT_TRUE(frame->PaneHas("boom"));
     EXPECT_EQ(lua_gettop(host->GetState()), 0);
 }
 
@@ -420,7 +413,7 @@ TEST_F(DeviceLibraryTest, UntakenImpulsesUnknownHostsMessagesAndData)
     ASSERT_TRUE(Run("app.ReadBufferDllChrono(lib, 'pulse 9 3723004 X')"));
     ASSERT_TRUE(WaitCalls(1));
     EXPECT_EQ(Call<int (*)()>("FakeDeviceLast")(), 0);
-    EXPECT_TRUE(PaneHas("Impulsion non prise en compte (aucun destinataire) : passage 9, heure 01:02:03.004, "
+    EXPECT_TRUE(frame->PaneHas("Impulsion non prise en compte (aucun destinataire) : passage 9, heure 01:02:03.004, "
                         "appareil X"));
 
     ASSERT_TRUE(Run("app.ReadBufferDllChrono(lib, 'message one\\ntwo')"));

@@ -44,6 +44,14 @@ public:
         GetAuiManager()->Update();
         InitNotificationServer();
     }
+    // Whether a line of the message pane contains the text.
+    bool PaneHas(const wxString& text) const
+    {
+        for (const auto& [line, type] : pane->lines)
+            if (line.Contains(text))
+                return true;
+        return false;
+    }
     PaneWindow* pane = nullptr;
 };
 
