@@ -14,8 +14,9 @@
 #include "advContext.h"
 #include "advString.h"
 #include "advTools.h"
+#include "advWindowTables.h"
 #include "luaAppConsole.h"
-#include "luaRowCondition.h"
+#include "luaAppDataLibraries.h"
 #include "myAppLua.h"
 #include "myArtProvider.h"
 #include "myAuiFrameMain.h"
@@ -147,8 +148,13 @@ bool myApp::OnInit()
                                          advXmlDocument::GetAttribute(local, "folder", wxString()));
     SetArtProvider(new myArtProvider);
     advTemplateConsole::InitTables();
+    // The construction vocabulary: the record's own kinds and those of the
+    // window bases.
+    advWindowTables::Init();
     sqlRankingStatus::Load();
-    luaRowCondition::Install();
+    // The data libraries of every host, with this program's database behind
+    // them, and the row conditions of tables.
+    luaAppDataLibraries::Install();
     myAppLua::Install();
     if (mysql_library_init(0, nullptr, nullptr) != 0)
         return false;
