@@ -1,0 +1,297 @@
+// The program's data grid: a wxGrid bound to an in-memory table through
+// advGridTableBase, with typed cells and their renderers, stacked rows of
+// column labels (names, key markers, filters, custom rows) and columns of
+// row labels (text, row state, expand marker, custom), hover events for
+// cells and label cells, and one drawing context through which every cell
+// and label is painted after handlers (GRID_CELL_CONTEXT and the label
+// events) had a chance to restyle it.
+//
+// Main thread only.
+#pragma once
+
+#include <map>
+
+#include <wx/clntdata.h>
+#include <wx/grid.h>
+
+#include "advBitmap.h"
+#include "sqlTable.h"
+
+class advContext;
+class advGridTableBase;
+class sqlData;
+class sqlField;
+
+// The drawing context of one cell or label cell. It travels with the grid's
+// context events as their client object, so a handler changes the very
+// context that is drawn afterwards.
+class advGridCellContext : public wxClientData
+{
+public:
+    // Every field back to its reset value, except the check state and the
+    // span rectangle.
+    void Reset();
+
+    wxFont font;
+    wxPen pen;
+    int alignHorz = wxALIGN_LEFT;
+    int alignVert = wxALIGN_CENTRE_VERTICAL;
+    wxColour bkColorStart;
+    wxColour bkColorEnd;
+    int bkDirection = wxDOWN;
+    wxColour textColor;
+    int marginLeft = 0;
+    int marginRight = 0;
+    int marginTop = 0;
+    int marginBottom = 0;
+    advBitmapContainer bitmaps;
+    wxString text;
+    int isSelected = 0;
+    // -1 no check box, 0 unchecked, any other value checked.
+    int checkState = -1;
+    wxRect spanRect;
+};
+
+// Paints a context into a rectangle: background, border, bitmaps, text.
+void DrawCellFromContext(wxDC& dc, const wxRect& rect, const advGridCellContext& context);
+// The background step alone (no border when `withBorder` is false).
+void DrawCellBackground(wxDC& dc, const wxRect& rect, const advGridCellContext& context, bool withBorder);
+void DrawCellBitmaps(wxDC& dc, const wxRect& rect, const advGridCellContext& context);
+// The text area: the rectangle less 1 pixel on each side and the margins.
+wxRect CellTextRect(const wxRect& rect, const advGridCellContext& context);
+
+wxDECLARE_EVENT(GRID_FILTER_CHANGED, wxCommandEvent);
+wxDECLARE_EVENT(GRID_CELL_CONTEXT, wxGridEvent);
+wxDECLARE_EVENT(GRID_COL_LABEL_CONTEXT, wxGridEvent);
+wxDECLARE_EVENT(GRID_ROW_LABEL_CONTEXT, wxGridEvent);
+wxDECLARE_EVENT(GRID_CORNER_LABEL_CONTEXT, wxGridEvent);
+wxDECLARE_EVENT(GRID_COL_LABEL_SPAN, wxGridEvent);
+wxDECLARE_EVENT(GRID_CORNER_LABEL_SPAN, wxGridEvent);
+wxDECLARE_EVENT(GRID_CONTEXT_MENU, wxGridEvent);
+wxDECLARE_EVENT(GRID_CELL_ENTER, wxGridEvent);
+wxDECLARE_EVENT(GRID_CELL_LEAVE, wxGridEvent);
+wxDECLARE_EVENT(GRID_COL_LABEL_ENTER, wxGridEvent);
+wxDECLARE_EVENT(GRID_COL_LABEL_LEAVE, wxGridEvent);
+wxDECLARE_EVENT(GRID_ROW_LABEL_ENTER, wxGridEvent);
+wxDECLARE_EVENT(GRID_ROW_LABEL_LEAVE, wxGridEvent);
+wxDECLARE_EVENT(GRID_ROWS_SYNCHRONIZED, wxCommandEvent);
+wxDECLARE_EVENT(GRID_COLUMNS_SYNCHRONIZED, wxCommandEvent);
+wxDECLARE_EVENT(GRID_COLUMNS_ARRANGED, wxCommandEvent);
+
+class advGrid : public wxGrid
+{
+public:
+    // Label types of a column-label row / row-label column.
+    enum
+    {
+        LABEL_NAME = 1,     // column names / row label text
+        LABEL_KEY = 2,      // key marker / row state marker
+        LABEL_FILTER = 3,   // filter row / expand marker
+        LABEL_CUSTOM = 4,   // custom row (column labels)
+        LABEL_CUSTOM_ROW = 5 // custom column (row labels)
+    };
+
+    struct LabelStyle
+    {
+        wxColour start;
+        wxColour end;
+        wxColour text;
+        int direction = wxDOWN;
+    };
+
+    advGrid();
+    explicit advGrid(const advContext& context);
+    advGrid(const advGrid&) = delete;
+    advGrid& operator=(const advGrid&) = delete;
+    ~advGrid() override;
+
+    bool CreateFromContext(const advContext& context);
+    // Registers the kind "grid" and its creation with the construction record.
+    static void RegisterConstruction();
+
+    // ---------------------------------------------------------------- table
+    advGridTableBase* GetTableBase() const;
+    sqlTable* GetTable() const;
+    sqlTable* GetSourceTable() const;
+    bool SetGridTable(wxGridTableBase* model, bool takeOwnership, wxGridSelectionModes mode);
+    bool SetTable(sqlTable* table, const wxString& visibleColumns = wxString());
+    void Synchronize();
+    sqlData* GetCellData(int row, int col) const;
+    sqlField* GetField(int row, int col) const;
+    wxString GetCellValueByIndex(int row, int col);
+    wxString GetCellValueByName(int row, const wxString& name);
+
+    // ---------------------------------------------------------------- labels
+    int AddColLabelRow(int type, int size);
+    int AddRowLabelColumn(int type, int size);
+    void SetColLabelRows(int type, int size);
+    void SetRowLabelColumn(int type, int size);
+    void ClearColLabelRows();
+    void SetColLabelHeight(int height);
+    void SplitColLabelSize(int total);
+    void SplitRowLabelSize(int total);
+    wxRect GetColLabelRowRect(int n, int col) const;
+    wxRect GetCornerLabelRowRect(int n) const;
+    int GetColLabelRowsCount() const { return m_colLabelRows.GetNbRows(); }
+    int GetRowLabelColumnsCount() const { return m_rowLabelColumns.GetNbRows(); }
+    int GetColLabelRowType(int n) const;
+    int GetColLabelRowSize(int n) const;
+    int GetRowLabelColumnType(int n) const;
+    int GetRowLabelColumnSize(int n) const;
+    int GetColLabelRowOffset(int n) const;
+    int GetRowLabelColumnOffset(int n) const;
+    int GetColLabelRowAt(int y, int& n) const;
+    int GetRowLabelColumnTypeAt(int x) const;
+    int GetRowLabelColumnAt(int x) const;
+    int GetColLabelRowIndexAt(int y) const;
+    bool RedrawColLabelCell(int labelRow, int col);
+    bool RedrawRowLabelCell(int row, int labelColumn);
+    void RedrawRowLabels(int row);
+    void RedrawRowStateCells(int row);
+    bool RefreshCell(int row, int col);
+    void RefreshRow(int row);
+    void ForceRefreshAll();
+
+    // ---------------------------------------------------------------- filters
+    // The filter text shown in a column's filter label row.
+    wxString GetColumnFilter(const wxString& name) const;
+    void SetColumnFilter(const wxString& name, const wxString& text);
+    // Forgets every column filter and shows the whole source again.
+    void ClearFilters();
+
+    // ---------------------------------------------------------------- helpers
+    void SetColAlignment(int col, int horizontal, int vertical);
+    void SetColAlignment(const wxString& name, int horizontal, int vertical);
+    void ChangeColSize(int col, int width);
+    void ChangeColSize(const wxString& name, int width);
+    int GetColSizeByName(const wxString& name);
+    int ChangeRowSize(int row, int height);
+    bool ScrollToRow(int row, int col, int above);
+    int GetTotalColumnsWidth(int margin) const;
+    int GetTotalRowsHeight(int margin) const;
+    bool SetFont(const wxFont& font) override;
+
+    // Label style i (0 labels, 1 odd rows, 2 even rows, 3 selection).
+    const LabelStyle& GetLabelStyle(int i) const { return m_styles[i < 0 || i > 3 ? 0 : i]; }
+    void SetLabelStyle(int i, const LabelStyle& style);
+    advGridCellContext& GetCellContext() { return m_context; }
+    // Hovered positions (-1 when none).
+    wxPoint GetHoveredCell() const { return wxPoint(m_hoverCol, m_hoverRow); }
+
+    bool stretchLastColumn = false;
+    int stretchThreshold = 0;
+    bool drawCellHighlight = true;
+    bool sortable = true;
+    bool columnsMoved = false;
+    bool corner_label_ownerdraw = false;
+
+    // ---------------------------------------------------------------- wxGrid overrides
+    void DrawCellHighlight(wxDC& dc, const wxGridCellAttr* attr) override;
+    void DrawRowLabel(wxDC& dc, int row) override;
+    void DrawColLabels(wxDC& dc, const wxArrayInt& cols) override;
+    void DrawColLabel(wxDC& dc, int col) override;
+    void DrawCornerLabel(wxDC& dc) override;
+    wxPen GetDefaultGridLinePen() override;
+
+    // ---------------------------------------------------------------- own virtuals
+    virtual void SynchronizeRowsSrc(bool autosize);
+    virtual void SynchronizeRowsView(bool autosize);
+    virtual void SynchronizeColumns(bool autosize);
+    virtual bool SwapRows(int a, int b);
+    virtual void PopupContextMenu();
+    virtual void AppendContextMenu(wxMenu* menu);
+    virtual int GetColIndex(const wxString& name);
+    virtual wxString GetColName(int col);
+    virtual advGridCellContext* PrepareCellContext(int row, int col, const wxGridCellAttr* attr, bool selected);
+    virtual void OnCornerNameClick(wxGridEvent& event);
+    virtual void OnCornerFilterClick(wxGridEvent& event);
+    virtual void OnCornerKeyClick(wxGridEvent& event);
+    virtual void OnCornerCustomClick(wxGridEvent& event);
+    virtual void OnColNameClick(int labelRow, int col);
+    virtual void OnColFilterClick(int labelRow, int col);
+    virtual void OnColKeyClick(int labelRow, int col);
+    virtual void OnColCustomClick(int labelRow, int col);
+    virtual void OnRowLabelClick(wxGridEvent& event);
+    virtual void DrawCornerNameCell(wxDC& dc, int labelRow, const wxRect& rect);
+    virtual void DrawCornerKeyCell(wxDC& dc, int labelRow, const wxRect& rect);
+    virtual void DrawCornerFilterCell(wxDC& dc, int labelRow, const wxRect& rect);
+    virtual void DrawCornerCustomCell(wxDC& dc, int labelRow, const wxRect& rect);
+    virtual void DrawButton(wxDC& dc, const wxRect& rect, bool hot);
+    virtual void DrawRowLabelCell(wxDC& dc, int row, int labelColumn, const wxRect& rect);
+    virtual void DrawRowLabelTextCell(wxDC& dc, int row, int labelColumn, const wxRect& rect);
+    virtual void DrawRowStateCell(wxDC& dc, int row, int labelColumn, const wxRect& rect);
+    virtual void DrawRowLabelButton(wxDC& dc, int row, const wxRect& rect, bool hot);
+    virtual void DrawRowExpandCell(wxDC& dc, int row, const wxRect& rect);
+    virtual void DrawRowCustomCell(wxDC& dc, int row, int labelColumn, const wxRect& rect);
+    virtual void DrawColLabelCell(wxDC& dc, int labelRow, int col, const wxRect& rect);
+    virtual void DrawColNameCell(wxDC& dc, int labelRow, int col, const wxRect& rect);
+    virtual void DrawColKeyCell(wxDC& dc, int labelRow, int col, const wxRect& rect);
+    virtual void DrawColFilterCell(wxDC& dc, int labelRow, int col, const wxRect& rect);
+    virtual void DrawColCustomCell(wxDC& dc, int labelRow, int col, const wxRect& rect);
+
+    bool ShowPrimaryKeys();
+
+    // Label drawing helpers.
+    advGridCellContext& PrepareLabelContext();
+    void PaintLabelBackground(wxDC& dc, const wxRect& rect);
+
+    // The gradient and bitmap of a row-state marker for a state (6: none).
+    static void RowStateLook(int state, wxColour& from, wxColour& to, int& bitmapIndex);
+    // Row state of a view row; 6 without view or outside it.
+    int GetViewRowState(int row) const;
+
+    // Bitmaps, by index of this list.
+    enum
+    {
+        BMP_SORT_ASC,
+        BMP_SORT_DESC,
+        BMP_COLUMNS,
+        BMP_KEY_TABLE,
+        BMP_SEARCH,
+        BMP_SEARCH_DELETE,
+        BMP_FIND,
+        BMP_CANCEL,
+        BMP_UPDATE,
+        BMP_ADD,
+        BMP_ADD2,
+        BMP_REMOVE,
+        BMP_TRIANGLE,
+        BMP_COUNT
+    };
+    const advBitmap& GetGridBitmap(int index) const { return m_bitmaps[index]; }
+
+protected:
+    void SendLabelEvent(wxEventType type, int row, int col);
+
+private:
+    void InitMembers();
+    void OnKeyDown(wxKeyEvent& event);
+    void OnCharHook(wxKeyEvent& event);
+    bool HandleKey(wxKeyEvent& event);
+    void OnSize(wxSizeEvent& event);
+    void OnLabelLeftClick(wxGridEvent& event);
+    void OnGridMotion(wxMouseEvent& event);
+    void OnGridEnterLeave(wxMouseEvent& event);
+    void OnColLabelMotion(wxMouseEvent& event);
+    void OnColLabelEnterLeave(wxMouseEvent& event);
+    void OnRowLabelMotion(wxMouseEvent& event);
+    void OnRowLabelEnterLeave(wxMouseEvent& event);
+    // Moves a hovered position: leave for the old valid one, enter for the new.
+    void MoveHover(int& first, int& second, int newFirst, int newSecond, wxEventType leave, wxEventType enter);
+    int AddLabelEntry(sqlTable& table, int type, int size, int current, bool columns);
+    void SplitLabelSize(sqlTable& table, int total, bool columns);
+    int LabelSum(const sqlTable& table, int before) const;
+
+    sqlTable m_colLabelRows;
+    sqlTable m_rowLabelColumns;
+    LabelStyle m_styles[4];
+    wxColour m_buttonColours[10];
+    advGridCellContext m_context;
+    int m_hoverRow = -1, m_hoverCol = -1;
+    int m_hoverColLabelRow = -1, m_hoverColLabelCol = -1;
+    int m_hoverRowLabelRow = -1, m_hoverRowLabelCol = -1;
+    advBitmap m_bitmaps[BMP_COUNT];
+    std::map<wxString, wxString> m_filters;
+
+    wxDECLARE_DYNAMIC_CLASS(advGrid);
+};

@@ -1,0 +1,118 @@
+#include "advGridRenderer.h"
+
+#include <wx/artprov.h>
+#include <wx/renderer.h>
+
+#include "advGrid.h"
+#include "advString.h"
+#include "sqlTable.h"
+
+// ---------------------------------------------------------------- string family
+
+advGridCellContext* advGridCellStringRenderer::GetCellContext(advGrid* grid, int row, int col,
+                                                              const wxGridCellAttr* attr, bool selected)
+{
+    if (!grid)
+        return nullptr;
+    advGridCellContext* context = grid->PrepareCellContext(row, col, attr, selected);
+    wxGridEvent event(grid->GetId(), GRID_CELL_CONTEXT, grid, row, col, -1, -1, true);
+    event.SetClientObject(context);
+    grid->GetEventHandler()->ProcessEvent(event);
+    return context;
+}
+
+wxString advGridCellStringRenderer::FirstLine(const wxString& text)
+{
+    wxArrayString lines;
+    advString::Split(lines, text, '\n', advString::TRIM_BOTH);
+    return (lines.empty() ? wxString() : lines[0]) + " ...";
+}
+
+void advGridCellStringRenderer::Draw(wxGrid& grid, wxGridCellAttr& attr, wxDC& dc, const wxRect& rect, int row,
+                                     int col, bool isSelected)
+{
+    advGridCellContext* context = GetCellContext(wxDynamicCast(&grid, advGrid), row, col, &attr, isSelected);
+    if (!context)
+        return;
+    if (!m_multiLine && context->text.Find('\n') != wxNOT_FOUND)
+        context->text = FirstLine(context->text);
+    DrawCellFromContext(dc, rect, *context);
+}
+
+// ---------------------------------------------------------------- bool
+
+wxRect advGridCellBoolRenderer::CheckBoxRect(const wxRect& cell, const advGridCellContext& context, const wxSize& box)
+{
+    const wxRect area = CellTextRect(cell, context);
+    wxRect place(area.x, area.y, box.x, box.y);
+    if (context.alignHorz & wxALIGN_CENTRE_HORIZONTAL)
+    {
+        if (area.width > box.x)
+            place.x += (area.width - box.x) / 2;
+    }
+    else if (context.alignHorz & wxALIGN_RIGHT)
+        place.x = area.x + area.width - box.x - 1;
+    if (context.alignVert & wxALIGN_CENTRE_VERTICAL)
+    {
+        if (area.height > box.y)
+            place.y += (area.height - box.y) / 2;
+    }
+    else if (context.alignVert & wxALIGN_BOTTOM)
+        place.y = area.y + area.height - box.y - 1;
+    return place;
+}
+
+void advGridCellBoolRenderer::Draw(wxGrid& grid, wxGridCellAttr& attr, wxDC& dc, const wxRect& rect, int row, int col,
+                                   bool isSelected)
+{
+    advGridCellContext* context = GetCellContext(wxDynamicCast(&grid, advGrid), row, col, &attr, isSelected);
+    if (!context)
+        return;
+    DrawCellBackground(dc, rect, *context, false);
+    DrawCellBitmaps(dc, rect, *context);
+    if (context->checkState == -1)
+        return;
+    const wxSize box = wxRendererNative::Get().GetCheckBoxSize(grid.GetGridWindow());
+    wxRendererNative::Get().DrawCheckBox(grid.GetGridWindow(), dc, CheckBoxRect(rect, *context, box),
+                                         context->checkState != 0 ? static_cast<int>(wxCONTROL_CHECKED) : 0);
+}
+
+// ---------------------------------------------------------------- expand
+
+advGridCellExpandRenderer::advGridCellExpandRenderer(bool expanded)
+    : advGridCellStringRenderer(false), m_expanded(expanded),
+      m_plus(wxArtProvider::GetBitmap(wxART_PLUS, wxART_BUTTON, wxSize(32, 32))),
+      m_minus(wxArtProvider::GetBitmap(wxART_MINUS, wxART_BUTTON, wxSize(32, 32)))
+{
+}
+
+void advGridCellExpandRenderer::Draw(wxGrid& grid, wxGridCellAttr& attr, wxDC& dc, const wxRect& rect, int row,
+                                     int col, bool isSelected)
+{
+    advGridCellContext* context = GetCellContext(wxDynamicCast(&grid, advGrid), row, col, &attr, isSelected);
+    if (!context)
+        return;
+    DrawCellFromContext(dc, rect, *context);
+    advGridCellContext icon;
+    icon.bitmaps.Add(m_expanded ? m_minus : m_plus, wxALIGN_CENTRE, wxALIGN_CENTRE);
+    DrawCellBitmaps(dc, rect, icon);
+}
+
+// ---------------------------------------------------------------- row state
+
+void advGridCellStateRowRenderer::Draw(wxGrid& grid, wxGridCellAttr& /*attr*/, wxDC& dc, const wxRect& rect, int row,
+                                       int /*col*/, bool /*isSelected*/)
+{
+    const advGrid* owner = wxDynamicCast(&grid, advGrid);
+    const int state = owner ? owner->GetViewRowState(row) : 6;
+    wxColour from, to;
+    int bitmap = -1;
+    advGrid::RowStateLook(state, from, to, bitmap);
+    dc.GradientFillLinear(rect, from, to, wxRIGHT);
+    if (owner && bitmap >= 0 && owner->GetGridBitmap(bitmap).IsOk())
+    {
+        const int x = rect.width > 16 ? rect.x + (rect.width - 16) / 2 : rect.x;
+        const int y = rect.height > 16 ? rect.y + (rect.height - 16) / 2 : rect.y;
+        dc.DrawBitmap(owner->GetGridBitmap(bitmap), x, y, false);
+    }
+}

@@ -1,0 +1,499 @@
+// The data grid through its model: types, alignments and renderers of the
+// columns, the values and attributes the renderers are handed, edits and row
+// states, rows inserted, appended and deleted under a filtered view, label
+// rows and columns, hover and key handling, and one painted smoke.
+#include <memory>
+#include <typeinfo>
+#include <vector>
+
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
+#include <wx/settings.h>
+#include <wx/image.h>
+
+#include "advContext.h"
+#include "advGrid.h"
+#include "advGridRenderer.h"
+#include "advGridTableBase.h"
+#include "sqlChrono.h"
+#include "sqlDate.h"
+#include "sqlField.h"
+#include "sqlRow.h"
+#include "sqlTable.h"
+#include "testGuiPump.h"
+#include "widgetTestSupport.h"
+
+namespace
+{
+// A table with one column of each grid type: text, long, double, chrono,
+// date, a bool flag and an expand marker.
+std::unique_ptr<sqlTable> MakeTable(int rows)
+{
+    auto table = std::make_unique<sqlTable>("t");
+    table->AddColumnChar("Nom", 30);
+    table->AddColumnLong("Dossard");
+    table->AddColumnDouble("Points");
+    table->AddColumnChrono("Temps");
+    table->AddColumnDate("Naissance");
+    table->AddColumnLong("Present");
+    table->SetColumnTypeName(5, "advBool");
+    table->AddColumnChar("Plus", 4);
+    table->SetColumnTypeName(6, "advExpand");
+    for (int r = 0; r < rows; ++r)
+    {
+        const int i = table->AddRow();
+        table->SetCell(0, i, wxString::Format("Nom %d", r));
+        table->SetCellInt(1, i, 100 + r);
+        table->SetCellDouble(2, i, r + 0.5);
+        table->SetCellInt(3, i, 61000 + r);
+        table->SetCell(4, i, "2001-02-03", "%Y-%m-%d");
+        table->SetCellInt(5, i, r % 2);
+        table->SetCell(6, i, "");
+    }
+    return table;
+}
+
+// The grid with the library's merged cell attribute in reach, as the paint
+// cycle hands it to the renderers.
+class ProbeGrid : public advGrid
+{
+public:
+    using advGrid::advGrid;
+    using wxGrid::GetCellAttrPtr;
+};
+
+class GridTest : public WidgetTest
+{
+protected:
+    void SetUp() override
+    {
+        WidgetTest::SetUp();
+        table = MakeTable(6);
+        advContext context;
+        context.SetParent(frame).SetSize(wxSize(580, 360)).SetSqlTable(table.get());
+        grid = new ProbeGrid(context);
+        grid->Synchronize();
+    }
+
+    // The context a cell's renderer draws, with the cell's attribute.
+    advGridCellContext Rendered(int row, int col, bool selected = false)
+    {
+        wxGridCellAttrPtr attr = grid->GetCellAttrPtr(row, col);
+        wxGridCellRendererPtr renderer = attr->GetRendererPtr(grid, row, col);
+        advGridCellContext seen;
+        auto keep = [&](wxGridEvent& event) {
+            seen = *static_cast<advGridCellContext*>(event.GetClientObject());
+            event.Skip();
+        };
+        grid->Bind(GRID_CELL_CONTEXT, keep);
+        wxBitmap bitmap(200, 40);
+        wxMemoryDC dc(bitmap);
+        renderer->Draw(*grid, *attr, dc, wxRect(0, 0, 200, 40), row, col, selected);
+        grid->Unbind(GRID_CELL_CONTEXT, keep);
+        return seen;
+    }
+
+    std::unique_ptr<sqlTable> table;
+    ProbeGrid* grid = nullptr;
+};
+
+wxColour PixelAt(const wxBitmap& bitmap, int x, int y)
+{
+    const wxImage image = bitmap.ConvertToImage();
+    return wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
+}
+} // namespace
+
+TEST(GridModelTest, WithoutTableTheGridIsEmpty)
+{
+    advGridTableBase model;
+    EXPECT_EQ(model.GetNumberRows(), 0);
+    EXPECT_EQ(model.GetNumberCols(), 0);
+    EXPECT_EQ(model.GetValue(0, 0), "");
+    EXPECT_TRUE(model.IsEmptyCell(0, 0));
+    EXPECT_FALSE(model.SetVisibleColumns("a"));
+}
+
+TEST(GridModelTest, DisplayWidthsBecomeGridWidths)
+{
+    EXPECT_EQ(advGridTableBase::GridWidthOf(10, 7), 84);
+    EXPECT_EQ(advGridTableBase::GridWidthOf(-120, 7), 120);
+    EXPECT_EQ(advGridTableBase::GridWidthOf(0, 7), 0);
+}
+
+TEST_F(GridTest, ColumnsGetTheirTypesAlignmentsAndRenderers)
+{
+    struct Case
+    {
+        const char* type;
+        int horizontal;
+        const std::type_info& renderer;
+    };
+    const Case cases[] = {
+        {"advString", wxALIGN_LEFT, typeid(advGridCellStringRenderer)},
+        {"advNumber", wxALIGN_RIGHT, typeid(advGridCellNumberRenderer)},
+        {"advFloat", wxALIGN_RIGHT, typeid(advGridCellFloatRenderer)},
+        {"advChrono", wxALIGN_RIGHT, typeid(advGridCellStringRenderer)},
+        {"advDate", wxALIGN_CENTRE, typeid(advGridCellDateRenderer)},
+        {"advBool", wxALIGN_RIGHT, typeid(advGridCellBoolRenderer)},
+        {"advExpand", wxALIGN_LEFT, typeid(advGridCellExpandRenderer)},
+    };
+    ASSERT_EQ(grid->GetNumberCols(), 7);
+    ASSERT_EQ(grid->GetNumberRows(), 6);
+    for (int col = 0; col < 7; ++col)
+    {
+        SCOPED_TRACE(col);
+        EXPECT_EQ(grid->wxGrid::GetTable()->GetTypeName(0, col), cases[col].type);
+        int horizontal = 0, vertical = 0;
+        grid->GetCellAlignment(0, col, &horizontal, &vertical);
+        EXPECT_EQ(horizontal, cases[col].horizontal);
+        EXPECT_EQ(vertical, wxALIGN_CENTRE_VERTICAL);
+        wxGridCellRenderer* renderer = grid->GetCellRenderer(0, col);
+        EXPECT_TRUE(typeid(*renderer) == cases[col].renderer);
+        renderer->DecRef();
+    }
+    // An explicit alignment of the field wins; a read-only field makes a read-only column.
+    table->SetColumnAlignment(1, wxALIGN_CENTRE_HORIZONTAL | wxALIGN_BOTTOM);
+    table->SetColumnReadOnly(0, 1);
+    grid->Synchronize();
+    int horizontal = 0, vertical = 0;
+    grid->GetCellAlignment(0, 1, &horizontal, &vertical);
+    EXPECT_EQ(horizontal, wxALIGN_CENTRE);
+    EXPECT_EQ(vertical, wxALIGN_BOTTOM);
+    EXPECT_TRUE(grid->IsReadOnly(0, 0));
+}
+
+TEST_F(GridTest, RenderersAreHandedTheCellValuesAndStyles)
+{
+    EXPECT_EQ(Rendered(2, 0).text, "Nom 2");
+    EXPECT_EQ(Rendered(2, 1).text, "102");
+    EXPECT_EQ(Rendered(2, 1).alignHorz, wxALIGN_RIGHT);
+    EXPECT_EQ(Rendered(2, 3).text, table->GetCell(3, 2));
+    EXPECT_EQ(Rendered(2, 4).alignHorz, wxALIGN_CENTRE);
+    EXPECT_EQ(Rendered(1, 5).checkState, 1);
+    EXPECT_EQ(Rendered(2, 5).checkState, 0);
+    // Even rows take the third theme, odd rows the second.
+    const advGrid::LabelStyle& odd = grid->GetLabelStyle(1);
+    const advGrid::LabelStyle& even = grid->GetLabelStyle(2);
+    EXPECT_EQ(Rendered(1, 0).bkColorStart, odd.start);
+    EXPECT_EQ(Rendered(2, 0).bkColorStart, even.start);
+    // A selected cell of an unfocused grid: button shadow and the selection text colour.
+    const advGridCellContext selected = Rendered(2, 0, true);
+    EXPECT_EQ(selected.bkColorStart, wxSystemSettings::GetColour(wxSYS_COLOUR_BTNSHADOW));
+    EXPECT_EQ(selected.textColor, grid->GetLabelStyle(3).text);
+    // A cell attribute with only a background keeps the row style; with a text colour too it wins.
+    grid->SetCellBackgroundColour(2, 0, *wxRED);
+    grid->ForceRefreshAll(); // drops the library's cached attribute
+    EXPECT_EQ(Rendered(2, 0).bkColorStart, even.start);
+    grid->SetCellTextColour(2, 0, *wxBLUE);
+    grid->ForceRefreshAll();
+    EXPECT_EQ(Rendered(2, 0).bkColorStart, *wxRED);
+    EXPECT_EQ(Rendered(2, 0).textColor, *wxBLUE);
+}
+
+TEST_F(GridTest, AContextHandlerRecoloursOneCell)
+{
+    grid->Bind(GRID_CELL_CONTEXT, [](wxGridEvent& event) {
+        if (event.GetRow() == 1 && event.GetCol() == 0)
+        {
+            auto* context = static_cast<advGridCellContext*>(event.GetClientObject());
+            context->bkColorStart = wxColour(0, 0, 255);
+            context->bkColorEnd = wxNullColour;
+        }
+    });
+    auto paint = [&](int row) {
+        wxGridCellAttrPtr attr = grid->GetCellAttrPtr(row, 0);
+        wxGridCellRendererPtr renderer = attr->GetRendererPtr(grid, row, 0);
+        wxBitmap bitmap(60, 20);
+        {
+            wxMemoryDC dc(bitmap);
+            dc.SetBackground(*wxWHITE_BRUSH);
+            dc.Clear();
+            renderer->Draw(*grid, *attr, dc, wxRect(0, 0, 60, 20), row, 0, false);
+        }
+        return PixelAt(bitmap, 58, 2);
+    };
+    EXPECT_EQ(paint(1), wxColour(0, 0, 255));
+    EXPECT_NE(paint(3), wxColour(0, 0, 255));
+}
+
+TEST_F(GridTest, EditsWriteBackAndMarkTheRow)
+{
+    auto edit = [&](int row, int col, const wxString& text) {
+        grid->SetCellValue(row, col, text);
+        wxGridEvent changed(grid->GetId(), wxEVT_GRID_CELL_CHANGED, grid, row, col);
+        grid->GetEventHandler()->ProcessEvent(changed);
+    };
+    edit(1, 1, "777");
+    EXPECT_EQ(table->GetCellInt(1, 1), 777);
+    EXPECT_EQ(table->GetRowState(1), 3);
+    grid->AppendRows(1);
+    EXPECT_EQ(table->GetNbRows(), 7);
+    EXPECT_EQ(table->GetRowState(6), 2);
+    edit(6, 0, "Neuf");
+    EXPECT_EQ(table->GetCell(0, 6), "Neuf");
+    EXPECT_EQ(table->GetRowState(6), 2);
+    // Typed values through the model.
+    advGridTableBase* model = grid->GetTableBase();
+    EXPECT_TRUE(model->CanGetValueAs(0, 1, wxGRID_VALUE_NUMBER));
+    EXPECT_FALSE(model->CanGetValueAs(0, 1, wxGRID_VALUE_FLOAT));
+    EXPECT_TRUE(model->CanGetValueAs(0, 2, wxGRID_VALUE_FLOAT));
+    EXPECT_EQ(model->GetValueAsLong(1, 1), 777);
+    EXPECT_DOUBLE_EQ(model->GetValueAsDouble(2, 2), 2.5);
+    model->SetValueAsDouble(2, 2, 4.25);
+    EXPECT_DOUBLE_EQ(table->GetCellDouble(2, 2), 4.25);
+    model->SetValueAsLong(2, 1, 55);
+    EXPECT_EQ(table->GetCellInt(1, 2), 55);
+    // Out of range: neutral answers, reported.
+    const long before = advTools::GetAssertCount();
+    EXPECT_EQ(model->GetCellData(99, 0), nullptr);
+    EXPECT_EQ(model->GetColName(99), "");
+    EXPECT_EQ(model->GetValue(99, 0), "");
+    EXPECT_GT(advTools::GetAssertCount(), before);
+}
+
+TEST_F(GridTest, RowsReachTheTableUnderAFilteredView)
+{
+    // A view holding the source's rows 1, 3 and 5.
+    auto* view = new sqlTable(*table, false, false, false, false);
+    for (int r : {1, 3, 5})
+        view->GetMatrix()->Add(table->GetRow(r));
+    advGridTableBase* model = grid->GetTableBase();
+    model->SetViewTable(view);
+    grid->SynchronizeRowsView(false);
+    ASSERT_EQ(grid->GetNumberRows(), 3);
+    EXPECT_EQ(grid->GetCellValue(1, 0), "Nom 3");
+
+    grid->AppendRows(1);
+    EXPECT_EQ(grid->GetNumberRows(), 4);
+    EXPECT_EQ(table->GetNbRows(), 7);
+    EXPECT_EQ(view->GetRow(3), table->GetRow(6));
+    EXPECT_EQ(table->GetRowState(6), 2);
+
+    grid->InsertRows(0, 2);
+    EXPECT_EQ(grid->GetNumberRows(), 6);
+    EXPECT_EQ(table->GetNbRows(), 9);
+    EXPECT_EQ(view->GetRow(0), table->GetRow(0));
+    EXPECT_EQ(view->GetRowState(1), 2);
+
+    // Deleting view rows 2 and 3 ("Nom 1", "Nom 3") removes them from the source.
+    grid->DeleteRows(2, 2);
+    EXPECT_EQ(grid->GetNumberRows(), 4);
+    EXPECT_EQ(table->GetNbRows(), 7);
+    EXPECT_EQ(table->GetIndexRow(0, "Nom 1"), -1);
+    EXPECT_EQ(table->GetIndexRow(0, "Nom 3"), -1);
+    EXPECT_EQ(grid->GetCellValue(2, 0), "Nom 5");
+
+    // A view row the source no longer holds stays, and the grid hears only of real removals.
+    sqlRow* stray = table->GetRow(table->GetIndexRow(0, "Nom 5"));
+    table->GetMatrix()->GetRows().erase(table->GetMatrix()->GetRows().begin() + table->GetRowIndex(stray));
+    grid->DeleteRows(2, 1);
+    EXPECT_EQ(grid->GetNumberRows(), 4);
+    EXPECT_EQ(model->GetNumberRows(), 4);
+    EXPECT_FALSE(model->SwapRows(0, 2));
+    view->GetMatrix()->RemoveAt(2);
+    delete stray;
+    grid->SynchronizeRowsView(false);
+
+    // Back to the whole table.
+    grid->SynchronizeRowsSrc(false);
+    EXPECT_EQ(model->GetViewTable(), table.get());
+    EXPECT_EQ(grid->GetNumberRows(), table->GetNbRows());
+}
+
+TEST_F(GridTest, LabelRowsStackAndSplit)
+{
+    EXPECT_EQ(grid->GetColLabelRowsCount(), 1);
+    EXPECT_EQ(grid->GetColLabelRowType(0), advGrid::LABEL_NAME);
+    EXPECT_EQ(grid->GetRowLabelSize(), 0);
+    grid->SetColLabelRows(advGrid::LABEL_NAME, 24);
+    grid->AddColLabelRow(advGrid::LABEL_FILTER, -1);
+    EXPECT_EQ(grid->GetColLabelSize(), 48);
+    EXPECT_EQ(grid->GetColLabelRowSize(1), 24);
+    int n = -1;
+    EXPECT_EQ(grid->GetColLabelRowAt(30, n), advGrid::LABEL_FILTER);
+    EXPECT_EQ(n, 1);
+    grid->AddColLabelRow(advGrid::LABEL_KEY, 10);
+    grid->SplitColLabelSize(50);
+    EXPECT_EQ(grid->GetColLabelRowSize(0), 16);
+    EXPECT_EQ(grid->GetColLabelRowSize(1), 16);
+    EXPECT_EQ(grid->GetColLabelRowSize(2), 18);
+    EXPECT_EQ(grid->GetColLabelSize(), 50);
+    EXPECT_EQ(grid->GetColLabelRowRect(2, 0).y, 32);
+    EXPECT_EQ(grid->GetCornerLabelRowRect(1), wxRect(0, 16, 0, 16));
+    grid->SplitColLabelSize(0);
+    EXPECT_EQ(grid->GetColLabelRowsCount(), 0);
+    EXPECT_EQ(grid->GetColLabelSize(), 0);
+
+    grid->AddRowLabelColumn(advGrid::LABEL_KEY, 20);
+    grid->AddRowLabelColumn(advGrid::LABEL_NAME, 30);
+    EXPECT_EQ(grid->GetRowLabelSize(), 50);
+    EXPECT_EQ(grid->GetRowLabelColumnTypeAt(25), advGrid::LABEL_NAME);
+    EXPECT_EQ(grid->GetRowLabelColumnAt(5), 0);
+    EXPECT_EQ(grid->GetRowLabelColumnOffset(1), 20);
+}
+
+TEST_F(GridTest, CustomLabelSpanZeroedLeavesTheCellUnpainted)
+{
+    grid->SetColLabelRows(advGrid::LABEL_NAME, 20);
+    grid->AddColLabelRow(advGrid::LABEL_CUSTOM, 20);
+    std::vector<int> spans;
+    grid->Bind(GRID_COL_LABEL_CONTEXT, [](wxGridEvent& event) {
+        auto* context = static_cast<advGridCellContext*>(event.GetClientObject());
+        context->bkColorStart = *wxRED;
+        context->bkColorEnd = wxNullColour;
+    });
+    grid->Bind(GRID_COL_LABEL_SPAN, [&](wxGridEvent& event) {
+        spans.push_back(event.GetCol());
+        if (event.GetCol() == 1)
+            static_cast<advGridCellContext*>(event.GetClientObject())->spanRect = wxRect();
+    });
+    wxBitmap bitmap(40, 20);
+    {
+        wxMemoryDC dc(bitmap);
+        dc.SetBackground(*wxWHITE_BRUSH);
+        dc.Clear();
+        grid->DrawColLabelCell(dc, 1, 0, wxRect(0, 0, 20, 20));
+        grid->DrawColLabelCell(dc, 1, 1, wxRect(20, 0, 20, 20));
+    }
+    EXPECT_EQ(spans, (std::vector<int>{0, 1}));
+    EXPECT_EQ(PixelAt(bitmap, 10, 10), *wxRED);
+    EXPECT_EQ(PixelAt(bitmap, 30, 10), *wxWHITE);
+}
+
+TEST_F(GridTest, RowStateColumnShowsTheRowState)
+{
+    grid->AddRowLabelColumn(advGrid::LABEL_KEY, 30);
+    table->SetRowState(0, 2);
+    wxColour from, to;
+    int bitmapIndex = -1;
+    advGrid::RowStateLook(2, from, to, bitmapIndex);
+    EXPECT_EQ(from, wxColour(255, 0, 0));
+    EXPECT_EQ(bitmapIndex, advGrid::BMP_ADD);
+    EXPECT_EQ(grid->GetViewRowState(0), 2);
+    EXPECT_EQ(grid->GetViewRowState(99), 6);
+    wxBitmap bitmap(30, 24);
+    {
+        wxMemoryDC dc(bitmap);
+        grid->DrawRowLabelCell(dc, 0, 0, wxRect(0, 0, 30, 24));
+    }
+    const wxColour left = PixelAt(bitmap, 1, 2);
+    EXPECT_GT(left.Red(), 200);
+    EXPECT_LT(left.Green(), 30);
+}
+
+TEST_F(GridTest, DrawingRoutineCutsAndSplitsText)
+{
+    EXPECT_EQ(advGridCellStringRenderer::FirstLine("A\n B "), "A ...");
+    table->SetCell(0, 0, "A\nB");
+    EXPECT_EQ(Rendered(0, 0).text, "A\nB"); // the handler sees the whole text
+    advGridCellContext box;
+    box.alignHorz = wxALIGN_CENTRE_HORIZONTAL;
+    box.alignVert = wxALIGN_CENTRE_VERTICAL;
+    EXPECT_EQ(advGridCellBoolRenderer::CheckBoxRect(wxRect(0, 0, 42, 22), box, wxSize(16, 16)),
+              wxRect(13, 3, 16, 16));
+    box.alignHorz = wxALIGN_RIGHT;
+    box.alignVert = wxALIGN_TOP;
+    EXPECT_EQ(advGridCellBoolRenderer::CheckBoxRect(wxRect(0, 0, 42, 22), box, wxSize(16, 16)),
+              wxRect(24, 1, 16, 16));
+    // A background colour with alpha 0 paints nothing.
+    advGridCellContext clear;
+    clear.bkColorStart = wxColour(255, 0, 0, 0);
+    wxBitmap bitmap(10, 10);
+    {
+        wxMemoryDC dc(bitmap);
+        dc.SetBackground(*wxWHITE_BRUSH);
+        dc.Clear();
+        DrawCellFromContext(dc, wxRect(0, 0, 10, 10), clear);
+    }
+    EXPECT_EQ(PixelAt(bitmap, 5, 5), *wxWHITE);
+}
+
+TEST_F(GridTest, HoverSendsLeaveThenEnter)
+{
+    frame->Show();
+    std::vector<wxString> seen;
+    grid->Bind(GRID_CELL_ENTER, [&](wxGridEvent& e) { seen.push_back(wxString::Format("enter %d %d", e.GetRow(), e.GetCol())); e.Skip(); });
+    grid->Bind(GRID_CELL_LEAVE, [&](wxGridEvent& e) { seen.push_back(wxString::Format("leave %d %d", e.GetRow(), e.GetCol())); e.Skip(); });
+    auto move = [&](int row, int col) {
+        const wxRect cell = grid->CellToRect(row, col);
+        wxMouseEvent motion(wxEVT_MOTION);
+        motion.SetPosition(grid->CalcScrolledPosition(cell.GetPosition() + wxPoint(3, 3)));
+        motion.SetEventObject(grid->GetGridWindow());
+        grid->GetGridWindow()->GetEventHandler()->ProcessEvent(motion);
+    };
+    move(0, 0);
+    move(0, 1);
+    wxMouseEvent leave(wxEVT_LEAVE_WINDOW);
+    grid->GetGridWindow()->GetEventHandler()->ProcessEvent(leave);
+    EXPECT_EQ(seen, (std::vector<wxString>{"enter 0 0", "leave 0 0", "enter 0 1", "leave 0 1"}));
+    EXPECT_EQ(grid->GetHoveredCell(), wxPoint(-1, -1));
+}
+
+TEST_F(GridTest, CtrlLeftAndRightMoveTheCursor)
+{
+    grid->SetGridCursor(1, 2);
+    auto press = [&](int key, bool ctrl) {
+        wxKeyEvent event(wxEVT_KEY_DOWN);
+        event.m_keyCode = key;
+        event.m_controlDown = ctrl;
+        event.SetEventObject(grid);
+        grid->GetEventHandler()->ProcessEvent(event);
+    };
+    press(WXK_LEFT, true);
+    EXPECT_EQ(grid->GetGridCursorCol(), 1);
+    press(WXK_RIGHT, true);
+    press(WXK_RIGHT, true);
+    EXPECT_EQ(grid->GetGridCursorCol(), 3);
+    press(WXK_DOWN, false);
+    EXPECT_EQ(grid->GetGridCursorRow(), 2);
+}
+
+TEST_F(GridTest, TheGridKindIsBuiltFromARecord)
+{
+    advGrid::RegisterConstruction();
+    ASSERT_TRUE(advContext::HasKind("grid"));
+    wxObject* object = advContext::NewByKind("grid");
+    ASSERT_NE(wxDynamicCast(object, advGrid), nullptr);
+    advContext context;
+    context.SetParent(frame).SetSqlTable(table.get()).SetVisibleColumns("Dossard,Nom");
+    ASSERT_TRUE(context.CreateWindow(object));
+    auto* built = static_cast<advGrid*>(object);
+    EXPECT_EQ(built->GetName(), "advGrid");
+    EXPECT_EQ(built->GetNumberCols(), 2);
+    EXPECT_EQ(built->GetColName(0), "Dossard");
+    EXPECT_EQ(built->GetColIndex("Nom"), 1);
+    EXPECT_EQ(built->GetCellValueByName(3, "Nom"), "Nom 3");
+}
+
+TEST_F(GridTest, PaintedGridShowsItsCells)
+{
+    grid->AddRowLabelColumn(advGrid::LABEL_KEY, 20);
+    grid->AddColLabelRow(advGrid::LABEL_FILTER, -1);
+    table->SetRowState(0, 2);
+    frame->Show();
+    ASSERT_TRUE(PumpUntil([&] { return grid->IsShownOnScreen(); }, 5));
+    // The grid paints itself (labels, row states, cells through their
+    // renderers) into a picture, kept beside the build for a look by eye.
+    const wxSize size(grid->GetRowLabelSize() + grid->GetTotalColumnsWidth(0), grid->GetTotalRowsHeight(0));
+    wxBitmap shot(size.x, size.y);
+    {
+        wxMemoryDC memory(shot);
+        memory.SetBackground(*wxWHITE_BRUSH);
+        memory.Clear();
+        grid->Render(memory, wxPoint(0, 0), size, wxGridCellCoords(0, 0),
+                     wxGridCellCoords(grid->GetNumberRows() - 1, grid->GetNumberCols() - 1), wxGRID_DRAW_DEFAULT);
+    }
+    shot.SaveFile("../build/grid-smoke.png", wxBITMAP_TYPE_PNG);
+    const wxImage image = shot.ConvertToImage();
+    int distinct = 0;
+    for (int y = 0; y < size.y; y += 3)
+        for (int x = 0; x < size.x; x += 3)
+            if (wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y)) != *wxWHITE)
+                ++distinct;
+    // The new row's state marker is red.
+    const wxColour marker = PixelAt(shot, 3, grid->GetColLabelSize() + 3);
+    EXPECT_GT(marker.Red(), 200);
+    EXPECT_LT(marker.Green(), 40);
+    EXPECT_GT(distinct, 50);
+}
