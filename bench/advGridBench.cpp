@@ -1,0 +1,245 @@
+// The data grid beside a bare wxGrid over a wxGridTableBase returning the
+// same texts:
+// - GridBind: a 20,000 x 15 table bound and its first screen painted
+//   (goal: at most 1.5x the bare grid, and at most 300 ms);
+// - GridRepaint: a full repaint of the ~50 x 15 visible cells with a C++
+//   context handler restyling cells (goal: at most 30 ms);
+// - GridBind200k: the same bind and first paint over 200,000 rows, beside
+//   ours over 20,000 (goal: at most 2x: the work follows the visible rows).
+// A paint is the grid's own drawing of the visible area (labels and cells
+// through their renderers) into a picture the size of the window.
+// Needs a display (Xvfb).
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <wx/app.h>
+#include <wx/dcmemory.h>
+#include <wx/frame.h>
+#include <wx/grid.h>
+#include <wx/init.h>
+
+#include "advGrid.h"
+#include "advContext.h"
+#include "sqlTable.h"
+
+namespace
+{
+constexpr int kColumns = 15;
+constexpr int kVisibleRows = 50;
+const wxSize kWindow(1200, 1000);
+
+class BenchApp : public wxApp
+{
+public:
+    bool OnInit() override { return true; }
+};
+
+// Texts, numbers, times and dates, as a list of competitors.
+std::unique_ptr<sqlTable> MakeTable(int rows)
+{
+    auto table = std::make_unique<sqlTable>("bench");
+    for (int c = 0; c < kColumns; ++c)
+    {
+        const wxString name = wxString::Format("C%d", c);
+        switch (c % 5)
+        {
+        case 0: table->AddColumnChar(name, 20); break;
+        case 1: table->AddColumnLong(name); break;
+        case 2: table->AddColumnDouble(name); break;
+        case 3: table->AddColumnChrono(name); break;
+        default: table->AddColumnDate(name); break;
+        }
+    }
+    for (int r = 0; r < rows; ++r)
+    {
+        const int i = table->AddRow();
+        for (int c = 0; c < kColumns; ++c)
+            switch (c % 5)
+            {
+            case 0: table->SetCell(c, i, wxString::Format("Nom %d", r)); break;
+            case 1: table->SetCellInt(c, i, r); break;
+            case 2: table->SetCellDouble(c, i, r * 0.25); break;
+            case 3: table->SetCellInt(c, i, 60000 + r); break;
+            default: table->SetCell(c, i, "2001-02-03", "%Y-%m-%d"); break;
+            }
+    }
+    return table;
+}
+
+// The floor: a bare table model answering the same texts from the table.
+class BareTable : public wxGridTableBase
+{
+public:
+    explicit BareTable(const sqlTable& table) : m_table(table) {}
+    int GetNumberRows() override { return m_table.GetNbRows(); }
+    int GetNumberCols() override { return m_table.GetNbColumns(); }
+    wxString GetValue(int row, int col) override { return m_table.GetCell(col, row); }
+    void SetValue(int, int, const wxString&) override {}
+    wxString GetColLabelValue(int col) override { return m_table.GetColumnLabel(col); }
+
+private:
+    const sqlTable& m_table;
+};
+
+sqlTable& Table(int rows)
+{
+    static std::unique_ptr<sqlTable> small, large;
+    std::unique_ptr<sqlTable>& held = rows > 20000 ? large : small;
+    if (!held)
+        held = MakeTable(rows);
+    return *held;
+}
+
+wxFrame* Frame()
+{
+    static wxFrame* frame = nullptr;
+    if (!frame)
+    {
+        frame = new wxFrame(nullptr, wxID_ANY, "bench", wxDefaultPosition, kWindow);
+        frame->Show();
+    }
+    return frame;
+}
+
+void PaintVisible(wxGrid& grid)
+{
+    wxBitmap picture(kWindow);
+    wxMemoryDC dc(picture);
+    const int rows = std::min(kVisibleRows, grid.GetNumberRows());
+    grid.Render(dc, wxPoint(0, 0), kWindow, wxGridCellCoords(0, 0),
+                wxGridCellCoords(rows - 1, grid.GetNumberCols() - 1), wxGRID_DRAW_DEFAULT);
+}
+
+void BindOurs(benchmark::State& state, int rows)
+{
+    sqlTable& table = Table(rows);
+    for (auto _ : state)
+    {
+        advContext context;
+        context.SetParent(Frame()).SetSize(kWindow);
+        auto* grid = new advGrid(context);
+        grid->SetTable(&table);
+        PaintVisible(*grid);
+        state.PauseTiming();
+        grid->Destroy();
+        table.SetVisibleColumns(wxString());
+        state.ResumeTiming();
+    }
+}
+
+void GridBind_ours(benchmark::State& state) { BindOurs(state, 20000); }
+void GridBind200k_ours(benchmark::State& state) { BindOurs(state, 200000); }
+
+void GridBind_ref(benchmark::State& state)
+{
+    sqlTable& table = Table(20000);
+    for (auto _ : state)
+    {
+        auto* grid = new wxGrid(Frame(), wxID_ANY, wxDefaultPosition, kWindow);
+        grid->SetTable(new BareTable(table), true);
+        PaintVisible(*grid);
+        state.PauseTiming();
+        grid->Destroy();
+        state.ResumeTiming();
+    }
+}
+
+void GridRepaint_ours(benchmark::State& state)
+{
+    advContext context;
+    context.SetParent(Frame()).SetSize(kWindow);
+    auto* grid = new advGrid(context);
+    grid->SetTable(&Table(20000));
+    grid->Bind(GRID_CELL_CONTEXT, [](wxGridEvent& event) {
+        auto* cell = static_cast<advGridCellContext*>(event.GetClientObject());
+        if (event.GetRow() % 3 == 0)
+        {
+            cell->bkColorStart = wxColour(255, 240, 200);
+            cell->bkColorEnd = wxNullColour;
+            cell->textColor = *wxBLUE;
+        }
+    });
+    for (auto _ : state)
+        PaintVisible(*grid);
+    grid->Destroy();
+}
+
+void GridRepaint_ref(benchmark::State& state)
+{
+    auto* grid = new wxGrid(Frame(), wxID_ANY, wxDefaultPosition, kWindow);
+    grid->SetTable(new BareTable(Table(20000)), true);
+    for (auto _ : state)
+        PaintVisible(*grid);
+    grid->Destroy();
+}
+
+BENCHMARK(GridBind_ref)->Name("GridBind/ref")->Unit(benchmark::kMillisecond)->MinTime(1);
+BENCHMARK(GridBind_ours)->Name("GridBind/ours")->Unit(benchmark::kMillisecond)->MinTime(1);
+BENCHMARK(GridBind200k_ours)->Name("GridBind200k/ours")->Unit(benchmark::kMillisecond)->MinTime(1);
+BENCHMARK(GridRepaint_ref)->Name("GridRepaint/ref")->Unit(benchmark::kMillisecond);
+BENCHMARK(GridRepaint_ours)->Name("GridRepaint/ours")->Unit(benchmark::kMillisecond);
+
+// Keeps the mean real time of each run by name.
+class Collector : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs)
+            if (r.run_type == Run::RT_Iteration && r.iterations > 0)
+                ms[r.run_name.function_name] = r.GetAdjustedRealTime(); // in the run's unit: ms
+    }
+    std::map<std::string, double> ms;
+};
+
+void Line(const char* what, double ours, double ref, double goal, const char* unit)
+{
+    if (ours <= 0 || ref <= 0)
+        return;
+    const double ratio = ours / ref;
+    std::printf("  %-44s %7.2f%s  (goal <= %.2f%s: %s)\n", what, ratio, unit, goal, unit,
+                ratio <= goal ? "met" : "NOT MET");
+}
+} // namespace
+
+wxIMPLEMENT_APP_NO_MAIN(BenchApp);
+
+int main(int argc, char** argv)
+{
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display)
+    {
+        std::printf("Grid: skipped, no display (run under Xvfb)\n");
+        return 0;
+    }
+    if (!wxEntryStart(argc, argv) || !wxTheApp || !wxTheApp->CallOnInit())
+        return 2;
+    wxSetAssertHandler(nullptr);
+    wxInitAllImageHandlers();
+    benchmark::Initialize(&argc, argv);
+    Collector collector;
+    benchmark::RunSpecifiedBenchmarks(&collector);
+    benchmark::Shutdown();
+    const auto& ms = collector.ms;
+    auto get = [&](const char* name) {
+        const auto found = ms.find(name);
+        return found == ms.end() ? 0.0 : found->second;
+    };
+    std::printf("\nRatios:\n");
+    Line("GridBind: ours / bare wxGrid", get("GridBind/ours"), get("GridBind/ref"), 1.5, "x");
+    Line("GridBind: ours in ms / 300 ms", get("GridBind/ours"), 300, 1, "x");
+    Line("GridRepaint: ours in ms / 30 ms", get("GridRepaint/ours"), 30, 1, "x");
+    Line("GridBind200k / GridBind (ours)", get("GridBind200k/ours"), get("GridBind/ours"), 2, "x");
+    if (Frame())
+        Frame()->Destroy();
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+    return 0;
+}
