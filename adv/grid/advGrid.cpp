@@ -911,3 +911,167 @@ void advGrid::SetLabelStyle(int i, const LabelStyle& style)
     if (advTools::Assert(i >= 0 && i < 4))
         m_styles[i] = style;
 }
+
+// ---------------------------------------------------------------- by column name
+
+namespace
+{
+// The column of a name, reported when unknown.
+template <class F>
+void WithColumn(advGrid& grid, const wxString& name, F apply)
+{
+    const int col = grid.GetColIndex(name);
+    if (advTools::Assert(col >= 0))
+        apply(col);
+}
+} // namespace
+
+void advGrid::SetCellAlignment(int row, const wxString& name, int horizontal, int vertical)
+{
+    WithColumn(*this, name, [&](int col) { SetCellAlignment(row, col, horizontal, vertical); });
+}
+
+void advGrid::SetCellBackgroundColour(int row, const wxString& name, const wxColour& colour)
+{
+    WithColumn(*this, name, [&](int col) { SetCellBackgroundColour(row, col, colour); });
+}
+
+void advGrid::SetCellFont(int row, const wxString& name, const wxFont& font)
+{
+    WithColumn(*this, name, [&](int col) { SetCellFont(row, col, font); });
+}
+
+void advGrid::SetCellRenderer(int row, const wxString& name, wxGridCellRenderer* renderer)
+{
+    const int col = GetColIndex(name);
+    if (advTools::Assert(col >= 0))
+        SetCellRenderer(row, col, renderer);
+    else if (renderer)
+        renderer->DecRef();
+}
+
+void advGrid::SetCellTextColour(int row, const wxString& name, const wxColour& colour)
+{
+    WithColumn(*this, name, [&](int col) { SetCellTextColour(row, col, colour); });
+}
+
+void advGrid::SetCellValue(int row, const wxString& name, const wxString& value)
+{
+    WithColumn(*this, name, [&](int col) { SetCellValue(row, col, value); });
+}
+
+void advGrid::SetReadOnly(int row, const wxString& name, bool readOnly)
+{
+    WithColumn(*this, name, [&](int col) { SetReadOnly(row, col, readOnly); });
+}
+
+void advGrid::SetCellEditor(int row, const wxString& name, wxGridCellEditor* editor)
+{
+    const int col = GetColIndex(name);
+    if (advTools::Assert(col >= 0))
+        SetCellEditor(row, col, editor);
+    else if (editor)
+        editor->DecRef();
+}
+
+void advGrid::SetCellSize(int row, const wxString& name, int rows, int cols)
+{
+    WithColumn(*this, name, [&](int col) { SetCellSize(row, col, rows, cols); });
+}
+
+void advGrid::SetColAttr(const wxString& name, wxGridCellAttr* attr)
+{
+    const int col = GetColIndex(name);
+    if (advTools::Assert(col >= 0))
+        SetColAttr(col, attr);
+    else if (attr)
+        attr->DecRef();
+}
+
+void advGrid::AutoSizeColumn(const wxString& name, bool setAsMin)
+{
+    const int col = GetColIndex(name);
+    if (col >= 0)
+        AutoSizeColumn(col, setAsMin);
+}
+
+void advGrid::DisableColResize(const wxString& name)
+{
+    const int col = GetColIndex(name);
+    if (col >= 0)
+        DisableColResize(col);
+}
+
+int advGrid::CountRowsOfHeight(int height) const
+{
+    int count = 0;
+    for (int r = 0; r < GetNumberRows(); ++r)
+        if (GetRowSize(r) == height)
+            ++count;
+    return count;
+}
+
+void advGrid::MergeEqualCells(int col, int horizontal, int vertical)
+{
+    if (!advTools::Assert(col >= 0 && col < GetNumberCols()))
+        return;
+    const int rows = GetNumberRows();
+    int first = 0;
+    while (first < rows)
+    {
+        const wxString text = GetCellValue(first, col);
+        int end = first + 1;
+        while (end < rows && GetCellValue(end, col) == text)
+            ++end;
+        if (end - first > 1)
+            SetCellSize(first, col, end - first, 1);
+        SetCellAlignment(first, col, horizontal, vertical);
+        first = end;
+    }
+}
+
+void advGrid::MergeEqualCells(const wxString& name, int horizontal, int vertical)
+{
+    MergeEqualCells(GetColIndex(name), horizontal, vertical);
+}
+
+wxRect advGrid::GetPopupRect(wxWindow* control)
+{
+    if (!advTools::Assert(control != nullptr))
+    {
+        const wxRect area = advTools::GetDisplayClientArea(this);
+        return wxRect(0, 0, area.width, area.height);
+    }
+    return GetPopupRect(control->GetScreenRect(), advTools::GetDisplayClientArea(control));
+}
+
+wxRect advGrid::GetPopupRect(const wxRect& control, const wxRect& display)
+{
+    int needed = GetTotalColumnsWidth(1) + 32;
+    const int wanted = GetTotalRowsHeight(1) + 96;
+    wxRect result(control.x, 0, control.width, 0);
+    if (needed >= control.width)
+    {
+        needed = std::min(needed, display.width - 16);
+        result.width = needed;
+        if (control.width < needed)
+        {
+            result.x = control.x - (needed - control.width) / 2;
+            result.x = std::min(result.x, display.x + display.width - 1 - needed);
+            result.x = std::max(result.x, 0);
+        }
+    }
+    const int above = control.y - display.y + 1;
+    const int below = display.y + display.height - (control.y + control.height);
+    if (below < above)
+    {
+        result.height = std::min(above - 16, wanted);
+        result.y = control.y - result.height;
+    }
+    else
+    {
+        result.y = control.y + control.height;
+        result.height = std::min(below - 16, wanted);
+    }
+    return result;
+}

@@ -159,6 +159,42 @@ public:
     // Forgets every column filter and shows the whole source again.
     void ClearFilters();
 
+    // ---------------------------------------------------------------- by column name
+    // Each finds the column by name; an unknown name is reported and changes nothing.
+    using wxGrid::SetCellAlignment;
+    using wxGrid::SetCellBackgroundColour;
+    using wxGrid::SetCellFont;
+    using wxGrid::SetCellRenderer;
+    using wxGrid::SetCellTextColour;
+    using wxGrid::SetCellValue;
+    using wxGrid::SetReadOnly;
+    using wxGrid::SetCellEditor;
+    using wxGrid::SetCellSize;
+    using wxGrid::SetColAttr;
+    using wxGrid::AutoSizeColumn;
+    using wxGrid::DisableColResize;
+    void SetCellAlignment(int row, const wxString& name, int horizontal, int vertical);
+    void SetCellBackgroundColour(int row, const wxString& name, const wxColour& colour);
+    void SetCellFont(int row, const wxString& name, const wxFont& font);
+    void SetCellRenderer(int row, const wxString& name, wxGridCellRenderer* renderer);
+    void SetCellTextColour(int row, const wxString& name, const wxColour& colour);
+    void SetCellValue(int row, const wxString& name, const wxString& value);
+    void SetReadOnly(int row, const wxString& name, bool readOnly = true);
+    void SetCellEditor(int row, const wxString& name, wxGridCellEditor* editor);
+    void SetCellSize(int row, const wxString& name, int rows, int cols);
+    void SetColAttr(const wxString& name, wxGridCellAttr* attr);
+    // Silently nothing for an unknown name.
+    void AutoSizeColumn(const wxString& name, bool setAsMin);
+    void DisableColResize(const wxString& name);
+    int CountRowsOfHeight(int height) const;
+    // Runs of equal texts in a column become one spanning cell with the alignment.
+    void MergeEqualCells(int col, int horizontal, int vertical);
+    void MergeEqualCells(const wxString& name, int horizontal, int vertical);
+    // Screen rectangle of a pop-up holding this grid, below or above the control.
+    wxRect GetPopupRect(wxWindow* control);
+    // The same from the control's screen rectangle and the display's client area.
+    wxRect GetPopupRect(const wxRect& control, const wxRect& display);
+
     // ---------------------------------------------------------------- helpers
     void SetColAlignment(int col, int horizontal, int vertical);
     void SetColAlignment(const wxString& name, int horizontal, int vertical);

@@ -497,3 +497,31 @@ TEST_F(GridTest, PaintedGridShowsItsCells)
     EXPECT_LT(marker.Green(), 40);
     EXPECT_GT(distinct, 50);
 }
+
+TEST_F(GridTest, HelpersByNameAndPopupPlacement)
+{
+    const long before = advTools::GetAssertCount();
+    grid->SetCellValue(0, wxString("Inconnu"), "x");
+    grid->SetColAttr("Inconnu", new wxGridCellAttr);
+    EXPECT_EQ(advTools::GetAssertCount(), before + 2);
+    grid->SetCellValue(0, wxString("Nom"), "Zed");
+    EXPECT_EQ(table->GetCell(0, 0), "Zed");
+    EXPECT_EQ(grid->CountRowsOfHeight(grid->GetDefaultRowSize()), 6);
+
+    // Equal texts in a column become one spanning cell.
+    for (int r : {1, 2, 3})
+        table->SetCell(0, r, "Egal");
+    grid->MergeEqualCells("Nom", wxALIGN_CENTRE, wxALIGN_CENTRE);
+    int rows = 0, cols = 0;
+    grid->GetCellSize(1, 0, &rows, &cols);
+    EXPECT_EQ(rows, 3);
+    EXPECT_EQ(cols, 1);
+
+    // A control near the bottom of the screen gets its pop-up above it.
+    const wxRect display(0, 0, 1280, 1024);
+    const wxRect up = grid->GetPopupRect(wxRect(100, 950, 200, 24), display);
+    EXPECT_EQ(up.GetBottom() + 1, 950);
+    EXPECT_GT(up.height, 0);
+    const wxRect down = grid->GetPopupRect(wxRect(100, 50, 200, 24), display);
+    EXPECT_EQ(down.y, 74);
+}
