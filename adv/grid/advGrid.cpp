@@ -4,11 +4,11 @@
 
 #include <wx/dcclient.h>
 #include <wx/menu.h>
-#include <wx/msgdlg.h>
 #include <wx/settings.h>
 
 #include "advArtProvider.h"
 #include "advContext.h"
+#include "advPrompt.h"
 #include "advGridRenderer.h"
 #include "advGridTableBase.h"
 #include "advString.h"
@@ -405,7 +405,7 @@ bool advGrid::ShowPrimaryKeys()
             names += ",";
         names += table->GetColumnName(i);
     }
-    wxMessageBox(names, wxString::FromUTF8("Clé(s) Primaire(s)"), wxOK | wxICON_INFORMATION, this);
+    advPrompt::Box(names, wxString::FromUTF8("Clé(s) Primaire(s)"), wxOK | wxICON_INFORMATION);
     return true;
 }
 

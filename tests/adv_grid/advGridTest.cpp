@@ -21,6 +21,7 @@
 #include "sqlRow.h"
 #include "sqlTable.h"
 #include "testGuiPump.h"
+#include "testSupport.h"
 #include "widgetTestSupport.h"
 
 namespace
@@ -524,4 +525,34 @@ TEST_F(GridTest, HelpersByNameAndPopupPlacement)
     EXPECT_GT(up.height, 0);
     const wxRect down = grid->GetPopupRect(wxRect(100, 50, 200, 24), display);
     EXPECT_EQ(down.y, 74);
+}
+
+TEST_F(GridTest, LabelClicksGoByTheLabelRowType)
+{
+    RecordingPrompt prompt;
+    table->SetPrimary("Dossard");
+    grid->SetColLabelRows(advGrid::LABEL_NAME, 20);
+    grid->AddColLabelRow(advGrid::LABEL_KEY, 20);
+    grid->AddColLabelRow(advGrid::LABEL_FILTER, 20);
+    auto click = [&](int col, int y) {
+        wxGridEvent event(grid->GetId(), wxEVT_GRID_LABEL_LEFT_CLICK, grid, -1, col, 5, y);
+        grid->GetEventHandler()->ProcessEvent(event);
+    };
+    click(0, 5); // a column name: nothing
+    EXPECT_TRUE(prompt.entries.empty());
+    click(0, 25); // the key row
+    ASSERT_EQ(prompt.entries.size(), 1u);
+    EXPECT_EQ(prompt.entries[0].text, "Dossard");
+    EXPECT_EQ(prompt.entries[0].caption, wxString::FromUTF8("Clé(s) Primaire(s)"));
+
+    // The corner above the filter row forgets the filters and shows the whole table.
+    auto* view = new sqlTable(*table, false, false, false, false);
+    view->GetMatrix()->Add(table->GetRow(0));
+    grid->GetTableBase()->SetViewTable(view);
+    grid->SetColumnFilter("Nom", "Nom 0");
+    grid->SynchronizeRowsView(false);
+    ASSERT_EQ(grid->GetNumberRows(), 1);
+    click(-1, 45);
+    EXPECT_EQ(grid->GetColumnFilter("Nom"), "");
+    EXPECT_EQ(grid->GetNumberRows(), 6);
 }
