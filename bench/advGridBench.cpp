@@ -109,7 +109,8 @@ wxFrame* Frame()
 
 void PaintVisible(wxGrid& grid)
 {
-    wxBitmap picture(kWindow);
+    // One backing picture, as a window keeps its own between paints.
+    static wxBitmap picture(kWindow);
     wxMemoryDC dc(picture);
     const int rows = std::min(kVisibleRows, grid.GetNumberRows());
     grid.Render(dc, wxPoint(0, 0), kWindow, wxGridCellCoords(0, 0),

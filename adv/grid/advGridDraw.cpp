@@ -91,11 +91,30 @@ void DrawCellFromContext(wxDC& dc, const wxRect& rect, const advGridCellContext&
         dc.SetFont(context.font);
     if (context.textColor.IsOk())
         dc.SetTextForeground(context.textColor);
-    const int alignment = (context.alignVert & 0xC00) | (context.alignHorz & 0x300);
+    // Text is drawn as it stands (an '&' shows as itself), cut with an
+    // ellipsis only when it does not fit: one measure for most cells.
     auto drawLine = [&](const wxString& line, const wxRect& box) {
-        const wxString shown =
-            wxControl::Ellipsize(wxControl::EscapeMnemonics(line), dc, wxELLIPSIZE_END, box.width);
-        dc.DrawLabel(shown, box, alignment);
+        wxCoord width = 0, height = 0;
+        dc.GetTextExtent(line, &width, &height);
+        wxString cut;
+        const wxString* shown = &line;
+        if (width > box.width)
+        {
+            cut = wxControl::Ellipsize(line, dc, wxELLIPSIZE_END, box.width, wxELLIPSIZE_FLAGS_EXPAND_TABS);
+            dc.GetTextExtent(cut, &width, &height);
+            shown = &cut;
+        }
+        int x = box.x;
+        if (context.alignHorz & wxALIGN_RIGHT)
+            x = box.x + box.width - width;
+        else if (context.alignHorz & wxALIGN_CENTRE_HORIZONTAL)
+            x = box.x + (box.width - width) / 2;
+        int y = box.y;
+        if (context.alignVert & wxALIGN_BOTTOM)
+            y = box.y + box.height - height;
+        else if (context.alignVert & wxALIGN_CENTRE_VERTICAL)
+            y = box.y + (box.height - height) / 2;
+        dc.DrawText(*shown, x, y);
     };
     if (context.text.Find('\n') == wxNOT_FOUND)
     {
