@@ -298,6 +298,10 @@ public:
 
 protected:
     void SendLabelEvent(wxEventType type, int row, int col);
+    // A custom label cell: its context event, then (with two label rows or
+    // more) its span event, then the drawing in the span rectangle.
+    void DrawSpanningLabel(wxDC& dc, const wxRect& rect, wxEventType contextType, wxEventType spanType, int row,
+                           int col);
 
 private:
     void InitMembers();

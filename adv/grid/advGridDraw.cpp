@@ -287,10 +287,11 @@ void advGrid::DrawColFilterCell(wxDC& dc, int /*labelRow*/, int col, const wxRec
     DrawCellFromContext(dc, rect, c);
 }
 
-void advGrid::DrawColCustomCell(wxDC& dc, int labelRow, int col, const wxRect& rect)
+void advGrid::DrawSpanningLabel(wxDC& dc, const wxRect& rect, wxEventType contextType, wxEventType spanType, int row,
+                                int col)
 {
     advGridCellContext& c = PrepareLabelContext();
-    wxGridEvent event(GetId(), GRID_COL_LABEL_CONTEXT, this, labelRow, col);
+    wxGridEvent event(GetId(), contextType, this, row, col);
     event.SetClientObject(&c);
     GetEventHandler()->ProcessEvent(event);
     if (GetColLabelRowsCount() < 2)
@@ -298,12 +299,19 @@ void advGrid::DrawColCustomCell(wxDC& dc, int labelRow, int col, const wxRect& r
         DrawCellFromContext(dc, rect, c);
         return;
     }
+    // A handler spans the label over its neighbours by enlarging the
+    // rectangle, and hides a covered label by zeroing it.
     c.spanRect = rect;
-    wxGridEvent span(GetId(), GRID_COL_LABEL_SPAN, this, labelRow, col);
+    wxGridEvent span(GetId(), spanType, this, row, col);
     span.SetClientObject(&c);
     GetEventHandler()->ProcessEvent(span);
     if (c.spanRect.width > 0 && c.spanRect.height > 0)
         DrawCellFromContext(dc, c.spanRect, c);
+}
+
+void advGrid::DrawColCustomCell(wxDC& dc, int labelRow, int col, const wxRect& rect)
+{
+    DrawSpanningLabel(dc, rect, GRID_COL_LABEL_CONTEXT, GRID_COL_LABEL_SPAN, labelRow, col);
 }
 
 void advGrid::DrawCornerLabel(wxDC& dc)
@@ -354,21 +362,7 @@ void advGrid::DrawCornerFilterCell(wxDC& dc, int /*labelRow*/, const wxRect& rec
 
 void advGrid::DrawCornerCustomCell(wxDC& dc, int labelRow, const wxRect& rect)
 {
-    advGridCellContext& c = PrepareLabelContext();
-    wxGridEvent event(GetId(), GRID_CORNER_LABEL_CONTEXT, this, labelRow, -1);
-    event.SetClientObject(&c);
-    GetEventHandler()->ProcessEvent(event);
-    if (GetColLabelRowsCount() < 2)
-    {
-        DrawCellFromContext(dc, rect, c);
-        return;
-    }
-    c.spanRect = rect;
-    wxGridEvent span(GetId(), GRID_CORNER_LABEL_SPAN, this, labelRow, -1);
-    span.SetClientObject(&c);
-    GetEventHandler()->ProcessEvent(span);
-    if (c.spanRect.width > 0 && c.spanRect.height > 0)
-        DrawCellFromContext(dc, c.spanRect, c);
+    DrawSpanningLabel(dc, rect, GRID_CORNER_LABEL_CONTEXT, GRID_CORNER_LABEL_SPAN, labelRow, -1);
 }
 
 // ---------------------------------------------------------------- row labels

@@ -8,6 +8,7 @@
 
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
+#include <wx/filefn.h>
 #include <wx/settings.h>
 #include <wx/image.h>
 
@@ -485,7 +486,8 @@ TEST_F(GridTest, PaintedGridShowsItsCells)
         grid->Render(memory, wxPoint(0, 0), size, wxGridCellCoords(0, 0),
                      wxGridCellCoords(grid->GetNumberRows() - 1, grid->GetNumberCols() - 1), wxGRID_DRAW_DEFAULT);
     }
-    shot.SaveFile("../build/grid-smoke.png", wxBITMAP_TYPE_PNG);
+    if (wxDirExists("../build"))
+        shot.SaveFile("../build/grid-smoke.png", wxBITMAP_TYPE_PNG);
     const wxImage image = shot.ConvertToImage();
     int distinct = 0;
     for (int y = 0; y < size.y; y += 3)
