@@ -4,11 +4,16 @@
 #pragma once
 
 #include <wx/grid.h>
+#include <wx/imaglist.h>
 
 #include "advBitmap.h"
 
 class advGrid;
 class advGridCellContext;
+
+// The grid's context of a cell after the GRID_CELL_CONTEXT handlers; null
+// when the grid is not an advGrid.
+advGridCellContext* SendCellContext(advGrid* grid, int row, int col, const wxGridCellAttr* attr, bool selected);
 
 class advGridCellStringRenderer : public wxGridCellStringRenderer
 {
@@ -81,4 +86,43 @@ public:
     void Draw(wxGrid& grid, wxGridCellAttr& attr, wxDC& dc, const wxRect& rect, int row, int col,
               bool isSelected) override;
     wxGridCellRenderer* Clone() const override { return new advGridCellStateRowRenderer(); }
+};
+
+// The image of an image list whose index is the cell's value.
+class advGridCellImageRenderer : public wxGridCellNumberRenderer
+{
+public:
+    explicit advGridCellImageRenderer(wxImageList* images = nullptr) : m_images(images) {}
+    void Draw(wxGrid& grid, wxGridCellAttr& attr, wxDC& dc, const wxRect& rect, int row, int col,
+              bool isSelected) override;
+    wxSize GetBestSize(wxGrid& grid, wxGridCellAttr& attr, wxDC& dc, int row, int col) override;
+    wxGridCellRenderer* Clone() const override { return new advGridCellImageRenderer(m_images); }
+    // The image index of a cell text: its leading integer, 0 without one;
+    // -1 when the list has no such image.
+    int ImageIndex(const wxString& text) const;
+
+private:
+    wxImageList* m_images;
+};
+
+// A grey disc with the cell's value in it.
+class advGridCellOrder : public wxGridCellNumberRenderer
+{
+public:
+    void Draw(wxGrid& grid, wxGridCellAttr& attr, wxDC& dc, const wxRect& rect, int row, int col,
+              bool isSelected) override;
+    wxGridCellRenderer* Clone() const override { return new advGridCellOrder(); }
+};
+
+// A box with the connector lines of a knock-out table.
+class advGridCellDuelRenderer : public wxGridCellStringRenderer
+{
+public:
+    void Draw(wxGrid& grid, wxGridCellAttr& attr, wxDC& dc, const wxRect& rect, int row, int col,
+              bool isSelected) override;
+    wxGridCellRenderer* Clone() const override { return new advGridCellDuelRenderer(); }
+    virtual advGridCellContext* GetCellContext(advGrid* grid, int row, int col, const wxGridCellAttr* attr,
+                                               bool selected);
+    // Whether the cell's connector joins upward (odd pair position) in a round.
+    static bool JoinsUpward(int row, int col);
 };

@@ -558,3 +558,31 @@ TEST_F(GridTest, LabelClicksGoByTheLabelRowType)
     EXPECT_EQ(grid->GetColumnFilter("Nom"), "");
     EXPECT_EQ(grid->GetNumberRows(), 6);
 }
+
+TEST_F(GridTest, FurtherRenderersOfTheFamily)
+{
+    // Knock-out connectors: in round 1, rows 0 and 1 join downward, 2 and 3 upward.
+    EXPECT_FALSE(advGridCellDuelRenderer::JoinsUpward(0, 1));
+    EXPECT_FALSE(advGridCellDuelRenderer::JoinsUpward(1, 1));
+    EXPECT_TRUE(advGridCellDuelRenderer::JoinsUpward(2, 1));
+    EXPECT_TRUE(advGridCellDuelRenderer::JoinsUpward(3, 1));
+    EXPECT_TRUE(advGridCellDuelRenderer::JoinsUpward(1, 0));
+
+    // Image indexes outside the list draw nothing.
+    wxImageList images(16, 16);
+    images.Add(grid->GetGridBitmap(advGrid::BMP_ADD));
+    images.Add(grid->GetGridBitmap(advGrid::BMP_CANCEL));
+    advGridCellImageRenderer* image = new advGridCellImageRenderer(&images);
+    EXPECT_EQ(image->ImageIndex("1 place"), 1);
+    EXPECT_EQ(image->ImageIndex(""), 0);
+    EXPECT_EQ(image->ImageIndex("7"), -1);
+    grid->SetCellRenderer(0, 1, image);
+    table->SetCellInt(1, 0, 9);
+    wxGridCellAttrPtr attr = grid->GetCellAttrPtr(0, 1);
+    wxBitmap bitmap(40, 20);
+    wxMemoryDC dc(bitmap);
+    image->Draw(*grid, *attr, dc, wxRect(0, 0, 40, 20), 0, 1, false);
+    EXPECT_GT(image->GetBestSize(*grid, *attr, dc, 0, 1).x, 0);
+    table->SetCellInt(1, 0, 1);
+    EXPECT_EQ(image->GetBestSize(*grid, *attr, dc, 0, 1), wxSize(16, 16));
+}
