@@ -273,6 +273,8 @@ public:
 
     // The gradient and bitmap of a row-state marker for a state (6: none).
     static void RowStateLook(int state, wxColour& from, wxColour& to, int& bitmapIndex);
+    // Whether the grid column's field is of the type "advBool".
+    bool IsBoolColumn(int col) const;
     // Row state of a view row; 6 without view or outside it.
     int GetViewRowState(int row) const;
 

@@ -87,9 +87,10 @@ void DrawCellFromContext(wxDC& dc, const wxRect& rect, const advGridCellContext&
     if (area.width <= 0 || area.height <= 0)
         return;
     dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
-    if (context.font.IsOk())
+    // Neighbouring cells mostly share font and colour: set them on change only.
+    if (context.font.IsOk() && !(dc.GetFont() == context.font))
         dc.SetFont(context.font);
-    if (context.textColor.IsOk())
+    if (context.textColor.IsOk() && dc.GetTextForeground() != context.textColor)
         dc.SetTextForeground(context.textColor);
     // Text is drawn as it stands (an '&' shows as itself), cut with an
     // ellipsis only when it does not fit: one measure for most cells.
@@ -142,7 +143,7 @@ advGridCellContext* advGrid::PrepareCellContext(int row, int col, const wxGridCe
     {
         c.text = model->GetValue(row, col);
         // A bool cell shows its value as a check box; handlers may change it.
-        if (model->GetTypeName(row, col) == "advBool")
+        if (IsBoolColumn(col))
             c.checkState = model->GetValueAsLong(row, col) != 0 ? 1 : 0;
     }
     if (attr)
@@ -366,6 +367,14 @@ void advGrid::DrawCornerCustomCell(wxDC& dc, int labelRow, const wxRect& rect)
 }
 
 // ---------------------------------------------------------------- row labels
+
+bool advGrid::IsBoolColumn(int col) const
+{
+    const sqlTable* view = GetTable();
+    const sqlField* field =
+        view && col >= 0 && col < view->GetVisibleColumnsCount() ? view->GetVisibleColumn(col) : nullptr;
+    return field && field->GetTypeName() == "advBool";
+}
 
 int advGrid::GetViewRowState(int row) const
 {
