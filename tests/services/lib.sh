@@ -20,16 +20,32 @@ bg_start() {
   echo $! >"$dir/$name.pid"
 }
 
+# alive PID: true while the process runs. A service outlives the script that
+# started it, so once stopped it waits as a zombie until the system's first
+# process reaps it, which can take a second or more: a zombie counts as gone.
+alive() {
+  local stat
+  stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 1
+  stat=${stat##*) }
+  [ "${stat%% *}" != Z ]
+}
+
+# stop_pid PID [GROUP]: SIGTERM to the process (to its whole process group
+# with GROUP), waits up to 5 s for it to end, then SIGKILL.
+stop_pid() {
+  local pid=$1 target=$1
+  [ -n "${2:-}" ] && target=-$1
+  alive "$pid" || return 0
+  kill -TERM -- "$target" 2>/dev/null || kill -TERM "$pid" 2>/dev/null || true
+  for _ in $(seq 1 100); do alive "$pid" || return 0; sleep 0.05; done
+  kill -KILL -- "$target" 2>/dev/null || kill -KILL "$pid" 2>/dev/null || true
+}
+
 # bg_stop DIR NAME: stops what bg_start started, children included.
 bg_stop() {
-  local pidfile="$1/$2.pid" pid
+  local pidfile="$1/$2.pid"
   [ -f "$pidfile" ] || return 0
-  pid=$(cat "$pidfile")
-  if kill -0 "$pid" 2>/dev/null; then
-    kill -TERM -- "-$pid" 2>/dev/null || kill -TERM "$pid" 2>/dev/null || true
-    for _ in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-    kill -KILL -- "-$pid" 2>/dev/null || true
-  fi
+  stop_pid "$(cat "$pidfile")" group
   rm -f "$pidfile"
 }
 
@@ -44,10 +60,10 @@ port_open() {
 wait_until() {
   local name=$1 dir=$2
   shift 2
-  for _ in $(seq 1 100); do
+  for _ in $(seq 1 200); do
     "$@" && return 0
-    kill -0 "$(cat "$dir/$name.pid")" 2>/dev/null || break
-    sleep 0.1
+    alive "$(cat "$dir/$name.pid")" || break
+    sleep 0.05
   done
   echo "$name did not start:" >&2
   tail -n 20 "$dir/$name.log" >&2
