@@ -116,13 +116,31 @@ function(_rt_targets_of directory out)
   set(${out} ${targets} PARENT_SCOPE)
 endfunction()
 
-function(rt_apply_build_rules)
-  if(NOT RT_UNITY_BUILD)
-    return()
+# A compile definition holding a path of this tree or of its build (or a
+# generator expression giving one) differs between clones: every unit of its
+# target misses the compiler cache in CI. Such a path is found at run time
+# instead (the tests' BuiltBeside, a test's environment).
+function(rt_check_cacheable target)
+  get_target_property(definitions ${target} COMPILE_DEFINITIONS)
+  if(definitions)
+    foreach(definition IN LISTS definitions)
+      string(FIND "${definition}" "${CMAKE_SOURCE_DIR}" in_source)
+      string(FIND "${definition}" "${CMAKE_BINARY_DIR}" in_build)
+      if(in_source GREATER -1 OR in_build GREATER -1 OR definition MATCHES "\\$<TARGET_(FILE|FILE_DIR|LINKER_FILE):")
+        message(WARNING "${target}: the compile definition ${definition} holds a path of this clone: "
+                        "its units miss the compiler cache in every other folder")
+      endif()
+    endforeach()
   endif()
+endfunction()
+
+function(rt_apply_build_rules)
   _rt_targets_of(${CMAKE_SOURCE_DIR} targets)
   foreach(target IN LISTS targets)
-    rt_unity_batches(${target})
+    rt_check_cacheable(${target})
+    if(RT_UNITY_BUILD)
+      rt_unity_batches(${target})
+    endif()
   endforeach()
 endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL rt_apply_build_rules)

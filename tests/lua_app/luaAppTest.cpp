@@ -336,7 +336,7 @@ class DeviceLibraryTest : public LuaAppTest
 protected:
     DeviceLibraryTest()
     {
-        const wxString library = RT_FAKE_DEVICE;
+        const wxString library = BuiltBeside(RT_FAKE_DEVICE);
         for (const char* name : {"diruruVID.dll", "timy_usb.dll"})
             EXPECT_EQ(symlink(library.fn_str(), folder.File(name).fn_str()), 0);
         luaDeviceLibrary::SetFolder(folder.path);

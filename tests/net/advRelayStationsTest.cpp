@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include "testSupport.h"
+
 extern char** environ;
 
 namespace
@@ -37,7 +39,7 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
         posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        std::string program = RT_RELAY_STATION;
+        std::string program = BuiltBeside(RT_RELAY_STATION);
         std::string argument = settings;
         char* argv[] = {program.data(), argument.data(), nullptr};
         if (posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv, environ) != 0)

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <unistd.h>
+
 int RecordingPrompt::Message(const wxString& text, const wxString& caption, long style)
 {
     entries.push_back({text, caption, style, {}});
@@ -52,6 +54,16 @@ std::string RunCommand(const std::string& command)
         out.append(block, n);
     ::pclose(pipe);
     return out;
+}
+
+std::string BuiltBeside(const std::string& name)
+{
+    char self[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0)
+        return name;
+    std::string path(self, static_cast<size_t>(n));
+    return path.substr(0, path.rfind('/') + 1) + name;
 }
 
 std::string FileBytes(const std::string& path)

@@ -97,6 +97,11 @@ std::string RequireService(const char* variable);
         }                                                                                                       \
     } while (0)
 
+// A program or library built in the running test binary's own folder, by
+// its file name. Its path is found at run time: a path written into the
+// build flags would differ between clones and miss the compiler cache.
+std::string BuiltBeside(const std::string& name);
+
 // Runs a shell command (an outside reader of our files, such as python3 or
 // the sqlite3 shell) and answers what it printed on its standard output.
 std::string RunCommand(const std::string& command);
