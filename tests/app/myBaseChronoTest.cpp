@@ -192,6 +192,9 @@ TEST_P(ChronoTest, TwoStationsStoringIntoOneRunNeverShareASeq)
     base.reset();
     db->engine->Close();
     const CompetitionDatabase& database = *db;
+    // Without the lock, stations of this many rows each share a few numbers on
+    // both engines (150 rows already did, at times only one on MariaDB).
+    constexpr int kRows = 250;
     const std::vector<int> codes = RunInProcesses(2, [&database]() {
         MessageLines lines;
         std::unique_ptr<sqlEngine> engine = database.Connect(&lines);
@@ -200,7 +203,7 @@ TEST_P(ChronoTest, TwoStationsStoringIntoOneRunNeverShareASeq)
         myBase station(engine.get());
         sqlTable rows(*station.GetTable("Resultat_Chrono"), false, true, false, true);
         int failed = 0;
-        for (int i = 0; i < 500; ++i)
+        for (int i = 0; i < kRows; ++i)
         {
             rows.RemoveAllRows();
             const int row = rows.AddRow();
@@ -219,7 +222,7 @@ TEST_P(ChronoTest, TwoStationsStoringIntoOneRunNeverShareASeq)
     EXPECT_EQ(codes, (std::vector<int>{0, 0}));
     std::unique_ptr<sqlEngine> check = db->Connect();
     ASSERT_TRUE(check);
-    EXPECT_TRUE(SeqOneToN(*check, 4, 1, 1000));
+    EXPECT_TRUE(SeqOneToN(*check, 4, 1, 2 * kRows));
 }
 
 // A MySQL table lock is waited for as long as it is held: only SQLite gives
