@@ -12,6 +12,7 @@
 #include <wx/utils.h>
 
 #include "advContext.h"
+#include "advGrid.h"
 #include "advString.h"
 #include "advTools.h"
 #include "advWindowTables.h"
@@ -151,6 +152,7 @@ bool myApp::OnInit()
     // The construction vocabulary: the record's own kinds and those of the
     // window bases.
     advWindowTables::Init();
+    advGrid::RegisterConstruction();
     sqlRankingStatus::Load();
     // The data libraries of every host, with this program's database behind
     // them, and the row conditions of tables.
