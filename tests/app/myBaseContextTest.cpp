@@ -180,7 +180,7 @@ TEST_F(ContextTest, MariaDBProfileOpensAndItsPasswordIsStoredProtected)
     EXPECT_EQ(context->GetEngine()->GetKind(), sqlEngineMySQL);
     // The plug-in library, loaded while MySQL is current, gets its
     // connection (the fake answers 2 once it has one).
-    context->SetPluginPath(wxString::FromUTF8(RT_FAKE_PLUGIN));
+    context->SetPluginPath(wxString::FromUTF8(BuiltBeside(RT_FAKE_PLUGIN)));
     EXPECT_EQ(context->PluginShowConcurRelais(nullptr, 0), 2);
 }
 
@@ -399,7 +399,7 @@ TEST_F(ContextTest, ClubListWithoutTheWebDatabaseIsEmpty)
 class PluginTest : public ContextTest
 {
 protected:
-    wxString Library() { return wxString::FromUTF8(RT_FAKE_PLUGIN); }
+    wxString Library() { return wxString::FromUTF8(BuiltBeside(RT_FAKE_PLUGIN)); }
 };
 
 TEST_F(PluginTest, EntryPointsAndWorkingFolder)
