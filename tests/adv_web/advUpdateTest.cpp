@@ -80,8 +80,17 @@ protected:
     {
         EnsureCurlGlobal();
         advUpdate::SetPublicKey(key.PublicPem());
+        // The program's temporary folder lives under its data folder: one of
+        // this test's own, so that another process running these tests
+        // never adds or removes the files it counts.
+        previousData = advTools::GetDataPath();
+        advTools::SetDataPath(data.path);
     }
-    void TearDown() override { advUpdate::SetPublicKey(std::string()); }
+    void TearDown() override
+    {
+        advTools::SetDataPath(previousData);
+        advUpdate::SetPublicKey(std::string());
+    }
 
     // The server side under a folder of its own: the version document, the
     // archive (made with the zip tool from `entries`, name -> content) and
@@ -121,6 +130,8 @@ protected:
     }
 
     SigningKey key;
+    TempFolder data{"rt-update-data"};
+    wxString previousData;
     TempFolder server{"rt-update-server"};
     TempFolder program{"rt-update-program"};
     advUpdate::Settings settings;
