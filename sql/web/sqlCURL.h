@@ -47,8 +47,10 @@ struct sqlCURLLogin
 // thread event, the command-like event of the window library's base part.
 wxDECLARE_EVENT(sqlEVT_CURL, wxThreadEvent);
 
-// One command of a web database request; the targets are the caller's and
-// must outlive the request that fills them.
+// One command of a web database request; the targets are the caller's. A
+// table or base deleted before its request ends (a script may delete what a
+// batched load will fill) is left alone by the reply: the command keeps the
+// target's handle token and checks it first.
 struct sqlBatch
 {
     // Types 1 (statement), 6 (open a session), 7 (profile and login).
@@ -67,6 +69,7 @@ struct sqlBatch
     sqlRecord* record = nullptr;
     sqlBase* base = nullptr;
     int limit = -1;
+    uint64_t token = 0; // of `table` or `base`
 };
 using sqlBatchArray = std::vector<std::unique_ptr<sqlBatch>>;
 

@@ -8,6 +8,7 @@
 #include <curl/curl.h>
 
 #include "advCharset.h"
+#include "advHandleTokens.h"
 #include "advTools.h"
 #include "sqlBase.h"
 #include "sqlCURL.h"
@@ -97,7 +98,7 @@ sqlBatch::sqlBatch(int commandType, const wxString& commandText) : type(commandT
 }
 
 sqlBatch::sqlBatch(int commandType, const wxString& commandText, sqlBase* target)
-    : type(commandType), text(commandText), base(target)
+    : type(commandType), text(commandText), base(target), token(advHandleTokens::Acquire(target))
 {
     advTools::Assert(type == 5);
 }
@@ -109,7 +110,7 @@ sqlBatch::sqlBatch(int commandType, const wxString& commandText, sqlRecord* targ
 }
 
 sqlBatch::sqlBatch(int commandType, const wxString& commandText, sqlTable* target, int rowLimit)
-    : type(commandType), text(commandText), table(target), limit(rowLimit)
+    : type(commandType), text(commandText), table(target), limit(rowLimit), token(advHandleTokens::Acquire(target))
 {
     advTools::Assert(type == 3 || type == 4);
 }
@@ -302,6 +303,13 @@ bool sqlCURL::ApplyReplies(const std::string& reply)
 
 void sqlCURL::ApplyReply(const sqlBatch& command, const cJSON* reply)
 {
+    const void* target = command.table ? static_cast<const void*>(command.table) : command.base;
+    if (target && !advHandleTokens::IsCurrent(target, command.token))
+    {
+        Error("sqlCURL::DoBatch : la table ou la base de la commande a été supprimée avant la réponse\n" +
+              Shortened(command.text, 2000));
+        return;
+    }
     switch (command.type)
     {
     case 1:

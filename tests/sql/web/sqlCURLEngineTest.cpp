@@ -384,6 +384,27 @@ TEST_F(CurlEngineTest, BatchIsOneRequestAndTheLastIdComesAfter)
     EXPECT_EQ(engine.LastInsertId(), 501);
 }
 
+TEST_F(CurlEngineTest, BatchedLoadIntoATableDeletedBeforeTheEndLeavesItAlone)
+{
+    REQUIRE_WEBDB();
+    sqlCURL& engine = Engine();
+    const wxString name = Table();
+    ASSERT_TRUE(engine.Query("Create Table " + name + " (Id int not null, Primary Key (Id))"));
+    ASSERT_TRUE(engine.Query("Insert Into " + name + " (Id) Values (1), (2)"));
+    engine.BeginBatch();
+    auto* dropped = new sqlTable();
+    engine.SelectIntoTable(dropped, "Select Id From " + name, true, -1);
+    sqlTable* whole = engine.SelectTable("Select Id From " + name);
+    std::unique_ptr<sqlTable> kept(engine.SelectTable("Select Id From " + name));
+    delete dropped; // a script let go of its table before the batch ended
+    delete whole;
+    engine.EndBatch();
+    EXPECT_TRUE(sink.Has("sqlCURL::DoBatch : la table ou la base de la commande a été supprimée avant la réponse",
+                         advMESSAGE_ERROR))
+        << sink.All();
+    EXPECT_EQ(kept->GetNbRows(), 2);
+}
+
 TEST_F(CurlEngineTest, WholeTableWrittenAndReadBack)
 {
     REQUIRE_WEBDB();
