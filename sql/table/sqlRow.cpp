@@ -150,7 +150,7 @@ void* sqlRowSlabs::Take(size_t bytes, Slab*& slab)
     void* out = m_next;
     m_next += bytes;
     m_left -= bytes;
-    ++m_slab->live;
+    m_slab->live.fetch_add(1, std::memory_order_relaxed);
     slab = m_slab;
     return out;
 }
@@ -166,7 +166,7 @@ void sqlRowSlabs::Release()
 
 void sqlRowSlabs::Leave(Slab* slab)
 {
-    if (--slab->live == 0)
+    if (slab->live.fetch_sub(1, std::memory_order_acq_rel) == 1)
         ::operator delete(static_cast<void*>(slab));
 }
 

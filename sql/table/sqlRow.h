@@ -9,6 +9,8 @@
 // layout changes, the cells move to a list of their own.
 #pragma once
 
+#include <atomic>
+
 #include <memory>
 #include <new>
 #include <vector>
@@ -66,7 +68,10 @@ private:
     friend class sqlRow;
     struct Slab
     {
-        size_t live; // rows in the slab, plus one while it is being filled
+        // Rows in the slab, plus one while it is being filled. Atomic: a
+        // table made on a worker thread may hand rows on, and rows of one
+        // slab may then be freed on two threads.
+        std::atomic<size_t> live;
     };
     // `bytes` (a multiple of the row block unit) for a row of `slab`.
     void* Take(size_t bytes, Slab*& slab);
