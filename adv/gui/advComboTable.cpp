@@ -1,0 +1,614 @@
+#include "advComboTable.h"
+
+#include <algorithm>
+#include <numeric>
+
+#include <wx/display.h>
+#include <wx/settings.h>
+#include <wx/textctrl.h>
+#include <wx/tokenzr.h>
+
+#include "advBitmap.h"
+#include "advTools.h"
+#include "sqlField.h"
+#include "sqlTable.h"
+
+wxIMPLEMENT_DYNAMIC_CLASS(advComboTable, wxComboCtrl);
+
+// ---------------------------------------------------------------- pop-up list
+
+advListViewComboPopup::advListViewComboPopup(advComboTable* combo) : m_comboTable(combo) {}
+
+advListViewComboPopup::~advListViewComboPopup() = default;
+
+bool advListViewComboPopup::Create(wxWindow* parent)
+{
+    // The rows are ordered by the pop-up's own view, not by the list.
+    if (!wxListView::Create(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                            wxLC_REPORT | wxLC_VIRTUAL | wxLC_SINGLE_SEL | wxBORDER_SIMPLE))
+        return false;
+    auto* images = new wxImageList(16, 16, true, 2);
+    const advBitmap ascending("16x16_sort_asc.png", wxBITMAP_TYPE_PNG);
+    const advBitmap descending("16x16_sort_desc.png", wxBITMAP_TYPE_PNG);
+    images->Add(ascending.IsOk() ? wxBitmap(ascending) : wxBitmap(16, 16));
+    images->Add(descending.IsOk() ? wxBitmap(descending) : wxBitmap(16, 16));
+    AssignImageList(images, wxIMAGE_LIST_SMALL);
+    BuildColumns();
+    RefreshCount();
+    wxListView::Bind(wxEVT_LIST_COL_CLICK, &advListViewComboPopup::OnColumnClick, this);
+    wxListView::Bind(wxEVT_MOTION, &advListViewComboPopup::OnMotion, this);
+    wxListView::Bind(wxEVT_LEFT_DOWN, &advListViewComboPopup::OnLeftDown, this);
+    wxListView::Bind(wxEVT_CHAR_HOOK, &advListViewComboPopup::OnListCharHook, this);
+    wxListView::Bind(wxEVT_KEY_DOWN, &advListViewComboPopup::OnListKeyDown, this);
+    return true;
+}
+
+void advListViewComboPopup::BindTable(sqlTable* table, const wxString& valueColumn, const wxString& visibleColumns)
+{
+    m_table = table;
+    m_valueColumn = valueColumn;
+    m_visible.clear();
+    m_view.clear();
+    m_sortColumn = -1;
+    m_ascending = true;
+    if (table == nullptr)
+        return;
+    advTools::Assert(table->GetIndexColumn(valueColumn) >= 0);
+    if (!visibleColumns.empty())
+    {
+        wxStringTokenizer names(visibleColumns, ",");
+        while (names.HasMoreTokens())
+        {
+            const wxString name = names.GetNextToken().Trim(true).Trim(false);
+            const int column = table->GetIndexColumn(name);
+            if (advTools::Assert(column >= 0))
+                m_visible.push_back(column);
+        }
+    }
+    else if (!table->GetVisibleColumns().empty())
+    {
+        for (int column : table->GetVisibleColumns())
+            if (column >= 0 && column < table->GetNbColumns())
+                m_visible.push_back(column);
+    }
+    else
+    {
+        m_visible.resize(table->GetNbColumns());
+        std::iota(m_visible.begin(), m_visible.end(), 0);
+    }
+    advTools::Assert(!m_visible.empty());
+}
+
+void advListViewComboPopup::BuildColumns()
+{
+    if (wxListView::GetParent() == nullptr) // the list window is not made yet
+        return;
+    DeleteAllColumns();
+    if (m_table == nullptr)
+        return;
+    const int c = wxListView::GetCharWidth();
+    for (int column : m_visible)
+    {
+        const sqlField* field = m_table->GetColumn(column);
+        const int w = m_table->GetColumnWidth(column);
+        const bool number = field != nullptr && field->IsNumber();
+        const bool date = field != nullptr && field->IsDate();
+        const int width = (number || date) ? w * c + 2 * c + 16 : w * (c + 1) + 2 * c + 16;
+        const wxListColumnFormat align = number ? wxLIST_FORMAT_RIGHT : date ? wxLIST_FORMAT_CENTRE : wxLIST_FORMAT_LEFT;
+        AppendColumn(m_table->GetColumnLabel(column), align, width);
+    }
+}
+
+void advListViewComboPopup::RefreshCount()
+{
+    if (m_sortColumn >= 0)
+        SortView();
+    else
+        m_view.clear();
+    if (wxListView::GetParent() != nullptr)
+    {
+        SetItemCount(m_table ? m_table->GetNbRows() : 0);
+        wxListView::Refresh();
+    }
+}
+
+wxString advListViewComboPopup::GetValueText(int row) const
+{
+    if (m_table == nullptr || row < 0 || row >= m_table->GetNbRows())
+        return wxString();
+    const int column = m_table->GetIndexColumn(m_valueColumn);
+    return column < 0 ? wxString() : m_table->GetCell(column, row);
+}
+
+int advListViewComboPopup::FindValueRow(const wxString& text) const
+{
+    if (m_table == nullptr || text.empty())
+        return -1;
+    const int column = m_table->GetIndexColumn(m_valueColumn);
+    if (column < 0)
+        return -1;
+    for (int row = 0, rows = m_table->GetNbRows(); row < rows; ++row)
+        if (m_table->GetCell(column, row) == text)
+            return row;
+    return -1;
+}
+
+void advListViewComboPopup::SetStringValue(const wxString& text)
+{
+    // Two rows may carry the same text: the chosen one stays chosen.
+    if (m_selectedRow >= 0 && !text.empty() && GetValueText(m_selectedRow) == text)
+        return;
+    m_selectedRow = FindValueRow(text);
+}
+
+wxString advListViewComboPopup::GetStringValue() const
+{
+    return GetValueText(m_selectedRow);
+}
+
+int advListViewComboPopup::ItemToRow(long item) const
+{
+    const int rows = m_table ? m_table->GetNbRows() : 0;
+    if (item < 0 || item >= rows)
+        return -1;
+    return m_view.empty() ? static_cast<int>(item) : m_view[static_cast<size_t>(item)];
+}
+
+long advListViewComboPopup::RowToItem(int row) const
+{
+    const int rows = m_table ? m_table->GetNbRows() : 0;
+    if (row < 0 || row >= rows)
+        return -1;
+    if (m_view.empty())
+        return row;
+    const auto it = std::find(m_view.begin(), m_view.end(), row);
+    return it == m_view.end() ? -1 : static_cast<long>(it - m_view.begin());
+}
+
+void advListViewComboPopup::SortView()
+{
+    m_view.clear();
+    if (m_table == nullptr || m_sortColumn < 0 || m_sortColumn >= static_cast<int>(m_visible.size()))
+        return;
+    m_view.resize(static_cast<size_t>(m_table->GetNbRows()));
+    std::iota(m_view.begin(), m_view.end(), 0);
+    const sqlIndexArray columns{m_visible[static_cast<size_t>(m_sortColumn)]};
+    const sqlIndexArray ascending{m_ascending ? 1 : 0};
+    const sqlTable& table = *m_table;
+    std::stable_sort(m_view.begin(), m_view.end(),
+                     [&](int x, int y) { return table.CompareRows(x, y, columns, ascending, true) < 0; });
+}
+
+void advListViewComboPopup::SortByColumn(int position)
+{
+    if (position < 0 || position >= static_cast<int>(m_visible.size()))
+        return;
+    const bool hasList = wxListView::GetParent() != nullptr && position < GetColumnCount();
+    if (position == m_sortColumn)
+        m_ascending = !m_ascending;
+    else
+    {
+        if (hasList && m_sortColumn >= 0 && m_sortColumn < GetColumnCount())
+            ClearColumnImage(m_sortColumn);
+        m_sortColumn = position;
+        m_ascending = true;
+    }
+    if (hasList)
+        SetColumnImage(position, m_ascending ? 0 : 1);
+    SortView();
+    if (wxListView::GetParent() != nullptr)
+        wxListView::Refresh();
+}
+
+void advListViewComboPopup::ChooseItem(long item)
+{
+    const int row = ItemToRow(item);
+    if (row >= 0)
+    {
+        m_selectedRow = row;
+        if (m_comboTable != nullptr)
+            m_comboTable->SendSelection(row);
+    }
+    Dismiss();
+}
+
+wxString advListViewComboPopup::OnGetItemText(long item, long column) const
+{
+    const int row = ItemToRow(item);
+    if (row < 0 || column < 0 || column >= static_cast<long>(m_visible.size()))
+        return wxString();
+    return m_table->GetCell(m_visible[static_cast<size_t>(column)], row);
+}
+
+int advListViewComboPopup::OnGetItemImage(long) const
+{
+    return -1;
+}
+
+int advListViewComboPopup::ComputeColumnsWidth(int c) const
+{
+    int width = 0;
+    if (m_table != nullptr)
+        for (int column : m_visible)
+            width += m_table->GetColumnWidth(column) * (c + 1) + 2 * c + 16;
+    return width;
+}
+
+wxSize advListViewComboPopup::ComputeSize(const Metrics& metrics, int columnsWidth, int rows, int minWidth,
+                                          int maxHeight)
+{
+    const int usable = maxHeight <= 64 ? maxHeight : maxHeight - 32;
+    const int widest = metrics.display.width - 4;
+    int width = std::max(minWidth, columnsWidth);
+    int margin = 5;
+    if (width > widest)
+    {
+        width = widest;
+        margin += metrics.hScrollHeight;
+    }
+    const int line = metrics.charHeight + 4;
+    int height = (rows >= 0 ? rows * line : 0) + margin + line;
+    if (height > usable)
+    {
+        height = usable;
+        width = std::min(width + metrics.vScrollWidth, widest);
+    }
+    return wxSize(width, height);
+}
+
+int advListViewComboPopup::ComputeLeftExtent(const Metrics& metrics, int comboX, int width)
+{
+    const int over = comboX + width - metrics.display.x - metrics.display.width + 1;
+    return over > 0 ? over : 0;
+}
+
+advListViewComboPopup::Metrics advListViewComboPopup::GetMetrics() const
+{
+    Metrics metrics;
+    const wxWindow* anchor = m_comboTable != nullptr ? static_cast<const wxWindow*>(m_comboTable) : this;
+    const int index = wxDisplay::GetFromWindow(anchor);
+    metrics.display = wxDisplay(index == wxNOT_FOUND ? 0u : static_cast<unsigned>(index)).GetClientArea();
+    metrics.charWidth = anchor->GetCharWidth();
+    metrics.charHeight = anchor->GetCharHeight();
+    metrics.hScrollHeight = wxSystemSettings::GetMetric(wxSYS_HSCROLL_Y, anchor);
+    metrics.vScrollWidth = wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, anchor);
+    return metrics;
+}
+
+wxSize advListViewComboPopup::GetAdjustedSize(int minWidth, int prefHeight, int maxHeight)
+{
+    if (!advTools::Assert(m_comboTable != nullptr))
+        return wxComboPopup::GetAdjustedSize(minWidth, prefHeight, maxHeight);
+    const Metrics metrics = GetMetrics();
+    const wxSize size = ComputeSize(metrics, ComputeColumnsWidth(metrics.charWidth),
+                                    m_table ? m_table->GetNbRows() : -1, minWidth, maxHeight);
+    const int extent = ComputeLeftExtent(metrics, m_comboTable->GetScreenPosition().x, size.x);
+    if (extent > 0)
+        m_comboTable->SetPopupExtents(extent, 0);
+    return size;
+}
+
+void advListViewComboPopup::OnColumnClick(wxListEvent& event)
+{
+    SortByColumn(event.GetColumn());
+}
+
+void advListViewComboPopup::OnMotion(wxMouseEvent& event)
+{
+    int flags = 0;
+    const long item = HitTest(event.GetPosition(), flags);
+    if (item >= 0)
+    {
+        Focus(item);
+        Select(item);
+    }
+    event.Skip();
+}
+
+void advListViewComboPopup::OnLeftDown(wxMouseEvent& event)
+{
+    int flags = 0;
+    long item = HitTest(event.GetPosition(), flags);
+    if (item < 0)
+        item = GetFirstSelected();
+    ChooseItem(item);
+}
+
+void advListViewComboPopup::OnListKeyDown(wxKeyEvent& event)
+{
+    switch (event.GetKeyCode())
+    {
+    case WXK_TAB:
+    case WXK_RETURN:
+    case WXK_NUMPAD_ENTER:
+        ChooseItem(GetFirstSelected());
+        break;
+    case WXK_ESCAPE:
+    case WXK_F4:
+        Dismiss();
+        break;
+    case WXK_UP:
+    case WXK_DOWN:
+        break;
+    default:
+        event.Skip();
+    }
+}
+
+void advListViewComboPopup::OnListCharHook(wxKeyEvent& event)
+{
+    if (event.GetKeyCode() == WXK_ESCAPE)
+        Dismiss();
+    else
+        event.Skip();
+}
+
+// ---------------------------------------------------------------- combo
+
+namespace
+{
+wxObject* MakeComboTable()
+{
+    return new advComboTable();
+}
+
+bool CreateComboTable(wxObject* object, const advContext& context)
+{
+    return static_cast<advComboTable*>(object)->CreateFromContext(context);
+}
+} // namespace
+
+void advComboTable::RegisterConstruction()
+{
+    advContext::RegisterKind("combotable", &MakeComboTable);
+    advContext::RegisterCreator(13, wxCLASSINFO(advComboTable), &CreateComboTable);
+}
+
+advComboTable::advComboTable(const advContext& context)
+{
+    CreateFromContext(context);
+}
+
+advComboTable::~advComboTable() = default;
+
+bool advComboTable::CreateFromContext(const advContext& context)
+{
+    if (!wxComboCtrl::Create(context.GetParent(), context.GetId(), context.GetLabel(), context.GetPosition(),
+                             context.GetSize(), context.GetStyle(wxCB_DROPDOWN | wxTE_PROCESS_ENTER),
+                             context.GetValidator(), context.GetName("advComboTable")))
+        return false;
+    wxTextCtrl* text = GetTextCtrl();
+    // The inner text keeps the base's own flags unless the record sets them.
+    if (text != nullptr && context.GetStyleEx(-1) != -1)
+        text->SetWindowStyleFlag(context.GetStyleEx(0));
+
+    m_popup = new advListViewComboPopup(this);
+    m_popup->BindTable(context.GetSqlTable(), context.GetColumn(), context.GetVisibleColumns());
+    UseAltPopupWindow(true);
+    SetPopupControl(m_popup);
+    SetPopupAnchor(wxLEFT);
+
+    if (text != nullptr)
+    {
+        text->Bind(wxEVT_KEY_DOWN, &advComboTable::OnTextKeyDown, this);
+        text->Bind(wxEVT_CHAR, &advComboTable::OnTextChar, this);
+        text->Bind(wxEVT_KILL_FOCUS, &advComboTable::OnKillFocus, this);
+        if (context.GetMaxLength() > 0)
+            text->SetMaxLength(static_cast<unsigned long>(context.GetMaxLength()));
+    }
+    m_charFilter = context.GetCharFilter();
+    Bind(wxEVT_COMBOBOX_DROPDOWN, &advComboTable::OnDropDown, this);
+    Bind(wxEVT_COMBOBOX_CLOSEUP, &advComboTable::OnCloseUp, this);
+    Bind(wxEVT_KILL_FOCUS, &advComboTable::OnKillFocus, this);
+    return true;
+}
+
+void advComboTable::SetValue(const wxString& value)
+{
+    SetValueByUser(value);
+}
+
+void advComboTable::SetTable(sqlTable* table, const wxString& valueColumn, const wxString& visibleColumns)
+{
+    if (m_popup == nullptr || table == nullptr)
+        return;
+    m_popup->BindTable(table, valueColumn, visibleColumns);
+    m_popup->BuildColumns();
+    m_popup->RefreshCount();
+}
+
+void advComboTable::SetTableFromContext(const advContext& context)
+{
+    SetTable(context.GetSqlTable(), context.GetColumn(), context.GetVisibleColumns());
+}
+
+sqlTable* advComboTable::GetTable() const
+{
+    return advTools::Assert(m_popup != nullptr) ? m_popup->GetTable() : nullptr;
+}
+
+int advComboTable::GetSelection() const
+{
+    if (m_popup == nullptr)
+        return -1;
+    const wxString text = GetValue();
+    const int selected = m_popup->GetSelectedRow();
+    const int rows = m_popup->GetTable() ? m_popup->GetTable()->GetNbRows() : 0;
+    if (selected >= 0 && selected < rows && m_popup->GetValueText(selected) == text)
+        return selected;
+    if (text.empty())
+        return -1;
+    return m_popup->FindValueRow(text);
+}
+
+void advComboTable::SetSelection(int row)
+{
+    if (m_popup == nullptr)
+        return;
+    m_popup->SetSelectedRow(row);
+    SetValueByUser(m_popup->GetValueText(row));
+}
+
+void advComboTable::SetQuietSelection(int row)
+{
+    if (m_popup == nullptr)
+        return;
+    m_popup->SetSelectedRow(row);
+    ChangeValue(m_popup->GetValueText(row));
+}
+
+bool advComboTable::RefreshList()
+{
+    if (m_popup == nullptr)
+        return false;
+    m_popup->RefreshCount();
+    return true;
+}
+
+bool advComboTable::RebuildColumns()
+{
+    if (m_popup == nullptr)
+        return false;
+    m_popup->BuildColumns();
+    return true;
+}
+
+wxString advComboTable::GetValueColumn() const
+{
+    return advTools::Assert(m_popup != nullptr) ? m_popup->GetValueColumn() : wxString();
+}
+
+wxString advComboTable::GetSelectedValue() const
+{
+    return advTools::Assert(m_popup != nullptr) ? m_popup->GetStringValue() : wxString();
+}
+
+void advComboTable::SendSelection(int row)
+{
+    if (m_eventsOff)
+        return;
+    wxCommandEvent event(wxEVT_COMBOBOX, GetId());
+    event.SetEventObject(this);
+    event.SetInt(row);
+    GetEventHandler()->ProcessEvent(event);
+}
+
+void advComboTable::SyncPopupToText()
+{
+    if (m_popup == nullptr)
+        return;
+    const sqlTable* table = m_popup->GetTable();
+    const wxString text = GetValue();
+    if (table != nullptr && table->GetNbRows() > 0 && text != m_popup->GetStringValue())
+        m_popup->SetSelectedRow(m_popup->FindValueRow(text));
+    const long item = m_popup->RowToItem(GetSelection());
+    if (item >= 0 && item < m_popup->GetItemCount())
+    {
+        m_popup->Select(item);
+        m_popup->Focus(item);
+    }
+}
+
+void advComboTable::ApplyFocusLost()
+{
+    if (!m_freeText && !IsPopupShown() && GetSelection() < 0 && !GetValue().empty())
+        SetValueByUser(wxString());
+}
+
+namespace
+{
+// Letter case without the process locale: the Latin-1 letters are mapped
+// here, the rest of Unicode by the library.
+bool IsLatinLetter(int c)
+{
+    return (c >= 0xC0 && c <= 0xFF && c != 0xD7 && c != 0xF7) || wxIsalpha(static_cast<wxChar>(c));
+}
+
+int ToUpperLetter(int c)
+{
+    if ((c >= 'a' && c <= 'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7))
+        return c - 0x20;
+    if (c == 0xFF)
+        return 0x178;
+    return static_cast<int>(wxToupper(static_cast<wxChar>(c)));
+}
+
+int ToLowerLetter(int c)
+{
+    if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7))
+        return c + 0x20;
+    if (c == 0x178)
+        return 0xFF;
+    return static_cast<int>(wxTolower(static_cast<wxChar>(c)));
+}
+} // namespace
+
+int advComboTable::FilterChar(int filter, int keyCode)
+{
+    if (keyCode <= 0)
+        return 0;
+    const auto c = static_cast<wxChar>(keyCode);
+    switch (filter)
+    {
+    case advCHAR_FILTER_UPPER:
+    {
+        const int upper = ToUpperLetter(keyCode);
+        return upper != keyCode ? upper : 0;
+    }
+    case advCHAR_FILTER_LOWER:
+    {
+        const int lower = ToLowerLetter(keyCode);
+        return lower != keyCode ? lower : 0;
+    }
+    case advCHAR_FILTER_DIGITS:
+        if (wxIsdigit(c))
+            return 0;
+        return (wxIspunct(c) || IsLatinLetter(keyCode)) ? -1 : 0;
+    default:
+        return 0;
+    }
+}
+
+void advComboTable::OnTextKeyDown(wxKeyEvent& event)
+{
+    const int key = event.GetKeyCode();
+    if (key == WXK_UP || key == WXK_DOWN)
+    {
+        if (!IsPopupShown())
+            Popup();
+        return;
+    }
+    event.Skip();
+}
+
+void advComboTable::OnTextChar(wxKeyEvent& event)
+{
+    // Keys without a character (arrows, function keys) always pass.
+    const int key = event.GetUnicodeKey() != WXK_NONE ? static_cast<int>(event.GetUnicodeKey()) : 0;
+    const int answer = FilterChar(m_charFilter, key);
+    if (answer == 0)
+    {
+        event.Skip();
+        return;
+    }
+    if (answer > 0 && GetTextCtrl() != nullptr)
+        GetTextCtrl()->WriteText(wxString(wxUniChar(static_cast<unsigned>(answer))));
+}
+
+void advComboTable::OnDropDown(wxCommandEvent& event)
+{
+    SyncPopupToText();
+    event.Skip();
+}
+
+void advComboTable::OnCloseUp(wxCommandEvent&)
+{
+    if (m_popup != nullptr)
+        SetValueByUser(m_popup->GetStringValue());
+}
+
+void advComboTable::OnKillFocus(wxFocusEvent& event)
+{
+    ApplyFocusLost();
+    event.Skip();
+}

@@ -1,0 +1,308 @@
+// The combo over a table: its model (selection, texts, the pop-up's private
+// sorted view, sizes) and one showing of its pop-up.
+#include <memory>
+
+#include <wx/textctrl.h>
+
+#include "advComboTable.h"
+#include "sqlTable.h"
+#include "testGuiPump.h"
+#include "widgetTestSupport.h"
+
+namespace
+{
+// Rows "Club n" with bibs counting down, so that sorting either column reorders.
+std::unique_ptr<sqlTable> MakeClubs(int rows)
+{
+    auto table = std::make_unique<sqlTable>("clubs");
+    table->AddColumnChar("Nom", 20);
+    table->AddColumnLong("Dossard");
+    table->AddColumnChar("Ville", 10);
+    for (int i = 0; i < rows; ++i)
+    {
+        const int row = table->AddRow();
+        table->SetCellByName("Nom", row, wxString::Format("Club %05d", i));
+        table->SetCellIntByName("Dossard", row, rows - i);
+        table->SetCellByName("Ville", row, i % 2 ? "Annecy" : "Briançon");
+    }
+    return table;
+}
+
+struct EventCounter
+{
+    int selections = 0;
+    int lastRow = -2;
+    int texts = 0;
+    void Attach(advComboTable& combo)
+    {
+        combo.Bind(wxEVT_COMBOBOX, [this](wxCommandEvent& event) {
+            ++selections;
+            lastRow = event.GetInt();
+        });
+        combo.Bind(wxEVT_TEXT, [this](wxCommandEvent& event) {
+            ++texts;
+            event.Skip();
+        });
+    }
+};
+} // namespace
+
+class advComboTableTest : public WidgetTest
+{
+protected:
+    void SetUp() override
+    {
+        WidgetTest::SetUp();
+        advComboTable::RegisterConstruction();
+    }
+
+    advComboTable* MakeCombo(sqlTable* table, const wxString& visible = "Nom, Dossard")
+    {
+        advContext context;
+        context.SetParent(frame).SetSqlTable(table).SetColumn("Nom").SetVisibleColumns(visible);
+        wxObject* object = advContext::NewByKind("combotable");
+        EXPECT_NE(object, nullptr);
+        auto* combo = wxDynamicCast(object, advComboTable);
+        EXPECT_TRUE(context.CreateWindow(combo));
+        return combo;
+    }
+};
+
+TEST_F(advComboTableTest, CreatedByKindOverTwoThousandRows)
+{
+    auto table = MakeClubs(2000);
+    advComboTable* combo = MakeCombo(table.get());
+    EXPECT_EQ(combo->GetName(), "advComboTable");
+    EXPECT_TRUE(combo->HasFlag(wxTE_PROCESS_ENTER));
+    advListViewComboPopup* list = combo->GetListPopup();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(combo->GetTable(), table.get());
+    EXPECT_EQ(combo->GetValueColumn(), "Nom");
+    EXPECT_EQ(list->GetItemCount(), 2000);
+    ASSERT_EQ(list->GetColumnCount(), 2);
+    wxListItem column;
+    column.SetMask(wxLIST_MASK_FORMAT);
+    list->GetColumn(1, column);
+    EXPECT_EQ(column.GetAlign(), wxLIST_FORMAT_RIGHT);
+    const int c = list->GetCharWidth();
+    EXPECT_EQ(list->GetColumnWidth(0), 20 * (c + 1) + 2 * c + 16);
+
+    // Rows added by the owner show after RefreshList.
+    table->SetCellByName("Nom", table->AddRow(), "Dernier");
+    EXPECT_TRUE(combo->RefreshList());
+    EXPECT_EQ(list->GetItemCount(), 2001);
+
+    // Unknown visible columns are left out; an empty list shows every column.
+    combo->SetTable(table.get(), "Nom", "Nom, Absente");
+    EXPECT_EQ(list->GetColumnCount(), 1);
+    combo->SetTable(table.get(), "Nom", "");
+    EXPECT_EQ(list->GetColumnCount(), 3);
+}
+
+TEST_F(advComboTableTest, SelectionFollowsTheText)
+{
+    auto table = MakeClubs(5);
+    table->SetCellByName("Nom", 3, "Club 00001"); // same text as row 1
+    advComboTable* combo = MakeCombo(table.get());
+    EventCounter counter;
+    counter.Attach(*combo);
+
+    EXPECT_EQ(combo->GetSelection(), -1);
+    combo->SetValue("Club 00002");
+    EXPECT_EQ(combo->GetSelection(), 2);
+    EXPECT_GT(counter.texts, 0);
+    combo->SetValue("nulle part");
+    EXPECT_EQ(combo->GetSelection(), -1);
+
+    // Two rows with one text: the chosen one, else the first.
+    combo->SetSelection(3);
+    EXPECT_EQ(combo->GetValue(), "Club 00001");
+    EXPECT_EQ(combo->GetSelection(), 3);
+    EXPECT_EQ(combo->GetSelectedValue(), "Club 00001");
+    combo->SetValue("Club 00001");
+    EXPECT_EQ(combo->GetSelection(), 3);
+    combo->GetListPopup()->SetSelectedRow(-1);
+    EXPECT_EQ(combo->GetSelection(), 1);
+
+    combo->SetSelection(-1);
+    EXPECT_EQ(combo->GetValue(), "");
+    EXPECT_EQ(combo->GetSelection(), -1);
+    combo->SetSelection(99);
+    EXPECT_EQ(combo->GetValue(), "");
+    EXPECT_EQ(combo->GetSelection(), -1);
+
+    // The quiet selection changes text and row and sends nothing.
+    const int texts = counter.texts;
+    combo->SetQuietSelection(4);
+    EXPECT_EQ(combo->GetValue(), "Club 00004");
+    EXPECT_EQ(combo->GetSelection(), 4);
+    EXPECT_EQ(counter.texts, texts);
+    EXPECT_EQ(counter.selections, 0);
+}
+
+TEST_F(advComboTableTest, FreeTextOnLeaving)
+{
+    auto table = MakeClubs(3);
+    advComboTable* combo = MakeCombo(table.get());
+    combo->SetValue("Club 00001");
+    combo->ApplyFocusLost();
+    EXPECT_EQ(combo->GetValue(), "Club 00001");
+    combo->SetValue("Club inconnu");
+    combo->ApplyFocusLost();
+    EXPECT_EQ(combo->GetValue(), "");
+
+    combo->SetFreeText(true);
+    EXPECT_TRUE(combo->IsFreeText());
+    combo->SetValue("Club inconnu");
+    combo->ApplyFocusLost();
+    EXPECT_EQ(combo->GetValue(), "Club inconnu");
+}
+
+TEST_F(advComboTableTest, CharacterFilters)
+{
+    struct Case
+    {
+        int filter;
+        int key;
+        int answer; // 0 pass, -1 consumed, else the character written
+    };
+    const Case cases[] = {
+        {advCHAR_FILTER_UPPER, 'a', 'A'},     {advCHAR_FILTER_UPPER, 'A', 0},  {advCHAR_FILTER_UPPER, '1', 0},
+        {advCHAR_FILTER_UPPER, 0xE9, 0xC9},   {advCHAR_FILTER_LOWER, 'Q', 'q'}, {advCHAR_FILTER_LOWER, 'q', 0},
+        {advCHAR_FILTER_DIGITS, '7', 0},      {advCHAR_FILTER_DIGITS, 'a', -1}, {advCHAR_FILTER_DIGITS, ',', -1},
+        {advCHAR_FILTER_DIGITS, ' ', 0},      {advCHAR_FILTER_DIGITS, 0xE9, -1}, {advCHAR_FILTER_LOWER, 0x178, 0xFF},      {advCHAR_FILTER_DIGITS, WXK_BACK, 0},
+        {advCHAR_FILTER_NONE, 'a', 0},        {9, 'a', 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(advComboTable::FilterChar(c.filter, c.key), c.answer) << c.filter << " " << c.key;
+
+    advContext context;
+    context.SetParent(frame).SetCharFilter(advCHAR_FILTER_DIGITS).SetMaxLength(4);
+    advComboTable combo(context);
+    EXPECT_EQ(combo.GetCharFilter(), advCHAR_FILTER_DIGITS);
+}
+
+TEST_F(advComboTableTest, HeaderSortsAPrivateView)
+{
+    auto table = MakeClubs(6);
+    advComboTable* combo = MakeCombo(table.get());
+    advListViewComboPopup* list = combo->GetListPopup();
+    auto headerImage = [&](int position) {
+        wxListItem item;
+        item.SetMask(wxLIST_MASK_IMAGE);
+        list->GetColumn(position, item);
+        return item.GetImage();
+    };
+
+    list->SortByColumn(1); // bibs ascending: the last row first
+    EXPECT_EQ(list->GetSortColumn(), 1);
+    EXPECT_TRUE(list->IsAscending());
+    EXPECT_EQ(list->ItemToRow(0), 5);
+    EXPECT_EQ(list->RowToItem(5), 0);
+    EXPECT_EQ(headerImage(1), 0);
+    // The owner's rows keep their order.
+    EXPECT_EQ(table->GetCellByName("Nom", 0), "Club 00000");
+
+    list->SortByColumn(1);
+    EXPECT_FALSE(list->IsAscending());
+    EXPECT_EQ(list->ItemToRow(0), 0);
+    EXPECT_EQ(headerImage(1), 1);
+
+    list->SortByColumn(0);
+    EXPECT_TRUE(list->IsAscending());
+    EXPECT_EQ(headerImage(0), 0);
+    EXPECT_EQ(headerImage(1), -1);
+
+    // A chosen item reports the owner's row.
+    EventCounter counter;
+    counter.Attach(*combo);
+    list->SortByColumn(0); // names descending: item 0 is row 5
+    list->ChooseItem(0);
+    EXPECT_EQ(counter.selections, 1);
+    EXPECT_EQ(counter.lastRow, 5);
+    EXPECT_EQ(combo->GetSelectedValue(), "Club 00005");
+
+    combo->SetEventsOff(true);
+    list->ChooseItem(1);
+    EXPECT_EQ(counter.selections, 1);
+    EXPECT_EQ(list->GetSelectedRow(), 4);
+
+    // Rows added to a sorted view take their place in it.
+    table->SetCellByName("Nom", table->AddRow(), "Club 99999");
+    combo->RefreshList();
+    EXPECT_EQ(list->ItemToRow(0), 6);
+}
+
+TEST_F(advComboTableTest, PopupSizes)
+{
+    advListViewComboPopup::Metrics metrics;
+    metrics.display = wxRect(0, 0, 1024, 768);
+    metrics.charWidth = 8;
+    metrics.charHeight = 16;
+    metrics.hScrollHeight = 15;
+    metrics.vScrollWidth = 17;
+
+    // 200 rows in a usable 300 pixels: cut and widened by a vertical bar.
+    EXPECT_EQ(advListViewComboPopup::ComputeSize(metrics, 250, 200, 100, 332), wxSize(267, 300));
+    // Few rows: one line each, a header line and the margin.
+    EXPECT_EQ(advListViewComboPopup::ComputeSize(metrics, 250, 3, 100, 332), wxSize(250, 3 * 20 + 5 + 20));
+    EXPECT_EQ(advListViewComboPopup::ComputeSize(metrics, 50, -1, 120, 60), wxSize(120, 25));
+    // Wider than the display: cut, and the margin holds a horizontal bar.
+    EXPECT_EQ(advListViewComboPopup::ComputeSize(metrics, 5000, 2, 100, 600), wxSize(1020, 40 + 5 + 15 + 20));
+    // Near the right edge the pop-up extends to the left.
+    EXPECT_EQ(advListViewComboPopup::ComputeLeftExtent(metrics, 900, 250), 127);
+    EXPECT_EQ(advListViewComboPopup::ComputeLeftExtent(metrics, 100, 250), 0);
+}
+
+TEST_F(advComboTableTest, NeutralWithoutTableOrColumns)
+{
+    advContext context;
+    context.SetParent(frame);
+    advComboTable combo(context);
+    EXPECT_EQ(combo.GetTable(), nullptr);
+    EXPECT_EQ(combo.GetSelection(), -1);
+    EXPECT_EQ(combo.GetSelectedValue(), "");
+    EXPECT_TRUE(combo.RefreshList());
+    combo.SetSelection(2);
+    EXPECT_EQ(combo.GetValue(), "");
+    combo.SetTable(nullptr, "Nom", "");
+    EXPECT_EQ(combo.GetListPopup()->GetItemCount(), 0);
+
+    sqlTable empty("vide");
+    empty.AddColumnChar("Nom", 10);
+    combo.SetTable(&empty, "Nom", "");
+    combo.SetValue("x");
+    EXPECT_EQ(combo.GetSelection(), -1);
+    combo.GetListPopup()->SortByColumn(0);
+    EXPECT_EQ(combo.GetListPopup()->ItemToRow(0), -1);
+
+    // A value column the table lacks: no row carries any text.
+    auto table = MakeClubs(3);
+    combo.SetTable(table.get(), "Absente", "Nom");
+    combo.SetValue("Club 00001");
+    EXPECT_EQ(combo.GetSelection(), -1);
+    EXPECT_EQ(combo.GetSelectedValue(), "");
+
+    advComboTable bare;
+    EXPECT_EQ(bare.GetSelection(), -1);
+    EXPECT_FALSE(bare.RefreshList());
+    EXPECT_FALSE(bare.RebuildColumns());
+    EXPECT_EQ(bare.GetValueColumn(), "");
+}
+
+TEST_F(advComboTableTest, SmokePopupShowsAndChooses)
+{
+    auto table = MakeClubs(2000);
+    advComboTable* combo = MakeCombo(table.get());
+    frame->Show();
+    combo->SetValue("Club 00010");
+    combo->Popup();
+    ASSERT_TRUE(PumpUntil([&] { return combo->IsPopupShown(); }, 5));
+    advListViewComboPopup* list = combo->GetListPopup();
+    EXPECT_EQ(list->GetFirstSelected(), 10);
+    EXPECT_GT(list->GetSize().y, 0);
+    list->ChooseItem(12);
+    ASSERT_TRUE(PumpUntil([&] { return !combo->IsPopupShown(); }, 5));
+    EXPECT_EQ(combo->GetValue(), "Club 00012");
+    EXPECT_EQ(combo->GetSelection(), 12);
+}
