@@ -297,9 +297,10 @@ void advListViewComboPopup::OnMotion(wxMouseEvent& event)
 {
     int flags = 0;
     const long item = HitTest(event.GetPosition(), flags);
-    if (item >= 0)
+    if (item >= 0 && !IsSelected(item))
     {
         Focus(item);
+        EnsureVisible(item);
         Select(item);
     }
     event.Skip();
@@ -504,8 +505,13 @@ void advComboTable::SyncPopupToText()
     const long item = m_popup->RowToItem(GetSelection());
     if (item >= 0 && item < m_popup->GetItemCount())
     {
-        m_popup->Select(item);
-        m_popup->Focus(item);
+        // Selecting again in a single-selection virtual list clears every
+        // row first: leave an item that is already shown alone.
+        if (!m_popup->IsSelected(item))
+            m_popup->Select(item);
+        if (m_popup->GetFocusedItem() != item)
+            m_popup->Focus(item);
+        m_popup->EnsureVisible(item);
     }
 }
 
