@@ -11,6 +11,7 @@
 #include <wx/log.h>
 #include <wx/utils.h>
 
+#include "advComboTable.h"
 #include "advContext.h"
 #include "advGrid.h"
 #include "advString.h"
@@ -153,6 +154,7 @@ bool myApp::OnInit()
     // window bases.
     advWindowTables::Init();
     advGrid::RegisterConstruction();
+    advComboTable::RegisterConstruction();
     sqlRankingStatus::Load();
     // The data libraries of every host, with this program's database behind
     // them, and the row conditions of tables.
