@@ -151,6 +151,17 @@ public:
     // then in registration order, and the first one the object belongs to
     // creates it (a subclass registers before its base at the same rank).
     static void RegisterCreator(int rank, wxClassInfo* classInfo, CreateFunction create);
+    // Both for a wrapper class T (default constructor, CreateFromContext):
+    // the kind (none when empty) and the creation at the rank.
+    template <class T>
+    static void RegisterWrapper(const wxString& kind, int rank)
+    {
+        if (!kind.empty())
+            RegisterKind(kind, []() -> wxObject* { return new T(); });
+        RegisterCreator(rank, wxCLASSINFO(T),
+                        [](wxObject* object, const advContext& context)
+                        { return static_cast<T*>(object)->CreateFromContext(context); });
+    }
     static bool HasKind(const wxString& kind);
     // A new uncreated control for a kind name (exact case), else null.
     static wxObject* NewByKind(const wxString& kind);

@@ -382,9 +382,9 @@ bool advContext::SetValidatorText(const wxString& text)
     advString::Split(items, text, '.', advString::TRIM_BOTH);
     if (items.size() != 2)
     {
-        if (!advTools::Assert(text == "ipv4"))
+        if (!advTools::Assert(text == "ipv4" || text == "port"))
             return false;
-        const advValidator address(advValidator::advVALIDATOR_IPV4);
+        const advValidator address(text == "ipv4" ? advValidator::advVALIDATOR_IPV4 : advValidator::advVALIDATOR_PORT);
         SetValidator(address);
         return true;
     }

@@ -1,6 +1,8 @@
 // advValidator: transfers by control class and the entry checks.
 #include "advValidator.h"
 
+#include <memory>
+
 #include <wx/combobox.h>
 #include <wx/datectrl.h>
 #include <wx/log.h>
@@ -13,6 +15,7 @@
 #include "advTools.h"
 #include "sqlData.h"
 #include "sqlField.h"
+#include "sqlRankingStatus.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(advValidator, wxValidator);
 
@@ -44,7 +47,45 @@ bool advValidator::Validate(wxWindow*)
         return false;
     if ((m_flags & advVALIDATOR_IPV4) && !ValidateIPv4())
         return false;
+    if ((m_flags & advVALIDATOR_PORT) && !ValidatePort())
+        return false;
     return true;
+}
+
+bool advValidator::IsValidEntry(const sqlData& value, const wxString& text, const wxString& format)
+{
+    if (!value.IsNumber())
+        return true;
+    switch (value.GetType())
+    {
+    case sqlTypeShort:
+    case sqlTypeLong:
+        return !text.empty() && text.IsNumber();
+    case sqlTypeDouble:
+    {
+        double number = 0.0;
+        return text.empty() || sqlDouble::ReadNumber(text, number);
+    }
+    default:
+        break;
+    }
+    // Times and rankings: their own reading decides, on a scratch copy; it
+    // reads any text, so the characters are checked first.
+    if (text.empty())
+        return true;
+    wxString trimmed = text;
+    advString::TrimBoth(trimmed);
+    const bool hasDigit = trimmed.find_first_of("0123456789") != wxString::npos;
+    if (hasDigit && trimmed.find_first_not_of("0123456789:.,;h +-") != wxString::npos)
+        return false;
+    if (!hasDigit)
+    {
+        int32_t code = 0;
+        if (!trimmed.IsSameAs("KO", false) && !sqlRankingStatus::FindStatus(trimmed, trimmed, code))
+            return false;
+    }
+    std::unique_ptr<sqlData> scratch(value.Clone());
+    return scratch && scratch->SetString(text, format);
 }
 
 bool advValidator::ValidateField()
@@ -55,7 +96,7 @@ bool advValidator::ValidateField()
     if (m_value->IsNumber() && text)
     {
         const wxString entry = text->GetValue();
-        if (!entry.IsNumber())
+        if (!IsValidEntry(*m_value, entry, m_format))
         {
             wxLogError("Erreur Saisie %s : Nombre Invalide : %s !", m_name, entry);
             return false;
@@ -93,16 +134,37 @@ bool advValidator::ValidateIPv4()
     return valid;
 }
 
+bool advValidator::ValidatePort()
+{
+    wxWindow* window = GetWindow();
+    if (!window || !window->IsEnabled())
+        return true;
+    auto* text = dynamic_cast<wxTextCtrl*>(window);
+    wxString port = text ? text->GetValue() : wxString();
+    advString::TrimBoth(port);
+    unsigned long number = 0;
+    if (port.empty() || port.size() > 5 || port.find_first_not_of("0123456789") != wxString::npos ||
+        !port.ToULong(&number) || number < 1 || number > 65535)
+    {
+        wxLogError("Port non valide ...");
+        return false;
+    }
+    return true;
+}
+
 namespace
 {
-bool HasFlag(int flags) { return (flags & advValidator::advVALIDATOR_IPV4) != 0; }
+wxLongLong Ticks(const wxDateTime& date) { return date.IsValid() ? date.GetValue() : wxLongLong(-1); }
 } // namespace
 
+// Without a window, a bound value or a control of a known kind there is
+// nothing to move: the dialog may still be accepted.
 bool advValidator::TransferToWindow()
 {
     wxWindow* window = GetWindow();
     if (!window || !m_value)
-        return HasFlag(m_flags);
+        return true;
+    m_shownNull = m_value->IsNull();
     const wxString text = m_value->Format(wxString(), wxString());
     if (auto* combo = dynamic_cast<wxComboBox*>(window))
     {
@@ -112,19 +174,30 @@ bool advValidator::TransferToWindow()
             combo->SetValue(text);
     }
     else if (auto* date = dynamic_cast<wxDatePickerCtrl*>(window))
-        date->SetValue(m_value->IsNull() ? wxDateTime::Now() : m_value->GetDateTime(wxDefaultDateTime));
+    {
+        // A picker that allows no date shows none; another shows today.
+        const wxDateTime shown = !m_value->IsNull()          ? m_value->GetDateTime(wxDefaultDateTime)
+                                 : date->HasFlag(wxDP_ALLOWNONE) ? wxDefaultDateTime
+                                                                 : wxDateTime::Now();
+        date->SetValue(shown);
+        m_shown = Ticks(date->GetValue());
+    }
     else if (auto* time = dynamic_cast<wxTimePickerCtrl*>(window))
+    {
         time->SetValue(m_value->IsNull() ? wxDateTime::Now() : m_value->GetDateTime(wxDefaultDateTime));
+        m_shown = Ticks(time->GetValue());
+    }
     else if (auto* spin = dynamic_cast<wxSpinCtrl*>(window))
+    {
         spin->SetValue(m_value->GetLong(spin->GetMin()));
+        m_shown = spin->GetValue();
+    }
     else if (auto* search = dynamic_cast<wxSearchCtrl*>(window))
         search->ChangeValue(text);
     else if (auto* entry = dynamic_cast<wxTextCtrl*>(window))
         entry->ChangeValue(m_value->Format(m_format, wxString()));
     else if (auto* control = dynamic_cast<wxControl*>(window))
         control->SetLabelText(text);
-    else
-        return HasFlag(m_flags);
     return true;
 }
 
@@ -132,15 +205,28 @@ bool advValidator::TransferFromWindow()
 {
     wxWindow* window = GetWindow();
     if (!window || !m_value)
-        return HasFlag(m_flags);
+        return true;
     if (auto* combo = dynamic_cast<wxComboBox*>(window))
         m_value->SetString(combo->GetValue(), wxString());
     else if (auto* date = dynamic_cast<wxDatePickerCtrl*>(window))
-        m_value->SetDateTime(date->GetValue());
+    {
+        const wxDateTime chosen = date->GetValue();
+        if (!chosen.IsValid())
+            m_value->SetNull(true);
+        else if (!(m_shownNull && Ticks(chosen) == m_shown))
+            m_value->SetDateTime(chosen);
+    }
     else if (auto* time = dynamic_cast<wxTimePickerCtrl*>(window))
-        m_value->SetDateTime(time->GetValue());
+    {
+        const wxDateTime chosen = time->GetValue();
+        if (!(m_shownNull && Ticks(chosen) == m_shown))
+            m_value->SetDateTime(chosen);
+    }
     else if (auto* spin = dynamic_cast<wxSpinCtrl*>(window))
-        m_value->SetString(wxString::Format("%d", spin->GetValue()), wxString());
+    {
+        if (!(m_shownNull && spin->GetValue() == m_shown))
+            m_value->SetString(wxString::Format("%d", spin->GetValue()), wxString());
+    }
     else if (auto* search = dynamic_cast<wxSearchCtrl*>(window))
         m_value->SetString(search->GetValue(), wxString());
     else if (auto* entry = dynamic_cast<wxTextCtrl*>(window))
@@ -148,6 +234,7 @@ bool advValidator::TransferFromWindow()
     else if (auto* control = dynamic_cast<wxControl*>(window))
         m_value->SetString(control->GetLabelText(), wxString());
     else
-        return HasFlag(m_flags);
+        return false;
+    m_shownNull = m_value->IsNull();
     return true;
 }

@@ -4,8 +4,13 @@
 // value it can check that a text control holds an IPv4 address. The
 // transfer follows the control's class. The value is not owned and must
 // outlive every window holding a copy of the validator.
+//
+// A null value stays null when the user leaves the control as it was shown:
+// a picker or spin control cannot show "no value", and accepting a dialog
+// must not turn an untouched empty date or number into today or the minimum.
 #pragma once
 
+#include <wx/longlong.h>
 #include <wx/string.h>
 #include <wx/validate.h>
 
@@ -17,7 +22,8 @@ class advValidator : public wxValidator
 public:
     enum
     {
-        advVALIDATOR_IPV4 = 1
+        advVALIDATOR_IPV4 = 1,
+        advVALIDATOR_PORT = 2
     };
 
     explicit advValidator(int flags = 0);
@@ -31,10 +37,17 @@ public:
     bool TransferToWindow() override;
     bool TransferFromWindow() override;
 
-    // A numeric value in a text control must be a whole number.
+    // A numeric value in a text control must read back as its own kind: a
+    // whole number for short and long values, a decimal number (',' or '.')
+    // for doubles, digits and time separators or a status word for times
+    // and rankings (empty: no time). Refused: the error message, false.
     bool ValidateField();
+    // The same check on a text, without a window.
+    static bool IsValidEntry(const sqlData& value, const wxString& text, const wxString& format);
     // Four parts of 0 to 255 separated by points; a disabled control passes.
     bool ValidateIPv4();
+    // A whole number from 1 to 65535; a disabled control passes.
+    bool ValidatePort();
 
     sqlData* GetValue() const { return m_value; }
     const wxString& GetName() const { return m_name; }
@@ -46,6 +59,10 @@ private:
     wxString m_name;
     wxString m_format;
     int m_flags = 0;
+    // Set by TransferToWindow when a null value was shown as `m_shown`
+    // (a picker's date as ticks, a spin control's number).
+    bool m_shownNull = false;
+    wxLongLong m_shown;
 
     wxDECLARE_DYNAMIC_CLASS(advValidator);
 };

@@ -287,12 +287,13 @@ TEST_F(advWidgets, AddressValidator)
         text->ChangeValue(c.text);
         EXPECT_EQ(text->GetValidator()->Validate(frame), c.valid) << c.text;
     }
-    // A disabled control passes; without a value the transfers report the check's flag.
+    // A disabled control passes; without a value the transfers move nothing
+    // and let the dialog be accepted.
     text->ChangeValue("x");
     text->Disable();
     EXPECT_TRUE(text->GetValidator()->Validate(frame));
     EXPECT_TRUE(text->GetValidator()->TransferToWindow());
     advValidator unbound;
-    EXPECT_FALSE(unbound.TransferToWindow());
-    EXPECT_FALSE(unbound.TransferFromWindow());
+    EXPECT_TRUE(unbound.TransferToWindow());
+    EXPECT_TRUE(unbound.TransferFromWindow());
 }
