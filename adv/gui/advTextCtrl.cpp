@@ -1,9 +1,11 @@
 // advTextCtrl: creation, the character filter; advTextCompleter.
 #include "advTextCtrl.h"
 
+#include <cwchar>
 #include <locale>
 
 #include "sqlField.h"
+#include "sqlRow.h"
 #include "sqlTable.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(advTextCtrl, wxTextCtrl);
@@ -122,11 +124,15 @@ bool advTextCompleter::Matches(int row) const
 {
     // A text without a column format is its own display form: compared in
     // place, without a copy per row.
-    const sqlData* data = m_table->GetCellData(m_columnIndex, row);
+    const sqlRow* cells = m_table->GetRow(row);
+    const sqlData* data = cells ? cells->GetData(m_columnIndex) : nullptr;
     if (m_plainText && data && data->IsString())
     {
-        static const wxString empty;
-        return (data->IsNull() ? empty : static_cast<const sqlChar*>(data)->GetText()).StartsWith(m_prefix);
+        if (data->IsNull())
+            return m_prefix.empty();
+        const wxString& text = static_cast<const sqlChar*>(data)->GetText();
+        const size_t length = m_prefix.length();
+        return text.length() >= length && std::wmemcmp(text.wc_str(), m_prefix.wc_str(), length) == 0;
     }
     return m_table->GetCell(m_columnIndex, row).StartsWith(m_prefix);
 }
