@@ -471,3 +471,23 @@ TEST_F(advTextEntry, ImageListAddsEachNameOnce)
     advIcon missing("absent.png", wxBITMAP_TYPE_PNG, "", -1, -1);
     EXPECT_FALSE(missing.IsOk());
 }
+
+TEST_F(advTextEntry, StaticBoxMatrixAndAddress)
+{
+    advContext context;
+    context.SetParent(frame).SetLabel("Cadre").SetSize(wxSize(200, 120));
+    advStaticBox box(context);
+    EXPECT_EQ(box.GetTemplateMatrix(false, nullptr), nullptr);
+    advTemplateMatrix* matrix = box.GetTemplateMatrix(true, nullptr);
+    ASSERT_NE(matrix, nullptr);
+    EXPECT_EQ(box.GetTemplateMatrix(false, nullptr), matrix);
+    const wxRect inner = box.GetInnerRect();
+    EXPECT_TRUE(box.GetClientRect().Contains(inner));
+    EXPECT_GT(inner.y, 0); // below the label
+    box.FitInside();
+
+    advIPV4address address("127.0.0.1", 7000);
+    EXPECT_EQ(address.IPAddress(), "127.0.0.1");
+    EXPECT_EQ(address.Service(), 7000);
+    EXPECT_FALSE(advIPV4address::GetHostAddress().empty());
+}
