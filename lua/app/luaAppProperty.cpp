@@ -1,0 +1,152 @@
+#include "luaAppProperty.h"
+
+#include <lua.hpp>
+#include <wx/propgrid/advprops.h>
+#include <wx/propgrid/props.h>
+
+#include "advTools.h"
+#include "luaTable.h"
+#include "luaTools.h"
+#include "vpeContext.h"
+
+namespace
+{
+constexpr const char kMetaColor[] = "metatable_color";
+constexpr const char kMetaFont[] = "metatable_font";
+
+// The page model's font record as a window-library font (weights and styles
+// in the record's legacy codes: 91 light, 92 bold; 93 italic, 94 slanted).
+wxFont ToFont(const vpeFont& record)
+{
+    wxFontInfo info(record.size > 0 ? record.size : 9);
+    if (!record.face.empty())
+        info.FaceName(record.face);
+    if (record.weight == 92)
+        info.Bold();
+    else if (record.weight == 91)
+        info.Light();
+    if (record.style == 93)
+        info.Italic();
+    else if (record.style == 94)
+        info.Slant();
+    info.Underlined(record.underlined);
+    return wxFont(info);
+}
+
+// The items 1..n of the "choices" table (nothing when it holds no table),
+// each handed to `add` with the choices table as a record.
+template <typename Add>
+void ForEachChoice(luaTable& description, Add add)
+{
+    if (!description.IsTable("choices"))
+        return;
+    const int n = description.GetTableCount("choices");
+    luaTable choices = description.GetTablePinned("choices", false);
+    for (int i = 1; i <= n; ++i)
+        add(choices, i);
+}
+
+wxArrayString StringChoices(luaTable& description)
+{
+    wxArrayString texts;
+    ForEachChoice(description, [&texts](luaTable& choices, int i) { texts.Add(choices.GetStringAt(i)); });
+    return texts;
+}
+
+// The value at the description's key when it is a handle of that kind.
+void* ValueUserData(luaTable& description, const char* metatable)
+{
+    return description.GetUserData("value", metatable);
+}
+
+void* PageObject(luaTable& description)
+{
+    lua_State* L = description.GetState();
+    if (!L || !lua_checkstack(L, 2))
+        return nullptr;
+    lua_pushliteral(L, "obj");
+    lua_rawget(L, description.GetIndex());
+    void* object = luaTools::TestHandle(L, -1, "metatable_obj");
+    lua_pop(L, 1);
+    return object;
+}
+} // namespace
+
+wxPGProperty* luaTools::NewProperty(luaTable& description)
+{
+    const wxString kind = description.GetString("kind", wxString());
+    const wxString label = description.GetString("label", wxPG_LABEL);
+    const wxString name = description.GetString("name", wxPG_LABEL);
+    void* object = PageObject(description);
+
+    wxPGProperty* property = nullptr;
+    if (kind == "string" || kind == "password")
+    {
+        property = new wxStringProperty(label, name, description.GetString("value", wxPG_LABEL));
+        if (kind == "password")
+            property->ChangeFlag(wxPG_PROP_PASSWORD, true);
+    }
+    else if (kind == "long_string")
+        property = new wxLongStringProperty(label, name, description.GetString("value", wxPG_LABEL));
+    else if (kind == "bool")
+        property = new wxBoolProperty(label, name, description.GetBool("value", false));
+    else if (kind == "integer")
+        property = new wxIntProperty(label, name, description.GetInt("value", 0));
+    else if (kind == "float")
+        property = new wxFloatProperty(label, name, description.GetDouble("value", 0.0));
+    else if (kind == "color")
+    {
+        const auto* colour = static_cast<const vpeColor*>(ValueUserData(description, kMetaColor));
+        property = new wxColourProperty(
+            label, name, colour ? wxColour(colour->red, colour->green, colour->blue, colour->alpha) : *wxWHITE);
+    }
+    else if (kind == "font")
+    {
+        const auto* font = static_cast<const vpeFont*>(ValueUserData(description, kMetaFont));
+        property = new wxFontProperty(label, name, font ? ToFont(*font) : wxFont());
+    }
+    else if (kind == "category")
+        property = new wxPropertyCategory(label, name);
+    else if (kind == "enum")
+    {
+        wxPGChoices choices;
+        ForEachChoice(description, [&choices](luaTable& list, int i) {
+            if (!list.IsTableAt(i) || list.GetTableCountAt(i) != 2)
+                return;
+            luaTable pair = list.GetTableAtPinned(i);
+            choices.Add(pair.GetStringAt(1, wxString()), pair.GetIntAt(2, -1));
+        });
+        property = new wxEnumProperty(label, name, choices, description.GetInt("value", -1));
+    }
+    else if (kind == "enum_string")
+    {
+        wxPGChoices choices;
+        for (const wxString& text : StringChoices(description))
+            choices.Add(text, wxPG_INVALID_VALUE);
+        property = new wxEditEnumProperty(label, name, choices, description.GetString("value", wxString()));
+    }
+    else if (kind == "array_string")
+        property = new wxArrayStringProperty(label, name, StringChoices(description));
+    else if (kind == "directory")
+        property = new wxDirProperty(label, name, description.GetString("value", wxString()));
+    else if (kind == "image_file")
+        property = new wxImageFileProperty(label, name, description.GetString("value", wxString()));
+    else if (kind == "multi_choices")
+    {
+        wxArrayString chosen;
+        if (description.IsTable("value"))
+        {
+            const int n = description.GetTableCount("value");
+            luaTable values = description.GetTablePinned("value", false);
+            for (int i = 1; i <= n; ++i)
+                chosen.Add(values.GetStringAt(i));
+        }
+        property = new wxMultiChoiceProperty(label, name, StringChoices(description), chosen);
+    }
+
+    if (!advTools::Assert(property != nullptr))
+        return nullptr;
+    if (object)
+        property->SetClientData(object);
+    return property;
+}
