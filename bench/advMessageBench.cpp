@@ -1,0 +1,145 @@
+// Lines added to a shown message grid beside the same texts appended to a
+// bare wxGrid table kept at 5,000 rows:
+// - MessageLines: 10,000 lines through AddLine (goal: at most 2x the bare grid);
+// - MessageLines20k: 20,000 lines, beside ours over 10,000 (goal: at most
+//   2.2x: adding a line costs the same however many are kept).
+// Needs a display (Xvfb).
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <wx/app.h>
+#include <wx/frame.h>
+#include <wx/grid.h>
+#include <wx/init.h>
+
+#include "advContext.h"
+#include "advGridMessage.h"
+
+namespace
+{
+class BenchApp : public wxApp
+{
+public:
+    bool OnInit() override { return true; }
+};
+
+wxFrame* Frame()
+{
+    static wxFrame* frame = nullptr;
+    if (!frame)
+    {
+        frame = new wxFrame(nullptr, wxID_ANY, "bench", wxDefaultPosition, wxSize(800, 600));
+        frame->Show();
+    }
+    return frame;
+}
+
+const std::vector<wxString>& Texts(int count)
+{
+    static std::map<int, std::vector<wxString>> held;
+    std::vector<wxString>& texts = held[count];
+    if (texts.empty())
+        for (int i = 0; i < count; ++i)
+            texts.push_back(wxString::Format("Import du concurrent %d : dossard %d", i, 100 + i));
+    return texts;
+}
+
+void AddOurs(benchmark::State& state, int count)
+{
+    const auto& texts = Texts(count);
+    for (auto _ : state)
+    {
+        advContext context;
+        context.SetParent(Frame()).SetSize(wxSize(800, 600));
+        auto* grid = new advGridMessage(context);
+        for (int i = 0; i < count; ++i)
+            grid->AddLine(texts[i], i % 5);
+        state.PauseTiming();
+        grid->Destroy();
+        state.ResumeTiming();
+    }
+}
+
+void MessageLines_ours(benchmark::State& state) { AddOurs(state, 10000); }
+void MessageLines20k_ours(benchmark::State& state) { AddOurs(state, 20000); }
+
+void MessageLines_ref(benchmark::State& state)
+{
+    const auto& texts = Texts(10000);
+    for (auto _ : state)
+    {
+        auto* grid = new wxGrid(Frame(), wxID_ANY, wxDefaultPosition, wxSize(800, 600));
+        grid->CreateGrid(0, 1);
+        for (const wxString& text : texts)
+        {
+            if (grid->GetNumberRows() >= advGridMessage::MAX_LINES)
+                grid->DeleteRows(0, 1);
+            grid->AppendRows(1);
+            grid->SetCellValue(grid->GetNumberRows() - 1, 0, text);
+        }
+        state.PauseTiming();
+        grid->Destroy();
+        state.ResumeTiming();
+    }
+}
+
+BENCHMARK(MessageLines_ref)->Name("MessageLines/ref")->Unit(benchmark::kMillisecond);
+BENCHMARK(MessageLines_ours)->Name("MessageLines/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(MessageLines20k_ours)->Name("MessageLines20k/ours")->Unit(benchmark::kMillisecond);
+
+class Collector : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs)
+            if (r.run_type == Run::RT_Iteration && r.iterations > 0)
+                ms[r.run_name.function_name] = r.GetAdjustedRealTime();
+    }
+    std::map<std::string, double> ms;
+};
+
+void Line(const char* what, double ours, double ref, double goal)
+{
+    if (ours <= 0 || ref <= 0)
+        return;
+    const double ratio = ours / ref;
+    std::printf("  %-44s %7.2fx  (goal <= %.2fx: %s)\n", what, ratio, goal, ratio <= goal ? "met" : "NOT MET");
+}
+} // namespace
+
+wxIMPLEMENT_APP_NO_MAIN(BenchApp);
+
+int main(int argc, char** argv)
+{
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display)
+    {
+        std::printf("Message grid: skipped, no display (run under Xvfb)\n");
+        return 0;
+    }
+    if (!wxEntryStart(argc, argv) || !wxTheApp || !wxTheApp->CallOnInit())
+        return 2;
+    wxSetAssertHandler(nullptr);
+    wxInitAllImageHandlers();
+    benchmark::Initialize(&argc, argv);
+    Collector collector;
+    benchmark::RunSpecifiedBenchmarks(&collector);
+    benchmark::Shutdown();
+    auto get = [&](const char* name) {
+        const auto found = collector.ms.find(name);
+        return found == collector.ms.end() ? 0.0 : found->second;
+    };
+    std::printf("\nRatios:\n");
+    Line("MessageLines: ours / bare wxGrid", get("MessageLines/ours"), get("MessageLines/ref"), 2);
+    Line("MessageLines20k / MessageLines (ours)", get("MessageLines20k/ours"), get("MessageLines/ours"), 2.2);
+    Frame()->Destroy();
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+    return 0;
+}
