@@ -228,6 +228,10 @@ void advGridMessage::DoAddLine(const wxString& text, int type)
     else
         advString::Split(parts, text, '\n');
 
+    // One layout and one repaint per call, not one per grid change: a
+    // shown grid otherwise talks to the display several times per line.
+    BeginBatch();
+    int last = -1;
     for (wxString part : parts)
     {
         // The oldest rows go one by one: the grid is told of each removal
@@ -241,13 +245,14 @@ void advGridMessage::DoAddLine(const wxString& text, int type)
         model->SetCellShortByName("Type", row, static_cast<int16_t>(type));
         model->SetCellByName("Text", row, part);
         SetGridCursor(row, 0);
-        if (GetGridCursorRow() == row)
-            MakeCellVisible(row, 0);
         const int height = RowHeightOf(type);
         if (height && GetRowSize(row) != height)
             SetRowSize(row, height);
-        RefreshRow(row);
+        last = row;
     }
+    EndBatch();
+    if (last >= 0 && GetGridCursorRow() == last)
+        MakeCellVisible(last, 0);
 }
 
 void advGridMessage::DoAddLines(const wxArrayString& lines)
