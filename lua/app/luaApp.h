@@ -128,6 +128,10 @@ public:
     // dispatch handlers, whatever its identifier, type and host. The rows of
     // the binding tables stay.
     static void UnbindAllEvents(wxEvtHandler* handler);
+    // Disconnects from the handler the connections of this host for exactly
+    // that identifier and type (the binding row stays); true when one was
+    // removed.
+    bool UnbindWindowEvent(wxEvtHandler* handler, int id, wxEventType type);
     // The Lua form of a binding: (window handle, event type, function
     // [, identifier [, extra value]]) -> true, or false when nothing was
     // bound. The window library registers it as its Bind.

@@ -282,6 +282,23 @@ void luaApp::UnbindAllEvents(wxEvtHandler* handler)
         handler->Disconnect(f.id, f.lastId, f.type, HandlerOf(f.data->category), f.data, &TheDispatcher());
 }
 
+bool luaApp::UnbindWindowEvent(wxEvtHandler* handler, int id, wxEventType type)
+{
+    bool removed = false;
+    for (auto it = m_connections.begin(); it != m_connections.end();)
+    {
+        if (it->handler.get() == handler && handler && it->id == id && it->type == type)
+        {
+            removed |= handler->Disconnect(id, wxID_ANY, type, HandlerOf(GetEventCategory(type)), it->data,
+                                           &TheDispatcher());
+            it = m_connections.erase(it);
+        }
+        else
+            ++it;
+    }
+    return removed;
+}
+
 void luaApp::ClearBindings()
 {
     for (Connection& connection : m_connections)

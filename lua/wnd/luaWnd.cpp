@@ -1,0 +1,61 @@
+// Registration of the window library and its companions.
+#include "luaWnd.h"
+
+#include <vector>
+
+#include "advGrid.h"
+#include "luaApp.h"
+#include "luaLibraries.h"
+#include "luaWndDetail.h"
+
+using namespace luaWndDetail;
+
+namespace
+{
+const luaL_Reg* const kParts[] = {kCoreFunctions, kCreateFunctions, kEventFunctions};
+} // namespace
+
+void luaWnd::OpenWindow(lua_State* state)
+{
+    luaTools::RegisterLibrary(state, "wnd", "metatable_wnd", kCoreFunctions);
+    luaTools::AddFunctions(state, "wnd", kCreateFunctions);
+    luaTools::AddFunctions(state, "wnd", kEventFunctions);
+}
+
+void luaWnd::OpenEvent(lua_State* state)
+{
+    luaTools::RegisterLibrary(state, "event", luaAppHandles::kMetaEvent, kEventLibrary);
+}
+
+void luaWnd::OpenMouseState(lua_State* state)
+{
+    luaTools::RegisterLibrary(state, "mouseState", luaAppHandles::kMetaMouseState, kMouseStateLibrary);
+}
+
+const char* const* luaWnd::GetFunctionNames(int& count)
+{
+    static const std::vector<const char*> names = [] {
+        std::vector<const char*> all;
+        for (const luaL_Reg* part : kParts)
+            for (const luaL_Reg* f = part; f->name; ++f)
+                all.push_back(f->name);
+        return all;
+    }();
+    count = static_cast<int>(names.size());
+    return names.data();
+}
+
+void luaWnd::Install()
+{
+    luaLibraries::Set(luaLibrary::Window, &OpenWindow);
+    luaLibraries::Set(luaLibrary::Event, &OpenEvent);
+    luaLibraries::Set(luaLibrary::WindowParts, &OpenMouseState);
+    // The grid's own events: the context events carry the drawing context
+    // of a cell or label; the filter event is a command event.
+    luaApp::AddEventType("GRID_CELL_CONTEXT", GRID_CELL_CONTEXT, luaEventCategory::Grid);
+    luaApp::AddEventType("GRID_CORNER_LABEL_CONTEXT", GRID_CORNER_LABEL_CONTEXT, luaEventCategory::Grid);
+    luaApp::AddEventType("GRID_FILTER_CHANGED", GRID_FILTER_CHANGED, luaEventCategory::Command);
+    luaApp::AddEventType("GRID_ROW_LABEL_CONTEXT", GRID_ROW_LABEL_CONTEXT, luaEventCategory::Grid);
+    luaApp::AddEventType("GRID_COL_LABEL_CONTEXT", GRID_COL_LABEL_CONTEXT, luaEventCategory::Grid);
+    luaApp::AddEventType("", GRID_CONTEXT_MENU, luaEventCategory::Grid);
+}

@@ -1,0 +1,71 @@
+// What the files of the window library share: the window argument checks,
+// the failure answers and the function tables of each part.
+#pragma once
+
+#include <lua.hpp>
+#include <wx/window.h>
+
+#include "vpeContext.h"
+
+#include "advTools.h"
+#include "luaAppHandles.h"
+#include "luaTools.h"
+
+namespace luaWndDetail
+{
+// The object held by the window handle at the index (null when the index is
+// past the arguments, the value is no window handle or its window is gone).
+inline wxObject* ArgObject(lua_State* state, int index)
+{
+    return index <= lua_gettop(state) ? luaTools::CheckWnd(state, index) : nullptr;
+}
+template <typename T>
+T* Arg(lua_State* state, int index)
+{
+    return luaAppHandles::Cast<T>(ArgObject(state, index));
+}
+inline wxWindow* ArgWindow(lua_State* state, int index)
+{
+    return Arg<wxWindow>(state, index);
+}
+
+// One result: a boolean, nil, an integer.
+inline int Bool(lua_State* state, bool value)
+{
+    lua_pushboolean(state, value);
+    return 1;
+}
+inline int Nil(lua_State* state)
+{
+    lua_pushnil(state);
+    return 1;
+}
+inline int Int(lua_State* state, lua_Integer value)
+{
+    lua_pushinteger(state, value);
+    return 1;
+}
+// A refused call: consistency report, then the failure value.
+inline int FailBool(lua_State* state)
+{
+    advTools::Assert(false);
+    return Bool(state, false);
+}
+inline int FailNil(lua_State* state)
+{
+    advTools::Assert(false);
+    return Nil(state);
+}
+
+// Window fonts and the page model's font records (face, size, weight,
+// style, underline; the record's colour from `colour` when it is valid).
+wxFont FontOf(const vpeFont& record);
+vpeFont RecordOf(const wxFont& font, const wxColour& colour);
+
+// The function tables of each part, ended by {nullptr, nullptr}.
+extern const luaL_Reg kCoreFunctions[];
+extern const luaL_Reg kCreateFunctions[];
+extern const luaL_Reg kEventFunctions[];
+extern const luaL_Reg kEventLibrary[];
+extern const luaL_Reg kMouseStateLibrary[];
+} // namespace luaWndDetail
