@@ -21,11 +21,14 @@
 #include "advDialog.h"
 #include "advFrame.h"
 #include "advGrid.h"
+#include "advTemplateConsole.h"
+#include "advTemplateWindowsGUI.h"
 #include "advPanel.h"
 #include "advWindowTables.h"
 #include "luaAppTestSupport.h"
 #include "luaGraphics.h"
 #include "luaWnd.h"
+#include "testTempFolder.h"
 
 namespace
 {
@@ -38,6 +41,8 @@ protected:
         advWindowTables::Init();
         luaGraphics::Install();
         luaWnd::Install();
+        advTemplateWindowsGUI::Install();
+        advTemplateConsole::InitTables();
     }
 
     LuaWndTest()
@@ -368,6 +373,25 @@ TEST_F(LuaWndTest, ScriptsCreateFramesPanelsAndControls)
     EXPECT_EQ(Global("wnd.LoadTemplateReportXML({xml = 'x.xml', node_name = 'report'})"), "nil");
     EXPECT_TRUE(frame->PaneHas("LoadTemplateReportXML"));
     EXPECT_EQ(Global("wnd.LoadTemplateXML(p, {xml = 'res/res.xml', node_name = ''})"), "false");
+}
+
+TEST_F(LuaWndTest, TemplateOfAPanelReadsTheParameters)
+{
+    TempFolder folder;
+    const wxString file = folder.Write("layout.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                                     "<root><panel name=\"p\"><lua>seen = params.who .. '/' .. "
+                                                     "params.node_value</lua></panel></root>");
+    host->SetGlobalString("file", file);
+    ASSERT_TRUE(Run("tp = wnd.CreatePanel({parent = panel})\n"
+                    "loaded = tp:LoadTemplateXML({xml = file, node_name = 'root/panel', node_attr = 'name', "
+                    "node_value = 'p', who = 'moi'})"));
+    EXPECT_EQ(Global("loaded"), "true");
+    auto* created = wxDynamicCast(host->GetGlobalWnd("tp"), advPanel);
+    ASSERT_TRUE(created && created->GetTemplate(false));
+    EXPECT_EQ(created->GetTemplate(false)->GetLuaConsole(false)->GetGlobalString("seen", ""), "moi/p");
+    EXPECT_EQ(Global("tp:LoadTemplateXML({xml = file, node_name = 'root/panel', node_attr = 'name', "
+                     "node_value = 'absent'})"),
+              "false");
 }
 
 TEST_F(LuaWndTest, ModalDialogEndsWithTheCodeGivenFromAnEvent)
