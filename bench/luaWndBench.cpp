@@ -91,12 +91,13 @@ int main(int argc, char** argv)
         std::printf("EventDispatch: skipped, no display (run under Xvfb)\n");
         return 0;
     }
+    // The benchmark's options first: the window library refuses those it does not know.
+    benchmark::Initialize(&argc, argv);
     if (!wxEntryStart(argc, argv) || !wxTheApp || !wxTheApp->CallOnInit())
         return 2;
     wxSetAssertHandler(nullptr);
     advContext::InitTables();
     luaWnd::Install();
-    benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     luaAppConsole::DeleteAll();

@@ -12,6 +12,7 @@
 // their calls to the main thread.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -184,7 +185,9 @@ private:
     // owner is then no longer given out.
     wxWeakRef<wxEvtHandler> m_ownerHandler;
     bool m_ownerIsHandler = false;
-    std::unordered_map<wxString, int, wxStringHash, wxStringEqual> m_events;
+    // The function of each "<id>/<event type>" key, the pair packed in one
+    // integer: the look-up runs for every dispatched event.
+    std::unordered_map<uint64_t, int> m_events;
     std::vector<Connection> m_connections;
     std::vector<std::unique_ptr<luaDeviceLibrary>> m_libraries;
     wxMouseState m_mouseState;

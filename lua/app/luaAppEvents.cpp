@@ -11,7 +11,6 @@
 #include <wx/window.h>
 
 #include "advHandleTokens.h"
-#include "advString.h"
 #include "advTools.h"
 #include "luaApp.h"
 #include "luaAppHandles.h"
@@ -162,9 +161,9 @@ wxObjectEventFunction HandlerOf(luaEventCategory category)
     return nullptr;
 }
 
-wxString EventKey(int id, int type)
+uint64_t EventKey(int id, int type)
 {
-    return advString::FromInt(id) + "/" + advString::FromInt(type);
+    return (static_cast<uint64_t>(static_cast<uint32_t>(id)) << 32) | static_cast<uint32_t>(type);
 }
 } // namespace
 
