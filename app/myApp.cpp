@@ -12,13 +12,19 @@
 #include <wx/utils.h>
 
 #include "advComboTable.h"
+#include "advControlsEntry.h"
 #include "advContext.h"
 #include "advGrid.h"
+#include "advGridMessage.h"
+#include "advPanelMessage.h"
 #include "advString.h"
 #include "advTools.h"
 #include "advWindowTables.h"
 #include "luaAppConsole.h"
 #include "luaAppDataLibraries.h"
+#include "luaGraphics.h"
+#include "luaLibTimer.h"
+#include "luaWnd.h"
 #include "myAppLua.h"
 #include "myArtProvider.h"
 #include "myAuiFrameMain.h"
@@ -151,14 +157,21 @@ bool myApp::OnInit()
     SetArtProvider(new myArtProvider);
     advTemplateConsole::InitTables();
     // The construction vocabulary: the record's own kinds and those of the
-    // window bases.
+    // window bases, entry controls, grids, message sinks and combo tables.
     advWindowTables::Init();
+    advControlsEntry::RegisterConstruction();
     advGrid::RegisterConstruction();
+    advGridMessage::RegisterConstruction();
+    advPanelMessage::RegisterConstruction();
     advComboTable::RegisterConstruction();
     sqlRankingStatus::Load();
-    // The data libraries of every host, with this program's database behind
-    // them, and the row conditions of tables.
+    // The libraries of every script host: the data libraries with this
+    // program's database behind them (and the row conditions of tables),
+    // colours, fonts and pens, timers, and the window library.
     luaAppDataLibraries::Install();
+    luaGraphics::Install();
+    luaLibTimer::Install();
+    luaWnd::Install();
     myAppLua::Install();
     if (mysql_library_init(0, nullptr, nullptr) != 0)
         return false;
