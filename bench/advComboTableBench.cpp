@@ -13,6 +13,8 @@
 #include <memory>
 
 #include <benchmark/benchmark.h>
+
+#include "benchGui.h"
 #include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/init.h>
@@ -22,12 +24,6 @@
 
 namespace
 {
-class BenchApp : public wxApp
-{
-public:
-    bool OnInit() override { return true; }
-};
-
 std::unique_ptr<sqlTable> MakeTable(int rows)
 {
     auto table = std::make_unique<sqlTable>("bench");
@@ -109,55 +105,15 @@ BENCHMARK(ComboOpen_ours)->Name("ComboOpen/ours")->Unit(benchmark::kMillisecond)
 BENCHMARK(ComboFind_ours)->Name("ComboFind/ours")->Unit(benchmark::kMillisecond);
 BENCHMARK(ComboSort_ours)->Name("ComboSort/ours")->Unit(benchmark::kMillisecond);
 
-class Collector : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-                ms[r.run_name.function_name] = r.GetAdjustedRealTime();
-    }
-    std::map<std::string, double> ms;
-};
-
-void Line(const char* what, double ours, double ref, double goal)
-{
-    if (ours <= 0 || ref <= 0)
-        return;
-    const double ratio = ours / ref;
-    std::printf("  %-44s %7.2fx  (goal <= %.2fx: %s)\n", what, ratio, goal, ratio <= goal ? "met" : "NOT MET");
-}
 } // namespace
-
-wxIMPLEMENT_APP_NO_MAIN(BenchApp);
 
 int main(int argc, char** argv)
 {
-    const char* display = std::getenv("DISPLAY");
-    if (!display || !*display)
-    {
-        std::printf("Combo: skipped, no display (run under Xvfb)\n");
-        return 0;
-    }
-    if (!wxEntryStart(argc, argv) || !wxTheApp || !wxTheApp->CallOnInit())
-        return 2;
-    wxSetAssertHandler(nullptr);
-    wxInitAllImageHandlers();
-    benchmark::Initialize(&argc, argv);
-    Collector collector;
-    benchmark::RunSpecifiedBenchmarks(&collector);
-    benchmark::Shutdown();
-    auto get = [&](const char* name) {
-        const auto found = collector.ms.find(name);
-        return found == collector.ms.end() ? 0.0 : found->second;
-    };
-    std::printf("\nRatios:\n");
-    Line("ComboOpen: 20,000 rows / 2,000 rows", get("ComboOpen/ours"), get("ComboOpen/ref"), 2);
-    Line("ComboFind: 20,000 rows in ms / 20 ms", get("ComboFind/ours"), 20, 1);
-    std::printf("  ComboSort: 20,000 rows %.2f ms\n", get("ComboSort/ours"));
-    wxTheApp->OnExit();
-    wxEntryCleanup();
-    return 0;
+    using benchGui::Line;
+    using benchGui::Ms;
+    return benchGui::Main(argc, argv, "Combo", [] {
+        Line("ComboOpen: 20,000 rows / 2,000 rows", Ms("ComboOpen/ours"), Ms("ComboOpen/ref"), 2);
+        Line("ComboFind: 20,000 rows in ms / 20 ms", Ms("ComboFind/ours"), 20, 1);
+        std::printf("  ComboSort: 20,000 rows %.2f ms\n", Ms("ComboSort/ours"));
+    });
 }

@@ -18,6 +18,8 @@
 #include <vector>
 
 #include <benchmark/benchmark.h>
+
+#include "benchGui.h"
 #include <wx/app.h>
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
@@ -33,12 +35,6 @@ namespace
 constexpr int kColumns = 15;
 constexpr int kVisibleRows = 50;
 const wxSize kWindow(1200, 1000);
-
-class BenchApp : public wxApp
-{
-public:
-    bool OnInit() override { return true; }
-};
 
 // Texts, numbers, times and dates, as a list of competitors.
 std::unique_ptr<sqlTable> MakeTable(int rows)
@@ -186,61 +182,18 @@ BENCHMARK(GridBind200k_ours)->Name("GridBind200k/ours")->Unit(benchmark::kMillis
 BENCHMARK(GridRepaint_ref)->Name("GridRepaint/ref")->Unit(benchmark::kMillisecond);
 BENCHMARK(GridRepaint_ours)->Name("GridRepaint/ours")->Unit(benchmark::kMillisecond);
 
-// Keeps the mean real time of each run by name.
-class Collector : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-                ms[r.run_name.function_name] = r.GetAdjustedRealTime(); // in the run's unit: ms
-    }
-    std::map<std::string, double> ms;
-};
-
-void Line(const char* what, double ours, double ref, double goal, const char* unit)
-{
-    if (ours <= 0 || ref <= 0)
-        return;
-    const double ratio = ours / ref;
-    std::printf("  %-44s %7.2f%s  (goal <= %.2f%s: %s)\n", what, ratio, unit, goal, unit,
-                ratio <= goal ? "met" : "NOT MET");
-}
 } // namespace
-
-wxIMPLEMENT_APP_NO_MAIN(BenchApp);
 
 int main(int argc, char** argv)
 {
-    const char* display = std::getenv("DISPLAY");
-    if (!display || !*display)
-    {
-        std::printf("Grid: skipped, no display (run under Xvfb)\n");
-        return 0;
-    }
-    if (!wxEntryStart(argc, argv) || !wxTheApp || !wxTheApp->CallOnInit())
-        return 2;
-    wxSetAssertHandler(nullptr);
-    wxInitAllImageHandlers();
-    benchmark::Initialize(&argc, argv);
-    Collector collector;
-    benchmark::RunSpecifiedBenchmarks(&collector);
-    benchmark::Shutdown();
-    const auto& ms = collector.ms;
-    auto get = [&](const char* name) {
-        const auto found = ms.find(name);
-        return found == ms.end() ? 0.0 : found->second;
-    };
-    std::printf("\nRatios:\n");
-    Line("GridBind: ours / bare wxGrid", get("GridBind/ours"), get("GridBind/ref"), 1.5, "x");
-    Line("GridBind: ours in ms / 300 ms", get("GridBind/ours"), 300, 1, "x");
-    Line("GridRepaint: ours in ms / 30 ms", get("GridRepaint/ours"), 30, 1, "x");
-    Line("GridBind200k / GridBind (ours)", get("GridBind200k/ours"), get("GridBind/ours"), 2, "x");
-    if (Frame())
-        Frame()->Destroy();
-    wxTheApp->OnExit();
-    wxEntryCleanup();
-    return 0;
+    using benchGui::Line;
+    using benchGui::Ms;
+    return benchGui::Main(argc, argv, "Grid", [] {
+        Line("GridBind: ours / bare wxGrid", Ms("GridBind/ours"), Ms("GridBind/ref"), 1.5);
+        Line("GridBind: ours in ms / 300 ms", Ms("GridBind/ours"), 300, 1);
+        Line("GridRepaint: ours in ms / 30 ms", Ms("GridRepaint/ours"), 30, 1);
+        Line("GridBind200k / GridBind (ours)", Ms("GridBind200k/ours"), Ms("GridBind/ours"), 2);
+        if (Frame())
+            Frame()->Destroy();
+    });
 }

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include <benchmark/benchmark.h>
+
+#include "benchGui.h"
 #include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/grid.h>
@@ -21,12 +23,6 @@
 
 namespace
 {
-class BenchApp : public wxApp
-{
-public:
-    bool OnInit() override { return true; }
-};
-
 wxFrame* Frame()
 {
     static wxFrame* frame = nullptr;
@@ -91,55 +87,15 @@ BENCHMARK(MessageLines_ref)->Name("MessageLines/ref")->Unit(benchmark::kMillisec
 BENCHMARK(MessageLines_ours)->Name("MessageLines/ours")->Unit(benchmark::kMillisecond);
 BENCHMARK(MessageLines20k_ours)->Name("MessageLines20k/ours")->Unit(benchmark::kMillisecond);
 
-class Collector : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-                ms[r.run_name.function_name] = r.GetAdjustedRealTime();
-    }
-    std::map<std::string, double> ms;
-};
-
-void Line(const char* what, double ours, double ref, double goal)
-{
-    if (ours <= 0 || ref <= 0)
-        return;
-    const double ratio = ours / ref;
-    std::printf("  %-44s %7.2fx  (goal <= %.2fx: %s)\n", what, ratio, goal, ratio <= goal ? "met" : "NOT MET");
-}
 } // namespace
-
-wxIMPLEMENT_APP_NO_MAIN(BenchApp);
 
 int main(int argc, char** argv)
 {
-    const char* display = std::getenv("DISPLAY");
-    if (!display || !*display)
-    {
-        std::printf("Message grid: skipped, no display (run under Xvfb)\n");
-        return 0;
-    }
-    if (!wxEntryStart(argc, argv) || !wxTheApp || !wxTheApp->CallOnInit())
-        return 2;
-    wxSetAssertHandler(nullptr);
-    wxInitAllImageHandlers();
-    benchmark::Initialize(&argc, argv);
-    Collector collector;
-    benchmark::RunSpecifiedBenchmarks(&collector);
-    benchmark::Shutdown();
-    auto get = [&](const char* name) {
-        const auto found = collector.ms.find(name);
-        return found == collector.ms.end() ? 0.0 : found->second;
-    };
-    std::printf("\nRatios:\n");
-    Line("MessageLines: ours / bare wxGrid", get("MessageLines/ours"), get("MessageLines/ref"), 2);
-    Line("MessageLines20k / MessageLines (ours)", get("MessageLines20k/ours"), get("MessageLines/ours"), 2.2);
-    Frame()->Destroy();
-    wxTheApp->OnExit();
-    wxEntryCleanup();
-    return 0;
+    using benchGui::Line;
+    using benchGui::Ms;
+    return benchGui::Main(argc, argv, "Message grid", [] {
+        Line("MessageLines: ours / bare wxGrid", Ms("MessageLines/ours"), Ms("MessageLines/ref"), 2);
+        Line("MessageLines20k / MessageLines (ours)", Ms("MessageLines20k/ours"), Ms("MessageLines/ours"), 2.2);
+        Frame()->Destroy();
+    });
 }
