@@ -131,13 +131,10 @@ bool advGrid::CreateFromContext(const advContext& context)
         event.Skip();
     });
     Bind(wxEVT_GRID_COL_SORT, [this](wxGridEvent& event) {
-        if (!sortable || !GetTableBase())
-            return;
-        const int col = event.GetCol();
-        const bool ascending = IsSortingBy(col) ? !IsSortOrderAscending() : true;
-        GetTableBase()->SortByColumn(col, ascending);
-        SetSortingColumn(col, ascending);
-        ForceRefreshAll();
+        // The grid records the sorting column itself; a veto keeps the
+        // window library from toggling the direction a second time.
+        SortColumn(event.GetCol());
+        event.Veto();
     });
     Bind(wxEVT_GRID_COL_MOVE, [this](wxGridEvent& event) {
         columnsMoved = true;
@@ -325,16 +322,6 @@ bool advGrid::SwapRows(int a, int b)
     return model && model->SwapRows(a, b);
 }
 
-void advGrid::PopupContextMenu()
-{
-    // The menu itself (its items and clipboard) is built by the grid's menu
-    // code; here a handler of GRID_CONTEXT_MENU may replace it.
-    wxGridEvent event(GetId(), GRID_CONTEXT_MENU, this, -1, -1);
-    GetEventHandler()->ProcessEvent(event);
-}
-
-void advGrid::AppendContextMenu(wxMenu* /*menu*/) {}
-
 int advGrid::GetColIndex(const wxString& name)
 {
     advGridTableBase* model = GetTableBase();
@@ -353,8 +340,8 @@ void advGrid::OnCornerNameClick(wxGridEvent& /*event*/) {}
 void advGrid::OnCornerFilterClick(wxGridEvent& /*event*/) { ClearFilters(); }
 void advGrid::OnCornerKeyClick(wxGridEvent& /*event*/) { ShowPrimaryKeys(); }
 void advGrid::OnCornerCustomClick(wxGridEvent& /*event*/) {}
-void advGrid::OnColNameClick(int /*labelRow*/, int /*col*/) {}
-void advGrid::OnColFilterClick(int /*labelRow*/, int /*col*/) {}
+void advGrid::OnColNameClick(int /*labelRow*/, int col) { SortColumn(col); }
+void advGrid::OnColFilterClick(int /*labelRow*/, int col) { OpenColumnFilter(col); }
 void advGrid::OnColKeyClick(int /*labelRow*/, int /*col*/) { ShowPrimaryKeys(); }
 void advGrid::OnColCustomClick(int /*labelRow*/, int /*col*/) {}
 void advGrid::OnRowLabelClick(wxGridEvent& /*event*/) {}
@@ -417,13 +404,11 @@ bool advGrid::HandleKey(wxKeyEvent& event)
     const bool ctrl = event.ControlDown();
     if (ctrl && (key == 'A' || key == 1))
     {
-        ClearSelection();
-        for (int r = 0; r < GetNumberRows(); ++r)
-            SelectRow(r, true);
-        return false;
+        SelectAllRows();
+        return true;
     }
     if (ctrl && (key == 'C' || key == 3))
-        return false;
+        return CopyToClipboard(true), true;
     if (ctrl && key == WXK_LEFT)
         return MoveCursorLeft(false), true;
     if (ctrl && key == WXK_RIGHT)
@@ -823,16 +808,6 @@ void advGrid::SetColumnFilter(const wxString& name, const wxString& text)
         m_filters[name] = text;
 }
 
-void advGrid::ClearFilters()
-{
-    SynchronizeRowsSrc(false);
-    wxCommandEvent event(GRID_FILTER_CHANGED, GetId());
-    event.SetEventObject(this);
-    event.SetInt(-1);
-    if (GetParent())
-        GetParent()->GetEventHandler()->ProcessEvent(event);
-    ForceRefreshAll();
-}
 
 // ---------------------------------------------------------------- helpers
 

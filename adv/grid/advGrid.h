@@ -13,6 +13,7 @@
 
 #include <wx/clntdata.h>
 #include <wx/grid.h>
+#include <wx/pen.h>
 
 #include "advBitmap.h"
 #include "sqlTable.h"
@@ -158,6 +159,58 @@ public:
     void SetColumnFilter(const wxString& name, const wxString& text);
     // Forgets every column filter and shows the whole source again.
     void ClearFilters();
+    // Whether a grid column (by its visible name) has a non-empty filter.
+    bool HasFilter();
+    // Rebuilds the view from the source rows every filtered column accepts
+    // and tells the parent (GRID_FILTER_CHANGED: rows left, -1 unfiltered).
+    void ApplyFilter();
+    // Whether a cell's displayed text passes a filter: alternatives split on
+    // "|" and trimmed; compared as numbers when the text holds "." or ","
+    // and both it and the alternative read wholly as numbers ("," read as
+    // "."), else as exact texts.
+    static bool MatchFilter(const wxString& filter, const wxString& text);
+    // The filter dialog over the column's distinct values; on OK its text
+    // becomes the column's filter and the filter is applied.
+    virtual bool OpenColumnFilter(int col);
+
+    // ---------------------------------------------------------------- sorting
+    // A sort request for a grid column: ascending unless the column is the
+    // ascending sorting column; the view is sorted and the rows rebuilt.
+    // False (nothing done) when the grid is not sortable.
+    bool SortColumn(int col);
+
+    // ---------------------------------------------------------------- selection
+    // Selected rows plus the rows of selected blocks, ascending, each once.
+    wxArrayInt GetSelectedRowArray();
+    int GetSelectedRowCount();
+    bool IsRowSelected(int row);
+    int GetFirstSelectedRow();
+    void SelectRowOnce(int row, bool add, bool force);
+    void SelectRows(const wxArrayInt& rows, bool add);
+    void SelectAllRows();
+    void DeselectRow(int row);
+    void DeselectRows(const wxArrayInt& rows);
+    int SelectNextRow();
+    int SelectPreviousRow();
+    int GetCurrentRow();
+    // A new table (the caller's) with copies of the selected view rows.
+    sqlTable* GetSelectedTable();
+    void SetSelectedRowsState(int state);
+    wxGridCellCoordsArray GetSelectedCells();
+    static wxArrayInt GetRowsOfCells(const wxGridCellCoordsArray& cells);
+
+    // ---------------------------------------------------------------- layout, menu, clipboard
+    bool ArrangeColumns();
+    void ChooseFont();
+    void RestoreDefaultLayout();
+    // Tab-separated text: copy all (every view column and row) or copy
+    // selection (visible columns, selected rows). Tabs and line breaks
+    // inside cells become blanks so that each field stays in its column.
+    wxString GetClipboardText(bool selection);
+    bool CopyToClipboard(bool selection);
+    // The six menu identifiers (arrange, copy all, copy selection, font,
+    // restore, save), reserved once.
+    static int MenuId(int index);
 
     // ---------------------------------------------------------------- by column name
     // Each finds the column by name; an unknown name is reported and changes nothing.

@@ -62,6 +62,11 @@ sqlTable* advGridTableBase::ClearView()
     return m_source;
 }
 
+void advGridTableBase::ArrangeVisibleColumns(const wxString& list)
+{
+    ForBothTables([](sqlTable& t, const wxString& text) { t.SetVisibleColumns(text); }, list);
+}
+
 void advGridTableBase::ForBothTables(void (*apply)(sqlTable&, const wxString&), const wxString& text)
 {
     if (m_source)
@@ -74,6 +79,8 @@ bool advGridTableBase::SetVisibleColumns(const wxString& list)
 {
     if (!m_source)
         return false;
+    if (LoadColumnsLayout())
+        return true;
     if (!list.empty())
         m_visibleColumns = list;
     ForBothTables([](sqlTable& t, const wxString& text) { t.SetVisibleColumns(text); }, m_visibleColumns);
@@ -226,6 +233,7 @@ void advGridTableBase::SetView(wxGrid* grid)
     advGrid* view = GetGrid();
     if (!view || !m_source || !m_view)
         return;
+    LoadFont();
     ApplyColumnWidths();
     ApplyColumnAttributes();
     view->SetColMinimalAcceptableWidth(5);

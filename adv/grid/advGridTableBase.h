@@ -47,6 +47,9 @@ public:
     // Applies the visible columns (empty list: the stored text) to both
     // tables and forgets the active widths; false without a source.
     bool SetVisibleColumns(const wxString& list);
+    // The user's arrangement: the list becomes both tables' visible columns,
+    // the active widths stay.
+    void ArrangeVisibleColumns(const wxString& list);
 
     // ---------------------------------------------------------------- wxGridTableBase
     int GetNumberRows() override;
@@ -110,6 +113,19 @@ public:
     virtual int GetTableColumnsCount();
     // Marks the edited row: 3 (updated) unless it is a new row (2).
     virtual void OnCellChanged(wxGridEvent& event);
+
+    // ---------------------------------------------------------------- saved layout
+    // Under the group named by the key in the application's INI file:
+    // "grid_columns" (name:pixel width, joined by ",") and "grid_font" (face,
+    // pixel width, pixel height, weight, row height). Each is false and
+    // changes nothing without a key, tables, grid or configuration.
+    bool SaveColumnsLayout();
+    // The saved columns become the visible ones with their pixel widths;
+    // malformed items and unknown names are skipped.
+    bool LoadColumnsLayout();
+    bool SaveFont();
+    bool LoadFont();
+    bool DeleteLayout();
 
     // Every visible column's active width unset, in both tables.
     void ResetColumnWidths();

@@ -749,6 +749,10 @@ public:
     // table).
     sqlTable* CopyWhereFunction(RowFunction predicate, void* data, sqlTable* target = nullptr);
     sqlTable* CopyWhereMethod(RowMethod predicate, void* object, void* data, sqlTable* target = nullptr);
+    // A new view (the caller's): this table's columns, primary and foreign
+    // keys, owning no rows, holding this table's own row objects for which
+    // the predicate holds, in order. This table must outlive it.
+    sqlTable* ViewWhereFunction(RowFunction predicate, void* data) const;
     // Column form, text: one text per row offered as a single choice
     // (advPrompt, which places the dialog itself; `parent` is only a hint).
     // The index chosen, which is the row index; -1 when cancelled or when the

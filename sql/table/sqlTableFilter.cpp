@@ -74,6 +74,18 @@ sqlTable* sqlTable::CopyWhereMethod(RowMethod predicate, void* object, void* dat
     return CopySelected(target, [&](int i) { return predicate(object, *this, i, data); });
 }
 
+sqlTable* sqlTable::ViewWhereFunction(RowFunction predicate, void* data) const
+{
+    if (!advTools::Assert(predicate != nullptr))
+        return nullptr;
+    auto* view = new sqlTable(*this, false, true, true, false);
+    const int n = GetNbRows();
+    for (int i = 0; i < n; ++i)
+        if (predicate(*this, i, data))
+            view->m_matrix->Add(m_matrix->Item(i));
+    return view;
+}
+
 template <typename Select>
 sqlTable* sqlTable::CopySelected(sqlTable* target, Select&& selected)
 {

@@ -1,0 +1,366 @@
+// Filtering, sorting and row selection of the data grid. A filter never
+// touches the table the grid was given: it installs a view holding the
+// matching source rows; sorting reorders the view only.
+#include <memory>
+#include <set>
+
+#include <wx/tokenzr.h>
+
+#include "advContext.h"
+#include "advDialogGridFilter.h"
+#include "advGrid.h"
+#include "advGridTableBase.h"
+#include "advTools.h"
+#include "sqlData.h"
+#include "sqlField.h"
+#include "sqlRow.h"
+
+namespace
+{
+// A text read wholly as a decimal number, "," read as ".".
+bool ReadNumber(const wxString& text, double& value)
+{
+    wxString copy = text;
+    copy.Trim(true).Trim(false);
+    if (copy.empty())
+        return false;
+    copy.Replace(",", ".");
+    return copy.ToCDouble(&value);
+}
+
+struct FilterColumn
+{
+    int column;   // source column index
+    const sqlField* field;
+    wxString filter;
+};
+
+bool KeepRow(const sqlTable& table, int row, void* data)
+{
+    const auto& columns = *static_cast<const std::vector<FilterColumn>*>(data);
+    for (const FilterColumn& c : columns)
+    {
+        const sqlData* cell = table.GetCellData(c.column, row);
+        const wxString text = !cell || cell->IsNull() ? wxString() : cell->Format(c.field->GetFormat());
+        if (!advGrid::MatchFilter(c.filter, text))
+            return false;
+    }
+    return true;
+}
+
+void SendFilterChanged(advGrid* grid, int count)
+{
+    if (!grid->GetParent())
+        return;
+    wxCommandEvent event(GRID_FILTER_CHANGED, grid->GetId());
+    event.SetEventObject(grid);
+    event.SetInt(count);
+    grid->GetParent()->GetEventHandler()->ProcessEvent(event);
+}
+} // namespace
+
+// ---------------------------------------------------------------- filters
+
+bool advGrid::MatchFilter(const wxString& filter, const wxString& text)
+{
+    // Only a decimal text compares as a number: "013" stays a text, and a
+    // time such as 1:02.34 (not a number as a whole) matches its own text.
+    double number = 0.0;
+    const bool numeric = (text.Contains(".") || text.Contains(",")) && ReadNumber(text, number);
+    wxStringTokenizer alternatives(filter, "|", wxTOKEN_RET_EMPTY_ALL);
+    while (alternatives.HasMoreTokens())
+    {
+        wxString alternative = alternatives.GetNextToken();
+        alternative.Trim(true).Trim(false);
+        double wanted = 0.0;
+        if (numeric && ReadNumber(alternative, wanted))
+        {
+            if (wanted == number)
+                return true;
+        }
+        else if (alternative == text)
+            return true;
+    }
+    return false;
+}
+
+bool advGrid::HasFilter()
+{
+    for (int c = 0; c < GetNumberCols(); ++c)
+        if (!GetColumnFilter(GetColName(c)).empty())
+            return true;
+    return false;
+}
+
+void advGrid::ApplyFilter()
+{
+    advGridTableBase* model = GetTableBase();
+    sqlTable* source = model ? model->GetSourceTable() : nullptr;
+    if (!source)
+        return;
+    if (!HasFilter())
+    {
+        ClearFilters();
+        return;
+    }
+    std::vector<FilterColumn> columns;
+    for (int c = 0; c < GetNumberCols(); ++c)
+    {
+        const wxString name = GetColName(c);
+        const wxString filter = GetColumnFilter(name);
+        const int column = source->GetIndexColumn(name);
+        if (filter.empty() || column < 0)
+            continue;
+        columns.push_back({column, source->GetColumn(column), filter});
+    }
+    sqlTable* view = source->ViewWhereFunction(&KeepRow, &columns);
+    model->SetViewTable(view);
+    SynchronizeRowsView(false);
+    ForceRefreshAll();
+    SendFilterChanged(this, view->GetNbRows());
+}
+
+void advGrid::ClearFilters()
+{
+    SynchronizeRowsSrc(false);
+    SendFilterChanged(this, -1);
+    ForceRefreshAll();
+}
+
+// ---------------------------------------------------------------- sorting
+
+bool advGrid::SortColumn(int col)
+{
+    advGridTableBase* model = GetTableBase();
+    if (!sortable || !model || col < 0 || col >= GetNumberCols())
+        return false;
+    const bool ascending = !IsSortingBy(col) || !IsSortOrderAscending();
+    model->SortByColumn(col, ascending);
+    SynchronizeRowsView(false);
+    SetSortingColumn(col, ascending);
+    ForceRefreshAll();
+    return true;
+}
+
+// ---------------------------------------------------------------- selection
+
+wxArrayInt advGrid::GetSelectedRowArray()
+{
+    advTools::Assert(GetSelectionMode() == wxGridSelectRows);
+    std::set<int> rows;
+    for (int r : GetSelectedRows())
+        rows.insert(r);
+    const wxGridCellCoordsArray tops = GetSelectionBlockTopLeft();
+    const wxGridCellCoordsArray bottoms = GetSelectionBlockBottomRight();
+    if (tops.size() == bottoms.size())
+        for (size_t b = 0; b < tops.size(); ++b)
+            for (int r = tops[b].GetRow(); r <= bottoms[b].GetRow(); ++r)
+                rows.insert(r);
+    wxArrayInt result;
+    result.reserve(rows.size());
+    for (int r : rows)
+        result.push_back(r);
+    return result;
+}
+
+int advGrid::GetSelectedRowCount() { return static_cast<int>(GetSelectedRowArray().size()); }
+
+bool advGrid::IsRowSelected(int row)
+{
+    const wxArrayInt rows = GetSelectedRowArray();
+    return std::binary_search(rows.begin(), rows.end(), row);
+}
+
+int advGrid::GetFirstSelectedRow()
+{
+    const wxArrayInt rows = GetSelectedRowArray();
+    return rows.empty() ? -1 : rows[0];
+}
+
+void advGrid::SelectRowOnce(int row, bool add, bool force)
+{
+    if (force || !wxGrid::IsInSelection(row, 0))
+        SelectRow(row, add);
+}
+
+void advGrid::SelectRows(const wxArrayInt& rows, bool add)
+{
+    BeginBatch();
+    if (!add)
+        ClearSelection();
+    for (int r : rows)
+        SelectRowOnce(r, true, false);
+    EndBatch();
+}
+
+void advGrid::SelectAllRows()
+{
+    BeginBatch();
+    ClearSelection();
+    // One block for the whole grid: the same selection as row after row,
+    // without a block per row.
+    if (GetNumberRows() > 0)
+        SelectBlock(0, 0, GetNumberRows() - 1, std::max(0, GetNumberCols() - 1), false);
+    EndBatch();
+}
+
+void advGrid::DeselectRow(int row)
+{
+    wxArrayInt rows = GetSelectedRowArray();
+    const auto found = std::find(rows.begin(), rows.end(), row);
+    if (found == rows.end())
+        return;
+    rows.erase(found);
+    SelectRows(rows, false);
+}
+
+void advGrid::DeselectRows(const wxArrayInt& remove)
+{
+    const wxArrayInt rows = GetSelectedRowArray();
+    const std::set<int> gone(remove.begin(), remove.end());
+    wxArrayInt rest;
+    for (int r : rows)
+        if (!gone.count(r))
+            rest.push_back(r);
+    if (rest.size() != rows.size())
+        SelectRows(rest, false);
+}
+
+int advGrid::SelectNextRow()
+{
+    const int n = GetNumberRows();
+    if (n <= 0)
+        return -1;
+    const int f = GetFirstSelectedRow();
+    int row = 0;
+    if (f < 0)
+        SelectRowOnce(row, false, false);
+    else if (f < n - 1)
+    {
+        row = f + 1;
+        SelectRowOnce(row, false, false);
+        ScrollToRow(row, 0, 1);
+    }
+    else
+    {
+        row = n - 1;
+        if (f > row)
+        {
+            SelectRowOnce(row, false, false);
+            ScrollToRow(row, 0, 1);
+        }
+    }
+    return row;
+}
+
+int advGrid::SelectPreviousRow()
+{
+    const int n = GetNumberRows();
+    if (n <= 0)
+        return -1;
+    const int f = GetFirstSelectedRow();
+    if (f <= 0)
+    {
+        if (f < 0)
+        {
+            SelectRowOnce(0, false, false);
+            ScrollToRow(0, 0, 1);
+        }
+        return 0;
+    }
+    const int row = f - 1;
+    SelectRowOnce(row, false, false);
+    ScrollToRow(row, 0, 1);
+    return row;
+}
+
+int advGrid::GetCurrentRow() { return GetNumberRows() > 0 ? GetGridCursorRow() : -1; }
+
+sqlTable* advGrid::GetSelectedTable()
+{
+    sqlTable* view = GetTable();
+    if (!advTools::Assert(view != nullptr))
+        return nullptr;
+    auto* copy = new sqlTable(*view, false, true, true, true);
+    for (int r : GetSelectedRowArray())
+        if (r < view->GetNbRows())
+            copy->AddRowCopy(view->GetRow(r));
+    return copy;
+}
+
+void advGrid::SetSelectedRowsState(int state)
+{
+    sqlTable* view = GetTable();
+    if (!view)
+        return;
+    for (int r : GetSelectedRowArray())
+        if (r < view->GetNbRows())
+            view->SetRowState(r, state);
+}
+
+wxGridCellCoordsArray advGrid::GetSelectedCells()
+{
+    advTools::Assert(GetSelectionMode() == wxGridSelectCells);
+    wxGridCellCoordsArray cells;
+    std::set<std::pair<int, int>> seen;
+    const auto add = [&](int row, int col) {
+        if (seen.insert({row, col}).second)
+            cells.push_back(wxGridCellCoords(row, col));
+    };
+    const wxGridCellCoordsArray reported = wxGrid::GetSelectedCells();
+    for (size_t i = 0; i < reported.size(); ++i)
+        add(reported[i].GetRow(), reported[i].GetCol());
+    const wxGridCellCoordsArray tops = GetSelectionBlockTopLeft();
+    const wxGridCellCoordsArray bottoms = GetSelectionBlockBottomRight();
+    for (size_t b = 0; b < tops.size() && b < bottoms.size(); ++b)
+        for (int r = tops[b].GetRow(); r <= bottoms[b].GetRow(); ++r)
+            for (int c = tops[b].GetCol(); c <= bottoms[b].GetCol(); ++c)
+                add(r, c);
+    return cells;
+}
+
+wxArrayInt advGrid::GetRowsOfCells(const wxGridCellCoordsArray& cells)
+{
+    wxArrayInt rows;
+    std::set<int> seen;
+    for (size_t i = 0; i < cells.size(); ++i)
+        if (seen.insert(cells[i].GetRow()).second)
+            rows.push_back(cells[i].GetRow());
+    return rows;
+}
+
+// ---------------------------------------------------------------- filter dialog
+
+bool advGrid::OpenColumnFilter(int col)
+{
+    sqlTable* view = GetTable();
+    if (!advTools::Assert(view != nullptr) || col < 0 || col >= GetNumberCols())
+        return false;
+    const wxString name = GetColName(col);
+    std::unique_ptr<sqlTable> values(view->CountValuesByName(name));
+    if (!values)
+        return false;
+    values->SetName(name);
+    advContext record;
+    record.SetParent(this)
+        .SetSqlTable(values.get())
+        .SetStyle(wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER)
+        .SetValue(GetColumnFilter(name));
+    advDialogGridFilter dialog(record);
+
+    // Under the column, below the label rows above the filter row.
+    int y = 0;
+    for (int n = 0; n < GetColLabelRowsCount() && GetColLabelRowType(n) != LABEL_FILTER; ++n)
+        y += GetColLabelRowSize(n);
+    const wxPoint scrolled = CalcScrolledPosition(wxPoint(GetColLeft(col) + GetRowLabelSize(), 0));
+    const wxPoint at = ClientToScreen(wxPoint(scrolled.x, y));
+    const int height = advTools::GetDisplayClientArea(this).GetHeight() / 3;
+    dialog.SetSize(at.x, at.y, std::max(GetColSize(col), 256), height);
+
+    if (dialog.ShowModal() == wxID_OK)
+    {
+        SetColumnFilter(name, dialog.GetFilterText());
+        ApplyFilter();
+    }
+    return true;
+}
