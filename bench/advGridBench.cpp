@@ -6,6 +6,11 @@
 //   context handler restyling cells (goal: at most 30 ms);
 // - GridBind200k: the same bind and first paint over 200,000 rows, beside
 //   ours over 20,000 (goal: at most 2x: the work follows the visible rows).
+// - GridFilter: two column filters applied over 20,000 rows, beside the
+//   table's own view selection with the same test (goal: at most 50 ms and
+//   1.5x); GridSort: a sort request beside the table's OrderByColumn (50 ms,
+//   1.5x); GridDistinct: a column's distinct values with counts (30 ms);
+//   GridSelectAll (100 ms); GridCopy: the copy-all text (300 ms).
 // A paint is the grid's own drawing of the visible area (labels and cells
 // through their renderers) into a picture the size of the window.
 // Needs a display (Xvfb).
@@ -28,6 +33,8 @@
 
 #include "advGrid.h"
 #include "advContext.h"
+#include "sqlData.h"
+#include "sqlField.h"
 #include "sqlTable.h"
 
 namespace
@@ -176,6 +183,95 @@ void GridRepaint_ref(benchmark::State& state)
     grid->Destroy();
 }
 
+advGrid* FilterGrid()
+{
+    static advGrid* grid = nullptr;
+    if (!grid)
+    {
+        advContext context;
+        context.SetParent(Frame()).SetSize(kWindow);
+        grid = new advGrid(context);
+        grid->SetSelectionMode(wxGrid::wxGridSelectRows);
+        grid->SetTable(&Table(20000));
+    }
+    return grid;
+}
+
+// The same two filters as the grid's, on the same displayed texts.
+bool BenchKeep(const sqlTable& table, int row, void*)
+{
+    const wxString number = table.GetCellData(1, row)->Format(table.GetColumn(1)->GetFormat());
+    const wxString name = table.GetCellData(0, row)->Format(table.GetColumn(0)->GetFormat());
+    return advGrid::MatchFilter("7|17|27|1007", number) && advGrid::MatchFilter("Nom 7|Nom 17|Nom 1007", name);
+}
+
+void GridFilter_ours(benchmark::State& state)
+{
+    advGrid* grid = FilterGrid();
+    for (auto _ : state)
+    {
+        grid->SetColumnFilter("C1", "7|17|27|1007");
+        grid->SetColumnFilter("C0", "Nom 7|Nom 17|Nom 1007");
+        grid->ApplyFilter();
+        state.PauseTiming();
+        grid->ClearFilters();
+        state.ResumeTiming();
+    }
+}
+
+void GridFilter_ref(benchmark::State& state)
+{
+    for (auto _ : state)
+        delete Table(20000).ViewWhereFunction(&BenchKeep, nullptr);
+}
+
+void GridSort_ours(benchmark::State& state)
+{
+    advGrid* grid = FilterGrid();
+    for (auto _ : state)
+        grid->SortColumn(2);
+}
+
+void GridSort_ref(benchmark::State& state)
+{
+    bool ascending = true;
+    for (auto _ : state)
+    {
+        Table(20000).OrderByColumn(2, ascending);
+        ascending = !ascending;
+    }
+}
+
+void GridDistinct_ours(benchmark::State& state)
+{
+    for (auto _ : state)
+        delete Table(20000).CountValuesByName("C2");
+}
+
+void GridSelectAll_ours(benchmark::State& state)
+{
+    advGrid* grid = FilterGrid();
+    for (auto _ : state)
+    {
+        grid->SelectAllRows();
+        benchmark::DoNotOptimize(grid->GetSelectedRowCount());
+    }
+}
+
+void GridCopy_ours(benchmark::State& state)
+{
+    advGrid* grid = FilterGrid();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(grid->GetClipboardText(false));
+}
+
+BENCHMARK(GridFilter_ref)->Name("GridFilter/ref")->Unit(benchmark::kMillisecond);
+BENCHMARK(GridFilter_ours)->Name("GridFilter/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(GridSort_ref)->Name("GridSort/ref")->Unit(benchmark::kMillisecond);
+BENCHMARK(GridSort_ours)->Name("GridSort/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(GridDistinct_ours)->Name("GridDistinct/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(GridSelectAll_ours)->Name("GridSelectAll/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(GridCopy_ours)->Name("GridCopy/ours")->Unit(benchmark::kMillisecond);
 BENCHMARK(GridBind_ref)->Name("GridBind/ref")->Unit(benchmark::kMillisecond)->MinTime(1);
 BENCHMARK(GridBind_ours)->Name("GridBind/ours")->Unit(benchmark::kMillisecond)->MinTime(1);
 BENCHMARK(GridBind200k_ours)->Name("GridBind200k/ours")->Unit(benchmark::kMillisecond)->MinTime(1);
@@ -193,6 +289,13 @@ int main(int argc, char** argv)
         Line("GridBind: ours in ms / 300 ms", Ms("GridBind/ours"), 300, 1);
         Line("GridRepaint: ours in ms / 30 ms", Ms("GridRepaint/ours"), 30, 1);
         Line("GridBind200k / GridBind (ours)", Ms("GridBind200k/ours"), Ms("GridBind/ours"), 2);
+        Line("GridFilter: ours / table view selection", Ms("GridFilter/ours"), Ms("GridFilter/ref"), 1.5);
+        Line("GridFilter: ours in ms / 50 ms", Ms("GridFilter/ours"), 50, 1);
+        Line("GridSort: ours / OrderByColumn", Ms("GridSort/ours"), Ms("GridSort/ref"), 1.5);
+        Line("GridSort: ours in ms / 50 ms", Ms("GridSort/ours"), 50, 1);
+        Line("GridDistinct: ours in ms / 30 ms", Ms("GridDistinct/ours"), 30, 1);
+        Line("GridSelectAll: ours in ms / 100 ms", Ms("GridSelectAll/ours"), 100, 1);
+        Line("GridCopy: ours in ms / 300 ms", Ms("GridCopy/ours"), 300, 1);
         if (Frame())
             Frame()->Destroy();
     });

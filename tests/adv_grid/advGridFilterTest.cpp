@@ -5,6 +5,7 @@
 #include <memory>
 
 #include <wx/clipbrd.h>
+#include <wx/menu.h>
 #include <wx/modalhook.h>
 #include <wx/srchctrl.h>
 
@@ -359,4 +360,27 @@ TEST_F(GridFilterTest, TheFilterDialogPreselectsSearchesAndValidates)
     EXPECT_EQ(grid->GetColumnFilter("Nom"), "Abc|XAB|cab");
     EXPECT_EQ(grid->GetNumberRows(), 4);
     EXPECT_EQ(counts.back(), 4);
+}
+
+TEST_F(GridFilterTest, TheContextMenuHoldsTheLayoutAndCopyItems)
+{
+    advGrid* grid = NewGrid();
+    wxMenu menu;
+    grid->AppendContextMenu(&menu);
+    std::vector<wxString> labels;
+    for (wxMenuItem* item : menu.GetMenuItems())
+        labels.push_back(item->IsSeparator() ? wxString("-") : item->GetItemLabelText());
+    EXPECT_EQ(labels, (std::vector<wxString>{wxString::FromUTF8("Réorganisation Colonnes"),
+                                             wxString::FromUTF8("Configuration Police de Caractères"),
+                                             "Enregistrement du Contexte", "Contexte d'origine", "-",
+                                             "Copie totale vers le Presse Papier",
+                                             wxString::FromUTF8("Copie sélection vers le Presse Papier")}));
+    EXPECT_EQ(menu.FindItemByPosition(0)->GetId(), advGrid::MenuId(0));
+    EXPECT_EQ(menu.FindItemByPosition(6)->GetId(), advGrid::MenuId(2));
+
+    // A handler of GRID_CONTEXT_MENU replaces the menu: nothing pops up.
+    int asked = 0;
+    grid->Bind(GRID_CONTEXT_MENU, [&](wxGridEvent&) { ++asked; });
+    grid->PopupContextMenu();
+    EXPECT_EQ(asked, 1);
 }
