@@ -7,6 +7,7 @@
 #include <wx/clipbrd.h>
 #include <wx/menu.h>
 #include <wx/modalhook.h>
+#include <wx/rearrangectrl.h>
 #include <wx/srchctrl.h>
 
 #include "advConfig.h"
@@ -383,4 +384,33 @@ TEST_F(GridFilterTest, TheContextMenuHoldsTheLayoutAndCopyItems)
     grid->Bind(GRID_CONTEXT_MENU, [&](wxGridEvent&) { ++asked; });
     grid->PopupContextMenu();
     EXPECT_EQ(asked, 1);
+}
+
+TEST_F(GridFilterTest, ArrangedColumnsAreShownAnnouncedAndSaved)
+{
+    TempFolder folder;
+    wxConfigBase* previous = wxConfigBase::Set(new advConfig(folder.File("rt.ini")));
+    advGrid* grid = NewGrid("arrange", "Nom,Dossard");
+    int arranged = 0;
+    grid->Bind(GRID_COLUMNS_ARRANGED, [&](wxCommandEvent&) { ++arranged; });
+    {
+        // Dossard moves before Nom, Temps (listed unticked) is ticked.
+        ModalAnswer answer([](wxDialog* shown) {
+            auto* dialog = dynamic_cast<wxRearrangeDialog*>(shown);
+            ASSERT_NE(dialog, nullptr);
+            wxRearrangeList* list = dialog->GetList();
+            list->SetSelection(1);
+            list->MoveCurrentUp();
+            list->Check(3, true);
+            dialog->EndModal(wxID_OK);
+        });
+        EXPECT_TRUE(grid->ArrangeColumns());
+    }
+    EXPECT_EQ(arranged, 1);
+    ASSERT_EQ(grid->GetNumberCols(), 3);
+    EXPECT_EQ(grid->GetColName(0), "Dossard");
+    EXPECT_EQ(grid->GetColName(2), "Temps");
+    EXPECT_TRUE(advConfig::Get()->ReadString("/arrange", "grid_columns", "").StartsWith("Dossard:"));
+    delete grid;
+    delete wxConfigBase::Set(previous);
 }
