@@ -141,6 +141,7 @@ bool advGrid::CreateFromContext(const advContext& context)
         event.Skip();
     });
     Bind(wxEVT_GRID_LABEL_LEFT_CLICK, &advGrid::OnLabelLeftClick, this);
+    Bind(wxEVT_MENU, &advGrid::OnContextMenuItem, this, MenuId(0), MenuId(5));
     Bind(wxEVT_GRID_LABEL_RIGHT_CLICK, [this](wxGridEvent&) { PopupContextMenu(); });
     GetGridWindow()->Bind(wxEVT_RIGHT_DOWN, [this](wxMouseEvent& event) {
         const wxPoint p = CalcUnscrolledPosition(event.GetPosition());

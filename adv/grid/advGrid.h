@@ -211,6 +211,9 @@ public:
     // The six menu identifiers (arrange, copy all, copy selection, font,
     // restore, save), reserved once.
     static int MenuId(int index);
+    // The six items' actions, bound for every menu the grid pops up (derived
+    // grids' menus included).
+    void OnContextMenuItem(wxCommandEvent& event);
 
     // ---------------------------------------------------------------- by column name
     // Each finds the column by name; an unknown name is reported and changes nothing.

@@ -211,9 +211,12 @@ void advGrid::PopupContextMenu()
         return;
     advMenu menu;
     AppendContextMenu(&menu);
-    const int chosen = GetPopupMenuSelectionFromUser(menu);
-    if (chosen == wxID_NONE)
-        return;
+    PopupMenu(&menu);
+}
+
+void advGrid::OnContextMenuItem(wxCommandEvent& event)
+{
+    const int chosen = event.GetId();
     advGridTableBase* model = GetTableBase();
     if (chosen == MenuId(0))
         ArrangeColumns();
@@ -229,13 +232,6 @@ void advGrid::PopupContextMenu()
     {
         wxBusyCursor busy;
         model->SaveColumnsLayout();
-    }
-    else
-    {
-        // An item a derived grid appended: its own handlers answer it.
-        wxCommandEvent command(wxEVT_MENU, chosen);
-        command.SetEventObject(this);
-        GetEventHandler()->ProcessEvent(command);
     }
 }
 
