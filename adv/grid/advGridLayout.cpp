@@ -146,7 +146,7 @@ bool advGridTableBase::DeleteLayout()
     config->DeleteEntry(kColumns, false);
     config->DeleteEntry(kFont, false);
     config->SetPath("/");
-    if (config->HasGroup(group) && config->GetNumberOfEntries() >= 0)
+    if (config->HasGroup(group))
     {
         config->SetPath(group);
         const bool empty = config->GetNumberOfEntries() == 0 && config->GetNumberOfGroups() == 0;
