@@ -50,7 +50,17 @@ sqlSQLite::~sqlSQLite()
 
 std::string sqlSQLite::Encode(const wxString& text) const
 {
-    return m_utf8 ? advCharset::ToUTF8(text) : advCharset::ToCP1252(text);
+    std::string bytes;
+    Encode(text, bytes);
+    return bytes;
+}
+
+void sqlSQLite::Encode(const wxString& text, std::string& bytes) const
+{
+    if (m_utf8)
+        advCharset::ToUTF8(text, bytes);
+    else
+        bytes = advCharset::ToCP1252(text);
 }
 
 wxString sqlSQLite::Decode(const unsigned char* text, int length) const
@@ -662,10 +672,7 @@ bool sqlSQLite::BindText(sqlite3_stmt* statement, int index, const wxString& tex
     if (!advTools::Assert(index >= 1 && static_cast<size_t>(index) <= m_bindBuffers.size()))
         return false;
     std::string& bytes = m_bindBuffers[static_cast<size_t>(index) - 1];
-    if (m_utf8)
-        advCharset::ToUTF8(text, bytes);
-    else
-        bytes = advCharset::ToCP1252(text);
+    Encode(text, bytes);
     // A zero byte would have cut the literal statement short.
     if (bytes.find('\0') != std::string::npos)
         return false;

@@ -157,6 +157,8 @@ public:
 private:
     // Text to and from SQLite in the engine's mode.
     std::string Encode(const wxString& text) const;
+    // The same into a buffer kept by the caller (reused from row to row).
+    void Encode(const wxString& text, std::string& bytes) const;
     wxString Decode(const unsigned char* text, int length) const;
     // Decode into a buffer the engine reuses from one value to the next, so
     // that reading a row allocates nothing for its texts; valid until the
