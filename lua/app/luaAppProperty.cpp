@@ -2,9 +2,13 @@
 
 #include <lua.hpp>
 #include <wx/propgrid/advprops.h>
+#include <wx/propgrid/manager.h>
 #include <wx/propgrid/props.h>
 
+#include "advHandleTokens.h"
 #include "advTools.h"
+#include "luaAppHandles.h"
+#include "luaArgs.h"
 #include "luaTable.h"
 #include "luaTools.h"
 #include "vpeContext.h"
@@ -12,6 +16,47 @@
 namespace
 {
 constexpr const char kMetaColor[] = "metatable_color";
+
+// The client object of a property that scripts can reach: its deletion with
+// the property retires the property's values, and it remembers the token of
+// the page object given as "obj" so that a later look-up can tell whether
+// that object is still the one given.
+class PropertyGuard : public wxClientData
+{
+public:
+    explicit PropertyGuard(const wxPGProperty* property) : m_property(property) {}
+    ~PropertyGuard() override { advHandleTokens::Retire(m_property); }
+
+    void SetObject(void* object)
+    {
+        m_object = object;
+        m_objectToken = advHandleTokens::Acquire(object);
+    }
+    vpeObject* GetObject() const
+    {
+        return m_object && advHandleTokens::IsCurrent(m_object, m_objectToken) ? static_cast<vpeObject*>(m_object)
+                                                                                : nullptr;
+    }
+
+private:
+    const wxPGProperty* m_property;
+    void* m_object = nullptr;
+    uint64_t m_objectToken = 0;
+};
+
+// The property's guard, attached when it has no client object yet; null when
+// another client object is there.
+PropertyGuard* GuardOf(wxPGProperty* property)
+{
+    wxClientData* data = property->GetClientObject();
+    if (!data)
+    {
+        auto* guard = new PropertyGuard(property);
+        property->SetClientObject(guard);
+        return guard;
+    }
+    return dynamic_cast<PropertyGuard*>(data);
+}
 constexpr const char kMetaFont[] = "metatable_font";
 
 // The page model's font record as a window-library font (weights and styles
@@ -147,6 +192,43 @@ wxPGProperty* luaTools::NewProperty(luaTable& description)
     if (!advTools::Assert(property != nullptr))
         return nullptr;
     if (object)
+    {
         property->SetClientData(object);
+        GuardOf(property)->SetObject(object);
+    }
     return property;
+}
+
+void luaTools::PushProperty(lua_State* state, wxPGProperty* property)
+{
+    if (!state || !lua_checkstack(state, 1))
+        return;
+    if (!property || !advTools::Assert(GuardOf(property) != nullptr))
+    {
+        lua_pushnil(state);
+        return;
+    }
+    PushHandle(state, luaAppHandles::kMetaProperty, property);
+}
+
+wxPGProperty* luaTools::CheckProperty(lua_State* state, int index)
+{
+    return static_cast<wxPGProperty*>(TestHandle(state, index, luaAppHandles::kMetaProperty));
+}
+
+vpeObject* luaTools::GetPropertyObject(const wxPGProperty* property)
+{
+    const auto* guard = property ? dynamic_cast<const PropertyGuard*>(property->GetClientObject()) : nullptr;
+    return guard ? guard->GetObject() : nullptr;
+}
+
+void luaTools::PushPropertyGridPage(lua_State* state, wxPropertyGridPage* page)
+{
+    PushTrackedHandle(state, luaAppHandles::kMetaPropertyGridPage, page);
+}
+
+wxPropertyGridPage* luaTools::CheckPropertyGridPage(lua_State* state, int index)
+{
+    return luaAppHandles::Cast<wxPropertyGridPage>(
+        static_cast<wxObject*>(TestHandle(state, index, luaAppHandles::kMetaPropertyGridPage)));
 }

@@ -30,6 +30,7 @@ void luaWnd::OpenEvent(lua_State* state)
 void luaWnd::OpenMouseState(lua_State* state)
 {
     luaTools::RegisterLibrary(state, "mouseState", luaAppHandles::kMetaMouseState, kMouseStateLibrary);
+    OpenPropertyLibraries(state);
 }
 
 const char* const* luaWnd::GetFunctionNames(int& count)

@@ -6,6 +6,7 @@
 #include <wx/datectrl.h>
 #include <wx/display.h>
 #include <wx/msgdlg.h>
+#include <wx/propgrid/manager.h>
 #include <wx/spinctrl.h>
 #include <wx/textctrl.h>
 #include <wx/timectrl.h>
@@ -353,6 +354,8 @@ int IsSortOrderAscending(lua_State* L)
 
 int Append(lua_State* L)
 {
+    if (Arg<wxPropertyGridManager>(L, 1))
+        return AppendProperty(L);
     auto* combo = Arg<wxComboBox>(L, 1);
     if (!combo)
         return FailNil(L);

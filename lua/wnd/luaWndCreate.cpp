@@ -348,14 +348,6 @@ int ClearPage(lua_State* L)
     manager->ClearPage(index);
     return Bool(L, true);
 }
-
-// The functions whose windows or values belong to parts of the program not
-// built yet (shaped frames, page bands, property handles): refused with the
-// failure value of each.
-int NotYetNil(lua_State* L)
-{
-    return FailNil(L);
-}
 } // namespace
 
 const luaL_Reg luaWndDetail::kCreateFunctions[] = {
@@ -390,13 +382,13 @@ const luaL_Reg luaWndDetail::kCreateFunctions[] = {
     {"CreateComboBox", CreateKind<kComboBox>},
     {"CreateComboTable", CreateKind<kComboTable>},
     {"CreatePropertyGridManager", CreatePropertyGridManager},
-    {"AppendIn", NotYetNil},
-    {"GetProperty", NotYetNil},
-    {"GetPage", NotYetNil},
+    {"AppendIn", PropertyAppendIn},
+    {"GetProperty", PropertyGet},
+    {"GetPage", PropertyGetPage},
     {"Expand", Expand},
     {"Collapse", Collapse},
     {"CreateBanner", CreateKind<kBanner>},
-    {"AddPage", NotYetNil},
+    {"AddPage", PropertyAddPage},
     {"ClearPage", ClearPage},
     {nullptr, nullptr},
 };

@@ -62,6 +62,18 @@ inline int FailNil(lua_State* state)
 wxFont FontOf(const vpeFont& record);
 vpeFont RecordOf(const wxFont& font, const wxColour& colour);
 
+// Property sheets (luaWndProperty.cpp): the functions of "wnd" that act on
+// a property-grid manager, the two event getters that hand out values of
+// other libraries, and the opener of "propertyGridPage" and "propertyPG".
+int AppendProperty(lua_State* state);
+int PropertyAppendIn(lua_State* state);
+int PropertyGet(lua_State* state);
+int PropertyGetPage(lua_State* state);
+int PropertyAddPage(lua_State* state);
+int EventGetProperty(lua_State* state);
+int EventGetSocket(lua_State* state);
+void OpenPropertyLibraries(lua_State* state);
+
 // The function tables of each part, ended by {nullptr, nullptr}.
 extern const luaL_Reg kCoreFunctions[];
 extern const luaL_Reg kCreateFunctions[];

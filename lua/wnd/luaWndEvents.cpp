@@ -581,6 +581,8 @@ const luaL_Reg luaWndDetail::kEventLibrary[] = {
     {"GetCellContext", GetCellContext},
     {"SetCellContext", SetCellContext},
     {"GetSocketEvent", GetSocketEvent},
+    {"GetSocket", EventGetSocket},
+    {"GetProperty", EventGetProperty},
     {nullptr, nullptr},
 };
 

@@ -12,6 +12,8 @@
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
 #include <wx/datectrl.h>
+#include <wx/propgrid/manager.h>
+#include <wx/socket.h>
 #include <wx/spinctrl.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -21,11 +23,13 @@
 #include "advDialog.h"
 #include "advFrame.h"
 #include "advGrid.h"
+#include "advHandleTokens.h"
 #include "advTemplateConsole.h"
 #include "advTemplateWindowsGUI.h"
 #include "advPanel.h"
 #include "advWindowTables.h"
 #include "luaAppTestSupport.h"
+#include "luaArgs.h"
 #include "luaGraphics.h"
 #include "luaWnd.h"
 #include "testTempFolder.h"
@@ -413,3 +417,98 @@ TEST_F(LuaWndTest, ModalDialogEndsWithTheCodeGivenFromAnEvent)
     EXPECT_EQ(Global("wnd.Destroy(dlg)"), "true");
 }
 } // namespace
+
+// Property sheets: pages, rows described as tables, the row library's
+// readers and writers, rows and pages that are gone, and the property-grid
+// and socket event getters.
+TEST_F(LuaWndTest, PropertySheetsFromScripts)
+{
+    ASSERT_TRUE(Run("m = wnd.CreatePropertyGridManager(frame, {})\n"
+                    "p = wnd.AddPage(m, {label = 'Course'})\n"
+                    "bibs = propertyGridPage.Append(p, {kind = 'integer', label = 'Dossards', name = 'bibs', value = 12})\n"
+                    "sex = p:Append({kind = 'enum', label = 'Sexe', value = 2, choices = {{'Dames', 1}, {'Hommes', 2}}})\n"
+                    "town = p:Append({kind = 'string', label = 'Ville', value = 'Chamonix'})\n"
+                    "zip = wnd.AppendIn(m, town, {kind = 'string', label = 'Code', name = 'cp', value = '74400'})\n"
+                    "back = wnd.Append(m, {kind = 'color', label = 'Fond'})"));
+    auto* manager = wxDynamicCast(host->GetGlobalWnd("m"), wxPropertyGridManager);
+    ASSERT_TRUE(manager);
+    EXPECT_EQ(manager->GetPageCount(), 1u);
+
+    const std::pair<const char*, const char*> cases[] = {
+        {"bibs:GetInteger()", "12"},
+        {"bibs:GetName()", "bibs"},
+        {"bibs:GetLabel()", "Dossards"},
+        {"sex:GetInteger()", "2"},
+        {"sex:GetValueAsString()", "Hommes"},
+        {"zip:GetName()", "Ville.cp"},
+        {"zip:GetBaseName()", "cp"},
+        {"wnd.GetProperty(m, 'bibs'):GetLabel()", "Dossards"},
+        {"wnd.GetProperty(m, 'nope')", "nil"},
+        {"wnd.GetProperty(m, '')", "nil"},
+        {"wnd.GetPage(m, 0) ~= nil and wnd.GetPage(m, 'Course') ~= nil", "true"},
+        {"wnd.GetPage(m, 1)", "nil"},
+        {"wnd.GetPage(m, 'Autre')", "nil"},
+        {"wnd.GetPage(m, {})", "nil"},
+        {"propertyPG.GetColor(back) ~= nil", "true"},
+        {"propertyPG.GetFont(town)", "nil"},
+        {"p:Append({kind = 'point', label = 'Lieu'})", "nil"},
+        {"p:Append(12)", "nil"},
+        {"wnd.AppendIn(m, nil, {kind = 'bool'})", "nil"},
+        {"propertyPG.GetLabel(frame)", "nil"},
+        // Values set by the program; a text that does not convert changes nothing.
+        {"bibs:SetValueFromString('25') and bibs:GetInteger()", "25"},
+        {"bibs:SetValueFromString('')", "false"},
+        {"bibs:SetValueFromString('vingt')", "false"},
+        {"bibs:GetInteger()", "25"},
+        {"sex:SetValueFromString('Dames') and sex:GetInteger()", "1"},
+        {"p:Collapse() ~= nil and p:Expand() ~= nil", "true"},
+    };
+    for (const auto& [code, expected] : cases)
+        EXPECT_EQ(Global(code), expected) << code;
+    EXPECT_EQ(manager->GetPage(0)->GetPropertyByName("Lieu"), nullptr);
+    EXPECT_EQ(manager->GetPropertyByName("bibs")->GetValue().GetLong(), 25);
+
+    // A row tied to a page object hands it back while that object lives.
+    lua_State* L = host->GetState();
+    int object = 0;
+    luaTools::PushHandle(L, "metatable_obj", &object);
+    lua_setglobal(L, "o");
+    ASSERT_TRUE(Run("tied = p:Append({kind = 'bool', label = 'Visible', obj = o})\n"
+                    "__o = tied:GetClientObj()"));
+    lua_getglobal(L, "__o");
+    EXPECT_EQ(luaTools::TestHandle(L, -1, "metatable_obj"), &object);
+    lua_pop(L, 1);
+    EXPECT_EQ(Global("bibs:GetClientObj()"), "nil");
+    advHandleTokens::Retire(&object);
+    EXPECT_EQ(Global("tied:GetClientObj()"), "nil");
+
+    // The grid's own events hand their row to the handler.
+    ASSERT_TRUE(Run("wnd.Bind(m, eventType.PG_CHANGED, function(e) changed = event.GetProperty(e):GetName() end)"));
+    wxPropertyGridEvent change(wxEVT_PG_CHANGED, manager->GetId());
+    change.SetEventObject(manager);
+    change.SetProperty(manager->GetPropertyByName("Ville.cp"));
+    manager->GetEventHandler()->ProcessEvent(change);
+    EXPECT_EQ(Global("changed"), "Ville.cp");
+
+    // Rows cleared by the grid and a destroyed grid's pages are gone for
+    // the script, without a crash.
+    EXPECT_EQ(Global("wnd.ClearPage(m, 0)"), "true");
+    EXPECT_EQ(Global("bibs:GetLabel()"), "nil");
+    EXPECT_EQ(Global("propertyPG.SetValueFromString(zip, '1')"), "false");
+    EXPECT_EQ(Global("p:Append({kind = 'bool', label = 'Encore'}):GetLabel()"), "Encore");
+    manager->Destroy();
+    EXPECT_TRUE(PumpUntil([this] { return Global("wnd.GetId(m)") == "nil"; }, 5));
+    EXPECT_EQ(Global("propertyGridPage.Expand(p)"), "false");
+}
+
+TEST_F(LuaWndTest, SocketEventsHandTheirSocket)
+{
+    wxSocketClient socket;
+    ASSERT_TRUE(Run("wnd.Bind(frame, eventType.SOCKET, function(e) same = event.GetSocket(e) ~= nil end)\n"
+                    "none = event.GetSocket(event.CreateSocket(0))"));
+    wxSocketEvent arrived(frame->GetId());
+    arrived.SetEventObject(&socket);
+    frame->GetEventHandler()->ProcessEvent(arrived);
+    EXPECT_EQ(Global("same"), "true");
+    EXPECT_EQ(Global("none"), "nil");
+}
