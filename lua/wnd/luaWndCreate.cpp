@@ -7,6 +7,7 @@
 #include "advContext.h"
 #include "advDialog.h"
 #include "advFrame.h"
+#include "advFrameShaped.h"
 #include "advMessage.h"
 #include "advPanel.h"
 #include "advTemplateConsole.h"
@@ -78,6 +79,20 @@ int CreateFramePanel(lua_State* L)
     return ShowFrame(L, new advFramePanel(context, Arg<advPanel>(L, 2)), context);
 }
 
+// Cut out of the record's image (PNG) with its transparent colour, or
+// only given the colour when the record names none; shown.
+int CreateFrameShaped(lua_State* L)
+{
+    advContext context;
+    if (!ReadContext(L, context, 1, true))
+        return 0;
+    auto* frame = new advFrameShaped(context);
+    frame->SetShape(context.GetImage(), context.GetTransColour());
+    frame->Show();
+    luaTools::PushWnd(L, frame);
+    return 1;
+}
+
 int CreatePanel(lua_State* L)
 {
     advContext context;
@@ -138,7 +153,6 @@ constexpr const char kComboBox[] = "combobox";
 constexpr const char kComboTable[] = "combotable";
 constexpr const char kScrolledWindow[] = "scrolledwindow";
 constexpr const char kBanner[] = "banner";
-constexpr const char kFrameShaped[] = "frameshaped";
 
 // The scrolled window's own defaults: tab traversal and wants-characters.
 int CreateScrolledWindow(lua_State* L)
@@ -353,7 +367,7 @@ int ClearPage(lua_State* L)
 const luaL_Reg luaWndDetail::kCreateFunctions[] = {
     {"CreateFrame", CreateFrame},
     {"CreateFramePanel", CreateFramePanel},
-    {"CreateFrameShaped", CreateKind<kFrameShaped>},
+    {"CreateFrameShaped", CreateFrameShaped},
     {"CreatePanel", CreatePanel},
     {"CreateScrolledWindow", CreateScrolledWindow},
     {"Delete", Delete},

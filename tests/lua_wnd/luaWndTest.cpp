@@ -12,6 +12,7 @@
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
 #include <wx/datectrl.h>
+#include <wx/image.h>
 #include <wx/propgrid/manager.h>
 #include <wx/socket.h>
 #include <wx/spinctrl.h>
@@ -22,6 +23,7 @@
 #include "advContext.h"
 #include "advDialog.h"
 #include "advFrame.h"
+#include "advFrameShaped.h"
 #include "advGrid.h"
 #include "advHandleTokens.h"
 #include "advTemplateConsole.h"
@@ -511,4 +513,25 @@ TEST_F(LuaWndTest, SocketEventsHandTheirSocket)
     frame->GetEventHandler()->ProcessEvent(arrived);
     EXPECT_EQ(Global("same"), "true");
     EXPECT_EQ(Global("none"), "nil");
+}
+
+TEST_F(LuaWndTest, ShapedFrameTakesTheRecordsPicture)
+{
+    wxInitAllImageHandlers();
+    TempFolder folder;
+    wxImage picture(120, 80);
+    picture.SetRGB(wxRect(10, 10, 100, 60), 255, 255, 255);
+    ASSERT_TRUE(picture.SaveFile(folder.File("horloge.png"), wxBITMAP_TYPE_PNG));
+    const wxString code = "shaped = wnd.CreateFrameShaped({label = 'Horloge', image = '" + folder.File("horloge.png") +
+                          "'})\nplain = wnd.CreateFrameShaped({label = 'Vide'})";
+    ASSERT_TRUE(Run(code.utf8_str()));
+    auto* shaped = wxDynamicCast(host->GetGlobalWnd("shaped"), advFrameShaped);
+    ASSERT_TRUE(shaped);
+    EXPECT_TRUE(shaped->IsShown());
+    EXPECT_EQ(shaped->GetSize(), wxSize(120, 80));
+    EXPECT_EQ(shaped->GetTransparentColour(), *wxBLACK);
+    auto* plain = wxDynamicCast(host->GetGlobalWnd("plain"), advFrameShaped);
+    ASSERT_TRUE(plain);
+    EXPECT_FALSE(plain->GetShapeBitmap().IsOk());
+    EXPECT_EQ(Global("wnd.CreateFrameShaped()"), "nil");
 }

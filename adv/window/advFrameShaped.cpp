@@ -1,0 +1,257 @@
+#include "advFrameShaped.h"
+
+#include <algorithm>
+
+#include <wx/dcclient.h>
+#include <wx/image.h>
+#include <wx/region.h>
+
+#include "advContext.h"
+#include "advTools.h"
+
+wxIMPLEMENT_DYNAMIC_CLASS(advFrameShaped, advFrame);
+
+// Top-level windows are made hidden: the creator shows it.
+advFrameShaped::advFrameShaped(const advContext& context)
+{
+    CreateFromContext(context);
+}
+
+advFrameShaped::~advFrameShaped()
+{
+    if (HasCapture())
+        ReleaseMouse();
+    m_memoryDC.reset();
+    m_canvas.reset();
+}
+
+bool advFrameShaped::CreateFromContext(const advContext& context)
+{
+    constexpr long kStyle = wxNO_BORDER | wxSTAY_ON_TOP | wxFRAME_SHAPED | wxFRAME_NO_TASKBAR;
+    if (!wxFrame::Create(context.GetParent(), context.GetId(), context.GetLabel(), context.GetPosition(),
+                         wxSize(0, 0), kStyle, context.GetName("advFrameShaped")))
+        return false;
+    Bind(wxEVT_PAINT, &advFrameShaped::OnPaint, this);
+    Bind(wxEVT_MOTION, &advFrameShaped::OnMotion, this);
+    Bind(wxEVT_LEFT_UP, &advFrameShaped::OnLeftUp, this);
+    Bind(wxEVT_LEFT_DOWN, &advFrameShaped::OnLeftDown, this);
+    Bind(wxEVT_MOUSE_CAPTURE_LOST, &advFrameShaped::OnCaptureLost, this);
+    return true;
+}
+
+bool advFrameShaped::SetShape(const wxString& file, const wxColour& transparent)
+{
+    if (file.empty())
+    {
+        m_transparent = transparent;
+        return true;
+    }
+    wxBitmap bitmap;
+    if (wxFileExists(file))
+        bitmap.LoadFile(file, wxBITMAP_TYPE_PNG);
+    return SetShapeBitmap(bitmap, transparent);
+}
+
+bool advFrameShaped::SetShapeBitmap(const wxBitmap& bitmap, const wxColour& transparent)
+{
+    m_shape = bitmap;
+    m_transparent = transparent;
+    if (!advTools::Assert(bitmap.IsOk()))
+        return false;
+    SetSize(bitmap.GetWidth(), bitmap.GetHeight());
+    SetClientSize(bitmap.GetWidth(), bitmap.GetHeight());
+    // The region takes the colour as see-through; an unset colour keeps
+    // every pixel inside.
+    const wxRegion region = transparent.IsOk() ? wxRegion(bitmap, transparent, 0) : wxRegion(bitmap);
+    wxNonOwnedWindow::SetShape(region);
+    return true;
+}
+
+void advFrameShaped::DrawBackground()
+{
+    if (!m_shape.IsOk())
+        return;
+    wxClientDC dc(this);
+    dc.DrawBitmap(m_shape, 0, 0, true);
+}
+
+wxBitmapType advFrameShaped::ImageTypeOf(const wxString& file)
+{
+    const wxString end = file.Right(4).Upper();
+    if (end == ".JPG")
+        return wxBITMAP_TYPE_JPEG;
+    if (end == ".GIF")
+        return wxBITMAP_TYPE_GIF;
+    return wxBITMAP_TYPE_PNG;
+}
+
+wxSize advFrameShaped::ScaledSize(const wxSize& image, int width, int height)
+{
+    if (width > 0 && height > 0)
+        return {width, height};
+    if (width > 0 && image.x > 0)
+        return {width, width * image.y / image.x};
+    if (height > 0 && image.y > 0)
+        return {height * image.x / image.y, height};
+    return image;
+}
+
+void advFrameShaped::DrawImage(const wxString& file, int x, int y, int width, int height)
+{
+    wxImage image;
+    if (wxFileExists(file))
+        image.LoadFile(file, ImageTypeOf(file), 0);
+    if (!image.IsOk())
+        return;
+    const wxSize size = ScaledSize(image.GetSize(), width, height);
+    if (size.x <= 0 || size.y <= 0)
+        return;
+    if (size != image.GetSize())
+        image.Rescale(size.x, size.y, wxIMAGE_QUALITY_NORMAL);
+    const wxBitmap bitmap(image);
+    if (m_memoryDC)
+    {
+        if (m_memoryDC->IsOk())
+            m_memoryDC->DrawBitmap(bitmap, x, y, false);
+        return;
+    }
+    wxClientDC dc(this);
+    dc.DrawBitmap(bitmap, x, y, false);
+}
+
+namespace
+{
+// Text drawing goes to the drawing pass when one was started, else to the
+// window; between passes the context holds no canvas and draws nothing.
+template <typename Draw>
+void WithTextDC(wxWindow* window, wxMemoryDC* memory, const wxFont& font, const wxColour& colour, Draw draw)
+{
+    auto apply = [&](wxDC& dc) {
+        if (font.IsOk())
+            dc.SetFont(font);
+        if (colour.IsOk())
+            dc.SetTextForeground(colour);
+        dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+        draw(dc);
+    };
+    if (memory)
+    {
+        if (memory->IsOk())
+            apply(*memory);
+        return;
+    }
+    wxClientDC dc(window);
+    apply(dc);
+}
+} // namespace
+
+void advFrameShaped::DrawLabel(const wxString& text, const wxFont& font, const wxColour& colour, int x, int y,
+                               int width, int height, int alignment)
+{
+    WithTextDC(this, m_memoryDC.get(), font, colour,
+               [&](wxDC& dc) { dc.DrawLabel(text, wxNullBitmap, wxRect(x, y, width, height), alignment); });
+}
+
+void advFrameShaped::DrawText(const wxString& text, const wxFont& font, const wxColour& colour, int x, int y)
+{
+    WithTextDC(this, m_memoryDC.get(), font, colour, [&](wxDC& dc) { dc.DrawText(text, x, y); });
+}
+
+void advFrameShaped::ResetMemoryDC()
+{
+    m_memoryDC = std::make_unique<wxMemoryDC>();
+    if (!m_canvas)
+        m_canvas = std::make_unique<wxBitmap>(kCanvasWidth, kCanvasHeight);
+    m_memoryDC->SelectObject(*m_canvas);
+    m_memoryDC->SetPen(*wxTRANSPARENT_PEN);
+    m_memoryDC->SetBrush(m_bkMode == kModeTransparent ? *wxTRANSPARENT_BRUSH : wxBrush(m_bkColour));
+    m_memoryDC->DrawRectangle(0, 0, kCanvasWidth, kCanvasHeight);
+    m_memoryDC->SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+    if (m_shape.IsOk())
+        m_memoryDC->DrawBitmap(m_shape, 0, 0, true);
+}
+
+wxBitmap advFrameShaped::RenderCanvas() const
+{
+    if (!m_canvas)
+        return wxBitmap();
+    const wxSize size = GetSize();
+    if (size == wxSize(kCanvasWidth, kCanvasHeight))
+        return *m_canvas;
+    if (size.x <= 0 || size.y <= 0)
+        return wxBitmap();
+    return wxBitmap(m_canvas->ConvertToImage().Rescale(size.x, size.y, wxIMAGE_QUALITY_HIGH));
+}
+
+void advFrameShaped::ShowMemoryDC()
+{
+    if (!m_memoryDC || !m_memoryDC->IsOk())
+        return;
+    // The canvas leaves the context before it is read: the toolkit reads a
+    // bitmap selected into a context only after the drawing is flushed.
+    m_memoryDC->SelectObject(wxNullBitmap);
+    const wxBitmap shown = RenderCanvas();
+    if (shown.IsOk())
+    {
+        wxClientDC dc(this);
+        dc.DrawBitmap(shown, 0, 0, false);
+    }
+}
+
+void advFrameShaped::OnPaint(wxPaintEvent&)
+{
+    wxPaintDC dc(this);
+    if (m_shape.IsOk())
+        dc.DrawBitmap(m_shape, 0, 0, true);
+}
+
+void advFrameShaped::OnLeftDown(wxMouseEvent& event)
+{
+    if (!HasCapture())
+        CaptureMouse();
+    const wxPoint screen = ClientToScreen(event.GetPosition());
+    m_dragOffset = screen - GetPosition();
+}
+
+void advFrameShaped::OnMotion(wxMouseEvent& event)
+{
+    if (event.Dragging() && event.LeftIsDown())
+        Move(ClientToScreen(event.GetPosition()) - m_dragOffset);
+}
+
+void advFrameShaped::OnLeftUp(wxMouseEvent&)
+{
+    if (HasCapture())
+        ReleaseMouse();
+}
+
+void advFrameShaped::OnCaptureLost(wxMouseCaptureLostEvent&)
+{
+}
+
+// ------------------------------------------------------------ container
+advFrameShaped* advFrameShapedContainer::Item(int index) const
+{
+    return index >= 0 && index < static_cast<int>(m_frames.size()) ? m_frames[static_cast<size_t>(index)] : nullptr;
+}
+
+bool advFrameShapedContainer::Remove(advFrameShaped* frame)
+{
+    const auto found = std::find(m_frames.begin(), m_frames.end(), frame);
+    if (found == m_frames.end())
+        return false;
+    m_frames.erase(found);
+    return true;
+}
+
+void advFrameShapedContainer::ShowOnlyLabel(const wxString& label)
+{
+    for (advFrameShaped* frame : m_frames)
+        frame->Show(frame->GetLabel() == label);
+}
+
+void advFrameShapedContainer::ShowOnlyIndex(int index)
+{
+    for (size_t i = 0; i < m_frames.size(); ++i)
+        m_frames[i]->Show(static_cast<int>(i) == index);
+}
