@@ -1,21 +1,27 @@
 // A window event dispatched to the Lua function a script bound with wnd.Bind
 // (the connection's dispatch handler, the host's look-up of the binding, the
 // event handle, the protected call), beside a bare lua_pcall of the same
-// function with two arguments. Needs a display (Xvfb): without DISPLAY it
-// says so and measures nothing.
+// function with two arguments; and a repaint of 50 x 15 grid cells whose
+// context a Lua handler restyles, beside the same repaint without handler
+// (goal: at most 50 ms). Needs a display (Xvfb): without DISPLAY it says so
+// and measures nothing.
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 
 #include <benchmark/benchmark.h>
 #include <lua.hpp>
+#include <wx/dcmemory.h>
 #include <wx/frame.h>
 #include <wx/init.h>
 #include <wx/panel.h>
 
 #include "advApp.h"
 #include "advContext.h"
+#include "advGrid.h"
+#include "sqlTable.h"
 #include "luaApp.h"
+#include "luaGraphics.h"
 #include "luaWnd.h"
 
 namespace
@@ -77,6 +83,73 @@ void EventDispatch_ref(benchmark::State& state)
     }
 }
 
+// ------------------------------------------------------------ repaint
+constexpr int kRows = 50;
+constexpr int kColumns = 15;
+const wxSize kWindow(1200, 1000);
+
+std::unique_ptr<sqlTable> MakeTable()
+{
+    auto table = std::make_unique<sqlTable>("bench");
+    for (int c = 0; c < kColumns; ++c)
+        if (c % 2 == 0)
+            table->AddColumnChar(wxString::Format("C%d", c), 20);
+        else
+            table->AddColumnLong(wxString::Format("C%d", c));
+    for (int r = 0; r < kRows; ++r)
+    {
+        const int i = table->AddRow();
+        for (int c = 0; c < kColumns; ++c)
+            if (c % 2 == 0)
+                table->SetCell(c, i, wxString::Format("Nom %d", r));
+            else
+                table->SetCellInt(c, i, r * c);
+    }
+    return table;
+}
+
+// Every third row restyled, every cell's text read, as a results screen does.
+constexpr const char kContextScript[] =
+    "function restyle(e)\n"
+    "  local row = e:GetRow()\n"
+    "  local text = e:GetCellContext({'text'})\n"
+    "  if row % 3 == 0 then\n"
+    "    e:SetCellContext({text = text, text_color = blue, bk_color_start = sand})\n"
+    "  end\n"
+    "end\n"
+    "blue = color.Create(0, 0, 255)\n"
+    "sand = color.Create(255, 240, 200)\n"
+    "wnd.Bind(grid, eventType.GRID_CELL_CONTEXT, restyle, -1)";
+
+void Repaint(benchmark::State& state, bool withHandler)
+{
+    auto table = MakeTable();
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "bench", wxDefaultPosition, kWindow);
+    advContext context;
+    context.SetParent(frame).SetSize(kWindow);
+    auto* grid = new advGrid(context);
+    grid->SetTable(table.get());
+    auto host = std::make_unique<luaApp>(frame, -1, 0);
+    host->SetGlobalWnd("grid", grid);
+    if (withHandler && !host->DoString(kContextScript))
+        state.SkipWithError("the context script did not load");
+    wxBitmap picture(kWindow);
+    for (auto _ : state)
+    {
+        wxMemoryDC dc(picture);
+        grid->Render(dc, wxPoint(0, 0), kWindow, wxGridCellCoords(0, 0), wxGridCellCoords(kRows - 1, kColumns - 1),
+                     wxGRID_DRAW_DEFAULT);
+    }
+    host.reset();
+    frame->Destroy();
+    wxTheApp->ProcessPendingEvents();
+}
+
+void GridRepaintLua_ours(benchmark::State& state) { Repaint(state, true); }
+void GridRepaintLua_ref(benchmark::State& state) { Repaint(state, false); }
+
+BENCHMARK(GridRepaintLua_ref)->Name("GridRepaintLua/ref")->Unit(benchmark::kMillisecond);
+BENCHMARK(GridRepaintLua_ours)->Name("GridRepaintLua/ours")->Unit(benchmark::kMillisecond);
 BENCHMARK(EventDispatch_ref)->Name("EventDispatch/ref")->Unit(benchmark::kMicrosecond);
 BENCHMARK(EventDispatch_ours)->Name("EventDispatch/ours")->Unit(benchmark::kMicrosecond);
 } // namespace
@@ -88,7 +161,7 @@ int main(int argc, char** argv)
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display)
     {
-        std::printf("EventDispatch: skipped, no display (run under Xvfb)\n");
+        std::printf("EventDispatch, GridRepaintLua: skipped, no display (run under Xvfb)\n");
         return 0;
     }
     // The benchmark's options first: the window library refuses those it does not know.
@@ -98,6 +171,8 @@ int main(int argc, char** argv)
     wxSetAssertHandler(nullptr);
     advContext::InitTables();
     luaWnd::Install();
+    advGrid::RegisterConstruction();
+    luaGraphics::Install();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     luaAppConsole::DeleteAll();

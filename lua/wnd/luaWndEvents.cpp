@@ -2,6 +2,7 @@
 // UnbindAll, ProcessEvent, QueueEvent), the library "event" that reads,
 // changes and makes events, and the library "mouseState".
 #include <memory>
+#include <string_view>
 
 #include <wx/grid.h>
 #include <wx/mousestate.h>
@@ -352,6 +353,39 @@ wxColour ColourOf(const vpeColor& colour)
     return wxColour(colour.red, colour.green, colour.blue, colour.alpha);
 }
 
+// The readable fields of a cell's drawing context, by the names scripts
+// ask for (compared as the script's bytes: a repaint asks for them once per
+// visible cell).
+enum class CellField
+{
+    Font, Pen, BkColorStart, BkColorEnd, TextColor, BkDirection, MarginLeft, MarginRight, MarginTop,
+    MarginBottom, AlignHorz, AlignVert, Text, IsSelected, Unknown
+};
+
+CellField CellFieldOf(std::string_view name)
+{
+    static constexpr std::pair<std::string_view, CellField> kFields[] = {
+        {"text", CellField::Text},
+        {"is_selected", CellField::IsSelected},
+        {"font", CellField::Font},
+        {"pen", CellField::Pen},
+        {"bk_color_start", CellField::BkColorStart},
+        {"bk_color_end", CellField::BkColorEnd},
+        {"text_color", CellField::TextColor},
+        {"bk_direction", CellField::BkDirection},
+        {"margin_left", CellField::MarginLeft},
+        {"margin_right", CellField::MarginRight},
+        {"margin_top", CellField::MarginTop},
+        {"margin_bottom", CellField::MarginBottom},
+        {"align_horz", CellField::AlignHorz},
+        {"align_vert", CellField::AlignVert},
+    };
+    for (const auto& [key, field] : kFields)
+        if (key == name)
+            return field;
+    return CellField::Unknown;
+}
+
 int GetCellContext(lua_State* L)
 {
     advGridCellContext* context = CellContext(L);
@@ -364,52 +398,41 @@ int GetCellContext(lua_State* L)
         if (!lua_checkstack(L, 4))
             break;
         lua_rawgeti(L, 2, i);
-        const wxString name = luaText::ValueText(L, -1);
+        size_t length = 0;
+        const char* bytes = lua_type(L, -1) == LUA_TSTRING ? lua_tolstring(L, -1, &length) : nullptr;
+        const CellField field = bytes ? CellFieldOf(std::string_view(bytes, length)) : CellField::Unknown;
         lua_pop(L, 1);
-        const auto integer = [&](int value) {
-            lua_pushinteger(L, value);
-            ++results;
-        };
-        if (name == "font")
+        ++results;
+        switch (field)
         {
-            const vpeFont font = RecordOf(context->font, context->textColor);
-            luaTools::PushFont(L, font);
-            ++results;
-        }
-        else if (name == "pen")
+        case CellField::Font:
+            luaTools::PushFont(L, RecordOf(context->font, context->textColor));
+            break;
+        case CellField::Pen:
         {
             vpePen pen;
             pen.width = context->pen.IsOk() ? context->pen.GetWidth() : pen.width;
             pen.colour = ColorOf(context->pen.IsOk() ? context->pen.GetColour() : wxColour());
             luaTools::PushPen(L, pen);
-            ++results;
+            break;
         }
-        else if (name == "bk_color_start")
-            luaTools::PushColor(L, ColorOf(context->bkColorStart)), ++results;
-        else if (name == "bk_color_end")
-            luaTools::PushColor(L, ColorOf(context->bkColorEnd)), ++results;
-        else if (name == "text_color")
-            luaTools::PushColor(L, ColorOf(context->textColor)), ++results;
-        else if (name == "bk_direction")
-            integer(context->bkDirection);
-        else if (name == "margin_left")
-            integer(context->marginLeft);
-        else if (name == "margin_right")
-            integer(context->marginRight);
-        else if (name == "margin_top")
-            integer(context->marginTop);
-        else if (name == "margin_bottom")
-            integer(context->marginBottom);
-        else if (name == "align_horz")
-            integer(context->alignHorz);
-        else if (name == "align_vert")
-            integer(context->alignVert);
-        else if (name == "text")
-            luaText::Push(L, context->text), ++results;
-        else if (name == "is_selected")
-            lua_pushboolean(L, context->isSelected != 0), ++results;
-        else
+        case CellField::BkColorStart: luaTools::PushColor(L, ColorOf(context->bkColorStart)); break;
+        case CellField::BkColorEnd: luaTools::PushColor(L, ColorOf(context->bkColorEnd)); break;
+        case CellField::TextColor: luaTools::PushColor(L, ColorOf(context->textColor)); break;
+        case CellField::BkDirection: lua_pushinteger(L, context->bkDirection); break;
+        case CellField::MarginLeft: lua_pushinteger(L, context->marginLeft); break;
+        case CellField::MarginRight: lua_pushinteger(L, context->marginRight); break;
+        case CellField::MarginTop: lua_pushinteger(L, context->marginTop); break;
+        case CellField::MarginBottom: lua_pushinteger(L, context->marginBottom); break;
+        case CellField::AlignHorz: lua_pushinteger(L, context->alignHorz); break;
+        case CellField::AlignVert: lua_pushinteger(L, context->alignVert); break;
+        case CellField::Text: luaText::Push(L, context->text); break;
+        case CellField::IsSelected: lua_pushboolean(L, context->isSelected != 0); break;
+        case CellField::Unknown:
+            --results;
             advTools::Assert(false);
+            break;
+        }
     }
     return results;
 }
