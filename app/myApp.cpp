@@ -17,6 +17,7 @@
 #include "advGrid.h"
 #include "advGridMessage.h"
 #include "advPanelMessage.h"
+#include "advSearchCtrl.h"
 #include "advString.h"
 #include "advTools.h"
 #include "advWindowTables.h"
@@ -157,13 +158,14 @@ bool myApp::OnInit()
     SetArtProvider(new myArtProvider);
     advTemplateConsole::InitTables();
     // The construction vocabulary: the record's own kinds and those of the
-    // window bases, entry controls, grids, message sinks and combo tables.
+    // window bases, entry controls, grids, message sinks, combo tables and search fields.
     advWindowTables::Init();
     advControlsEntry::RegisterConstruction();
     advGrid::RegisterConstruction();
     advGridMessage::RegisterConstruction();
     advPanelMessage::RegisterConstruction();
     advComboTable::RegisterConstruction();
+    advSearchCtrl::RegisterConstruction();
     sqlRankingStatus::Load();
     // The libraries of every script host: the data libraries with this
     // program's database behind them (and the row conditions of tables),
