@@ -11,6 +11,7 @@
 #include <wx/textctrl.h>
 #include <wx/timectrl.h>
 
+#include "advComboTable.h"
 #include "advString.h"
 #include "advTools.h"
 #include "sqlData.h"
@@ -166,7 +167,14 @@ bool advValidator::TransferToWindow()
         return true;
     m_shownNull = m_value->IsNull();
     const wxString text = m_value->Format(wxString(), wxString());
-    if (auto* combo = dynamic_cast<wxComboBox*>(window))
+    if (auto* table = dynamic_cast<advComboTable*>(window))
+    {
+        if (m_value->IsNull())
+            table->SetSelection(wxNOT_FOUND);
+        else
+            table->SetValue(text);
+    }
+    else if (auto* combo = dynamic_cast<wxComboBox*>(window))
     {
         if (m_value->IsNull())
             combo->SetSelection(wxNOT_FOUND);
@@ -206,7 +214,9 @@ bool advValidator::TransferFromWindow()
     wxWindow* window = GetWindow();
     if (!window || !m_value)
         return true;
-    if (auto* combo = dynamic_cast<wxComboBox*>(window))
+    if (auto* table = dynamic_cast<advComboTable*>(window))
+        m_value->SetString(table->GetValue(), wxString());
+    else if (auto* combo = dynamic_cast<wxComboBox*>(window))
         m_value->SetString(combo->GetValue(), wxString());
     else if (auto* date = dynamic_cast<wxDatePickerCtrl*>(window))
     {

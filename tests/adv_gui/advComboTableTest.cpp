@@ -5,6 +5,8 @@
 #include <wx/textctrl.h>
 
 #include "advComboTable.h"
+#include "advValidator.h"
+#include "sqlData.h"
 #include "sqlTable.h"
 #include "testGuiPump.h"
 #include "widgetTestSupport.h"
@@ -288,6 +290,36 @@ TEST_F(advComboTableTest, NeutralWithoutTableOrColumns)
     EXPECT_FALSE(bare.RefreshList());
     EXPECT_FALSE(bare.RebuildColumns());
     EXPECT_EQ(bare.GetValueColumn(), "");
+}
+
+TEST_F(advComboTableTest, ValidatorMovesValuesBothWays)
+{
+    auto table = MakeClubs(10);
+    advComboTable* combo = MakeCombo(table.get());
+    // A null value clears the selection and the text.
+    sqlChar name;
+    combo->SetSelection(3);
+    combo->SetValidator(advValidator(&name, "Nom", "", 0));
+    ASSERT_TRUE(combo->GetValidator()->TransferToWindow());
+    EXPECT_EQ(combo->GetSelection(), wxNOT_FOUND);
+    EXPECT_EQ(combo->GetValue(), "");
+    // A value becomes the text, and the row carrying it is the selection.
+    name.SetString("Club 00004", "");
+    ASSERT_TRUE(combo->GetValidator()->TransferToWindow());
+    EXPECT_EQ(combo->GetValue(), "Club 00004");
+    EXPECT_EQ(combo->GetSelection(), 4);
+    combo->SetSelection(7);
+    ASSERT_TRUE(combo->GetValidator()->TransferFromWindow());
+    EXPECT_EQ(name.Format(), "Club 00007");
+    // A number reads back from the text.
+    sqlLong bib;
+    bib.SetLong(12);
+    combo->SetValidator(advValidator(&bib, "Dossard", "", 0));
+    ASSERT_TRUE(combo->GetValidator()->TransferToWindow());
+    EXPECT_EQ(combo->GetValue(), "12");
+    combo->SetValue("35");
+    ASSERT_TRUE(combo->GetValidator()->TransferFromWindow());
+    EXPECT_EQ(bib.GetLong(), 35);
 }
 
 TEST_F(advComboTableTest, SmokePopupShowsAndChooses)
