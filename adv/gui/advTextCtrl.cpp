@@ -72,6 +72,14 @@ bool advTextCtrl::CreateFromContext(const advContext& context)
         SetCharFilter(context.GetCharFilter());
     if (context.GetMaxLength() > 0)
         SetMaxLength(static_cast<unsigned long>(context.GetMaxLength()));
+    // A single-line field over a table column proposes that column's texts;
+    // the field owns the completer.
+    if (context.GetSqlTable() && !context.GetColumn().empty() && !IsMultiLine())
+    {
+        auto* completer = new advTextCompleter(context);
+        if (AutoComplete(completer))
+            m_completer = completer;
+    }
     Bind(wxEVT_CHAR, &advTextCtrl::OnChar, this);
     return true;
 }

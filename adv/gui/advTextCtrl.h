@@ -10,6 +10,7 @@
 
 #include "advContext.h"
 
+class advTextCompleter;
 class sqlTable;
 class wxKeyEvent;
 
@@ -26,8 +27,12 @@ public:
     explicit advTextCtrl(const advContext& context);
     // Parent, id, value as the initial text, position, size, style (0 by
     // default), validator and name; then the record's filter and maximum
-    // length (above 0; 0 and -1 leave the length free).
+    // length (above 0; 0 and -1 leave the length free). A single-line field
+    // whose record names a table and a value column completes what is typed
+    // from that column (advTextCompleter; the table must outlive the field).
     bool CreateFromContext(const advContext& context);
+    // The completer the field owns, null without one.
+    advTextCompleter* GetCompleter() const { return m_completer; }
 
     void SetCharFilter(advCharFilter filter) { m_charFilter = filter; }
     advCharFilter GetCharFilter() const { return m_charFilter; }
@@ -35,6 +40,7 @@ public:
 
 private:
     advCharFilter m_charFilter = advCHAR_FILTER_NONE;
+    advTextCompleter* m_completer = nullptr;
 
     wxDECLARE_DYNAMIC_CLASS(advTextCtrl);
 };

@@ -168,6 +168,34 @@ TEST_F(advTextEntry, CompleterProposesMatchingRowsInOrder)
     EXPECT_FALSE(noColumn.Start("A"));
 }
 
+TEST_F(advTextEntry, FieldOverTableColumnCompletesFromIt)
+{
+    sqlTable table("T");
+    table.AddColumnChar("Nom");
+    for (const char* name : {"Alpha", "Beta", "Alpine"})
+        table.SetCellByName("Nom", table.AddRow(), name);
+    advContext context;
+    context.SetParent(frame).SetSqlTable(&table).SetColumn("Nom");
+    auto* field = new advTextCtrl(context);
+    ASSERT_NE(field->GetCompleter(), nullptr);
+    EXPECT_TRUE(field->GetCompleter()->Start("Alp"));
+    EXPECT_EQ(field->GetCompleter()->GetNext(), "Alpha");
+    // Typing into the completing field keeps the text as typed.
+    field->WriteText("Al");
+    EXPECT_EQ(field->GetValue(), "Al");
+
+    // No column, no table or several lines: no completion.
+    advContext noColumn(context);
+    noColumn.SetColumn(wxString());
+    EXPECT_EQ(advTextCtrl(noColumn).GetCompleter(), nullptr);
+    advContext noTable(context);
+    noTable.SetSqlTable(nullptr);
+    EXPECT_EQ(advTextCtrl(noTable).GetCompleter(), nullptr);
+    advContext lines(context);
+    lines.SetStyle(wxTE_MULTILINE);
+    EXPECT_EQ(advTextCtrl(lines).GetCompleter(), nullptr);
+}
+
 TEST_F(advTextEntry, NumberEntriesAreCheckedByKind)
 {
     struct Case
