@@ -425,9 +425,15 @@ TEST_F(advAutoCompleteTest, ValidatorMovesValueThroughSearchCtrl)
 
 TEST_F(advAutoCompleteTest, PopupShownSmoke)
 {
+    frame->Show();
     search->WriteText("C");
     popup->Popup();
-    EXPECT_TRUE(PumpUntil([&] { return popup->IsShownOnScreen(); }, 5));
-    EXPECT_GT(popup->GetSize().x, 0);
+    EXPECT_TRUE(PumpUntil([&] { return popup->IsShownOnScreen() && popup->GetGrid()->IsShownOnScreen(); }, 5));
+    EXPECT_EQ(popup->GetSize(), popup->GetGrid()->GetPopupRect(search).GetSize());
     EXPECT_GT(popup->GetGrid()->GetSize().y, 0);
+    // The grid's own cursor move picks the row.
+    popup->GetGrid()->SetGridCursor(2, 0);
+    EXPECT_EQ(seen.picked, std::vector<int>{2});
+    EXPECT_EQ(search->GetValue(), "Coureur 2");
+    EXPECT_TRUE(PumpUntil([&] { return !popup->IsShownOnScreen(); }, 5));
 }
