@@ -202,6 +202,18 @@ TEST_F(advAutoCompleteTest, SelectRowEdges)
     EXPECT_EQ(search->GetValue(), "");
 }
 
+TEST_F(advAutoCompleteTest, OwnerGoneBeforeThePick)
+{
+    auto* field = new wxTextCtrl(panel, wxID_ANY);
+    popup->Open(field, "C");
+    ASSERT_EQ(popup->GetOwner(), field);
+    delete field;
+    EXPECT_EQ(popup->GetOwner(), nullptr);
+    EXPECT_TRUE(popup->SelectRow(1));
+    EXPECT_TRUE(seen.picked.empty());
+    EXPECT_FALSE(popup->IsShown());
+}
+
 TEST_F(advAutoCompleteTest, ValidateSelectionAndSetTable)
 {
     popup->Open(search, "C");
@@ -264,11 +276,11 @@ TEST(advAutoCompletePlace, RectanglesAboveAndBelow)
     m.hScrollHeight = 15;
     m.vScrollWidth = 14;
     m.columnChars = {20, 5};
-    // Near the top: below, width from the columns, height from 3 rows.
+    // Near the top: below, width from the columns, height from the rows.
     m.parent = wxRect(100, 100, 120, 24);
     m.rows = 10;
     const int width = (20 * 8 + 16 + 16) + (5 * 8 + 16 + 16);
-    int height = 10 * 20 + 8 + 16 + 4;
+    const int height = 10 * 20 + 8 + 16 + 4;
     EXPECT_EQ(advAutoCompleteFrame::ComputePlace(m),
               wxRect((2 * 100 - 1 + 120) / 2 - width / 2, 123, width, height));
     // Near the bottom: above, the last row just above the parent's top.
@@ -287,14 +299,15 @@ TEST(advAutoCompletePlace, RectanglesAboveAndBelow)
     // Too wide: the display less 4, a horizontal scroll bar's height more,
     // pushed back inside the display.
     m.columnChars = {400};
+    m.rows = 8;
+    const int scrolled = 8 * 20 + 15 + 8 + 16 + 4;
+    EXPECT_EQ(advAutoCompleteFrame::ComputePlace(m), wxRect(0, 900 - scrolled, 1276, scrolled));
+    // Near the right edge: pushed back so its right side is the display's.
     m.rows = 2;
-    height = 2 * 20 + 15 + 8 + 16 + 4;
-    EXPECT_EQ(advAutoCompleteFrame::ComputePlace(m), wxRect(0, 900 - 160, 1276, 160));
     m.parent = wxRect(1200, 100, 70, 24);
     m.columnChars = {60};
     const int wide = 60 * 8 + 32;
     EXPECT_EQ(advAutoCompleteFrame::ComputePlace(m), wxRect(1279 - wide, 123, wide, 160));
-    (void)height;
 }
 
 TEST_F(advAutoCompleteTest, PlaceFollowsParentRoom)
