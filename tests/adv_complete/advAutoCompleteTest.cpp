@@ -418,6 +418,19 @@ TEST_F(advAutoCompleteTest, SearchCtrlByKindWithFilterAndLength)
     EXPECT_EQ(made->GetValue(), "abc");
     EXPECT_EQ(made->GetCharFilter(), advCHAR_FILTER_UPPER);
     EXPECT_EQ(made->GetAutoComplete(), nullptr);
+    // A typed lower-case letter is entered upper case in its place.
+    made->SetInsertionPointEnd();
+    wxKeyEvent typed(wxEVT_CHAR);
+    typed.m_uniChar = L'd';
+    typed.m_keyCode = 'd';
+    typed.SetEventObject(made);
+    made->ProcessWindowEvent(typed);
+    EXPECT_FALSE(typed.GetSkipped());
+    EXPECT_EQ(made->GetValue(), "abcD");
+    // The sixth character does not fit.
+    made->WriteText("E");
+    made->WriteText("F");
+    EXPECT_EQ(made->GetValue(), "abcDE");
 }
 
 TEST_F(advAutoCompleteTest, ValidatorMovesValueThroughSearchCtrl)
