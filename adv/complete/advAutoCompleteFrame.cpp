@@ -59,7 +59,7 @@ bool advAutoCompleteFrame::CreateFromContext(const advContext& context)
         Bind(wxEVT_MENU, [this](wxCommandEvent&) { ValidateSelection(); }, idValidate);
     }
     advContext cells;
-    cells.SetParent(this).SetName("grid").SetSqlTable(context.GetSqlTable()).SetVisibleColumns(context.GetVisibleColumns());
+    cells.SetParent(this).SetName("grid");
     auto* grid = new advGrid(cells);
     sizer->Add(grid, 1, wxEXPAND);
     SetSizer(sizer);
