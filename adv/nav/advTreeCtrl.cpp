@@ -1,0 +1,194 @@
+#include "advTreeCtrl.h"
+
+#include "advContext.h"
+#include "luaTable.h"
+
+wxIMPLEMENT_DYNAMIC_CLASS(advTreeCtrl, wxTreeCtrl);
+
+namespace
+{
+int s_navigationCounter = 0;
+
+wxString NumberKey(int number)
+{
+    return wxString::Format("%d", number);
+}
+} // namespace
+
+// ---------------------------------------------------------------- item data
+
+advTreeItemData::advTreeItemData(wxXmlNode* node) : m_node(node), m_number(TakeNumber())
+{
+}
+
+int advTreeItemData::TakeNumber()
+{
+    return s_navigationCounter++;
+}
+
+int advTreeItemData::GetCounter()
+{
+    return s_navigationCounter;
+}
+
+void advTreeItemData::ResetCounter(int value)
+{
+    s_navigationCounter = value;
+}
+
+// ---------------------------------------------------------------- tree
+
+advTreeCtrl::advTreeCtrl(const advContext& context)
+{
+    CreateFromContext(context);
+}
+
+bool advTreeCtrl::CreateFromContext(const advContext& context)
+{
+    return Create(context.GetParent(), context.GetId(), context.GetPosition(), context.GetSize(),
+                  context.GetStyle(wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT), context.GetValidator(),
+                  context.GetName("advTreeCtrl"));
+}
+
+advTreeItemData* advTreeCtrl::GetItemPayload(const wxTreeItemId& item) const
+{
+    return item.IsOk() ? dynamic_cast<advTreeItemData*>(GetItemData(item)) : nullptr;
+}
+
+void advTreeCtrl::SaveExpandState(const wxTreeItemId& item, luaTable* state)
+{
+    if (!item.IsOk() || !state)
+        return;
+    const advTreeItemData* data = GetItemPayload(item);
+    if (data && !IsExpanded(item))
+    {
+        if (GetChildrenCount(item, false) > 0)
+            state->SetBool(NumberKey(data->GetNumber()), true);
+        return;
+    }
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId child = GetFirstChild(item, cookie); child.IsOk(); child = GetNextChild(item, cookie))
+        SaveExpandState(child, state);
+}
+
+void advTreeCtrl::RestoreExpandState(const wxTreeItemId& item, luaTable* state)
+{
+    if (!item.IsOk() || !state)
+        return;
+    if (const advTreeItemData* data = GetItemPayload(item))
+    {
+        if (state->GetBool(NumberKey(data->GetNumber()), false))
+        {
+            Collapse(item);
+            return;
+        }
+        Expand(item);
+    }
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId child = GetFirstChild(item, cookie); child.IsOk(); child = GetNextChild(item, cookie))
+        RestoreExpandState(child, state);
+}
+
+void advTreeCtrl::ExpandFromXml(const wxTreeItemId& item)
+{
+    if (!item.IsOk())
+        return;
+    if (const advTreeItemData* data = GetItemPayload(item))
+    {
+        if (data->GetNode() && data->GetNode()->GetAttribute("expand", wxString()) == "false")
+            Collapse(item);
+        else
+            Expand(item);
+    }
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId child = GetFirstChild(item, cookie); child.IsOk(); child = GetNextChild(item, cookie))
+        ExpandFromXml(child);
+}
+
+bool advTreeCtrl::SelectFromXml(const wxTreeItemId& item)
+{
+    if (!item.IsOk())
+        return false;
+    const advTreeItemData* data = GetItemPayload(item);
+    if (data && data->GetNode() && data->GetNode()->GetAttribute("selection", wxString()) == "1")
+    {
+        SelectItem(item);
+        return true;
+    }
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId child = GetFirstChild(item, cookie); child.IsOk(); child = GetNextChild(item, cookie))
+        if (SelectFromXml(child))
+            return true;
+    return false;
+}
+
+bool advTreeCtrl::SelectItemByNumber(const wxTreeItemId& item, int number)
+{
+    if (!item.IsOk())
+        return false;
+    const advTreeItemData* data = GetItemPayload(item);
+    if (data && data->GetNumber() == number)
+    {
+        SetFocus();
+        SelectItem(item);
+        SetFocusedItem(item);
+        EnsureVisible(item);
+        return true;
+    }
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId child = GetFirstChild(item, cookie); child.IsOk(); child = GetNextChild(item, cookie))
+        if (SelectItemByNumber(child, number))
+            return true;
+    return false;
+}
+
+advTreeItemData* advTreeCtrl::FindFrom(const wxTreeItemId& item, wxXmlNode* node) const
+{
+    if (!item.IsOk())
+        return nullptr;
+    advTreeItemData* data = GetItemPayload(item);
+    if (data && data->GetNode() == node)
+        return data;
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId child = GetFirstChild(item, cookie); child.IsOk(); child = GetNextChild(item, cookie))
+        if (advTreeItemData* found = FindFrom(child, node))
+            return found;
+    return nullptr;
+}
+
+advTreeItemData* advTreeCtrl::FindItemDataByNode(wxXmlNode* node) const
+{
+    return node ? FindFrom(GetRootItem(), node) : nullptr;
+}
+
+void advTreeCtrl::ExpandLevel(int mode)
+{
+    switch (mode)
+    {
+    case 0: CollapseAll(); break;
+    case 1:
+        if (!IsEmpty())
+        {
+            wxTreeItemId first = GetFirstVisibleItem();
+            // A hidden root cannot be expanded: its first child is the first item shown.
+            if (first.IsOk() && first == GetRootItem() && HasFlag(wxTR_HIDE_ROOT))
+            {
+                wxTreeItemIdValue cookie;
+                first = GetFirstChild(first, cookie);
+            }
+            if (first.IsOk())
+                Expand(first);
+        }
+        break;
+    case 2:
+        if (!IsEmpty())
+        {
+            const wxTreeItemId last = GetLastChild(GetRootItem());
+            if (last.IsOk())
+                Expand(last);
+        }
+        break;
+    case 3: ExpandAll(); break;
+    default: break;
+    }
+}
