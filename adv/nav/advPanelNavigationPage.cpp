@@ -129,16 +129,25 @@ wxXmlNode* advPanelNavigationPage::FindStyleBand(wxXmlNode* node, const wxString
 
 int advPanelNavigationPage::ItemImage(const wxString& name) const
 {
-    if (name.empty() || !m_navigation)
-        return -1;
-    return m_navigation->GetItemImages()->AddIcon(advBitmap::ResolveName(name));
+    return PictureIndex(m_navigation ? m_navigation->GetItemImages() : nullptr, name);
 }
 
 int advPanelNavigationPage::FoldImage(const wxString& name) const
 {
-    if (name.empty() || !m_navigation)
+    return PictureIndex(m_navigation ? m_navigation->GetFoldImages() : nullptr, name);
+}
+
+int advPanelNavigationPage::PictureIndex(advImageList* images, const wxString& name)
+{
+    if (name.empty() || !images)
         return -1;
-    return m_navigation->GetFoldImages()->AddIcon(advBitmap::ResolveName(name));
+    const wxString path = advBitmap::ResolveName(name);
+    const int known = images->AddIcon(path, false);
+    // A picture missing from the installation leaves the item without one,
+    // quietly: the navigation files are data of the installation.
+    if (known >= 0 || !wxFileExists(path))
+        return known;
+    return images->AddIcon(path);
 }
 
 wxTreeItemId advPanelNavigationPage::AppendNodeItem(advTreeCtrl* tree, const wxTreeItemId& parent, wxXmlNode* node,
@@ -505,15 +514,10 @@ void advPanelNavigationPageAccordion::OnSelectionChanged(wxTreeEvent& event)
 
 void advPanelNavigationPageAccordion::OnTreeFocus(wxFocusEvent& event)
 {
-    auto* tree = dynamic_cast<advTreeCtrl*>(event.GetEventObject());
-    if (!tree)
-    {
-        event.Skip();
-        return;
-    }
-    const wxTreeItemId selection = tree->GetSelection();
-    if (selection.IsOk())
-        NotifyFocused(tree->GetItemPayload(selection));
+    // The tree keeps its own focus handling.
+    event.Skip();
+    if (auto* tree = dynamic_cast<advTreeCtrl*>(event.GetEventObject()))
+        NotifyFocused(tree->GetItemPayload(tree->GetSelection()));
 }
 
 // ---------------------------------------------------------------- saved state text

@@ -18,6 +18,7 @@
 #include "advXmlDocument.h"
 
 class advAccordion;
+class advImageList;
 class advConfig;
 class advPanelNavigation;
 class advTreeCtrl;
@@ -67,6 +68,7 @@ protected:
     // -1 without a name, a panel or a loadable picture.
     int ItemImage(const wxString& name) const;
     int FoldImage(const wxString& name) const;
+    static int PictureIndex(advImageList* images, const wxString& name);
     // Appends an item for the element under the parent (label, picture,
     // bold, payload) and returns it.
     wxTreeItemId AppendNodeItem(advTreeCtrl* tree, const wxTreeItemId& parent, wxXmlNode* node, const wxString& image);

@@ -140,11 +140,16 @@ TEST_F(NavTest, UnreadableFilesLeaveThePageUnchanged)
     EXPECT_EQ(accordion->GetFoldCount(), 3u);
 
     // A further file adds under the same tree and after the folds.
-    const wxString more = folder.Write("more.xml", "<list_item><item name='Z'/></list_item>");
+    // A missing picture changes nothing and reports nothing.
+    const wxString more = folder.Write("more.xml", "<list_item><item name='Z' image='16x16_none.png'/></list_item>");
+    const long asserts = advTools::GetAssertCount();
     EXPECT_TRUE(tree->Load(more));
     EXPECT_TRUE(accordion->Load(more));
+    EXPECT_EQ(advTools::GetAssertCount(), asserts);
     EXPECT_EQ(tree->GetTree()->GetCount(), 6u);
+    EXPECT_EQ(tree->GetTree()->GetItemImage(FindItem(tree->GetTree(), 14)), -1);
     EXPECT_EQ(accordion->GetFoldCount(), 4u);
+    EXPECT_EQ(accordion->GetAccordion()->GetPageImage(3), wxWithImages::NO_IMAGE);
     EXPECT_EQ(tree->GetDocumentFileName(tree->GetTree()->GetItemPayload(FindItem(tree->GetTree(), 14))), more);
 
     // A panel whose load fails is not loaded.
@@ -400,5 +405,53 @@ TEST_F(NavTest, EditOpensTheSelectedItemsFileWithoutAShell)
     EXPECT_TRUE(PumpUntil([&] { return wxFileExists(record); }, 10));
     wxSetEnv("PATH", path);
     EXPECT_EQ(bin.Read("opened"), odd.utf8_string() + "\n");
+    delete panel;
+}
+
+TEST_F(NavTest, ShippedNavigationFilesBuildWithEveryPicture)
+{
+    const long asserts = advTools::GetAssertCount();
+    TestNavigation* panel = new TestNavigation(frame, "./navigation/calendrier.xml", "./navigation/competition.xml");
+    ASSERT_TRUE(panel->Reload());
+    EXPECT_EQ(advTools::GetAssertCount(), asserts); // every picture and colour was found
+    advPanelNavigationPageAccordion* page = panel->AccordionPage();
+    std::vector<wxString> folds;
+    for (size_t n = 0; n < page->GetFoldCount(); ++n)
+    {
+        folds.push_back(page->GetAccordion()->GetPageText(n));
+        EXPECT_GE(page->GetAccordion()->GetPageImage(n), 0) << n;
+        EXPECT_GT(page->GetFoldTree(n)->GetCount(), 2u) << n;
+    }
+    EXPECT_EQ(folds, (std::vector<wxString>{"Epreuve", "Concurrents", "Dossards", U("Chronométrage"), U("Résultats"),
+                                            "Impressions"}));
+    advTreeCtrl* calendar = panel->TreePage()->GetTree();
+    EXPECT_TRUE(calendar->SelectFromXml(calendar->GetRootItem()));
+    ASSERT_NE(panel->TreePage()->GetSelectedItemData(), nullptr);
+    EXPECT_EQ(panel->TreePage()->GetSelectedItemData()->GetNode()->GetAttribute("name_list"), "calendrier");
+    EXPECT_EQ(panel->TreePage()->GetImage(""), "./res/32x32_calendar.png");
+    delete panel;
+}
+
+TEST_F(NavTest, APageWithoutItsPanelForwardsNothing)
+{
+    TestNavigation* panel = MakePanel();
+    ASSERT_TRUE(panel->Reload());
+    advPanelNavigationPageAccordion* page = panel->AccordionPage();
+    page->DetachNavigationPanel();
+    EXPECT_EQ(page->GetNavigationPanel(), nullptr);
+    advTreeCtrl* fold = page->GetFoldTree(0);
+    fold->SelectItem(FindItem(fold, 6));
+    wxFocusEvent focus(wxEVT_SET_FOCUS, fold->GetId());
+    focus.SetEventObject(fold);
+    fold->GetEventHandler()->ProcessEvent(focus);
+    wxMenu menu;
+    page->AppendContextMenu(&menu);
+    EXPECT_EQ(menu.GetMenuItemCount(), 0u);
+    EXPECT_TRUE(panel->selected.empty());
+    EXPECT_TRUE(panel->focused.empty());
+    // The other page still forwards.
+    advTreeCtrl* tree = panel->TreePage()->GetTree();
+    tree->SelectItem(FindItem(tree, 1));
+    EXPECT_EQ(panel->selected, std::vector<int>{1});
     delete panel;
 }
