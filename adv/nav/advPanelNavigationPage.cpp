@@ -464,8 +464,15 @@ size_t advPanelNavigationPageAccordion::RestoreTreeStates(luaTable* state)
 bool advPanelNavigationPageAccordion::SelectItem(int number)
 {
     for (size_t n = 0; n < GetFoldCount(); ++n)
-        if (advTreeCtrl* tree = GetFoldTree(n); tree && tree->SelectItemByNumber(tree->GetRootItem(), number))
-            return true;
+    {
+        advTreeCtrl* tree = GetFoldTree(n);
+        if (!tree || !tree->FindItemByNumber(number).IsOk())
+            continue;
+        // The item is made visible: its fold opens first (a tree hidden in a
+        // closed fold cannot scroll to it).
+        m_accordion->Expand(n);
+        return tree->SelectItemByNumber(tree->GetRootItem(), number);
+    }
     return false;
 }
 

@@ -122,24 +122,35 @@ bool advTreeCtrl::SelectFromXml(const wxTreeItemId& item)
     return false;
 }
 
-bool advTreeCtrl::SelectItemByNumber(const wxTreeItemId& item, int number)
+wxTreeItemId advTreeCtrl::FindFrom(const wxTreeItemId& item, int number) const
 {
     if (!item.IsOk())
-        return false;
+        return wxTreeItemId();
     const advTreeItemData* data = GetItemPayload(item);
     if (data && data->GetNumber() == number)
-    {
-        SetFocus();
-        SelectItem(item);
-        SetFocusedItem(item);
-        EnsureVisible(item);
-        return true;
-    }
+        return item;
     wxTreeItemIdValue cookie;
     for (wxTreeItemId child = GetFirstChild(item, cookie); child.IsOk(); child = GetNextChild(item, cookie))
-        if (SelectItemByNumber(child, number))
-            return true;
-    return false;
+        if (const wxTreeItemId found = FindFrom(child, number); found.IsOk())
+            return found;
+    return wxTreeItemId();
+}
+
+wxTreeItemId advTreeCtrl::FindItemByNumber(int number) const
+{
+    return FindFrom(GetRootItem(), number);
+}
+
+bool advTreeCtrl::SelectItemByNumber(const wxTreeItemId& item, int number)
+{
+    const wxTreeItemId found = FindFrom(item, number);
+    if (!found.IsOk())
+        return false;
+    SetFocus();
+    SelectItem(found);
+    SetFocusedItem(found);
+    EnsureVisible(found);
+    return true;
 }
 
 advTreeItemData* advTreeCtrl::FindFrom(const wxTreeItemId& item, wxXmlNode* node) const

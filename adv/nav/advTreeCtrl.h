@@ -60,6 +60,8 @@ public:
     // Focuses the tree and selects, focuses and shows the first item of
     // that number.
     bool SelectItemByNumber(const wxTreeItemId& item, int number);
+    // From the root, depth first: the first item of that number.
+    wxTreeItemId FindItemByNumber(int number) const;
     // From the root, depth first: the first payload holding the node.
     advTreeItemData* FindItemDataByNode(wxXmlNode* node) const;
     // 0 collapse all, 1 expand the first visible item, 2 expand the root's
@@ -68,6 +70,7 @@ public:
 
 private:
     advTreeItemData* FindFrom(const wxTreeItemId& item, wxXmlNode* node) const;
+    wxTreeItemId FindFrom(const wxTreeItemId& item, int number) const;
 
     wxDECLARE_DYNAMIC_CLASS(advTreeCtrl);
 };

@@ -214,6 +214,11 @@ TEST_F(NavTest, CollapsedFoldsItemsAndCurrentItemSurviveARestart)
     EXPECT_TRUE(first->IsExpanded(FindItem(first, 6)));
     ASSERT_NE(page->GetSelectedItemData(), nullptr);
     EXPECT_EQ(page->GetSelectedItemData()->GetNumber(), 6);
+    // An item of a closed fold is made visible: the fold opens.
+    EXPECT_TRUE(page->SelectItem(9));
+    EXPECT_TRUE(page->GetAccordion()->IsExpanded(1));
+    EXPECT_EQ(page->GetFoldTree(1)->GetSelection(), FindItem(page->GetFoldTree(1), 9));
+    EXPECT_FALSE(page->SelectItem(99));
 
     // Without a saved context the first fold opens and nothing is selected.
     TestNavigation* fresh = MakePanel();
@@ -349,7 +354,8 @@ TEST_F(NavTest, CreationModeAddsAndClosesAndLeavesTheMenuUnbound)
     panel->GetEventHandler()->ProcessEvent(close);
     EXPECT_FALSE(auiFrame->GetAuiManager()->GetPane(panel).IsShown());
     auiFrame->GetAuiManager()->UnInit();
-    delete auiFrame;
+    auiFrame->Destroy();
+    EXPECT_TRUE(PumpUntil([auiFrame] { return wxTopLevelWindows.Find(auiFrame) == nullptr; }, 10));
 }
 
 TEST_F(NavTest, PersonalChoiceListsTheFolderAndEmpty)
@@ -437,6 +443,7 @@ TEST_F(NavTest, APageWithoutItsPanelForwardsNothing)
     TestNavigation* panel = MakePanel();
     ASSERT_TRUE(panel->Reload());
     advPanelNavigationPageAccordion* page = panel->AccordionPage();
+    page->ExpandAll();
     page->DetachNavigationPanel();
     EXPECT_EQ(page->GetNavigationPanel(), nullptr);
     advTreeCtrl* fold = page->GetFoldTree(0);

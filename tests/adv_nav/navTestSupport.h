@@ -113,20 +113,7 @@ protected:
         return panel;
     }
 
-    // The tree item holding that number, searched depth first.
-    static wxTreeItemId FindItem(advTreeCtrl* tree, const wxTreeItemId& from, int number)
-    {
-        const advTreeItemData* data = tree->GetItemPayload(from);
-        if (data && data->GetNumber() == number)
-            return from;
-        wxTreeItemIdValue cookie;
-        for (wxTreeItemId child = tree->GetFirstChild(from, cookie); child.IsOk();
-             child = tree->GetNextChild(from, cookie))
-            if (const wxTreeItemId found = FindItem(tree, child, number); found.IsOk())
-                return found;
-        return wxTreeItemId();
-    }
-    static wxTreeItemId FindItem(advTreeCtrl* tree, int number) { return FindItem(tree, tree->GetRootItem(), number); }
+    static wxTreeItemId FindItem(advTreeCtrl* tree, int number) { return tree->FindItemByNumber(number); }
 
     // Every item's number and label, depth first, with the fold numbers.
     static std::vector<wxString> Numbers(TestNavigation* panel)
