@@ -1,6 +1,8 @@
 #include "advPanelNavigationPage.h"
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include <wx/sizer.h>
