@@ -2,6 +2,8 @@
 
 #include <wx/window.h>
 
+#include "advContext.h"
+
 namespace
 {
 wxWindow* AsWindow(const wxObject* object)
@@ -57,4 +59,9 @@ void advTemplateWindowsGUI::Destroy(wxObject* window)
 {
     if (wxWindow* w = AsWindow(window))
         w->Destroy();
+}
+
+bool advTemplateWindowsGUI::HasKind(const wxString& kind) const
+{
+    return advContext::HasKind(kind);
 }

@@ -18,4 +18,5 @@ public:
     bool Reparent(wxObject* window, wxObject* parent) override;
     int GetId(wxObject* window) const override;
     void Destroy(wxObject* window) override;
+    bool HasKind(const wxString& kind) const override;
 };

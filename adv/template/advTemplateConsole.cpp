@@ -20,29 +20,12 @@ wxIMPLEMENT_DYNAMIC_CLASS(advTemplateConsole, wxObject);
 
 namespace
 {
-// The vocabulary: element names to node kinds, data format words to column
-// types. Filled once; only the kinds whose compilers exist are listed.
-std::map<wxString, int>& NodeKinds()
-{
-    static std::map<wxString, int> kinds;
-    return kinds;
-}
-
-vpeContext::CodeTable& Formats()
-{
-    static vpeContext::CodeTable formats;
-    return formats;
-}
-
 // The page object, by the class information every kind answers (cheaper than
 // a C++ dynamic cast, which compares type names across libraries).
 vpeObject* AsPageObject(wxObject* object)
 {
     return object && object->IsKindOf(wxCLASSINFO(vpeObject)) ? static_cast<vpeObject*>(object) : nullptr;
 }
-
-constexpr int kNodeLua = 15;
-constexpr int kNodeOption = 18;
 
 bool IsIdentifier(const wxString& name)
 {
@@ -79,7 +62,7 @@ luaAppConsole* advTemplateConsole::GetLuaConsole(bool create)
 {
     if (m_luaConsole || !create)
         return m_luaConsole;
-    m_luaConsole = new luaAppConsole(-1, 10, true);
+    m_luaConsole = NewLuaConsole();
     m_luaConsole->SetGlobalPointer("tpl", this);
     if (m_editor)
     {
@@ -87,6 +70,11 @@ luaAppConsole* advTemplateConsole::GetLuaConsole(bool create)
         m_luaConsole->SetGlobalPointer("container", m_editor->GetContainer());
     }
     return m_luaConsole;
+}
+
+luaAppConsole* advTemplateConsole::NewLuaConsole()
+{
+    return new luaAppConsole(-1, 10, true);
 }
 
 advMessage* advTemplateConsole::GetMessage()
@@ -207,27 +195,6 @@ wxString advTemplateConsole::GetCellSuffix(int typeCode)
     default:
         return wxString();
     }
-}
-
-int advTemplateConsole::GetNodeKind(const wxString& name, int def)
-{
-    return vpeContext::GetCodeByName(NodeKinds(), name, def);
-}
-
-int advTemplateConsole::GetFormatCode(const wxString& word)
-{
-    const int code = vpeContext::GetCodeByName(Formats(), word, 0);
-    advTools::Assert(code != 0);
-    return code;
-}
-
-void advTemplateConsole::InitTables()
-{
-    if (!NodeKinds().empty())
-        return;
-    NodeKinds() = {{"lua", kNodeLua}, {"option", kNodeOption}};
-    Formats() = {{"text", 3}, {"short", 4}, {"int", 5}, {"chrono", 7}, {"ranking", 9}, {"date", 10}, {"datetime", 12}};
-    vpeContext::InitTables();
 }
 
 // ---------------------------------------------------------------- running
@@ -535,60 +502,6 @@ bool advTemplateConsole::RemoveBodyTexts()
 {
     wxXmlNode* body = BodyNode(GetLuaConsole(false));
     return body && RemoveChildren(body, "text");
-}
-
-// ---------------------------------------------------------------- node compilers
-
-bool advTemplateConsole::NodeMain(wxXmlNode* element, wxString* out)
-{
-    if (!advTools::Assert(element != nullptr))
-        return false;
-    GetLuaConsole(true)->SetGlobalXmlNode("nodeMain", element);
-    ClearLines();
-    AddLine("local group = 'main';");
-    PushContext("main");
-    NodeChildren(element, "main");
-    PopContext("main");
-    if (!out)
-        return RunLines();
-    for (const wxString& line : m_lines)
-        *out << line << '\n';
-    return true;
-}
-
-void advTemplateConsole::NodeChildren(wxXmlNode* element, const wxString& group)
-{
-    (void)group;
-    for (wxXmlNode* child = element ? element->GetChildren() : nullptr; child; child = child->GetNext())
-    {
-        if (child->GetType() != wxXML_ELEMENT_NODE)
-            continue;
-        switch (GetNodeKind(child->GetName(), 0))
-        {
-        case kNodeLua:
-            NodeLua(child);
-            break;
-        case kNodeOption:
-            break;
-        default:
-            advMessage::SafeAddLineWarning(GetMessage(),
-                                           "advTemplateConsole::NodeChildren() : unknown key " + child->GetName());
-        }
-    }
-}
-
-void advTemplateConsole::NodeLua(wxXmlNode* element)
-{
-    // Line breaks are kept: joining the lines would merge statements and let
-    // a "--" comment swallow the rest of the block.
-    wxString code = advXmlDocument::GetContent(element);
-    code.Replace("\r\n", "\n");
-    code.Replace("\r", "\n");
-    luaTools::ExpandCellReferences(code, "body", wxString());
-    wxArrayString lines;
-    advString::Split(lines, code, '\n');
-    for (const wxString& line : lines)
-        AddLine(line);
 }
 
 // ---------------------------------------------------------------- report bands

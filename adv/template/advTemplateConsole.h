@@ -49,6 +49,13 @@ public:
     // The live template at that address, null for anything else.
     static advTemplateConsole* FromPointer(const void* pointer);
 
+    // How windows get the template of their content: the window-template
+    // layer installs its maker at start-up; without one a window gets a bare
+    // console. The caller owns the result.
+    using WindowTemplateMaker = advTemplateConsole* (*)(wxObject* window);
+    static WindowTemplateMaker SetWindowTemplateMaker(WindowTemplateMaker maker);
+    static advTemplateConsole* NewForWindow(wxObject* window);
+
     // ---------------------------------------------------------------- Lua state
     // With `create`, makes the state on first use and sets "tpl" (and, with a
     // page engine, "editor" and "container").
@@ -154,6 +161,25 @@ public:
     void NodeChildren(wxXmlNode* element, const wxString& group);
     // A "lua" element: its text, cell references expanded, line by line.
     void NodeLua(wxXmlNode* element);
+    // The opening "if (...) then " of the element's "cond"; true when it has
+    // one (the caller then closes it with "end").
+    bool NodeCond(wxXmlNode* element);
+    // The attributes of a window or page-object element of the kind, through
+    // the attribute table; unknown keys are warned and skipped.
+    void NodeAttr(wxXmlNode* element, int kind);
+    // A "call" element: the named "option" block (in this template, or in a
+    // "file" loaded once), then the call's own children.
+    void NodeCall(wxXmlNode* element, const wxString& group);
+    // A window element (node kinds 1 to 4): created through the window
+    // library, its children first, then placed in a cell.
+    void NodeWindow(wxXmlNode* element, const wxString& group, int kind);
+    // A "wnd" element: window parameters for the windows of its context.
+    void NodeWnd(wxXmlNode* element, const wxString& group);
+    // Value forms of generated code: a cond, "lua" text or element content
+    // with its cell references made reads of the row of "body".
+    static wxString ExpandValue(const wxString& text);
+    // The number of attribute keys the compiler knows.
+    static size_t GetAttributeCount();
 
     // ---------------------------------------------------------------- report bands (the report compiler's)
     virtual bool NodeReportHeader(wxXmlNode* node);
@@ -201,6 +227,10 @@ public:
     virtual bool SetObjectRect(wxObject* object, const wxRect& rect);
     virtual wxSize GetObjectSize(wxObject* object);
 
+protected:
+    // The state GetLuaConsole makes on first use.
+    virtual luaAppConsole* NewLuaConsole();
+
 private:
     void Unregister(const wxString& name);
     // Deletes an object taken out of the template: a page object through
@@ -220,6 +250,7 @@ private:
     wxArrayString m_lines;
     int m_indent = 0;
     bool m_stopped = false;
+    bool m_checkKinds = false;
     luaAppConsole* m_luaConsole = nullptr;
     vpeEditorEngine* m_editor = nullptr;
 

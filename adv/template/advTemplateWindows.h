@@ -6,6 +6,7 @@
 #pragma once
 
 #include <wx/gdicmn.h>
+#include <wx/string.h>
 
 class wxObject;
 
@@ -29,4 +30,10 @@ public:
     virtual int GetId(wxObject* window) const = 0;
     // Destroys the window the way its library wants it destroyed.
     virtual void Destroy(wxObject* window) = 0;
+    // Whether the window library can make windows of the construction kind.
+    virtual bool HasKind(const wxString& kind) const
+    {
+        (void)kind;
+        return true;
+    }
 };
