@@ -58,7 +58,7 @@ bool advScrolledWindow::CreateFromContext(const advContext& context)
 advTemplateConsole* advScrolledWindow::GetTemplate(bool create)
 {
     if (!m_template && create)
-        m_template = std::make_unique<advTemplateConsole>(nullptr);
+        m_template.reset(advTemplateConsole::NewForWindow(this));
     return m_template.get();
 }
 

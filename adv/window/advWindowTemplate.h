@@ -41,7 +41,7 @@ public:
     advTemplateConsole* GetTemplate(bool create)
     {
         if (!m_template && create)
-            m_template = std::make_unique<advTemplateConsole>(nullptr);
+            m_template.reset(advTemplateConsole::NewForWindow(this));
         return m_template.get();
     }
     // The panel node of the file under the path whose attribute has the value.

@@ -107,7 +107,7 @@ const char* const kNames[] = {
     // creation
     "CreateFrame", "CreateFramePanel", "CreateFrameShaped", "CreatePanel", "CreateScrolledWindow", "Delete",
     "Destroy", "Close", "CreateDialog", "ShowModal", "EndModal", "LoadTemplateXML", "LoadTemplateReportXML",
-    "GetWindowName", "GetObjectName", "New", "Create", "CreateButton", "CreateStaticText", "CreateStaticBox",
+    "GetWindowName", "GetObjectName", "GetTemplateMatrix", "GetContainer", "New", "Create", "CreateButton", "CreateStaticText", "CreateStaticBox",
     "CreateTextCtrl", "CreateTextCtrlButton", "CreateSpinCtrl", "CreateDatePickerCtrl", "CreateTimePickerCtrl",
     "CreateCheckBox", "CreateColourPickerCtrl", "CreateRadioButton", "CreateComboBox", "CreateComboTable",
     "CreatePropertyGridManager", "AppendIn", "GetProperty", "GetPage", "Expand", "Collapse", "CreateBanner",
