@@ -27,13 +27,6 @@ vpeObject* AsPageObject(wxObject* object)
     return object && object->IsKindOf(wxCLASSINFO(vpeObject)) ? static_cast<vpeObject*>(object) : nullptr;
 }
 
-bool IsIdentifier(const wxString& name)
-{
-    for (wxUniChar c : name)
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'))
-            return false;
-    return true;
-}
 } // namespace
 
 // ---------------------------------------------------------------- lifetime
@@ -106,7 +99,7 @@ void advTemplateConsole::AddLine(const wxString& line)
 void advTemplateConsole::PushContext(const wxString& name)
 {
     // Group names become parts of Lua names.
-    advTools::Assert(IsIdentifier(name));
+    advTools::Assert(IsNameText(name));
     AddLine("do");
     AddLine("local ctx = { wnd={}, obj={}, matrix={}, padding={} };");
     AddLine("stackContext_" + name + " = stackContext_" + name + " or {};");
@@ -124,6 +117,14 @@ void advTemplateConsole::ClearLines()
     // Keeps the storage: a template is compiled again and again (report bands).
     m_lines.Empty();
     m_indent = 0;
+}
+
+bool advTemplateConsole::IsNameText(const wxString& name)
+{
+    for (wxUniChar c : name)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'))
+            return false;
+    return true;
 }
 
 wxString advTemplateConsole::QuoteValue(const wxString& text)

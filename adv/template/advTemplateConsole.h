@@ -83,6 +83,8 @@ public:
     // Lua literal that reads back as the text (quotes, backslashes, line
     // ends and control characters escaped).
     static wxString QuoteString(const wxString& text);
+    // Only ASCII letters, digits and '_': text that may stand inside a Lua name.
+    static bool IsNameText(const wxString& name);
     // "(expr)" is evaluated now in the template's state and replaced by its
     // result as text (empty, and false, when it fails); anything else stays.
     bool EvaluateParenthesized(wxString& text, bool forceReturn);

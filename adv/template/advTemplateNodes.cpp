@@ -220,15 +220,6 @@ void Warn(advTemplateConsole& tpl, const wxString& text)
     advMessage::SafeAddLineWarning(tpl.GetMessage(), text);
 }
 
-bool IsLuaName(const wxString& name)
-{
-    if (name.empty() || (name[0] >= '0' && name[0] <= '9'))
-        return false;
-    for (wxUniChar c : name)
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'))
-            return false;
-    return true;
-}
 
 bool HasAnyChild(const wxXmlNode* element)
 {
@@ -530,7 +521,7 @@ void advTemplateConsole::NodeWnd(wxXmlNode* element, const wxString& group)
     else
     {
         // A name that is no Lua identifier is written as an indexed key.
-        const wxString field = IsLuaName(name) ? "." + name : "[" + QuoteString(name) + "]";
+        const wxString field = !name.empty() && !wxIsdigit(name[0]) && IsNameText(name) ? "." + name : "[" + QuoteString(name) + "]";
         AddLine("ctx" + field + " = ctx" + field + " or {};");
         AddLine("local ctxWnd = ctx" + field + ";");
     }

@@ -150,6 +150,11 @@ TEST_F(LuaWndTest, BadArgumentsGiveTheFailureValueNeverAnError)
         {"wnd.CreateDialog()", "nil"},
         {"wnd.CreateFrame(1, 2)", "nil"},
         {"wnd.New('nothing')", "nil"},
+        {"wnd.GetTemplateMatrix(button, false)", "nil"},
+        {"wnd.GetTemplateMatrix(wnd.New('scrolledwindow'), true)", "nil"},
+        {"type(wnd.GetTemplateMatrix(wnd.New('scrolledwindow'), true, tpl))", "userdata"},
+        {"wnd.GetTemplateMatrix(wnd.New('scrolledwindow'), false)", "nil"},
+        {"wnd.GetContainer(frame)", "nil"},
         {"wnd.Bind(button, 999999, function() end)", "false"},
         {"wnd.Bind(button, eventType.BUTTON)", "false"},
         {"wnd.Unbind(button, eventType.CURL)", "false"},
@@ -160,6 +165,8 @@ TEST_F(LuaWndTest, BadArgumentsGiveTheFailureValueNeverAnError)
         {"event.LeftIsDown(event.CreateKey(eventType.KEY_DOWN, 1))", "false"},
         {"event.SetString(event.CreateKey(eventType.KEY_DOWN, 1), 'abc')", "false"},
     };
+    advTemplateConsole layout;
+    host->SetGlobalPointer("tpl", &layout);
     for (const auto& [code, expected] : cases)
         EXPECT_EQ(Global(code), expected) << code;
 
