@@ -9,6 +9,7 @@
 #include <string>
 
 #include <benchmark/benchmark.h>
+#include <wx/app.h>
 #include <wx/spinctrl.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -86,7 +87,16 @@ advDialog* BuiltDialog()
 void Dialog200_ours(benchmark::State& state)
 {
     InstallOnce();
-    TemplateFile();
+    {
+        advDialog* check = BuiltDialog();
+        const size_t count = check->GetTemplate(false)->GetObjectCount();
+        check->Destroy();
+        if (count != kRows * kColumns)
+        {
+            state.SkipWithError("the template did not build its 200 controls");
+            return;
+        }
+    }
     for (auto _ : state)
     {
         advDialog* dialog = BuiltDialog();
