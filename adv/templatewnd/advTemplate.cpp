@@ -67,8 +67,8 @@ void advTemplate::Install()
 
 void advTemplate::InitTables()
 {
-    if (GetNodeKind("button", 0) != 0)
-        return;
+    // Each part fills its tables once: a part filled earlier by itself
+    // (the template vocabulary by a report, say) does not hold the others back.
     advTemplateConsole::InitTables();
     advWindowTables::Init();
 }

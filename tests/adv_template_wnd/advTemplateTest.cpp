@@ -223,6 +223,27 @@ TEST_F(AdvTemplateTest, FitSizesTheWindowToItsContent)
     EXPECT_EQ(tpl->GetTextCtrl("t")->GetRect(), wxRect(0, 0, 401, 301));
 }
 
+TEST_F(AdvTemplateTest, AScrolledWindowFitsItsTemplateToItsVirtualArea)
+{
+    advContext context;
+    context.SetParent(dialog).SetSize(wxSize(200, 100));
+    auto* scrolled = new advScrolledWindow(context);
+    const wxString file = folder.Write("scrolled.xml", std::string(kHeader) +
+                                                          "<root><panel name=\"s\"><lua>"
+                                                          "template.AddColumn(nil, tpl, group, '1', 2)\n"
+                                                          "template.AddRow(nil, tpl, group, '1', 1)</lua>"
+                                                          "<textctrl name=\"t\" cell=\"B1\"/></panel></root>");
+    ASSERT_TRUE(scrolled->LoadTemplate(file, "root/panel", "name", "s"));
+    auto* tpl = dynamic_cast<advTemplate*>(scrolled->GetTemplate(false));
+    ASSERT_TRUE(tpl);
+    EXPECT_EQ(tpl->GetParent(), scrolled);
+    scrolled->SetVirtualSize(500, 400);
+    tpl->Fit();
+    EXPECT_EQ(tpl->GetTextCtrl("t")->GetRect(), wxRect(250, 0, 250, 400));
+    EXPECT_EQ(advTemplate::FindTemplateOfWindow(tpl->GetTextCtrl("t")), tpl);
+    EXPECT_EQ(advTemplate::FindTemplateOfWindow(frame), nullptr);
+}
+
 TEST_F(AdvTemplateTest, ValuesByNameWhateverTheControl)
 {
     ASSERT_TRUE(Load(kDialog));
