@@ -278,20 +278,22 @@ TEST_F(AdvTemplateTest, FaultsOfTheTemplateAreExactWarningLines)
 {
     ASSERT_TRUE(Load("<root><panel name=\"w\"><Button name=\"b\"/><textctrl name=\"t\" foo=\"bar\"/>"
                      "<wnd bad=\"1\"/><call option=\"nope\"/><call option=\"x\" file=\"absent.xml\"/>"
-                     "<wndtext name=\"v\"/></panel></root>",
+                     "<wndtext name=\"v\"/><editor name=\"ed\"><textctrl name=\"in\"/></editor></panel></root>",
                      "w"));
     const wxArrayString texts = PaneTexts();
     const char* const expected[] = {"advTemplateConsole::NodeChildren() : unknown key Button",
                                     "advTemplateConsole::NodeAttr() : unknown key foo, value bar",
                                     "advTemplateConsole::NodeWnd() : unknown key bad",
                                     "advTemplateConsole::NodeCall() : unknown option nope",
-                                    "advTemplateConsole::NodeWindow() : wndtext needs the page engine"};
+                                    "advTemplateConsole::NodeWindow() : wndtext needs the page engine",
+                                    "advTemplateConsole::NodeWindow() : unknown kind editor"};
     ASSERT_EQ(texts.size(), std::size(expected)) << wxJoin(texts, '\n');
     for (size_t i = 0; i < texts.size(); ++i)
         EXPECT_EQ(texts[i], expected[i]);
     // The rest of the template was built.
     EXPECT_TRUE(Template()->GetTextCtrl("t"));
     EXPECT_FALSE(Template()->HasObjectName("b"));
+    EXPECT_FALSE(Template()->HasObjectName("in"));
 }
 
 TEST_F(AdvTemplateTest, ALuaErrorAsksWhetherToStop)
