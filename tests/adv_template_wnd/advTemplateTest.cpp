@@ -209,18 +209,20 @@ TEST_F(AdvTemplateTest, StaticTextIsCentredInItsCell)
 
 TEST_F(AdvTemplateTest, FitSizesTheWindowToItsContent)
 {
-    ASSERT_TRUE(Load("<root><panel name=\"f\"><lua>template.AddColumn(nil, tpl, group, '401px', 1)\n"
-                     "template.AddRow(nil, tpl, group, '301px', 1)</lua>"
+    // Content of 400 x 300 pixels: the client area takes exactly that, the
+    // window that plus its decorations (416 x 339 with 16 x 39 of them).
+    ASSERT_TRUE(Load("<root><panel name=\"f\"><lua>template.AddColumn(nil, tpl, group, '400px', 1)\n"
+                     "template.AddRow(nil, tpl, group, '300px', 1)</lua>"
                      "<textctrl name=\"t\" cell=\"A1\"/></panel></root>",
                      "f"));
     advTemplate* tpl = Template();
     const wxSize decoration = dialog->GetSize() - dialog->GetClientSize();
     tpl->Fit();
-    // The content size of a matrix counts to its last pixel.
-    EXPECT_EQ(tpl->GetSizeComputeMax(wxString()), wxSize(400, 300));
-    EXPECT_EQ(dialog->GetClientSize(), wxSize(401, 301));
-    EXPECT_EQ(dialog->GetSize(), wxSize(401, 301) + decoration);
-    EXPECT_EQ(tpl->GetTextCtrl("t")->GetRect(), wxRect(0, 0, 401, 301));
+    EXPECT_EQ(dialog->GetClientSize(), wxSize(400, 300));
+    EXPECT_EQ(dialog->GetSize(), wxSize(400, 300) + decoration);
+    EXPECT_EQ(tpl->GetTextCtrl("t")->GetRect(), wxRect(0, 0, 400, 300));
+    // The matrix's content size counts to its last pixel.
+    EXPECT_EQ(tpl->GetSizeComputeMax(wxString()), wxSize(399, 299));
 }
 
 TEST_F(AdvTemplateTest, AScrolledWindowFitsItsTemplateToItsVirtualArea)
