@@ -26,6 +26,7 @@
 #include "advLedMatrix.h"
 #include "advPanel.h"
 #include "advPrompt.h"
+#include "advSearchCtrl.h"
 #include "advScrolledWindow.h"
 #include "advTemplateWindowsGUI.h"
 #include "advTools.h"
@@ -388,4 +389,16 @@ bool advTemplate::SetValueOfObject(wxObject* object, const wxString& value)
     else
         return advTools::Assert(false);
     return true;
+}
+
+int advTemplate::SetSearchTarget(advAutoCompleteFrame* target, const wxString& column)
+{
+    int count = 0;
+    for (const auto& [name, object] : GetObjectNames())
+        if (auto* search = dynamic_cast<advSearchCtrl*>(object))
+        {
+            search->SetAutoComplete(target, column);
+            ++count;
+        }
+    return count;
 }

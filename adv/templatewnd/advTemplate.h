@@ -13,6 +13,7 @@
 
 #include "advTemplateConsole.h"
 
+class advAutoCompleteFrame;
 class advComboTable;
 class advGrid;
 class advGridMessage;
@@ -125,6 +126,11 @@ public:
     // text (its label); anything else an empty text, or false, with a report.
     static wxString GetValueOfObject(wxObject* object);
     static bool SetValueOfObject(wxObject* object, const wxString& value);
+
+    // Gives every registered search field the completion pop-up and, when not
+    // empty, the column; returns how many were given it. Owners call it with
+    // a null pop-up when they go.
+    int SetSearchTarget(advAutoCompleteFrame* target, const wxString& column);
 
 protected:
     luaAppConsole* NewLuaConsole() override;

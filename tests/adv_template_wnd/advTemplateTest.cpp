@@ -20,6 +20,7 @@
 #include "advGridMessage.h"
 #include "advPanel.h"
 #include "advScrolledWindow.h"
+#include "advSearchCtrl.h"
 #include "advTemplate.h"
 #include "luaAppTestSupport.h"
 #include "luaGraphics.h"
@@ -65,6 +66,7 @@ const char kDialog[] =
     "  <grid name=\"tableau\" cell=\"A5..C5\"/>\n"
     "  <collapsiblepane name=\"pli\" cell=\"A6\" label=\"Plus\"/>\n"
     "  <gridmessage name=\"messages\" cell=\"B6\"/>\n"
+    "  <searchctrl name=\"recherche\" cell=\"C6\"/>\n"
     "</panel></root>\n";
 
 const char kOptions[] = "<edition><option id=\"externe\"><textctrl name=\"optFile\" cell=\"B3\"/></option></edition>";
@@ -79,6 +81,7 @@ protected:
         advGrid::RegisterConstruction();
         advGridMessage::RegisterConstruction();
         advComboTable::RegisterConstruction();
+        advSearchCtrl::RegisterConstruction();
         luaGraphics::Install();
         luaWnd::Install();
         luaTemplate::Install();
@@ -260,6 +263,11 @@ TEST_F(AdvTemplateTest, ValuesByNameWhateverTheControl)
     EXPECT_EQ(tpl->GetValue("choix"), "B");
     EXPECT_TRUE(tpl->SetValue("titre", "Nouveau"));
     EXPECT_EQ(tpl->GetStaticText("titre")->GetLabel(), "Nouveau");
+    EXPECT_TRUE(tpl->SetValue("recherche", "Mar"));
+    EXPECT_EQ(tpl->GetValue("recherche"), "Mar");
+    // The search fields learn their completion column.
+    EXPECT_EQ(tpl->SetSearchTarget(nullptr, "Nom"), 1);
+    EXPECT_EQ(dynamic_cast<advSearchCtrl*>(tpl->GetSearchCtrl("recherche"))->GetAutoCompleteColumn(), "Nom");
     EXPECT_TRUE(tpl->SetValue("dedans", "abc"));
     EXPECT_EQ(tpl->GetValueOr("dedans", "z"), "abc");
     EXPECT_EQ(tpl->GetValueOr("absent", "z"), "z");
