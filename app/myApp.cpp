@@ -25,6 +25,7 @@
 #include "luaAppDataLibraries.h"
 #include "luaGraphics.h"
 #include "luaLibTimer.h"
+#include "luaTemplate.h"
 #include "luaWnd.h"
 #include "myAppLua.h"
 #include "myArtProvider.h"
@@ -33,7 +34,7 @@
 #include "myBaseContext.h"
 #include "sqlEngine.h"
 #include "sqlRankingStatus.h"
-#include "advTemplateConsole.h"
+#include "advTemplate.h"
 
 namespace
 {
@@ -156,7 +157,10 @@ bool myApp::OnInit()
         advTools::SetLocalDatabaseBundle(advXmlDocument::GetAttribute(local, "launcher", wxString()),
                                          advXmlDocument::GetAttribute(local, "folder", wxString()));
     SetArtProvider(new myArtProvider);
-    advTemplateConsole::InitTables();
+    // The template vocabulary; panels, dialogs, frames and scrolled windows
+    // hold window templates that place real windows.
+    advTemplate::InitTables();
+    advTemplate::Install();
     // The construction vocabulary: the record's own kinds and those of the
     // window bases, entry controls, grids, message sinks, combo tables and search fields.
     advWindowTables::Init();
@@ -174,6 +178,7 @@ bool myApp::OnInit()
     luaGraphics::Install();
     luaLibTimer::Install();
     luaWnd::Install();
+    luaTemplate::Install();
     myAppLua::Install();
     if (mysql_library_init(0, nullptr, nullptr) != 0)
         return false;
