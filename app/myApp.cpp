@@ -125,7 +125,7 @@ myArtProvider* myApp::GetArtProvider() { return App() ? dynamic_cast<myArtProvid
 myAuiFrameMain* myApp::GetFrameMain()
 {
     myApp* app = App();
-    return app && app->GetNbFrames() > 0 ? wxDynamicCast(app->GetMainFrame(), myAuiFrameMain) : nullptr;
+    return app && app->GetNbFrames() > 0 ? dynamic_cast<myAuiFrameMain*>(app->GetMainFrame()) : nullptr;
 }
 
 // ================================================================ start-up

@@ -10,8 +10,7 @@
 wxIMPLEMENT_DYNAMIC_CLASS(myAuiFrameMain, advAuiFrame);
 
 myAuiFrameMain::myAuiFrameMain(const advContext& context)
-    : advAuiFrame(context.GetParent(), context.GetId(), context.GetLabel(), context.GetPosition(), context.GetSize(),
-                  context.GetStyle(wxDEFAULT_FRAME_STYLE))
+    : advAuiFrame(context)
 {
     InitNotificationServer();
     Bind(wxEVT_CLOSE_WINDOW, &myAuiFrameMain::OnClose, this);

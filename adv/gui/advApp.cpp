@@ -91,7 +91,7 @@ bool advApp::OnInit()
 
 advNotificationServer* advApp::GetRelayBus()
 {
-    advAuiFrame* frame = GetLastFrame();
+    advAppFrame* frame = GetLastFrame();
     return frame ? frame->GetNotificationServer() : nullptr;
 }
 
@@ -149,7 +149,7 @@ advApp* advApp::GetApp() { return g_app; }
 
 advXmlDocument* advApp::GetXmlSettings() { return g_app ? g_app->GetXmlDocument() : nullptr; }
 
-advMessage* advApp::GetMessageMain() { return g_app ? g_app->GetPanelMessageMain(g_app->GetLastFrame(), false) : nullptr; }
+advMessage* advApp::GetMessageMain() { return g_app ? g_app->GetPanelMessageLast() : nullptr; }
 
 sqlBase* advApp::GetCurrentBase() { return g_app ? g_app->GetBase() : nullptr; }
 
@@ -276,27 +276,28 @@ void advApp::SetArtProvider(advArtProvider* provider)
 
 // ===================================================================== frames
 
-void advApp::ShowFrame(advAuiFrame* frame, int displayIndex)
+void advApp::ShowFrame(advAppFrame* frame, int displayIndex)
 {
     if (!advTools::Assert(frame != nullptr))
         return;
     if (m_frames.IndexOf(frame) < 0)
         m_frames.Add(frame);
-    frame->Show();
+    wxFrame* window = frame->GetFrameWindow();
+    window->Show();
     if (displayIndex >= 0 && displayIndex < static_cast<int>(wxDisplay::GetCount()))
-        frame->SetSize(wxDisplay(static_cast<unsigned>(displayIndex)).GetClientArea());
-    frame->Maximize();
+        window->SetSize(wxDisplay(static_cast<unsigned>(displayIndex)).GetClientArea());
+    window->Maximize();
     // The main frame steps back for the one shown, never for itself.
-    advAuiFrame* main = GetMainFrame();
+    advAppFrame* main = GetMainFrame();
     if (main && main != frame)
-        main->Hide();
+        main->GetFrameWindow()->Hide();
 }
 
-bool advApp::CloseFrame(advAuiFrame* frame)
+bool advApp::CloseFrame(advAppFrame* frame)
 {
     if (!advTools::Assert(frame != nullptr))
         return false;
-    advAuiFrame* next = nullptr;
+    advAppFrame* next = nullptr;
     if (wxWindow* parent = frame->GetParentFrame())
     {
         parent->Show();
@@ -317,15 +318,15 @@ bool advApp::CloseFrame(advAuiFrame* frame)
     }
     if (next)
     {
-        next->Show();
-        next->SetFocus();
+        next->GetFrameWindow()->Show();
+        next->GetFrameWindow()->SetFocus();
     }
-    return frame->Close(false);
+    return frame->GetFrameWindow()->Close(false);
 }
 
 bool advApp::ForwardCommand(luaTable* payload, luaTable* reply)
 {
-    advAuiFrame* frame = GetLastFrame();
+    advAppFrame* frame = GetLastFrame();
     return frame && frame->OnCommand(payload, reply);
 }
 
@@ -333,15 +334,19 @@ bool advApp::ForwardCommand(luaTable* payload, luaTable* reply)
 
 advMessage* advApp::GetPanelMessageMain(wxWindow* window, bool focus)
 {
-    advAuiFrame* frame = window ? advAuiFrame::FindAuiFrame(window) : GetMainFrame();
+    advAppFrame* frame = window ? advAppFrame::Find(window) : GetMainFrame();
     if (frame)
-        if (advMessage* sink = frame->GetMessagePanel(focus))
+        if (advMessage* sink = frame->GetMessageSink(focus))
             return sink;
-    advAuiFrame* main = GetMainFrame();
-    return main && main != frame ? main->GetMessagePanel(focus) : nullptr;
+    advAppFrame* main = GetMainFrame();
+    return main && main != frame ? main->GetMessageSink(focus) : nullptr;
 }
 
-advMessage* advApp::GetPanelMessageLast() { return GetPanelMessageMain(GetLastFrame(), false); }
+advMessage* advApp::GetPanelMessageLast()
+{
+    advAppFrame* last = GetLastFrame();
+    return GetPanelMessageMain(last ? last->GetFrameWindow() : nullptr, false);
+}
 
 advMessage* advApp::MessageTarget(advMessageEvent& event)
 {
@@ -457,6 +462,8 @@ void advApp::OnWebSocketCommand(advLiveCommandEvent& event)
     if (!event.server || !event.connection || !event.output)
         return;
     event.output->Clear();
+    if (event.text.length() > advAppFrame::kMaxCommandLength)
+        return; // oversize: dropped without reply
     luaTable command(luaTable::kReserve);
     if (!command.ParseJSON(event.text))
         return; // not JSON: dropped without reply

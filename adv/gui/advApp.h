@@ -26,7 +26,7 @@
 #include <wx/app.h>
 
 #include "advAppServices.h"
-#include "advAuiFrame.h"
+#include "advAppFrame.h"
 #include "advMessage.h"
 #include "advNotificationRelay.h"
 #include "advPromptGUI.h"
@@ -103,7 +103,7 @@ public:
     virtual advXmlDocument* GetXmlDocument() { return &m_settings; }
     // The command handler of the most recent frame; false without frame.
     virtual bool ForwardCommand(luaTable* payload, luaTable* reply);
-    virtual advAuiFrame* GetLastFrame() const { return m_frames.Item(m_frames.GetCount() - 1); }
+    virtual advAppFrame* GetLastFrame() const { return m_frames.Item(m_frames.GetCount() - 1); }
     virtual bool StartLiveSession() { return false; }
     virtual bool StartLiveSessionClient() { return false; }
     // Whether a live-results peer may send commands that change data. No
@@ -171,18 +171,18 @@ public:
     void SetArtProvider(advArtProvider* provider);
 
     // ---- Frames (the first is the main frame, the last the most recent) ----
-    void AddFrame(advAuiFrame* frame) { m_frames.Add(frame); }
+    void AddFrame(advAppFrame* frame) { m_frames.Add(frame); }
     // Takes the frame out of the list without deleting it.
-    bool RemoveFrame(advAuiFrame* frame) { return m_frames.Remove(frame); }
-    advAuiFrame* GetMainFrame() const { return m_frames.Item(0); }
-    advAuiFrame* GetFrame(int index) const { return m_frames.Item(index); }
+    bool RemoveFrame(advAppFrame* frame) { return m_frames.Remove(frame); }
+    advAppFrame* GetMainFrame() const { return m_frames.Item(0); }
+    advAppFrame* GetFrame(int index) const { return m_frames.Item(index); }
     int GetNbFrames() const { return m_frames.GetCount(); }
     // Adds the frame when missing, shows it (on the given display's client
     // area when index >= 0), maximises it and hides the main frame.
-    void ShowFrame(advAuiFrame* frame, int displayIndex);
+    void ShowFrame(advAppFrame* frame, int displayIndex);
     // Takes the frame out of the list, shows and focuses the frame that
     // takes its place, then closes it (its close handler may refuse).
-    bool CloseFrame(advAuiFrame* frame);
+    bool CloseFrame(advAppFrame* frame);
 
     // ---- Messages ----
     // The main message panel of the window's docking frame (of the main

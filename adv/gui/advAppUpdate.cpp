@@ -98,5 +98,6 @@ void advApp::OnAppUpdate(wxThreadEvent&)
     }
     advMessage::SafeAddLine(GetPanelMessageLast(), executable, advMESSAGE_PLAIN);
     SetExitOnFrameDelete(true);
-    GetLastFrame()->Destroy();
+    if (advAppFrame* frame = GetLastFrame())
+        frame->GetFrameWindow()->Destroy();
 }

@@ -22,7 +22,8 @@ int OnMainThread(std::function<int()> show, int cancelled)
 wxWindow* Parent()
 {
     advApp* app = advApp::GetApp();
-    return app ? app->GetLastFrame() : nullptr;
+    advAppFrame* frame = app ? app->GetLastFrame() : nullptr;
+    return frame ? frame->GetFrameWindow() : nullptr;
 }
 } // namespace
 

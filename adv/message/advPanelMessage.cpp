@@ -5,7 +5,7 @@
 #include <wx/toolbar.h>
 
 #include "advApp.h"
-#include "advAuiFrame.h"
+#include "advAppFrame.h"
 #include "advBitmap.h"
 #include "advContext.h"
 #include "advDialog.h"
@@ -129,7 +129,7 @@ bool advPanelMessage::GetLastLine(wxString& text, int& type) const
 
 void advPanelMessage::RevealPane()
 {
-    wxAuiManager* manager = advAuiFrame::FindAuiManager(this);
+    wxAuiManager* manager = advAppFrame::FindAuiManager(this);
     if (!manager)
         return;
     wxAuiPaneInfo& pane = manager->GetPane(this);
@@ -167,7 +167,7 @@ void advPanelMessage::DoSetProgression(const wxString& text)
 
 bool advPanelMessage::DoShow(bool show)
 {
-    wxAuiManager* manager = advAuiFrame::FindAuiManager(this);
+    wxAuiManager* manager = advAppFrame::FindAuiManager(this);
     wxAuiPaneInfo* pane = manager ? &manager->GetPane(this) : nullptr;
     // The manager shows the window itself during Update: only a change of
     // the pane's state goes through it, the rest is the window's own Show.
@@ -187,7 +187,7 @@ void advPanelMessage::OnTool(wxCommandEvent& event)
     case wxID_CLOSE:
         if (auto* dialog = dynamic_cast<advDialog*>(GetParent()))
             dialog->Hide();
-        else if (wxAuiManager* manager = advAuiFrame::FindAuiManager(this))
+        else if (wxAuiManager* manager = advAppFrame::FindAuiManager(this))
         {
             wxAuiPaneInfo& pane = manager->GetPane(this);
             if (pane.IsOk())

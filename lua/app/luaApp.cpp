@@ -12,7 +12,7 @@
 #include <wx/window.h>
 
 #include "advApp.h"
-#include "advAuiFrame.h"
+#include "advAppFrame.h"
 #include "advCharset.h"
 #include "advHandleTokens.h"
 #include "advNotificationServer.h"
@@ -148,7 +148,8 @@ wxObject* luaApp::GetParentWindow() const
     if (wxObject* owner = GetOwner())
         return owner;
     advApp* app = advApp::GetApp();
-    return app ? app->GetLastFrame() : nullptr;
+    advAppFrame* frame = app ? app->GetLastFrame() : nullptr;
+    return frame ? frame->GetFrameWindow() : nullptr;
 }
 
 advMessage* luaApp::GetMessage()
@@ -161,19 +162,19 @@ advMessage* luaApp::GetMessageFocus(bool focus)
     wxObject* parent = GetParentWindow();
     if (!parent)
         return nullptr;
-    advAuiFrame* frame = nullptr;
+    advAppFrame* frame = nullptr;
     if (auto* window = luaAppHandles::Cast<wxWindow>(parent))
-        frame = advAuiFrame::FindAuiFrame(window);
+        frame = advAppFrame::Find(window);
     if (!frame)
         if (advApp* app = advApp::GetApp())
             frame = app->GetLastFrame();
-    return frame ? frame->GetMessagePanel(focus) : nullptr;
+    return frame ? frame->GetMessageSink(focus) : nullptr;
 }
 
 advNotificationServer* luaApp::GetNotificationServer() const
 {
     auto* window = luaAppHandles::Cast<wxWindow>(GetParentWindow());
-    return window ? advAuiFrame::FindNotificationServer(window) : nullptr;
+    return window ? advAppFrame::FindNotificationServer(window) : nullptr;
 }
 
 luaApp* luaApp::GetFromState(lua_State* state)
@@ -245,14 +246,16 @@ wxWindow* HostWindow(luaApp* host)
 int AppGetAuiFrame(lua_State* L)
 {
     advApp* app = advApp::GetApp();
-    luaTools::PushWnd(L, app ? app->GetLastFrame() : nullptr);
+    advAppFrame* frame = app ? app->GetLastFrame() : nullptr;
+    luaTools::PushWnd(L, frame ? frame->GetFrameWindow() : nullptr);
     return 1;
 }
 
 int AppGetFirstAuiFrame(lua_State* L)
 {
     advApp* app = advApp::GetApp();
-    luaTools::PushWnd(L, app ? app->GetMainFrame() : nullptr);
+    advAppFrame* frame = app ? app->GetMainFrame() : nullptr;
+    luaTools::PushWnd(L, frame ? frame->GetFrameWindow() : nullptr);
     return 1;
 }
 
@@ -267,7 +270,7 @@ int AppGetAuiManager(lua_State* L)
 {
     wxWindow* window = HostWindow(luaApp::GetFromState(L));
     luaTools::PushTrackedHandle(L, luaAppHandles::kMetaAuiManager,
-                                window ? advAuiFrame::FindAuiManager(window) : nullptr);
+                                window ? advAppFrame::FindAuiManager(window) : nullptr);
     return 1;
 }
 

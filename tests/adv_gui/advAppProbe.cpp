@@ -13,6 +13,7 @@
 #include <wx/timer.h>
 
 #include "advArtProvider.h"
+#include "advAuiFrame.h"
 #include "advConfig.h"
 #include "advPromptGUI.h"
 #include "advSocketServer.h"

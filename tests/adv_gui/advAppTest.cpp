@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -21,6 +22,7 @@
 
 #include "../adv/advFileTestSupport.h"
 #include "advAppThread.h"
+#include "advAuiFrame.h"
 #include "advCircularBuffer.h"
 #include "advNotificationRelay.h"
 #include "advNotificationServer.h"
@@ -71,7 +73,7 @@ public:
         if (withPane)
         {
             pane = new TestMessagePane(this);
-            GetAuiManager()->AddPane(pane, wxAuiPaneInfo().Name(MESSAGE_PANE).Bottom());
+            GetAuiManager()->AddPane(pane, wxAuiPaneInfo().Name(advAuiManager::MESSAGE_PANE).Bottom());
             GetAuiManager()->Update();
         }
     }
@@ -580,6 +582,9 @@ TEST_F(FramesTest, LiveCommandsAreParsedCheckedAndAnswered)
         }
     } answerer;
     bus->BindNotify("<rank>", &answerer, &Answerer::On);
+    // Remote clients reach only the keys set for them.
+    const std::set<wxString> keys = advAuiFrame::GetCommandKeys();
+    advAuiFrame::SetCommandKeys({"<rank>", "<none>"});
 
     struct Case
     {
@@ -626,6 +631,7 @@ TEST_F(FramesTest, LiveCommandsAreParsedCheckedAndAnswered)
         EXPECT_EQ(frame->pane->lines.size(), c.refused ? 1u : 0u);
     }
     App().trustPeers = false;
+    advAuiFrame::SetCommandKeys(keys);
 
     // Events missing their server, connection or buffer are ignored.
     advLiveCommandEvent empty(advEVT_WEBSOCKET_COMMAND);

@@ -241,9 +241,9 @@ TEST_F(SinkTest, ErrorPopsTheHiddenPane)
     auto* main = new advAuiFrame(nullptr, wxID_ANY, "m", wxDefaultPosition, wxSize(600, 400));
     advPanelMessage* panel = NewPanel(0, main);
     wxAuiManager* manager = main->GetAuiManager();
-    manager->AddPane(panel, wxAuiPaneInfo().Name(advAuiFrame::MESSAGE_PANE).Bottom().Hide());
+    manager->AddPane(panel, wxAuiPaneInfo().Name(advAuiManager::MESSAGE_PANE).Bottom().Hide());
     manager->Update();
-    EXPECT_EQ(main->GetMessagePanel(false), panel);
+    EXPECT_EQ(main->GetMessageSink(false), panel);
 
     panel->AddLineWarning("w");
     EXPECT_FALSE(manager->GetPane(panel).IsShown());

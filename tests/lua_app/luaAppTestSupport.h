@@ -40,7 +40,7 @@ public:
     HostFrame() : advAuiFrame(nullptr, wxID_ANY, "luaApp")
     {
         pane = new PaneWindow(this);
-        GetAuiManager()->AddPane(pane, wxAuiPaneInfo().Name(MESSAGE_PANE).Bottom());
+        GetAuiManager()->AddPane(pane, wxAuiPaneInfo().Name(advAuiManager::MESSAGE_PANE).Bottom());
         GetAuiManager()->Update();
         InitNotificationServer();
     }

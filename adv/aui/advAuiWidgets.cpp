@@ -1,0 +1,51 @@
+#include "advAuiWidgets.h"
+
+#include "advApp.h"
+#include "advBitmap.h"
+#include "advContext.h"
+
+wxIMPLEMENT_DYNAMIC_CLASS(advAuiNotebook, wxAuiNotebook);
+wxIMPLEMENT_DYNAMIC_CLASS(advAuiToolBar, wxAuiToolBar);
+
+advAuiNotebook::advAuiNotebook(const advContext& context) { CreateFromContext(context); }
+
+bool advAuiNotebook::CreateFromContext(const advContext& context)
+{
+    return Create(context.GetParent(), context.GetId(), context.GetPosition(), context.GetSize(),
+                  context.GetStyle(wxAUI_NB_DEFAULT_STYLE));
+}
+
+advAuiToolBar::advAuiToolBar(const advContext& context) { CreateFromContext(context); }
+
+bool advAuiToolBar::CreateFromContext(const advContext& context)
+{
+    if (!Create(context.GetParent(), context.GetId(), context.GetPosition(), context.GetSize(), context.GetStyle(0)))
+        return false;
+    const advApp* app = advApp::GetApp();
+    const int displayClass = app ? app->GetDisplayClass(context.GetParent()) : 0;
+    if (displayClass == 1 || displayClass == 2)
+    {
+        SetToolBitmapSize(wxSize(16, 16));
+        m_bitmapSize = 16;
+        m_fontSize = displayClass == 1 ? 12 : 16;
+    }
+    else
+    {
+        SetToolBitmapSize(wxSize(32, 32));
+        m_bitmapSize = -1;
+        m_fontSize = 24;
+    }
+    return true;
+}
+
+wxAuiToolBarItem* advAuiToolBar::AddToolBitmap(int id, const wxString& label, const wxBitmap& bitmap,
+                                               const wxString& shortHelp, wxItemKind kind)
+{
+    if (m_bitmapSize > 0 && bitmap.IsOk() && (bitmap.GetWidth() != m_bitmapSize || bitmap.GetHeight() != m_bitmapSize))
+    {
+        wxBitmap scaled = bitmap;
+        advBitmap::Rescale(scaled, m_bitmapSize, m_bitmapSize);
+        return AddTool(id, label, scaled, shortHelp, kind);
+    }
+    return AddTool(id, label, bitmap, shortHelp, kind);
+}
