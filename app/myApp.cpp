@@ -11,6 +11,7 @@
 #include <wx/log.h>
 #include <wx/utils.h>
 
+#include "advAuiManager.h"
 #include "advComboTable.h"
 #include "advControlsEntry.h"
 #include "advContext.h"
@@ -168,6 +169,7 @@ bool myApp::OnInit()
     advGrid::RegisterConstruction();
     advGridMessage::RegisterConstruction();
     advPanelMessage::RegisterConstruction();
+    advAuiManager::InitPaneAttributes();
     advComboTable::RegisterConstruction();
     advSearchCtrl::RegisterConstruction();
     sqlRankingStatus::Load();

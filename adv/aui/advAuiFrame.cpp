@@ -116,10 +116,8 @@ bool advAuiFrame::ReleaseNotificationServer()
 
 advAuiFrame* advAuiFrame::FindAuiFrame(wxWindow* window)
 {
-    for (wxWindow* w = window; w; w = w->GetParent())
-        if (auto* frame = dynamic_cast<advAuiFrame*>(w))
-            return frame;
-    return nullptr;
+    // The docking frame is the only main working frame.
+    return dynamic_cast<advAuiFrame*>(advAppFrame::Find(window));
 }
 
 advAuiManager* advAuiFrame::FindAuiManagerOf(wxWindow* window)
