@@ -4,7 +4,6 @@
 #include <memory>
 
 #include <wx/icon.h>
-#include <wx/msgdlg.h>
 
 #include "advApp.h"
 #include "advBitmap.h"
@@ -12,6 +11,7 @@
 #include "advLiveOutput.h"
 #include "advMessage.h"
 #include "advPanelMessage.h"
+#include "advPrompt.h"
 #include "advTools.h"
 #include "luaAppConsole.h"
 #include "luaTable.h"
@@ -185,7 +185,8 @@ void advAuiFrame::AppendContextMenu(wxMenu* menu)
 
 void advAuiFrame::OnCloseConfirm(wxCloseEvent& event)
 {
-    if (wxMessageBox("Sortie ?", "Confirmation", wxYES_NO, this) == wxYES)
+    // Through the prompt service, which shows the box over the last frame.
+    if (advPrompt::Box("Sortie ?", "Confirmation", wxYES_NO) == wxYES)
         event.Skip();
     else
         event.Veto();

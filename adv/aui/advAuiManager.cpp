@@ -3,7 +3,6 @@
 #include <wx/aui/auibar.h>
 #include <wx/aui/floatpane.h>
 #include <wx/menu.h>
-#include <wx/minifram.h>
 
 #include <lua.hpp>
 
@@ -331,10 +330,10 @@ bool advAuiManager::MoveActivePaneToScreen(int index)
     else if (pane.IsFloating())
         pane.Dock();
     Update();
-    if (floated && pane.frame)
+    // The docking library's floating frame (a plain frame on GTK, not
+    // necessarily a mini frame) gets the program's icon and the tool style.
+    if (floated && advTools::Assert(pane.frame != nullptr))
     {
-        // The docking library's floating frame is a mini frame.
-        advTools::Assert(wxDynamicCast(pane.frame, wxMiniFrame) != nullptr);
         wxIcon icon;
         if (wxFileExists("./res/Valdrin.ico") && icon.LoadFile("./res/Valdrin.ico", wxBITMAP_TYPE_ICO))
             pane.frame->SetIcon(icon);

@@ -337,6 +337,18 @@ TEST_F(AuiTest, ContextMenuAndDisplays)
     ASSERT_EQ(screens.GetMenuItemCount(), 4u);
     EXPECT_EQ(screens.FindItem(101)->GetItemLabel(), wxString::FromUTF8("Envoi Fenêtre \"Chrono\" vers Ecran B : 1280 X 1024"));
     EXPECT_EQ(screens.FindItem(99)->GetItemLabel(), "Ancrage");
+
+    // The active pane sent to the second display, then docked again.
+    frame->Show();
+    EXPECT_TRUE(Manager()->MoveActivePaneToScreen(1));
+    const wxAuiPaneInfo& pane = Manager()->GetPane(panel);
+    EXPECT_TRUE(pane.IsFloating());
+    EXPECT_EQ(pane.floating_pos, wxPoint(1920, 0));
+    EXPECT_EQ(pane.floating_size, wxSize(1280, 1000));
+    ASSERT_NE(pane.frame, nullptr);
+    EXPECT_TRUE(pane.frame->HasFlag(wxFRAME_TOOL_WINDOW));
+    EXPECT_TRUE(Manager()->MoveActivePaneToScreen(2)); // not a display: docked
+    EXPECT_TRUE(Manager()->GetPane(panel).IsDocked());
     advDisplayList::SetSource(previous);
 }
 
@@ -512,6 +524,23 @@ TEST_F(AuiTest, DevicesWithoutABusAssert)
     EXPECT_FALSE(plain->RemoveDevice(nullptr));
     EXPECT_FALSE(plain->RemoveDeviceOfApp(nullptr));
     EXPECT_EQ(asserts.Count(), 3);
+}
+
+TEST_F(AuiTest, ExitConfirmation)
+{
+    for (const int answer : {wxYES, wxNO})
+    {
+        RecordingPrompt prompt;
+        prompt.answers = {answer};
+        wxCloseEvent close(wxEVT_CLOSE_WINDOW, frame->GetId());
+        close.SetCanVeto(true);
+        frame->OnCloseConfirm(close);
+        ASSERT_EQ(prompt.entries.size(), 1u);
+        EXPECT_EQ(prompt.entries[0].text, "Sortie ?");
+        EXPECT_EQ(prompt.entries[0].caption, "Confirmation");
+        EXPECT_EQ(close.GetVeto(), answer == wxNO);
+        EXPECT_EQ(close.GetSkipped(), answer == wxYES);
+    }
 }
 
 // -------------------------------------------------------- container
