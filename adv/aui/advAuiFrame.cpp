@@ -120,7 +120,7 @@ advAuiFrame* advAuiFrame::FindAuiFrame(wxWindow* window)
     return dynamic_cast<advAuiFrame*>(advAppFrame::Find(window));
 }
 
-advAuiManager* advAuiFrame::FindAuiManagerOf(wxWindow* window)
+advAuiManager* advAuiFrame::FindAuiManager(wxWindow* window)
 {
     advAuiFrame* frame = FindAuiFrame(window);
     return frame ? frame->m_manager : nullptr;

@@ -54,7 +54,9 @@ public:
     bool OwnsNotificationServer() const { return m_ownsServer; }
 
     static advAuiFrame* FindAuiFrame(wxWindow* window);
-    static advAuiManager* FindAuiManagerOf(wxWindow* window);
+    // The docking manager of the window's frame (hides the base's, which
+    // answers the library's type).
+    static advAuiManager* FindAuiManager(wxWindow* window);
     static advPanelMessage* FindAuiMessage(wxWindow* window) { return FindAuiMessageFocus(window, false); }
     static advPanelMessage* FindAuiMessageFocus(wxWindow* window, bool show);
 

@@ -46,13 +46,13 @@ void advAuiManager::AppendContextMenu(wxMenu* menu)
     if (!HasWindow(*pane) || !menu)
         return;
     for (wxWindow* w = pane->window; w; w = w->GetParent())
-        if (auto* panel = wxDynamicCast(w, advPanel))
+        if (auto* panel = dynamic_cast<advPanel*>(w))
         {
             panel->AppendContextMenu(menu);
             return;
         }
     for (wxWindow* w = pane->window; w; w = w->GetParent())
-        if (auto* scrolled = wxDynamicCast(w, advScrolledWindow))
+        if (auto* scrolled = dynamic_cast<advScrolledWindow*>(w))
         {
             scrolled->AppendContextMenu(menu);
             return;
@@ -65,7 +65,7 @@ advPanelMessage* advAuiManager::AddMainMessagePane()
 {
     const wxAuiPaneInfo& existing = GetPane(MESSAGE_PANE);
     if (HasWindow(existing))
-        return wxDynamicCast(existing.window, advPanelMessage);
+        return dynamic_cast<advPanelMessage*>(existing.window);
     wxAuiPaneInfo info;
     info.Caption("Information")
         .Float()
@@ -83,7 +83,7 @@ advPanelMessage* advAuiManager::CreateMainMessagePane(wxAuiPaneInfo info)
 {
     const wxAuiPaneInfo& existing = GetPane(MESSAGE_PANE);
     if (HasWindow(existing))
-        return wxDynamicCast(existing.window, advPanelMessage);
+        return dynamic_cast<advPanelMessage*>(existing.window);
     // Every frame's main pane shows the lines of the main frame's pane.
     sqlTable* shared = nullptr;
     if (advApp* app = advApp::GetApp())
@@ -109,7 +109,7 @@ advPanelMessage* advAuiManager::GetMessagePanel(bool show)
         pane.Show();
         Update();
     }
-    return wxDynamicCast(pane.window, advPanelMessage);
+    return dynamic_cast<advPanelMessage*>(pane.window);
 }
 
 wxWindow* advAuiManager::AddMessagePane(const wxString& caption, const wxString& bitmapName)
@@ -150,7 +150,7 @@ bool advAuiManager::AddStatusPane(wxWindow* statusPanel, int statusBarHeight)
 advPanel* advAuiManager::GetStatusPanel()
 {
     const wxAuiPaneInfo& pane = GetPane(STATUS_PANE);
-    return HasWindow(pane) ? wxDynamicCast(pane.window, advPanel) : nullptr;
+    return HasWindow(pane) ? dynamic_cast<advPanel*>(pane.window) : nullptr;
 }
 
 // ================================================================ look-ups
@@ -158,7 +158,7 @@ advPanel* advAuiManager::GetStatusPanel()
 wxAuiToolBar* advAuiManager::GetToolBar(const wxString& name)
 {
     const wxAuiPaneInfo& pane = GetPane(name);
-    return HasWindow(pane) ? wxDynamicCast(pane.window, wxAuiToolBar) : nullptr;
+    return HasWindow(pane) ? dynamic_cast<wxAuiToolBar*>(pane.window) : nullptr;
 }
 
 wxAuiPaneInfo& advAuiManager::GetActivePane()
@@ -252,7 +252,7 @@ void advAuiManager::ShowAllPanes(bool show)
 {
     wxAuiPaneInfoArray& panes = GetAllPanes();
     for (size_t i = 0; i < panes.GetCount(); ++i)
-        if (panes[i].window && !wxDynamicCast(panes[i].window, advPanelMessage))
+        if (panes[i].window && !dynamic_cast<advPanelMessage*>(panes[i].window))
             panes[i].Show(show);
     Update();
 }

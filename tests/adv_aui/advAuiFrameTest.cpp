@@ -588,5 +588,17 @@ TEST_F(AuiTest, NotebookAndToolBar)
         EXPECT_EQ(item->GetBitmap().GetWidth(), c.shown) << c.displayClass;
     }
     app->SetDisplayClass(option);
+
+    // A tool-bar pane is found by name and is never the active pane.
+    auto* bar = new advAuiToolBar(context);
+    Manager()->AddPane(bar, wxAuiPaneInfo().Name("outils").ToolbarPane().Top());
+    Manager()->GetPane(bar).SetFlag(wxAuiPaneInfo::optionActive, true);
+    wxPanel* plain = AddPane("plain");
+    EXPECT_EQ(Manager()->GetToolBar("outils"), bar);
+    EXPECT_EQ(Manager()->GetAuiToolBar("plain"), nullptr);
+    EXPECT_FALSE(Manager()->GetActivePane().IsOk());
+    EXPECT_EQ(advAuiFrame::FindAuiManager(plain), Manager());
+    Manager()->ShowAllPanes(false);
+    EXPECT_EQ(Manager()->CountPanesShown("", true), 0);
 }
 } // namespace
