@@ -62,9 +62,13 @@ bool advAuiFrame::CreateFromContext(const advContext& context)
         return false;
     if (!context.GetIcon().empty())
     {
-        wxIcon icon;
-        if (icon.LoadFile(advBitmap::ResolveName(context.GetIcon()), wxBITMAP_TYPE_PNG))
+        const advBitmap picture(context.GetIcon(), wxBITMAP_TYPE_PNG);
+        if (picture.IsOk())
+        {
+            wxIcon icon;
+            icon.CopyFromBitmap(picture);
             SetIcon(icon);
+        }
     }
     m_manager = new advAuiManager(nullptr, wxAUI_MGR_DEFAULT | wxAUI_MGR_ALLOW_ACTIVE_PANE);
     m_manager->SetManagedWindow(this);

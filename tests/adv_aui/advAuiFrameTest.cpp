@@ -11,6 +11,7 @@
 
 #include <lua.hpp>
 #include <wx/aui/aui.h>
+#include <wx/image.h>
 #include <wx/menu.h>
 
 #include <gtest/gtest.h>
@@ -77,7 +78,12 @@ public:
 class AuiTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite() { advAuiManager::InitPaneAttributes(); }
+    // As the program does at start-up.
+    static void SetUpTestSuite()
+    {
+        wxInitAllImageHandlers();
+        advAuiManager::InitPaneAttributes();
+    }
     void SetUp() override
     {
         frame = Make();
@@ -513,6 +519,18 @@ TEST_F(AuiTest, DeviceReloadPostedFromAThreadRunsOnTheMainThread)
     static_cast<wxEvtHandler*>(frame)->QueueEvent(other);
     PumpUntil([] { return true; }, 1);
     EXPECT_EQ(frame->reloads.size(), 1u);
+}
+
+TEST_F(AuiTest, IconFromTheRecord)
+{
+    advContext context;
+    context.SetLabel("icone").SetIcon("16x16_message.png");
+    auto* framed = new advAuiFrame(context);
+    made.push_back(framed);
+    EXPECT_EQ(framed->GetIcons().GetIconCount(), 1u);
+    EXPECT_EQ(framed->GetTitle(), "icone");
+    EXPECT_NE(framed->GetManager(), nullptr);
+    EXPECT_EQ(frame->GetIcons().GetIconCount(), 0u); // no icon named
 }
 
 TEST_F(AuiTest, DevicesWithoutABusAssert)
