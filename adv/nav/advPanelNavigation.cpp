@@ -6,7 +6,7 @@
 #include <wx/filename.h>
 #include <wx/sizer.h>
 
-#include "advAuiFrame.h"
+#include "advAppFrame.h"
 #include "advBitmap.h"
 #include "advContext.h"
 #include "advControlsEntry.h"
@@ -301,8 +301,7 @@ void advPanelNavigation::OnAddTool(wxCommandEvent& /*event*/)
 
 void advPanelNavigation::OnClose(wxCommandEvent& /*event*/)
 {
-    advAuiFrame* frame = advAuiFrame::FindAuiFrame(this);
-    wxAuiManager* manager = frame ? frame->GetAuiManager() : nullptr;
+    wxAuiManager* manager = advAppFrame::FindAuiManager(this);
     if (!manager)
         return;
     wxAuiPaneInfo& pane = manager->GetPane(this);
