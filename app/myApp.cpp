@@ -36,6 +36,7 @@
 #include "sqlEngine.h"
 #include "sqlRankingStatus.h"
 #include "advTemplate.h"
+#include "advTextCtrlButton.h"
 
 namespace
 {
@@ -163,7 +164,8 @@ bool myApp::OnInit()
     advTemplate::InitTables();
     advTemplate::Install();
     // The construction vocabulary: the record's own kinds and those of the
-    // window bases, entry controls, grids, message sinks, combo tables and search fields.
+    // window bases, entry controls, grids, message sinks, combo tables, search fields
+    // and text fields with a selection button.
     advWindowTables::Init();
     advControlsEntry::RegisterConstruction();
     advGrid::RegisterConstruction();
@@ -172,6 +174,7 @@ bool myApp::OnInit()
     advAuiManager::InitPaneAttributes();
     advComboTable::RegisterConstruction();
     advSearchCtrl::RegisterConstruction();
+    advTextCtrlButton::RegisterConstruction();
     sqlRankingStatus::Load();
     // The libraries of every script host: the data libraries with this
     // program's database behind them (and the row conditions of tables),

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include <benchmark/benchmark.h>
+#include <wx/app.h>
 #include <wx/dialog.h>
 #include <wx/frame.h>
 #include <wx/grid.h>

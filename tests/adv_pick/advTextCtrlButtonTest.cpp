@@ -1,7 +1,7 @@
 // The text field with a selection button: its defaults, the pick list it
 // opens (one row or several, "A,B"), its two events, the press going on to
-// the owner, its layout, the leave callback, the multiple choice and the
-// image file mode.
+// the owner, its layout, the leave callback and the multiple choice (the
+// image file chooser is the platform's own dialog: not driven here).
 #include <wx/choicdlg.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
