@@ -142,9 +142,11 @@ TEST_F(GridSelectionTest, ValiderChecksMinimumAndMaximum)
     for (const Case& c : cases)
     {
         auto dialog = NewDialog(c.minCount, c.maxCount);
-        dialog->SetSelectedText(c.preselect);
         bool stayedOpen = false;
+        // Selected and validated in one step: the display is shared with
+        // other tests, whose simulated clicks may land on the dialog.
         ModalAnswer answer([&](wxDialog* d) {
+            dialog->SetSelectedText(c.preselect);
             SendCommand(d, wxID_OK);
             stayedOpen = d->IsModal();
             if (stayedOpen)
@@ -160,9 +162,9 @@ TEST_F(GridSelectionTest, ValiderChecksMinimumAndMaximum)
 TEST_F(GridSelectionTest, DoubleClickObeysTheSameCheck)
 {
     auto dialog = NewDialog(0, 1);
-    dialog->SetSelectedText("A"); // two rows: refused
     bool stayedOpen = false;
     ModalAnswer answer([&](wxDialog*) {
+        dialog->SetSelectedText("A"); // two rows: refused
         DoubleClick(dialog->GetGrid(), 0);
         stayedOpen = dialog->IsModal();
         dialog->GetGrid()->ClearSelection();
@@ -194,6 +196,7 @@ TEST_F(GridSelectionTest, SelectAllClearAndCancel)
 TEST_F(GridSelectionTest, SmokeShownUnderAControl)
 {
     auto* field = new wxTextCtrl(frame, wxID_ANY, "", wxPoint(10, 10), wxSize(120, 24));
+    frame->Move(500, 300); // away from where other tests on the display click
     frame->Show();
     auto dialog = NewDialog(0, -1);
     dialog->SetSelectedText("G");

@@ -25,6 +25,7 @@ protected:
         WidgetTest::SetUp();
         advTextCtrlButton::RegisterConstruction();
         table = MakeCodeTable({{"A", "Alpha"}, {"B", "Beta"}, {"C", "Charlie"}});
+        frame->Move(500, 300); // pick lists open away from where other tests on the display click
     }
 
     advTextCtrlButton* NewControl(int mode)
