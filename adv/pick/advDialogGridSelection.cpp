@@ -126,18 +126,18 @@ void advDialogGridSelection::SetSelectedText(const wxString& text)
         return;
     const int rows = std::min(m_grid->GetNumberRows(), table->GetNbRows());
     m_grid->BeginBatch();
-    int first = -1;
+    int last = -1;
     for (int r = 0; r < rows; ++r)
     {
         if (wanted.count(table->GetCell(column, r)) == 0)
             continue;
         m_grid->SelectRowOnce(r, true, false);
-        if (first < 0)
-            first = r;
+        last = r;
     }
     m_grid->EndBatch();
-    if (first >= 0)
-        m_grid->ScrollToRow(first, 0, 3);
+    // Three rows of context above the last selected row.
+    if (last >= 0)
+        m_grid->ScrollToRow(last, 0, 3);
 }
 
 int advDialogGridSelection::GetSelectedValues(wxArrayString& values)

@@ -31,7 +31,7 @@ public:
 
     // Selects the rows whose key value is one of the comma-separated values
     // (each trimmed, compared exactly); unknown values are ignored. The
-    // first selected row is scrolled into view.
+    // last selected row is scrolled into view.
     void SetSelectedText(const wxString& text);
     // Appends the key value of every selected row, ascending; the count.
     int GetSelectedValues(wxArrayString& values);
