@@ -89,11 +89,24 @@ bool advValidator::IsValidEntry(const sqlData& value, const wxString& text, cons
     return scratch && scratch->SetString(text, format);
 }
 
+namespace
+{
+// The text field a value is typed into: the window itself, or the field a
+// composite control holds.
+wxTextCtrl* TextOf(wxWindow* window)
+{
+    if (auto* text = dynamic_cast<wxTextCtrl*>(window))
+        return text;
+    auto* holder = dynamic_cast<advTextHolder*>(window);
+    return holder ? holder->GetHeldText() : nullptr;
+}
+} // namespace
+
 bool advValidator::ValidateField()
 {
     if (!advTools::Assert(m_value != nullptr))
         return true;
-    auto* text = dynamic_cast<wxTextCtrl*>(GetWindow());
+    wxTextCtrl* text = TextOf(GetWindow());
     if (m_value->IsNumber() && text)
     {
         const wxString entry = text->GetValue();
@@ -111,7 +124,7 @@ bool advValidator::ValidateIPv4()
     wxWindow* window = GetWindow();
     if (!window || !window->IsEnabled())
         return true;
-    auto* text = dynamic_cast<wxTextCtrl*>(window);
+    wxTextCtrl* text = TextOf(window);
     const wxString address = text ? text->GetValue() : wxString();
     if (address.empty())
     {
@@ -140,7 +153,7 @@ bool advValidator::ValidatePort()
     wxWindow* window = GetWindow();
     if (!window || !window->IsEnabled())
         return true;
-    auto* text = dynamic_cast<wxTextCtrl*>(window);
+    wxTextCtrl* text = TextOf(window);
     wxString port = text ? text->GetValue() : wxString();
     advString::TrimBoth(port);
     unsigned long number = 0;
@@ -202,7 +215,7 @@ bool advValidator::TransferToWindow()
     }
     else if (auto* search = dynamic_cast<wxSearchCtrl*>(window))
         search->ChangeValue(text);
-    else if (auto* entry = dynamic_cast<wxTextCtrl*>(window))
+    else if (wxTextCtrl* entry = TextOf(window))
         entry->ChangeValue(m_value->Format(m_format, wxString()));
     else if (auto* control = dynamic_cast<wxControl*>(window))
         control->SetLabelText(text);
@@ -239,7 +252,7 @@ bool advValidator::TransferFromWindow()
     }
     else if (auto* search = dynamic_cast<wxSearchCtrl*>(window))
         m_value->SetString(search->GetValue(), wxString());
-    else if (auto* entry = dynamic_cast<wxTextCtrl*>(window))
+    else if (wxTextCtrl* entry = TextOf(window))
         m_value->SetString(entry->GetValue(), m_format);
     else if (auto* control = dynamic_cast<wxControl*>(window))
         m_value->SetString(control->GetLabelText(), wxString());

@@ -16,6 +16,18 @@
 
 class sqlData;
 class sqlField;
+class wxTextCtrl;
+class wxWindow;
+
+// A composite control whose value is the text of a field inside it (a text
+// field with a selection button): the validator moves values through that
+// field as it does for a text field.
+class advTextHolder
+{
+public:
+    virtual ~advTextHolder() = default;
+    virtual wxTextCtrl* GetHeldText() const = 0;
+};
 
 class advValidator : public wxValidator
 {

@@ -40,6 +40,11 @@ advTextCtrlButton::advTextCtrlButton(const advContext& context)
 
 advTextCtrlButton::~advTextCtrlButton() = default;
 
+wxTextCtrl* advTextCtrlButton::GetHeldText() const
+{
+    return m_text;
+}
+
 void advTextCtrlButton::RegisterConstruction()
 {
     advContext::RegisterWrapper<advTextCtrlButton>("textctrlbutton", 10);

@@ -15,6 +15,8 @@
 #include <wx/arrstr.h>
 #include <wx/control.h>
 
+#include "advValidator.h"
+
 class advButton;
 class advContext;
 class advTextCtrl;
@@ -22,7 +24,7 @@ class sqlTable;
 class wxFocusEvent;
 class wxSizeEvent;
 
-class advTextCtrlButton : public wxControl
+class advTextCtrlButton : public wxControl, public advTextHolder
 {
 public:
     // Called with the control; an empty callback is no callback.
@@ -67,6 +69,8 @@ public:
     // Sets the embedded text (its text-changed event is sent).
     void SetValue(const wxString& value);
     advTextCtrl* GetTextCtrl() const { return m_text; }
+    // The validator moves the value through the field.
+    wxTextCtrl* GetHeldText() const override;
     advButton* GetButton() const { return m_button; }
 
     void SetClickCallback(Callback callback) { m_clickCallback = std::move(callback); }

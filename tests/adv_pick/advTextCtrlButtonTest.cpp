@@ -12,6 +12,8 @@
 #include "advGrid.h"
 #include "advTextCtrl.h"
 #include "advTextCtrlButton.h"
+#include "advValidator.h"
+#include "sqlChrono.h"
 #include "pickTestSupport.h"
 #include "testGuiPump.h"
 
@@ -192,6 +194,29 @@ TEST_F(TextCtrlButtonTest, TextEventsCarryTheControlsId)
     control->SetValue(wxString::FromUTF8("Zoé"));
     EXPECT_EQ(seen, 4242);
     EXPECT_EQ(control->GetValue(), wxString::FromUTF8("Zoé"));
+}
+
+// A validator moves values through the field inside the control, with the
+// value's format and the number checks of a text field.
+TEST_F(TextCtrlButtonTest, ValidatorMovesValuesThroughTheField)
+{
+    advTextCtrlButton* control = NewControl(0);
+    sqlChrono time;
+    time.SetString("1:02:03.456", "%2h:%2m:%2s.%3f");
+    control->SetValidator(advValidator(&time, "t", "%2h:%2m:%2s.%3f", 0));
+    control->GetValidator()->TransferToWindow();
+    EXPECT_EQ(control->GetTextCtrl()->GetValue(), "01:02:03.456");
+    control->GetTextCtrl()->ChangeValue("00:01:00.250");
+    EXPECT_TRUE(control->GetValidator()->TransferFromWindow());
+    EXPECT_EQ(time.GetLong(), 60250);
+
+    sqlLong bibs;
+    control->SetValidator(advValidator(&bibs, "n", "", 0));
+    control->GetTextCtrl()->ChangeValue("douze");
+    wxLogNull quiet;
+    EXPECT_FALSE(control->GetValidator()->Validate(frame));
+    control->GetTextCtrl()->ChangeValue("12");
+    EXPECT_TRUE(control->GetValidator()->Validate(frame));
 }
 
 TEST_F(TextCtrlButtonTest, CreatedByKind)
