@@ -2,6 +2,7 @@
 // loaded into tables) over passage-like data, compared byte for byte with
 // what the same paths gave before they were made faster: the fingerprints
 // below are the SHA-256 of the descriptions those earlier paths produced.
+#include <mysql.h>
 #include <sqlite3.h>
 
 #include "advCharset.h"
@@ -210,16 +211,118 @@ TEST_F(BulkPaths, RowsLoadedIntoTablesAreBuiltAsBefore)
     EXPECT_EQ(Fingerprint(typed), "b0719d9d4f4482301a9a9dafca2e935ddedd929f5bf2263404b20bf4b2d8fdb1");
 }
 
+namespace
+{
+const char* const kCreateMySQL =
+    "Create Table Passage (Id integer primary key auto_increment, Code_evenement integer, "
+    "Dossard integer, Heure_passage integer, Tps_chrono integer, Canal smallint, "
+    "Source varchar(40), Commentaire varchar(60) not null, Vitesse double, Jour date, Nom varchar(16))";
+// The same columns all as texts: integers written into texts.
+const char* const kCreateMySQLTexts =
+    "Create Table Passage_texte (Id integer primary key auto_increment, Code_evenement varchar(40), "
+    "Dossard varchar(40), Heure_passage varchar(40), Tps_chrono varchar(40), Canal varchar(40), "
+    "Source varchar(40), Commentaire varchar(60) not null, Vitesse varchar(40), Jour varchar(40), "
+    "Nom varchar(40))";
+const char* const kListed = "Dossard,Heure_passage,Tps_chrono,Canal,Source,Commentaire,Vitesse,Jour,Nom,Code_evenement";
+
+// Every stored value of a server table with its column's type code, in
+// Id order, as the client library hands them over.
+std::string DescribeServerTable(sqlMySQL& db, const std::string& table)
+{
+    std::string out;
+    const std::string sql = "Select * From " + table + " Order By Id";
+    MYSQL* handle = db.GetHandle();
+    if (mysql_real_query(handle, sql.data(), static_cast<unsigned long>(sql.size())) != 0)
+        return out;
+    MYSQL_RES* result = mysql_store_result(handle);
+    if (!result)
+        return out;
+    const unsigned int columns = mysql_num_fields(result);
+    const MYSQL_FIELD* fields = mysql_fetch_fields(result);
+    while (MYSQL_ROW row = mysql_fetch_row(result))
+    {
+        const unsigned long* lengths = mysql_fetch_lengths(result);
+        for (unsigned int c = 0; c < columns; ++c)
+        {
+            out += std::to_string(fields[c].type);
+            if (row[c])
+                out.append("=").append(row[c], lengths[c]);
+            else
+                out += "-";
+            out += '|';
+        }
+        out += '\n';
+    }
+    mysql_free_result(result);
+    return out;
+}
+} // namespace
+
+TEST(BulkPathsMySQL, RowsWrittenInOneTransactionAreStoredAsBefore)
+{
+    RT_REQUIRE_MYSQL();
+    ScratchDatabase<sqlMySQLChrono> scratch("bulkwrite");
+    ASSERT_NE(scratch.engine, nullptr);
+    sqlMySQLChrono& db = *scratch.engine;
+    ASSERT_TRUE(db.Query(kCreateMySQL) && db.Query(kCreateMySQLTexts));
+    auto t = NewPassages(true);
+    ASSERT_TRUE(db.InsertAllRows(t.get()));
+    const std::string byFlags = DescribeServerTable(db, "Passage");
+    ASSERT_TRUE(db.Query("Truncate Passage"));
+    ASSERT_TRUE(db.InsertAllRows(t.get(), kListed));
+    const std::string byList = DescribeServerTable(db, "Passage");
+    ASSERT_TRUE(db.InsertAllRows(t.get(), kListed, "Passage_texte"));
+    const std::string asTexts = DescribeServerTable(db, "Passage_texte");
+    EXPECT_EQ(Fingerprint(byFlags), "d4c2bf04da1d9d16a1c4bfc6f7a4200537740f2d489b351ebd33f88a0b434750")
+        << byFlags.substr(0, 600);
+    EXPECT_EQ(Fingerprint(byList), "8a53d25c926c3c3a7cae1c8ffa65e353ae9130aee95bc614e6e24f380884fd82")
+        << byList.substr(0, 600);
+    EXPECT_EQ(Fingerprint(asTexts), "d44211220c6ce2268f133173e200ecdbe62241a776cd8df6212239f2ddbe13af")
+        << asTexts.substr(0, 600);
+}
+
+TEST(BulkPathsMySQL, AFailedRowUndoesTheWholeWriteAndIsReported)
+{
+    RT_REQUIRE_MYSQL();
+    LineSink sink;
+    ScratchDatabase<sqlMySQLChrono> scratch("bulkfail");
+    ASSERT_NE(scratch.engine, nullptr);
+    sqlMySQLChrono& db = *scratch.engine;
+    ASSERT_TRUE(db.Query(kCreateMySQL));
+    ASSERT_TRUE(db.Query("Insert Into Passage (Id, Commentaire) Values (5, 'avant')"));
+    auto t = NewPassages(true);
+    t->SetCellInt(0, 4, 5);
+    db.SetMessage(&sink);
+    EXPECT_FALSE(db.InsertAllRows(t.get()));
+    // The listed form, failing on a text too long for its column.
+    t->SetCellInt(0, 4, 0);
+    t->SetCell(7, 10, wxString('x', 61));
+    EXPECT_FALSE(db.InsertAllRows(t.get(), kListed));
+    db.SetMessage(nullptr);
+    EXPECT_EQ(db.SelectInt("Select count(*) From Passage"), 1);
+    EXPECT_EQ(sink.All(),
+              L"4: sqlMySQL::Query : Bad request\n"
+              L"0: Insert Into Passage (Id,Code_evenement,Dossard,Heure_passage,Tps_chrono,Canal,Source,Commentaire,"
+              L"Nom) Values (5,12,5,36000548,91676,2,'tab\there','Passage n\u00b0 4','N4\u00e9-124')\n"
+              L"3: Error 1062 : Duplicate entry '5' for key 'PRIMARY'\n"
+              L"0: \n"
+              L"4: sqlMySQL::Query : Bad request\n"
+              L"0: Insert Into Passage (Dossard,Heure_passage,Tps_chrono,Canal,Source,Commentaire,Vitesse,Jour,Nom,"
+              L"Code_evenement) Values (null,36001370,-1,0,'back\\slash','" +
+                  wxString('x', 61) +
+                  L"',null,null,'N10\u00e9-310',12)\n"
+                  L"3: Error 1406 : Data too long for column 'Commentaire' at row 1\n"
+                  L"0: \n")
+        << sink.All().utf8_string();
+}
+
 TEST(BulkPathsMySQL, RowsLoadedIntoTablesAreBuiltAsBefore)
 {
     RT_REQUIRE_MYSQL();
     ScratchDatabase<sqlMySQLChrono> scratch("bulkload");
     ASSERT_NE(scratch.engine, nullptr);
     sqlMySQLChrono& db = *scratch.engine;
-    ASSERT_TRUE(db.Query("Create Table Passage (Id integer primary key auto_increment, Code_evenement integer, "
-                         "Dossard integer, Heure_passage integer, Tps_chrono integer, Canal smallint, "
-                         "Source varchar(40), Commentaire varchar(60) not null, Vitesse double, Jour date, "
-                         "Nom varchar(16))"));
+    ASSERT_TRUE(db.Query(kCreateMySQL));
     ASSERT_TRUE(db.InsertAllRows(NewPassages(true).get()));
 
     auto loaded = NewPassages(false);
