@@ -371,6 +371,21 @@ protected:
     // An update or delete that ran: false when the engine knows it touched
     // no row.
     bool TouchedRows();
+    // What a value's SQL literal stands for, for the engines that bind it
+    // in InsertBound: null, a whole number (written in its plain form), or
+    // a text (the quotes undone; `text` points at the value's own text or
+    // at `scratch`). Anything else is kLiteralOther — a double, a text
+    // holding a zero character, a number in another form —, whose row is
+    // then sent as the literal statement.
+    enum LiteralKind
+    {
+        kLiteralNull,
+        kLiteralInteger,
+        kLiteralText,
+        kLiteralOther
+    };
+    static LiteralKind ReadLiteral(const sqlData* value, int64_t& integer, const wxString*& text,
+                                   wxString& scratch);
     // A new table (the caller's) typed by the cursor's record, with every
     // row of the cursor, which is closed; null for a cursor that did not
     // open (-1).

@@ -3,10 +3,12 @@
 // each value's SQL literal; the bulk loops over rows; one-value selects,
 // table loads and the script runner.
 #include <algorithm>
+#include <typeinfo>
 #include <vector>
 
 #include "advString.h"
 #include "advTools.h"
+#include "sqlChrono.h"
 #include "sqlEngine.h"
 #include "sqlTable.h"
 
@@ -558,6 +560,83 @@ bool sqlEngine::Update(sqlTable* table, const sqlIndexArray& columns, const wxSt
     if (!advTools::Assert(table != nullptr))
         return false;
     return ForEachRow(table, true, [&](int row) { return TableUpdateColumns(table, row, columns, target); });
+}
+
+sqlEngine::LiteralKind sqlEngine::ReadLiteral(const sqlData* value, int64_t& integer, const wxString*& text,
+                                              wxString& scratch)
+{
+    if (!value)
+        return kLiteralNull;
+    auto textKind = [&](const wxString* t) {
+        // A zero character cuts a statement's text short.
+        if (t->find(wxUniChar(0)) != wxString::npos)
+            return kLiteralOther;
+        text = t;
+        return kLiteralText;
+    };
+    // The common classes, whose literals are known, without writing them.
+    const std::type_info& type = typeid(*value);
+    if (type == typeid(sqlLong) || type == typeid(sqlShort))
+    {
+        if (value->IsNull())
+            return kLiteralNull;
+        integer = value->GetLong(0);
+        return kLiteralInteger;
+    }
+    if (type == typeid(sqlChrono))
+    {
+        integer = value->GetLong(-1);
+        return kLiteralInteger;
+    }
+    if (type == typeid(sqlChar) || type == typeid(sqlCharNumber))
+    {
+        if (value->IsNull())
+            return kLiteralNull;
+        const auto* chars = static_cast<const sqlChar*>(value);
+        const int max = chars->GetMaxLength();
+        if (max > 0 && chars->GetText().length() > static_cast<size_t>(max))
+        {
+            scratch = chars->GetText().Left(static_cast<size_t>(max));
+            return textKind(&scratch);
+        }
+        return textKind(&chars->GetText());
+    }
+    // Any other class: what its literal reads as.
+    const wxString literal = value->GetSQL();
+    if (literal == "null")
+        return kLiteralNull;
+    const size_t n = literal.length();
+    if (n >= 2 && literal[0] == '\'' && literal[n - 1] == '\'')
+    {
+        scratch.clear();
+        scratch.reserve(n - 2);
+        for (size_t i = 1; i + 1 < n; ++i)
+        {
+            if (literal[i] == '\'')
+            {
+                // Inside the quotes a quote only stands doubled.
+                if (i + 2 >= n || literal[i + 1] != '\'')
+                    return kLiteralOther;
+                ++i;
+            }
+            scratch += literal[i];
+        }
+        return textKind(&scratch);
+    }
+    // Digits in their plain form only ("0", "-12"; not "007" or "-0"),
+    // whose value every engine stores as the literal's.
+    const size_t sign = n > 0 && literal[0] == '-' ? 1 : 0;
+    if (n == sign || n - sign > 18 || (literal[sign] == '0' && (n - sign > 1 || sign)))
+        return kLiteralOther;
+    int64_t number = 0;
+    for (size_t i = sign; i < n; ++i)
+    {
+        if (literal[i] < '0' || literal[i] > '9')
+            return kLiteralOther;
+        number = number * 10 + (literal[i] - '0');
+    }
+    integer = sign ? -number : number;
+    return kLiteralInteger;
 }
 
 int sqlEngine::InsertBound(const wxString&, const sqlData* const*, size_t, const std::function<wxString()>&)

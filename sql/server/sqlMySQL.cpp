@@ -351,6 +351,116 @@ sqlTable* sqlMySQL::SelectTableBound(const wxString& sql, const sqlRecord& value
     return table.release();
 }
 
+// ---------------------------------------------------------------- bulk inserts
+
+namespace
+{
+// The column lists one bulk insert keeps prepared. The flags form's lists
+// follow each row's nulls; rows with further lists are sent as text.
+constexpr size_t kBoundStatements = 32;
+} // namespace
+
+struct sqlMySQL::BoundInserts
+{
+    struct Prepared
+    {
+        wxString head;
+        MYSQL_STMT* statement; // none: the list does not prepare
+    };
+    std::vector<Prepared> statements;
+    // The row's parameters, reused from row to row.
+    std::vector<MYSQL_BIND> binds;
+    std::vector<int64_t> integers;
+    std::vector<std::string> texts;
+    wxString scratch;
+};
+
+int sqlMySQL::InsertBound(const wxString& head, const sqlData* const* values, size_t count,
+                          const std::function<wxString()>& literal)
+{
+    if (!m_connected || !m_handle || count == 0)
+        return -1;
+    if (!m_bound)
+        m_bound = std::make_unique<BoundInserts>();
+    BoundInserts& bound = *m_bound;
+    bound.binds.assign(count, MYSQL_BIND{});
+    bound.integers.resize(count);
+    if (bound.texts.size() < count)
+        bound.texts.resize(count);
+    // The values first: a row that must go as text prepares nothing.
+    for (size_t k = 0; k < count; ++k)
+    {
+        MYSQL_BIND& bind = bound.binds[k];
+        const wxString* text = nullptr;
+        switch (ReadLiteral(values[k], bound.integers[k], text, bound.scratch))
+        {
+        case kLiteralNull:
+            bind.buffer_type = MYSQL_TYPE_NULL;
+            break;
+        case kLiteralInteger:
+            bind.buffer_type = MYSQL_TYPE_LONGLONG;
+            bind.buffer = &bound.integers[k];
+            break;
+        case kLiteralText:
+            // Sent in the connection's character set, as a literal's text.
+            advCharset::ToUTF8(*text, bound.texts[k]);
+            bind.buffer_type = MYSQL_TYPE_STRING;
+            bind.buffer = bound.texts[k].data();
+            bind.buffer_length = static_cast<unsigned long>(bound.texts[k].size());
+            break;
+        case kLiteralOther:
+            return -1;
+        }
+    }
+    MYSQL_STMT* statement = nullptr;
+    const auto known = std::find_if(bound.statements.begin(), bound.statements.end(),
+                                    [&](const BoundInserts::Prepared& p) { return p.head == head; });
+    if (known != bound.statements.end())
+        statement = known->statement;
+    else
+    {
+        if (bound.statements.size() >= kBoundStatements)
+            return -1;
+        wxString sql = head + " Values (";
+        for (size_t k = 0; k < count; ++k)
+            sql += k ? ",?" : "?";
+        sql += ')';
+        const std::string text = advCharset::ToUTF8(sql);
+        statement = mysql_stmt_init(m_handle);
+        if (statement && (mysql_stmt_prepare(statement, text.data(), static_cast<unsigned long>(text.size())) != 0 ||
+                          mysql_stmt_param_count(statement) != count))
+        {
+            // The literal statement then reports what is wrong.
+            mysql_stmt_close(statement);
+            statement = nullptr;
+        }
+        bound.statements.push_back({head, statement});
+    }
+    if (!statement || mysql_stmt_bind_param(statement, bound.binds.data()) != 0)
+        return -1;
+    m_affectedRows = -1;
+    if (mysql_stmt_execute(statement) != 0)
+    {
+        // Reported as the literal statement reports it.
+        ReportServerError("sqlMySQL::Query : Bad request\n" + Reported(literal()), mysql_stmt_errno(statement),
+                          mysql_stmt_error(statement));
+        return 0;
+    }
+    const my_ulonglong affected = mysql_stmt_affected_rows(statement);
+    m_affectedRows = affected == static_cast<my_ulonglong>(-1) ? -1 : static_cast<int64_t>(affected);
+    return 1;
+}
+
+void sqlMySQL::EndBound()
+{
+    if (!m_bound)
+        return;
+    for (const BoundInserts::Prepared& prepared : m_bound->statements)
+        if (prepared.statement)
+            mysql_stmt_close(prepared.statement);
+    m_bound.reset();
+}
+
 // ---------------------------------------------------------------- cursors
 
 void sqlCursorMySQL::Release()
@@ -443,18 +553,24 @@ sqlMySQLChrono::~sqlMySQLChrono() = default;
 
 void sqlMySQL::Error(const wxString& message)
 {
+    if (!m_handle)
+        sqlEngine::Error(message);
+    else
+        ReportServerError(message, mysql_errno(m_handle), mysql_error(m_handle));
+}
+
+void sqlMySQL::ReportServerError(const wxString& message, unsigned int number, const char* text)
+{
     sqlEngine::Error(message);
-    if (!m_reportErrors || !m_handle)
+    if (!m_reportErrors || number == 0)
         return;
-    const unsigned int number = mysql_errno(m_handle);
-    if (number == 0)
-        return;
-    Warning(wxString::Format("Error %u : %s", number, FromServer(mysql_error(m_handle))));
+    Warning(wxString::Format("Error %u : %s", number, FromServer(text)));
     Message(wxString(), advMESSAGE_PLAIN);
 }
 
 bool sqlMySQL::Open(const wxString& options)
 {
+    EndBound();
     if (m_handle)
     {
         mysql_close(m_handle);
@@ -500,6 +616,7 @@ bool sqlMySQL::Open(const wxString& options)
 
 bool sqlMySQL::Close()
 {
+    EndBound();
     if (!m_open)
         return true;
     if (m_handle)

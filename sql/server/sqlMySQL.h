@@ -18,7 +18,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -135,6 +137,12 @@ public:
     // text in the binary protocol.
     bool QueryBound(const wxString& sql, const sqlRecord& values) override;
     sqlTable* SelectTableBound(const wxString& sql, const sqlRecord& values) override;
+    // Bulk inserts: one server-side statement per column list (a few lists
+    // per insert at most; rows with other lists are sent as text), each
+    // row's values bound as their literals stand.
+    int InsertBound(const wxString& head, const sqlData* const* values, size_t count,
+                    const std::function<wxString()>& literal) override;
+    void EndBound() override;
 
     // ---------------------------------------------------------------- Outside the interface
     // Sends one statement (UTF-8); the library's status, 0 on success.
@@ -197,6 +205,8 @@ protected:
 
 private:
     bool Connected(const char* operation, const wxString& sql);
+    // The base report, then the server's error line as Error writes it.
+    void ReportServerError(const wxString& message, unsigned int number, const char* text);
     int Send(const std::string& bytes);
     // Every result of the last statement read and dropped.
     void DiscardResults();
@@ -217,6 +227,9 @@ private:
     // count; false when it gives no value.
     bool SelectValue(const char* sql, wxString& value);
 
+    // The statements and buffers of the bulk insert under way.
+    struct BoundInserts;
+    std::unique_ptr<BoundInserts> m_bound;
     st_mysql* m_handle = nullptr;
     bool m_connected = false;
     sqlCursorMySQLArray m_cursors;

@@ -1,7 +1,6 @@
 #include "sqlSQLite.h"
 
 #include <algorithm>
-#include <typeinfo>
 #include <cctype>
 
 #include <sqlite3.h>
@@ -682,58 +681,20 @@ bool sqlSQLite::BindText(sqlite3_stmt* statement, int index, const wxString& tex
 
 bool sqlSQLite::BindLiteral(sqlite3_stmt* statement, int index, const sqlData* value) const
 {
-    if (!value)
+    int64_t integer = 0;
+    const wxString* text = nullptr;
+    switch (ReadLiteral(value, integer, text, m_bindScratch))
+    {
+    case kLiteralNull:
         return sqlite3_bind_null(statement, index) == SQLITE_OK;
-    // The common classes, whose literals are known, without writing them.
-    const std::type_info& type = typeid(*value);
-    if (type == typeid(sqlLong) || type == typeid(sqlShort))
-        return (value->IsNull() ? sqlite3_bind_null(statement, index)
-                                : sqlite3_bind_int(statement, index, value->GetLong(0))) == SQLITE_OK;
-    if (type == typeid(sqlChrono))
-        return sqlite3_bind_int(statement, index, value->GetLong(-1)) == SQLITE_OK;
-    if (type == typeid(sqlChar) || type == typeid(sqlCharNumber))
-    {
-        if (value->IsNull())
-            return sqlite3_bind_null(statement, index) == SQLITE_OK;
-        const auto* text = static_cast<const sqlChar*>(value);
-        const int max = text->GetMaxLength();
-        if (max > 0 && text->GetText().length() > static_cast<size_t>(max))
-            return BindText(statement, index, text->GetText().Left(static_cast<size_t>(max)));
-        return BindText(statement, index, text->GetText());
+    case kLiteralInteger:
+        return sqlite3_bind_int64(statement, index, integer) == SQLITE_OK;
+    case kLiteralText:
+        return BindText(statement, index, *text);
+    case kLiteralOther:
+        break;
     }
-    // Any other class: what its literal reads as.
-    const wxString literal = value->GetSQL();
-    if (literal == "null")
-        return sqlite3_bind_null(statement, index) == SQLITE_OK;
-    const size_t n = literal.length();
-    if (n >= 2 && literal[0] == '\'' && literal[n - 1] == '\'')
-    {
-        wxString text;
-        text.reserve(n - 2);
-        for (size_t i = 1; i + 1 < n; ++i)
-        {
-            if (literal[i] == '\'')
-            {
-                // Inside the quotes a quote only stands doubled.
-                if (i + 2 >= n || literal[i + 1] != '\'')
-                    return false;
-                ++i;
-            }
-            text += literal[i];
-        }
-        return BindText(statement, index, text);
-    }
-    const size_t digits = n > 0 && literal[0] == '-' ? 1 : 0;
-    if (n == digits || n - digits > 18)
-        return false;
-    int64_t number = 0;
-    for (size_t i = digits; i < n; ++i)
-    {
-        if (literal[i] < '0' || literal[i] > '9')
-            return false;
-        number = number * 10 + (literal[i] - '0');
-    }
-    return sqlite3_bind_int64(statement, index, digits ? -number : number) == SQLITE_OK;
+    return false;
 }
 
 int sqlSQLite::InsertBound(const wxString& head, const sqlData* const* values, size_t count,

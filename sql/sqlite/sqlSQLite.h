@@ -206,6 +206,7 @@ private:
     sqlite3_stmt* m_bound = nullptr; // the bulk insert's statement
     wxString m_boundHead;
     mutable std::vector<std::string> m_bindBuffers; // the bound texts, one per parameter
+    mutable wxString m_bindScratch;                 // a literal's text while it is bound
     mutable std::wstring m_wideBuffer;
     mutable wxString m_textBuffer;
 };

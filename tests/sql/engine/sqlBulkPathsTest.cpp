@@ -269,8 +269,15 @@ TEST(BulkPathsMySQL, RowsWrittenInOneTransactionAreStoredAsBefore)
     ASSERT_TRUE(db.InsertAllRows(t.get()));
     const std::string byFlags = DescribeServerTable(db, "Passage");
     ASSERT_TRUE(db.Query("Truncate Passage"));
+    auto executed = [&] {
+        return db.SelectInt("Select VARIABLE_VALUE From information_schema.SESSION_STATUS "
+                            "Where VARIABLE_NAME = 'COM_STMT_EXECUTE'");
+    };
+    const int before = executed();
     ASSERT_TRUE(db.InsertAllRows(t.get(), kListed));
     const std::string byList = DescribeServerTable(db, "Passage");
+    // Rows without a double went through the prepared statement.
+    EXPECT_EQ(executed() - before, kRows - kRows / 3);
     ASSERT_TRUE(db.InsertAllRows(t.get(), kListed, "Passage_texte"));
     const std::string asTexts = DescribeServerTable(db, "Passage_texte");
     EXPECT_EQ(Fingerprint(byFlags), "d4c2bf04da1d9d16a1c4bfc6f7a4200537740f2d489b351ebd33f88a0b434750")
