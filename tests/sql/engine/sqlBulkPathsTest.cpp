@@ -11,6 +11,8 @@
 #include "sqlDate.h"
 #include "sqlEngineTestSupport.h"
 #include "sqlMySQLTestSupport.h"
+#include "sqlODBC.h"
+#include "sqlODBCTestSupport.h"
 #include "sqlTable.h"
 #include "testSupport.h"
 
@@ -347,4 +349,96 @@ TEST(BulkPathsMySQL, RowsLoadedIntoTablesAreBuiltAsBefore)
     const std::string typed = DescribeTable(*selected);
     EXPECT_EQ(Fingerprint(typed), "cf01b0d64c2f7414de00f2b36e2c8758109b31abf0d9dd78ec2dc119d311c695")
         << typed.substr(0, 300);
+}
+
+namespace
+{
+// The ODBC engine through the MariaDB driver, on the test server's
+// database, with tables of this process; `server` reads what was stored.
+class BulkPathsODBC : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        RT_REQUIRE_MYSQL();
+        const std::string driver = odbcTesting::FindMariaDBDriver();
+        ASSERT_FALSE(driver.empty()) << "the MariaDB ODBC driver (odbc-mariadb) is not installed";
+        const MySQLServer s = MySQLServer::FromEnv();
+        ASSERT_TRUE(odbcTesting::DefineDataSources({s.host.utf8_string(), std::to_string(s.port), s.user.utf8_string(),
+                                                    s.password.utf8_string(), s.database.utf8_string()},
+                                                   driver));
+        ASSERT_TRUE(server.Connect(s.host, s.database, s.user, s.password, s.port, wxString()));
+        const wxString suffix = wxString::Format("_%d", static_cast<int>(getpid()));
+        passages = "odbc_bulk_passage" + suffix;
+        texts = "odbc_bulk_texte" + suffix;
+        DropTables();
+        wxString create = kCreateMySQL, createTexts = kCreateMySQLTexts;
+        create.Replace("Table Passage ", "Table " + passages + " ");
+        createTexts.Replace("Table Passage_texte ", "Table " + texts + " ");
+        ASSERT_TRUE(server.Query(create) && server.Query(createTexts));
+        engine.SetMessage(&sink);
+        ASSERT_TRUE(engine.Connect(wxString(), odbcTesting::kDataSource, s.user, s.password, 0, wxString()));
+    }
+    void TearDown() override
+    {
+        engine.Close();
+        DropTables();
+    }
+    void DropTables()
+    {
+        if (server.IsConnected())
+            server.Query("Drop Table If Exists " + passages + ", " + texts);
+    }
+    // The passages under the table name of this process.
+    std::unique_ptr<sqlTable> Passages()
+    {
+        auto t = NewPassages(true);
+        t->SetName(passages);
+        return t;
+    }
+
+    sqlMySQL server{"server"};
+    LineSink sink;
+    sqlODBC engine{"Base SQL-Server", sqlEngineODBC};
+    wxString passages, texts;
+};
+} // namespace
+
+TEST_F(BulkPathsODBC, RowsWrittenAreStoredAsBefore)
+{
+    // The stand-in driver refuses the texts its latin1 character set lacks
+    // ("\u20ac"): those rows fail (MariaDB has no @@trancount, so there is
+    // no transaction) and the others are stored.
+    auto t = Passages();
+    EXPECT_FALSE(engine.InsertAllRows(t.get()));
+    const std::string byFlags = DescribeServerTable(server, passages.utf8_string());
+    ASSERT_TRUE(server.Query("Truncate " + passages));
+    EXPECT_FALSE(engine.InsertAllRows(t.get(), kListed));
+    const std::string byList = DescribeServerTable(server, passages.utf8_string());
+    EXPECT_FALSE(engine.InsertAllRows(t.get(), kListed, texts));
+    const std::string asTexts = DescribeServerTable(server, texts.utf8_string());
+    EXPECT_EQ(Fingerprint(byFlags),
+              "433f4b45ffde075e21168d5354c7127b39ca4c0da8037b4ca7b5cf0066641a16") << byFlags.substr(0, 600);
+    EXPECT_EQ(Fingerprint(byList),
+              "c485162ec6da2af593f58a44b81c0cf7d07a94b8d4e79b1a7dd1c4719b160201") << byList.substr(0, 600);
+    EXPECT_EQ(Fingerprint(asTexts),
+              "319ccf4cd34b1d2e04e1823bda8b5ff231345f8c6afa1e38629fe9630f032f36") << asTexts.substr(0, 600);
+}
+
+TEST_F(BulkPathsODBC, AFailedRowIsReported)
+{
+    ASSERT_TRUE(server.Query("Insert Into " + passages + " (Id, Commentaire) Values (5, 'avant')"));
+    auto t = Passages();
+    t->SetCellInt(0, 4, 5);
+    sink.lines.clear();
+    EXPECT_FALSE(engine.InsertAllRows(t.get()));
+    t->SetCellInt(0, 4, 0);
+    t->SetCell(7, 10, wxString('x', 61));
+    EXPECT_FALSE(engine.InsertAllRows(t.get(), kListed));
+    const std::string lines = sink.All().utf8_string();
+    EXPECT_EQ(Fingerprint(lines),
+              "91778172b7acb32b6896ba5b9d54119cff36f09f3c03cc9cf1008e17d1baa0dd") << lines.substr(0, 2000);
+    const std::string stored = DescribeServerTable(server, passages.utf8_string());
+    EXPECT_EQ(Fingerprint(stored),
+              "d8816e0d1ef3189f30ddf34ed79b2fe8625cb0a7fc18651a9f30b4534bf93798") << stored.substr(0, 600);
 }

@@ -19,59 +19,13 @@
 #include "testMessageLines.h"
 #include "sqlODBC.h"
 #include "sqlRecord.h"
+#include "sqlODBCTestSupport.h"
 #include "sqlTable.h"
 #include "testSupport.h"
 
 namespace
 {
-const char* const kDataSource = "rt_odbc";
-const char* const kCatalogSource = "rt_odbc_catalog";
-
-struct Server
-{
-    std::string host, port, user, password, database;
-};
-
-std::string FindMariaDBDriver()
-{
-    for (const char* path : {"/usr/lib/x86_64-linux-gnu/odbc/libmaodbc.so",
-                             "/usr/lib/aarch64-linux-gnu/odbc/libmaodbc.so", "/usr/lib64/libmaodbc.so",
-                             "/usr/lib/libmaodbc.so"})
-        if (wxFileName::FileExists(path))
-            return path;
-    return std::string();
-}
-
-// A database of this process for the stand-in catalog views.
-std::string CatalogDatabase()
-{
-    return "rt_odbc_catalog_" + std::to_string(getpid());
-}
-
-// Writes the driver and the two data sources once per process, in a folder
-// of its own, and points the driver manager at it.
-bool DefineDataSources(const Server& server, const std::string& driver)
-{
-    // Removed when the test program ends.
-    static TempFolder config("rt_odbc");
-    static bool defined = false;
-    if (defined)
-        return true;
-    const std::string& folder = config.Native();
-    if (folder.empty())
-        return false;
-    defined = true;
-    std::ofstream(folder + "/odbcinst.ini") << "[MariaDB test]\nDriver = " << driver << "\n";
-    const auto source = [&](const char* name, const std::string& database) {
-        return std::string("[") + name + "]\nDriver = MariaDB test\nSERVER = " + server.host +
-               "\nPORT = " + server.port + "\nDATABASE = " + database + "\nCHARSET = latin1\n";
-    };
-    std::ofstream(folder + "/odbc.ini") << source(kDataSource, server.database) << "\n"
-                                        << source(kCatalogSource, CatalogDatabase());
-    setenv("ODBCSYSINI", folder.c_str(), 1);
-    setenv("ODBCINI", (folder + "/odbc.ini").c_str(), 1);
-    return true;
-}
+using namespace odbcTesting;
 
 class sqlODBCDriverTest : public ::testing::Test
 {
