@@ -386,6 +386,10 @@ protected:
     };
     static LiteralKind ReadLiteral(const sqlData* value, int64_t& integer, const wxString*& text,
                                    wxString& scratch);
+    // The column lists one bulk insert keeps prepared on a server. The
+    // flags form's lists follow each row's nulls; rows with further lists
+    // are sent as text.
+    static constexpr size_t kBoundStatements = 32;
     // A new table (the caller's) typed by the cursor's record, with every
     // row of the cursor, which is closed; null for a cursor that did not
     // open (-1).

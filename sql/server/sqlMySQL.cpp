@@ -353,13 +353,6 @@ sqlTable* sqlMySQL::SelectTableBound(const wxString& sql, const sqlRecord& value
 
 // ---------------------------------------------------------------- bulk inserts
 
-namespace
-{
-// The column lists one bulk insert keeps prepared. The flags form's lists
-// follow each row's nulls; rows with further lists are sent as text.
-constexpr size_t kBoundStatements = 32;
-} // namespace
-
 struct sqlMySQL::BoundInserts
 {
     struct Prepared

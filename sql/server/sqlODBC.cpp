@@ -38,6 +38,13 @@ bool Succeeded(SQLRETURN rc)
 std::vector<uint16_t> sqlODBC::ToWide(const wxString& text)
 {
     std::vector<uint16_t> out;
+    ToWide(text, out);
+    return out;
+}
+
+void sqlODBC::ToWide(const wxString& text, std::vector<uint16_t>& out)
+{
+    out.clear();
     out.reserve(text.length() + 1);
     for (wxUniChar c : text)
     {
@@ -54,7 +61,6 @@ std::vector<uint16_t> sqlODBC::ToWide(const wxString& text)
             out.push_back(static_cast<uint16_t>(v));
     }
     out.push_back(0);
-    return out;
 }
 
 wxString sqlODBC::FromWide(const uint16_t* text, size_t length)
@@ -130,6 +136,7 @@ bool sqlODBC::Open(const wxString&)
 
 bool sqlODBC::Close()
 {
+    EndBound();
     const bool wasOpen = m_open;
     // Disconnecting frees the connection's statements: the cursors give
     // theirs up first and stay listed, inactive, until they are closed.
@@ -760,6 +767,132 @@ sqlTable* sqlODBC::SelectTableBound(const wxString& sql, const sqlRecord& values
         return nullptr;
     sqlRecord record;
     return TableFromCursor(OpenCursorOn(statement, &record), record);
+}
+
+// ---------------------------------------------------------------- bulk inserts
+
+struct sqlODBC::BoundInserts
+{
+    struct Prepared
+    {
+        wxString head;
+        SQLHSTMT statement; // none: the list does not prepare
+    };
+    std::vector<Prepared> statements;
+    // The row's parameters, reused from row to row.
+    std::vector<sqlEngine::LiteralKind> kinds;
+    std::vector<int64_t> integers;
+    std::vector<std::vector<uint16_t>> texts;
+    std::vector<SQLLEN> lengths;
+    wxString scratch;
+};
+
+int sqlODBC::InsertBound(const wxString& head, const sqlData* const* values, size_t count,
+                         const std::function<wxString()>&)
+{
+    if (!m_connected || count == 0)
+        return -1;
+    if (!m_bound)
+        m_bound = std::make_unique<BoundInserts>();
+    BoundInserts& bound = *m_bound;
+    bound.kinds.resize(count);
+    bound.integers.resize(count);
+    bound.lengths.resize(count);
+    if (bound.texts.size() < count)
+        bound.texts.resize(count);
+    // The values first: a row that must go as text prepares nothing.
+    for (size_t k = 0; k < count; ++k)
+    {
+        const wxString* text = nullptr;
+        bound.kinds[k] = ReadLiteral(values[k], bound.integers[k], text, bound.scratch);
+        if (bound.kinds[k] == kLiteralOther)
+            return -1;
+        if (bound.kinds[k] == kLiteralNull)
+            bound.lengths[k] = SQL_NULL_DATA;
+        else if (bound.kinds[k] == kLiteralText)
+        {
+            // UTF-16, as the literal statement's text travels.
+            ToWide(*text, bound.texts[k]);
+            bound.lengths[k] = static_cast<SQLLEN>((bound.texts[k].size() - 1) * sizeof(uint16_t));
+        }
+    }
+    SQLHSTMT statement = SQL_NULL_HSTMT;
+    const auto known = std::find_if(bound.statements.begin(), bound.statements.end(),
+                                    [&](const BoundInserts::Prepared& p) { return p.head == head; });
+    if (known != bound.statements.end())
+        statement = known->statement;
+    else
+    {
+        if (bound.statements.size() >= kBoundStatements)
+            return -1;
+        wxString sql = head + " Values (";
+        for (size_t k = 0; k < count; ++k)
+            sql += k ? ",?" : "?";
+        sql += ')';
+        ConvertSQL(sql);
+        std::vector<uint16_t> wide = ToWide(sql);
+        SQLSMALLINT expected = -1;
+        if (!Succeeded(SQLAllocHandle(SQL_HANDLE_STMT, m_connection, &statement)))
+            statement = SQL_NULL_HSTMT;
+        else if (!Succeeded(SQLPrepareW(statement, wide.data(), SQL_NTS)) ||
+                 !Succeeded(SQLNumParams(statement, &expected)) || static_cast<size_t>(expected) != count)
+        {
+            // The literal statement then reports what is wrong.
+            SQLFreeHandle(SQL_HANDLE_STMT, statement);
+            statement = SQL_NULL_HSTMT;
+        }
+        bound.statements.push_back({head, statement});
+    }
+    if (statement == SQL_NULL_HSTMT)
+        return -1;
+    for (size_t k = 0; k < count; ++k)
+    {
+        const auto number = static_cast<SQLUSMALLINT>(k + 1);
+        SQLRETURN rc = SQL_ERROR;
+        if (bound.kinds[k] == kLiteralInteger)
+            rc = SQLBindParameter(statement, number, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 0, 0,
+                                  &bound.integers[k], 0, nullptr);
+        else if (bound.kinds[k] == kLiteralText)
+            rc = SQLBindParameter(statement, number, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR,
+                                  std::max<SQLULEN>(bound.texts[k].size() - 1, 1), 0, bound.texts[k].data(),
+                                  bound.lengths[k], &bound.lengths[k]);
+        else
+            rc = SQLBindParameter(statement, number, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR, 1, 0, nullptr, 0,
+                                  &bound.lengths[k]);
+        if (!Succeeded(rc))
+            return -1;
+    }
+    m_affectedRows = -1;
+    const SQLRETURN rc = SQLExecute(statement);
+    if (rc == SQL_NO_DATA)
+        m_affectedRows = 0;
+    else if (Succeeded(rc))
+    {
+        SQLLEN rows = -1;
+        if (Succeeded(SQLRowCount(statement, &rows)))
+            m_affectedRows = rows;
+    }
+    else
+    {
+        // Reported as the literal statement reports it.
+        ReportError("sqlODBC::Query : SQLExecDirect", SQL_HANDLE_STMT, statement);
+        SQLFreeStmt(statement, SQL_CLOSE);
+        if (m_depth > 0)
+            ResyncDepth();
+        return 0;
+    }
+    SQLFreeStmt(statement, SQL_CLOSE);
+    return 1;
+}
+
+void sqlODBC::EndBound()
+{
+    if (!m_bound)
+        return;
+    for (const BoundInserts::Prepared& prepared : m_bound->statements)
+        if (prepared.statement != SQL_NULL_HSTMT)
+            SQLFreeHandle(SQL_HANDLE_STMT, prepared.statement);
+    m_bound.reset();
 }
 
 bool sqlODBC::CloseCursor(int id)

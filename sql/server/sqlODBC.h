@@ -130,6 +130,12 @@ public:
     // SQLBindParameter, SQLExecute); the text is rewritten as Query does.
     bool QueryBound(const wxString& sql, const sqlRecord& values) override;
     sqlTable* SelectTableBound(const wxString& sql, const sqlRecord& values) override;
+    // Bulk inserts: one prepared statement per column list (a few lists per
+    // insert at most; rows with other lists are sent as text), each row's
+    // values bound as their literals stand.
+    int InsertBound(const wxString& head, const sqlData* const* values, size_t count,
+                    const std::function<wxString()>& literal) override;
+    void EndBound() override;
 
     // ---------------------------------------------------------------- Statements and values
     bool AllocStmt(void** statement);
@@ -188,6 +194,8 @@ public:
     // SQLWCHAR is 16 bits here.
     // Zero-terminated.
     static std::vector<uint16_t> ToWide(const wxString& text);
+    // The same into a buffer kept from call to call.
+    static void ToWide(const wxString& text, std::vector<uint16_t>& out);
     static wxString FromWide(const uint16_t* text, size_t length);
 
     // What SQLGetData may read (SQL_GETDATA_EXTENSIONS bits), read from the
@@ -230,6 +238,9 @@ private:
     void ResyncDepth();
     bool SetConnectAttr(int attribute, intptr_t value);
 
+    // The statements and buffers of the bulk insert under way.
+    struct BoundInserts;
+    std::unique_ptr<BoundInserts> m_bound;
     wxString m_dataSource;
     void* m_environment = nullptr;
     void* m_connection = nullptr;

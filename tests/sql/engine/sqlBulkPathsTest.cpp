@@ -377,7 +377,7 @@ protected:
         createTexts.Replace("Table Passage_texte ", "Table " + texts + " ");
         ASSERT_TRUE(server.Query(create) && server.Query(createTexts));
         engine.SetMessage(&sink);
-        ASSERT_TRUE(engine.Connect(wxString(), odbcTesting::kDataSource, s.user, s.password, 0, wxString()));
+        ASSERT_TRUE(engine.Connect(wxString(), odbcTesting::kUTF8Source, s.user, s.password, 0, wxString()));
     }
     void TearDown() override
     {
@@ -406,27 +406,28 @@ protected:
 
 TEST_F(BulkPathsODBC, RowsWrittenAreStoredAsBefore)
 {
-    // The stand-in driver refuses the texts its latin1 character set lacks
-    // ("\u20ac"): those rows fail (MariaDB has no @@trancount, so there is
-    // no transaction) and the others are stored.
+    // The same rows as the MariaDB engine stores.
     auto t = Passages();
-    EXPECT_FALSE(engine.InsertAllRows(t.get()));
+    EXPECT_TRUE(engine.InsertAllRows(t.get()));
     const std::string byFlags = DescribeServerTable(server, passages.utf8_string());
     ASSERT_TRUE(server.Query("Truncate " + passages));
-    EXPECT_FALSE(engine.InsertAllRows(t.get(), kListed));
+    EXPECT_TRUE(engine.InsertAllRows(t.get(), kListed));
     const std::string byList = DescribeServerTable(server, passages.utf8_string());
-    EXPECT_FALSE(engine.InsertAllRows(t.get(), kListed, texts));
+    EXPECT_TRUE(engine.InsertAllRows(t.get(), kListed, texts));
     const std::string asTexts = DescribeServerTable(server, texts.utf8_string());
     EXPECT_EQ(Fingerprint(byFlags),
-              "433f4b45ffde075e21168d5354c7127b39ca4c0da8037b4ca7b5cf0066641a16") << byFlags.substr(0, 600);
+              "d4c2bf04da1d9d16a1c4bfc6f7a4200537740f2d489b351ebd33f88a0b434750") << byFlags.substr(0, 600);
     EXPECT_EQ(Fingerprint(byList),
-              "c485162ec6da2af593f58a44b81c0cf7d07a94b8d4e79b1a7dd1c4719b160201") << byList.substr(0, 600);
+              "8a53d25c926c3c3a7cae1c8ffa65e353ae9130aee95bc614e6e24f380884fd82") << byList.substr(0, 600);
     EXPECT_EQ(Fingerprint(asTexts),
-              "319ccf4cd34b1d2e04e1823bda8b5ff231345f8c6afa1e38629fe9630f032f36") << asTexts.substr(0, 600);
+              "d44211220c6ce2268f133173e200ecdbe62241a776cd8df6212239f2ddbe13af") << asTexts.substr(0, 600);
 }
 
 TEST_F(BulkPathsODBC, AFailedRowIsReported)
 {
+    // The stand-in server has no @@trancount: the engine opens no
+    // transaction there, so each failing row is reported and the others
+    // are stored.
     ASSERT_TRUE(server.Query("Insert Into " + passages + " (Id, Commentaire) Values (5, 'avant')"));
     auto t = Passages();
     t->SetCellInt(0, 4, 5);
@@ -437,8 +438,8 @@ TEST_F(BulkPathsODBC, AFailedRowIsReported)
     EXPECT_FALSE(engine.InsertAllRows(t.get(), kListed));
     const std::string lines = sink.All().utf8_string();
     EXPECT_EQ(Fingerprint(lines),
-              "91778172b7acb32b6896ba5b9d54119cff36f09f3c03cc9cf1008e17d1baa0dd") << lines.substr(0, 2000);
+              "c738bddc26c779cae14351380fdf7ab4f464cf280da815ca4f4fba95df11a6e2") << lines.substr(0, 2000);
     const std::string stored = DescribeServerTable(server, passages.utf8_string());
     EXPECT_EQ(Fingerprint(stored),
-              "d8816e0d1ef3189f30ddf34ed79b2fe8625cb0a7fc18651a9f30b4534bf93798") << stored.substr(0, 600);
+              "2dcce35592798b657257713637d14392f8323e339581cac312fe0c91dcda06a7") << stored.substr(0, 600);
 }

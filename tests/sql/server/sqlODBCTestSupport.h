@@ -17,6 +17,9 @@ namespace odbcTesting
 {
 inline const char* const kDataSource = "rt_odbc";
 inline const char* const kCatalogSource = "rt_odbc_catalog";
+// The first source with UTF-8 as the driver's character set: every text
+// reaches the server whole.
+inline const char* const kUTF8Source = "rt_odbc_utf8";
 
 struct Server
 {
@@ -53,12 +56,17 @@ inline bool DefineDataSources(const Server& server, const std::string& driver)
         return false;
     defined = true;
     std::ofstream(folder + "/odbcinst.ini") << "[MariaDB test]\nDriver = " << driver << "\n";
-    const auto source = [&](const char* name, const std::string& database) {
+    const auto source = [&](const char* name, const std::string& database, const char* charset = "latin1") {
         return std::string("[") + name + "]\nDriver = MariaDB test\nSERVER = " + server.host +
-               "\nPORT = " + server.port + "\nDATABASE = " + database + "\nCHARSET = latin1\n";
+               "\nPORT = " + server.port + "\nDATABASE = " + database + "\nCHARSET = " + charset + "\n"
+               // Literals read as SQL Server reads them: a backslash is a
+               // plain character.
+               "INITSTMT = SET SESSION sql_mode = CONCAT_WS(',', NULLIF(@@SESSION.sql_mode, ''), "
+               "'NO_BACKSLASH_ESCAPES')\n";
     };
     std::ofstream(folder + "/odbc.ini") << source(kDataSource, server.database) << "\n"
-                                        << source(kCatalogSource, CatalogDatabase());
+                                        << source(kCatalogSource, CatalogDatabase()) << "\n"
+                                        << source(kUTF8Source, server.database, "utf8mb4");
     setenv("ODBCSYSINI", folder.c_str(), 1);
     setenv("ODBCINI", (folder + "/odbc.ini").c_str(), 1);
     return true;
