@@ -7,8 +7,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 #include <mysql.h>
@@ -137,6 +139,83 @@ void BulkInsertRef(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 
+// Row by row in one transaction (InsertAllRows), beside the client
+// library's prepared statement bound row by row.
+void RowInsertOurs(benchmark::State& state)
+{
+    benchRatio::SetGoal("RowInsert", 1.5);
+    Fixture* f = Require(state);
+    if (!f)
+        return;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        f->Empty();
+        state.ResumeTiming();
+        if (!f->db.engine->InsertAllRows(f->table.get()))
+            state.SkipWithError("insert failed");
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+void RowInsertRef(benchmark::State& state)
+{
+    Fixture* f = Require(state);
+    if (!f)
+        return;
+    struct Row
+    {
+        long long numbers[5];
+        std::string name, club;
+    };
+    std::vector<Row> rows(kRows);
+    for (int i = 0; i < kRows; ++i)
+    {
+        const sqlTable& t = *f->table;
+        rows[i] = {{t.GetCellInt(0, i), t.GetCellInt(1, i), t.GetCellInt(2, i), t.GetCellInt(5, i),
+                    t.GetCellInt(6, i)},
+                   t.GetCell(3, i).utf8_string(),
+                   t.GetCell(4, i).utf8_string()};
+    }
+    const char* sql = "Insert Into Passage (Id,Course,Dossard,Nom,Club,Heure_passage,Tps_course) "
+                      "Values (?,?,?,?,?,?,?)";
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        f->Empty();
+        state.ResumeTiming();
+        MYSQL* bare = f->db.bare;
+        MYSQL_STMT* statement = mysql_stmt_init(bare);
+        if (mysql_query(bare, "Begin") != 0 || mysql_stmt_prepare(statement, sql, std::strlen(sql)) != 0)
+            state.SkipWithError(mysql_error(bare));
+        MYSQL_BIND binds[7] = {};
+        for (const Row& row : rows)
+        {
+            const int numbered[5] = {0, 1, 2, 5, 6};
+            for (int k = 0; k < 5; ++k)
+            {
+                binds[numbered[k]].buffer_type = MYSQL_TYPE_LONGLONG;
+                binds[numbered[k]].buffer = const_cast<long long*>(&row.numbers[k]);
+            }
+            binds[3].buffer_type = MYSQL_TYPE_STRING;
+            binds[3].buffer = const_cast<char*>(row.name.data());
+            binds[3].buffer_length = row.name.size();
+            binds[4].buffer_type = MYSQL_TYPE_STRING;
+            binds[4].buffer = const_cast<char*>(row.club.data());
+            binds[4].buffer_length = row.club.size();
+            if (mysql_stmt_bind_param(statement, binds) != 0 || mysql_stmt_execute(statement) != 0)
+            {
+                state.SkipWithError(mysql_stmt_error(statement));
+                break;
+            }
+        }
+        mysql_stmt_close(statement);
+        if (mysql_query(bare, "Commit") != 0)
+            state.SkipWithError(mysql_error(bare));
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+
 void SelectOurs(benchmark::State& state)
 {
     benchRatio::SetGoal("Select", 1.5);
@@ -224,6 +303,8 @@ void SingleInsertRef(benchmark::State& state)
 
 BENCHMARK(BulkInsertOurs)->Name("BulkInsert/ours")->Unit(benchmark::kMillisecond);
 BENCHMARK(BulkInsertRef)->Name("BulkInsert/ref")->Unit(benchmark::kMillisecond);
+BENCHMARK(RowInsertOurs)->Name("RowInsert/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(RowInsertRef)->Name("RowInsert/ref")->Unit(benchmark::kMillisecond);
 BENCHMARK(SelectOurs)->Name("Select/ours")->Unit(benchmark::kMillisecond);
 BENCHMARK(SelectRef)->Name("Select/ref")->Unit(benchmark::kMillisecond);
 BENCHMARK(SingleInsertOurs)->Name("SingleInsert/ours")->Unit(benchmark::kMicrosecond);

@@ -330,6 +330,24 @@ bool UnescapeDumpField(const wxString& text, wxString& out)
     return true;
 }
 
+// "-12", "345": at most nine digits after an optional minus, which every
+// reading of the text gives as the same number.
+bool ReadPlainInt(const wxStringCharType* text, size_t length, int32_t& number)
+{
+    const size_t sign = length > 0 && text[0] == '-' ? 1 : 0;
+    if (length == sign || length - sign > 9)
+        return false;
+    int32_t n = 0;
+    for (size_t i = sign; i < length; ++i)
+    {
+        if (text[i] < '0' || text[i] > '9')
+            return false;
+        n = n * 10 + static_cast<int32_t>(text[i] - '0');
+    }
+    number = sign ? -n : n;
+    return true;
+}
+
 wxString DumpHeader(const sqlTable& table)
 {
     return "\\{" + table.GetName() + "}\\" + wxString::Format("%-d", table.GetNbRows()) + "\n";
@@ -477,16 +495,35 @@ void sqlTable::WriteDump(wxTextOutputStream& stream) const
 
 bool sqlTable::LoadDumpLine(const wxString& line)
 {
-    // Parts are taken as they stand: blanks at either end belong to the
-    // cell text.
-    wxArrayString parts;
-    advString::Split(parts, line, '|', advString::TRIM_NONE);
     m_columns->SetNull(-1, true);
-    const size_t n = std::min(parts.size(), static_cast<size_t>(GetNbColumns()));
-    wxString text;
-    for (size_t i = 0; i < n; ++i)
-        if (!parts[i].empty())
-            m_columns->GetField(static_cast<int>(i))->Load(UnescapeDumpField(parts[i], text) ? text : parts[i]);
+    // Parts are taken as they stand (blanks at either end belong to the
+    // cell text), read in place: a whole number goes straight into a long
+    // value, any other part through one reused text.
+    const size_t columns = static_cast<size_t>(GetNbColumns());
+    const size_t length = line.length();
+    const wxStringCharType* chars = line.wx_str();
+    wxString part, text;
+    size_t start = 0;
+    for (size_t i = 0; i < columns && start < length; ++i)
+    {
+        size_t end = line.find('|', start);
+        if (end == wxString::npos)
+            end = length;
+        if (end > start)
+        {
+            sqlField* field = m_columns->GetField(static_cast<int>(i));
+            sqlData* value = field->GetDataPtr();
+            int32_t number = 0;
+            if (value && typeid(*value) == typeid(sqlLong) && ReadPlainInt(chars + start, end - start, number))
+                value->SetLong(number);
+            else
+            {
+                part.assign(line, start, end - start);
+                field->Load(UnescapeDumpField(part, text) ? text : part);
+            }
+        }
+        start = end + 1;
+    }
     return true;
 }
 

@@ -398,6 +398,11 @@ TEST(sqlTableText, LoadDumpLineCases)
         {"blanks are kept", "3|  b  |", {"3", "  b  "}},
         {"no trailing separator", "4|q", {"4", "q"}},
         {"carriage return left by a reader", "5|r|\r", {"5", "r"}},
+        {"negative number", "-7|a|", {"-7", "a"}},
+        {"leading zeros", "0012|a|", {"12", "a"}},
+        {"lone minus", "-|a|", {"0", "a"}},
+        {"beyond 32 bits", "99999999999|a|", {"2147483647", "a"}},
+        {"digits then text", "12a|a|", {"12", "a"}},
     };
     for (const Case& c : cases)
     {
