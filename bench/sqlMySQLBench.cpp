@@ -105,9 +105,11 @@ Fixture* Require(benchmark::State& state)
     return f;
 }
 
-void BulkInsertOurs(benchmark::State& state)
+// The whole table written into the emptied table, each time.
+template <typename Write>
+void TimeWrites(benchmark::State& state, const char* pair, Write&& write)
 {
-    benchRatio::SetGoal("BulkInsert", 1.5);
+    benchRatio::SetGoal(pair, 1.5);
     Fixture* f = Require(state);
     if (!f)
         return;
@@ -116,10 +118,15 @@ void BulkInsertOurs(benchmark::State& state)
         state.PauseTiming();
         f->Empty();
         state.ResumeTiming();
-        if (!f->db.engine->InsertAll(f->table.get()))
+        if (!write(*f->db.engine, f->table.get()))
             state.SkipWithError("insert failed");
     }
     state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+void BulkInsertOurs(benchmark::State& state)
+{
+    TimeWrites(state, "BulkInsert", [](sqlMySQL& db, sqlTable* t) { return db.InsertAll(t); });
 }
 
 void BulkInsertRef(benchmark::State& state)
@@ -143,19 +150,7 @@ void BulkInsertRef(benchmark::State& state)
 // library's prepared statement bound row by row.
 void RowInsertOurs(benchmark::State& state)
 {
-    benchRatio::SetGoal("RowInsert", 1.5);
-    Fixture* f = Require(state);
-    if (!f)
-        return;
-    for (auto _ : state)
-    {
-        state.PauseTiming();
-        f->Empty();
-        state.ResumeTiming();
-        if (!f->db.engine->InsertAllRows(f->table.get()))
-            state.SkipWithError("insert failed");
-    }
-    state.SetItemsProcessed(state.iterations() * kRows);
+    TimeWrites(state, "RowInsert", [](sqlMySQL& db, sqlTable* t) { return db.InsertAllRows(t); });
 }
 
 void RowInsertRef(benchmark::State& state)

@@ -13,6 +13,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include <wx/string.h>
 
@@ -390,6 +392,33 @@ protected:
     // flags form's lists follow each row's nulls; rows with further lists
     // are sent as text.
     static constexpr size_t kBoundStatements = 32;
+    // The statement an engine prepares for a bulk insert's head:
+    // "<head> Values (?,?,...)", one mark per value.
+    static wxString BoundInsertText(const wxString& head, size_t count);
+    // The statements of one bulk insert, one per head (none for a head that
+    // did not prepare). Get finds the head's, or has `prepare` make it while
+    // fewer than kBoundStatements are kept; false when there is none.
+    template <typename Handle>
+    struct PreparedHeads
+    {
+        std::vector<std::pair<wxString, Handle>> list;
+
+        template <typename Prepare>
+        bool Get(const wxString& head, Handle& statement, Prepare&& prepare)
+        {
+            for (const auto& [known, handle] : list)
+                if (known == head)
+                {
+                    statement = handle;
+                    return handle != Handle();
+                }
+            if (list.size() >= kBoundStatements)
+                return false;
+            statement = prepare();
+            list.emplace_back(head, statement);
+            return statement != Handle();
+        }
+    };
     // A new table (the caller's) typed by the cursor's record, with every
     // row of the cursor, which is closed; null for a cursor that did not
     // open (-1).

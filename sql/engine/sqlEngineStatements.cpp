@@ -639,6 +639,15 @@ sqlEngine::LiteralKind sqlEngine::ReadLiteral(const sqlData* value, int64_t& int
     return kLiteralInteger;
 }
 
+wxString sqlEngine::BoundInsertText(const wxString& head, size_t count)
+{
+    wxString sql = head + " Values (";
+    for (size_t k = 0; k < count; ++k)
+        sql += k ? ",?" : "?";
+    sql += ')';
+    return sql;
+}
+
 int sqlEngine::InsertBound(const wxString&, const sqlData* const*, size_t, const std::function<wxString()>&)
 {
     return -1;

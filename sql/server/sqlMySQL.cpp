@@ -355,12 +355,7 @@ sqlTable* sqlMySQL::SelectTableBound(const wxString& sql, const sqlRecord& value
 
 struct sqlMySQL::BoundInserts
 {
-    struct Prepared
-    {
-        wxString head;
-        MYSQL_STMT* statement; // none: the list does not prepare
-    };
-    std::vector<Prepared> statements;
+    sqlEngine::PreparedHeads<MYSQL_STMT*> statements;
     // The row's parameters, reused from row to row.
     std::vector<MYSQL_BIND> binds;
     std::vector<int64_t> integers;
@@ -406,30 +401,19 @@ int sqlMySQL::InsertBound(const wxString& head, const sqlData* const* values, si
         }
     }
     MYSQL_STMT* statement = nullptr;
-    const auto known = std::find_if(bound.statements.begin(), bound.statements.end(),
-                                    [&](const BoundInserts::Prepared& p) { return p.head == head; });
-    if (known != bound.statements.end())
-        statement = known->statement;
-    else
-    {
-        if (bound.statements.size() >= kBoundStatements)
-            return -1;
-        wxString sql = head + " Values (";
-        for (size_t k = 0; k < count; ++k)
-            sql += k ? ",?" : "?";
-        sql += ')';
-        const std::string text = advCharset::ToUTF8(sql);
-        statement = mysql_stmt_init(m_handle);
-        if (statement && (mysql_stmt_prepare(statement, text.data(), static_cast<unsigned long>(text.size())) != 0 ||
-                          mysql_stmt_param_count(statement) != count))
+    const bool prepared = bound.statements.Get(head, statement, [&]() -> MYSQL_STMT* {
+        const std::string text = advCharset::ToUTF8(BoundInsertText(head, count));
+        MYSQL_STMT* made = mysql_stmt_init(m_handle);
+        if (made && (mysql_stmt_prepare(made, text.data(), static_cast<unsigned long>(text.size())) != 0 ||
+                     mysql_stmt_param_count(made) != count))
         {
             // The literal statement then reports what is wrong.
-            mysql_stmt_close(statement);
-            statement = nullptr;
+            mysql_stmt_close(made);
+            made = nullptr;
         }
-        bound.statements.push_back({head, statement});
-    }
-    if (!statement || mysql_stmt_bind_param(statement, bound.binds.data()) != 0)
+        return made;
+    });
+    if (!prepared || mysql_stmt_bind_param(statement, bound.binds.data()) != 0)
         return -1;
     m_affectedRows = -1;
     if (mysql_stmt_execute(statement) != 0)
@@ -448,9 +432,9 @@ void sqlMySQL::EndBound()
 {
     if (!m_bound)
         return;
-    for (const BoundInserts::Prepared& prepared : m_bound->statements)
-        if (prepared.statement)
-            mysql_stmt_close(prepared.statement);
+    for (const auto& [head, statement] : m_bound->statements.list)
+        if (statement)
+            mysql_stmt_close(statement);
     m_bound.reset();
 }
 

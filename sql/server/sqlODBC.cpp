@@ -773,12 +773,7 @@ sqlTable* sqlODBC::SelectTableBound(const wxString& sql, const sqlRecord& values
 
 struct sqlODBC::BoundInserts
 {
-    struct Prepared
-    {
-        wxString head;
-        SQLHSTMT statement; // none: the list does not prepare
-    };
-    std::vector<Prepared> statements;
+    sqlEngine::PreparedHeads<SQLHSTMT> statements;
     // The row's parameters, reused from row to row.
     std::vector<sqlEngine::LiteralKind> kinds;
     std::vector<int64_t> integers;
@@ -817,33 +812,24 @@ int sqlODBC::InsertBound(const wxString& head, const sqlData* const* values, siz
         }
     }
     SQLHSTMT statement = SQL_NULL_HSTMT;
-    const auto known = std::find_if(bound.statements.begin(), bound.statements.end(),
-                                    [&](const BoundInserts::Prepared& p) { return p.head == head; });
-    if (known != bound.statements.end())
-        statement = known->statement;
-    else
-    {
-        if (bound.statements.size() >= kBoundStatements)
-            return -1;
-        wxString sql = head + " Values (";
-        for (size_t k = 0; k < count; ++k)
-            sql += k ? ",?" : "?";
-        sql += ')';
+    const bool prepared = bound.statements.Get(head, statement, [&]() -> SQLHSTMT {
+        wxString sql = BoundInsertText(head, count);
         ConvertSQL(sql);
         std::vector<uint16_t> wide = ToWide(sql);
+        SQLHSTMT made = SQL_NULL_HSTMT;
         SQLSMALLINT expected = -1;
-        if (!Succeeded(SQLAllocHandle(SQL_HANDLE_STMT, m_connection, &statement)))
-            statement = SQL_NULL_HSTMT;
-        else if (!Succeeded(SQLPrepareW(statement, wide.data(), SQL_NTS)) ||
-                 !Succeeded(SQLNumParams(statement, &expected)) || static_cast<size_t>(expected) != count)
+        if (!Succeeded(SQLAllocHandle(SQL_HANDLE_STMT, m_connection, &made)))
+            return SQL_NULL_HSTMT;
+        if (!Succeeded(SQLPrepareW(made, wide.data(), SQL_NTS)) || !Succeeded(SQLNumParams(made, &expected)) ||
+            static_cast<size_t>(expected) != count)
         {
             // The literal statement then reports what is wrong.
-            SQLFreeHandle(SQL_HANDLE_STMT, statement);
-            statement = SQL_NULL_HSTMT;
+            SQLFreeHandle(SQL_HANDLE_STMT, made);
+            return SQL_NULL_HSTMT;
         }
-        bound.statements.push_back({head, statement});
-    }
-    if (statement == SQL_NULL_HSTMT)
+        return made;
+    });
+    if (!prepared)
         return -1;
     for (size_t k = 0; k < count; ++k)
     {
@@ -889,9 +875,9 @@ void sqlODBC::EndBound()
 {
     if (!m_bound)
         return;
-    for (const BoundInserts::Prepared& prepared : m_bound->statements)
-        if (prepared.statement != SQL_NULL_HSTMT)
-            SQLFreeHandle(SQL_HANDLE_STMT, prepared.statement);
+    for (const auto& [head, statement] : m_bound->statements.list)
+        if (statement != SQL_NULL_HSTMT)
+            SQLFreeHandle(SQL_HANDLE_STMT, statement);
     m_bound.reset();
 }
 

@@ -705,13 +705,9 @@ int sqlSQLite::InsertBound(const wxString& head, const sqlData* const* values, s
     if (!m_bound || head != m_boundHead)
     {
         EndBound();
-        wxString sql = head + " Values (";
-        for (size_t k = 0; k < count; ++k)
-            sql += k ? ",?" : "?";
-        sql += ')';
         // A statement that does not prepare is sent as it stands, which
         // reports it.
-        m_bound = Prepare(sql);
+        m_bound = Prepare(BoundInsertText(head, count));
         if (!m_bound)
             return -1;
         m_boundHead = head;
