@@ -671,10 +671,9 @@ bool sqlSQLite::BindText(sqlite3_stmt* statement, int index, const wxString& tex
     if (!advTools::Assert(index >= 1 && static_cast<size_t>(index) <= m_bindBuffers.size()))
         return false;
     std::string& bytes = m_bindBuffers[static_cast<size_t>(index) - 1];
+    // The text holds no zero character (ReadLiteral), so neither do its
+    // bytes.
     Encode(text, bytes);
-    // A zero byte would have cut the literal statement short.
-    if (bytes.find('\0') != std::string::npos)
-        return false;
     return sqlite3_bind_text(statement, index, bytes.data(), static_cast<int>(bytes.size()), SQLITE_STATIC) ==
            SQLITE_OK;
 }

@@ -185,6 +185,51 @@ TEST_F(BulkPaths, AFailedRowUndoesTheWholeWriteAndIsReported)
               L"3:Error 19 : UNIQUE constraint failed: Passage.Id\n");
 }
 
+TEST_F(BulkPaths, RowsWhoseValuesCannotBeBoundGoAsTheirStatement)
+{
+    // A plain row, a double, then a text holding a zero character (whose
+    // statement is cut short and fails).
+    auto rows = [](int count) {
+        auto t = NewPassages(false);
+        for (int i = 0; i < count; ++i)
+        {
+            const int row = t->AddRow();
+            t->SetCellInt(2, row, 10 + i);
+            t->SetCell(7, row, i == 2 ? wxString("a") + wxUniChar(0) + "b" : wxString("c"));
+            if (i == 1)
+                t->SetCellDouble(8, row, 2.5);
+        }
+        return t;
+    };
+    auto t = rows(3);
+    const sqlIndexArray columns = {2, 7, 8};
+    RecordingSQLite bulk, single;
+    ASSERT_TRUE(bulk.OpenFile(folder.Native("bulk.db")) && bulk.Query(kCreate));
+    ASSERT_TRUE(single.OpenFile(folder.Native("single.db")) && single.Query(kCreate));
+    auto inserts = [&] {
+        std::vector<wxString> out;
+        for (const wxString& sql : bulk.statements)
+            if (sql.StartsWith("Insert"))
+                out.push_back(sql);
+        bulk.statements.clear();
+        return out;
+    };
+    // The bound row sends no text, the double's row its statement.
+    bulk.statements.clear();
+    EXPECT_TRUE(bulk.InsertAllRows(rows(2).get(), columns));
+    for (int row = 0; row < 2; ++row)
+        EXPECT_TRUE(single.TableInsertColumns(t.get(), row, columns));
+    EXPECT_EQ(inserts(), std::vector<wxString>{single.statements.back()});
+    // The zero character's row fails as its statement does, and the write
+    // is undone.
+    EXPECT_FALSE(bulk.InsertAllRows(t.get(), columns));
+    EXPECT_FALSE(single.TableInsertColumns(t.get(), 2, columns));
+    EXPECT_EQ(inserts().back(), single.statements.back());
+    bulk.Close();
+    single.Close();
+    EXPECT_EQ(DescribeFile(folder.Native("bulk.db")), DescribeFile(folder.Native("single.db")));
+}
+
 TEST_F(BulkPaths, RowsLoadedIntoTablesAreBuiltAsBefore)
 {
     const std::string path = folder.Native("load.db");
