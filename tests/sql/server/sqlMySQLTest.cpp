@@ -15,6 +15,7 @@
 #include "sqlChrono.h"
 #include "sqlDate.h"
 #include "sqlMySQLTestSupport.h"
+#include "sqlTable.h"
 
 namespace
 {
