@@ -8,6 +8,7 @@
 #include <wx/log.h>
 
 #include "advCharset.h"
+#include "advHandleTokens.h"
 #include "advTools.h"
 
 wxIMPLEMENT_CLASS(advCircularBuffer, wxObject);
@@ -17,6 +18,11 @@ advCircularBuffer::advCircularBuffer(long capacity)
     advTools::Assert(capacity > 1);
     m_capacity = capacity < 2 ? 1 : static_cast<size_t>(capacity);
     m_data.assign(m_capacity, 0);
+}
+
+advCircularBuffer::~advCircularBuffer()
+{
+    advHandleTokens::Retire(this);
 }
 
 long advCircularBuffer::GetCount() const

@@ -20,7 +20,8 @@ class advCircularBuffer : public wxObject
 public:
     // A capacity below 2 is reported and becomes 1.
     explicit advCircularBuffer(long capacity);
-    ~advCircularBuffer() override = default;
+    // Scripts' handles on the buffer find nothing from then on.
+    ~advCircularBuffer() override;
 
     // Number of bytes held.
     long GetCount() const;

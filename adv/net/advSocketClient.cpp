@@ -2,6 +2,7 @@
 
 #include "advAppServices.h"
 #include "advCircularBuffer.h"
+#include "advHandleTokens.h"
 #include "advMessage.h"
 #include "advSocketMessage.h"
 #include "advSocketRegistry.h"
@@ -69,6 +70,7 @@ advSocketClient::~advSocketClient()
 {
     m_alive.reset();
     SendClientLifeEvent(m_owner, advEVT_SOCKET_CLIENT_DESTROYED, this);
+    advHandleTokens::Retire(this);
     ClientRegistry().Remove(m_id, this);
     DetachOwner();
     Notify(false);
@@ -98,6 +100,13 @@ bool advSocketClient::Connect(wxSocketFlags flags, bool notify, wxSocketEventFla
         address.Hostname(m_hostName);
     address.Service(static_cast<unsigned short>(m_port));
     return wxSocketClient::Connect(address, wait);
+}
+
+void advSocketClient::ForgetOwner()
+{
+    Notify(false);
+    m_boundOwner = nullptr;
+    m_owner = nullptr;
 }
 
 void advSocketClient::DetachOwner()

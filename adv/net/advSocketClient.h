@@ -88,6 +88,9 @@ public:
     // Unbinds the events from the owner and forgets it (an owner that goes
     // before its clients calls this).
     void DetachOwner();
+    // The owner is being destroyed (its handler part is already gone):
+    // stops the socket events and forgets it without unbinding.
+    void ForgetOwner();
 
     // ---- Registry (every operation under the registry's lock) ----
     // Deletes every client without destroyed notifications; the count.

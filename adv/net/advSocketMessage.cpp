@@ -129,6 +129,10 @@ size_t advSocketMessage::ReadAvailable(wxSocketBase& socket, advCircularBuffer& 
         return 0;
     const int fd = static_cast<int>(socket.GetSocket());
     const size_t limit = GetMaxPending();
+    // A ring already past the maximum is not fed further: what its owner has
+    // not taken stays with the system, which slows the peer down.
+    if (static_cast<size_t>(ring.GetCount()) > limit)
+        return 0;
     char block[kBlock];
     size_t total = 0;
     while (true)

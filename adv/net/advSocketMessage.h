@@ -67,8 +67,9 @@ int SendMessageBytes(wxSocketBase* socket, const std::string& utf8);
 
 // Reads what the socket holds now into the ring, in blocks of 4096 bytes,
 // until a block comes back short or the ring holds more than the maximum
-// pending bytes. Never waits: the socket is read in no-wait mode whatever its
-// flags (which are restored). Returns the count read.
+// pending bytes; nothing while the ring already holds more. Never waits: the
+// socket is read in no-wait mode whatever its flags (which are restored).
+// Returns the count read.
 size_t ReadAvailable(wxSocketBase& socket, advCircularBuffer& ring);
 
 enum class CutResult

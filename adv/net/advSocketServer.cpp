@@ -3,7 +3,9 @@
 #include <cstdint>
 
 #include "advAppServices.h"
+#include "advCharset.h"
 #include "advCircularBuffer.h"
+#include "advHandleTokens.h"
 #include "advMessage.h"
 #include "advSocketMessage.h"
 #include "advSocketRegistry.h"
@@ -54,6 +56,7 @@ long SerialOf(const wxSocketEvent& event)
 
 void FreeSocket(wxSocketBase* socket)
 {
+    advHandleTokens::Retire(socket); // scripts' handles on it find nothing from now on
     socket->Notify(false);
     socket->Close();
     // Deleted by the window library once no event of it can be pending.
@@ -176,11 +179,19 @@ advSocketServer::advSocketServer(wxEvtHandler* owner, const wxIPV4address& addre
 advSocketServer::~advSocketServer()
 {
     SendServerLifeEvent(m_owner, advEVT_SOCKET_SERVER_DESTROYED, this);
+    advHandleTokens::Retire(this);
     ServerRegistry().Remove(m_id, this);
     DetachOwner();
     RemoveAllClients();
     Notify(false);
     Close();
+}
+
+void advSocketServer::ForgetOwner()
+{
+    Notify(false);
+    m_boundOwner = nullptr;
+    m_owner = nullptr;
 }
 
 void advSocketServer::DetachOwner()
@@ -479,16 +490,21 @@ void advSocketServer::Dropped(wxSocketBase* socket)
 
 void advSocketServer::WriteByte(unsigned char byte)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_clientsLock);
-    for (advSocketServerClient* record : m_clients)
-        WriteSocketByte(record->GetSocket(), byte);
+    BroadcastBytes(&byte, 1);
 }
 
 void advSocketServer::WriteString(const wxString& text, bool utf8)
 {
+    const std::string bytes = utf8 ? advCharset::ToUTF8(text) : advCharset::ToCP1252(text);
+    BroadcastBytes(bytes.data(), bytes.size());
+}
+
+void advSocketServer::BroadcastBytes(const void* data, size_t size, const wxSocketBase* except)
+{
     std::lock_guard<std::recursive_mutex> lock(m_clientsLock);
     for (advSocketServerClient* record : m_clients)
-        WriteSocketText(record->GetSocket(), text, utf8);
+        if (record->GetSocket() != except)
+            advSocketMessage::WriteBytes(record->GetSocket(), data, size);
 }
 
 void advSocketServer::BroadcastText(const wxString& text, bool utf8, unsigned char terminator)
@@ -517,12 +533,7 @@ void advSocketServer::ReadAndBroadcast(wxSocketBase* source)
     {
         source->Read(block, kServerBlock);
         const size_t n = source->LastReadCount();
-        {
-            std::lock_guard<std::recursive_mutex> lock(m_clientsLock);
-            for (advSocketServerClient* record : m_clients)
-                if (record->GetSocket() != source)
-                    advSocketMessage::WriteBytes(record->GetSocket(), block, n);
-        }
+        BroadcastBytes(block, n, source);
         if (n < kServerBlock)
             break;
     }

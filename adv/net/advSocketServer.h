@@ -151,6 +151,8 @@ public:
     // ---- Writing to every connection, in order, unchecked ----
     void WriteByte(unsigned char byte);
     void WriteString(const wxString& text, bool utf8);
+    // The bytes to every connection but `except` (null: to all).
+    void BroadcastBytes(const void* data, size_t size, const wxSocketBase* except = nullptr);
     void BroadcastText(const wxString& text, bool utf8, unsigned char terminator);
     // To the first connection only; nothing without one.
     void SendTable(luaTable& record, bool formatted);
@@ -168,6 +170,9 @@ public:
     const void* GetInputIdentity() const { return m_inputIdentity; }
     // Unbinds the events from the owner and forgets it.
     void DetachOwner();
+    // The owner is being destroyed (its handler part is already gone):
+    // stops the socket events and forgets it without unbinding.
+    void ForgetOwner();
     // name + "[" + IP address + ":" + port (+ " - " + host name) + "]"
     wxString GetDescription() const;
 

@@ -125,7 +125,10 @@ void luaApp::RegisterAppLibraries()
     luaLibraries::Open(m_state, luaLibrary::CircularBuffer);
     // The socket libraries are this host's alone: it installs them itself.
     if (!luaLibraries::Get(luaLibrary::Sockets))
-        luaSocketOperations::Install();
+        luaSocketOperations::Install([](lua_State* state) -> wxEvtHandler* {
+            luaApp* host = luaApp::GetFromState(state);
+            return host ? luaAppHandles::Cast<wxEvtHandler>(host->GetParentWindow()) : nullptr;
+        });
     luaLibraries::Open(m_state, luaLibrary::Sockets);
     luaLibraries::Open(m_state, luaLibrary::Serial);
     luaLibraries::Open(m_state, luaLibrary::KeyValue);

@@ -218,14 +218,39 @@ int luaSocketOperations::WriteMsg(lua_State* L, wxSocketBase* socket)
     return 1;
 }
 
+void luaSocketOperations::AppendByteArg(lua_State* L, int index, std::string& out)
+{
+    if (lua_isinteger(L, index))
+        out.push_back(static_cast<char>(lua_tointeger(L, index) & 0xFF));
+    else if (lua_istable(L, index) && lua_checkstack(L, 2))
+    {
+        index = lua_absindex(L, index);
+        lua_pushnil(L);
+        while (lua_next(L, index))
+        {
+            if (lua_isinteger(L, -1))
+                out.push_back(static_cast<char>(lua_tointeger(L, -1) & 0xFF));
+            lua_pop(L, 1);
+        }
+    }
+}
+
+bool luaSocketOperations::TextArg(lua_State* L, int index, bool utf8, std::string& out)
+{
+    out.clear();
+    if (!luaText::ValueBytes(L, index, out))
+        return false;
+    if (utf8)
+        out = luaText::LocalToUTF8(out);
+    return true;
+}
+
 int luaSocketOperations::WriteString(lua_State* L, wxSocketBase* socket)
 {
     if (!advTools::Assert(socket != nullptr && lua_gettop(L) >= 2))
         return PushZero(L);
     std::string bytes;
-    luaText::ValueBytes(L, 2, bytes);
-    if (luaTools::GetArgBool(L, 3, false))
-        bytes = luaText::LocalToUTF8(bytes);
+    TextArg(L, 2, luaTools::GetArgBool(L, 3, false), bytes);
     lua_pushinteger(L, advSocketMessage::WriteBytes(socket, bytes.data(), bytes.size()));
     return 1;
 }
@@ -237,21 +262,7 @@ int luaSocketOperations::WriteByte(lua_State* L, wxSocketBase* socket)
         return PushZero(L);
     std::string bytes;
     for (int i = 2; i <= top; ++i)
-    {
-        if (lua_isinteger(L, i))
-            bytes.push_back(static_cast<char>(lua_tointeger(L, i) & 0xFF));
-        else if (lua_istable(L, i))
-        {
-            lua_checkstack(L, 2);
-            lua_pushnil(L);
-            while (lua_next(L, i))
-            {
-                if (lua_isinteger(L, -1))
-                    bytes.push_back(static_cast<char>(lua_tointeger(L, -1) & 0xFF));
-                lua_pop(L, 1);
-            }
-        }
-    }
+        AppendByteArg(L, i, bytes);
     lua_pushinteger(L, advSocketMessage::WriteBytes(socket, bytes.data(), bytes.size()));
     return 1;
 }
@@ -271,9 +282,4 @@ wxSocketBase* luaSocketOperations::TestSocket(lua_State* L, int index)
 void luaSocketOperations::OpenSocketLibrary(lua_State* L)
 {
     luaTools::RegisterLibrary(L, "socket", kMetaSocket, Functions<&SocketOfHandle>(true));
-}
-
-void luaSocketOperations::Install()
-{
-    luaLibraries::Set(luaLibrary::Sockets, &OpenSocketLibrary);
 }

@@ -1,22 +1,29 @@
-// The operations the Lua socket libraries share. Each library ("socketServer"
-// with its listening socket, "socketClient", "socket") finds the socket of its
-// first argument and calls the operation, which reads the further arguments
-// and pushes its results. No operation raises a Lua error: a missing socket
-// or a wrong argument gives the documented result after an assertion.
+// The Lua socket libraries and the operations they share. Each library
+// ("socketServer" with its listening socket, "socketClient", "socket") finds
+// the socket of its first argument and calls the operation, which reads the
+// further arguments and pushes its results. No operation raises a Lua error:
+// a missing socket or a wrong argument gives the documented result after an
+// assertion. A closed or deleted object's handles find nothing.
 //
 // Texts: Lua strings hold the local 8-bit set; WriteString converts to UTF-8
 // on request. Waits happen in the system, never in the event loop, so no
 // event is handled while a script waits; every read is bounded in time.
 #pragma once
 
+#include <string>
+
 #include <lua.hpp>
 
+class wxEvtHandler;
 class wxSocketBase;
 
 namespace luaSocketOperations
 {
-// The handles of single connections.
+// The handles of single connections, servers, clients and UDP endpoints.
 inline constexpr char kMetaSocket[] = "metatable_socketBase";
+inline constexpr char kMetaSocketServer[] = "metatable_socketServer";
+inline constexpr char kMetaSocketClient[] = "metatable_socketClient";
+inline constexpr char kMetaDatagramSocket[] = "metatable_datagramSocket";
 // The longest length a ReadString prefix may give, and the longest WriteMsg text.
 inline constexpr long kMaxTextLength = 0x100000;
 
@@ -53,6 +60,14 @@ int WriteString(lua_State* state, wxSocketBase* socket);
 // WriteByte(...): each integer argument, and each integer value of a table
 // argument in traversal order, as one byte; the bytes written.
 int WriteByte(lua_State* state, wxSocketBase* socket);
+
+// The bytes of the integer at the index (its low 8 bits), or of each integer
+// value of the table at the index in traversal order, appended to `out`;
+// other values add nothing.
+void AppendByteArg(lua_State* state, int index, std::string& out);
+// The bytes of the text (or number) at the index, in UTF-8 when asked, else
+// in the local 8-bit set as Lua holds them; false for other values.
+bool TextArg(lua_State* state, int index, bool utf8, std::string& out);
 
 // How long ReadString waits for the first byte (2000 ms; tests lower it).
 long GetReadWaitMs();
@@ -99,12 +114,19 @@ const luaL_Reg* Functions(bool withWrites)
     return withWrites ? functions : withoutWrites;
 }
 
-// ---- The "socket" library ----
+// ---- The libraries ----
 void PushSocket(lua_State* state, wxSocketBase* socket);
 // The socket of a "socket" handle at the index, else null.
 wxSocketBase* TestSocket(lua_State* state, int index);
 // Registers "socket" (metatable "metatable_socketBase") in the state.
 void OpenSocketLibrary(lua_State* state);
-// Installs OpenSocketLibrary as the opener of luaLibrary::Sockets.
-void Install();
+// Registers "socketServer", "socketClient" and "datagramSocket".
+void OpenServerClientLibraries(lua_State* state);
+// The event handler that receives the events of a server or client a script
+// opens without naming its owner window (the calling host's window); null
+// when the state has none.
+using DefaultOwner = wxEvtHandler* (*)(lua_State* state);
+// Installs the opener of luaLibrary::Sockets (the four libraries), with the
+// host's way of finding a script's window.
+void Install(DefaultOwner defaultOwner = nullptr);
 } // namespace luaSocketOperations
