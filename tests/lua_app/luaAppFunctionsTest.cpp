@@ -112,6 +112,14 @@ TEST_F(LuaAppFunctionsTest, HostsCarryTheSocketLibraryUnderItsMetatable)
     lua_setglobal(L, "listener");
     EXPECT_TRUE(fresh.DoString("assert(type(socket) == 'table' and socket.IsOk(listener) and "
                                "socket.GetPeer ~= nil and socket.ReadString ~= nil)"));
+    // A server opened without an owner reports to the host's window.
+    bool toldWindow = false;
+    const auto told = [&](wxThreadEvent&) { toldWindow = true; };
+    frame->Bind(advEVT_SOCKET_SERVER_CREATED, told);
+    EXPECT_TRUE(fresh.DoString("local s = socketServer.Open(nil, '127.0.0.1', 0) "
+                               "assert(s:IsOk() and socketClient.Open and datagramSocket.Open) socketServer.Close(s)"));
+    frame->Unbind(advEVT_SOCKET_SERVER_CREATED, told);
+    EXPECT_TRUE(toldWindow);
     luaLibraries::Set(luaLibrary::Sockets, previous);
 }
 
