@@ -1,6 +1,7 @@
 #include "advCharset.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace
 {
@@ -246,10 +247,26 @@ void advCharset::FromUTF8(const char* data, size_t length, wxString& out)
     out.assign(wide.data(), wide.size());
 }
 
+size_t advCharset::AsciiPrefix(const char* data, size_t length)
+{
+    constexpr uint64_t kHighBits = 0x8080808080808080ull;
+    size_t i = 0;
+    for (; i + 8 <= length; i += 8)
+    {
+        uint64_t word;
+        std::memcpy(&word, data + i, sizeof word);
+        if (word & kHighBits)
+            break;
+    }
+    while (i < length && static_cast<unsigned char>(data[i]) < 0x80)
+        ++i;
+    return i;
+}
+
 bool advCharset::IsUTF8(const char* data, size_t length)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(data);
-    for (size_t i = 0; i < length;)
+    for (size_t i = AsciiPrefix(data, length); i < length;)
     {
         size_t n = 1;
         if (p[i] >= 0x80)
@@ -258,6 +275,8 @@ bool advCharset::IsUTF8(const char* data, size_t length)
             if (n == 1)
                 return false;
         }
+        else
+            n = AsciiPrefix(data + i, length - i);
         i += n;
     }
     return true;

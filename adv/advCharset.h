@@ -32,6 +32,10 @@ std::string ToUTF8(const wxString& text);
 // Whether the bytes are well-formed UTF-8 by that rule (nothing would read
 // as U+FFFD that was not written as one).
 bool IsUTF8(const char* data, size_t length);
+// The length of the leading run of ASCII bytes (below 0x80); `length` when
+// every byte is ASCII. Eight bytes at a time: texts on the wire are mostly
+// ASCII, and every received message is checked.
+size_t AsciiPrefix(const char* data, size_t length);
 wxString FromUTF8(const char* data, size_t length);
 inline wxString FromUTF8(const std::string& bytes) { return FromUTF8(bytes.data(), bytes.size()); }
 

@@ -35,40 +35,57 @@ long advCircularBuffer::GetCount() const
 void advCircularBuffer::WriteByte(unsigned char byte)
 {
     m_data[m_write] = byte;
-    size_t next = m_write + 1 == m_capacity ? 0 : m_write + 1;
+    const size_t next = m_write + 1 == m_capacity ? 0 : m_write + 1;
     if (next == m_read)
+        GrowAfterLast();
+    else
+        m_write = next;
+}
+
+void advCircularBuffer::GrowAfterLast()
+{
+    // Double the storage; bytes that wrapped round the end move after the
+    // old end, so that the held bytes keep their order (and the bytes read
+    // before them their places, for Rewind).
+    m_data.resize(m_capacity * 2, 0);
+    if (m_write < m_read)
     {
-        // Full: double the storage; bytes that wrapped round the end move
-        // after the old end, so that the held bytes keep their order.
-        m_data.resize(m_capacity * 2, 0);
-        if (m_write < m_read)
-        {
-            std::copy(m_data.begin(), m_data.begin() + static_cast<std::ptrdiff_t>(m_write) + 1,
-                      m_data.begin() + static_cast<std::ptrdiff_t>(m_capacity));
-            m_write += m_capacity;
-        }
-        m_capacity *= 2;
-        ++m_overflows;
-        next = m_write + 1 == m_capacity ? 0 : m_write + 1;
+        std::copy(m_data.begin(), m_data.begin() + static_cast<std::ptrdiff_t>(m_write) + 1,
+                  m_data.begin() + static_cast<std::ptrdiff_t>(m_capacity));
+        m_write += m_capacity;
     }
-    m_write = next;
+    m_capacity *= 2;
+    ++m_overflows;
+    m_write = m_write + 1 == m_capacity ? 0 : m_write + 1;
+}
+
+void advCircularBuffer::CopyIn(const unsigned char* bytes, size_t count)
+{
+    const size_t first = std::min(count, m_capacity - m_write);
+    std::memcpy(m_data.data() + m_write, bytes, first);
+    std::memcpy(m_data.data(), bytes + first, count - first);
+    m_write = (m_write + count) % m_capacity;
 }
 
 void advCircularBuffer::WriteBytes(const void* bytes, size_t count)
 {
     const unsigned char* p = static_cast<const unsigned char*>(bytes);
-    const size_t room = m_capacity - 1 - static_cast<size_t>(GetCount());
-    if (count > room)
+    while (true)
     {
-        // The ring grows on the way: byte by byte, as the growth rule says.
-        for (size_t i = 0; i < count; ++i)
-            WriteByte(p[i]);
-        return;
+        const size_t room = m_capacity - 1 - static_cast<size_t>(GetCount());
+        if (count <= room)
+        {
+            CopyIn(p, count);
+            return;
+        }
+        // What fits, then the byte that fills the ring, which then grows as
+        // it does when written alone.
+        CopyIn(p, room);
+        m_data[m_write] = p[room];
+        GrowAfterLast();
+        p += room + 1;
+        count -= room + 1;
     }
-    const size_t first = std::min(count, m_capacity - m_write);
-    std::memcpy(m_data.data() + m_write, p, first);
-    std::memcpy(m_data.data(), p + first, count - first);
-    m_write = (m_write + count) % m_capacity;
 }
 
 void advCircularBuffer::WriteChars(const char* chars)

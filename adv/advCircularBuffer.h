@@ -88,6 +88,11 @@ private:
     // Physical position of an offset.
     size_t At(size_t offset) const { return (m_read + offset) % m_capacity; }
     void Consume(size_t n);
+    // The byte just written at the write position filled the ring: doubles
+    // the storage and moves the write position after that byte.
+    void GrowAfterLast();
+    // Bytes that fit without growing, at the write position.
+    void CopyIn(const unsigned char* bytes, size_t count);
     // Offset of the first `value` at or after `from`, -1 when none.
     long FindFrom(unsigned char value, size_t from) const;
     bool ClampRange(long& first, long& last) const;

@@ -328,6 +328,19 @@ void KeepLongIntegers(cJSON* root, const char* text, const char* end)
     }
 }
 
+// A UTF-8 text of the tree in the local 8-bit set (ASCII as it is, without a copy).
+void PushLocal(lua_State* L, const char* utf8)
+{
+    const size_t length = std::strlen(utf8);
+    if (luaText::IsAscii(utf8, length))
+    {
+        lua_pushlstring(L, utf8, length);
+        return;
+    }
+    const std::string bytes = luaText::UTF8ToLocal(utf8, length);
+    lua_pushlstring(L, bytes.data(), bytes.size());
+}
+
 void PushJsonScalar(lua_State* L, const cJSON* node)
 {
     if (cJSON_IsBool(node))
@@ -357,10 +370,7 @@ void PushJsonScalar(lua_State* L, const cJSON* node)
             lua_pushnumber(L, v);
     }
     else if (cJSON_IsString(node) && node->valuestring)
-    {
-        const std::string bytes = luaText::UTF8ToLocal(node->valuestring, std::strlen(node->valuestring));
-        lua_pushlstring(L, bytes.data(), bytes.size());
-    }
+        PushLocal(L, node->valuestring);
     else
         lua_pushnil(L);
 }
@@ -400,8 +410,7 @@ void FillFromJSON(lua_State* L, int t, const cJSON* node)
     {
         if (!advTools::Assert(child->string && child->string[0]))
             continue;
-        const std::string key = luaText::UTF8ToLocal(child->string, std::strlen(child->string));
-        lua_pushlstring(L, key.data(), key.size());
+        PushLocal(L, child->string);
         if (cJSON_IsArray(child) || cJSON_IsObject(child))
         {
             lua_pushvalue(L, -1);

@@ -11,10 +11,7 @@
 
 bool luaText::IsAscii(const char* bytes, size_t length)
 {
-    for (size_t i = 0; i < length; ++i)
-        if (static_cast<unsigned char>(bytes[i]) >= 0x80)
-            return false;
-    return true;
+    return advCharset::AsciiPrefix(bytes, length) == length;
 }
 
 namespace

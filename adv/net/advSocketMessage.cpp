@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include <poll.h>
 #include <sys/socket.h>
@@ -23,7 +24,7 @@ namespace
 std::atomic<size_t> g_maxPending{advSocketMessage::kDefaultMaxPending};
 std::atomic<long> g_bodyTimeLimitMs{advSocketMessage::kDefaultBodyTimeLimitMs};
 
-constexpr size_t kBlock = 4096;
+constexpr size_t kReadBlock = 0x10000;
 constexpr long kStopCheckMs = 50;
 constexpr uint32_t kFrameStart = 0xfeeddead;
 constexpr uint32_t kFrameEnd = 0xdeadfeed;
@@ -133,23 +134,25 @@ size_t advSocketMessage::ReadAvailable(wxSocketBase& socket, advCircularBuffer& 
     // not taken stays with the system, which slows the peer down.
     if (static_cast<size_t>(ring.GetCount()) > limit)
         return 0;
-    char block[kBlock];
+    // Large blocks: one system call for what a busy peer sends between two
+    // rounds of the event loop.
+    thread_local std::vector<char> block(kReadBlock);
     size_t total = 0;
     while (true)
     {
-        const ssize_t n = ::recv(fd, block, kBlock, MSG_DONTWAIT);
+        const ssize_t n = ::recv(fd, block.data(), block.size(), MSG_DONTWAIT);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             break;
-        ring.WriteBytes(block, static_cast<size_t>(n));
+        ring.WriteBytes(block.data(), static_cast<size_t>(n));
         total += static_cast<size_t>(n);
-        if (static_cast<size_t>(n) < kBlock || static_cast<size_t>(ring.GetCount()) > limit)
+        if (static_cast<size_t>(n) < block.size() || static_cast<size_t>(ring.GetCount()) > limit)
             break;
     }
     // A read through the window library, even of nothing, lets it notify the
     // next arrival.
-    socket.Read(block, 0);
+    socket.Read(block.data(), 0);
     return total;
 }
 

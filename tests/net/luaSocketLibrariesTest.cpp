@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 
 #include <lua.hpp>
 
@@ -231,24 +232,33 @@ TEST_F(LuaSocketLibrariesTest, PeersThatCloseOrSendGarbage)
 
 TEST_F(LuaSocketLibrariesTest, ScriptReadsAreCapped)
 {
-    advSocketMessage::SetMaxPending(10000);
+    advSocketMessage::SetMaxPending(1000);
     int port = 0;
     RawSocket listener = RawSocket::Listen(port);
     EXPECT_EQ(Run("cli = socketClient.Open(w, '127.0.0.1', " + std::to_string(port) + ", 3, true, false) return cli:IsOk()"),
               "true");
     RawSocket peer;
     ASSERT_TRUE(PumpUntil([&] { return (peer = listener.Accept()).IsOk(); }));
-    ASSERT_TRUE(peer.Send(std::string(50000, 'z')));
+    // More than the system holds for an idle reader: the peer waits for us.
+    const size_t sent = 4000000;
+    std::thread sender([&] { peer.Send(std::string(sent, 'z')); });
     ASSERT_TRUE(PumpUntil([&] { return advSocketMessage::WaitReadable(*Client(), 0); }));
+    size_t taken = 0;
     for (int i = 0; i < 30; ++i)
-        Run("cli:ReadToCircularBuffer()");
-    const long held = Client()->GetCircularBuffer()->GetCount();
-    EXPECT_GT(held, 10000);
-    EXPECT_LE(held, 10000 + 4096);
-    // Once the script takes what it holds, reading goes on.
-    Client()->GetCircularBuffer()->Clear();
-    Run("cli:ReadToCircularBuffer()");
-    EXPECT_GT(Client()->GetCircularBuffer()->GetCount(), 0);
+    {
+        Run("cli:WaitForRead(0, 10) cli:ReadToCircularBuffer()");
+        // The ring stops growing past the maximum (by at most one read).
+        EXPECT_LE(Client()->GetCircularBuffer()->GetCount(), 1000 + 0x10000);
+    }
+    // Once the script takes what it holds, reading goes on to the end.
+    EXPECT_TRUE(PumpUntil([&] {
+        taken += static_cast<size_t>(Client()->GetCircularBuffer()->GetCount());
+        Client()->GetCircularBuffer()->Clear();
+        Run("cli:WaitForRead(0, 10) cli:ReadToCircularBuffer()");
+        return taken + static_cast<size_t>(Client()->GetCircularBuffer()->GetCount()) == sent;
+    }));
+    ::shutdown(peer.Fd(), SHUT_RDWR); // a sender still blocked gives up
+    sender.join();
 }
 
 TEST_F(LuaSocketLibrariesTest, BadArgumentsGiveTheFailureValue)
