@@ -120,3 +120,22 @@ TEST(advCharset, ReusedBuffersHoldOnlyTheLastText)
     advCharset::FromUTF8("", 0, wide);
     EXPECT_TRUE(wide.empty());
 }
+
+// The check goes eight ASCII bytes at a time: a byte that is not ASCII is
+// found wherever it falls in a word.
+TEST(advCharset, NonAsciiBytesAreFoundAtEveryOffset)
+{
+    for (size_t at = 0; at < 20; ++at)
+    {
+        SCOPED_TRACE(at);
+        std::string text(24, 'x');
+        EXPECT_EQ(advCharset::AsciiPrefix(text.data(), text.size()), text.size());
+        text[at] = '\xC3';
+        EXPECT_EQ(advCharset::AsciiPrefix(text.data(), text.size()), at);
+        EXPECT_FALSE(advCharset::IsUTF8(text.data(), text.size())); // a lead byte without its follower
+        text.insert(at + 1, "\xA9");
+        EXPECT_TRUE(advCharset::IsUTF8(text.data(), text.size()));
+        text += "\xFF";
+        EXPECT_FALSE(advCharset::IsUTF8(text.data(), text.size()));
+    }
+}

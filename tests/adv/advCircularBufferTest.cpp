@@ -297,3 +297,39 @@ TEST(advCircularBuffer, Files)
     EXPECT_EQ(asserts.Count(), 2);
     EXPECT_TRUE(loaded.IsKindOf(wxCLASSINFO(advCircularBuffer)));
 }
+
+// A block write leaves the ring as the same bytes written one by one would:
+// the same capacity and growth count, the same held bytes, and the same
+// bytes brought back by Rewind (which reaches bytes already read).
+TEST(advCircularBuffer, BlockWritesGrowAsByteWrites)
+{
+    for (const long capacity : {2L, 7L, 16L})
+        for (const size_t consumed : {size_t(0), size_t(3), size_t(5)})
+            for (const size_t size : {size_t(1), size_t(6), size_t(15), size_t(16), size_t(40), size_t(100)})
+            {
+                SCOPED_TRACE(testing::Message() << capacity << " " << consumed << " " << size);
+                advCircularBuffer byBlock(capacity), byByte(capacity);
+                std::string data(size, '\0');
+                for (size_t i = 0; i < size; ++i)
+                    data[i] = static_cast<char>('a' + i % 26);
+                // A ring that has wrapped: bytes written and read before.
+                for (advCircularBuffer* b : {&byBlock, &byByte})
+                {
+                    for (size_t i = 0; i < consumed; ++i)
+                        b->WriteByte(static_cast<unsigned char>('0' + i));
+                    b->Cut(static_cast<long>(consumed));
+                }
+                byBlock.WriteBytes(data.data(), data.size());
+                for (const char c : data)
+                    byByte.WriteByte(static_cast<unsigned char>(c));
+                EXPECT_EQ(byBlock.GetCapacity(), byByte.GetCapacity());
+                EXPECT_EQ(byBlock.GetOverflowCount(), byByte.GetOverflowCount());
+                EXPECT_EQ(Held(byBlock), Held(byByte));
+                for (long n = 0; n < byBlock.GetCapacity(); n += 3)
+                {
+                    byBlock.Rewind(n);
+                    byByte.Rewind(n);
+                    EXPECT_EQ(Held(byBlock), Held(byByte)) << n;
+                }
+            }
+}
