@@ -93,13 +93,7 @@ bool advSocketClient::Connect(wxSocketFlags flags, bool notify, wxSocketEventFla
             m_boundOwner = m_owner;
         }
     }
-    wxIPV4address address;
-    if (m_hostName.empty())
-        address.AnyAddress();
-    else
-        address.Hostname(m_hostName);
-    address.Service(static_cast<unsigned short>(m_port));
-    return wxSocketClient::Connect(address, wait);
+    return wxSocketClient::Connect(advSocketMessage::HostAddress(m_hostName, m_port), wait);
 }
 
 void advSocketClient::ForgetOwner()

@@ -55,6 +55,19 @@ long MillisecondsLeft(advSocketMessage::Clock::time_point deadline)
 }
 } // namespace
 
+// ================================================================ addresses
+
+wxIPV4address advSocketMessage::HostAddress(const wxString& host, int port)
+{
+    wxIPV4address address;
+    if (host.empty())
+        address.AnyAddress();
+    else
+        address.Hostname(host);
+    address.Service(static_cast<unsigned short>(port));
+    return address;
+}
+
 // ================================================================ writing
 
 int advSocketMessage::WriteBytes(wxSocketBase* socket, const void* data, size_t size)

@@ -18,6 +18,7 @@
 #include <functional>
 #include <string>
 
+#include <wx/socket.h>
 #include <wx/string.h>
 
 class wxSocketBase;
@@ -42,6 +43,9 @@ int SendSocketTable(wxSocketBase* socket, luaTable& record, bool formatted);
 namespace advSocketMessage
 {
 using Clock = std::chrono::steady_clock;
+
+// The address of a host and port; any address when the host is empty.
+wxIPV4address HostAddress(const wxString& host, int port);
 
 // ---- Limits (process-wide, safe from any thread) ----
 

@@ -2,7 +2,6 @@
 // clients and UDP endpoints. Servers and clients report to an owner window;
 // one whose owner is destroyed is deleted with it (its events would have
 // nowhere to go), and the handles of a closed or deleted object find nothing.
-#include <algorithm>
 #include <initializer_list>
 #include <map>
 #include <string>
@@ -30,8 +29,8 @@ namespace
 DefaultOwner g_defaultOwner = nullptr;
 
 // The flags the window library defines; other bits are dropped.
-constexpr wxSocketFlags kKnownFlags = wxSOCKET_NOWAIT | wxSOCKET_WAITALL | wxSOCKET_BLOCK | wxSOCKET_REUSEADDR |
-                                      wxSOCKET_BROADCAST | wxSOCKET_NOBIND;
+constexpr wxSocketFlags kKnownFlags =
+    wxSOCKET_NOWAIT | wxSOCKET_WAITALL | wxSOCKET_BLOCK | wxSOCKET_REUSEADDR | wxSOCKET_BROADCAST | wxSOCKET_NOBIND;
 constexpr wxSocketEventFlags kKnownNotify =
     wxSOCKET_INPUT_FLAG | wxSOCKET_OUTPUT_FLAG | wxSOCKET_CONNECTION_FLAG | wxSOCKET_LOST_FLAG;
 // How long Open waits for a connection when asked to wait, in seconds.
@@ -40,6 +39,25 @@ constexpr long kConnectWaitSeconds = 10;
 int PushBool(lua_State* L, bool value)
 {
     lua_pushboolean(L, value ? 1 : 0);
+    return 1;
+}
+
+// The object's handle, or nil for none.
+int PushBuffer(lua_State* L, advCircularBuffer* buffer)
+{
+    if (buffer)
+        luaTools::PushCircularBuffer(L, buffer);
+    else
+        lua_pushnil(L);
+    return 1;
+}
+
+int PushSocketOrNil(lua_State* L, wxSocketBase* socket)
+{
+    if (socket)
+        PushSocket(L, socket);
+    else
+        lua_pushnil(L);
     return 1;
 }
 
@@ -151,8 +169,10 @@ bool PortArg(lua_State* L, int index, long def, long lowest, long& port)
     if (lua_isnoneornil(L, index))
         port = def;
     else if (lua_isinteger(L, index))
-        port = static_cast<long>(std::max<lua_Integer>(std::min<lua_Integer>(lua_tointeger(L, index), 0x7FFFFFFF),
-                                                       -0x7FFFFFFF));
+    {
+        const lua_Integer value = lua_tointeger(L, index);
+        port = value < 0 || value > 65535 ? -1 : static_cast<long>(value);
+    }
     else
         return false;
     return port >= lowest && port <= 65535;
@@ -167,17 +187,6 @@ bool IntegerArg(lua_State* L, int index, long def, long& value)
     else
         return false;
     return true;
-}
-
-wxIPV4address Address(const wxString& host, long port)
-{
-    wxIPV4address address;
-    if (host.empty())
-        address.AnyAddress();
-    else
-        address.Hostname(host);
-    address.Service(static_cast<unsigned short>(port));
-    return address;
 }
 
 // ================================================================ socketServer
@@ -208,8 +217,8 @@ int ServerOpen(lua_State* L)
     if (lua_gettop(L) < 3 || !OwnerArg(L, owner) || !HostArg(L, 2, host) || !PortArg(L, 3, -1, 0, port) ||
         !IntegerArg(L, 4, wxSOCKET_NOWAIT, flags))
         return Refused(L);
-    auto* server = new advSocketServer(owner, Address(host, port), static_cast<wxSocketFlags>(flags) & kKnownFlags,
-                                       "Socket Server");
+    auto* server = new advSocketServer(owner, advSocketMessage::HostAddress(host, static_cast<int>(port)),
+                                       static_cast<wxSocketFlags>(flags) & kKnownFlags, "Socket Server");
     TrackOwner(owner, server);
     luaTools::PushHandle(L, kMetaSocketServer, server);
     return 1;
@@ -237,13 +246,8 @@ int ServerAccept(lua_State* L)
 {
     advSocketServer* server = ServerArg(L);
     wxSocketBase* socket = server && server->IsOk() ? server->Accept(false) : nullptr;
-    if (!advTools::Assert(socket != nullptr))
-    {
-        lua_pushnil(L);
-        return 1;
-    }
-    PushSocket(L, socket);
-    return 1;
+    advTools::Assert(socket != nullptr);
+    return PushSocketOrNil(L, socket);
 }
 
 int ServerGetNbClients(lua_State* L)
@@ -260,13 +264,8 @@ int ServerGetClient(lua_State* L)
     wxSocketBase* socket = server && IntegerArg(L, 2, 0, index) && index >= 0 && index <= 0x7FFFFFFF
                                ? server->GetClient(static_cast<int>(index))
                                : nullptr;
-    if (!advTools::Assert(socket != nullptr))
-    {
-        lua_pushnil(L);
-        return 1;
-    }
-    PushSocket(L, socket);
-    return 1;
+    advTools::Assert(socket != nullptr);
+    return PushSocketOrNil(L, socket);
 }
 
 int ServerAddClient(lua_State* L)
@@ -285,7 +284,8 @@ int ServerRemoveClient(lua_State* L)
     wxSocketBase* socket = nullptr;
     if (!ServerAndSocket(L, server, socket))
         return PushBool(L, false);
-    return PushBool(L, server->RemoveClient(socket, luaTools::GetArgBool(L, 3, true), luaTools::GetArgBool(L, 4, true)));
+    return PushBool(L,
+                    server->RemoveClient(socket, luaTools::GetArgBool(L, 3, true), luaTools::GetArgBool(L, 4, true)));
 }
 
 int ServerGetCircularBuffer(lua_State* L)
@@ -293,13 +293,7 @@ int ServerGetCircularBuffer(lua_State* L)
     advSocketServer* server = nullptr;
     wxSocketBase* socket = nullptr;
     advCircularBuffer* buffer = ServerAndSocket(L, server, socket) ? server->GetCircularBuffer(socket) : nullptr;
-    if (!buffer)
-    {
-        lua_pushnil(L);
-        return 1;
-    }
-    luaTools::PushCircularBuffer(L, buffer);
-    return 1;
+    return PushBuffer(L, buffer);
 }
 
 int ServerReadToCircularBuffer(lua_State* L)
@@ -307,13 +301,7 @@ int ServerReadToCircularBuffer(lua_State* L)
     advSocketServer* server = nullptr;
     wxSocketBase* socket = nullptr;
     advCircularBuffer* buffer = ServerAndSocket(L, server, socket) ? server->ReadToCircularBuffer(socket) : nullptr;
-    if (!buffer)
-    {
-        lua_pushnil(L);
-        return 1;
-    }
-    luaTools::PushCircularBuffer(L, buffer);
-    return 1;
+    return PushBuffer(L, buffer);
 }
 
 int ServerReadAndBroadcast(lua_State* L)
@@ -429,26 +417,15 @@ int ClientGetCircularBuffer(lua_State* L)
 {
     advSocketClient* client = ClientArg(L);
     advCircularBuffer* buffer = client ? client->GetCircularBuffer() : nullptr;
-    if (!advTools::Assert(buffer != nullptr))
-    {
-        lua_pushnil(L);
-        return 1;
-    }
-    luaTools::PushCircularBuffer(L, buffer);
-    return 1;
+    advTools::Assert(buffer != nullptr);
+    return PushBuffer(L, buffer);
 }
 
 int ClientReadToCircularBuffer(lua_State* L)
 {
     advSocketClient* client = ClientArg(L);
     advCircularBuffer* buffer = advTools::Assert(client != nullptr) ? client->ReadToCircularBuffer() : nullptr;
-    if (!buffer)
-    {
-        lua_pushnil(L);
-        return 1;
-    }
-    luaTools::PushCircularBuffer(L, buffer);
-    return 1;
+    return PushBuffer(L, buffer);
 }
 
 // ================================================================ datagramSocket
@@ -464,9 +441,11 @@ int DatagramOpen(lua_State* L)
     long port = 0, flags = 0;
     if (lua_gettop(L) < 2 || !HostArg(L, 1, host) || !PortArg(L, 2, 7000, 1, port) ||
         !IntegerArg(L, 3, wxSOCKET_REUSEADDR, flags) ||
-        !(lua_isnoneornil(L, 4) || (lua_type(L, 4) == LUA_TSTRING && (lua_rawlen(L, 4) == 0 || HostArg(L, 4, localHost)))))
+        !(lua_isnoneornil(L, 4) ||
+          (lua_type(L, 4) == LUA_TSTRING && (lua_rawlen(L, 4) == 0 || HostArg(L, 4, localHost)))))
         return Refused(L);
-    auto* endpoint = new advDatagramSocket(Address(localHost, port), Address(host, port),
+    auto* endpoint = new advDatagramSocket(advSocketMessage::HostAddress(localHost, static_cast<int>(port)),
+                                           advSocketMessage::HostAddress(host, static_cast<int>(port)),
                                            static_cast<wxSocketFlags>(flags) & kKnownFlags);
     luaTools::PushHandle(L, kMetaDatagramSocket, endpoint);
     return 1;
@@ -571,11 +550,8 @@ const luaL_Reg* ClientFunctions()
 }
 
 const luaL_Reg kDatagramFunctions[] = {
-    {"Open", DatagramOpen},
-    {"Close", DatagramClose},
-    {"WriteString", DatagramWriteString},
-    {"WriteByte", DatagramWriteByte},
-    {nullptr, nullptr},
+    {"Open", DatagramOpen},           {"Close", DatagramClose}, {"WriteString", DatagramWriteString},
+    {"WriteByte", DatagramWriteByte}, {nullptr, nullptr},
 };
 
 void OpenAll(lua_State* L)

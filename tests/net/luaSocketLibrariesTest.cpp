@@ -114,7 +114,8 @@ TEST_F(LuaSocketLibrariesTest, ServerAndClientScriptsTalk)
     // Server to every client: its own writes.
     EXPECT_EQ(Run("return srv:WriteString('salut')"), "true");
     EXPECT_EQ(Run("return socketServer.WriteByte(srv, 65, {66, 67})"), "3");
-    ASSERT_TRUE(PumpUntil([&] { return Client()->GetCircularBuffer() && Client()->GetCircularBuffer()->GetCount() == 8; }));
+    ASSERT_TRUE(
+        PumpUntil([&] { return Client()->GetCircularBuffer() && Client()->GetCircularBuffer()->GetCount() == 8; }));
     EXPECT_EQ(Text(Client()->GetCircularBuffer()), "salutABC");
 
     // A length-prefixed text read by the server's script on the connection.
@@ -235,8 +236,9 @@ TEST_F(LuaSocketLibrariesTest, ScriptReadsAreCapped)
     advSocketMessage::SetMaxPending(1000);
     int port = 0;
     RawSocket listener = RawSocket::Listen(port);
-    EXPECT_EQ(Run("cli = socketClient.Open(w, '127.0.0.1', " + std::to_string(port) + ", 3, true, false) return cli:IsOk()"),
-              "true");
+    EXPECT_EQ(
+        Run("cli = socketClient.Open(w, '127.0.0.1', " + std::to_string(port) + ", 3, true, false) return cli:IsOk()"),
+        "true");
     RawSocket peer;
     ASSERT_TRUE(PumpUntil([&] { return (peer = listener.Accept()).IsOk(); }));
     // More than the system holds for an idle reader: the peer waits for us.
@@ -271,14 +273,14 @@ TEST_F(LuaSocketLibrariesTest, BadArgumentsGiveTheFailureValue)
         std::string chunk;
         std::string expected;
     } cases[] = {
-        {"return socketServer.Open(w, '127.0.0.1')", "nil"},             // too few arguments
-        {"return socketServer.Open(w, '', 0)", "nil"},                   // empty host
+        {"return socketServer.Open(w, '127.0.0.1')", "nil"}, // too few arguments
+        {"return socketServer.Open(w, '', 0)", "nil"},       // empty host
         {"return socketServer.Open(w, 'no.such.host.invalid', 0)", "nil"},
-        {"return socketServer.Open(w, '127.0.0.1', 70000)", "nil"},      // port out of range
-        {"return socketServer.Open(w, '127.0.0.1', -1)", "nil"},         // the default is no port
-        {"return socketServer.Open(w, '127.0.0.1', '80')", "nil"},       // a text
+        {"return socketServer.Open(w, '127.0.0.1', 70000)", "nil"}, // port out of range
+        {"return socketServer.Open(w, '127.0.0.1', -1)", "nil"},    // the default is no port
+        {"return socketServer.Open(w, '127.0.0.1', '80')", "nil"},  // a text
         {"return socketServer.Open(w, '127.0.0.1', 1.5)", "nil"},
-        {"return socketServer.Open(42, '127.0.0.1', 0)", "nil"},         // no window
+        {"return socketServer.Open(42, '127.0.0.1', 0)", "nil"}, // no window
         {"return socketClient.Open(w, '127.0.0.1')", "nil"},
         {"return socketClient.Open(w, '', " + p + ")", "nil"},
         {"return socketClient.Open(w, '127.0.0.1', 0)", "nil"},
