@@ -2,6 +2,7 @@
 // clients and UDP endpoints. Servers and clients report to an owner window;
 // one whose owner is destroyed is deleted with it (its events would have
 // nowhere to go), and the handles of a closed or deleted object find nothing.
+#include <cstdint>
 #include <initializer_list>
 #include <map>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "advCircularBuffer.h"
 #include "advDatagramSocket.h"
+#include "advHandleTokens.h"
 #include "advSocketClient.h"
 #include "advSocketMessage.h"
 #include "advSocketServer.h"
@@ -75,13 +77,16 @@ class OwnerNode : public wxTrackerNode
 {
 public:
     OwnerNode(wxEvtHandler* owner, wxObject* object, void (*destroy)(wxObject*))
-        : m_owner(owner), m_object(object), m_destroy(destroy)
+        : m_owner(owner), m_object(object), m_token(advHandleTokens::Acquire(object)), m_destroy(destroy)
     {
     }
     void OnObjectDestroy() override;
 
     wxEvtHandler* m_owner;
     wxObject* m_object;
+    // The object's token: one deleted by other means (its registry) is
+    // retired, and is not deleted again.
+    uint64_t m_token;
     void (*m_destroy)(wxObject*);
 };
 
@@ -95,8 +100,11 @@ std::map<const wxObject*, OwnerNode*>& OwnerNodes()
 void OwnerNode::OnObjectDestroy()
 {
     // The owner has already taken this node off its list.
-    OwnerNodes().erase(m_object);
-    m_destroy(m_object);
+    auto it = OwnerNodes().find(m_object);
+    if (it != OwnerNodes().end() && it->second == this)
+        OwnerNodes().erase(it);
+    if (advHandleTokens::IsCurrent(m_object, m_token))
+        m_destroy(m_object);
     delete this;
 }
 

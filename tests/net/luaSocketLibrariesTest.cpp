@@ -341,6 +341,15 @@ TEST_F(LuaSocketLibrariesTest, ObjectsGoWithTheirOwner)
     PumpReady(); // events queued for them find nothing
     Run("srv = nil cli = nil");
     EXPECT_GE(asserts.Count(), 3);
+
+    // A server deleted by other means is not deleted again with its owner.
+    owner = std::make_unique<wxEvtHandler>();
+    luaTools::PushWnd(m_state, owner.get());
+    lua_setglobal(m_state, "o");
+    EXPECT_EQ(Run("srv = socketServer.Open(o, '127.0.0.1', 0) return srv:IsOk()"), "true");
+    EXPECT_EQ(advSocketServer::DeleteAll(), 1);
+    owner.reset();
+    EXPECT_EQ(Run("local s = srv srv = nil return socketServer.Close(s)"), "false");
 }
 
 namespace
