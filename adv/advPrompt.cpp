@@ -21,6 +21,12 @@ advPrompt* advPrompt::Set(advPrompt* service)
     return g_prompt.exchange(service, std::memory_order_acq_rel);
 }
 
+bool advPrompt::ServerLogin(const wxString& caption, advServerLogin&)
+{
+    wxLogMessage("%s : aucune saisie possible", caption);
+    return false;
+}
+
 int advPrompt::DefaultAnswer(long style)
 {
     if (style & wxYES_NO)

@@ -7,6 +7,16 @@
 #include <wx/defs.h>
 #include <wx/string.h>
 
+// A database server's address and the login on it, as the user confirms
+// them.
+struct advServerLogin
+{
+    wxString server;
+    int port = 3306;
+    wxString user;
+    wxString password;
+};
+
 class advPrompt
 {
 public:
@@ -21,6 +31,11 @@ public:
     // the user cancels.
     virtual int Choice(const wxString& message, const wxString& caption, const wxArrayString& choices,
                        int initial) = 0;
+
+    // Asks a database server's address, port, login and password, preset
+    // from `login`; true (and `login` holds the answer) when the user
+    // confirms. This one answers false: nobody can be asked.
+    virtual bool ServerLogin(const wxString& caption, advServerLogin& login);
 
     // The installed service (the non-interactive one when none is installed).
     static advPrompt& Get();
@@ -44,7 +59,7 @@ public:
 };
 
 // Answers without asking: messages go to the window library's log, every box
-// answers its default button and every choice is cancelled.
+// answers its default button and every choice and server login is cancelled.
 class advPromptLog : public advPrompt
 {
 public:

@@ -191,6 +191,9 @@ bool myApp::OnInit()
     if (!m_context->ChooseDatabase())
         return false;
     OpenConfig();
+    // The school's code and signature are read; the club site is asked
+    // only when the school's private web database is first wanted.
+    m_context->CheckSignatureEcoleQRX(false);
     m_context->SetPluginPath(GetPluginPath());
     myAuiFrameMain* frame = CreateFrameMain();
     if (!frame)

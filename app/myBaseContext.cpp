@@ -55,8 +55,9 @@ wxXmlNode* Setting(const wxString& section)
 
 void ReportError(const wxString& text) { advAppServices::ReportLine(text, advMESSAGE_ERROR); }
 
-// The web databases go over HTTPS; plain HTTP only to this machine.
-bool IsPrivateAddress(const wxString& address)
+} // namespace
+
+bool myBaseContext::IsSecureAddress(const wxString& address)
 {
     const wxURI uri(address);
     const wxString scheme = uri.GetScheme().Lower();
@@ -65,6 +66,9 @@ bool IsPrivateAddress(const wxString& address)
     const wxString host = uri.GetServer().Lower();
     return scheme == "http" && (host == "localhost" || host == "127.0.0.1" || host == "[::1]");
 }
+
+namespace
+{
 
 // A value handed to an outside program as one argument: never one it could
 // read as an option of its own.
@@ -191,18 +195,24 @@ bool myBaseContext::OpenMySQL(wxXmlNode* profile)
     }
     wxString server = Attribute(profile, "server");
     const wxString database = Attribute(profile, "db", "nevar");
-    const wxString user = Attribute(profile, "user");
+    wxString user = Attribute(profile, "user");
     const wxString options = Attribute(profile, "options");
     int port = LeadingInt(Attribute(profile, "port", "3306"));
+    wxString password;
     if (server.empty() || user.empty())
     {
-        advPrompt::Box(wxString::Format(L"Le profil « %s » n'indique pas %s (attribut « %s »).", profile->GetName(),
-                                        server.empty() ? L"de serveur" : L"d'utilisateur",
-                                        server.empty() ? "server" : "user"),
-                       "Information Serveur MySQL");
-        return false;
+        // No built-in server or login: the user gives them, and the profile
+        // keeps them (the password protected) for the next start.
+        advServerLogin login{server, port, user, wxString()};
+        if (!AskServerLogin(profile, login))
+            return false;
+        server = login.server;
+        port = login.port;
+        user = login.user;
+        password = login.password;
     }
-    const wxString password = ReadPassword(profile);
+    else
+        password = ReadPassword(profile);
     if (Attribute(profile, "plink") == "1")
     {
         // Through the SSH tunnel: the server's own port 3306 seen on this
@@ -226,6 +236,27 @@ bool myBaseContext::OpenMySQL(wxXmlNode* profile)
                         L"lower_case_table_names = 2 dans la section [mysqld]\n" +
                         L"Et relancer votre serveur MySQL !\n");
     Adopt(m_local, m_localBase, m_current, std::move(engine));
+    return true;
+}
+
+bool myBaseContext::AskServerLogin(wxXmlNode* profile, advServerLogin& login)
+{
+    if (!advPrompt::Get().ServerLogin("Information Serveur MySQL", login))
+        return false;
+    login.server.Trim().Trim(false);
+    login.user.Trim().Trim(false);
+    if (login.server.empty() || login.user.empty() || login.port <= 0 || login.port > 65535)
+    {
+        advPrompt::Box(L"Serveur, port et utilisateur sont nécessaires.", "Information Serveur MySQL");
+        return false;
+    }
+    advXmlDocument::SetAttribute(profile, "server", login.server);
+    advXmlDocument::SetAttribute(profile, "port", advString::FromInt(login.port));
+    advXmlDocument::SetAttribute(profile, "user", login.user);
+    if (!StorePassword(profile, login.password))
+        ReportError(L"Information Serveur MySQL : le mot de passe n'a pas pu être conservé");
+    if (advXmlDocument* settings = advAppServices::Settings())
+        settings->SaveAsAppSettings();
     return true;
 }
 
@@ -344,7 +375,7 @@ bool myBaseContext::OpenWeb(std::unique_ptr<sqlEngine>& engine, std::unique_ptr<
         ReportError(label + L" : jeton refusé (lettres, chiffres, « _ » et « - » seulement)");
         return false;
     }
-    if (!IsPrivateAddress(server))
+    if (!IsSecureAddress(server))
     {
         ReportError(label + L" : adresse refusée (HTTPS exigé) : " + server);
         return false;

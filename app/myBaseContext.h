@@ -14,6 +14,7 @@
 //   "main/web_database/<web_kvb|web_qrx|web_qrx_private|cloud>"
 //       "server" (scheme and host, https), "token" (the access token of
 //       the path; never shown or logged)
+//   "main/club_qrx" "server" (the ski-school network's club site, https)
 //   "main/central_zdpl" "server", "port" (3306), "db" ("tornbek"), "user",
 //       "pwd_protected", "options"
 //   "main/ssh_tunnel" "program" ("ssh"), "host", "user", "key" (private key
@@ -38,6 +39,7 @@ class sqlMySQLChrono;
 class sqlTable;
 class wxDynamicLibrary;
 class wxXmlNode;
+struct advServerLogin;
 
 class myBaseContext
 {
@@ -69,7 +71,8 @@ public:
     bool ChooseDatabase();
     // The profile's engine by its "engine" attribute: "sqlite", "sqlserver",
     // anything else MySQL. A null node is refused with a message (there is
-    // no built-in server or login).
+    // no built-in server or login); a MySQL profile without server or user
+    // asks them (through the prompt service) and keeps the answer.
     bool OpenDatabase(wxXmlNode* profile);
     bool OpenMySQL(wxXmlNode* profile);
     bool OpenSQLite(wxXmlNode* profile);
@@ -140,6 +143,17 @@ public:
     // Local and private web: true; national web: group "KVB"; ski-school
     // web: group "VKTRN"; central: group "ZDPL"; anything else false.
     bool IsNationalGroup() const;
+    // ---- The ski-school code and signature (myBaseContextQRX.cpp) ----
+    // Reads the school's code and signature from the local database (both
+    // empty without one) and clears the signature-ok flag; with `ask` and a
+    // code, asks the network's club site whether they match and sets the
+    // flag from its answer.
+    void CheckSignatureEcoleQRX(bool ask);
+    // The club site's address (scheme and host) from "main/club_qrx"
+    // "server"; empty when not configured.
+    static wxString GetClubSiteQRX();
+    // HTTPS to any host, plain HTTP only to this machine.
+    static bool IsSecureAddress(const wxString& address);
     const wxString& GetCodeEcoleQRX() const { return m_codeEcole; }
     const wxString& GetSignatureEcoleQRX() const { return m_signatureEcole; }
     bool IsSignatureOk() const { return m_signatureOk; }
@@ -203,6 +217,10 @@ private:
     bool OpenWeb(std::unique_ptr<sqlEngine>& engine, std::unique_ptr<myBase>* base, const wxString& setting,
                  const wxString& label, const wxString& pathPrefix, const wxString& databaseName);
     bool CloseRemote(std::unique_ptr<sqlEngine>& engine, std::unique_ptr<myBase>& base);
+    // Asks the server and login of a MySQL profile that lacks them and
+    // writes the answer into the profile (password protected), settings
+    // saved. False when the user cancels or leaves a value out.
+    bool AskServerLogin(wxXmlNode* profile, advServerLogin& login);
     // Starts the SSH tunnel of a profile asking for one; false when it does
     // not accept connections in time.
     bool StartTunnel();

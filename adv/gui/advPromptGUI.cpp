@@ -1,5 +1,7 @@
 #include "advPromptGUI.h"
 
+#include <memory>
+
 #include <wx/choicdlg.h>
 #include <wx/msgdlg.h>
 #include <wx/thread.h>
@@ -17,6 +19,12 @@ int OnMainThread(std::function<int()> show, int cancelled)
         return show();
     advApp* app = advApp::GetApp();
     return app ? app->AskOnMainThread(std::move(show), cancelled) : cancelled;
+}
+
+advPromptGUI::ServerLoginDialog& LoginDialog()
+{
+    static advPromptGUI::ServerLoginDialog dialog;
+    return dialog;
 }
 
 wxWindow* Parent()
@@ -43,6 +51,24 @@ int advPromptGUI::Choice(const wxString& message, const wxString& caption, const
     return OnMainThread([this, m, c, list, initial] { return ShowChoice(m, c, list, initial); }, -1);
 }
 
+bool advPromptGUI::ServerLogin(const wxString& caption, advServerLogin& login)
+{
+    // The dialog works on its own copy; the answer is handed back only when
+    // confirmed.
+    const wxString c = caption.Clone();
+    auto copy = std::make_shared<advServerLogin>(
+        advServerLogin{login.server.Clone(), login.port, login.user.Clone(), login.password.Clone()});
+    if (OnMainThread([this, c, copy] { return ShowServerLogin(c, *copy) ? 1 : 0; }, 0) != 1)
+        return false;
+    login = *copy;
+    return true;
+}
+
+void advPromptGUI::SetServerLoginDialog(ServerLoginDialog dialog)
+{
+    LoginDialog() = std::move(dialog);
+}
+
 int advPromptGUI::ShowMessage(const wxString& text, const wxString& caption, long style)
 {
     return wxMessageBox(text, caption, style, Parent());
@@ -52,4 +78,10 @@ int advPromptGUI::ShowChoice(const wxString& message, const wxString& caption, c
                              int initial)
 {
     return wxGetSingleChoiceIndex(message, caption, choices, initial, Parent());
+}
+
+bool advPromptGUI::ShowServerLogin(const wxString& caption, advServerLogin& login)
+{
+    const ServerLoginDialog& dialog = LoginDialog();
+    return dialog ? dialog(Parent(), caption, login) : false;
 }

@@ -5,7 +5,11 @@
 // worker gets wxCANCEL (-1 for a choice).
 #pragma once
 
+#include <functional>
+
 #include "advPrompt.h"
+
+class wxWindow;
 
 class advPromptGUI : public advPrompt
 {
@@ -13,10 +17,18 @@ public:
     int Message(const wxString& text, const wxString& caption, long style) override;
     int Choice(const wxString& message, const wxString& caption, const wxArrayString& choices,
                int initial) override;
+    bool ServerLogin(const wxString& caption, advServerLogin& login) override;
+
+    // The dialog that asks a server login lives in a window library above
+    // this one: it registers itself here (parent, caption, login in and out;
+    // true when confirmed). Without one the login is cancelled.
+    using ServerLoginDialog = std::function<bool(wxWindow*, const wxString&, advServerLogin&)>;
+    static void SetServerLoginDialog(ServerLoginDialog dialog);
 
 protected:
     // The dialogs themselves; called on the main thread only.
     virtual int ShowMessage(const wxString& text, const wxString& caption, long style);
     virtual int ShowChoice(const wxString& message, const wxString& caption, const wxArrayString& choices,
                            int initial);
+    virtual bool ShowServerLogin(const wxString& caption, advServerLogin& login);
 };

@@ -11,6 +11,7 @@
 
 #include <lua.hpp>
 #include <wx/filefn.h>
+#include <wx/filename.h>
 #include <wx/xml/xml.h>
 
 #include "../adv/advFileTestSupport.h"
@@ -19,6 +20,7 @@
 #include "myBase.h"
 #include "myBaseContext.h"
 #include "myBaseTestSupport.h"
+#include "sqlCURL.h"
 #include "sqlMySQL.h"
 #include "sqlMySQLTestSupport.h"
 #include "sqlSQLite.h"
@@ -138,8 +140,7 @@ TEST_F(ContextTest, ThreeProfilesAskWithTheNamedOneFirst)
 TEST_F(ContextTest, NoProfileIsRefusedWithAMessage)
 {
     // No built-in server or login is ever tried.
-    for (const char* body : {"", "<database/>", "<database><M engine=\"mysql\" server=\"\" user=\"u\"/></database>",
-                             "<database><M server=\"127.0.0.1\"/></database>"})
+    for (const char* body : {"", "<database/>"})
     {
         SCOPED_TRACE(body);
         prompt.entries.clear();
@@ -147,7 +148,83 @@ TEST_F(ContextTest, NoProfileIsRefusedWithAMessage)
         EXPECT_FALSE(context->ChooseDatabase());
         EXPECT_EQ(context->GetEngine(), nullptr);
         ASSERT_EQ(prompt.entries.size(), 1u);
+        EXPECT_FALSE(prompt.entries[0].text.empty());
+        EXPECT_TRUE(prompt.loginsAsked.empty());
     }
+}
+
+TEST_F(ContextTest, ProfileWithoutServerOrUserAsksThem)
+{
+    // Cancelled, or confirmed without a value: nothing opened, nothing
+    // written.
+    struct Case
+    {
+        const char* profile;
+        const char* presetServer;
+        int presetPort;
+        const char* presetUser;
+        bool confirm;
+        advServerLogin answer;
+    } cases[] = {
+        {"<M engine=\"mysql\" server=\"\" user=\"u\" port=\"3310\"/>", "", 3310, "u", false, {}},
+        {"<M server=\"db.example\"/>", "db.example", 3306, "", false, {}},
+        {"<M/>", "", 3306, "", true, {"  ", 3306, "u", "p"}},
+        {"<M/>", "", 3306, "", true, {"h", 0, "u", "p"}},
+        {"<M/>", "", 3306, "", true, {"h", 3306, "", "p"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.profile);
+        RecordingPrompt asked;
+        if (c.confirm)
+            asked.logins = {c.answer};
+        Settings(wxString("<database>") + c.profile + "</database>");
+        const wxString before = Saved();
+        EXPECT_FALSE(context->ChooseDatabase());
+        EXPECT_EQ(context->GetEngine(), nullptr);
+        ASSERT_EQ(asked.loginsAsked.size(), 1u);
+        EXPECT_EQ(asked.entries[0].caption, "Information Serveur MySQL");
+        EXPECT_EQ(asked.loginsAsked[0].server, c.presetServer);
+        EXPECT_EQ(asked.loginsAsked[0].port, c.presetPort);
+        EXPECT_EQ(asked.loginsAsked[0].user, c.presetUser);
+        EXPECT_TRUE(asked.loginsAsked[0].password.empty());
+        EXPECT_EQ(asked.entries.size(), c.confirm ? 2u : 1u) << "a refused answer is told";
+        EXPECT_EQ(Saved(), before);
+    }
+}
+
+TEST_F(ContextTest, ServerLoginGivenByTheUserOpensAndIsKept)
+{
+    RT_REQUIRE_MYSQL();
+    ScratchDatabase<sqlMySQLChrono> scratch("login");
+    ASSERT_TRUE(scratch.engine);
+    ASSERT_TRUE(RunScripts(*scratch.engine, {"database/mariadb/schema.sql", "database/reference.sql"}));
+    const MySQLServer& server = scratch.Server();
+    Settings(wxString::Format("<database><Serveur db=\"%s\"/></database>", scratch.name));
+    prompt.logins = {{" " + server.host + " ", server.port, server.user, server.password}};
+    ASSERT_TRUE(context->ChooseDatabase()) << Text(sink);
+    EXPECT_EQ(context->GetEngine()->GetKind(), sqlEngineMySQL);
+    EXPECT_EQ(context->GetEngine()->GetName(), "Base MySQL-" + server.host);
+    // The profile now names the server and login; the password is kept
+    // protected only.
+    advXmlDocument saved;
+    ASSERT_TRUE(saved.LoadAsAppSettings());
+    wxXmlNode* profile = saved.GetMainNode("database/Serveur");
+    ASSERT_NE(profile, nullptr);
+    EXPECT_EQ(profile->GetAttribute("server"), server.host);
+    EXPECT_EQ(profile->GetAttribute("port"), wxString::Format("%d", server.port));
+    EXPECT_EQ(profile->GetAttribute("user"), server.user);
+    if (!server.password.empty())
+    {
+        EXPECT_FALSE(profile->GetAttribute("pwd_protected").empty());
+        EXPECT_FALSE(Saved().Contains("\"" + server.password + "\""));
+    }
+    // The next start asks nothing.
+    context = std::make_unique<myBaseContext>();
+    ASSERT_TRUE(settings.LoadAsAppSettings());
+    prompt.loginsAsked.clear();
+    ASSERT_TRUE(context->ChooseDatabase()) << Text(sink);
+    EXPECT_TRUE(prompt.loginsAsked.empty());
 }
 
 TEST_F(ContextTest, MariaDBProfileOpensAndItsPasswordIsStoredProtected)
@@ -307,6 +384,74 @@ TEST_F(ContextTest, WebDatabasesGoOverHttpsOnly)
     sink.lines.clear();
     EXPECT_FALSE(context->OpenWebQRX());
     EXPECT_TRUE(Text(sink).Contains(L"jeton")) << Text(sink);
+}
+
+TEST_F(ContextTest, SchoolSignatureIsReadAndCheckedOnTheClubSite)
+{
+    std::string https, files;
+    RT_REQUIRE_SERVICE("RT_HTTPS_URL", https);
+    RT_REQUIRE_SERVICE("RT_HTTPS_FILES", files);
+    const char* authority = std::getenv("RT_TEST_CA");
+    sqlCURL::SetCertificateAuthority(authority ? wxString::FromUTF8(authority) : wxString());
+    // The club site is a folder of the test server whose answer each case writes.
+    const wxString site = wxString::Format("rt-qrx-%d", static_cast<int>(getpid()));
+    const wxString page = wxString::FromUTF8(files) + "/" + site + "/resultat/service/is_signature_ok.php";
+    ASSERT_TRUE(wxFileName::Mkdir(wxFileName(page).GetPath(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
+    Settings("<database>" + SQLiteProfile("Locale") + "</database><club_qrx server=\"" + wxString::FromUTF8(https) +
+             "/files/" + site + "\"/>");
+    // Without a local database: everything empty.
+    context->CheckSignatureEcoleQRX(true);
+    EXPECT_TRUE(context->GetCodeEcoleQRX().empty());
+    ASSERT_TRUE(context->ChooseDatabase());
+    sqlEngine* local = context->GetLocalEngine();
+    ASSERT_TRUE(local->Query("Delete From Expediteur Where Nation = 'QRX'"));
+    ASSERT_TRUE(local->Query("Insert Into Expediteur (Nation, Comite, Responsable) Values ('QRX', '042', 'mot de passe&x=1')"));
+
+    struct Case
+    {
+        const char* reply;
+        bool ask;
+        bool ok;
+    } cases[] = {{"{\"success\":1}", true, true},     {"{\"success\":true}", true, true},
+                 {"{\"SUCCESS\":2.5}", true, true},  {"{\"success\":0.9}", true, false},
+                 {"{\"success\":0}", true, false},   {"{\"success\":false}", true, false},
+                 {"{\"success\":\"1\"}", true, false}, {"{\"ok\":1}", true, false},
+                 {"[1]", true, false},               {"success", true, false},
+                 {"{\"success\":1}", false, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.reply);
+        ASSERT_TRUE(WriteBytes(page, c.reply));
+        context->CheckSignatureEcoleQRX(c.ask);
+        EXPECT_EQ(context->GetCodeEcoleQRX(), "042");
+        EXPECT_EQ(context->GetSignatureEcoleQRX(), "mot de passe&x=1");
+        EXPECT_EQ(context->IsSignatureOk(), c.ok);
+    }
+    // The signature never reaches a line.
+    EXPECT_FALSE(Text(sink).Contains("mot de passe")) << Text(sink);
+
+    // No answer (missing page), no site, a site in plain HTTP away from this
+    // machine, an empty school code: the flag stays false.
+    ASSERT_TRUE(WriteBytes(page, "{\"success\":1}"));
+    context->CheckSignatureEcoleQRX(true);
+    ASSERT_TRUE(context->IsSignatureOk());
+    wxRemoveFile(page);
+    context->CheckSignatureEcoleQRX(true);
+    EXPECT_FALSE(context->IsSignatureOk());
+    ASSERT_TRUE(WriteBytes(page, "{\"success\":1}"));
+    for (const wxString& server : {wxString(), wxString("http://example.org")})
+    {
+        advXmlDocument::SetAttribute(settings.GetMainNode("club_qrx"), "server", server);
+        context->CheckSignatureEcoleQRX(true);
+        EXPECT_FALSE(context->IsSignatureOk()) << server;
+    }
+    advXmlDocument::SetAttribute(settings.GetMainNode("club_qrx"), "server",
+                                 wxString::FromUTF8(https) + "/files/" + site);
+    ASSERT_TRUE(local->Query("Update Expediteur Set Comite = '' Where Nation = 'QRX'"));
+    context->CheckSignatureEcoleQRX(true);
+    EXPECT_TRUE(context->GetCodeEcoleQRX().empty());
+    EXPECT_FALSE(context->IsSignatureOk());
+    wxFileName::Rmdir(wxString::FromUTF8(files) + "/" + site, wxPATH_RMDIR_RECURSIVE);
 }
 
 TEST_F(ContextTest, RemoteSwitchingAndClosing)

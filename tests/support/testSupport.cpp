@@ -31,6 +31,17 @@ int RecordingPrompt::Choice(const wxString& message, const wxString& caption, co
     return -1;
 }
 
+bool RecordingPrompt::ServerLogin(const wxString& caption, advServerLogin& login)
+{
+    entries.push_back({wxString(), caption, 0, {}});
+    loginsAsked.push_back(login);
+    if (logins.empty())
+        return false;
+    login = logins.front();
+    logins.erase(logins.begin());
+    return true;
+}
+
 std::string RequireService(const char* variable)
 {
     const char* value = std::getenv(variable);

@@ -12,8 +12,9 @@
 #include "advTools.h"
 #include "testTempFolder.h"
 
-// Records every box and choice instead of showing it; answers from a queue
-// (then the default button, or -1 for choices).
+// Records every box, choice and server login instead of showing it;
+// answers from a queue (then the default button, -1 for choices, cancel for
+// logins).
 class RecordingPrompt : public advPrompt
 {
 public:
@@ -36,6 +37,12 @@ public:
 
     std::vector<Entry> entries;
     std::vector<int> answers; // consumed front first
+    // Server logins: each question is recorded as an entry (its caption)
+    // with the preset in `loginsAsked`; answered from `logins` (confirmed),
+    // cancelled once that is empty.
+    bool ServerLogin(const wxString& caption, advServerLogin& login) override;
+    std::vector<advServerLogin> loginsAsked;
+    std::vector<advServerLogin> logins;
 
 private:
     advPrompt* m_previous = nullptr;

@@ -1,0 +1,64 @@
+// The ski-school side of the context: the school's code and signature read
+// from the local database, and their check against the network's club site.
+#include <cmath>
+#include <memory>
+
+#include <cjson/cJSON.h>
+#include <wx/uri.h>
+#include <wx/xml/xml.h>
+
+#include "advAppServices.h"
+#include "advCharset.h"
+#include "advXmlDocument.h"
+#include "myBase.h"
+#include "myBaseContext.h"
+#include "sqlCURL.h"
+
+namespace
+{
+// The club site answers {"success": ...}: true, or a number whose integer
+// part is not 0. Anything else (no object, no member, another type) is no.
+bool SuccessOf(const std::string& reply)
+{
+    std::unique_ptr<cJSON, decltype(&cJSON_Delete)> json(cJSON_ParseWithLength(reply.data(), reply.size()),
+                                                          &cJSON_Delete);
+    if (!json || !cJSON_IsObject(json.get()))
+        return false;
+    // cJSON matches member names ignoring letter case.
+    const cJSON* success = cJSON_GetObjectItem(json.get(), "success");
+    if (cJSON_IsTrue(success))
+        return true;
+    return cJSON_IsNumber(success) && std::isfinite(success->valuedouble) && std::trunc(success->valuedouble) != 0;
+}
+} // namespace
+
+wxString myBaseContext::GetClubSiteQRX()
+{
+    advXmlDocument* settings = advAppServices::Settings();
+    wxXmlNode* node = settings ? settings->GetMainNode("club_qrx") : nullptr;
+    return node ? advXmlDocument::GetAttribute(node, "server", wxString()) : wxString();
+}
+
+void myBaseContext::CheckSignatureEcoleQRX(bool ask)
+{
+    m_codeEcole.clear();
+    m_signatureEcole.clear();
+    m_signatureOk = false;
+    if (!m_localBase)
+        return;
+    m_codeEcole = m_localBase->GetCodeEcoleQRX();
+    m_signatureEcole = m_localBase->GetSignatureEcoleQRX();
+    if (m_codeEcole.empty() || !ask)
+        return;
+    // The signature is the school's password: it goes over verified HTTPS
+    // only (plain HTTP to this machine), percent-encoded, and never into a
+    // line or a log (no sink: a failure stays silent and the flag false).
+    const wxString site = GetClubSiteQRX();
+    if (!IsSecureAddress(site))
+        return;
+    const sqlCURLParams params = {{"qrx", m_codeEcole}, {"signature", m_signatureEcole}};
+    wxString reply;
+    if (!sqlCURL::GET(site + "/resultat/service/is_signature_ok.php", reply, nullptr, &params, wxString()))
+        return;
+    m_signatureOk = SuccessOf(advCharset::ToCP1252(reply));
+}
