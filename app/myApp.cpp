@@ -15,6 +15,7 @@
 #include "advComboTable.h"
 #include "advControlsEntry.h"
 #include "advContext.h"
+#include "advDialogServerInfo.h"
 #include "advGrid.h"
 #include "advGridMessage.h"
 #include "advPanelMessage.h"
@@ -175,6 +176,8 @@ bool myApp::OnInit()
     advComboTable::RegisterConstruction();
     advSearchCtrl::RegisterConstruction();
     advTextCtrlButton::RegisterConstruction();
+    // The question of a database profile without server or login.
+    advDialogServerInfo::Install();
     sqlRankingStatus::Load();
     // The libraries of every script host: the data libraries with this
     // program's database behind them (and the row conditions of tables),
