@@ -12,7 +12,7 @@ using namespace luaWndDetail;
 
 namespace
 {
-const luaL_Reg* const kParts[] = {kCoreFunctions, kCreateFunctions, kEventFunctions};
+const luaL_Reg* const kParts[] = {kCoreFunctions, kCreateFunctions, kEventFunctions, kMessageFunctions};
 } // namespace
 
 void luaWnd::OpenWindow(lua_State* state)
@@ -20,6 +20,7 @@ void luaWnd::OpenWindow(lua_State* state)
     luaTools::RegisterLibrary(state, "wnd", "metatable_wnd", kCoreFunctions);
     luaTools::AddFunctions(state, "wnd", kCreateFunctions);
     luaTools::AddFunctions(state, "wnd", kEventFunctions);
+    luaTools::AddFunctions(state, "wnd", kMessageFunctions);
 }
 
 void luaWnd::OpenEvent(lua_State* state)

@@ -78,6 +78,7 @@ void OpenPropertyLibraries(lua_State* state);
 extern const luaL_Reg kCoreFunctions[];
 extern const luaL_Reg kCreateFunctions[];
 extern const luaL_Reg kEventFunctions[];
+extern const luaL_Reg kMessageFunctions[];
 extern const luaL_Reg kEventLibrary[];
 extern const luaL_Reg kMouseStateLibrary[];
 } // namespace luaWndDetail

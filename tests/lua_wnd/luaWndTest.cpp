@@ -26,6 +26,8 @@
 #include "advFrameShaped.h"
 #include "advGrid.h"
 #include "advHandleTokens.h"
+#include "advGridMessage.h"
+#include "advPanelMessage.h"
 #include "advTemplateConsole.h"
 #include "advTemplateWindowsGUI.h"
 #include "advPanel.h"
@@ -113,7 +115,9 @@ const char* const kNames[] = {
     "CreatePropertyGridManager", "AppendIn", "GetProperty", "GetPage", "Expand", "Collapse", "CreateBanner",
     "AddPage", "ClearPage",
     // events
-    "Bind", "Unbind", "UnbindAll", "ProcessEvent", "QueueEvent"};
+    "Bind", "Unbind", "UnbindAll", "ProcessEvent", "QueueEvent",
+    // message lines
+    "AddLine", "AddLineInfo", "AddLineSuccess", "AddLineWarning", "AddLineError"};
 
 TEST_F(LuaWndTest, GuiStateHasEveryNameAndTheEventTables)
 {
@@ -541,4 +545,51 @@ TEST_F(LuaWndTest, ShapedFrameTakesTheRecordsPicture)
     ASSERT_TRUE(plain);
     EXPECT_FALSE(plain->GetShapeBitmap().IsOk());
     EXPECT_EQ(Global("wnd.CreateFrameShaped()"), "nil");
+}
+
+TEST_F(LuaWndTest, MessageLinesGoToMessageGridsAndPanels)
+{
+    advContext context;
+    context.SetParent(frame);
+    auto* messages = new advPanelMessage(context);
+    auto* grid = new advGridMessage(context);
+    host->SetGlobalWnd("messages", messages);
+    host->SetGlobalWnd("grid", grid);
+    messages->Hide();
+    struct Case
+    {
+        const char* call;
+        const char* result;
+        const char* line; // the panel's last line, then its type
+        int type;
+        bool shown;
+    } cases[] = {
+        {"wnd.AddLine(messages, 'simple')", "true", "simple", advMESSAGE_PLAIN, false},
+        {"wnd.AddLineInfo(messages, 'info', false)", "true", "info", advMESSAGE_INFO, false},
+        {"wnd.AddLineSuccess(messages, 'ok')", "true", "ok", advMESSAGE_SUCCESS, false},
+        {"wnd.AddLineWarning(messages, 'attention')", "true", "attention", advMESSAGE_WARNING, false},
+        {"wnd.AddLineError(messages, 'erreur', true)", "true", "erreur", advMESSAGE_ERROR, true},
+        // Fewer than two arguments, or a window that is no message sink.
+        {"wnd.AddLineError(messages)", "false", "erreur", advMESSAGE_ERROR, true},
+        {"wnd.AddLineWarning(panel, 'x', true)", "false", "erreur", advMESSAGE_ERROR, true},
+        {"wnd.AddLine(nil, 'x')", "false", "erreur", advMESSAGE_ERROR, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.call);
+        EXPECT_EQ(Global(c.call), c.result);
+        wxString text;
+        int type = -1;
+        messages->GetLastLine(text, type);
+        EXPECT_EQ(text, c.line);
+        EXPECT_EQ(type, c.type);
+        EXPECT_EQ(messages->IsShown(), c.shown);
+    }
+    EXPECT_TRUE(panel->IsShown());
+    EXPECT_EQ(Global("wnd.AddLineWarning(grid, 'grille')"), "true");
+    wxString text;
+    int type = -1;
+    ASSERT_TRUE(grid->GetLastLine(text, type));
+    EXPECT_EQ(text, "grille");
+    EXPECT_EQ(type, advMESSAGE_WARNING);
 }
