@@ -23,6 +23,7 @@
 #include "advTools.h"
 #include "advXmlDocument.h"
 #include "myBase.h"
+#include "myBaseQRX.h"
 #include "sqlCURL.h"
 #include "sqlMySQL.h"
 #include "sqlODBC.h"
@@ -443,21 +444,21 @@ bool myBaseContext::OpenCentralZDPL()
 
 bool myBaseContext::OpenDatabaseQRX()
 {
-    wxXmlNode* root = Setting("database_qrx");
-    if (!root)
-        return false;
-    wxXmlNode* profile = Setting("database_qrx/" + Attribute(root, "name"));
-    if (!profile || profile == root)
+    // Open once; ReopenDatabaseQRX reads the profile again.
+    if (m_lessonsBase)
+        return true;
+    wxXmlNode* profile = myBaseQRX::GetConfigNode();
+    if (!profile)
         return false;
     const wxString engine = Attribute(profile, "engine");
-    if (engine != "sqlserver")
+    if (engine == "soap")
     {
-        // The web API client of the lessons database is not part of this
-        // program yet.
-        if (engine == "soap")
-            ReportError(L"Base QRX : accès par le service web non disponible");
-        return false;
+        // The web form: the lessons web service's client, no engine.
+        m_lessonsBase = std::make_unique<myBaseQRX>(profile, nullptr, m_codeEcole);
+        return true;
     }
+    if (engine != "sqlserver")
+        return false;
     wxString source = Attribute(profile, "odbc");
     wxString user = Attribute(profile, "user");
     if (source.empty())
@@ -468,6 +469,7 @@ bool myBaseContext::OpenDatabaseQRX()
     if (!lessons->Connect(source, source, user, ReadPassword(profile), 0, wxString()))
         return false;
     m_lessons = std::move(lessons);
+    m_lessonsBase = std::make_unique<myBaseQRX>(profile, m_lessons.get(), m_codeEcole);
     advAppServices::ReportLine("Connexion Base QRX " + source + " Ok", advMESSAGE_SUCCESS);
     return true;
 }
@@ -535,8 +537,10 @@ bool myBaseContext::CloseEngineByType(int kind)
 
 bool myBaseContext::CloseDatabaseQRX()
 {
-    if (!m_lessons)
+    if (!m_lessons && !m_lessonsBase)
         return false;
+    // The base goes while its engine still exists.
+    m_lessonsBase.reset();
     m_lessons.reset();
     return true;
 }

@@ -33,6 +33,7 @@
 #include <wx/string.h>
 
 class myBase;
+class myBaseQRX;
 class sqlBase;
 class sqlEngine;
 class sqlMySQLChrono;
@@ -84,7 +85,10 @@ public:
     bool OpenWebQRXPrivate();
     bool OpenCloud();
     bool OpenCentralZDPL();
-    // The lessons database of "main/database_qrx" (its SQL Server engine).
+    // The lessons database of the active profile of "main/database_qrx":
+    // engine "sqlserver" connects its ODBC engine, "soap" builds the web
+    // service's client; any other engine (compared exactly), no profile or a
+    // failed connection: false, nothing opened. True at once when open.
     bool OpenDatabaseQRX();
     bool ReopenDatabaseQRX();
 
@@ -112,8 +116,9 @@ public:
     sqlEngine* GetCentralZDPL(bool open);
     sqlEngine* GetCloud(bool open);
     sqlBase* GetCloudBase() const { return m_cloudBase.get(); }
-    // The lessons database's engine.
+    // The lessons database's SQL Server engine, and the lessons database.
     sqlEngine* GetODBC() const { return m_lessons.get(); }
+    myBaseQRX* GetDatabaseQRX() const { return m_lessonsBase.get(); }
     const wxString& GetDatabaseName() const { return m_databaseName; }
     wxXmlNode* GetProfileNode() const { return m_profile; }
 
@@ -247,6 +252,7 @@ private:
     std::unique_ptr<sqlTable> m_clubs;
     wxString m_clubsLogin; // the login the club list was filled for
     std::unique_ptr<sqlEngine> m_lessons;
+    std::unique_ptr<myBaseQRX> m_lessonsBase;
     std::unique_ptr<wxDynamicLibrary> m_plugin;
     wxString m_pluginPath;
     long m_tunnelPid = 0;

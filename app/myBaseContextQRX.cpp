@@ -4,11 +4,9 @@
 #include <memory>
 
 #include <cjson/cJSON.h>
-#include <wx/uri.h>
 #include <wx/xml/xml.h>
 
 #include "advAppServices.h"
-#include "advCharset.h"
 #include "advXmlDocument.h"
 #include "myBase.h"
 #include "myBaseContext.h"
@@ -18,14 +16,12 @@ namespace
 {
 // The club site answers {"success": ...}: true, or a number whose integer
 // part is not 0. Anything else (no object, no member, another type) is no.
-bool SuccessOf(const std::string& reply)
+bool IsSuccess(const cJSON* json)
 {
-    std::unique_ptr<cJSON, decltype(&cJSON_Delete)> json(cJSON_ParseWithLength(reply.data(), reply.size()),
-                                                          &cJSON_Delete);
-    if (!json || !cJSON_IsObject(json.get()))
+    if (!cJSON_IsObject(json))
         return false;
     // cJSON matches member names ignoring letter case.
-    const cJSON* success = cJSON_GetObjectItem(json.get(), "success");
+    const cJSON* success = cJSON_GetObjectItem(json, "success");
     if (cJSON_IsTrue(success))
         return true;
     return cJSON_IsNumber(success) && std::isfinite(success->valuedouble) && std::trunc(success->valuedouble) != 0;
@@ -56,9 +52,10 @@ void myBaseContext::CheckSignatureEcoleQRX(bool ask)
     const wxString site = GetClubSiteQRX();
     if (!IsSecureAddress(site))
         return;
-    const sqlCURLParams params = {{"qrx", m_codeEcole}, {"signature", m_signatureEcole}};
-    wxString reply;
-    if (!sqlCURL::GET(site + "/resultat/service/is_signature_ok.php", reply, nullptr, &params, wxString()))
-        return;
-    m_signatureOk = SuccessOf(advCharset::ToCP1252(reply));
+    std::unique_ptr<cJSON, decltype(&cJSON_Delete)> json(
+        sqlCURL::JSON_GETUrl(site + "/resultat/service/is_signature_ok.php?qrx=" + sqlCURL::UrlEncode(m_codeEcole) +
+                                 "&signature=" + sqlCURL::UrlEncode(m_signatureEcole),
+                             nullptr, wxString()),
+        &cJSON_Delete);
+    m_signatureOk = IsSuccess(json.get());
 }

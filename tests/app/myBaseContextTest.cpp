@@ -19,6 +19,8 @@
 #include "myAppLua.h"
 #include "myBase.h"
 #include "myBaseContext.h"
+#include "myBaseQRX.h"
+#include "myBaseZQW.h"
 #include "myBaseTestSupport.h"
 #include "sqlCURL.h"
 #include "sqlMySQL.h"
@@ -613,3 +615,162 @@ TEST(myAppLua, PicturePaths)
     wxSetWorkingDirectory(before);
 }
 } // namespace
+
+// ---------------------------------------------------------------- lessons database
+
+TEST_F(ContextTest, LessonsProfileChoosesTheForm)
+{
+    Settings("<database>" + SQLiteProfile("Locale") + "</database>");
+    ASSERT_TRUE(context->ChooseDatabase());
+    ASSERT_TRUE(context->GetLocalEngine()->Query(
+        "Insert Into Expediteur (Nation, Comite, Responsable) Values ('QRX', '042', 's')"));
+    context->CheckSignatureEcoleQRX(false);
+    struct Case
+    {
+        const char* settings; // under "main"
+        bool opens;
+    } cases[] = {
+        {"", false},
+        {"<database_qrx name=\"qrx_Zelk\"/>", false},
+        {"<database_qrx name=\"autre\"><qrx_Zelk engine=\"soap\"/></database_qrx>", false},
+        {"<database_qrx><qrx_Zelk engine=\"soap\"/></database_qrx>", false},
+        {"<database_qrx name=\"qrx_Zelk\"><qrx_Zelk engine=\"SOAP\"/></database_qrx>", false},
+        {"<database_qrx name=\"qrx_std\"><qrx_std engine=\"SqlServer\"/></database_qrx>", false},
+        {"<database_qrx name=\"qrx_Zelk\"><qrx_Zelk engine=\"soap\"/></database_qrx>", true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.settings);
+        Settings("<database>" + SQLiteProfile("Locale") + "</database>" + c.settings);
+        EXPECT_EQ(context->ReopenDatabaseQRX(), c.opens);
+        EXPECT_EQ(context->GetDatabaseQRX() != nullptr, c.opens);
+        EXPECT_EQ(context->GetODBC(), nullptr);
+    }
+    myBaseQRX* lessons = context->GetDatabaseQRX();
+    ASSERT_NE(lessons, nullptr);
+    EXPECT_TRUE(lessons->IsModeSoap());
+    EXPECT_EQ(lessons->GetProfile(), myBaseQRX::GetConfigNode());
+    EXPECT_EQ(lessons->GetCodeEcole(), "042");
+    ASSERT_NE(lessons->GetWebClient(), nullptr);
+    EXPECT_EQ(lessons->GetWebClient()->GetUrl(), "http://localhost/soapZelk");
+    EXPECT_EQ(lessons->GetWebClient()->GetEndpoint(), "");
+    EXPECT_EQ(lessons->GetSexeFromTitre("Mr"), "?");
+    // Opened once; a reopen reads the profile again.
+    EXPECT_TRUE(context->OpenDatabaseQRX());
+    EXPECT_EQ(context->GetDatabaseQRX(), lessons);
+    advXmlDocument::SetAttribute(myBaseQRX::GetConfigNode(), "url", "https://connecteur.example/zelk");
+    advXmlDocument::SetAttribute(myBaseQRX::GetConfigNode(), "endpoint", "https://service.example/Zelk.svc");
+    ASSERT_TRUE(context->ReopenDatabaseQRX());
+    EXPECT_EQ(context->GetDatabaseQRX()->GetWebClient()->GetUrl(), "https://connecteur.example/zelk");
+    EXPECT_EQ(context->GetDatabaseQRX()->GetWebClient()->GetEndpoint(), "https://service.example/Zelk.svc");
+    EXPECT_TRUE(context->CloseDatabaseQRX());
+    EXPECT_FALSE(context->CloseDatabaseQRX());
+    EXPECT_EQ(context->GetDatabaseQRX(), nullptr);
+}
+
+TEST_F(ContextTest, LessonsOverAnEngineReadTheTitles)
+{
+    auto engine = MakeSQLite(folder.File("lessons.db3"), {});
+    ASSERT_TRUE(engine);
+    ASSERT_TRUE(engine->Query("Create Table Titre_Familial (Code_Titre_Familial varchar(10), Type varchar(2))"));
+    ASSERT_TRUE(engine->Query("Insert Into Titre_Familial Values ('Mr', '0'), ('Mme', '1'), ('Mlle', '00')"));
+    ASSERT_TRUE(engine->Query("Create Table Eleve (No_Eleve integer)"));
+    wxXmlNode profile(wxXML_ELEMENT_NODE, "qrx_std");
+    myBaseQRX lessons(&profile, engine.get(), "042");
+    EXPECT_FALSE(lessons.IsModeSoap());
+    EXPECT_EQ(lessons.GetWebClient(), nullptr);
+    ASSERT_NE(lessons.GetTable("Eleve"), nullptr);
+    EXPECT_EQ(lessons.GetTable("Eleve")->GetNbRows(), 0);
+    EXPECT_EQ(lessons.GetTable("Titre_Familial")->GetNbRows(), 3);
+    const std::pair<const char*, const char*> cases[] = {{"MR", "M"}, {"mme", "F"}, {"Mlle", "F"}};
+    for (const auto& [title, sex] : cases)
+        EXPECT_EQ(lessons.GetSexeFromTitre(title), sex) << title;
+    // An unknown title guesses no sex.
+    AssertCounter unknown;
+    EXPECT_EQ(lessons.GetSexeFromTitre("Dr"), "?");
+    EXPECT_EQ(unknown.Count(), 1);
+}
+
+TEST_F(ContextTest, LessonsWebServiceRepliesFillTables)
+{
+    std::string https, files;
+    RT_REQUIRE_SERVICE("RT_HTTPS_URL", https);
+    RT_REQUIRE_SERVICE("RT_HTTPS_FILES", files);
+    const char* authority = std::getenv("RT_TEST_CA");
+    sqlCURL::SetCertificateAuthority(authority ? wxString::FromUTF8(authority) : wxString());
+    // The connector is a folder of the test server: one reply per script.
+    const wxString site = wxString::Format("rt-zelk-%d", static_cast<int>(getpid()));
+    const wxString root = wxString::FromUTF8(files) + "/" + site;
+    ASSERT_TRUE(wxFileName::Mkdir(root, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
+    const auto reply = [&](const char* script, const std::string& json) {
+        ASSERT_TRUE(WriteBytes(root + "/" + script + ".php", json));
+    };
+    reply("FindEleves", R"({"findElevesResult":{"EleveDto":[
+        {"CodeSexe":"F","Courriel":"a@b.ch","DateNaissance":"2012-03-04T00:00:00","NoEleve":12345678901,"Nom":"Müller","Prenom":"Ángel"},
+        {"CodeSexe":"M","Courriel":null,"DateNaissance":"2012-3-4","NoEleve":7,"Nom":"Roch","Prenom":"Léo"},
+        {"CodeSexe":"M","Courriel":"","NoEleve":"8","Nom":"Sans","Prenom":"Date"},
+        42]}})");
+    reply("FindElevesHoraires", R"({"FindElevesHorairesResult":{"EleveHoraireDto":
+        {"Commentaire":"c","IdHoraire":31,"NoEleve":12345678901,"NoMoniteur":5,"NomMoniteur":"N","PrenomMoniteur":"P"}}})");
+    reply("FindPrestations", R"({"FindPrestationsResult":{"PrestationDto":[
+        {"Code":"C1","CodeEpreuve":"E","CodeLieuRendezVous":"R","CodeNaturePrestation":"N","CodeNiveauEnseignement":"L",
+         "CodeSpecialite":"S","DateHeureDebut":"2026-12-28T09:30:00+01:00","DateHeureFin":"2026-12-28T11:30",
+         "IdHoraire":31,"Libelle":"Cours"}]}})");
+    reply("FindNaturesPrestation", R"({"FindNaturesPrestationResult":{"NaturePrestationDto":[{"Code":"CC","Libelle":"Cours collectif"}]}})");
+    reply("FindLieuxRendezVous", R"({"FindLieuxRendezVousResult":{"LieuRendezVousDto":[]}})");
+    reply("FindSpecialites", R"({"FindSpecialitesResult":"none"})");
+
+    wxXmlNode profile(wxXML_ELEMENT_NODE, "qrx_Zelk");
+    profile.AddAttribute("url", wxString::FromUTF8(https) + "/files/" + site);
+    profile.AddAttribute("endpoint", "https://service.example/Zelk.svc");
+    myBaseQRX lessons(&profile, nullptr, "042");
+    myBaseZQW* web = lessons.GetWebClient();
+    ASSERT_NE(web, nullptr);
+    {
+        AssertCounter missing;
+        std::unique_ptr<sqlTable> pupils(web->FindEleves({12345678901LL, 7}));
+        ASSERT_EQ(pupils->GetName(), "Eleves");
+        ASSERT_EQ(pupils->GetNbRows(), 3) << "the record that is no object is left out";
+        EXPECT_EQ(pupils->GetCellByName("NoEleve", 0), "12345678901");
+        EXPECT_EQ(pupils->GetCellByName("Nom", 0), L"Müller");
+        EXPECT_EQ(pupils->GetCellByName("Prenom", 0), L"Ángel") << "UTF-8 whatever its bytes";
+        EXPECT_EQ(pupils->GetCellByName("DateNaissance", 0, "%4Y-%2M-%2D"), "2012-03-04");
+        EXPECT_EQ(pupils->GetCellByName("DateNaissance", 1), "") << "too short a date stays null";
+        EXPECT_EQ(pupils->GetCellByName("Courriel", 1), "");
+        EXPECT_EQ(pupils->GetCellByName("Prenom", 1), L"Léo");
+        EXPECT_EQ(pupils->GetCellByName("NoEleve", 2), "") << "a number given as text is refused";
+        EXPECT_EQ(pupils->GetCellByName("Nom", 2), "Sans");
+        EXPECT_EQ(pupils->GetRecord()->GetAlignment(0), 2304);
+        EXPECT_GE(missing.Count(), 5);
+    }
+    std::unique_ptr<sqlTable> timetables(web->FindElevesHoraires("CC", {31}));
+    ASSERT_EQ(timetables->GetNbRows(), 1) << "a single record";
+    EXPECT_EQ(timetables->GetCellIntByName("IdHoraire", 0), 31);
+    EXPECT_EQ(timetables->GetCellByName("NoEleve", 0), "12345678901");
+    std::unique_ptr<sqlTable> courses(web->FindPrestations("CC", "", "", "", nullptr, nullptr));
+    ASSERT_EQ(courses->GetNbRows(), 1);
+    EXPECT_EQ(courses->GetCellByName("DateHeureDebut", 0, "%4Y-%2M-%2D %2h:%2m"), "2026-12-28 09:30");
+    EXPECT_EQ(courses->GetCellByName("DateHeureFin", 0), "") << "no seconds: too short";
+
+    // The teaching levels do not answer: nothing else is asked, and the
+    // attempt is not repeated.
+    EXPECT_FALSE(web->LoadReferenceTables());
+    ASSERT_NE(web->GetTable("NiveauxEnseignement"), nullptr);
+    EXPECT_EQ(web->GetTable("NaturesPrestation"), nullptr);
+    reply("FindNiveauxEnseignement", R"({"FindNiveauxEnseignementResult":{"NiveauEnseignementDto":[{"Code":"1","CodeDiscipline":"A","Libelle":"Débutant"}]}})");
+    EXPECT_TRUE(web->LoadReferenceTables());
+    EXPECT_EQ(web->GetTable("NiveauxEnseignement")->GetNbRows(), 0);
+    EXPECT_EQ(web->GetTable("NaturesPrestation")->GetNbRows(), 1);
+    EXPECT_EQ(web->GetTable("LieuxRendezVous")->GetNbRows(), 0);
+    EXPECT_EQ(web->GetTable("Specialite")->GetNbRows(), 0);
+
+    // A connector away from this machine must be HTTPS.
+    wxXmlNode plain(wxXML_ELEMENT_NODE, "qrx_Zelk");
+    plain.AddAttribute("url", "http://connecteur.example/soapZelk");
+    myBaseZQW refused(&plain, "042");
+    AssertCounter refusal;
+    std::unique_ptr<sqlTable> none(refused.FindEleves({1}));
+    EXPECT_EQ(none->GetNbRows(), 0);
+    EXPECT_GE(refusal.Count(), 1);
+    wxFileName::Rmdir(root, wxPATH_RMDIR_RECURSIVE);
+}

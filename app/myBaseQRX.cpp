@@ -1,0 +1,78 @@
+#include "myBaseQRX.h"
+
+#include <wx/xml/xml.h>
+
+#include "advAppServices.h"
+#include "advTools.h"
+#include "advXmlDocument.h"
+#include "myBaseZQW.h"
+#include "sqlEngine.h"
+#include "sqlTable.h"
+
+myBaseQRX::myBaseQRX(wxXmlNode* profile, sqlEngine* engine, const wxString& schoolCode)
+    : m_profile(profile), m_engine(engine), m_codeEcole(schoolCode)
+{
+    if (m_engine)
+    {
+        m_engine->GetBase(this, wxString(), wxString());
+        LoadTitreFamilial();
+    }
+    else
+        m_web = std::make_unique<myBaseZQW>(profile, schoolCode);
+}
+
+// The week tables and the web client go first, then the base's own tables;
+// the engine is the context's.
+myBaseQRX::~myBaseQRX()
+{
+    m_prestations.reset();
+    m_eleves.reset();
+    m_elevesBrisalp.reset();
+    m_doublons.reset();
+    m_web.reset();
+}
+
+wxXmlNode* myBaseQRX::GetConfigNode()
+{
+    advXmlDocument* settings = advAppServices::Settings();
+    wxXmlNode* root = settings ? settings->GetMainNode("database_qrx") : nullptr;
+    if (!root)
+        return nullptr;
+    const wxString name = advXmlDocument::GetAttribute(root, "name", wxString());
+    // The profile is a child element: an empty or nested name is none.
+    if (name.empty() || name.Contains("/"))
+        return nullptr;
+    for (wxXmlNode* child = advXmlDocument::GetFirstChildElement(root); child;
+         child = advXmlDocument::GetNextSiblingElement(child))
+        if (child->GetName() == name)
+            return child;
+    return nullptr;
+}
+
+bool myBaseQRX::IsModeSoap() const { return m_web && !m_engine; }
+
+void myBaseQRX::LoadReferenceTables()
+{
+    if (m_web)
+        m_web->LoadReferenceTables();
+}
+
+void myBaseQRX::LoadTitreFamilial()
+{
+    if (sqlTable* titles = GetTable("Titre_Familial"))
+        m_engine->SelectIntoTable(titles, "Select * From Titre_Familial", true, -1);
+}
+
+wxString myBaseQRX::GetSexeFromTitre(const wxString& title) const
+{
+    const sqlTable* titles = m_engine ? GetTable("Titre_Familial") : nullptr;
+    if (!titles)
+        return "?";
+    for (int row = 0; row < titles->GetNbRows(); ++row)
+        if (titles->GetCellByName("Code_Titre_Familial", row).IsSameAs(title, false))
+            return titles->GetCellByName("Type", row) == "0" ? "M" : "F";
+    // An unknown title: neither sex is guessed (the pupil would be ranked in
+    // the wrong category).
+    advTools::Assert(false);
+    return "?";
+}
