@@ -81,6 +81,30 @@ wxString SQLiteProfile(const char* name, const wxString& file = wxString())
     return wxString::Format("<%s engine=\"sqlite\" db=\"%s\"/>", name, file);
 }
 
+// A folder of the HTTPS test server whose files the test writes (the server
+// answers any query of a path with its file), removed at the end.
+struct ServedFolder
+{
+    ServedFolder(const std::string& https, const std::string& files, const char* prefix)
+    {
+        const char* authority = std::getenv("RT_TEST_CA");
+        sqlCURL::SetCertificateAuthority(authority ? wxString::FromUTF8(authority) : wxString());
+        const wxString name = wxString::Format("%s-%d", prefix, static_cast<int>(getpid()));
+        url = wxString::FromUTF8(https) + "/files/" + name;
+        path = wxString::FromUTF8(files) + "/" + name;
+    }
+    ~ServedFolder() { wxFileName::Rmdir(path, wxPATH_RMDIR_RECURSIVE); }
+    bool Write(const wxString& relative, const std::string& bytes) const
+    {
+        const wxString file = path + "/" + relative;
+        return wxFileName::Mkdir(wxFileName(file).GetPath(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL) &&
+               WriteBytes(file, bytes);
+    }
+
+    wxString url;
+    wxString path;
+};
+
 TEST_F(ContextTest, ProfileCountDecidesTheQuestion)
 {
     // One profile: opened without a question; the database file is made.
@@ -393,14 +417,10 @@ TEST_F(ContextTest, SchoolSignatureIsReadAndCheckedOnTheClubSite)
     std::string https, files;
     RT_REQUIRE_SERVICE("RT_HTTPS_URL", https);
     RT_REQUIRE_SERVICE("RT_HTTPS_FILES", files);
-    const char* authority = std::getenv("RT_TEST_CA");
-    sqlCURL::SetCertificateAuthority(authority ? wxString::FromUTF8(authority) : wxString());
     // The club site is a folder of the test server whose answer each case writes.
-    const wxString site = wxString::Format("rt-qrx-%d", static_cast<int>(getpid()));
-    const wxString page = wxString::FromUTF8(files) + "/" + site + "/resultat/service/is_signature_ok.php";
-    ASSERT_TRUE(wxFileName::Mkdir(wxFileName(page).GetPath(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
-    Settings("<database>" + SQLiteProfile("Locale") + "</database><club_qrx server=\"" + wxString::FromUTF8(https) +
-             "/files/" + site + "\"/>");
+    const ServedFolder site(https, files, "rt-qrx");
+    const wxString page = "resultat/service/is_signature_ok.php";
+    Settings("<database>" + SQLiteProfile("Locale") + "</database><club_qrx server=\"" + site.url + "\"/>");
     // Without a local database: everything empty.
     context->CheckSignatureEcoleQRX(true);
     EXPECT_TRUE(context->GetCodeEcoleQRX().empty());
@@ -423,7 +443,7 @@ TEST_F(ContextTest, SchoolSignatureIsReadAndCheckedOnTheClubSite)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.reply);
-        ASSERT_TRUE(WriteBytes(page, c.reply));
+        ASSERT_TRUE(site.Write(page, c.reply));
         context->CheckSignatureEcoleQRX(c.ask);
         EXPECT_EQ(context->GetCodeEcoleQRX(), "042");
         EXPECT_EQ(context->GetSignatureEcoleQRX(), "mot de passe&x=1");
@@ -434,26 +454,24 @@ TEST_F(ContextTest, SchoolSignatureIsReadAndCheckedOnTheClubSite)
 
     // No answer (missing page), no site, a site in plain HTTP away from this
     // machine, an empty school code: the flag stays false.
-    ASSERT_TRUE(WriteBytes(page, "{\"success\":1}"));
+    ASSERT_TRUE(site.Write(page, "{\"success\":1}"));
     context->CheckSignatureEcoleQRX(true);
     ASSERT_TRUE(context->IsSignatureOk());
-    wxRemoveFile(page);
+    wxRemoveFile(site.path + "/" + page);
     context->CheckSignatureEcoleQRX(true);
     EXPECT_FALSE(context->IsSignatureOk());
-    ASSERT_TRUE(WriteBytes(page, "{\"success\":1}"));
+    ASSERT_TRUE(site.Write(page, "{\"success\":1}"));
     for (const wxString& server : {wxString(), wxString("http://example.org")})
     {
         advXmlDocument::SetAttribute(settings.GetMainNode("club_qrx"), "server", server);
         context->CheckSignatureEcoleQRX(true);
         EXPECT_FALSE(context->IsSignatureOk()) << server;
     }
-    advXmlDocument::SetAttribute(settings.GetMainNode("club_qrx"), "server",
-                                 wxString::FromUTF8(https) + "/files/" + site);
+    advXmlDocument::SetAttribute(settings.GetMainNode("club_qrx"), "server", site.url);
     ASSERT_TRUE(local->Query("Update Expediteur Set Comite = '' Where Nation = 'QRX'"));
     context->CheckSignatureEcoleQRX(true);
     EXPECT_TRUE(context->GetCodeEcoleQRX().empty());
     EXPECT_FALSE(context->IsSignatureOk());
-    wxFileName::Rmdir(wxString::FromUTF8(files) + "/" + site, wxPATH_RMDIR_RECURSIVE);
 }
 
 TEST_F(ContextTest, RemoteSwitchingAndClosing)
@@ -696,14 +714,10 @@ TEST_F(ContextTest, LessonsWebServiceRepliesFillTables)
     std::string https, files;
     RT_REQUIRE_SERVICE("RT_HTTPS_URL", https);
     RT_REQUIRE_SERVICE("RT_HTTPS_FILES", files);
-    const char* authority = std::getenv("RT_TEST_CA");
-    sqlCURL::SetCertificateAuthority(authority ? wxString::FromUTF8(authority) : wxString());
     // The connector is a folder of the test server: one reply per script.
-    const wxString site = wxString::Format("rt-zelk-%d", static_cast<int>(getpid()));
-    const wxString root = wxString::FromUTF8(files) + "/" + site;
-    ASSERT_TRUE(wxFileName::Mkdir(root, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
+    const ServedFolder site(https, files, "rt-zelk");
     const auto reply = [&](const char* script, const std::string& json) {
-        ASSERT_TRUE(WriteBytes(root + "/" + script + ".php", json));
+        ASSERT_TRUE(site.Write(wxString(script) + ".php", json));
     };
     reply("FindEleves", R"({"findElevesResult":{"EleveDto":[
         {"CodeSexe":"F","Courriel":"a@b.ch","DateNaissance":"2012-03-04T00:00:00","NoEleve":12345678901,"Nom":"Müller","Prenom":"Ángel"},
@@ -721,7 +735,7 @@ TEST_F(ContextTest, LessonsWebServiceRepliesFillTables)
     reply("FindSpecialites", R"({"FindSpecialitesResult":"none"})");
 
     wxXmlNode profile(wxXML_ELEMENT_NODE, "qrx_Zelk");
-    profile.AddAttribute("url", wxString::FromUTF8(https) + "/files/" + site);
+    profile.AddAttribute("url", site.url);
     profile.AddAttribute("endpoint", "https://service.example/Zelk.svc");
     myBaseQRX lessons(&profile, nullptr, "042");
     myBaseZQW* web = lessons.GetWebClient();
@@ -772,5 +786,4 @@ TEST_F(ContextTest, LessonsWebServiceRepliesFillTables)
     std::unique_ptr<sqlTable> none(refused.FindEleves({1}));
     EXPECT_EQ(none->GetNbRows(), 0);
     EXPECT_GE(refusal.Count(), 1);
-    wxFileName::Rmdir(root, wxPATH_RMDIR_RECURSIVE);
 }
