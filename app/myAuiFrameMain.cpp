@@ -1,19 +1,43 @@
 #include "myAuiFrameMain.h"
 
+#include "advAppThread.h"
+#include "advAuiWidgets.h"
+#include "advBitmap.h"
+#include "advConfig.h"
 #include "advContext.h"
+#include "advPanel.h"
+#include "advPanelWelcome.h"
+#include "advPrompt.h"
 #include "myApp.h"
 #include "myArtProvider.h"
 #include "myBase.h"
 #include "myBaseContext.h"
+#include "myBaseThread.h"
+#include "myPanelNavigation.h"
 #include "sqlEngine.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(myAuiFrameMain, advAuiFrame);
 
-myAuiFrameMain::myAuiFrameMain(const advContext& context)
-    : advAuiFrame(context)
+const char* const myAuiFrameMain::PANE_TOOLBAR = "toolbar_main";
+const char* const myAuiFrameMain::PANE_HOME = "panel_accueil";
+const char* const myAuiFrameMain::PANE_NAVIGATION = "panel_navigation_competitition";
+const char* const myAuiFrameMain::PANE_LIST_PREFIX = "panel_grid_competitition_";
+
+myAuiFrameMain::myAuiFrameMain(const advContext& context) : advAuiFrame(context)
 {
     InitNotificationServer();
+    const advBitmap logo(myArtProvider::GetLogoSoft32(), wxBITMAP_TYPE_PNG);
+    if (logo.IsOk())
+    {
+        wxIcon icon;
+        icon.CopyFromBitmap(logo);
+        SetIcon(icon);
+    }
+    SetMinSize(wxSize(400, 300));
+    CreateLayout();
+    Bind(wxEVT_AUI_PANE_CLOSE, &myAuiFrameMain::OnPaneClose, this);
     Bind(wxEVT_CLOSE_WINDOW, &myAuiFrameMain::OnClose, this);
+    Bind(wxEVT_MENU, &myAuiFrameMain::OnExit, this, ID_EXIT);
 }
 
 wxString myAuiFrameMain::MakeTitle()
@@ -30,8 +54,121 @@ wxString myAuiFrameMain::MakeTitle()
     return title;
 }
 
+void myAuiFrameMain::CreateLayout()
+{
+    advAuiManager* manager = GetManager();
+    manager->AddMainMessagePane();
+    advApp* app = advApp::GetApp();
+    // Training mode has a single competitions list and nothing around it.
+    if (!(app && app->IsTraining()))
+    {
+        CreateToolBarMain();
+        wxAuiPaneInfo home;
+        home.Name(PANE_HOME)
+            .Caption("Image d'accueuil")
+            .Centre()
+            .Position(1)
+            .Floatable(true)
+            .Icon(advBitmap("16x16_tree.png", wxBITMAP_TYPE_PNG));
+        manager->AddPane(new advPanelWelcome(advContext().SetParent(this), "./res/" + myArtProvider::GetLogoImage()),
+                         home);
+        advConfig* config = advConfig::Get();
+        const int width = config ? config->ReadInt("/navigation", "width_panel", 250) : 250;
+        wxAuiPaneInfo navigation;
+        navigation.Name(PANE_NAVIGATION)
+            .Caption(wxString::FromUTF8("Arborescence des Compétitions"))
+            .Left()
+            .Position(0)
+            .CloseButton(false)
+            .MaximizeButton(true)
+            .PinButton(true)
+            .Resizable(true)
+            .MinSize(width, 0)
+            .Icon(advBitmap("16x16_tree.png", wxBITMAP_TYPE_PNG));
+        manager->AddPane(new myPanelNavigation(advContext().SetParent(this)), navigation);
+    }
+    // The status cells come with the status page; the pane is its place.
+    auto* status = new advPanel(advContext().SetParent(this));
+    manager->AddStatusPane(status, 24);
+    manager->Update();
+    // Opened at the saved width, the pane can be narrowed to 150 pixels.
+    wxAuiPaneInfo& navigation = manager->GetPane(PANE_NAVIGATION);
+    if (navigation.IsOk())
+        navigation.MinSize(150, 0);
+}
+
+void myAuiFrameMain::CreateToolBarMain()
+{
+    auto* bar = new advAuiToolBar(advContext().SetParent(this).SetStyle(wxAUI_TB_DEFAULT_STYLE | wxAUI_TB_HORIZONTAL));
+    bar->AddToolBitmap(ID_EXIT, wxString(), advBitmap("32x32_quit.png", wxBITMAP_TYPE_PNG),
+                       wxString::FromUTF8("Sortie de l'Application"));
+    bar->Realize();
+    const int size = bar->GetToolBitmapSize().y + 8;
+    wxAuiPaneInfo info;
+    info.Name(PANE_TOOLBAR)
+        .Caption("Barre d'Outils Principale")
+        .ToolbarPane()
+        .Top()
+        .Resizable(false)
+        .Gripper(false)
+        .BestSize(-1, size)
+        .MinSize(-1, size);
+    GetManager()->AddPane(bar, info);
+}
+
+myPanelNavigation* myAuiFrameMain::GetNavigationPanel() const
+{
+    const wxAuiPaneInfo& pane = GetManager()->GetPane(PANE_NAVIGATION);
+    return pane.IsOk() ? dynamic_cast<myPanelNavigation*>(pane.window) : nullptr;
+}
+
+bool myAuiFrameMain::ClosePane(const wxString& name)
+{
+    advAuiManager* manager = GetManager();
+    wxAuiPaneInfo& pane = manager->GetPane(name);
+    if (!pane.IsOk() || !pane.window)
+        return false;
+    pane.Hide();
+    if (name.StartsWith(PANE_LIST_PREFIX))
+    {
+        // The home picture comes back when the last list closes.
+        const wxAuiPaneInfo& navigation = manager->GetPane(PANE_NAVIGATION);
+        if (manager->CountPanesShown(PANE_LIST_PREFIX, true) == 0 && navigation.IsOk() && navigation.IsShown())
+            manager->GetPane(PANE_HOME).Show();
+    }
+    else if (name == "panel_config")
+    {
+        if (advApp* app = advApp::GetApp())
+            app->SaveXmlSettings();
+    }
+    manager->Update();
+    return true;
+}
+
+void myAuiFrameMain::OnPaneClose(wxAuiManagerEvent& event)
+{
+    if (!event.GetPane() || !ClosePane(event.GetPane()->name))
+        event.Skip();
+}
+
 void myAuiFrameMain::OnClose(wxCloseEvent& event)
 {
+    // A download or an update of the program still running would be cut
+    // short: the program does not end under them. A forced close (the
+    // window library's own) cannot be refused.
+    if (event.CanVeto() && (myBaseThread::GetRunningCount() > 0 || advAppThread::GetRunningCount() > 0))
+    {
+        advPrompt::Box(wxString::FromUTF8("Traitement(s) en cours ... Sortie de l'Application non autorisée ?"),
+                       "Information", wxOK | wxICON_INFORMATION);
+        event.Veto();
+        return;
+    }
+    if (event.CanVeto() && advPrompt::Box(wxString::FromUTF8("Etes vous sûr de vouloir sortir de l'Application ?"),
+                                          "Information", wxYES_NO | wxNO_DEFAULT | wxICON_INFORMATION) != wxYES)
+    {
+        event.Veto();
+        return;
+    }
     // The program ends with its main window.
     if (advApp* app = advApp::GetApp())
     {
@@ -39,4 +176,9 @@ void myAuiFrameMain::OnClose(wxCloseEvent& event)
         app->RemoveFrame(this);
     }
     event.Skip();
+}
+
+void myAuiFrameMain::OnExit(wxCommandEvent& /*event*/)
+{
+    Close(false);
 }

@@ -1,18 +1,29 @@
 // The main window: the frame every window outside the timing and discipline
-// windows starts from. Its panes come with the navigation and the
-// competitions lists; for now it holds its title and its notification bus,
-// and closing it ends the program.
+// windows starts from, and the only one that decides whether the program
+// may end. It lays out the main tool bar, the home picture, the navigation
+// panel on the left, the status pane at the bottom and the hidden main
+// message pane; in training mode only the message and status panes.
 #pragma once
 
 #include "advAuiFrame.h"
 
 class advContext;
+class myPanelNavigation;
+class wxAuiManagerEvent;
 
 class myAuiFrameMain : public advAuiFrame
 {
     wxDECLARE_DYNAMIC_CLASS(myAuiFrameMain);
 
 public:
+    // Pane names other windows look the panes up by.
+    static const char* const PANE_TOOLBAR;     // "toolbar_main"
+    static const char* const PANE_HOME;        // "panel_accueil"
+    static const char* const PANE_NAVIGATION;  // "panel_navigation_competitition"
+    static const char* const PANE_LIST_PREFIX; // "panel_grid_competitition_"
+    // Command of the tool bar's exit tool.
+    static constexpr int ID_EXIT = 5006;
+
     myAuiFrameMain() = default;
     // From the record: its style (the default frame style when none) and
     // its label as title.
@@ -21,6 +32,17 @@ public:
     // "<application> Version <version> - Saison <season> [<profile> : <engine>]".
     static wxString MakeTitle();
 
+    myPanelNavigation* GetNavigationPanel() const;
+    // Hides the named pane; the home picture comes back when the last
+    // competitions list closes while the navigation pane is shown, and
+    // closing "panel_config" saves the settings. False when the pane has no
+    // window.
+    bool ClosePane(const wxString& name);
+
 private:
+    void CreateLayout();
+    void CreateToolBarMain();
+    void OnPaneClose(wxAuiManagerEvent& event);
     void OnClose(wxCloseEvent& event);
+    void OnExit(wxCommandEvent& event);
 };

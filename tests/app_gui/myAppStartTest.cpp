@@ -1,7 +1,8 @@
 // The program's start-up and shutdown, each run in a child process started
 // from this binary on a program folder of its own: SQLite on first run, the
-// main window, the keep-alive period, a cancelled choice, no profile, the
-// crash report of a fatal signal.
+// main window and its panes, training mode, the refused and confirmed exit,
+// the keep-alive period, a cancelled choice, no profile, the crash report of
+// a fatal signal.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +18,10 @@
 #include <wx/filename.h>
 #include <wx/log.h>
 
+#include "advAuiManager.h"
+#include "advConfig.h"
+#include "advContext.h"
+#include "advPanel.h"
 #include "advPrompt.h"
 #include "advTools.h"
 #include "luaLibraries.h"
@@ -25,6 +30,8 @@
 #include "myAuiFrameMain.h"
 #include "myBase.h"
 #include "myBaseContext.h"
+#include "myBaseThread.h"
+#include "myPanelNavigation.h"
 #include "sqlEngine.h"
 #include "testProbe.h"
 #include "testSupport.h"
@@ -32,22 +39,27 @@
 namespace
 {
 std::string g_scenario;
+// The answer to the next yes-or-no question.
+int g_answer = wxYES;
 
 void Say(const char* key, const wxString& value)
 {
     std::printf("%s=%s\n", key, value.utf8_str().data());
     std::fflush(stdout);
 }
-void Say(const char* key, long value) { Say(key, wxString::Format("%ld", value)); }
+void Say(const char* key, long value)
+{
+    Say(key, wxString::Format("%ld", value));
+}
 
 // The user's answers: the choice of database per scenario; every box OK.
 class ProbePrompt : public advPrompt
 {
 public:
-    int Message(const wxString& text, const wxString&, long) override
+    int Message(const wxString& text, const wxString&, long style) override
     {
         Say("box", text);
-        return wxOK;
+        return (style & wxYES_NO) ? g_answer : wxOK;
     }
     int Choice(const wxString&, const wxString&, const wxArrayString& choices, int initial) override
     {
@@ -84,6 +96,13 @@ public:
         {
             std::raise(SIGSEGV);
         }
+        if (frame)
+            ReportPanes(frame);
+        if (g_scenario == "close")
+        {
+            CallAfter([this] { CloseInTurn(); });
+            return myApp::OnRun();
+        }
         // The keep-alive query runs on the current database.
         Say("keepalive", KeepDatabaseAlive() ? 1 : 0);
         // Closing the main window ends the program.
@@ -92,6 +111,58 @@ public:
                 main->Close();
         });
         return myApp::OnRun();
+    }
+
+private:
+    static void ReportPanes(myAuiFrameMain* frame)
+    {
+        advAuiManager* manager = frame->GetManager();
+        for (const char* name : {"toolbar_main", "panel_accueil", "panel_navigation_competitition", "adv_panel_status",
+                                 "adv_panel_message_main"})
+        {
+            const wxAuiPaneInfo& pane = manager->GetPane(name);
+            Say((std::string("pane.") + name).c_str(), !pane.IsOk() || !pane.window ? "none"
+                                                       : pane.IsShown()             ? "shown"
+                                                                                    : "hidden");
+        }
+        Say("message.floating", manager->GetPane("adv_panel_message_main").IsFloating() ? 1 : 0);
+        Say("navigation.left", manager->GetPane("panel_navigation_competitition").dock_direction == wxAUI_DOCK_LEFT);
+        if (myPanelNavigation* navigation = frame->GetNavigationPanel())
+        {
+            Say("navigation.pages", static_cast<long>(navigation->GetPageCount()));
+            Say("navigation.group", navigation->GetContextGroup());
+            Say("navigation.save", navigation->Save() ? 1 : 0);
+        }
+        if (g_scenario != "lists")
+            return;
+        // Two competitions lists over the home picture: closing the first
+        // leaves the home pane hidden, closing the last brings it back.
+        for (const char* list : {"panel_grid_competitition_a", "panel_grid_competitition_b"})
+            manager->AddPane(new advPanel(advContext().SetParent(frame)), wxAuiPaneInfo().Name(list).Centre());
+        manager->HidePaneByName("panel_accueil");
+        manager->Update();
+        Say("close.unknown", frame->ClosePane("panel_none") ? 1 : 0);
+        Say("close.a", frame->ClosePane("panel_grid_competitition_a") ? 1 : 0);
+        Say("home.after.a", manager->GetPane("panel_accueil").IsShown() ? 1 : 0);
+        Say("close.b", frame->ClosePane("panel_grid_competitition_b") ? 1 : 0);
+        Say("home.after.b", manager->GetPane("panel_accueil").IsShown() ? 1 : 0);
+    }
+
+    // A download running refuses the exit; then No keeps the window; then
+    // Yes ends the program.
+    void CloseInTurn()
+    {
+        myAuiFrameMain* main = GetFrameMain();
+        ++myBaseThread::RunningCount;
+        g_answer = wxYES;
+        Say("running.closed", main->Close() ? 1 : 0);
+        --myBaseThread::RunningCount;
+        Say("running.shown", GetFrameMain() == main && main->IsShown() ? 1 : 0);
+        g_answer = wxNO;
+        Say("no.closed", main->Close() ? 1 : 0);
+        Say("no.shown", GetFrameMain() == main && main->IsShown() ? 1 : 0);
+        g_answer = wxYES;
+        Say("yes.closed", main->Close() ? 1 : 0);
     }
 };
 
@@ -115,7 +186,7 @@ std::map<std::string, std::string> RunChild(const TempFolder& folder, const char
     // on the whole start and stop ("start"), not again on its variants; a
     // child ended by a signal gets it to the program's own handler.
     const std::string name = scenario;
-    const std::string options = name == "start" ? ""
+    const std::string options = name == "start"   ? ""
                                 : name == "crash" ? "ASAN_OPTIONS=detect_leaks=0:handle_segv=0 "
                                                   : "ASAN_OPTIONS=detect_leaks=0 ";
     return RunProbeCommand("RACETIMING_DATA='" + std::string(folder.path.utf8_str()) + "' " + options + "'" +
@@ -127,7 +198,7 @@ void MakeFolder(const TempFolder& folder, const std::string& settings)
 {
     const wxString resources = wxGetCwd();
     wxFileName::Mkdir(folder.File("database"), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
-    for (const char* item : {"res", "fr", "database/sqlite", "database/reference.sql"})
+    for (const char* item : {"res", "fr", "navigation", "database/sqlite", "database/reference.sql"})
         ASSERT_EQ(symlink((resources + "/" + item).utf8_str(), folder.File(item).utf8_str()), 0) << item;
     FILE* file = std::fopen(folder.File("Tornbek.xml").utf8_str(), "w");
     ASSERT_NE(file, nullptr);
@@ -181,6 +252,98 @@ TEST_F(myAppStart, FirstRunOnSQLiteShowsTheMainWindowAndStopsInOrder)
     EXPECT_EQ(report["after.app"], "0");
     EXPECT_EQ(report["after.art"], "0");
     EXPECT_EQ(report["exit"], "0");
+}
+
+std::string ReadText(const wxString& path)
+{
+    std::string text;
+    if (FILE* file = std::fopen(path.utf8_str(), "r"))
+    {
+        char buffer[4096];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+            text.append(buffer, n);
+        std::fclose(file);
+    }
+    return text;
+}
+
+TEST_F(myAppStart, TheMainWindowLaysItsPanesOut)
+{
+    MakeFolder(folder, kOneSQLite);
+    auto report = RunChild(folder, "lists");
+    EXPECT_EQ(report["status"], "0");
+    EXPECT_EQ(report["pane.toolbar_main"], "shown");
+    EXPECT_EQ(report["pane.panel_accueil"], "shown");
+    EXPECT_EQ(report["pane.panel_navigation_competitition"], "shown");
+    EXPECT_EQ(report["pane.adv_panel_status"], "shown");
+    EXPECT_EQ(report["pane.adv_panel_message_main"], "hidden");
+    EXPECT_EQ(report["message.floating"], "1");
+    EXPECT_EQ(report["navigation.left"], "1");
+    EXPECT_EQ(report["navigation.pages"], "2");
+    EXPECT_EQ(report["navigation.group"], "/navigation_competition");
+    EXPECT_EQ(report["navigation.save"], "1");
+    // The home picture comes back with the last list only.
+    EXPECT_EQ(report["close.unknown"], "0");
+    EXPECT_EQ(report["close.a"], "1");
+    EXPECT_EQ(report["home.after.a"], "0");
+    EXPECT_EQ(report["close.b"], "1");
+    EXPECT_EQ(report["home.after.b"], "1");
+    // The navigation's context and width are in the INI file.
+    const std::string ini = ReadText(folder.File("Tornbek.ini"));
+    EXPECT_NE(ini.find("[navigation_competition]"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("folder_collapsed="), std::string::npos) << ini;
+}
+
+TEST_F(myAppStart, TrainingModeHasNeitherToolBarNorHomeNorNavigation)
+{
+    MakeFolder(folder, std::string(kOneSQLite) + "<option training=\"1\"/>");
+    auto report = RunChild(folder, "training");
+    EXPECT_EQ(report["status"], "0");
+    EXPECT_EQ(report["pane.toolbar_main"], "none");
+    EXPECT_EQ(report["pane.panel_accueil"], "none");
+    EXPECT_EQ(report["pane.panel_navigation_competitition"], "none");
+    EXPECT_EQ(report["pane.adv_panel_status"], "shown");
+    EXPECT_EQ(report["pane.adv_panel_message_main"], "hidden");
+    EXPECT_EQ(report["navigation.pages"], "");
+}
+
+TEST_F(myAppStart, ANavigationFileMissingLeavesItsPageEmpty)
+{
+    // The context group follows the competition file's name.
+    MakeFolder(folder, std::string(kOneSQLite) + "<navigation competition=\"Alpin.XML\"/>");
+    auto report = RunChild(folder, "alpin");
+    EXPECT_EQ(report["status"], "0");
+    EXPECT_EQ(report["navigation.pages"], "2");
+    EXPECT_EQ(report["navigation.group"], "/navigation_alpin");
+}
+
+TEST_F(myAppStart, ExitIsRefusedWhileADownloadRunsThenAskedFor)
+{
+    MakeFolder(folder, kOneSQLite);
+    auto report = RunChild(folder, "close");
+    EXPECT_EQ(report["status"], "0");
+    EXPECT_EQ(report["running.closed"], "0");
+    EXPECT_EQ(report["running.shown"], "1");
+    EXPECT_EQ(report["no.closed"], "0");
+    EXPECT_EQ(report["no.shown"], "1");
+    EXPECT_EQ(report["yes.closed"], "1");
+    EXPECT_EQ(report["exit"], "0");
+    const std::string boxes = report["box"];
+    const size_t refused = boxes.find("Traitement(s) en cours ... Sortie de l'Application non autorisée ?");
+    const size_t asked = boxes.find("Etes vous sûr de vouloir sortir de l'Application ?");
+    ASSERT_NE(refused, std::string::npos) << boxes;
+    ASSERT_NE(asked, std::string::npos) << boxes;
+    EXPECT_LT(refused, asked);
+    // The refusal asks nothing: one question for No, one for Yes.
+    EXPECT_NE(boxes.find("Etes vous", asked + 1), std::string::npos);
+}
+
+TEST(myPanelNavigationGroup, FromTheCompetitionFileName)
+{
+    EXPECT_EQ(myPanelNavigation::ContextGroup("competition.xml"), "/navigation_competition");
+    EXPECT_EQ(myPanelNavigation::ContextGroup("Alpin.XML"), "/navigation_alpin");
+    EXPECT_EQ(myPanelNavigation::ContextGroup("./navigation/Nordic.xml"), "/navigation_./navigation/nordic");
 }
 
 TEST_F(myAppStart, KeepAlivePeriod)

@@ -1,0 +1,173 @@
+#include "myPanelNavigation.h"
+
+#include <wx/menu.h>
+#include <wx/tokenzr.h>
+
+#include "advApp.h"
+#include "advConfig.h"
+#include "advContext.h"
+#include "advPanelNavigationPage.h"
+#include "advTools.h"
+#include "advTreeCtrl.h"
+#include "advXmlDocument.h"
+
+myPanelNavigation::myPanelNavigation(const advContext& context) : advPanelNavigation(context, false)
+{
+    Reload();
+    Bind(wxEVT_SIZE, &myPanelNavigation::OnSize, this);
+    Bind(wxEVT_CONTEXT_MENU, &myPanelNavigation::OnContextMenu, this);
+}
+
+namespace
+{
+wxString Navigation(const wxString& attribute, const wxString& defaultValue)
+{
+    advApp* app = advApp::GetApp();
+    return app ? app->GetNavigation(attribute, defaultValue) : defaultValue;
+}
+} // namespace
+
+wxString myPanelNavigation::ContextGroup(const wxString& competitionFile)
+{
+    wxString name = competitionFile.Lower();
+    name.Replace(".xml", wxString());
+    return "/navigation_" + name;
+}
+
+wxString myPanelNavigation::GetContextGroup() const
+{
+    return ContextGroup(Navigation("competition", "competition.xml"));
+}
+
+advPanelNavigationPageTree* myPanelNavigation::GetCalendarPage() const
+{
+    return GetPageCount() > 0 ? dynamic_cast<advPanelNavigationPageTree*>(GetPage(0)) : nullptr;
+}
+
+advPanelNavigationPageAccordion* myPanelNavigation::GetCompetitionPage() const
+{
+    return GetPageCount() > 1 ? dynamic_cast<advPanelNavigationPageAccordion*>(GetPage(1)) : nullptr;
+}
+
+bool myPanelNavigation::Load()
+{
+    m_currentNode = nullptr;
+    // Folders and items are numbered across the whole panel: the saved
+    // context refers to these numbers.
+    advTreeItemData::ResetCounter(0);
+
+    // A file that cannot be read leaves its page empty; the panel still
+    // comes up.
+    auto* calendar = new advPanelNavigationPageTree(advContext().SetParent(this));
+    calendar->Load(Navigation("calend", DEFAULT_CALENDAR));
+    AddPage(calendar, "Calendrier", false, "./res/32x32_calendar.png");
+    calendar->ApplyExpand();
+
+    auto* competition = new advPanelNavigationPageAccordion(advContext().SetParent(this));
+    competition->Load(Navigation("competition", DEFAULT_COMPETITION));
+    AddPage(competition, wxString::FromUTF8("Compétition"), true, "./res/32x32_competition.png");
+    wxStringTokenizer perso(Navigation("competition_perso", wxString()), ",");
+    while (perso.HasMoreTokens())
+    {
+        const wxString file = perso.GetNextToken().Trim(true).Trim(false);
+        if (!file.empty())
+            competition->Load(file);
+    }
+
+    if (advConfig* config = advConfig::Get())
+        competition->RestoreContext(*config, GetContextGroup());
+    competition->Layout();
+    return true;
+}
+
+bool myPanelNavigation::Save()
+{
+    advPanelNavigationPageAccordion* competition = GetCompetitionPage();
+    advConfig* config = advConfig::Get();
+    if (!advTools::Assert(competition != nullptr && config != nullptr))
+        return false;
+    return competition->SaveContext(*config, GetContextGroup());
+}
+
+bool myPanelNavigation::SetPersonalNavigation(const wxString& path)
+{
+    advApp* app = advApp::GetApp();
+    advXmlDocument* settings = app ? app->GetXmlDocument() : nullptr;
+    wxXmlNode* root = settings ? settings->GetRoot() : nullptr;
+    if (!advTools::Assert(root != nullptr))
+        return false;
+    wxXmlNode* navigation = settings->GetMainNode("navigation");
+    if (!navigation)
+    {
+        navigation = new wxXmlNode(wxXML_ELEMENT_NODE, "navigation");
+        root->AddChild(navigation);
+    }
+    navigation->DeleteAttribute("competition_perso");
+    if (!path.empty() && !path.Contains("(Vide)"))
+        navigation->AddAttribute("competition_perso", path);
+    app->SaveXmlSettings();
+    return Reload();
+}
+
+void myPanelNavigation::OnPageChanged(advPanel* page)
+{
+    // The competitions lists follow the page: they come with the lists.
+    if (page && page == GetCompetitionPage())
+        RefreshCurrentNode();
+}
+
+void myPanelNavigation::OnItemFocused(advTreeItemData* data)
+{
+    if (data && data->GetNode() && IsLoaded())
+        SetCurrentNode(data->GetNode());
+}
+
+void myPanelNavigation::OnItemSelected(advTreeItemData* data)
+{
+    if (data && data->GetNode())
+        SetCurrentNode(data->GetNode());
+}
+
+wxXmlNode* myPanelNavigation::GetSelectedNode() const
+{
+    advPanelNavigationPageAccordion* competition = GetCompetitionPage();
+    if (!competition)
+        return nullptr;
+    for (size_t n = 0; n < competition->GetFoldCount(); ++n)
+        if (advTreeCtrl* tree = competition->GetFoldTree(n))
+        {
+            const wxTreeItemId item = tree->GetSelection();
+            if (item.IsOk())
+                if (advTreeItemData* data = tree->GetItemPayload(item))
+                    return data->GetNode();
+        }
+    return nullptr;
+}
+
+void myPanelNavigation::RefreshCurrentNode()
+{
+    if (wxXmlNode* node = GetSelectedNode())
+        SetCurrentNode(node);
+}
+
+void myPanelNavigation::SetCurrentNode(wxXmlNode* node)
+{
+    if (!node || GetPageCount() < 2)
+        return;
+    m_currentNode = node;
+}
+
+void myPanelNavigation::OnSize(wxSizeEvent& event)
+{
+    if (event.GetSize().x > 200)
+        if (advConfig* config = advConfig::Get())
+            config->WriteInt("/navigation", "width_panel", event.GetSize().x);
+    event.Skip();
+}
+
+void myPanelNavigation::OnContextMenu(wxContextMenuEvent& /*event*/)
+{
+    wxMenu menu;
+    AppendContextMenu(&menu);
+    PopupMenu(&menu);
+}

@@ -1,0 +1,53 @@
+// The program's navigation panel, the main window's left pane: a calendar
+// tree ("Calendrier") and an accordion of competition folders
+// ("Compétition") read from the navigation files the settings name
+// ("main/navigation": "calend", "competition", "competition_perso"). It
+// remembers which folders and items were collapsed and which item was
+// current in the INI file, under a group named after the competition file,
+// and writes its width whenever the user widens it past 200 pixels.
+#pragma once
+
+#include "advPanelNavigation.h"
+
+class advPanelNavigationPageAccordion;
+class advPanelNavigationPageTree;
+class wxXmlNode;
+
+class myPanelNavigation : public advPanelNavigation
+{
+public:
+    static constexpr const char* DEFAULT_CALENDAR = "./navigation/calendrier.xml";
+    static constexpr const char* DEFAULT_COMPETITION = "./navigation/competition.xml";
+
+    explicit myPanelNavigation(const advContext& context);
+
+    // The INI group of the saved context: "/navigation_" and the competition
+    // file's name in lower case with every ".xml" removed.
+    static wxString ContextGroup(const wxString& competitionFile);
+    wxString GetContextGroup() const;
+
+    advPanelNavigationPageTree* GetCalendarPage() const;
+    advPanelNavigationPageAccordion* GetCompetitionPage() const;
+
+    wxXmlNode* GetCurrentNode() const { return m_currentNode; }
+    // On the competition page, the item of the first tree holding a selection.
+    wxXmlNode* GetSelectedNode() const;
+    void RefreshCurrentNode();
+    void SetCurrentNode(wxXmlNode* node);
+
+    // ---- advPanelNavigation ----
+    // The calendar and competition pages, then the saved context.
+    bool Load() override;
+    // The competition page's context into the INI file.
+    bool Save() override;
+    bool SetPersonalNavigation(const wxString& path) override;
+    void OnPageChanged(advPanel* page) override;
+    void OnItemFocused(advTreeItemData* data) override;
+    void OnItemSelected(advTreeItemData* data) override;
+
+private:
+    void OnSize(wxSizeEvent& event);
+    void OnContextMenu(wxContextMenuEvent& event);
+
+    wxXmlNode* m_currentNode = nullptr;
+};
