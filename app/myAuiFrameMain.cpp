@@ -14,6 +14,7 @@
 #include "myBaseContext.h"
 #include "myBaseThread.h"
 #include "myPanelNavigation.h"
+#include "myStatusPanel.h"
 #include "sqlEngine.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(myAuiFrameMain, advAuiFrame);
@@ -87,8 +88,7 @@ void myAuiFrameMain::CreateLayout()
             .Icon(advBitmap("16x16_tree.png", wxBITMAP_TYPE_PNG));
         manager->AddPane(new myPanelNavigation(advContext().SetParent(this)), navigation);
     }
-    // The status cells come with the status page; the pane is its place.
-    auto* status = new advPanel(advContext().SetParent(this));
+    auto* status = new myStatusPanel(advContext().SetParent(this));
     manager->AddStatusPane(status, 24);
     manager->Update();
     // Opened at the saved width, the pane can be narrowed to 150 pixels.

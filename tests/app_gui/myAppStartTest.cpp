@@ -98,6 +98,13 @@ public:
         }
         if (frame)
             ReportPanes(frame);
+        if (g_scenario == "idle")
+        {
+            // A dialog left another working directory behind.
+            wxSetWorkingDirectory(wxFileName::GetTempDir());
+            ProcessIdle();
+            Say("idle.cwd", wxGetCwd() == advTools::GetDataPath() ? 1 : 0);
+        }
         if (g_scenario == "close")
         {
             CallAfter([this] { CloseInTurn(); });
@@ -337,6 +344,14 @@ TEST_F(myAppStart, ExitIsRefusedWhileADownloadRunsThenAskedFor)
     EXPECT_LT(refused, asked);
     // The refusal asks nothing: one question for No, one for Yes.
     EXPECT_NE(boxes.find("Etes vous", asked + 1), std::string::npos);
+}
+
+TEST_F(myAppStart, TheWorkingDirectoryComesBackAtIdle)
+{
+    MakeFolder(folder, kOneSQLite);
+    auto report = RunChild(folder, "idle");
+    EXPECT_EQ(report["status"], "0");
+    EXPECT_EQ(report["idle.cwd"], "1");
 }
 
 TEST(myPanelNavigationGroup, FromTheCompetitionFileName)
