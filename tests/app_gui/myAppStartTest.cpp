@@ -22,6 +22,7 @@
 #include "advConfig.h"
 #include "advContext.h"
 #include "advPanel.h"
+#include "advPanelNavigationPage.h"
 #include "advPrompt.h"
 #include "advTools.h"
 #include "luaLibraries.h"
@@ -47,6 +48,20 @@ void Say(const char* key, const wxString& value)
     std::printf("%s=%s\n", key, value.utf8_str().data());
     std::fflush(stdout);
 }
+std::string ReadText(const wxString& path)
+{
+    std::string text;
+    if (FILE* file = std::fopen(path.utf8_str(), "r"))
+    {
+        char buffer[4096];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+            text.append(buffer, n);
+        std::fclose(file);
+    }
+    return text;
+}
+
 void Say(const char* key, long value)
 {
     Say(key, wxString::Format("%ld", value));
@@ -98,6 +113,8 @@ public:
         }
         if (frame)
             ReportPanes(frame);
+        if (g_scenario == "nav" && frame)
+            NavigateInTurn(frame);
         if (g_scenario == "idle")
         {
             // A dialog left another working directory behind.
@@ -153,6 +170,48 @@ private:
         Say("home.after.a", manager->GetPane("panel_accueil").IsShown() ? 1 : 0);
         Say("close.b", frame->ClosePane("panel_grid_competitition_b") ? 1 : 0);
         Say("home.after.b", manager->GetPane("panel_accueil").IsShown() ? 1 : 0);
+        // Closing the settings pane saves the settings; another pane is only hidden.
+        for (const char* name : {"panel_config", "panel_other"})
+            manager->AddPane(new advPanel(advContext().SetParent(frame)), wxAuiPaneInfo().Name(name).Right());
+        manager->Update();
+        advApp::GetXmlSettings()->SetMainAttribute("option", "probe", "other");
+        Say("close.other", frame->ClosePane("panel_other") ? 1 : 0);
+        Say("other.shown", manager->GetPane("panel_other").IsShown() ? 1 : 0);
+        Say("saved.other", ReadText(advApp::GetXmlSettings()->GetFileName()).find("probe=") != std::string::npos);
+        advApp::GetXmlSettings()->SetMainAttribute("option", "probe", "config");
+        Say("close.config", frame->ClosePane("panel_config") ? 1 : 0);
+        Say("saved.config",
+            ReadText(advApp::GetXmlSettings()->GetFileName()).find("probe=\"config\"") != std::string::npos);
+    }
+
+    // The pane's width from the INI file; widths written only past 200
+    // pixels; the personal navigation file appended, then removed.
+    void NavigateInTurn(myAuiFrameMain* frame)
+    {
+        Say("navigation.width", frame->GetManager()->GetPane("panel_navigation_competitition").rect.width);
+        myPanelNavigation* navigation = frame->GetNavigationPanel();
+        advConfig* config = advConfig::Get();
+        for (int width : {320, 150})
+        {
+            wxSizeEvent size(wxSize(width, 400), navigation->GetId());
+            size.SetEventObject(navigation);
+            navigation->GetEventHandler()->ProcessEvent(size);
+            Say(wxString::Format("width.%d", width).utf8_str().data(),
+                config->ReadInt("/navigation", "width_panel", -1));
+        }
+        auto folds = [navigation] {
+            advPanelNavigationPageAccordion* page = navigation->GetCompetitionPage();
+            return page ? static_cast<long>(page->GetFoldCount()) : -1L;
+        };
+        Say("folds", folds());
+        Say("perso.set", navigation->SetPersonalNavigation("./perso.xml") ? 1 : 0);
+        Say("perso.attribute", GetXmlDocument()->GetMainAttribute("navigation", "competition_perso"));
+        Say("perso.folds", folds());
+        Say("perso.pages", static_cast<long>(navigation->GetPageCount()));
+        Say("empty.set", navigation->SetPersonalNavigation("(Vide)") ? 1 : 0);
+        Say("empty.attribute", GetXmlDocument()->GetMainAttribute("navigation", "competition_perso"));
+        Say("empty.folds", folds());
+        Say("empty.pages", static_cast<long>(navigation->GetPageCount()));
     }
 
     // A download running refuses the exit; then No keeps the window; then
@@ -261,20 +320,6 @@ TEST_F(myAppStart, FirstRunOnSQLiteShowsTheMainWindowAndStopsInOrder)
     EXPECT_EQ(report["exit"], "0");
 }
 
-std::string ReadText(const wxString& path)
-{
-    std::string text;
-    if (FILE* file = std::fopen(path.utf8_str(), "r"))
-    {
-        char buffer[4096];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-            text.append(buffer, n);
-        std::fclose(file);
-    }
-    return text;
-}
-
 TEST_F(myAppStart, TheMainWindowLaysItsPanesOut)
 {
     MakeFolder(folder, kOneSQLite);
@@ -296,6 +341,11 @@ TEST_F(myAppStart, TheMainWindowLaysItsPanesOut)
     EXPECT_EQ(report["home.after.a"], "0");
     EXPECT_EQ(report["close.b"], "1");
     EXPECT_EQ(report["home.after.b"], "1");
+    EXPECT_EQ(report["close.other"], "1");
+    EXPECT_EQ(report["other.shown"], "0");
+    EXPECT_EQ(report["saved.other"], "0");
+    EXPECT_EQ(report["close.config"], "1");
+    EXPECT_EQ(report["saved.config"], "1");
     // The navigation's context and width are in the INI file.
     const std::string ini = ReadText(folder.File("Tornbek.ini"));
     EXPECT_NE(ini.find("[navigation_competition]"), std::string::npos) << ini;
@@ -344,6 +394,42 @@ TEST_F(myAppStart, ExitIsRefusedWhileADownloadRunsThenAskedFor)
     EXPECT_LT(refused, asked);
     // The refusal asks nothing: one question for No, one for Yes.
     EXPECT_NE(boxes.find("Etes vous", asked + 1), std::string::npos);
+}
+
+TEST_F(myAppStart, NavigationWidthAndPersonalFile)
+{
+    MakeFolder(folder, kOneSQLite);
+    FILE* ini = std::fopen(folder.File("Tornbek.ini").utf8_str(), "w");
+    ASSERT_NE(ini, nullptr);
+    std::fputs("[navigation]\nwidth_panel=320\n", ini);
+    std::fclose(ini);
+    FILE* perso = std::fopen(folder.File("perso.xml").utf8_str(), "w");
+    ASSERT_NE(perso, nullptr);
+    std::fputs("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<list_item><item name=\"Mes courses\">"
+               "<item name=\"Slalom\"/></item></list_item>\n",
+               perso);
+    std::fclose(perso);
+    auto report = RunChild(folder, "nav");
+    EXPECT_EQ(report["status"], "0");
+    const int width = std::atoi(report["navigation.width"].c_str());
+    EXPECT_GE(width, 320);
+    EXPECT_LE(width, 330);
+    EXPECT_EQ(report["width.320"], "320");
+    EXPECT_EQ(report["width.150"], "320"); // 200 pixels or less: nothing written
+    const int folds = std::atoi(report["folds"].c_str());
+    EXPECT_GT(folds, 0);
+    EXPECT_EQ(report["perso.set"], "1");
+    EXPECT_EQ(report["perso.attribute"], "./perso.xml");
+    EXPECT_EQ(report["perso.folds"], std::to_string(folds + 1));
+    EXPECT_EQ(report["perso.pages"], "2");
+    EXPECT_EQ(report["empty.set"], "1");
+    EXPECT_EQ(report["empty.attribute"], "");
+    EXPECT_EQ(report["empty.folds"], std::to_string(folds));
+    EXPECT_EQ(report["empty.pages"], "2");
+    // The settings file was saved without the personal file.
+    const std::string settings = ReadText(folder.File("Tornbek.xml"));
+    EXPECT_NE(settings.find("<navigation"), std::string::npos) << settings;
+    EXPECT_EQ(settings.find("competition_perso"), std::string::npos) << settings;
 }
 
 TEST_F(myAppStart, TheWorkingDirectoryComesBackAtIdle)
