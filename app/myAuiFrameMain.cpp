@@ -8,6 +8,7 @@
 #include "advPanel.h"
 #include "advPanelWelcome.h"
 #include "advPrompt.h"
+#include "advXmlDocument.h"
 #include "myApp.h"
 #include "myArtProvider.h"
 #include "myBase.h"
@@ -120,6 +121,16 @@ myPanelNavigation* myAuiFrameMain::GetNavigationPanel() const
 {
     const wxAuiPaneInfo& pane = GetManager()->GetPane(PANE_NAVIGATION);
     return pane.IsOk() ? dynamic_cast<myPanelNavigation*>(pane.window) : nullptr;
+}
+
+bool myAuiFrameMain::SelectNavigationNode(wxXmlNode* node)
+{
+    myPanelNavigation* navigation = GetNavigationPanel();
+    if (!navigation || !node)
+        return false;
+    navigation->SetCurrentNode(node);
+    myBaseContext* context = myApp::GetContext();
+    return context && context->SelectByProfile(advXmlDocument::GetAttributeInherited(node, "db"));
 }
 
 bool myAuiFrameMain::ClosePane(const wxString& name)

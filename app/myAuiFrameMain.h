@@ -10,6 +10,7 @@
 class advContext;
 class myPanelNavigation;
 class wxAuiManagerEvent;
+class wxXmlNode;
 
 class myAuiFrameMain : public advAuiFrame
 {
@@ -33,6 +34,11 @@ public:
     static wxString MakeTitle();
 
     myPanelNavigation* GetNavigationPanel() const;
+    // Makes the node the navigation panel's current node and switches the
+    // current database to the profile of its inherited "db" (empty and
+    // "calend": the main database). False without navigation panel or node,
+    // or when the database could not be switched.
+    bool SelectNavigationNode(wxXmlNode* node);
     // Hides the named pane; the home picture comes back when the last
     // competitions list closes while the navigation pane is shown, and
     // closing "panel_config" saves the settings. False when the pane has no

@@ -212,6 +212,17 @@ private:
         Say("empty.attribute", GetXmlDocument()->GetMainAttribute("navigation", "competition_perso"));
         Say("empty.folds", folds());
         Say("empty.pages", static_cast<long>(navigation->GetPageCount()));
+        // A calendar node: current, on the main database.
+        advPanelNavigationPageTree* calendar = navigation->GetCalendarPage();
+        wxXmlNode* node = calendar && !calendar->GetDocuments().empty()
+                              ? calendar->GetDocuments()[0]->GetRoot()->GetChildren()
+                              : nullptr;
+        while (node && node->GetName() != "item")
+            node = node->GetNext();
+        Say("select.null", frame->SelectNavigationNode(nullptr) ? 1 : 0);
+        Say("select.node", frame->SelectNavigationNode(node) ? 1 : 0);
+        Say("select.current", node && navigation->GetCurrentNode() == node ? 1 : 0);
+        Say("select.local", GetContext()->IsCurrentLocal() ? 1 : 0);
     }
 
     // A download running refuses the exit; then No keeps the window; then
@@ -426,6 +437,10 @@ TEST_F(myAppStart, NavigationWidthAndPersonalFile)
     EXPECT_EQ(report["empty.attribute"], "");
     EXPECT_EQ(report["empty.folds"], std::to_string(folds));
     EXPECT_EQ(report["empty.pages"], "2");
+    EXPECT_EQ(report["select.null"], "0");
+    EXPECT_EQ(report["select.node"], "1");
+    EXPECT_EQ(report["select.current"], "1");
+    EXPECT_EQ(report["select.local"], "1");
     // The settings file was saved without the personal file.
     const std::string settings = ReadText(folder.File("Tornbek.xml"));
     EXPECT_NE(settings.find("<navigation"), std::string::npos) << settings;
