@@ -331,32 +331,40 @@ TEST_F(myAppStart, FirstRunOnSQLiteShowsTheMainWindowAndStopsInOrder)
     EXPECT_EQ(report["exit"], "0");
 }
 
+// Each key of the child's report holds its expected value.
+void ExpectReport(std::map<std::string, std::string>& report,
+                  std::initializer_list<std::pair<const char*, const char*>> expected)
+{
+    for (const auto& [key, value] : expected)
+        EXPECT_EQ(report[key], value) << key;
+}
+
 TEST_F(myAppStart, TheMainWindowLaysItsPanesOut)
 {
     MakeFolder(folder, kOneSQLite);
     auto report = RunChild(folder, "lists");
-    EXPECT_EQ(report["status"], "0");
-    EXPECT_EQ(report["pane.toolbar_main"], "shown");
-    EXPECT_EQ(report["pane.panel_accueil"], "shown");
-    EXPECT_EQ(report["pane.panel_navigation_competitition"], "shown");
-    EXPECT_EQ(report["pane.adv_panel_status"], "shown");
-    EXPECT_EQ(report["pane.adv_panel_message_main"], "hidden");
-    EXPECT_EQ(report["message.floating"], "1");
-    EXPECT_EQ(report["navigation.left"], "1");
-    EXPECT_EQ(report["navigation.pages"], "2");
-    EXPECT_EQ(report["navigation.group"], "/navigation_competition");
-    EXPECT_EQ(report["navigation.save"], "1");
+    ExpectReport(report, {{"status", "0"},
+                          {"pane.toolbar_main", "shown"},
+                          {"pane.panel_accueil", "shown"},
+                          {"pane.panel_navigation_competitition", "shown"},
+                          {"pane.adv_panel_status", "shown"},
+                          {"pane.adv_panel_message_main", "hidden"},
+                          {"message.floating", "1"},
+                          {"navigation.left", "1"},
+                          {"navigation.pages", "2"},
+                          {"navigation.group", "/navigation_competition"},
+                          {"navigation.save", "1"}});
     // The home picture comes back with the last list only.
-    EXPECT_EQ(report["close.unknown"], "0");
-    EXPECT_EQ(report["close.a"], "1");
-    EXPECT_EQ(report["home.after.a"], "0");
-    EXPECT_EQ(report["close.b"], "1");
-    EXPECT_EQ(report["home.after.b"], "1");
-    EXPECT_EQ(report["close.other"], "1");
-    EXPECT_EQ(report["other.shown"], "0");
-    EXPECT_EQ(report["saved.other"], "0");
-    EXPECT_EQ(report["close.config"], "1");
-    EXPECT_EQ(report["saved.config"], "1");
+    ExpectReport(report, {{"close.unknown", "0"},
+                          {"close.a", "1"},
+                          {"home.after.a", "0"},
+                          {"close.b", "1"},
+                          {"home.after.b", "1"},
+                          {"close.other", "1"},
+                          {"other.shown", "0"},
+                          {"saved.other", "0"},
+                          {"close.config", "1"},
+                          {"saved.config", "1"}});
     // The navigation's context and width are in the INI file.
     const std::string ini = ReadText(folder.File("Tornbek.ini"));
     EXPECT_NE(ini.find("[navigation_competition]"), std::string::npos) << ini;
@@ -367,13 +375,13 @@ TEST_F(myAppStart, TrainingModeHasNeitherToolBarNorHomeNorNavigation)
 {
     MakeFolder(folder, std::string(kOneSQLite) + "<option training=\"1\"/>");
     auto report = RunChild(folder, "training");
-    EXPECT_EQ(report["status"], "0");
-    EXPECT_EQ(report["pane.toolbar_main"], "none");
-    EXPECT_EQ(report["pane.panel_accueil"], "none");
-    EXPECT_EQ(report["pane.panel_navigation_competitition"], "none");
-    EXPECT_EQ(report["pane.adv_panel_status"], "shown");
-    EXPECT_EQ(report["pane.adv_panel_message_main"], "hidden");
-    EXPECT_EQ(report["navigation.pages"], "");
+    ExpectReport(report, {{"status", "0"},
+                          {"pane.toolbar_main", "none"},
+                          {"pane.panel_accueil", "none"},
+                          {"pane.panel_navigation_competitition", "none"},
+                          {"pane.adv_panel_status", "shown"},
+                          {"pane.adv_panel_message_main", "hidden"},
+                          {"navigation.pages", ""}});
 }
 
 TEST_F(myAppStart, ANavigationFileMissingLeavesItsPageEmpty)
@@ -381,22 +389,20 @@ TEST_F(myAppStart, ANavigationFileMissingLeavesItsPageEmpty)
     // The context group follows the competition file's name.
     MakeFolder(folder, std::string(kOneSQLite) + "<navigation competition=\"Alpin.XML\"/>");
     auto report = RunChild(folder, "alpin");
-    EXPECT_EQ(report["status"], "0");
-    EXPECT_EQ(report["navigation.pages"], "2");
-    EXPECT_EQ(report["navigation.group"], "/navigation_alpin");
+    ExpectReport(report, {{"status", "0"}, {"navigation.pages", "2"}, {"navigation.group", "/navigation_alpin"}});
 }
 
 TEST_F(myAppStart, ExitIsRefusedWhileADownloadRunsThenAskedFor)
 {
     MakeFolder(folder, kOneSQLite);
     auto report = RunChild(folder, "close");
-    EXPECT_EQ(report["status"], "0");
-    EXPECT_EQ(report["running.closed"], "0");
-    EXPECT_EQ(report["running.shown"], "1");
-    EXPECT_EQ(report["no.closed"], "0");
-    EXPECT_EQ(report["no.shown"], "1");
-    EXPECT_EQ(report["yes.closed"], "1");
-    EXPECT_EQ(report["exit"], "0");
+    ExpectReport(report, {{"status", "0"},
+                          {"running.closed", "0"},
+                          {"running.shown", "1"},
+                          {"no.closed", "0"},
+                          {"no.shown", "1"},
+                          {"yes.closed", "1"},
+                          {"exit", "0"}});
     const std::string boxes = report["box"];
     const size_t refused = boxes.find("Traitement(s) en cours ... Sortie de l'Application non autorisée ?");
     const size_t asked = boxes.find("Etes vous sûr de vouloir sortir de l'Application ?");
@@ -432,15 +438,13 @@ TEST_F(myAppStart, NavigationWidthAndPersonalFile)
     EXPECT_EQ(report["perso.set"], "1");
     EXPECT_EQ(report["perso.attribute"], "./perso.xml");
     EXPECT_EQ(report["perso.folds"], std::to_string(folds + 1));
-    EXPECT_EQ(report["perso.pages"], "2");
-    EXPECT_EQ(report["empty.set"], "1");
-    EXPECT_EQ(report["empty.attribute"], "");
+    ExpectReport(report, {{"perso.pages", "2"}, {"empty.set", "1"}, {"empty.attribute", ""}});
     EXPECT_EQ(report["empty.folds"], std::to_string(folds));
-    EXPECT_EQ(report["empty.pages"], "2");
-    EXPECT_EQ(report["select.null"], "0");
-    EXPECT_EQ(report["select.node"], "1");
-    EXPECT_EQ(report["select.current"], "1");
-    EXPECT_EQ(report["select.local"], "1");
+    ExpectReport(report, {{"empty.pages", "2"},
+                          {"select.null", "0"},
+                          {"select.node", "1"},
+                          {"select.current", "1"},
+                          {"select.local", "1"}});
     // The settings file was saved without the personal file.
     const std::string settings = ReadText(folder.File("Tornbek.xml"));
     EXPECT_NE(settings.find("<navigation"), std::string::npos) << settings;
