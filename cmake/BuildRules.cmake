@@ -144,3 +144,11 @@ function(rt_apply_build_rules)
   endforeach()
 endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL rt_apply_build_rules)
+
+# The window libraries share the precompiled toolkit headers of adv_gui
+# rather than each building its own (a dozen seconds each, more than a small
+# library saves with it). They are built with the same flags, so the
+# compiler takes the shared header.
+function(rt_gui_pch target)
+  target_precompile_headers(${target} REUSE_FROM adv_gui)
+endfunction()
