@@ -7,6 +7,7 @@
 
 #include "advHandleTokens.h"
 #include "advTools.h"
+#include "luaAppFont.h"
 #include "luaAppHandles.h"
 #include "luaArgs.h"
 #include "luaTable.h"
@@ -58,25 +59,6 @@ PropertyGuard* GuardOf(wxPGProperty* property)
     return dynamic_cast<PropertyGuard*>(data);
 }
 constexpr const char kMetaFont[] = "metatable_font";
-
-// The page model's font record as a window-library font (weights and styles
-// in the record's legacy codes: 91 light, 92 bold; 93 italic, 94 slanted).
-wxFont ToFont(const vpeFont& record)
-{
-    wxFontInfo info(record.size > 0 ? record.size : 9);
-    if (!record.face.empty())
-        info.FaceName(record.face);
-    if (record.weight == 92)
-        info.Bold();
-    else if (record.weight == 91)
-        info.Light();
-    if (record.style == 93)
-        info.Italic();
-    else if (record.style == 94)
-        info.Slant();
-    info.Underlined(record.underlined);
-    return wxFont(info);
-}
 
 // The items 1..n of the "choices" table (nothing when it holds no table),
 // each handed to `add` with the choices table as a record.
@@ -148,7 +130,7 @@ wxPGProperty* luaTools::NewProperty(luaTable& description)
     else if (kind == "font")
     {
         const auto* font = static_cast<const vpeFont*>(ValueUserData(description, kMetaFont));
-        property = new wxFontProperty(label, name, font ? ToFont(*font) : wxFont());
+        property = new wxFontProperty(label, name, font ? FontOf(*font) : wxFont());
     }
     else if (kind == "category")
         property = new wxPropertyCategory(label, name);

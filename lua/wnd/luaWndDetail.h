@@ -8,6 +8,7 @@
 #include "vpeContext.h"
 
 #include "advTools.h"
+#include "luaAppFont.h"
 #include "luaAppHandles.h"
 #include "luaTools.h"
 
@@ -59,8 +60,8 @@ inline int FailNil(lua_State* state)
 
 // Window fonts and the page model's font records (face, size, weight,
 // style, underline; the record's colour from `colour` when it is valid).
-wxFont FontOf(const vpeFont& record);
-vpeFont RecordOf(const wxFont& font, const wxColour& colour);
+using luaTools::FontOf;
+using luaTools::RecordOf;
 
 // Property sheets (luaWndProperty.cpp): the functions of "wnd" that act on
 // a property-grid manager, the two event getters that hand out values of
