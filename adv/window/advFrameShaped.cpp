@@ -21,8 +21,6 @@ advFrameShaped::~advFrameShaped()
 {
     if (HasCapture())
         ReleaseMouse();
-    m_memoryDC.reset();
-    m_canvas.reset();
 }
 
 bool advFrameShaped::CreateFromContext(const advContext& context)

@@ -83,7 +83,7 @@ private:
     wxColour m_bkColour{255, 0, 128};
     int m_bkMode = kModeTransparent;
     wxPoint m_dragOffset{0, 0};
-    std::unique_ptr<wxMemoryDC> m_memoryDC;
+    std::unique_ptr<wxMemoryDC> m_memoryDC; // declared after the canvas: released before it
 
     wxDECLARE_DYNAMIC_CLASS_NO_COPY(advFrameShaped);
 };

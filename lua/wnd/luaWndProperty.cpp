@@ -12,6 +12,7 @@
 #include "luaAppProperty.h"
 #include "luaGraphics.h"
 #include "luaTable.h"
+#include "luaText.h"
 #include "luaWndDetail.h"
 
 using namespace luaWndDetail;
@@ -83,8 +84,7 @@ wxPGProperty* ArgProperty(lua_State* L)
 
 int PushText(lua_State* L, const wxString& text)
 {
-    const wxScopedCharBuffer utf8 = text.utf8_str();
-    lua_pushlstring(L, utf8.data(), utf8.length());
+    luaText::Push(L, text);
     return 1;
 }
 
