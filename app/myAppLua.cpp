@@ -7,6 +7,7 @@
 #include "advString.h"
 #include "luaLibraries.h"
 #include "luaText.h"
+#include "luaTools.h"
 
 namespace
 {
@@ -57,18 +58,11 @@ void myAppLua::Install() { luaLibraries::Set(luaLibrary::Application, &myAppLua:
 
 void myAppLua::Open(lua_State* state)
 {
-    if (!state || !lua_checkstack(state, 3))
-        return;
-    if (lua_getglobal(state, "app") != LUA_TTABLE)
-    {
-        lua_pop(state, 1);
-        lua_newtable(state);
-        lua_pushvalue(state, -1);
-        lua_setglobal(state, "app");
-    }
-    lua_pushcfunction(state, &::ImageNation);
-    lua_setfield(state, -2, "ImageNation");
-    lua_pushcfunction(state, &::ImageMedailleQRX);
-    lua_setfield(state, -2, "ImageMedailleQRX");
-    lua_pop(state, 1);
+    static const luaL_Reg kFunctions[] = {
+        {"ImageNation", &::ImageNation},
+        {"ImageMedailleQRX", &::ImageMedailleQRX},
+        {nullptr, nullptr},
+    };
+    if (state)
+        luaTools::AddFunctions(state, "app", kFunctions, true);
 }

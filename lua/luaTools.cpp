@@ -162,7 +162,7 @@ bool luaTools::RegisterGlobalLibrary(lua_State* state, const char* name, const l
     return true;
 }
 
-bool luaTools::AddFunctions(lua_State* state, const char* name, const luaL_Reg* functions)
+bool luaTools::AddFunctions(lua_State* state, const char* name, const luaL_Reg* functions, bool create)
 {
     if (!advTools::Assert(state && name && *name))
         return false;
@@ -170,7 +170,11 @@ bool luaTools::AddFunctions(lua_State* state, const char* name, const luaL_Reg* 
     if (lua_getglobal(state, name) != LUA_TTABLE)
     {
         lua_pop(state, 1);
-        return advTools::Assert(false);
+        if (!create)
+            return advTools::Assert(false);
+        lua_newtable(state);
+        lua_pushvalue(state, -1);
+        lua_setglobal(state, name);
     }
     if (functions)
         luaL_setfuncs(state, functions, 0);

@@ -45,8 +45,9 @@ bool RegisterLibrary(lua_State* state, const char* libraryName, const char* meta
                      const luaL_Reg* functions);
 // A plain global table of functions.
 bool RegisterGlobalLibrary(lua_State* state, const char* name, const luaL_Reg* functions);
-// Adds functions to an existing global table (string, table...).
-bool AddFunctions(lua_State* state, const char* name, const luaL_Reg* functions);
+// Adds functions to an existing global table (string, table...); with
+// create, a missing table is made first instead of being a fault.
+bool AddFunctions(lua_State* state, const char* name, const luaL_Reg* functions, bool create = false);
 // t[key] = value for the table on top of the stack.
 bool SetTableInt(lua_State* state, const char* key, lua_Integer value);
 // A new full userdata of `size` bytes with one user value, left on the stack.

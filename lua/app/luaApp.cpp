@@ -552,17 +552,8 @@ const luaL_Reg kAppFunctions[] = {
 
 void luaApp::AddAppFunctions(lua_State* state)
 {
-    if (!state || !lua_checkstack(state, 3))
-        return;
     // The app library of the console may not be installed (tools, tests):
     // the table is made here then.
-    if (lua_getglobal(state, "app") != LUA_TTABLE)
-    {
-        lua_pop(state, 1);
-        lua_newtable(state);
-        lua_pushvalue(state, -1);
-        lua_setglobal(state, "app");
-    }
-    luaL_setfuncs(state, kAppFunctions, 0);
-    lua_pop(state, 1);
+    if (state)
+        luaTools::AddFunctions(state, "app", kAppFunctions, true);
 }
