@@ -67,14 +67,20 @@ advXmlDocument* advPanelNavigationPage::LoadDocument(const wxString& path)
     return m_documents.back();
 }
 
-bool advPanelNavigationPage::ContainsNode(wxXmlNode* node) const
+const advXmlDocument* advPanelNavigationPage::FindDocument(wxXmlNode* node) const
 {
     if (!node)
-        return false;
+        return nullptr;
     wxXmlNode* top = advXmlDocument::GetTopNode(node);
-    return std::any_of(m_documents.begin(), m_documents.end(), [top](const advXmlDocument* document) {
-        return document->GetRoot() && advXmlDocument::GetTopNode(document->GetRoot()) == top;
-    });
+    for (const advXmlDocument* document : m_documents)
+        if (document->GetRoot() && advXmlDocument::GetTopNode(document->GetRoot()) == top)
+            return document;
+    return nullptr;
+}
+
+bool advPanelNavigationPage::ContainsNode(wxXmlNode* node) const
+{
+    return FindDocument(node) != nullptr;
 }
 
 wxString advPanelNavigationPage::GetDocumentFileName(const advTreeItemData* data) const
@@ -88,10 +94,8 @@ wxString advPanelNavigationPage::GetDocumentFileName(const advTreeItemData* data
         }
         return m_documents.front()->GetFileName();
     }
-    wxXmlNode* top = advXmlDocument::GetTopNode(data->GetNode());
-    for (const advXmlDocument* document : m_documents)
-        if (document->GetRoot() && advXmlDocument::GetTopNode(document->GetRoot()) == top)
-            return document->GetFileName();
+    if (const advXmlDocument* document = FindDocument(data->GetNode()))
+        return document->GetFileName();
     advTools::Assert(false);
     return wxString();
 }
@@ -120,13 +124,8 @@ wxXmlNode* advPanelNavigationPage::FindListItem(wxXmlNode* node)
 
 wxXmlNode* advPanelNavigationPage::FindStyleBand(wxXmlNode* node, const wxString& band) const
 {
-    if (!node || band.empty())
-        return nullptr;
-    wxXmlNode* top = advXmlDocument::GetTopNode(node);
-    for (const advXmlDocument* document : m_documents)
-        if (document->GetRoot() && advXmlDocument::GetTopNode(document->GetRoot()) == top)
-            return document->FindNode("list_item/style_band", "name", band, false);
-    return nullptr;
+    const advXmlDocument* document = band.empty() ? nullptr : FindDocument(node);
+    return document ? document->FindNode("list_item/style_band", "name", band, false) : nullptr;
 }
 
 int advPanelNavigationPage::ItemImage(const wxString& name) const

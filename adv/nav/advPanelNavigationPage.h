@@ -58,6 +58,8 @@ public:
     static wxXmlNode* FindListItem(wxXmlNode* node);
 
 protected:
+    // The page's document holding the node, null when none.
+    const advXmlDocument* FindDocument(wxXmlNode* node) const;
     // Reads the file; the document is kept by the page on success, null
     // otherwise.
     advXmlDocument* LoadDocument(const wxString& path);
