@@ -105,45 +105,47 @@ void advTreeCtrl::ExpandFromXml(const wxTreeItemId& item)
         ExpandFromXml(child);
 }
 
-bool advTreeCtrl::SelectFromXml(const wxTreeItemId& item)
-{
-    if (!item.IsOk())
-        return false;
-    const advTreeItemData* data = GetItemPayload(item);
-    if (data && data->GetNode() && data->GetNode()->GetAttribute("selection", wxString()) == "1")
-    {
-        SelectItem(item);
-        return true;
-    }
-    wxTreeItemIdValue cookie;
-    for (wxTreeItemId child = GetFirstChild(item, cookie); child.IsOk(); child = GetNextChild(item, cookie))
-        if (SelectFromXml(child))
-            return true;
-    return false;
-}
-
-wxTreeItemId advTreeCtrl::FindFrom(const wxTreeItemId& item, int number) const
+wxTreeItemId advTreeCtrl::FindFirst(const wxTreeItemId& item,
+                                    const std::function<bool(const advTreeItemData*)>& test) const
 {
     if (!item.IsOk())
         return wxTreeItemId();
-    const advTreeItemData* data = GetItemPayload(item);
-    if (data && data->GetNumber() == number)
+    if (test(GetItemPayload(item)))
         return item;
     wxTreeItemIdValue cookie;
     for (wxTreeItemId child = GetFirstChild(item, cookie); child.IsOk(); child = GetNextChild(item, cookie))
-        if (const wxTreeItemId found = FindFrom(child, number); found.IsOk())
+        if (const wxTreeItemId found = FindFirst(child, test); found.IsOk())
             return found;
     return wxTreeItemId();
 }
 
+bool advTreeCtrl::SelectFromXml(const wxTreeItemId& item)
+{
+    const wxTreeItemId found = FindFirst(item, [](const advTreeItemData* data) {
+        return data && data->GetNode() && data->GetNode()->GetAttribute("selection", wxString()) == "1";
+    });
+    if (!found.IsOk())
+        return false;
+    SelectItem(found);
+    return true;
+}
+
+namespace
+{
+std::function<bool(const advTreeItemData*)> HasNumber(int number)
+{
+    return [number](const advTreeItemData* data) { return data && data->GetNumber() == number; };
+}
+} // namespace
+
 wxTreeItemId advTreeCtrl::FindItemByNumber(int number) const
 {
-    return FindFrom(GetRootItem(), number);
+    return FindFirst(GetRootItem(), HasNumber(number));
 }
 
 bool advTreeCtrl::SelectItemByNumber(const wxTreeItemId& item, int number)
 {
-    const wxTreeItemId found = FindFrom(item, number);
+    const wxTreeItemId found = FindFirst(item, HasNumber(number));
     if (!found.IsOk())
         return false;
     SetFocus();
@@ -153,23 +155,12 @@ bool advTreeCtrl::SelectItemByNumber(const wxTreeItemId& item, int number)
     return true;
 }
 
-advTreeItemData* advTreeCtrl::FindFrom(const wxTreeItemId& item, wxXmlNode* node) const
-{
-    if (!item.IsOk())
-        return nullptr;
-    advTreeItemData* data = GetItemPayload(item);
-    if (data && data->GetNode() == node)
-        return data;
-    wxTreeItemIdValue cookie;
-    for (wxTreeItemId child = GetFirstChild(item, cookie); child.IsOk(); child = GetNextChild(item, cookie))
-        if (advTreeItemData* found = FindFrom(child, node))
-            return found;
-    return nullptr;
-}
-
 advTreeItemData* advTreeCtrl::FindItemDataByNode(wxXmlNode* node) const
 {
-    return node ? FindFrom(GetRootItem(), node) : nullptr;
+    if (!node)
+        return nullptr;
+    return GetItemPayload(
+        FindFirst(GetRootItem(), [node](const advTreeItemData* data) { return data && data->GetNode() == node; }));
 }
 
 void advTreeCtrl::ExpandLevel(int mode)

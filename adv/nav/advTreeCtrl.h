@@ -6,6 +6,8 @@
 // apply to the new tree. Main thread only.
 #pragma once
 
+#include <functional>
+
 #include <wx/treectrl.h>
 #include <wx/xml/xml.h>
 
@@ -69,8 +71,9 @@ public:
     void ExpandLevel(int mode);
 
 private:
-    advTreeItemData* FindFrom(const wxTreeItemId& item, wxXmlNode* node) const;
-    wxTreeItemId FindFrom(const wxTreeItemId& item, int number) const;
+    // From the item, depth first: the first item whose payload the test
+    // accepts (the payload may be null).
+    wxTreeItemId FindFirst(const wxTreeItemId& item, const std::function<bool(const advTreeItemData*)>& test) const;
 
     wxDECLARE_DYNAMIC_CLASS(advTreeCtrl);
 };
