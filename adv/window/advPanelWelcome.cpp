@@ -50,10 +50,12 @@ void advPanelWelcome::OnPaint(wxPaintEvent& /*event*/)
     const wxRect place = PlaceImage(client, m_image.GetSize());
     if (place.IsEmpty())
         return;
-    if (place.GetSize() == m_image.GetSize())
-        dc.DrawBitmap(wxBitmap(m_image), place.GetPosition());
-    else
-        dc.DrawBitmap(wxBitmap(m_image.Scale(place.width, place.height, wxIMAGE_QUALITY_HIGH)), place.GetPosition());
+    // Scaling is slow: the picture is made again only when its size changes.
+    if (!m_drawn.IsOk() || m_drawn.GetSize() != place.GetSize())
+        m_drawn = place.GetSize() == m_image.GetSize()
+                      ? wxBitmap(m_image)
+                      : wxBitmap(m_image.Scale(place.width, place.height, wxIMAGE_QUALITY_HIGH));
+    dc.DrawBitmap(m_drawn, place.GetPosition());
 }
 
 void advPanelWelcome::OnSize(wxSizeEvent& event)

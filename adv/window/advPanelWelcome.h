@@ -3,6 +3,7 @@
 // window's home pane.
 #pragma once
 
+#include <wx/bitmap.h>
 #include <wx/image.h>
 
 #include "advPanel.h"
@@ -25,4 +26,6 @@ private:
     void OnSize(wxSizeEvent& event);
 
     wxImage m_image;
+    // The picture as last drawn, at its place's size.
+    wxBitmap m_drawn;
 };
