@@ -79,7 +79,6 @@ bool advAuiFrame::CreateFromContext(const advContext& context)
 advAuiFrame::~advAuiFrame()
 {
     ReleaseNotificationServer();
-    delete m_floating;
     if (m_manager)
     {
         m_manager->UnInit();
@@ -362,9 +361,7 @@ advFramePanel* advAuiFrame::FloatPane(wxWindow* window, int offset)
     advContext context;
     context.SetParent(this);
     auto* frame = new advFramePanel(context, window);
-    if (!m_floating)
-        m_floating = new advFramePanelArray;
-    m_floating->push_back(frame);
+    m_floating.push_back(frame);
     frame->SetSize(offset + 100, offset + 100, 800, 600);
     frame->Show();
     return frame;
@@ -372,10 +369,9 @@ advFramePanel* advAuiFrame::FloatPane(wxWindow* window, int offset)
 
 advFramePanel* advAuiFrame::FindFloatingFrame(wxWindow* window) const
 {
-    if (m_floating)
-        for (advFramePanel* frame : *m_floating)
-            if (frame->GetPanel() == window)
-                return frame;
+    for (advFramePanel* frame : m_floating)
+        if (frame->GetPanel() == window)
+            return frame;
     return nullptr;
 }
 
@@ -400,22 +396,20 @@ bool advAuiFrame::DockFloatingPaneAs(wxWindow* window, const wxAuiPaneInfo& info
 
 bool advAuiFrame::RemoveFloatingFrame(advFramePanel* frame)
 {
-    if (!m_floating)
+    const auto it = std::find(m_floating.begin(), m_floating.end(), frame);
+    if (it == m_floating.end())
         return false;
-    const auto it = std::find(m_floating->begin(), m_floating->end(), frame);
-    if (it == m_floating->end())
-        return false;
-    m_floating->erase(it);
+    m_floating.erase(it);
     frame->Destroy();
     return true;
 }
 
 void advAuiFrame::CloseFloatingFrames()
 {
-    while (m_floating && !m_floating->empty())
+    while (!m_floating.empty())
     {
-        advFramePanel* frame = m_floating->back();
-        m_floating->pop_back();
+        advFramePanel* frame = m_floating.back();
+        m_floating.pop_back();
         frame->Destroy();
     }
 }

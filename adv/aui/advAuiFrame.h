@@ -40,7 +40,7 @@ public:
                 const wxSize& size = wxDefaultSize, long style = wxDEFAULT_FRAME_STYLE);
     advAuiFrame(const advAuiFrame&) = delete;
     advAuiFrame& operator=(const advAuiFrame&) = delete;
-    // Releases the bus, the floating-frames list and the manager; the frame
+    // Releases the bus and the manager; the frame
     // does not leave the application's list by itself.
     ~advAuiFrame() override;
 
@@ -123,7 +123,7 @@ public:
     bool DockFloatingPaneAs(wxWindow* window, const wxAuiPaneInfo& info, bool update);
     bool RemoveFloatingFrame(advFramePanel* frame);
     void CloseFloatingFrames();
-    size_t GetFloatingCount() const { return m_floating ? m_floating->size() : 0; }
+    size_t GetFloatingCount() const { return m_floating.size(); }
 
 private:
     void OnMessageLine(advMessageEvent& event);
@@ -131,7 +131,7 @@ private:
     bool SendRecord(luaTable& record, void (advLiveOutput::*send)(const std::string&));
 
     advAuiManager* m_manager = nullptr;
-    advFramePanelArray* m_floating = nullptr;
+    advFramePanelArray m_floating;
     wxWindow* m_parentFrame = nullptr;
     advNotificationServer* m_server = nullptr;
     bool m_ownsServer = false;
