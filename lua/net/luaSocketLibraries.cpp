@@ -15,7 +15,6 @@
 #include "advDatagramSocket.h"
 #include "advHandleTokens.h"
 #include "advSocketClient.h"
-#include "advSocketMessage.h"
 #include "advSocketServer.h"
 #include "advTools.h"
 #include "luaArgs.h"
@@ -159,15 +158,14 @@ bool OwnerArg(lua_State* L, wxEvtHandler*& owner)
 
 // ---------------------------------------------------------------- addresses
 
-// A host that names an IPv4 address (a dotted address or a name that
-// resolves); an empty text is refused.
-bool HostArg(lua_State* L, int index, wxString& host)
+// The address of a host that names an IPv4 address (a dotted address or a
+// name that resolves), resolved once here; an empty text is refused.
+bool HostArg(lua_State* L, int index, wxIPV4address& address)
 {
     if (lua_type(L, index) != LUA_TSTRING)
         return false;
-    host = luaText::Read(L, index);
-    wxIPV4address probe;
-    return !host.empty() && probe.Hostname(host);
+    const wxString host = luaText::Read(L, index);
+    return !host.empty() && address.Hostname(host);
 }
 
 // A port: absent or nil gives the default; otherwise an integer from
@@ -220,13 +218,14 @@ bool ServerAndSocket(lua_State* L, advSocketServer*& server, wxSocketBase*& sock
 int ServerOpen(lua_State* L)
 {
     wxEvtHandler* owner = nullptr;
-    wxString host;
+    wxIPV4address address;
     long port = 0, flags = 0;
-    if (lua_gettop(L) < 3 || !OwnerArg(L, owner) || !HostArg(L, 2, host) || !PortArg(L, 3, -1, 0, port) ||
+    if (lua_gettop(L) < 3 || !OwnerArg(L, owner) || !HostArg(L, 2, address) || !PortArg(L, 3, -1, 0, port) ||
         !IntegerArg(L, 4, wxSOCKET_NOWAIT, flags))
         return Refused(L);
-    auto* server = new advSocketServer(owner, advSocketMessage::HostAddress(host, static_cast<int>(port)),
-                                       static_cast<wxSocketFlags>(flags) & kKnownFlags, "Socket Server");
+    address.Service(static_cast<unsigned short>(port));
+    auto* server =
+        new advSocketServer(owner, address, static_cast<wxSocketFlags>(flags) & kKnownFlags, "Socket Server");
     TrackOwner(owner, server);
     luaTools::PushHandle(L, kMetaSocketServer, server);
     return 1;
@@ -445,16 +444,16 @@ advDatagramSocket* DatagramArg(lua_State* L)
 
 int DatagramOpen(lua_State* L)
 {
-    wxString host, localHost;
+    wxIPV4address peer, local;
+    local.AnyAddress(); // without a local host
     long port = 0, flags = 0;
-    if (lua_gettop(L) < 2 || !HostArg(L, 1, host) || !PortArg(L, 2, 7000, 1, port) ||
+    if (lua_gettop(L) < 2 || !HostArg(L, 1, peer) || !PortArg(L, 2, 7000, 1, port) ||
         !IntegerArg(L, 3, wxSOCKET_REUSEADDR, flags) ||
-        !(lua_isnoneornil(L, 4) ||
-          (lua_type(L, 4) == LUA_TSTRING && (lua_rawlen(L, 4) == 0 || HostArg(L, 4, localHost)))))
+        !(lua_isnoneornil(L, 4) || (lua_type(L, 4) == LUA_TSTRING && (lua_rawlen(L, 4) == 0 || HostArg(L, 4, local)))))
         return Refused(L);
-    auto* endpoint = new advDatagramSocket(advSocketMessage::HostAddress(localHost, static_cast<int>(port)),
-                                           advSocketMessage::HostAddress(host, static_cast<int>(port)),
-                                           static_cast<wxSocketFlags>(flags) & kKnownFlags);
+    peer.Service(static_cast<unsigned short>(port));
+    local.Service(static_cast<unsigned short>(port));
+    auto* endpoint = new advDatagramSocket(local, peer, static_cast<wxSocketFlags>(flags) & kKnownFlags);
     luaTools::PushHandle(L, kMetaDatagramSocket, endpoint);
     return 1;
 }
