@@ -220,7 +220,6 @@ void Warn(advTemplateConsole& tpl, const wxString& text)
     advMessage::SafeAddLineWarning(tpl.GetMessage(), text);
 }
 
-
 bool HasAnyChild(const wxXmlNode* element)
 {
     return element->GetChildren() != nullptr;
@@ -521,7 +520,8 @@ void advTemplateConsole::NodeWnd(wxXmlNode* element, const wxString& group)
     else
     {
         // A name that is no Lua identifier is written as an indexed key.
-        const wxString field = !name.empty() && !wxIsdigit(name[0]) && IsNameText(name) ? "." + name : "[" + QuoteString(name) + "]";
+        const wxString field =
+            !wxIsdigit(name[0]) && IsNameText(name) ? "." + name : "[" + QuoteString(name) + "]";
         AddLine("ctx" + field + " = ctx" + field + " or {};");
         AddLine("local ctxWnd = ctx" + field + ";");
     }
