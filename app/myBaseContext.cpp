@@ -184,6 +184,23 @@ void Adopt(std::unique_ptr<sqlEngine>& local, std::unique_ptr<myBase>& localBase
     if (wasCurrent)
         current = local.get();
 }
+
+// An SQL Server engine through the profile's ODBC data source ("odbc", else
+// `source` as given) as its user ("user", else "DBA"); null when it does not
+// connect. `source` ends as the data source used.
+std::unique_ptr<sqlODBC> ConnectODBC(wxXmlNode* profile, const wxString& label, wxString& source)
+{
+    const wxString named = Attribute(profile, "odbc");
+    if (!named.empty())
+        source = named;
+    wxString user = Attribute(profile, "user");
+    if (user.empty())
+        user = "DBA";
+    auto engine = std::make_unique<sqlODBC>(label, sqlEngineODBC);
+    if (!engine->Connect(source, source, user, myBaseContext::ReadPassword(profile), 0, wxString()))
+        return nullptr;
+    return engine;
+}
 } // namespace
 
 bool myBaseContext::OpenMySQL(wxXmlNode* profile)
@@ -342,14 +359,9 @@ bool myBaseContext::OpenSQLite(wxXmlNode* profile)
 
 bool myBaseContext::OpenSQLServer(wxXmlNode* profile)
 {
-    wxString source = Attribute(profile, "odbc");
-    wxString user = Attribute(profile, "user");
-    if (source.empty())
-        source = "qrxski";
-    if (user.empty())
-        user = "DBA";
-    auto engine = std::make_unique<sqlODBC>("Base SQL-Server", sqlEngineODBC);
-    if (!engine->Connect(source, source, user, ReadPassword(profile), 0, wxString()))
+    wxString source = "qrxski";
+    auto engine = ConnectODBC(profile, "Base SQL-Server", source);
+    if (!engine)
         return false;
     Adopt(m_local, m_localBase, m_current, std::move(engine));
     return true;
@@ -459,14 +471,9 @@ bool myBaseContext::OpenDatabaseQRX()
     }
     if (engine != "sqlserver")
         return false;
-    wxString source = Attribute(profile, "odbc");
-    wxString user = Attribute(profile, "user");
-    if (source.empty())
-        source = wxString::Format("QRX%-dV%-d", 2022, 24);
-    if (user.empty())
-        user = "DBA";
-    auto lessons = std::make_unique<sqlODBC>("Base QRX / SQL-Server", sqlEngineODBC);
-    if (!lessons->Connect(source, source, user, ReadPassword(profile), 0, wxString()))
+    wxString source = wxString::Format("QRX%-dV%-d", 2022, 24);
+    auto lessons = ConnectODBC(profile, "Base QRX / SQL-Server", source);
+    if (!lessons)
         return false;
     m_lessons = std::move(lessons);
     m_lessonsBase = std::make_unique<myBaseQRX>(profile, m_lessons.get(), m_codeEcole);
