@@ -267,11 +267,17 @@ bool sqlODBC::Execute(const wxString& sql, const char* where, int64_t* rows)
     if (!AllocStmt(&statement))
         return false;
     std::vector<uint16_t> text = ToWide(sql);
-    const SQLRETURN rc = SQLExecDirectW(statement, text.data(), SQL_NTS);
-    bool ok = true;
+    const bool ok = Executed(SQLExecDirectW(statement, text.data(), SQL_NTS), statement, where, rows);
+    FreeStmt(statement);
+    return ok;
+}
+
+bool sqlODBC::Executed(int rc, void* statement, const char* where, int64_t* rows)
+{
+    *rows = -1;
     if (rc == SQL_NO_DATA)
         *rows = 0;
-    else if (Succeeded(rc))
+    else if (Succeeded(static_cast<SQLRETURN>(rc)))
     {
         SQLLEN count = -1;
         if (Succeeded(SQLRowCount(statement, &count)))
@@ -280,10 +286,9 @@ bool sqlODBC::Execute(const wxString& sql, const char* where, int64_t* rows)
     else
     {
         ReportError(where, SQL_HANDLE_STMT, statement);
-        ok = false;
+        return false;
     }
-    FreeStmt(statement);
-    return ok;
+    return true;
 }
 
 bool sqlODBC::Query(const wxString& sql)
@@ -848,27 +853,12 @@ int sqlODBC::InsertBound(const wxString& head, const sqlData* const* values, siz
         if (!Succeeded(rc))
             return -1;
     }
-    m_affectedRows = -1;
-    const SQLRETURN rc = SQLExecute(statement);
-    if (rc == SQL_NO_DATA)
-        m_affectedRows = 0;
-    else if (Succeeded(rc))
-    {
-        SQLLEN rows = -1;
-        if (Succeeded(SQLRowCount(statement, &rows)))
-            m_affectedRows = rows;
-    }
-    else
-    {
-        // Reported as the literal statement reports it.
-        ReportError("sqlODBC::Query : SQLExecDirect", SQL_HANDLE_STMT, statement);
-        SQLFreeStmt(statement, SQL_CLOSE);
-        if (m_depth > 0)
-            ResyncDepth();
-        return 0;
-    }
+    // Reported as the literal statement reports it.
+    const bool ok = Executed(SQLExecute(statement), statement, "sqlODBC::Query : SQLExecDirect", &m_affectedRows);
     SQLFreeStmt(statement, SQL_CLOSE);
-    return 1;
+    if (!ok && m_depth > 0)
+        ResyncDepth();
+    return ok ? 1 : 0;
 }
 
 void sqlODBC::EndBound()

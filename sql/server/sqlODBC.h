@@ -209,6 +209,10 @@ private:
     // Runs a statement as it stands; false (reported with `where`) unless
     // the driver took it. Frees the handle. `rows` receives SQLRowCount.
     bool Execute(const wxString& sql, const char* where, int64_t* rows);
+    // The outcome `rc` of executing the statement: `rows` receives
+    // SQLRowCount (0 for no data, -1 unknown); false (reported with `where`)
+    // when the driver failed it. The handle stays the caller's.
+    bool Executed(int rc, void* statement, const char* where, int64_t* rows);
     // The rewritten statement prepared, its parameters bound to the
     // record's values and executed; null (reported) on failure, else the
     // handle (the caller frees it). `cursor`: with the cursor attributes.
