@@ -678,18 +678,22 @@ bool sqlEngine::InsertRowBound(sqlTable& table, int row, const wxString& target,
         view.PrepareForWrite(columns[k]);
         values[k] = view.Value(columns[k]);
     }
-    // Made only for a report: the statement the row would have been.
+    // The statement the row is as text: made only for a report or when the
+    // engine cannot bind. One captured pointer keeps the function object
+    // from allocating on every row.
     const struct
     {
         const RowView& view;
         const wxString& head;
         const sqlIndexArray& columns;
-    } report{view, head, columns};
-    const int rc = InsertBound(head, values, columns.size(),
-                               [r = &report] { return r->head + " Values " + InsertValues(r->view, r->columns); });
+    } parts{view, head, columns};
+    const std::function<wxString()> literal = [p = &parts] {
+        return p->head + " Values " + InsertValues(p->view, p->columns);
+    };
+    const int rc = InsertBound(head, values, columns.size(), literal);
     if (rc >= 0)
         return rc == 1;
-    return Query(head + " Values " + InsertValues(view, columns));
+    return Query(literal());
 }
 
 template <typename RowColumns>
