@@ -17,6 +17,19 @@
 
 namespace
 {
+// The words Lua reserves: "ctx.end" would not compile.
+bool IsLuaReservedWord(const wxString& name)
+{
+    static const char* const kWords[] = {"and",   "break", "do",  "else", "elseif", "end",    "false",
+                                         "for",   "function", "goto", "if", "in",   "local",  "nil",
+                                         "not",   "or",    "repeat", "return", "then", "true", "until",
+                                         "while"};
+    for (const char* word : kWords)
+        if (name == word)
+            return true;
+    return false;
+}
+
 // Node kinds: 1 plain windows, 2 text view, 3 image view, 4 containers,
 // 12 "call", 15 "lua", 18 "option", 24 "wnd". The kinds of the matrix, style
 // and page-object elements join the table with their compilers.
@@ -519,9 +532,11 @@ void advTemplateConsole::NodeWnd(wxXmlNode* element, const wxString& group)
         AddLine("local ctxWnd = ctx.wnd;");
     else
     {
-        // A name that is no Lua identifier is written as an indexed key.
-        const wxString field =
-            !wxIsdigit(name[0]) && IsNameText(name) ? "." + name : "[" + QuoteString(name) + "]";
+        // A name that is no Lua identifier (a reserved word included) is
+        // written as an indexed key.
+        const wxString field = !wxIsdigit(name[0]) && IsNameText(name) && !IsLuaReservedWord(name)
+                                   ? "." + name
+                                   : "[" + QuoteString(name) + "]";
         AddLine("ctx" + field + " = ctx" + field + " or {};");
         AddLine("local ctxWnd = ctx" + field + ";");
     }

@@ -224,6 +224,13 @@ TEST_F(AdvTemplateNodesTest, WndAndCallOpenAContextOnlyAroundChildren)
                        "end"}));
 }
 
+TEST_F(AdvTemplateNodesTest, WndNamedByAReservedWordIsAnIndexedKey)
+{
+    const wxArrayString body = Body("<panel><wnd name=\"end\"><lua>c = 3</lua></wnd></panel>");
+    EXPECT_NE(body.Index("ctx['end'] = ctx['end'] or {};"), wxNOT_FOUND);
+    EXPECT_NE(body.Index("local ctxWnd = ctx['end'];"), wxNOT_FOUND);
+}
+
 TEST_F(AdvTemplateNodesTest, LuaKeepsItsLineBreaks)
 {
     ExpectLines(Body("<panel><lua>x = 1\ny = 2 -- note\r\nz = 3</lua></panel>"),
