@@ -194,11 +194,6 @@ wxString advGridCellComboEditor::GetValue() const
 
 // ---------------------------------------------------------------- date
 
-advGridCellDateEditor::advGridCellDateEditor() : m_style(kPickerStyle)
-{
-    m_date.SetNow();
-}
-
 advGridCellDateEditor::advGridCellDateEditor(const advContext& context) : m_style(context.GetStyle(kPickerStyle))
 {
     m_date.SetNow();
@@ -289,9 +284,7 @@ bool advGridCellDateEditor::IsAcceptedKey(wxKeyEvent& event)
 
 wxGridCellEditor* advGridCellDateEditor::Clone() const
 {
-    advContext record;
-    record.SetStyle(m_style);
-    return new advGridCellDateEditor(record);
+    return new advGridCellDateEditor(advContext().SetStyle(m_style));
 }
 
 wxString advGridCellDateEditor::GetValue() const
@@ -300,10 +293,6 @@ wxString advGridCellDateEditor::GetValue() const
 }
 
 // ---------------------------------------------------------------- time
-
-advGridCellTimeEditor::advGridCellTimeEditor() : m_style(kPickerStyle), m_time(0)
-{
-}
 
 advGridCellTimeEditor::advGridCellTimeEditor(const advContext& context)
     : m_style(context.GetStyle(kPickerStyle)), m_time(0)
@@ -390,9 +379,7 @@ bool advGridCellTimeEditor::IsAcceptedKey(wxKeyEvent& event)
 
 wxGridCellEditor* advGridCellTimeEditor::Clone() const
 {
-    advContext record;
-    record.SetStyle(m_style);
-    return new advGridCellTimeEditor(record);
+    return new advGridCellTimeEditor(advContext().SetStyle(m_style));
 }
 
 wxString advGridCellTimeEditor::GetValue() const

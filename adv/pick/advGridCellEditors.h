@@ -74,9 +74,8 @@ private:
 class advGridCellDateEditor : public wxGridCellEditor
 {
 public:
-    advGridCellDateEditor();
     // The record's style (default wxDP_DROPDOWN | wxDP_SHOWCENTURY).
-    explicit advGridCellDateEditor(const advContext& context);
+    explicit advGridCellDateEditor(const advContext& context = advContext());
 
     void Create(wxWindow* parent, wxWindowID id, wxEvtHandler* evtHandler) override;
     void BeginEdit(int row, int col, wxGrid* grid) override;
@@ -100,9 +99,8 @@ private:
 class advGridCellTimeEditor : public wxGridCellEditor
 {
 public:
-    advGridCellTimeEditor();
     // The record's style (default 6), the time picker's window style.
-    explicit advGridCellTimeEditor(const advContext& context);
+    explicit advGridCellTimeEditor(const advContext& context = advContext());
 
     void Create(wxWindow* parent, wxWindowID id, wxEvtHandler* evtHandler) override;
     void BeginEdit(int row, int col, wxGrid* grid) override;
