@@ -19,9 +19,7 @@ bool advSearchCtrl::CreateFromContext(const advContext& context)
     if (!Create(context.GetParent(), context.GetId(), context.GetValue(), context.GetPosition(), context.GetSize(),
                 context.GetStyle(0), context.GetValidator(), context.GetName("advSearchCtrl")))
         return false;
-    m_charFilter = advCHAR_FILTER_NONE;
-    if (context.GetCharFilter() != advCHAR_FILTER_NONE)
-        SetCharFilter(context.GetCharFilter());
+    SetCharFilter(context.GetCharFilter());
     if (context.GetMaxLength() > 0)
         SetMaxLength(static_cast<unsigned long>(context.GetMaxLength()));
     Bind(wxEVT_TEXT, &advSearchCtrl::OnText, this);

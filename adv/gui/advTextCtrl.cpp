@@ -68,8 +68,7 @@ bool advTextCtrl::CreateFromContext(const advContext& context)
     if (!Create(context.GetParent(), context.GetId(), context.GetValue(), context.GetPosition(), context.GetSize(),
                 context.GetStyle(0), context.GetValidator(), context.GetName("advTextCtrl")))
         return false;
-    if (context.GetCharFilter() != advCHAR_FILTER_NONE)
-        SetCharFilter(context.GetCharFilter());
+    SetCharFilter(context.GetCharFilter());
     if (context.GetMaxLength() > 0)
         SetMaxLength(static_cast<unsigned long>(context.GetMaxLength()));
     // A single-line field over a table column proposes that column's texts;
@@ -110,7 +109,7 @@ bool advTextCompleter::Start(const wxString& prefix)
 
 bool advTextCompleter::FindNext()
 {
-    if (!m_table || m_column.empty() || m_columnIndex < 0)
+    if (m_columnIndex < 0)
     {
         m_row = -1;
         return false;
