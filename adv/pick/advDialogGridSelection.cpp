@@ -108,11 +108,10 @@ void advDialogGridSelection::OnDoubleClick(wxGridEvent&)
     TryAccept();
 }
 
-wxString advDialogGridSelection::KeyText(int row) const
+int advDialogGridSelection::KeyColumn() const
 {
     const sqlTable* table = m_grid->GetTable();
-    const int column = table ? table->GetIndexColumn(m_keyColumn) : -1;
-    return column < 0 ? wxString() : table->GetCell(column, row);
+    return table ? table->GetIndexColumn(m_keyColumn) : -1;
 }
 
 void advDialogGridSelection::SetSelectedText(const wxString& text)
@@ -121,7 +120,7 @@ void advDialogGridSelection::SetSelectedText(const wxString& text)
     advString::Split(parts, text, ',', advString::TRIM_BOTH);
     const std::set<wxString> wanted(parts.begin(), parts.end());
     const sqlTable* table = m_grid->GetTable();
-    const int column = table ? table->GetIndexColumn(m_keyColumn) : -1;
+    const int column = KeyColumn();
     if (wanted.empty() || column < 0)
         return;
     const int rows = std::min(m_grid->GetNumberRows(), table->GetNbRows());
@@ -143,8 +142,10 @@ void advDialogGridSelection::SetSelectedText(const wxString& text)
 int advDialogGridSelection::GetSelectedValues(wxArrayString& values)
 {
     const wxArrayInt rows = m_grid->GetSelectedRowArray();
+    const sqlTable* table = m_grid->GetTable();
+    const int column = KeyColumn();
     for (int r : rows)
-        values.push_back(KeyText(r));
+        values.push_back(column < 0 ? wxString() : table->GetCell(column, r));
     return static_cast<int>(rows.size());
 }
 

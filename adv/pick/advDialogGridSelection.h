@@ -49,8 +49,8 @@ public:
 private:
     void OnTool(wxCommandEvent& event);
     void OnDoubleClick(wxGridEvent& event);
-    // The key column's text in a row of the shown table; empty without the column.
-    wxString KeyText(int row) const;
+    // The key column's index in the shown table; -1 without it.
+    int KeyColumn() const;
     // Ends with OK when the selection's size is accepted.
     void TryAccept();
 
