@@ -21,15 +21,12 @@ namespace
 {
 void SendComboEvent(advTextCtrlButton* control, wxEventType type, bool queue)
 {
-    auto* event = new wxCommandEvent(type, control->GetId());
-    event->SetEventObject(control);
+    wxCommandEvent event(type, control->GetId());
+    event.SetEventObject(control);
     if (queue)
-        control->GetEventHandler()->QueueEvent(event);
+        control->GetEventHandler()->QueueEvent(event.Clone());
     else
-    {
-        control->GetEventHandler()->ProcessEvent(*event);
-        delete event;
-    }
+        control->GetEventHandler()->ProcessEvent(event);
 }
 } // namespace
 
