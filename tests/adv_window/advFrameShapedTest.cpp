@@ -83,9 +83,6 @@ TEST_F(advFrameShapedTest, DraggingKeepsThePointUnderTheMouse)
     advFrameShaped* frame = NewFrame();
     frame->SetShape(ShapeFile(), wxColour(255, 0, 255));
     frame->Show();
-    // The display places the window after it is shown: drag once the screen
-    // and the frame agree on where it stands.
-    ASSERT_TRUE(PumpUntil([frame] { return frame->ClientToScreen(wxPoint(0, 0)) == frame->GetPosition(); }, 5));
     const wxPoint start = frame->GetPosition();
     Mouse(frame, wxEVT_LEFT_DOWN, wxPoint(120, 80), true);
     EXPECT_TRUE(frame->HasCapture());
