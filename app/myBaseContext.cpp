@@ -709,3 +709,29 @@ bool myBaseContext::IsNationalGroup() const
 }
 
 void myBaseContext::SetLessonsEngine(sqlEngine* engine) { m_lessons.reset(engine); }
+
+void myBaseContext::SetRemoteEngine(int kind, sqlEngine* engine)
+{
+    switch (kind)
+    {
+    case KIND_WEB_KVB:
+        CloseWebKVB();
+        m_webKVB.reset(engine);
+        break;
+    case KIND_CENTRAL_ZDPL:
+        CloseCentralZDPL();
+        m_central.reset(engine);
+        break;
+    case KIND_WEB_QRX:
+        CloseWebQRX();
+        m_webQRX.reset(engine);
+        break;
+    case KIND_CLOUD:
+        CloseCloud();
+        m_cloud.reset(engine);
+        break;
+    default:
+        advTools::Assert(false);
+        delete engine;
+    }
+}

@@ -176,6 +176,11 @@ public:
     // Stores the password protected on the node ("pwd" blanked); an empty
     // password removes it. False when the installation key is unavailable.
     static bool StorePassword(wxXmlNode* node, const wxString& password);
+    // A secret sealed under the installation's key (empty when the key is
+    // unavailable), and the secret back (false for a text not sealed under
+    // that key).
+    static wxString ProtectSecret(const wxString& secret);
+    static bool UnprotectSecret(const wxString& sealed, wxString& secret);
     // The installation's key file (default: the user's data folder +
     // "/secret.key", made on first use, mode 0600). For tests.
     static void SetSecretKeyPath(const wxString& path);
@@ -215,6 +220,9 @@ public:
     bool RenumberAdherent(wxString& number);
     // Test seam: the lessons engine (owned).
     void SetLessonsEngine(sqlEngine* engine);
+    // Test seam: the engine of a remote kind (owned, without base), in place
+    // of the one open.
+    void SetRemoteEngine(int kind, sqlEngine* engine);
 
 private:
     // Reports the failed opening; the current database is left as it was.

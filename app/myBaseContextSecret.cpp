@@ -184,6 +184,18 @@ wxString myBaseContext::DecipherLetters(const wxString& text, const wxString& ke
     return ShiftLetters(text, keyText, -1);
 }
 
+wxString myBaseContext::ProtectSecret(const wxString& secret)
+{
+    Key key;
+    return LoadKey(key) ? advTools::EncryptSecret(secret, key.bytes) : wxString();
+}
+
+bool myBaseContext::UnprotectSecret(const wxString& sealed, wxString& secret)
+{
+    Key key;
+    return LoadKey(key) && advTools::DecryptSecret(sealed, key.bytes, secret);
+}
+
 bool myBaseContext::StorePassword(wxXmlNode* node, const wxString& password)
 {
     if (!advTools::Assert(node != nullptr))
@@ -194,10 +206,7 @@ bool myBaseContext::StorePassword(wxXmlNode* node, const wxString& password)
         advXmlDocument::SetAttribute(node, "pwd", wxString());
         return true;
     }
-    Key key;
-    if (!LoadKey(key))
-        return false;
-    const wxString sealed = advTools::EncryptSecret(password, key.bytes);
+    const wxString sealed = ProtectSecret(password);
     if (sealed.empty())
         return false;
     advXmlDocument::SetAttribute(node, kProtected, sealed);
@@ -212,9 +221,8 @@ wxString myBaseContext::ReadPassword(wxXmlNode* node)
     const wxString sealed = advXmlDocument::GetAttribute(node, kProtected, wxString());
     if (!sealed.empty())
     {
-        Key key;
         wxString password;
-        if (LoadKey(key) && advTools::DecryptSecret(sealed, key.bytes, password))
+        if (UnprotectSecret(sealed, password))
             return password;
         Report(L"Mot de passe protégé illisible pour « " + node->GetName() +
                L" » (clé de l'installation différente) : il doit être saisi à nouveau");
