@@ -11,6 +11,7 @@
 #include "advXmlDocument.h"
 #include "myApp.h"
 #include "myArtProvider.h"
+#include "myBanner.h"
 #include "myBase.h"
 #include "myBaseContext.h"
 #include "myBaseThread.h"
@@ -103,6 +104,10 @@ void myAuiFrameMain::CreateToolBarMain()
     auto* bar = new advAuiToolBar(advContext().SetParent(this).SetStyle(wxAUI_TB_DEFAULT_STYLE | wxAUI_TB_HORIZONTAL));
     bar->AddToolBitmap(ID_EXIT, wxString(), advBitmap("32x32_quit.png", wxBITMAP_TYPE_PNG),
                        wxString::FromUTF8("Sortie de l'Application"));
+    // The band takes the free width of the bar.
+    const int pictures = bar->GetToolBitmapSize().y > 0 ? bar->GetToolBitmapSize().y : 32;
+    m_banner = new myBanner(bar, pictures);
+    bar->AddControl(m_banner)->SetProportion(1);
     bar->Realize();
     const int size = bar->GetToolBitmapSize().y + 8;
     wxAuiPaneInfo info;
@@ -131,6 +136,13 @@ bool myAuiFrameMain::SelectNavigationNode(wxXmlNode* node)
     navigation->SetCurrentNode(node);
     myBaseContext* context = myApp::GetContext();
     return context && context->SelectByProfile(advXmlDocument::GetAttributeInherited(node, "db"));
+}
+
+void myAuiFrameMain::SetBanner(const wxString& title, const wxString& leftPicture, const wxString& rightPicture,
+                               const wxColour& text, const wxColour& start, const wxColour& end)
+{
+    if (m_banner)
+        m_banner->SetBanner(title, leftPicture, rightPicture, text, start, end);
 }
 
 bool myAuiFrameMain::ClosePane(const wxString& name)

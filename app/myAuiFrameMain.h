@@ -8,6 +8,7 @@
 #include "advAuiFrame.h"
 
 class advContext;
+class myBanner;
 class myPanelNavigation;
 class wxAuiManagerEvent;
 class wxXmlNode;
@@ -44,6 +45,11 @@ public:
     // closing "panel_config" saves the settings. False when the pane has no
     // window.
     bool ClosePane(const wxString& name);
+    // The band of the main tool bar; null in training mode.
+    myBanner* GetBanner() const { return m_banner; }
+    // Its title, pictures and colours (nothing without a banner).
+    void SetBanner(const wxString& title, const wxString& leftPicture, const wxString& rightPicture,
+                   const wxColour& text, const wxColour& start, const wxColour& end);
 
 private:
     void CreateLayout();
@@ -51,4 +57,6 @@ private:
     void OnPaneClose(wxAuiManagerEvent& event);
     void OnClose(wxCloseEvent& event);
     void OnExit(wxCommandEvent& event);
+
+    myBanner* m_banner = nullptr;
 };

@@ -10,6 +10,11 @@
 #include "advTools.h"
 #include "advTreeCtrl.h"
 #include "advXmlDocument.h"
+#include "myApp.h"
+#include "myArtProvider.h"
+#include "myAuiFrameMain.h"
+#include "myStatusPanel.h"
+#include "vpeContext.h"
 
 myPanelNavigation::myPanelNavigation(const advContext& context) : advPanelNavigation(context, false)
 {
@@ -155,6 +160,59 @@ void myPanelNavigation::SetCurrentNode(wxXmlNode* node)
     if (!node || GetPageCount() < 2)
         return;
     m_currentNode = node;
+    ShowNodeStyle(node);
+}
+
+myPanelNavigation::NodeStyle myPanelNavigation::GetNodeStyle(wxXmlNode* node) const
+{
+    NodeStyle style;
+    const myArtProvider* art = myApp::GetArtProvider();
+    style.text = art ? art->GetColourText() : *wxBLACK;
+    style.start = art ? art->GetColourGradientStart() : *wxWHITE;
+    style.end = art ? art->GetColourGradientEnd() : *wxLIGHT_GREY;
+    style.picture = myArtProvider::GetLogoSoft32();
+    style.icon = "./res/32x32_competition.png";
+    if (!node)
+        return style;
+    style.banner = advXmlDocument::GetAttributeChain(node, "label", "name");
+
+    advPanelNavigationPageTree* calendar = GetCalendarPage();
+    advPanelNavigationPageAccordion* competition = GetCompetitionPage();
+    const bool onCompetition = competition && competition->ContainsNode(node);
+    if (calendar && !onCompetition && calendar->ContainsNode(node))
+        style.icon = calendar->GetImage("./res/32x32_competition.png");
+
+    const wxString band = advXmlDocument::GetAttributeInherited(node, "style_band");
+    const advPanelNavigationPage* page = onCompetition ? static_cast<advPanelNavigationPage*>(competition) : calendar;
+    wxXmlNode* found = page && !band.empty() ? page->FindStyleBand(node, band) : nullptr;
+    if (!found)
+        return style;
+    const auto colour = [found](const char* attribute, wxColour& target)
+    {
+        const wxString value = advXmlDocument::GetAttribute(found, attribute);
+        if (value.empty())
+            return;
+        const vpeColor parsed = vpeContext::StringToColour(value);
+        target = wxColour(parsed.red, parsed.green, parsed.blue);
+    };
+    colour("txt_color", style.text);
+    colour("bk_color_start", style.start);
+    colour("bk_color_end", style.end);
+    const wxString image = advXmlDocument::GetAttribute(found, "image");
+    if (!image.empty())
+        style.picture = image;
+    return style;
+}
+
+void myPanelNavigation::ShowNodeStyle(wxXmlNode* node)
+{
+    auto* frame = dynamic_cast<myAuiFrameMain*>(wxGetTopLevelParent(this));
+    if (!frame)
+        return;
+    const NodeStyle style = GetNodeStyle(node);
+    frame->SetBanner(style.banner, style.icon, style.picture, style.text, style.start, style.end);
+    if (auto* status = dynamic_cast<myStatusPanel*>(frame->GetManager()->GetStatusPanel()))
+        status->SetColours(style.text, style.start, style.end);
 }
 
 void myPanelNavigation::OnSize(wxSizeEvent& event)

@@ -7,6 +7,8 @@
 // and writes its width whenever the user widens it past 200 pixels.
 #pragma once
 
+#include <wx/colour.h>
+
 #include "advPanelNavigation.h"
 
 class advPanelNavigationPageAccordion;
@@ -29,6 +31,20 @@ public:
     advPanelNavigationPageTree* GetCalendarPage() const;
     advPanelNavigationPageAccordion* GetCompetitionPage() const;
 
+    // How the main window's banner and status strip show a node.
+    struct NodeStyle
+    {
+        wxString banner;  // the labels (else names) of the node and its ancestors
+        wxString icon;    // left picture: the page's
+        wxString picture; // right picture: the style band's, else the edition's logo
+        wxColour text;
+        wxColour start;
+        wxColour end;
+    };
+    // The theme's colours and the edition's logo, replaced by what the
+    // node's inherited style band sets.
+    NodeStyle GetNodeStyle(wxXmlNode* node) const;
+
     wxXmlNode* GetCurrentNode() const { return m_currentNode; }
     // On the competition page, the item of the first tree holding a selection.
     wxXmlNode* GetSelectedNode() const;
@@ -46,6 +62,8 @@ public:
     void OnItemSelected(advTreeItemData* data) override;
 
 private:
+    // The node's style on the main window's banner and status strip.
+    void ShowNodeStyle(wxXmlNode* node);
     void OnSize(wxSizeEvent& event);
     void OnContextMenu(wxContextMenuEvent& event);
 

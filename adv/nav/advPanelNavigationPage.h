@@ -56,6 +56,9 @@ public:
     // The node when named "list_item", else the top-level item holding it;
     // null (reported) when there is none.
     static wxXmlNode* FindListItem(wxXmlNode* node);
+    // The style band of that name in the node's document (names compared
+    // without case), else null.
+    wxXmlNode* FindStyleBand(wxXmlNode* node, const wxString& band) const;
 
 protected:
     // The page's document holding the node, null when none.
@@ -63,9 +66,6 @@ protected:
     // Reads the file; the document is kept by the page on success, null
     // otherwise.
     advXmlDocument* LoadDocument(const wxString& path);
-    // The style band of that name in the node's document (names compared
-    // without case), else null.
-    wxXmlNode* FindStyleBand(wxXmlNode* node, const wxString& band) const;
     // The index of the named picture in the panel's item or fold list,
     // -1 without a name, a panel or a loadable picture.
     int ItemImage(const wxString& name) const;
