@@ -114,6 +114,11 @@ function cm_config(): array
         $dir = sys_get_temp_dir() . '/cloudmain-' . substr(hash_hmac('sha256', 'session_dir', $cfg['secret']), 0, 24);
     }
     $cfg['session_dir'] = $dir;
+    // Whose competitions a profile may change: the national federation's
+    // rules ("kvb"), the ski-school network's ("qrx"), or none at all
+    // ("none", a database without competitions). Anything else: "kvb".
+    $rights = cm_env('CLOUDMAIN_RIGHTS') ?? (string)($cfg['rights'] ?? 'kvb');
+    $cfg['rights'] = in_array($rights, ['kvb', 'qrx', 'none'], true) ? $rights : 'kvb';
     $int = static function (string $key, int $default, int $min) use ($cfg): int {
         $v = cm_env('CLOUDMAIN_' . strtoupper($key)) ?? ($cfg[$key] ?? $default);
         return max($min, (int)$v);
@@ -550,6 +555,11 @@ final class CmBatch
             return;
         }
         try {
+            $refusal = $type === 5 ? null : $this->refusal($pdo, $text);
+            if ($refusal !== null) {
+                self::reply($type, -1, ['error' => $refusal]);
+                return;
+            }
             match ($type) {
                 1 => $this->query($pdo, $text),
                 2 => $this->selectRecord($pdo, $text),
@@ -686,6 +696,85 @@ final class CmBatch
             }
         }
         return null;
+    }
+
+    /**
+     * Why the session's profile may not run the statement, or null. The
+     * program's own rules only enable its tools: here a profile outside the
+     * national group may change the table Evenement only through the two
+     * statements of the competitions list (the registration state, and the
+     * school taking a competition), and only on a competition it has the
+     * rights on.
+     */
+    private function refusal(PDO $pdo, string $sql): ?string
+    {
+        $rules = $this->cfg['rights'];
+        if ($rules === 'none' || !preg_match('/\bevenement\b/i', $sql)) {
+            return null;
+        }
+        // Plain reads: a select that writes nowhere.
+        if (preg_match('/^\s*(select|show|describe|desc|explain)\b/i', $sql)
+            && !preg_match('/\b(into|for\s+update|lock\s+in\s+share\s+mode)\b/i', $sql)) {
+            return null;
+        }
+        $entry = $this->findProfile((string)($this->session['profile'] ?? '')) ?? [];
+        $group = (string)($entry['group'] ?? '');
+        if ($group === ($rules === 'qrx' ? 'VKTRN' : 'KVB')) {
+            return null;
+        }
+        $denied = 'Droits insuffisants pour modifier cette épreuve';
+        $code = null;
+        if (preg_match('/^\s*update\s+evenement\s+set\s+etat_inscription\s*=\s*-?\d+\s+where\s+code\s*=\s*(-?\d+)\s*$/i',
+                       $sql, $m)) {
+            $code = (int)$m[1];
+        } elseif ($rules === 'qrx' && preg_match(
+            "/^\\s*update\\s+evenement\\s+set\\s+club\\s*=\\s*'(?:[^']|'')*'\\s*,\\s*lock_flag\\s*=\\s*'T'\\s+where\\s+code\\s*=\\s*(-?\\d+)\\s*$/i",
+            $sql, $m)) {
+            $code = (int)$m[1];
+        }
+        if ($code === null) {
+            return $denied;
+        }
+        $st = $pdo->prepare('Select Code_comite, Club, Code_club From Evenement Where Code = ?');
+        $st->bindValue(1, $code, PDO::PARAM_INT);
+        $st->execute();
+        $event = $st->fetch(PDO::FETCH_ASSOC);
+        $st->closeCursor();
+        if ($event === false) {
+            return $denied;
+        }
+        $access = (string)($entry['access'] ?? '');
+        if ($rules === 'qrx') {
+            if ($access !== '' && $access === (string)$event['Code_club']) {
+                return null;
+            }
+            $st = $pdo->prepare("Select Count(*) From Epreuve Where Code_evenement = ? And Info = 'PRIVE'");
+            $st->bindValue(1, $code, PDO::PARAM_INT);
+            $st->execute();
+            $private = (int)$st->fetchColumn() > 0;
+            $st->closeCursor();
+            return $private ? null : $denied;
+        }
+        $parts = array_values(array_filter(array_map('trim', explode(',', $access)), 'strlen'));
+        if ($group === 'CR') {
+            return in_array((string)$event['Code_comite'], $parts, true) ? null : $denied;
+        }
+        if ($parts === []) {
+            return $denied;
+        }
+        // A club: one of its clubs must be the competition's.
+        $marks = implode(',', array_fill(0, count($parts), '?'));
+        $st = $pdo->prepare("Select Count(*) From Club Where Matric In ($marks) And Code_comite = ? And Nom_reduit = ?");
+        $n = 1;
+        foreach ($parts as $part) {
+            $st->bindValue($n++, $part, PDO::PARAM_STR);
+        }
+        $st->bindValue($n++, (string)$event['Code_comite'], PDO::PARAM_STR);
+        $st->bindValue($n, (string)$event['Club'], PDO::PARAM_STR);
+        $st->execute();
+        $mine = (int)$st->fetchColumn() > 0;
+        $st->closeCursor();
+        return $mine ? null : $denied;
     }
 
     private function query(PDO $pdo, string $sql): void

@@ -638,6 +638,87 @@ class AttackTest(unittest.TestCase):
         self.assertLessEqual(len(self.servers[-1].records('p-')), 2)
 
 
+class RightsTest(unittest.TestCase):
+    """Who may change the competitions: the script enforces the rights the
+    program's competitions list shows, per profile, on a database of its own."""
+
+    EVENTS = [(1, 'AL', 'CSA', 'Q7'), (2, 'AL', 'OTHER', 'Q8'), (3, 'XX', 'CSX', 'Q9')]
+
+    @classmethod
+    def setUpClass(cls):
+        if not (os.environ.get('RT_MYSQL_HOST') and shutil.which('php') and shutil.which('mariadb')):
+            raise unittest.SkipTest('needs RT_MYSQL_*, php and the mariadb client')
+        cls.db = 'rt_rights_' + uuid.uuid4().hex[:8]
+        cls.sql('CREATE DATABASE %s CHARACTER SET utf8mb4;' % cls.db +
+                'USE %s;' % cls.db +
+                'CREATE TABLE Evenement (Code INT PRIMARY KEY, Code_comite VARCHAR(8), Club VARCHAR(40), '
+                'Code_club VARCHAR(8), Etat_inscription INT DEFAULT 0, Lock_flag CHAR(1));'
+                'CREATE TABLE Club (Matric VARCHAR(8), Code_comite VARCHAR(8), Nom_reduit VARCHAR(40));'
+                'CREATE TABLE Epreuve (Code_evenement INT, Info VARCHAR(20));'
+                "INSERT INTO Club VALUES ('M1', 'AL', 'CSA'), ('M9', 'XX', 'OTHER');"
+                "INSERT INTO Epreuve VALUES (3, 'PRIVE');" +
+                ''.join("INSERT INTO Evenement (Code, Code_comite, Club, Code_club) VALUES (%d, '%s', '%s', '%s');" % e
+                        for e in cls.EVENTS))
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.sql('DROP DATABASE IF EXISTS %s;' % cls.db)
+
+    @staticmethod
+    def sql(text):
+        subprocess.run(['mariadb', '--no-defaults', '-h', os.environ['RT_MYSQL_HOST'], '-P', os.environ['RT_MYSQL_PORT'],
+                        '-u', os.environ['RT_MYSQL_USER'], '-e', text],
+                       env=dict(os.environ, MYSQL_PWD=os.environ['RT_MYSQL_PASSWORD']), check=True)
+
+    def session(self, rights, group, access):
+        code = 'c-' + uuid.uuid4().hex[:8]
+        server = PrivateServer(CLOUDMAIN_PROFILE='p@example.org', CLOUDMAIN_ACCESS_HASH=hash_code(code),
+                               CLOUDMAIN_PROFILE_GROUP=group, CLOUDMAIN_PROFILE_ACCESS=access,
+                               CLOUDMAIN_RIGHTS=rights, CLOUDMAIN_DB_NAME=self.db)
+        self.addCleanup(server.close)
+        server.script.code = code
+        session, reply = server.script.login()
+        self.assertEqual(reply['return'], 0, reply)
+        return lambda text, ctype=1: server.script.post(session, [(ctype, text)])[0]['return']
+
+    def registration(self, code, tail=''):
+        return 'Update Evenement Set Etat_inscription = 1 Where Code = %d%s' % (code, tail)
+
+    def test_a_club_changes_only_its_own_competitions(self):
+        run = self.session('kvb', 'CLUB', 'M2, M1')
+        self.assertEqual(run(self.registration(1)), 0)
+        self.assertEqual(run(self.registration(2)), -1)
+        self.assertEqual(run(self.registration(1, ' Or Code = 2')), -1)
+        self.assertEqual(run(self.registration(99)), -1)
+        # Any other change of the table is refused, through any command type.
+        for text in ['Delete From Evenement', "Update Evenement Set Club = 'CSA', Lock_flag = 'T' Where Code = 1",
+                     'Update evenement Set Etat_inscription = 0', 'Drop Table `Evenement`',
+                     'Select * From Evenement Into Outfile "/tmp/x"', '/* */ ' + self.registration(1)]:
+            self.assertEqual(run(text), -1, text)
+        self.assertEqual(run(self.registration(2), 2), -1)
+        # Reading stays free, and so do the other tables.
+        self.assertEqual(run('Select Code From Evenement Where Code = 2', 2), 0)
+        self.assertEqual(run("Update Epreuve Set Info = 'X' Where Code_evenement = 0"), 0)
+
+    def test_a_committee_changes_the_competitions_of_its_committees(self):
+        run = self.session('kvb', 'CR', 'AL')
+        self.assertEqual([run(self.registration(code)) for code in (1, 2, 3)], [0, 0, -1])
+
+    def test_the_national_group_changes_everything(self):
+        run = self.session('kvb', 'KVB', '')
+        self.assertEqual(run('Update Evenement Set Lock_flag = NULL Where Code = 3'), 0)
+
+    def test_a_school_changes_its_own_and_the_private_competitions(self):
+        run = self.session('qrx', 'ECOLE', 'Q7')
+        self.assertEqual([run(self.registration(code)) for code in (1, 2, 3)], [0, -1, 0])
+        self.assertEqual(run("Update Evenement Set Club = 'Q7', Lock_flag = 'T' Where Code = 1"), 0)
+        self.assertEqual(run("Update Evenement Set Club = 'Q7', Lock_flag = 'T' Where Code = 2"), -1)
+        self.assertEqual(self.session('qrx', 'VKTRN', '')(self.registration(2)), 0)
+
+    def test_a_database_without_rules(self):
+        self.assertEqual(self.session('none', 'CLUB', '')('Delete From Evenement Where Code = 0'), 0)
+
+
 if __name__ == '__main__':
     service_env.require(REQUIRED)
     unittest.main(verbosity=2)
