@@ -5,6 +5,7 @@
 #include <wx/dcbuffer.h>
 
 #include "advBitmap.h"
+#include "advTools.h"
 #include "myApp.h"
 #include "myArtProvider.h"
 
@@ -20,8 +21,16 @@ myBanner::myBanner(wxWindow* parent, int height)
     m_text = art ? art->GetColourText() : *wxBLACK;
     m_start = art ? art->GetColourGradientStart() : *wxWHITE;
     m_end = art ? art->GetColourGradientEnd() : *wxLIGHT_GREY;
-    wxFont font(wxFontInfo(height >= 32 ? 16 : 12).Bold().FaceName("Calibri"));
-    SetFont(font);
+    const int displayClass = advTools::GetDisplayClass(parent);
+    // The tool bar's label size of the display class, made smaller when the
+    // band is too low for it.
+    int points = displayClass == 1 ? 12 : displayClass == 2 ? 16 : 24;
+    for (;; --points)
+    {
+        SetFont(wxFont(wxFontInfo(points).Bold().FaceName("Calibri")));
+        if (points <= 6 || GetTextExtent(m_title).y <= height)
+            break;
+    }
     Bind(wxEVT_PAINT, &myBanner::OnPaint, this);
 }
 

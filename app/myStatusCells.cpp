@@ -81,6 +81,20 @@ wxString myStatusCells::NetworkText(const Network& network)
     return text.empty() ? wxString::FromUTF8("Aucun réseau activé") : text;
 }
 
+std::vector<wxString> myStatusCells::DisplayLines(const std::vector<Display>& displays)
+{
+    std::vector<wxString> lines;
+    for (size_t n = 0; n < displays.size(); ++n)
+    {
+        wxString line = wxString::Format("Ecran %d : %-d X %-d", static_cast<int>(n + 1), displays[n].size.x,
+                                         displays[n].size.y);
+        if (displays[n].primary)
+            line += " (Ecran Principal)";
+        lines.push_back(line);
+    }
+    return lines;
+}
+
 wxString myStatusCells::InfoImage(int type)
 {
     switch (type)

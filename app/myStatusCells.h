@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <vector>
 
 #include <wx/colour.h>
 #include <wx/gdicmn.h>
@@ -57,6 +58,12 @@ public:
         int clientPort = 0;
     };
 
+    struct Display
+    {
+        wxSize size;
+        bool primary = false;
+    };
+
     myStatusCells();
 
     // Sets the cells from the values; the bits (1 << cell) of the cells whose
@@ -77,6 +84,9 @@ public:
     // when it differs) and " [Notification:n/m]", " / Client Notification
     // host:port"; "Aucun réseau activé" when nothing is active.
     static wxString NetworkText(const Network& network);
+    // The lines of the screens menu: "Ecran n : width X height", the main
+    // one followed by " (Ecran Principal)".
+    static std::vector<wxString> DisplayLines(const std::vector<Display>& displays);
     // The picture of a message type: 2 success, 3 warning, 4 error, others
     // information.
     static wxString InfoImage(int type);

@@ -3,6 +3,7 @@
 #include <wx/dcbuffer.h>
 #include <wx/display.h>
 #include <wx/filefn.h>
+#include <wx/menu.h>
 #include <wx/utils.h>
 
 #include "advApp.h"
@@ -84,6 +85,17 @@ myStatusCells::Network myStatusPanel::ReadNetwork()
         network.clientPort = client->GetPort();
     }
     return network;
+}
+
+std::vector<myStatusCells::Display> myStatusPanel::ReadDisplays()
+{
+    std::vector<myStatusCells::Display> displays;
+    for (unsigned n = 0; n < wxDisplay::GetCount(); ++n)
+    {
+        const wxDisplay display(n);
+        displays.push_back({display.GetGeometry().GetSize(), display.IsPrimary()});
+    }
+    return displays;
 }
 
 myStatusCells::Values myStatusPanel::ReadValues(myBaseContext* context) const
@@ -188,6 +200,14 @@ void myStatusPanel::ClickCell(int cell)
     case myStatusCells::CELL_IDENTIFICATION:
         ShowIdentification(myIdentification::TYPE_ZDPL);
         break;
+    case myStatusCells::CELL_DISPLAY:
+    {
+        wxMenu menu;
+        for (const wxString& line : myStatusCells::DisplayLines(ReadDisplays()))
+            menu.Append(wxID_ANY, line);
+        PopupMenu(&menu);
+        break;
+    }
     case myStatusCells::CELL_INFO:
         advMessage::SafeShow(advApp::GetMessageMain(), true);
         break;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <map>
+#include <vector>
 
 #include <wx/bitmap.h>
 
@@ -48,6 +49,7 @@ public:
 
     // The network's state read from the socket registries.
     static myStatusCells::Network ReadNetwork();
+    static std::vector<myStatusCells::Display> ReadDisplays();
 
 private:
     myStatusCells::Values ReadValues(myBaseContext* context) const;

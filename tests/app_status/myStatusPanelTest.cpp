@@ -200,6 +200,9 @@ TEST(StatusCellsTest, OnlyChangedCellsAreReportedAndPlacesCoverTheStrip)
     EXPECT_EQ(myStatusCells::InfoImage(0), "./res/24x24_information.png");
     EXPECT_EQ(cells.Get(myStatusCells::CELL_DISPLAY).tooltip, wxString::FromUTF8("Nombre d\\'écrans"));
 
+    EXPECT_EQ(myStatusCells::DisplayLines({{wxSize(1920, 1080), false}, {wxSize(1280, 1024), true}}),
+              (std::vector<wxString>{"Ecran 1 : 1920 X 1080", "Ecran 2 : 1280 X 1024 (Ecran Principal)"}));
+
     cells.Layout(wxSize(1000, 24));
     EXPECT_EQ(cells.GetLogoRect(), wxRect(0, 0, 24, 24));
     int x = 24;
