@@ -29,7 +29,7 @@
 #include "luaLibTimer.h"
 #include "luaTemplate.h"
 #include "luaWnd.h"
-#include "myAppLua.h"
+#include "myAppLuaWnd.h"
 #include "myArtProvider.h"
 #include "myAuiFrameMain.h"
 #include "myBase.h"
@@ -187,7 +187,7 @@ bool myApp::OnInit()
     luaLibTimer::Install();
     luaWnd::Install();
     luaTemplate::Install();
-    myAppLua::Install();
+    myAppLuaWnd::Install();
     if (mysql_library_init(0, nullptr, nullptr) != 0)
         return false;
     m_clientLibrary = true;

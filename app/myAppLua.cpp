@@ -5,7 +5,6 @@
 #include <wx/filefn.h>
 
 #include "advString.h"
-#include "luaLibraries.h"
 #include "luaText.h"
 #include "luaTools.h"
 
@@ -53,8 +52,6 @@ wxString myAppLua::ImageMedailleQRX(const wxString& code)
 {
     return Picture(code, false, "./res/qrx/vg-", "./res/qrx/vg-blank.png");
 }
-
-void myAppLua::Install() { luaLibraries::Set(luaLibrary::Application, &myAppLua::Open); }
 
 void myAppLua::Open(lua_State* state)
 {

@@ -1,5 +1,6 @@
 // The application's own functions in every application script host: the
-// picture paths of "app" (nation flags and ski-school medals).
+// picture paths of "app" (nation flags and ski-school medals). The
+// application installs them with its window functions (myAppLuaWnd).
 #pragma once
 
 #include <wx/string.h>
@@ -8,8 +9,6 @@ struct lua_State;
 
 namespace myAppLua
 {
-// Makes the functions part of every application host built from now on.
-void Install();
 // Adds them to the state's "app" table (made when missing).
 void Open(lua_State* state);
 // The picture of a nation code ("./logo/flags/<CODE>.png"), else the
