@@ -78,24 +78,44 @@ TEST_F(advFrameShapedTest, TakesItsSizeAndOutlineFromThePicture)
     frame->Destroy();
 }
 
-// Disabled: under the suite the display's placement of the new frame lands
-// between the press and the move (the frame's position reads (0, 0) in the
-// press), so the check fails depending on timing. To be driven once the
-// frame is known to be placed.
-TEST_F(advFrameShapedTest, DISABLED_DraggingKeepsThePointUnderTheMouse)
+TEST_F(advFrameShapedTest, DraggingKeepsThePointUnderTheMouse)
 {
     advFrameShaped* frame = NewFrame();
     frame->SetShape(ShapeFile(), wxColour(255, 0, 255));
+    // The display (and its window manager) places the frame after it is
+    // mapped: drag once it is mapped and where the frame and the screen
+    // agree it stands, the same on two reads in a row.
+    bool mapped = false;
+    frame->Bind(wxEVT_SHOW, [&mapped](wxShowEvent& event) {
+        mapped = mapped || event.IsShown();
+        event.Skip();
+    });
     frame->Show();
+    wxPoint last(-1, -1);
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            const wxPoint now = frame->ClientToScreen(wxPoint(0, 0));
+            const bool settled = mapped && now == frame->GetPosition() && now == last;
+            last = now;
+            return settled;
+        },
+        10));
     const wxPoint start = frame->GetPosition();
+    // The press at a point of the disc, the move by (30, -20) on the screen:
+    // each event's client position computed from where the frame stands.
+    const wxPoint pressed = frame->ClientToScreen(wxPoint(120, 80));
     Mouse(frame, wxEVT_LEFT_DOWN, wxPoint(120, 80), true);
     EXPECT_TRUE(frame->HasCapture());
-    // The mouse moves by (30, -20) on the screen: in client coordinates of
-    // the frame still at its old place.
-    Mouse(frame, wxEVT_MOTION, wxPoint(150, 60), true);
+    const wxPoint target = pressed + wxPoint(30, -20);
+    Mouse(frame, wxEVT_MOTION, frame->ScreenToClient(target), true);
     EXPECT_EQ(frame->GetPosition(), start + wxPoint(30, -20));
-    Mouse(frame, wxEVT_LEFT_UP, wxPoint(150, 60), false);
+    Mouse(frame, wxEVT_LEFT_UP, frame->ScreenToClient(target), false);
     EXPECT_FALSE(frame->HasCapture());
+    // The pressed point of the frame ends under the mouse once the display
+    // has moved it.
+    EXPECT_TRUE(PumpUntil([&] { return frame->ClientToScreen(wxPoint(120, 80)) == target; }, 10))
+        << "the point is at " << frame->ClientToScreen(wxPoint(120, 80)).x << ", "
+        << frame->ClientToScreen(wxPoint(120, 80)).y;
     // Moving without the button does nothing.
     Mouse(frame, wxEVT_MOTION, wxPoint(10, 10), false);
     EXPECT_EQ(frame->GetPosition(), start + wxPoint(30, -20));
