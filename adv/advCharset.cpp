@@ -217,6 +217,11 @@ std::string advCharset::ToUTF8(const wxString& text)
     return out;
 }
 
+std::string advCharset::Encode(const wxString& text, bool utf8)
+{
+    return utf8 ? ToUTF8(text) : ToCP1252(text);
+}
+
 void advCharset::FromUTF8(const char* data, size_t length, std::wstring& out)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(data);

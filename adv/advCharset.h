@@ -39,6 +39,10 @@ size_t AsciiPrefix(const char* data, size_t length);
 wxString FromUTF8(const char* data, size_t length);
 inline wxString FromUTF8(const std::string& bytes) { return FromUTF8(bytes.data(), bytes.size()); }
 
+// A text as the links send it: UTF-8 when `utf8`, else Windows-1252 (a
+// character the set cannot hold becomes '?').
+std::string Encode(const wxString& text, bool utf8);
+
 // The forms for hot paths: the result goes into `out`, emptied first, whose
 // storage is reused from one call to the next; ASCII is copied as it is.
 void ToUTF8(const wxString& text, std::string& out);

@@ -32,6 +32,6 @@ int advDatagramSocket::SendBytes(const void* data, size_t length)
 
 int advDatagramSocket::SendText(const wxString& text, bool utf8)
 {
-    const std::string bytes = utf8 ? advCharset::ToUTF8(text) : advCharset::ToCP1252(text);
+    const std::string bytes = advCharset::Encode(text, utf8);
     return SendBytes(bytes.data(), bytes.size());
 }

@@ -93,14 +93,14 @@ int WriteSocketByte(wxSocketBase* socket, unsigned char byte)
 
 int WriteSocketText(wxSocketBase* socket, const wxString& text, bool utf8)
 {
-    const std::string bytes = utf8 ? advCharset::ToUTF8(text) : advCharset::ToCP1252(text);
+    const std::string bytes = advCharset::Encode(text, utf8);
     return advSocketMessage::WriteBytes(socket, bytes.data(), bytes.size());
 }
 
 int SendSocketText(wxSocketBase* socket, const wxString& text, bool utf8, unsigned char terminator)
 {
     // One write for the text and its terminator: one system call per message.
-    std::string bytes = utf8 ? advCharset::ToUTF8(text) : advCharset::ToCP1252(text);
+    std::string bytes = advCharset::Encode(text, utf8);
     bytes.push_back(static_cast<char>(terminator));
     return advSocketMessage::WriteBytes(socket, bytes.data(), bytes.size());
 }

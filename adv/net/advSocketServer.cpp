@@ -495,7 +495,7 @@ void advSocketServer::WriteByte(unsigned char byte)
 
 void advSocketServer::WriteString(const wxString& text, bool utf8)
 {
-    const std::string bytes = utf8 ? advCharset::ToUTF8(text) : advCharset::ToCP1252(text);
+    const std::string bytes = advCharset::Encode(text, utf8);
     BroadcastBytes(bytes.data(), bytes.size());
 }
 

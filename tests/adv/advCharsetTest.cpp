@@ -49,6 +49,9 @@ TEST(advCharset, Latin1AsciiAndUtf8)
     EXPECT_EQ(advCharset::ToUTF8(L"é€"), "\xC3\xA9\xE2\x82\xAC");
     EXPECT_EQ(advCharset::FromUTF8(std::string("\xC3\xA9\xE2\x82\xAC")), wxString(L"é€"));
     EXPECT_EQ(advCharset::FromUTF8(std::string("a\xFF" "b")), wxString(L"a\uFFFDb"));
+    // The text a link sends, in either set.
+    EXPECT_EQ(advCharset::Encode(L"é€Ł", true), "\xC3\xA9\xE2\x82\xAC\xC5\x81");
+    EXPECT_EQ(advCharset::Encode(L"é€Ł", false), "\xE9\x80?");
 }
 
 // Bytes that only look like UTF-8 give replacement characters, never a
