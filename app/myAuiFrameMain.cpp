@@ -29,13 +29,7 @@ const char* const myAuiFrameMain::PANE_LIST_PREFIX = "panel_grid_competitition_"
 myAuiFrameMain::myAuiFrameMain(const advContext& context) : advAuiFrame(context)
 {
     InitNotificationServer();
-    const advBitmap logo(myArtProvider::GetLogoSoft32(), wxBITMAP_TYPE_PNG);
-    if (logo.IsOk())
-    {
-        wxIcon icon;
-        icon.CopyFromBitmap(logo);
-        SetIcon(icon);
-    }
+    advBitmap::SetWindowIcon(this, advBitmap(myArtProvider::GetLogoSoft32(), wxBITMAP_TYPE_PNG));
     SetMinSize(wxSize(400, 300));
     CreateLayout();
     Bind(wxEVT_AUI_PANE_CLOSE, &myAuiFrameMain::OnPaneClose, this);

@@ -3,7 +3,6 @@
 #include <map>
 #include <memory>
 
-#include <wx/icon.h>
 
 #include "advApp.h"
 #include "advBitmap.h"
@@ -61,15 +60,7 @@ bool advAuiFrame::CreateFromContext(const advContext& context)
     if (!advFrame::CreateFromContext(context))
         return false;
     if (!context.GetIcon().empty())
-    {
-        const advBitmap picture(context.GetIcon(), wxBITMAP_TYPE_PNG);
-        if (picture.IsOk())
-        {
-            wxIcon icon;
-            icon.CopyFromBitmap(picture);
-            SetIcon(icon);
-        }
-    }
+        advBitmap::SetWindowIcon(this, advBitmap(context.GetIcon(), wxBITMAP_TYPE_PNG));
     m_manager = new advAuiManager(nullptr, wxAUI_MGR_DEFAULT | wxAUI_MGR_ALLOW_ACTIVE_PANE);
     m_manager->SetManagedWindow(this);
     Bind(advEVT_MESSAGE_LINE, &advAuiFrame::OnMessageLine, this);

@@ -1,6 +1,8 @@
 // Named bitmaps, bitmap containers, maps and image lists.
 #include "advBitmap.h"
 
+#include <wx/icon.h>
+#include <wx/toplevel.h>
 #include <wx/xml/xml.h>
 
 #include "advTools.h"
@@ -38,6 +40,16 @@ bool advBitmap::Load(const wxString& name, wxBitmapType type)
     }
     wxLogNull quiet; // a corrupt file is seen through IsOk, not a log box
     return LoadFile(path, type);
+}
+
+bool advBitmap::SetWindowIcon(wxTopLevelWindow* window, const wxBitmap& bitmap)
+{
+    if (!window || !bitmap.IsOk())
+        return false;
+    wxIcon icon;
+    icon.CopyFromBitmap(bitmap);
+    window->SetIcon(icon);
+    return true;
 }
 
 bool advBitmap::Rescale(wxBitmap& bitmap, int width, int height, wxImageResizeQuality quality)

@@ -17,6 +17,8 @@
 #include <wx/image.h>
 #include <wx/string.h>
 
+class wxTopLevelWindow;
+
 class advBitmap : public wxBitmap
 {
 public:
@@ -34,6 +36,9 @@ public:
     // already has the size.
     static bool Rescale(wxBitmap& bitmap, int width, int height,
                         wxImageResizeQuality quality = wxIMAGE_QUALITY_HIGH);
+    // Gives the window the picture as its icon; false, and nothing changes,
+    // when the picture is invalid.
+    static bool SetWindowIcon(wxTopLevelWindow* window, const wxBitmap& bitmap);
 };
 
 struct advBitmapItem

@@ -19,14 +19,8 @@ advDialogGridSelection::advDialogGridSelection(const advContext& context, int mi
     CreateFromContext(record);
 
     const wxBitmap* given = context.GetBitmap();
-    const advBitmap picture =
-        given && given->IsOk() ? advBitmap(*given) : advBitmap("16x16_filter.png", wxBITMAP_TYPE_PNG);
-    if (picture.IsOk())
-    {
-        wxIcon icon;
-        icon.CopyFromBitmap(picture);
-        SetIcon(icon);
-    }
+    advBitmap::SetWindowIcon(
+        this, given && given->IsOk() ? advBitmap(*given) : advBitmap("16x16_filter.png", wxBITMAP_TYPE_PNG));
 
     // The grid shows the record's table and columns. The key names the
     // column given back, not a saved layout: the grid gets none.

@@ -4,6 +4,7 @@
 #include <wx/app.h>
 #include <wx/propgrid/manager.h>
 
+#include "advBitmap.h"
 #include "advContext.h"
 #include "advControlsEntry.h"
 #include "advScrolledWindow.h"
@@ -38,18 +39,12 @@ bool ReadContext(lua_State* L, advContext& context, int count, bool atLeast = fa
 }
 
 // The context's icon, else the program's default picture, when the file is there.
-template <class TopLevel>
-void SetDefaultIcon(TopLevel* window, const advContext& context)
+void SetDefaultIcon(wxTopLevelWindow* window, const advContext& context)
 {
     const wxString name = context.GetIcon().empty() ? wxString(kDefaultIcon) : context.GetIcon();
     if (!wxFileExists(name))
         return;
-    const wxBitmap bitmap(name, wxBITMAP_TYPE_PNG);
-    if (!bitmap.IsOk())
-        return;
-    wxIcon icon;
-    icon.CopyFromBitmap(bitmap);
-    window->SetIcon(icon);
+    advBitmap::SetWindowIcon(window, wxBitmap(name, wxBITMAP_TYPE_PNG));
 }
 
 // Maximised without a size in the record, else at the record's size; shown.
