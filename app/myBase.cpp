@@ -295,6 +295,9 @@ sqlTable* myBase::CreateTableCompetition() const
         for (int c = 0; c < source->GetNbColumns(); ++c)
         {
             auto* field = new sqlField(*source->GetColumn(c));
+            // The title stays the column's own name.
+            if (field->GetLabel().empty())
+                field->SetLabel(field->GetName());
             field->SetName(prefix + field->GetName());
             field->SetNull();
             list->AddColumn(field);
