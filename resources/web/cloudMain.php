@@ -126,6 +126,8 @@ function cm_config(): array
     $cfg['free_failures_address'] = $int('free_failures_address', 20, 0);
     $cfg['failure_delay'] = $int('failure_delay', 2, 1);
     $cfg['failure_delay_max'] = $int('failure_delay_max', 3600, 1);
+    $rights = strtolower(cm_env('CLOUDMAIN_RIGHTS') ?? (string)($cfg['rights'] ?? ''));
+    $cfg['rights'] = in_array($rights, ['kvb', 'qrx'], true) ? $rights : '';
     return $cfg;
 }
 
@@ -690,9 +692,95 @@ final class CmBatch
 
     private function query(PDO $pdo, string $sql): void
     {
+        $refused = $this->rightsError($pdo, $sql);
+        if ($refused !== null) {
+            self::reply(1, -1, ['error' => $refused]);
+            return;
+        }
         $st = $pdo->query($sql);
         $st->closeCursor();
         self::reply(1, 0, ['autoincrement' => (int)$pdo->lastInsertId()]);
+    }
+
+    /**
+     * The rights of the logged-in profile on the events it changes, as the
+     * program's competitions list rules them (setting "rights": "kvb" for the
+     * national federation's database, "qrx" for the ski-school network's;
+     * none: not ruled). A profile of the governing group ("KVB", "VKTRN")
+     * may write every event; any other profile writes the events table only
+     * with "Update Evenement Set ... Where Code = <n>" on an event it has
+     * rights on. Null when the statement may run, else the refusal.
+     */
+    private function rightsError(PDO $pdo, string $sql): ?string
+    {
+        $mode = $this->cfg['rights'];
+        if ($mode === '') {
+            return null;
+        }
+        $entry = $this->findProfile((string)($this->session['profile'] ?? '')) ?? [];
+        $group = (string)($entry['group'] ?? '');
+        if ($group === ($mode === 'kvb' ? 'KVB' : 'VKTRN')) {
+            return null;
+        }
+        $writes = '/^\s*(?:update|delete|insert|replace)\b.*\bevenement\b/is';
+        // Literals cannot name the table: they are blanked before looking.
+        $bare = (string)preg_replace("/'(?:[^']|'')*'/s", "''", $sql);
+        if (!preg_match($writes, $bare)) {
+            return null;
+        }
+        $denied = 'Droits insuffisants sur cette compétition';
+        if (!preg_match('/^\s*update\s+`?evenement`?\s+set\s+(.+?)\s+where\s+code\s*=\s*(-?\d+)\s*;?\s*$/is',
+                        $bare, $m)) {
+            return $denied;
+        }
+        preg_match_all('/(?:^|,)\s*`?(\w+)`?\s*=/', $m[1], $columns);
+        $registration = array_diff(array_map('strtolower', $columns[1]),
+                                   ['etat_inscription', 'club', 'lock_flag']) === [];
+        $st = $pdo->prepare('SELECT Code_comite, Club, Code_club FROM Evenement WHERE Code = ?');
+        $st->execute([(int)$m[2]]);
+        $event = $st->fetch(PDO::FETCH_ASSOC);
+        $st->closeCursor();
+        if ($event === false) {
+            return null; // no row to change
+        }
+        $access = array_values(array_filter(array_map('trim', explode(',', (string)($entry['access'] ?? ''))),
+                                            static fn($part) => $part !== ''));
+        $ok = $mode === 'kvb'
+            ? $this->clubRights($pdo, $group, $access, $event)
+            : $this->schoolRights($pdo, $registration, (string)($entry['access'] ?? ''), (int)$m[2], $event);
+        return $ok ? null : $denied;
+    }
+
+    /** National federation: a committee its events, a club those of its clubs. */
+    private function clubRights(PDO $pdo, string $group, array $access, array $event): bool
+    {
+        if ($group === 'CR') {
+            return in_array((string)$event['Code_comite'], $access, true);
+        }
+        if ($access === []) {
+            return false;
+        }
+        $marks = implode(',', array_fill(0, count($access), '?'));
+        $st = $pdo->prepare("SELECT COUNT(*) FROM Club WHERE Matric IN ($marks) AND Code_comite = ? AND Nom_reduit = ?");
+        $st->execute(array_merge($access, [(string)$event['Code_comite'], (string)$event['Club']]));
+        $count = (int)$st->fetchColumn();
+        $st->closeCursor();
+        return $count > 0;
+    }
+
+    /** Ski-school network: the open race kinds, and a school's own registrations. */
+    private function schoolRights(PDO $pdo, bool $registration, string $access, int $code, array $event): bool
+    {
+        $kinds = $registration ? ['PRIVE'] : ['PRIVE', 'VKTRN', 'VARKA', 'CLUBQRX', 'MEMO', 'QUALSTAG', 'GDX'];
+        if ($registration && $access === (string)$event['Code_club']) {
+            return true;
+        }
+        $marks = implode(',', array_fill(0, count($kinds), '?'));
+        $st = $pdo->prepare("SELECT COUNT(*) FROM Epreuve WHERE Code_evenement = ? AND Info IN ($marks)");
+        $st->execute(array_merge([$code], $kinds));
+        $count = (int)$st->fetchColumn();
+        $st->closeCursor();
+        return $count > 0;
     }
 
     private static function texts(array $row): array
