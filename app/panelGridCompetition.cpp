@@ -445,8 +445,11 @@ void panelGridCompetition::LoadSelection()
             else if (key == "Evenement_selection")
                 selection = value;
         }
-    // The challenge's own condition is the local configuration's; its order
-    // keeps only known columns.
+    // The challenge's condition is taken from the local database only (a
+    // web database's rows are written by others); its order keeps only
+    // known columns.
+    if (!context || !context->IsCurrentLocal())
+        filter.clear();
     wxString condition = "And Ev.Code >= 0 ";
     if (!filter.empty())
         condition += "And " + filter + " ";

@@ -270,6 +270,9 @@ private:
             codes += wxString::Format("%d,", code);
         Say("list.selected", codes);
         Say("list.selected.rows", static_cast<long>(grid->GetSelectedRowArray().size()));
+        // A reload keeps the competition selected.
+        list->Reload();
+        Say("list.reloaded", static_cast<long>(grid->GetSelectedRowArray().size()));
         grid->SortCompetitions(grid->GetColIndex("Evenement.Nom"));
         wxString order;
         for (int r = 0; r < grid->GetNumberRows(); ++r)
@@ -442,6 +445,7 @@ TEST_F(myAppStart, ANodeShowsItsCompetitionsList)
                           {"list.span", "3"},
                           {"list.selected", "10,"},
                           {"list.selected.rows", "3"},
+                          {"list.reloaded", "3"},
                           {"list.sorted", "12,12,10,10,10,11,"},
                           {"list.codex", "2"},
                           {"list.filtered", "Epreuve - Fiche de l'épreuve : 6 épreuves (Filtre : 2)"}});
