@@ -158,16 +158,8 @@ panelGridCompetition* myAuiFrameMain::OpenPanelGridCompetition(wxXmlNode* node)
         return dynamic_cast<panelGridCompetition*>(existing.window);
     // The pane's picture: the style band's image of the list, else the logo.
     wxString image = myArtProvider::GetLogoSoft16();
-    const wxString band = advXmlDocument::GetAttributeInherited(list, "style_band");
-    if (wxXmlNode* top = advXmlDocument::GetTopNode(list); top && !band.empty())
-        for (wxXmlNode* child = advXmlDocument::GetFirstChildElement(top); child;
-             child = advXmlDocument::GetNextSiblingElement(child))
-            if (child->GetName().CmpNoCase("style_band") == 0 && child->GetAttribute("name").CmpNoCase(band) == 0)
-            {
-                if (!child->GetAttribute("image").empty())
-                    image = child->GetAttribute("image");
-                break;
-            }
+    if (wxXmlNode* band = panelGridCompetition::FindStyleBand(list); band && !band->GetAttribute("image").empty())
+        image = band->GetAttribute("image");
     advBitmap icon(image, wxBITMAP_TYPE_PNG);
     if (icon.IsOk() && (icon.GetWidth() != 16 || icon.GetHeight() != 16))
         icon = advBitmap(icon.ConvertToImage().Scale(16, 16, wxIMAGE_QUALITY_HIGH));

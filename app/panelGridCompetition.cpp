@@ -397,6 +397,14 @@ void panelGridCompetition::Reload()
     LoadNode(m_node, true, m_number);
 }
 
+wxXmlNode* panelGridCompetition::FindStyleBand(wxXmlNode* node)
+{
+    const wxString band = advXmlDocument::GetAttributeInherited(node, "style_band");
+    if (band.empty())
+        return nullptr;
+    return advXmlDocument::FindNodeFrom(advXmlDocument::GetTopNode(node), "list_item/style_band", "name", band, false);
+}
+
 void panelGridCompetition::ApplyBandStyle(wxXmlNode* node)
 {
     advGrid::LabelStyle style = m_grid->GetLabelStyle(1);
@@ -406,23 +414,17 @@ void panelGridCompetition::ApplyBandStyle(wxXmlNode* node)
         style.start = art->GetColourGradientStart();
         style.end = art->GetColourGradientEnd();
     }
-    const wxString band = advXmlDocument::GetAttributeInherited(node, "style_band");
-    wxXmlNode* root = advXmlDocument::GetTopNode(node);
-    if (!band.empty() && root)
-        for (wxXmlNode* child = advXmlDocument::GetFirstChildElement(root); child;
-             child = advXmlDocument::GetNextSiblingElement(child))
-            if (child->GetName() == "style_band" && child->GetAttribute("name") == band)
-            {
-                const std::pair<const char*, wxColour*> colours[] = {
-                    {"txt_color", &style.text}, {"bk_color_start", &style.start}, {"bk_color_end", &style.end}};
-                for (const auto& [attribute, colour] : colours)
-                {
-                    const wxString text = child->GetAttribute(attribute);
-                    if (!text.empty())
-                        *colour = ToColour(text);
-                }
-                break;
-            }
+    if (wxXmlNode* band = FindStyleBand(node))
+    {
+        const std::pair<const char*, wxColour*> colours[] = {
+            {"txt_color", &style.text}, {"bk_color_start", &style.start}, {"bk_color_end", &style.end}};
+        for (const auto& [attribute, colour] : colours)
+        {
+            const wxString text = band->GetAttribute(attribute);
+            if (!text.empty())
+                *colour = ToColour(text);
+        }
+    }
     style.direction = wxSOUTH;
     m_grid->SetLabelStyle(1, style);
 }

@@ -261,6 +261,7 @@ private:
         advGridCompetition* grid = list->GetGrid();
         Say("list.rows", grid->GetNumberRows());
         Say("list.key", grid->GetTableBase()->GetKey());
+        Say("list.band", grid->GetLabelStyle(1).start.GetAsString(wxC2S_CSS_SYNTAX));
         int rows = 0, cols = 0;
         grid->GetCellSize(3, grid->GetColIndex("Evenement.Nom"), &rows, &cols);
         Say("list.span", rows);
@@ -442,6 +443,7 @@ TEST_F(myAppStart, ANodeShowsItsCompetitionsList)
                           {"list.caption", "Epreuve - Fiche de l'épreuve : 6 épreuves"},
                           {"list.rows", "6"},
                           {"list.key", "/panel_grid_competitition_3"},
+                          {"list.band", "rgb(222, 232, 246)"},
                           {"list.span", "3"},
                           {"list.selected", "10,"},
                           {"list.selected.rows", "3"},
