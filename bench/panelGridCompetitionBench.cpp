@@ -21,6 +21,7 @@
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/log.h>
+#include <wx/utils.h>
 #include <wx/xml/xml.h>
 
 #include "advAuiManager.h"
@@ -55,6 +56,15 @@ wxXmlNode* g_node = nullptr;
 advGrid* g_plain = nullptr;
 sqlTable* g_plainTable = nullptr;
 sqlSQLite* g_engine = nullptr;
+
+int g_cells = 0;
+
+// Counts the cells drawn (bound last, it runs first and passes the event on).
+void CountCell(wxGridEvent& event)
+{
+    ++g_cells;
+    event.Skip();
+}
 
 int CountStatement(unsigned /*type*/, void* /*context*/, void* /*statement*/, void* /*text*/)
 {
@@ -103,12 +113,16 @@ void LoadRef(benchmark::State& state)
 void Repaint(benchmark::State& state, advGrid* grid)
 {
     g_statements = 0;
+    g_cells = 0;
+    grid->Bind(GRID_CELL_CONTEXT, &CountCell);
     for (auto _ : state)
     {
         grid->ForceRefreshAll();
         grid->Update();
     }
+    grid->Unbind(GRID_CELL_CONTEXT, &CountCell);
     state.counters["statements"] = g_statements;
+    state.counters["cells"] = static_cast<double>(g_cells) / static_cast<double>(state.iterations());
 }
 
 void RepaintOurs(benchmark::State& state) { Repaint(state, g_list->GetGrid()); }
@@ -181,6 +195,17 @@ public:
             -1);
         g_plain->SetSelectionMode(wxGrid::wxGridSelectRows);
         g_plain->SetTable(g_plainTable, panelGridCompetition::GetColumnList(wxString()));
+        // The windows mapped and painted once before anything is measured.
+        for (int i = 0; i < 100 && !g_list->GetGrid()->IsShownOnScreen(); ++i)
+        {
+            wxYield();
+            wxMilliSleep(10);
+        }
+        for (int i = 0; i < 20; ++i)
+        {
+            wxYield();
+            wxMilliSleep(5);
+        }
         sqlite3_trace_v2(g_engine->GetHandle(), SQLITE_TRACE_STMT, CountStatement, nullptr);
 
         using benchmark::kMillisecond;
@@ -209,9 +234,10 @@ public:
         std::printf("  range select          %7.2f ms (goal <= 50 ms: %s), plain grid %.2f ms\n",
                     t["CompetitionSelect/ours"], t["CompetitionSelect/ours"] <= 50 ? "met" : "NOT MET",
                     t["CompetitionSelect/ref"]);
-        delete g_plainTable;
-        frame->GetManager()->DetachPane(g_plain);
+        static_cast<wxAuiManager*>(frame->GetManager())->DetachPane(g_plain);
+        g_plain->GetTableBase()->SetTable(nullptr, wxString());
         g_plain->Destroy();
+        delete g_plainTable;
         frame->Close(true);
         return 0;
     }
