@@ -44,6 +44,8 @@ namespace
 std::string g_scenario;
 // The answer to the next yes-or-no question.
 int g_answer = wxYES;
+// The text of the last box shown.
+wxString g_lastBox;
 
 void Say(const char* key, const wxString& value)
 {
@@ -76,6 +78,7 @@ public:
     int Message(const wxString& text, const wxString&, long style) override
     {
         Say("box", text);
+        g_lastBox = text;
         return (style & wxYES_NO) ? g_answer : wxOK;
     }
     int Choice(const wxString&, const wxString&, const wxArrayString& choices, int initial) override
@@ -282,6 +285,27 @@ private:
         list->SearchCodex("SUI");
         Say("list.codex", grid->GetNumberRows());
         Say("list.filtered", manager->GetPane(list).caption);
+        // The search by code selects the first race of the competition; a
+        // code the list lacks is told.
+        list->Reload();
+        Say("search.found", list->SearchCode(10) ? 1 : 0);
+        Say("search.row", grid->GetFirstSelectedRow());
+        Say("search.missing", list->SearchCode(99) ? 1 : 0);
+        Say("search.box", g_lastBox);
+        // The selection list of a challenge: its stored condition and
+        // selection, every change saved and counted in its caption.
+        engine->Query("Insert Into Evenement_Matrice (Code_evenement, Cle, Valeur) Values "
+                      "(10, 'Evenement_filtre', 'Ev.Code_activite = ''ALP'''), (10, 'Evenement_selection', '12, 99')");
+        auto* selection = new panelGridCompetition(advContext().SetParent(frame), 10);
+        manager->AddPane(selection, wxAuiPaneInfo().Name("selection").Float().Caption("-"));
+        manager->Update();
+        advGridCompetition* chosen = selection->GetGrid();
+        Say("selection.rows", chosen->GetNumberRows());
+        Say("selection.rows.selected", static_cast<long>(chosen->GetSelectedRowArray().size()));
+        chosen->SelectRow(2, true);
+        Say("selection.saved", engine->SelectString("Select Valeur From Evenement_Matrice Where Code_evenement = 10 "
+                                                    "And Cle = 'Evenement_selection'"));
+        Say("selection.caption", manager->GetPane(selection).caption);
     }
 
     // A download running refuses the exit; then No keeps the window; then
@@ -450,7 +474,15 @@ TEST_F(myAppStart, ANodeShowsItsCompetitionsList)
                           {"list.reloaded", "3"},
                           {"list.sorted", "12,12,10,10,10,11,"},
                           {"list.codex", "2"},
-                          {"list.filtered", "Epreuve - Fiche de l'épreuve : 6 épreuves (Filtre : 2)"}});
+                          {"list.filtered", "Epreuve - Fiche de l'épreuve : 6 épreuves (Filtre : 2)"},
+                          {"search.found", "1"},
+                          {"search.row", "3"},
+                          {"search.missing", "0"},
+                          {"search.box", "Compétition n°99 non présente dans cette grille"},
+                          {"selection.rows", "5"},
+                          {"selection.rows.selected", "2"},
+                          {"selection.saved", "12,10"},
+                          {"selection.caption", "Sélection des Compétitions du Challenge - Combiné : 5/2"}});
 }
 
 TEST_F(myAppStart, TrainingModeHasNeitherToolBarNorHomeNorNavigation)
