@@ -8,6 +8,9 @@
 #include "advPanel.h"
 #include "advPanelWelcome.h"
 #include "advPrompt.h"
+#include "advTools.h"
+#include "advGrid.h"
+#include "advGridTableBase.h"
 #include "advXmlDocument.h"
 #include "myApp.h"
 #include "myArtProvider.h"
@@ -17,6 +20,7 @@
 #include "myBaseThread.h"
 #include "myPanelNavigation.h"
 #include "myStatusPanel.h"
+#include "panelGridCompetition.h"
 #include "sqlEngine.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(myAuiFrameMain, advAuiFrame);
@@ -31,6 +35,7 @@ myAuiFrameMain::myAuiFrameMain(const advContext& context) : advAuiFrame(context)
     InitNotificationServer();
     advBitmap::SetWindowIcon(this, advBitmap(myArtProvider::GetLogoSoft32(), wxBITMAP_TYPE_PNG));
     SetMinSize(wxSize(400, 300));
+    panelGridCompetition::InitImageLists();
     CreateLayout();
     Bind(wxEVT_AUI_PANE_CLOSE, &myAuiFrameMain::OnPaneClose, this);
     Bind(wxEVT_CLOSE_WINDOW, &myAuiFrameMain::OnClose, this);
@@ -128,6 +133,7 @@ bool myAuiFrameMain::SelectNavigationNode(wxXmlNode* node)
     if (!navigation || !node)
         return false;
     navigation->SetCurrentNode(node);
+    UpdateListCaption(node);
     myBaseContext* context = myApp::GetContext();
     return context && context->SelectByProfile(advXmlDocument::GetAttributeInherited(node, "db"));
 }
@@ -137,6 +143,77 @@ void myAuiFrameMain::SetBanner(const wxString& title, const wxString& leftPictur
 {
     if (m_banner)
         m_banner->SetBanner(title, leftPicture, rightPicture, text, start, end);
+}
+
+panelGridCompetition* myAuiFrameMain::OpenPanelGridCompetition(wxXmlNode* node)
+{
+    if (!node)
+        return nullptr;
+    wxXmlNode* list = node;
+    while (list->GetName() != "list_item" && list->GetParent() && list->GetParent()->GetName() != "list_item")
+        list = list->GetParent();
+    if (list->GetName() != "list_item" && (!list->GetParent() || list->GetParent()->GetName() != "list_item"))
+    {
+        advTools::Assert(false);
+        return nullptr;
+    }
+    const wxString name = PANE_LIST_PREFIX + list->GetAttribute("name");
+    advAuiManager* manager = GetManager();
+    wxAuiPaneInfo& existing = manager->GetPane(name);
+    if (existing.IsOk() && existing.window)
+        return dynamic_cast<panelGridCompetition*>(existing.window);
+    // The pane's picture: the style band's image of the list, else the logo.
+    wxString image = myArtProvider::GetLogoSoft16();
+    if (wxXmlNode* band = panelGridCompetition::FindStyleBand(list); band && !band->GetAttribute("image").empty())
+        image = band->GetAttribute("image");
+    advBitmap icon(image, wxBITMAP_TYPE_PNG);
+    if (icon.IsOk() && (icon.GetWidth() != 16 || icon.GetHeight() != 16))
+        icon = advBitmap(icon.ConvertToImage().Scale(16, 16, wxIMAGE_QUALITY_HIGH));
+    auto* panel = new panelGridCompetition(advContext().SetParent(this), -1);
+    wxAuiPaneInfo info;
+    info.Name(name).Caption(list->GetAttribute("name")).Centre().Position(1).Show();
+    if (icon.IsOk())
+        info.Icon(icon);
+    manager->AddPane(panel, info);
+    manager->Update();
+    return panel;
+}
+
+panelGridCompetition* myAuiFrameMain::ShowNodeList(wxXmlNode* node, int number)
+{
+    panelGridCompetition* list = OpenPanelGridCompetition(node);
+    if (!list)
+        return nullptr;
+    advAuiManager* manager = GetManager();
+    wxAuiPaneInfo& home = manager->GetPane(PANE_HOME);
+    if (home.IsOk() && home.IsShown())
+        home.Hide();
+    manager->GetPane(list).Show();
+    manager->Update();
+    list->LoadNode(node, true, number);
+    UpdateListCaption(node);
+    return list;
+}
+
+void myAuiFrameMain::UpdateListCaption(wxXmlNode* node)
+{
+    panelGridCompetition* list = OpenPanelGridCompetition(node);
+    advGridTableBase* model = list && list->GetGrid() ? list->GetGrid()->GetTableBase() : nullptr;
+    if (!model || !model->GetSourceTable() || !model->GetViewTable())
+        return;
+    wxString caption = advXmlDocument::GetAttributeChain(node, "name");
+    if (!caption.empty())
+        caption += " : ";
+    const int n = model->GetSourceTable()->GetNbRows();
+    caption += wxString::Format(n < 2 ? wxString::FromUTF8("%d épreuve") : wxString::FromUTF8("%d épreuves"), n);
+    if (model->GetViewTable() != model->GetSourceTable())
+        caption += wxString::Format(" (Filtre : %d)", model->GetViewTable()->GetNbRows());
+    wxAuiPaneInfo& pane = GetManager()->GetPane(list);
+    if (pane.IsOk() && pane.caption != caption)
+    {
+        pane.Caption(caption);
+        GetManager()->Update();
+    }
 }
 
 bool myAuiFrameMain::ClosePane(const wxString& name)

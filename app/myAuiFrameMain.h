@@ -10,6 +10,7 @@
 class advContext;
 class myBanner;
 class myPanelNavigation;
+class panelGridCompetition;
 class wxAuiManagerEvent;
 class wxXmlNode;
 
@@ -40,6 +41,18 @@ public:
     // "calend": the main database). False without navigation panel or node,
     // or when the database could not be switched.
     bool SelectNavigationNode(wxXmlNode* node);
+    // The competitions list pane of a node's list (the node under the
+    // "list_item" element above it), created on first use. Null for a null
+    // node, a node without "list_item" above it, or a pane of that name
+    // holding another window.
+    panelGridCompetition* OpenPanelGridCompetition(wxXmlNode* node);
+    // Brings the node's list pane forward (the home picture hidden), loads
+    // the node into it, forced, and sets its caption. Null as above.
+    panelGridCompetition* ShowNodeList(wxXmlNode* node, int number);
+    // The list pane's caption for a node: the names from the top down
+    // joined with " - ", then " : n épreuve(s)" and, with a filter on,
+    // " (Filtre : m)". Set only when it changed.
+    void UpdateListCaption(wxXmlNode* node);
     // Hides the named pane; the home picture comes back when the last
     // competitions list closes while the navigation pane is shown, and
     // closing "panel_config" saves the settings. False when the pane has no

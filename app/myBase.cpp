@@ -221,6 +221,49 @@ void myBase::ReadBase()
             forerunners->ChangeColumnByName("Base", new sqlChrono());
 }
 
+namespace myBasePresentation
+{
+// The competitions list: one row per race joined with its event.
+const Presentation kCompetitionList[] = {
+    {nullptr, "Epreuve.Date_epreuve", "Date", 10, "%2D/%2M/%4Y", true},
+    {nullptr, "Epreuve.Code_epreuve", "Epreuve", 0, nullptr, false},
+    {nullptr, "Evenement.Code_activite", "Activité", 0, nullptr, true},
+    {nullptr, "Evenement.Code_entite", "Entité", 0, nullptr, false},
+    {nullptr, "Evenement.Code_gestion", "Etat.Clt", 0, nullptr, true},
+    {nullptr, "Evenement.Code_saison", "Saison", 0, nullptr, true},
+    {nullptr, "Evenement.Id_internet", "N°Internet", 10, nullptr, false},
+    {nullptr, "Evenement.Code_nation", "Nation", 6, nullptr, false},
+    {nullptr, "Evenement.Code_comite", "CS", 3, nullptr, false},
+    {nullptr, "Evenement.Code_club", "N°Club", 5, nullptr, true},
+    {nullptr, "Evenement.Code_liste", "Liste", 0, nullptr, true},
+    {nullptr, "Evenement.Etat_inscription", "Etat.Insc", 12, nullptr, false},
+    {nullptr, "Evenement.Reserve", "Hébergement", 12, nullptr, false},
+    {nullptr, "Epreuve.Nombre_de_manche", "Manche", 0, nullptr, false},
+    {nullptr, "Epreuve.Code_discipline", "Disc.", 5, nullptr, true},
+    {nullptr, "Epreuve.Code_grille_categorie", "G.Categ", 0, nullptr, false},
+    {nullptr, "Epreuve.Sexe", "S.", 2, nullptr, true},
+    {nullptr, "Epreuve.Code_categorie", "Cat.", 10, nullptr, true},
+    {nullptr, "Epreuve.Code_regroupement", "Regroup.", 8, nullptr, true},
+    {nullptr, "Epreuve.Fichier_transfert", "codeX", 0, nullptr, true},
+    {nullptr, "Evenement.Club", "Club", 25, nullptr, false},
+    {nullptr, "Evenement.Code", nullptr, 10, nullptr, false},
+    {nullptr, "Evenement.Nom", nullptr, 40, nullptr, false},
+    {nullptr, "Evenement.Commentaire", nullptr, 50, nullptr, false},
+    {nullptr, "Epreuve.Code_activite", nullptr, 0, nullptr, true},
+};
+void Apply(sqlTable& table, int index, const Presentation& p)
+{
+    if (p.label)
+        table.SetColumnLabel(index, wxString::FromUTF8(p.label));
+    if (p.width > 0)
+        table.SetColumnWidth(index, p.width);
+    if (p.format)
+        table.SetColumnFormat(index, p.format);
+    if (p.centred)
+        table.SetColumnAlignment(index, kCentred);
+}
+} // namespace myBasePresentation
+
 void myBase::SetColumnsPresentation()
 {
     for (const Presentation& p : kPresentation)
@@ -235,15 +278,40 @@ void myBase::SetColumnsPresentation()
         // to it.
         if (!advTools::Assert(index >= 0))
             continue;
-        if (p.label)
-            table->SetColumnLabel(index, wxString::FromUTF8(p.label));
-        if (p.width > 0)
-            table->SetColumnWidth(index, p.width);
-        if (p.format)
-            table->SetColumnFormat(index, p.format);
-        if (p.centred)
-            table->SetColumnAlignment(index, kCentred);
+        myBasePresentation::Apply(*table, index, p);
     }
+}
+
+sqlTable* myBase::CreateTableCompetition() const
+{
+    const sqlTable* events = GetTable("Evenement");
+    const sqlTable* races = GetTable("Epreuve");
+    if (!events || !races)
+        return nullptr;
+    auto* list = new sqlTable("Competition");
+    for (const sqlTable* source : {events, races})
+    {
+        const wxString prefix = source == events ? "Evenement." : "Epreuve.";
+        for (int c = 0; c < source->GetNbColumns(); ++c)
+        {
+            auto* field = new sqlField(*source->GetColumn(c));
+            // The title stays the column's own name.
+            if (field->GetLabel().empty())
+                field->SetLabel(field->GetName());
+            field->SetName(prefix + field->GetName());
+            field->SetNull();
+            list->AddColumn(field);
+        }
+    }
+    list->AddColumnLong("Code_bloc");
+    for (const Presentation& p : myBasePresentation::kCompetitionList)
+    {
+        const int index = list->GetIndexColumn(p.column);
+        // A column of an older schema may be missing: nothing to present.
+        if (index >= 0)
+            myBasePresentation::Apply(*list, index, p);
+    }
+    return list;
 }
 
 void myBase::MessageErreur(const wxString& text)

@@ -407,6 +407,13 @@ public:
     // competitor's or "T" and whose distance is empty or the competitor's;
     // -1 when none.
     bool AddColumnCodeEpreuve(sqlTable* competitors, sqlTable* races, sqlTable* categories);
+    // A new table (the caller's) of the competitions list: every column of
+    // Evenement as "Evenement." + name, every column of Epreuve as
+    // "Epreuve." + name, in the database's order (a select of "Ev.*, Ep.*"
+    // fills it by position), then the long column "Code_bloc"; the list's
+    // titles, widths, date format and centred columns. Null when the base
+    // lacks either table.
+    sqlTable* CreateTableCompetition() const;
     // Column "Identite" (label "Identité", width 20): name, blank, first name.
     bool AddColumnIdentite(sqlTable* table);
     // Column "Ordre_Categorie" (added when missing): the "Ordre" of the row's

@@ -129,8 +129,12 @@ void myPanelNavigation::OnItemFocused(advTreeItemData* data)
 
 void myPanelNavigation::OnItemSelected(advTreeItemData* data)
 {
-    if (data && data->GetNode())
-        SetCurrentNode(data->GetNode());
+    if (!data || !data->GetNode())
+        return;
+    // The node's list comes forward, loaded for it.
+    if (auto* frame = dynamic_cast<myAuiFrameMain*>(wxGetTopLevelParent(this)))
+        frame->ShowNodeList(data->GetNode(), data->GetNumber());
+    SetCurrentNode(data->GetNode());
 }
 
 wxXmlNode* myPanelNavigation::GetSelectedNode() const

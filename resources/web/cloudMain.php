@@ -114,11 +114,6 @@ function cm_config(): array
         $dir = sys_get_temp_dir() . '/cloudmain-' . substr(hash_hmac('sha256', 'session_dir', $cfg['secret']), 0, 24);
     }
     $cfg['session_dir'] = $dir;
-    // Whose competitions a profile may change: the national federation's
-    // rules ("kvb"), the ski-school network's ("qrx"), or none at all
-    // ("none", a database without competitions). Anything else: "kvb".
-    $rights = cm_env('CLOUDMAIN_RIGHTS') ?? (string)($cfg['rights'] ?? 'kvb');
-    $cfg['rights'] = in_array($rights, ['kvb', 'qrx', 'none'], true) ? $rights : 'kvb';
     $int = static function (string $key, int $default, int $min) use ($cfg): int {
         $v = cm_env('CLOUDMAIN_' . strtoupper($key)) ?? ($cfg[$key] ?? $default);
         return max($min, (int)$v);
@@ -131,6 +126,11 @@ function cm_config(): array
     $cfg['free_failures_address'] = $int('free_failures_address', 20, 0);
     $cfg['failure_delay'] = $int('failure_delay', 2, 1);
     $cfg['failure_delay_max'] = $int('failure_delay_max', 3600, 1);
+    // Whose competitions a profile may change: the national federation's
+    // rules ("kvb"), the ski-school network's ("qrx"), or no rule ("none", a
+    // database without competitions). Anything else: "kvb".
+    $rights = strtolower(cm_env('CLOUDMAIN_RIGHTS') ?? (string)($cfg['rights'] ?? 'kvb'));
+    $cfg['rights'] = in_array($rights, ['kvb', 'qrx', 'none'], true) ? $rights : 'kvb';
     return $cfg;
 }
 
@@ -555,7 +555,7 @@ final class CmBatch
             return;
         }
         try {
-            $refusal = $type === 5 ? null : $this->refusal($pdo, $text);
+            $refusal = $type === 5 ? null : $this->rightsError($pdo, $text);
             if ($refusal !== null) {
                 self::reply($type, -1, ['error' => $refusal]);
                 return;
@@ -698,90 +698,100 @@ final class CmBatch
         return null;
     }
 
-    /**
-     * Why the session's profile may not run the statement, or null. The
-     * program's own rules only enable its tools: here a profile outside the
-     * national group may change the table Evenement only through the two
-     * statements of the competitions list (the registration state, and the
-     * school taking a competition), and only on a competition it has the
-     * rights on.
-     */
-    private function refusal(PDO $pdo, string $sql): ?string
-    {
-        $rules = $this->cfg['rights'];
-        if ($rules === 'none' || !preg_match('/\bevenement\b/i', $sql)) {
-            return null;
-        }
-        // Plain reads: a select that writes nowhere.
-        if (preg_match('/^\s*(select|show|describe|desc|explain)\b/i', $sql)
-            && !preg_match('/\b(into|for\s+update|lock\s+in\s+share\s+mode)\b/i', $sql)) {
-            return null;
-        }
-        $entry = $this->findProfile((string)($this->session['profile'] ?? '')) ?? [];
-        $group = (string)($entry['group'] ?? '');
-        if ($group === ($rules === 'qrx' ? 'VKTRN' : 'KVB')) {
-            return null;
-        }
-        $denied = 'Droits insuffisants pour modifier cette épreuve';
-        $code = null;
-        if (preg_match('/^\s*update\s+evenement\s+set\s+etat_inscription\s*=\s*-?\d+\s+where\s+code\s*=\s*(-?\d+)\s*$/i',
-                       $sql, $m)) {
-            $code = (int)$m[1];
-        } elseif ($rules === 'qrx' && preg_match(
-            "/^\\s*update\\s+evenement\\s+set\\s+club\\s*=\\s*'(?:[^']|'')*'\\s*,\\s*lock_flag\\s*=\\s*'T'\\s+where\\s+code\\s*=\\s*(-?\\d+)\\s*$/i",
-            $sql, $m)) {
-            $code = (int)$m[1];
-        }
-        if ($code === null) {
-            return $denied;
-        }
-        $st = $pdo->prepare('Select Code_comite, Club, Code_club From Evenement Where Code = ?');
-        $st->bindValue(1, $code, PDO::PARAM_INT);
-        $st->execute();
-        $event = $st->fetch(PDO::FETCH_ASSOC);
-        $st->closeCursor();
-        if ($event === false) {
-            return $denied;
-        }
-        $access = (string)($entry['access'] ?? '');
-        if ($rules === 'qrx') {
-            if ($access !== '' && $access === (string)$event['Code_club']) {
-                return null;
-            }
-            $st = $pdo->prepare("Select Count(*) From Epreuve Where Code_evenement = ? And Info = 'PRIVE'");
-            $st->bindValue(1, $code, PDO::PARAM_INT);
-            $st->execute();
-            $private = (int)$st->fetchColumn() > 0;
-            $st->closeCursor();
-            return $private ? null : $denied;
-        }
-        $parts = array_values(array_filter(array_map('trim', explode(',', $access)), 'strlen'));
-        if ($group === 'CR') {
-            return in_array((string)$event['Code_comite'], $parts, true) ? null : $denied;
-        }
-        if ($parts === []) {
-            return $denied;
-        }
-        // A club: one of its clubs must be the competition's.
-        $marks = implode(',', array_fill(0, count($parts), '?'));
-        $st = $pdo->prepare("Select Count(*) From Club Where Matric In ($marks) And Code_comite = ? And Nom_reduit = ?");
-        $n = 1;
-        foreach ($parts as $part) {
-            $st->bindValue($n++, $part, PDO::PARAM_STR);
-        }
-        $st->bindValue($n++, (string)$event['Code_comite'], PDO::PARAM_STR);
-        $st->bindValue($n, (string)$event['Club'], PDO::PARAM_STR);
-        $st->execute();
-        $mine = (int)$st->fetchColumn() > 0;
-        $st->closeCursor();
-        return $mine ? null : $denied;
-    }
-
     private function query(PDO $pdo, string $sql): void
     {
         $st = $pdo->query($sql);
         $st->closeCursor();
         self::reply(1, 0, ['autoincrement' => (int)$pdo->lastInsertId()]);
+    }
+
+    /**
+     * The rights of the logged-in profile on the events it changes, as the
+     * program's competitions list rules them (setting "rights": "kvb" for the
+     * national federation's database, "qrx" for the ski-school network's,
+     * "none": not ruled). A profile of the governing group ("KVB", "VKTRN")
+     * may change every event. For any other profile a statement that names
+     * the table Evenement outside its text literals is either a plain read or
+     * exactly "Update Evenement Set ... Where Code = <n>" on an existing event
+     * it has rights on; anything else naming the table (other writes, a
+     * select into, comments, further conditions) is refused, whatever the
+     * command type. Null when the statement may run, else the refusal.
+     */
+    private function rightsError(PDO $pdo, string $sql): ?string
+    {
+        $mode = $this->cfg['rights'];
+        if ($mode === 'none') {
+            return null;
+        }
+        // Literals cannot name the table: they are blanked before looking.
+        $bare = (string)preg_replace("/'(?:[^']|'')*'/s", "''", $sql);
+        if (!preg_match('/\bevenement\b/i', $bare)) {
+            return null;
+        }
+        if (preg_match('/^\s*(?:select|show|describe|desc|explain)\b/i', $bare)
+            && !preg_match('/\b(?:into|for\s+update|lock\s+in\s+share\s+mode)\b|\/\*|--|#/i', $bare)) {
+            return null;
+        }
+        $entry = $this->findProfile((string)($this->session['profile'] ?? '')) ?? [];
+        $group = (string)($entry['group'] ?? '');
+        if ($group === ($mode === 'kvb' ? 'KVB' : 'VKTRN')) {
+            return null;
+        }
+        $denied = 'Droits insuffisants sur cette compétition';
+        if (preg_match('/\/\*|--|#/', $bare)
+            || !preg_match('/^\s*update\s+`?evenement`?\s+set\s+(.+?)\s+where\s+code\s*=\s*(-?\d+)\s*;?\s*$/is',
+                           $bare, $m)
+            || preg_match('/\b(?:where|select|evenement)\b/i', $m[1])) {
+            return $denied;
+        }
+        preg_match_all('/(?:^|,)\s*`?(\w+)`?\s*=/', $m[1], $columns);
+        $registration = array_diff(array_map('strtolower', $columns[1]),
+                                   ['etat_inscription', 'club', 'lock_flag']) === [];
+        $st = $pdo->prepare('SELECT Code_comite, Club, Code_club FROM Evenement WHERE Code = ?');
+        $st->execute([(int)$m[2]]);
+        $event = $st->fetch(PDO::FETCH_ASSOC);
+        $st->closeCursor();
+        if ($event === false) {
+            return $denied;
+        }
+        $access = array_values(array_filter(array_map('trim', explode(',', (string)($entry['access'] ?? ''))),
+                                            static fn($part) => $part !== ''));
+        $ok = $mode === 'kvb'
+            ? $this->clubRights($pdo, $group, $access, $event)
+            : $this->schoolRights($pdo, $registration, (string)($entry['access'] ?? ''), (int)$m[2], $event);
+        return $ok ? null : $denied;
+    }
+
+    /** National federation: a committee its events, a club those of its clubs. */
+    private function clubRights(PDO $pdo, string $group, array $access, array $event): bool
+    {
+        if ($group === 'CR') {
+            return in_array((string)$event['Code_comite'], $access, true);
+        }
+        if ($access === []) {
+            return false;
+        }
+        $marks = implode(',', array_fill(0, count($access), '?'));
+        $st = $pdo->prepare("SELECT COUNT(*) FROM Club WHERE Matric IN ($marks) AND Code_comite = ? AND Nom_reduit = ?");
+        $st->execute(array_merge($access, [(string)$event['Code_comite'], (string)$event['Club']]));
+        $count = (int)$st->fetchColumn();
+        $st->closeCursor();
+        return $count > 0;
+    }
+
+    /** Ski-school network: the open race kinds, and a school's own registrations. */
+    private function schoolRights(PDO $pdo, bool $registration, string $access, int $code, array $event): bool
+    {
+        $kinds = $registration ? ['PRIVE'] : ['PRIVE', 'VKTRN', 'VARKA', 'CLUBQRX', 'MEMO', 'QUALSTAG', 'GDX'];
+        if ($registration && $access === (string)$event['Code_club']) {
+            return true;
+        }
+        $marks = implode(',', array_fill(0, count($kinds), '?'));
+        $st = $pdo->prepare("SELECT COUNT(*) FROM Epreuve WHERE Code_evenement = ? AND Info IN ($marks)");
+        $st->execute(array_merge([$code], $kinds));
+        $count = (int)$st->fetchColumn();
+        $st->closeCursor();
+        return $count > 0;
     }
 
     private static function texts(array $row): array

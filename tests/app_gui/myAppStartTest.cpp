@@ -21,6 +21,7 @@
 #include "advAuiManager.h"
 #include "advConfig.h"
 #include "advContext.h"
+#include "advGridTableBase.h"
 #include "advPanel.h"
 #include "advPanelNavigationPage.h"
 #include "advPrompt.h"
@@ -33,6 +34,7 @@
 #include "myBaseContext.h"
 #include "myBaseThread.h"
 #include "myPanelNavigation.h"
+#include "panelGridCompetition.h"
 #include "sqlEngine.h"
 #include "testProbe.h"
 #include "testSupport.h"
@@ -42,6 +44,8 @@ namespace
 std::string g_scenario;
 // The answer to the next yes-or-no question.
 int g_answer = wxYES;
+// The text of the last box shown.
+wxString g_lastBox;
 
 void Say(const char* key, const wxString& value)
 {
@@ -74,6 +78,7 @@ public:
     int Message(const wxString& text, const wxString&, long style) override
     {
         Say("box", text);
+        g_lastBox = text;
         return (style & wxYES_NO) ? g_answer : wxOK;
     }
     int Choice(const wxString&, const wxString&, const wxArrayString& choices, int initial) override
@@ -115,6 +120,8 @@ public:
             ReportPanes(frame);
         if (g_scenario == "nav" && frame)
             NavigateInTurn(frame);
+        if (g_scenario == "competitions" && frame)
+            ListInTurn(frame);
         if (g_scenario == "idle")
         {
             // A dialog left another working directory behind.
@@ -223,6 +230,82 @@ private:
         Say("select.node", frame->SelectNavigationNode(node) ? 1 : 0);
         Say("select.current", node && navigation->GetCurrentNode() == node ? 1 : 0);
         Say("select.local", GetContext()->IsCurrentLocal() ? 1 : 0);
+    }
+
+    // A node of the competition page shows its list: rows of the main
+    // database, one block per competition, a race selecting its whole
+    // competition, a sort keeping competitions together, the codex search's
+    // filtered rows in the caption.
+    void ListInTurn(myAuiFrameMain* frame)
+    {
+        sqlEngine* engine = GetContext()->GetLocalEngine();
+        for (const char* sql :
+             {"Insert Into Evenement (Code, Nom, Code_activite, Code_saison) Values (10, 'Trois', 'ALP', '2024'), "
+              "(11, 'Une', 'FOND', '2024'), (12, 'Deux', 'ALP', '2023'), (-5, 'Calendrier', 'ALP', '2024')",
+              "Insert Into Epreuve (Code_evenement, Code_epreuve, Code_activite, Fichier_transfert) Values "
+              "(10, 1, 'ALP', 'FRA01'), (10, 2, 'ALP', 'FRA02'), (10, 3, 'ALP', 'FRA03'), (11, 1, 'FOND', 'ITA1'), "
+              "(12, 1, 'ALP', 'SUI1'), (12, 2, 'ALP', 'SUI2'), (-5, 1, 'ALP', NULL)"})
+            Say("insert", engine->Query(sql) ? 1 : 0);
+        advPanelNavigationPageAccordion* page = frame->GetNavigationPanel()->GetCompetitionPage();
+        wxXmlNode* node = page && !page->GetDocuments().empty() ? page->GetDocuments()[0]->GetRoot() : nullptr;
+        std::unique_ptr<advXmlArrayNode> items(advXmlDocument::GetNodesFrom(node, "item/item"));
+        node = items && !items->empty() ? (*items)[0] : nullptr;
+        Say("list.none", frame->OpenPanelGridCompetition(nullptr) == nullptr ? 1 : 0);
+        panelGridCompetition* list = frame->ShowNodeList(node, 3);
+        Say("list.same", list && frame->OpenPanelGridCompetition(node) == list ? 1 : 0);
+        if (!list)
+            return;
+        advAuiManager* manager = frame->GetManager();
+        const wxAuiPaneInfo& pane = manager->GetPane(list);
+        Say("list.pane", pane.name);
+        Say("list.shown", pane.IsShown() ? 1 : 0);
+        Say("list.home", manager->GetPane("panel_accueil").IsShown() ? 1 : 0);
+        Say("list.caption", pane.caption);
+        advGridCompetition* grid = list->GetGrid();
+        Say("list.rows", grid->GetNumberRows());
+        Say("list.key", grid->GetTableBase()->GetKey());
+        Say("list.band", grid->GetLabelStyle(1).start.GetAsString(wxC2S_CSS_SYNTAX));
+        int rows = 0, cols = 0;
+        grid->GetCellSize(3, grid->GetColIndex("Evenement.Nom"), &rows, &cols);
+        Say("list.span", rows);
+        grid->SelectRow(4, false);
+        wxString codes;
+        for (int code : grid->GetSelectedCodes())
+            codes += wxString::Format("%d,", code);
+        Say("list.selected", codes);
+        Say("list.selected.rows", static_cast<long>(grid->GetSelectedRowArray().size()));
+        // A reload keeps the competition selected.
+        list->Reload();
+        Say("list.reloaded", static_cast<long>(grid->GetSelectedRowArray().size()));
+        grid->SortCompetitions(grid->GetColIndex("Evenement.Nom"));
+        wxString order;
+        for (int r = 0; r < grid->GetNumberRows(); ++r)
+            order += grid->GetTable()->GetCellByName("Evenement.Code", r) + ",";
+        Say("list.sorted", order);
+        list->SearchCodex("SUI");
+        Say("list.codex", grid->GetNumberRows());
+        Say("list.filtered", manager->GetPane(list).caption);
+        // The search by code selects the first race of the competition; a
+        // code the list lacks is told.
+        list->Reload();
+        Say("search.found", list->SearchCode(10) ? 1 : 0);
+        Say("search.row", grid->GetFirstSelectedRow());
+        Say("search.missing", list->SearchCode(99) ? 1 : 0);
+        Say("search.box", g_lastBox);
+        // The selection list of a challenge: its stored condition and
+        // selection, every change saved and counted in its caption.
+        engine->Query("Insert Into Evenement_Matrice (Code_evenement, Cle, Valeur) Values "
+                      "(10, 'Evenement_filtre', 'Ev.Code_activite = ''ALP'''), (10, 'Evenement_selection', '12, 99')");
+        auto* selection = new panelGridCompetition(advContext().SetParent(frame), 10);
+        manager->AddPane(selection, wxAuiPaneInfo().Name("selection").Float().Caption("-"));
+        manager->Update();
+        advGridCompetition* chosen = selection->GetGrid();
+        Say("selection.rows", chosen->GetNumberRows());
+        Say("selection.rows.selected", static_cast<long>(chosen->GetSelectedRowArray().size()));
+        chosen->SelectRow(2, true);
+        Say("selection.saved", engine->SelectString("Select Valeur From Evenement_Matrice Where Code_evenement = 10 "
+                                                    "And Cle = 'Evenement_selection'"));
+        Say("selection.caption", manager->GetPane(selection).caption);
     }
 
     // A download running refuses the exit; then No keeps the window; then
@@ -369,6 +452,37 @@ TEST_F(myAppStart, TheMainWindowLaysItsPanesOut)
     const std::string ini = ReadText(folder.File("Tornbek.ini"));
     EXPECT_NE(ini.find("[navigation_competition]"), std::string::npos) << ini;
     EXPECT_NE(ini.find("folder_collapsed="), std::string::npos) << ini;
+}
+
+TEST_F(myAppStart, ANodeShowsItsCompetitionsList)
+{
+    MakeFolder(folder, kOneSQLite);
+    auto report = RunChild(folder, "competitions");
+    ExpectReport(report, {{"status", "0"},
+                          {"list.none", "1"},
+                          {"list.same", "1"},
+                          {"list.pane", "panel_grid_competitition_Epreuve"},
+                          {"list.shown", "1"},
+                          {"list.home", "0"},
+                          {"list.caption", "Epreuve - Fiche de l'épreuve : 6 épreuves"},
+                          {"list.rows", "6"},
+                          {"list.key", "/panel_grid_competitition_3"},
+                          {"list.band", "rgb(222, 232, 246)"},
+                          {"list.span", "3"},
+                          {"list.selected", "10,"},
+                          {"list.selected.rows", "3"},
+                          {"list.reloaded", "3"},
+                          {"list.sorted", "12,12,10,10,10,11,"},
+                          {"list.codex", "2"},
+                          {"list.filtered", "Epreuve - Fiche de l'épreuve : 6 épreuves (Filtre : 2)"},
+                          {"search.found", "1"},
+                          {"search.row", "3"},
+                          {"search.missing", "0"},
+                          {"search.box", "Compétition n°99 non présente dans cette grille"},
+                          {"selection.rows", "5"},
+                          {"selection.rows.selected", "2"},
+                          {"selection.saved", "12,10"},
+                          {"selection.caption", "Sélection des Compétitions du Challenge - Combiné : 5/2"}});
 }
 
 TEST_F(myAppStart, TrainingModeHasNeitherToolBarNorHomeNorNavigation)

@@ -468,6 +468,92 @@ class SettingsFromEnvironmentTest(unittest.TestCase):
         self.assertEqual(reply['return'], -1)
 
 
+def mariadb(sql, database=None):
+    """Runs statements on the test MariaDB as its administrator."""
+    command = ['mariadb', '--no-defaults', '-h', os.environ['RT_MYSQL_HOST'], '-P', os.environ['RT_MYSQL_PORT'],
+               '-u', os.environ['RT_MYSQL_USER']] + ([database] if database else [])
+    subprocess.run(command, input=sql, text=True, check=True, capture_output=True,
+                   env=dict(os.environ, MYSQL_PWD=os.environ['RT_MYSQL_PASSWORD']))
+
+
+class RightsTest(unittest.TestCase):
+    """With "rights" set, a profile outside the governing group changes only
+    the events the competitions list lets it change, one by its code."""
+
+    EVENTS = """
+        CREATE TABLE Evenement (Code INT PRIMARY KEY, Nom VARCHAR(40), Code_comite VARCHAR(4), Club VARCHAR(30),
+                                Code_club VARCHAR(10), Etat_inscription INT, Lock_flag VARCHAR(5));
+        CREATE TABLE Epreuve (Code_evenement INT, Code_epreuve INT, Info VARCHAR(20));
+        CREATE TABLE Club (Matric VARCHAR(10), Code_comite VARCHAR(4), Nom_reduit VARCHAR(30));
+        INSERT INTO Evenement VALUES (1, 'Un', 'AL', 'ESF Val', '456', 0, NULL), (2, 'Deux', 'SA', 'CS Mont', '789', 0, NULL);
+        INSERT INTO Epreuve VALUES (1, 1, 'PRIVE'), (2, 1, 'FIS');
+        INSERT INTO Club VALUES ('M1', 'SA', 'CS Mont'), ('M2', 'AL', 'Autre');
+    """
+
+    def setUp(self):
+        needs_private_server(self)
+        self.database = 'rt_rights_' + uuid.uuid4().hex[:8]
+        mariadb('CREATE DATABASE %s;' % self.database)
+        mariadb(self.EVENTS, self.database)
+        self.server = None
+
+    def tearDown(self):
+        if self.server:
+            self.server.close()
+        mariadb('DROP DATABASE IF EXISTS %s;' % self.database)
+
+    def start(self, rights, group, access):
+        if self.server:
+            self.server.close()
+        code = 'c0de-' + uuid.uuid4().hex[:8]
+        self.server = PrivateServer(CLOUDMAIN_DB_NAME=self.database, CLOUDMAIN_RIGHTS=rights,
+                                    CLOUDMAIN_PROFILE='p@example.org', CLOUDMAIN_ACCESS_HASH=hash_code(code),
+                                    CLOUDMAIN_PROFILE_GROUP=group, CLOUDMAIN_PROFILE_ACCESS=access)
+        self.server.script.code = code
+        session, reply = self.server.script.login()
+        self.assertEqual(reply['return'], 0, reply)
+        return session
+
+    def allowed(self, session, sql):
+        reply, = self.server.script.post(session, [(1, sql)])
+        return reply['return'] == 0
+
+    def test_rights_of_each_profile(self):
+        register = 'Update Evenement Set Etat_inscription = 1 Where Code = %d'
+        rename = "Update Evenement Set Nom = 'x' Where Code = %d"
+        cases = [
+            # rights, group, access, statement, allowed
+            ('kvb', 'KVB', '', 'Delete From Evenement Where Code = 99', True),
+            ('kvb', 'CR', 'XX, AL', register % 1, True),
+            ('kvb', 'CR', 'XX, AL', register % 2, False),
+            ('kvb', 'CLUB', 'M1', rename % 2, True),
+            ('kvb', 'CLUB', 'M1', rename % 1, False),
+            ('kvb', 'CLUB', 'M1', 'Delete From Evenement Where Code = 2', False),
+            ('kvb', 'CLUB', 'M1', "Update Evenement Set Nom = 'x' Where Code = 2 Or Code = 1", False),
+            ('kvb', 'CLUB', 'M1', "Update Evenement Set Nom = 'Where Code = 2' Where Code = 1", False),
+            ('kvb', 'CLUB', 'M1', "Insert Into Evenement (Code) Values (3)", False),
+            ('kvb', 'CLUB', 'M1', "Update Club Set Nom_reduit = 'Evenement' Where Matric = 'M2'", True),
+            ('qrx', 'VKTRN', '', 'Delete From Evenement Where Code = 99', True),
+            ('qrx', 'ESF', '789', register % 2, True),
+            ('qrx', 'ESF', '789', "Update Evenement Set Club = 'E1', Lock_flag = 'T' Where Code = 2", True),
+            ('qrx', 'ESF', '789', rename % 2, False),
+            ('qrx', 'ESF', '000', register % 1, True),
+            ('qrx', 'ESF', '000', rename % 1, True),
+            ('qrx', 'ESF', '000', register % 2, False),
+            ('none', 'CLUB', '', 'Delete From Evenement Where Code = 99', True),
+        ]
+        started = None
+        for rights, group, access, sql, expected in cases:
+            with self.subTest(rights=rights, group=group, access=access, sql=sql):
+                if started != (rights, group, access):
+                    session = self.start(rights, group, access)
+                    started = (rights, group, access)
+                self.assertEqual(self.allowed(session, sql), expected)
+        # Selects are never ruled; refused statements changed nothing.
+        reply, = self.server.script.post(session, [(3, 'Select Code, Nom From Evenement Order By Code')])
+        self.assertEqual(reply['table'], [['1', 'x'], ['2', 'x']])
+
+
 class AttackTest(unittest.TestCase):
     """Attacks on the running script: guessing access codes, planting
     sessions, flooding it with sessions, telling names apart by time."""
@@ -638,7 +724,7 @@ class AttackTest(unittest.TestCase):
         self.assertLessEqual(len(self.servers[-1].records('p-')), 2)
 
 
-class RightsTest(unittest.TestCase):
+class RightsOnEveryCommandTest(unittest.TestCase):
     """Who may change the competitions: the script enforces the rights the
     program's competitions list shows, per profile, on a database of its own."""
 
@@ -691,9 +777,10 @@ class RightsTest(unittest.TestCase):
         self.assertEqual(run(self.registration(1, ' Or Code = 2')), -1)
         self.assertEqual(run(self.registration(99)), -1)
         # Any other change of the table is refused, through any command type.
-        for text in ['Delete From Evenement', "Update Evenement Set Club = 'CSA', Lock_flag = 'T' Where Code = 1",
-                     'Update evenement Set Etat_inscription = 0', 'Drop Table `Evenement`',
-                     'Select * From Evenement Into Outfile "/tmp/x"', '/* */ ' + self.registration(1)]:
+        for text in ['Delete From Evenement', 'Update evenement Set Etat_inscription = 0', 'Drop Table `Evenement`',
+                     'Select * From Evenement Into Outfile "/tmp/x"', '/* */ ' + self.registration(1),
+                     self.registration(1, ' -- x'), self.registration(1, ' # x'),
+                     'Update Evenement Set Club = (Select Nom_reduit From Club Limit 1) Where Code = 1']:
             self.assertEqual(run(text), -1, text)
         self.assertEqual(run(self.registration(2), 2), -1)
         # Reading stays free, and so do the other tables.

@@ -1,0 +1,359 @@
+#include "myCompetitionList.h"
+
+#include <algorithm>
+
+#include <wx/xml/xml.h>
+
+#include "advXmlDocument.h"
+#include "myBaseContext.h"
+#include "sqlData.h"
+#include "sqlEngine.h"
+#include "sqlField.h"
+#include "sqlTable.h"
+
+namespace myCompetitionList
+{
+namespace listDetail
+{
+const char* const kCode = "Evenement.Code";
+
+// The filters of a node in the order they are appended: attribute and the
+// column they restrict.
+const std::pair<const char*, const char*> kFilters[] = {
+    {"activite", "Ep.Code_activite"}, {"entite", "Ep.Code_entite"},         {"saison", "Ep.Code_saison"},
+    {"discipline", "Ep.Code_discipline"}, {"regroupement", "Ep.Code_regroupement"}, {"niveau", "Ep.Code_niveau"},
+    {"nation", "Ev.Code_nation"},      {"comite", "Ev.Code_comite"},         {"club", "Ev.Club"},
+};
+
+// The race kinds of the ski-school web database every profile may change.
+const char* const kSchoolKinds[] = {"PRIVE", "VKTRN", "VARKA", "CLUBQRX", "MEMO", "QUALSTAG", "GDX"};
+
+int CodeAt(const sqlTable& table, int column, int row)
+{
+    return table.GetCellInt(column, row, 0);
+}
+
+// The column of an order item as the list table names it; empty when the
+// item names no column of the list.
+wxString ListColumn(const wxString& name, const sqlTable& list)
+{
+    static const std::pair<const char*, const char*> prefixes[] = {
+        {"Ev.", "Evenement."}, {"Evenement.", "Evenement."}, {"Ep.", "Epreuve."}, {"Epreuve.", "Epreuve."}};
+    for (const auto& [given, table] : prefixes)
+        if (name.StartsWith(given))
+        {
+            const wxString column = wxString(table) + name.Mid(wxStrlen(given));
+            return list.GetIndexColumn(column) >= 0 ? column : wxString();
+        }
+    if (!sqlEngine::IsSafeIdentifier(name) || name.Contains("."))
+        return wxString();
+    for (const char* table : {"Evenement.", "Epreuve."})
+        if (list.GetIndexColumn(table + name) >= 0)
+            return table + name;
+    return wxString();
+}
+} // namespace listDetail
+
+using namespace listDetail;
+
+// ---------------------------------------------------------------- The select of a node
+
+wxString ProfileCondition(const wxString& profile, const wxString& schoolCode, bool signatureOk)
+{
+    if (profile == "calend")
+        return "And Ev.Code < 0 ";
+    if (profile == "web_qrx_private")
+        return signatureOk ? "And Ev.Code_origine = " + sqlChar::Quote(schoolCode) + " " : wxString("And Ev.Code Is Null ");
+    return "And Ev.Code >= 0 ";
+}
+
+wxString ValueCondition(const wxString& value)
+{
+    return sqlField::MakeInClause(wxString(value).Trim(false).Trim(true), false);
+}
+
+wxString NodeFilters(const wxXmlNode* node)
+{
+    wxString out;
+    // The navigation files are the installation's own, beside the program:
+    // their "sql" conditions are written by whoever sets the program up.
+    out += advXmlDocument::GetAttributeInherited(node, "sql");
+    for (const auto& [attribute, column] : kFilters)
+    {
+        const wxString value = advXmlDocument::GetAttributeInherited(node, attribute);
+        if (!value.empty())
+            out += " And " + wxString(column) + ValueCondition(value);
+    }
+    const wxString circuit = advXmlDocument::GetAttributeInherited(node, "circuit");
+    if (circuit == "BRISALP")
+        out += " And (Ep.Info = " + sqlChar::Quote(circuit) + " Or Ep.Info Is NULL Or Ep.Info = '')";
+    else if (!circuit.empty())
+        out += " And Ep.Info" + ValueCondition(circuit);
+    return out;
+}
+
+wxString SafeOrder(const wxString& order, const sqlTable& list)
+{
+    wxString out;
+    for (const wxString& item : sqlField::SplitList(order, ','))
+    {
+        wxArrayString words = wxSplit(item, ' ', 0);
+        words.erase(std::remove(words.begin(), words.end(), wxString()), words.end());
+        if (words.empty() || words.size() > 2)
+            return wxString();
+        wxString direction;
+        if (words.size() == 2)
+        {
+            if (words[1].CmpNoCase("Asc") != 0 && words[1].CmpNoCase("Desc") != 0)
+                return wxString();
+            direction = " " + words[1];
+        }
+        const wxString column = ListColumn(words[0], list);
+        if (column.empty())
+            return wxString();
+        // The select names its tables Ev and Ep.
+        const wxString alias = column.StartsWith("Evenement.") ? "Ev." + column.Mid(10) : "Ep." + column.Mid(8);
+        out += (out.empty() ? "" : ", ") + alias + direction;
+    }
+    return out;
+}
+
+int NodeLimit(const wxXmlNode* node)
+{
+    wxString text;
+    if (!node || !node->GetAttribute("limit", &text))
+        return -1;
+    long value = -1;
+    text.Trim(false).Trim(true);
+    if (text.empty() || !text.IsNumber() || !text.ToLong(&value) || value < 0 || value > 0x7fffffff)
+        return -1;
+    return static_cast<int>(value);
+}
+
+wxString SelectSQL(const wxString& condition, const wxString& order, int limit, int engineKind)
+{
+    const bool top = limit >= 0 && engineKind == sqlEngineODBC;
+    wxString sql = top ? wxString::Format("Select Top %d Ev.*, Ep.* ", limit) : wxString("Select Ev.*, Ep.* ");
+    sql += "From Evenement Ev, Epreuve Ep Where Ev.Code = Ep.Code_evenement " + condition;
+    sql += order.empty() ? wxString(" Order By Ev.Code Desc, Ep.Code_epreuve ")
+                         : " Order By " + order + ", Ev.Code Desc, Ep.Code_epreuve ";
+    if (limit >= 0 && !top)
+        sql += wxString::Format(" Limit %d ", limit);
+    return sql;
+}
+
+wxString NodeSQL(const wxXmlNode* node, const wxString& profileCondition, const sqlTable& list, int engineKind,
+                 bool local)
+{
+    int limit = NodeLimit(node);
+    if (limit < 0 && !local)
+        limit = kRemoteRowCap;
+    const wxString order = SafeOrder(advXmlDocument::GetAttributeInherited(node, "order"), list);
+    return SelectSQL(profileCondition + NodeFilters(node), order, limit, engineKind);
+}
+
+// ---------------------------------------------------------------- Blocks
+
+std::vector<std::pair<int, int>> MergeBlocks(sqlTable& shown)
+{
+    std::vector<std::pair<int, int>> spans;
+    const int code = shown.GetIndexColumn(kCode);
+    const int race = shown.GetIndexColumn("Epreuve.Code_epreuve");
+    const int block = shown.GetIndexColumn("Code_bloc");
+    if (code < 0 || race < 0 || block < 0)
+        return spans;
+    const int rows = shown.GetNbRows();
+    int n = 0;
+    for (int r = 0; r < rows; ++r)
+    {
+        if (shown.GetCellInt(race, r, 1) != 1)
+            continue;
+        shown.SetCellInt(block, r, ++n);
+        const int event = CodeAt(shown, code, r);
+        int k = 0;
+        while (r + k + 1 < rows && CodeAt(shown, code, r + k + 1) == event)
+            shown.SetCellInt(block, r + ++k, n);
+        if (k > 0)
+            spans.emplace_back(r, k + 1);
+        r += k;
+    }
+    return spans;
+}
+
+void GetBlockSize(const sqlTable& shown, int row, int& size, int& above)
+{
+    size = above = 0;
+    const int code = shown.GetIndexColumn(kCode);
+    if (code < 0 || row < 0 || row >= shown.GetNbRows())
+        return;
+    const int event = CodeAt(shown, code, row);
+    int first = row;
+    while (first > 0 && CodeAt(shown, code, first - 1) == event)
+        --first;
+    int last = row;
+    while (last + 1 < shown.GetNbRows() && CodeAt(shown, code, last + 1) == event)
+        ++last;
+    size = last - first + 1;
+    above = row - first;
+}
+
+std::vector<int> CompetitionRows(const sqlTable& shown, int row)
+{
+    std::vector<int> rows;
+    const int code = shown.GetIndexColumn(kCode);
+    if (code < 0 || row < 0 || row >= shown.GetNbRows())
+        return rows;
+    const int event = CodeAt(shown, code, row);
+    for (int r = 0; r < shown.GetNbRows(); ++r)
+        if (CodeAt(shown, code, r) == event)
+            rows.push_back(r);
+    return rows;
+}
+
+bool IsEventColumn(const wxString& name)
+{
+    return !name.StartsWith("Epreuve.") && name != "Code_bloc";
+}
+
+wxString SortOrder(const wxString& column, bool descending)
+{
+    return column + (descending ? " Desc" : " Asc") + ",Evenement.Code Desc, Epreuve.Code_epreuve ";
+}
+
+// ---------------------------------------------------------------- Searches
+
+int FindCode(const sqlTable& shown, int code)
+{
+    const int column = shown.GetIndexColumn(kCode);
+    for (int r = 0; column >= 0 && r < shown.GetNbRows(); ++r)
+        if (!shown.IsCellNull(column, r) && CodeAt(shown, column, r) == code)
+            return r;
+    return -1;
+}
+
+sqlTable* CodexView(const sqlTable& shown, const wxString& text)
+{
+    struct Search
+    {
+        int column;
+        const wxString* text;
+    } search{shown.GetIndexColumn("Epreuve.Fichier_transfert"), &text};
+    return shown.ViewWhereFunction(
+        [](const sqlTable& table, int row, void* data)
+        {
+            const auto* s = static_cast<const Search*>(data);
+            return s->column >= 0 && table.GetCell(s->column, row).Contains(*s->text);
+        },
+        &search);
+}
+
+// ---------------------------------------------------------------- Rights on web databases
+
+Rights RightsOf(myBaseContext& context, sqlEngine* engine)
+{
+    Rights rights;
+    if (!engine)
+        engine = context.GetEngine();
+    if (!engine)
+        return rights;
+    if (engine == context.GetWebKVB(false))
+        rights.kind = Rights::kWebKVB;
+    else if (engine == context.GetWebQRX(false))
+        rights.kind = Rights::kWebQRX;
+    else
+        return rights;
+    rights.profile = engine->GetProfile();
+    rights.group = engine->GetGroup();
+    rights.access = engine->GetAccess();
+    // The club list is kept per login: no query while the login stays.
+    if (rights.kind == Rights::kWebKVB && !rights.profile.empty() && rights.group != "KVB" && rights.group != "CR")
+        rights.clubs = context.GetClubsKVB();
+    return rights;
+}
+
+namespace listDetail
+{
+bool InList(const wxString& text, const wxString& list)
+{
+    const wxArrayString parts = sqlField::SplitList(list, ',');
+    return std::find(parts.begin(), parts.end(), text) != parts.end();
+}
+
+bool KVBRights(const sqlTable& shown, int row, const Rights& rights)
+{
+    if (rights.group == "KVB")
+        return true;
+    const wxString comite = shown.GetCellByName("Evenement.Code_comite", row);
+    if (rights.group == "CR")
+        return InList(comite, rights.access);
+    const sqlTable* clubs = rights.clubs;
+    if (!clubs)
+        return false;
+    const wxString club = shown.GetCellByName("Evenement.Club", row);
+    for (int r = 0; r < clubs->GetNbRows(); ++r)
+        if (clubs->GetCellByName("Code_comite", r) == comite && clubs->GetCellByName("Nom_reduit", r) == club)
+            return true;
+    return false;
+}
+} // namespace listDetail
+
+bool HasRowRights(const sqlTable& shown, int row, const Rights& rights)
+{
+    if (row < 0 || row >= shown.GetNbRows())
+        return false;
+    if (rights.kind == Rights::kOther)
+        return true;
+    if (rights.profile.empty())
+        return false;
+    if (rights.kind == Rights::kWebKVB)
+        return KVBRights(shown, row, rights);
+    if (rights.group == "VKTRN")
+        return true;
+    const wxString info = shown.GetCellByName("Epreuve.Info", row);
+    return std::any_of(std::begin(kSchoolKinds), std::end(kSchoolKinds),
+                       [&](const char* kind) { return info == kind; });
+}
+
+bool HasRegistrationRights(const sqlTable& shown, int row, const Rights& rights)
+{
+    if (rights.kind != Rights::kWebQRX)
+        return HasRowRights(shown, row, rights);
+    if (row < 0 || row >= shown.GetNbRows() || rights.profile.empty())
+        return false;
+    if (rights.group == "VKTRN" || rights.access == shown.GetCellByName("Evenement.Code_club", row))
+        return true;
+    return shown.GetCellByName("Epreuve.Info", row) == "PRIVE";
+}
+
+// ---------------------------------------------------------------- Changes
+
+bool ToggleRegistration(sqlEngine& engine, sqlTable& shown, int row, bool schoolWeb, const wxString& schoolCode)
+{
+    if (row < 0 || row >= shown.GetNbRows() || shown.IsCellNullByName(kCode, row))
+        return false;
+    const wxString where = wxString::Format(" Where Code = %d", shown.GetCellIntByName(kCode, row));
+    const int32_t state = shown.GetCellIntByName("Evenement.Etat_inscription", row, 0);
+    const bool set = (state & 1) == 0;
+    const int32_t next = set ? (state | 1) : (state & ~1);
+    if (set && schoolWeb)
+    {
+        if (!engine.Query("Update Evenement Set Club = " + sqlChar::Quote(schoolCode) + ", Lock_flag = 'T'" + where))
+            return false;
+        shown.SetCellByName("Evenement.Club", row, schoolCode);
+        shown.SetCellByName("Evenement.Lock_flag", row, "T");
+    }
+    if (!engine.Query(wxString::Format("Update Evenement Set Etat_inscription = %d", next) + where))
+        return false;
+    return shown.SetCellIntByName("Evenement.Etat_inscription", row, next);
+}
+
+bool SaveSelection(sqlEngine& engine, const sqlTable& matrix, int challenge, const wxString& codes)
+{
+    sqlTable row(matrix, false, true, false, true);
+    const int r = row.AddRow();
+    row.SetCellIntByName("Code_evenement", r, challenge);
+    row.SetCellByName("Cle", r, "Evenement_selection");
+    row.SetCellByName("Valeur", r, codes);
+    return engine.ReplaceColumns(&row, "Code_evenement,Cle,Valeur", "Evenement_Matrice");
+}
+} // namespace myCompetitionList

@@ -1,0 +1,606 @@
+#include "panelGridCompetition.h"
+
+#include <algorithm>
+#include <memory>
+#include <set>
+
+#include <wx/aui/aui.h>
+#include <wx/numdlg.h>
+#include <wx/sizer.h>
+#include <wx/textdlg.h>
+#include <wx/xml/xml.h>
+
+#include "advContext.h"
+#include "advGridTableBase.h"
+#include "advPrompt.h"
+#include "advXmlDocument.h"
+#include "myApp.h"
+#include "myArtProvider.h"
+#include "myAuiFrameMain.h"
+#include "myBase.h"
+#include "myBaseContext.h"
+#include "myCompetitionList.h"
+#include "sqlEngine.h"
+#include "sqlTable.h"
+#include "vpeContext.h"
+
+wxIMPLEMENT_DYNAMIC_CLASS(panelGridCompetition, advPanel);
+
+namespace competitionGrid
+{
+const char* const kCode = "Evenement.Code";
+
+std::unique_ptr<advBitmapList>& SeasonImages()
+{
+    static std::unique_ptr<advBitmapList> list;
+    return list;
+}
+
+std::unique_ptr<advBitmapList>& ActivityImages()
+{
+    static std::unique_ptr<advBitmapList> list;
+    return list;
+}
+
+wxColour ToColour(const wxString& text)
+{
+    const vpeColor c = vpeContext::StringToColour(text);
+    return wxColour(c.red, c.green, c.blue);
+}
+
+// The gradient of a selected block cut so that its rows show one run.
+void SplitGradient(wxColour& start, wxColour& end, int index, int count)
+{
+    auto part = [](int from, int to, int i, int n) { return static_cast<unsigned char>(from + (to - from) * i / n); };
+    const wxColour a = start, b = end;
+    start = wxColour(part(a.Red(), b.Red(), index, count), part(a.Green(), b.Green(), index, count),
+                     part(a.Blue(), b.Blue(), index, count));
+    end = wxColour(part(a.Red(), b.Red(), index + 1, count), part(a.Green(), b.Green(), index + 1, count),
+                   part(a.Blue(), b.Blue(), index + 1, count));
+}
+} // namespace competitionGrid
+
+using namespace competitionGrid;
+
+// ---------------------------------------------------------------- advGridCompetition
+
+advGridCompetition::advGridCompetition(const advContext& context) : advGrid(context)
+{
+    m_lockYellow.Load("16x16_lock_yellow.png", wxBITMAP_TYPE_PNG);
+    m_ok.Load("16x16_ok.png", wxBITMAP_TYPE_PNG);
+    m_lock.Load("16x16_lock.png", wxBITMAP_TYPE_PNG);
+    m_information.Load("vpe16x16_information.png", wxBITMAP_TYPE_PNG);
+    Bind(GRID_CELL_CONTEXT, &advGridCompetition::OnCellContext, this);
+    Bind(GRID_COL_LABEL_CONTEXT, &advGridCompetition::OnColLabelContext, this, GetId());
+    Bind(wxEVT_GRID_COL_SORT, &advGridCompetition::OnColSort, this);
+    Bind(wxEVT_GRID_CELL_LEFT_CLICK, &advGridCompetition::OnCellLeftClick, this);
+}
+
+advGridCompetition::~advGridCompetition() = default;
+
+wxArrayInt advGridCompetition::GetSelectedCodes()
+{
+    wxArrayInt codes;
+    const sqlTable* shown = GetTable();
+    if (!shown)
+        return codes;
+    const int column = shown->GetIndexColumn(kCode);
+    std::set<int> seen;
+    for (int row : GetSelectedRowArray())
+    {
+        if (column < 0 || row >= shown->GetNbRows() || shown->IsCellNull(column, row))
+            continue;
+        const int code = shown->GetCellInt(column, row);
+        if (seen.insert(code).second)
+            codes.push_back(code);
+    }
+    return codes;
+}
+
+bool advGridCompetition::HasRowRights(int row, sqlEngine* engine)
+{
+    myBaseContext* context = myApp::GetContext();
+    const sqlTable* shown = GetTable();
+    return context && shown && myCompetitionList::HasRowRights(*shown, row, myCompetitionList::RightsOf(*context, engine));
+}
+
+bool advGridCompetition::HasRegistrationRights(int row, sqlEngine* engine)
+{
+    myBaseContext* context = myApp::GetContext();
+    const sqlTable* shown = GetTable();
+    return context && shown &&
+           myCompetitionList::HasRegistrationRights(*shown, row, myCompetitionList::RightsOf(*context, engine));
+}
+
+bool advGridCompetition::IsEventColumn(const wxString& name)
+{
+    return myCompetitionList::IsEventColumn(name);
+}
+
+void advGridCompetition::MergeEventBlocks()
+{
+    sqlTable* shown = GetTable();
+    if (!shown)
+        return;
+    const auto spans = myCompetitionList::MergeBlocks(*shown);
+    std::vector<int> columns;
+    for (int c = 0; c < GetNumberCols(); ++c)
+        if (IsEventColumn(GetColName(c)))
+            columns.push_back(c);
+    BeginBatch();
+    for (const auto& [row, count] : spans)
+        for (int c : columns)
+            if (row + count <= GetNumberRows())
+                wxGrid::SetCellSize(row, c, count, 1);
+    EndBatch();
+}
+
+void advGridCompetition::GetBlockSize(int row, int& size, int& above)
+{
+    size = above = 0;
+    if (const sqlTable* shown = GetTable())
+        myCompetitionList::GetBlockSize(*shown, row, size, above);
+}
+
+void advGridCompetition::SortCompetitions(int col)
+{
+    sqlTable* shown = GetTable();
+    if (!sortable || !shown || col < 0 || col >= GetNumberCols())
+        return;
+    const bool descending = IsSortingBy(col) && IsSortOrderAscending();
+    shown->OrderBy(myCompetitionList::SortOrder(GetColName(col), descending));
+    SynchronizeRowsView(false);
+    SetSortingColumn(col, !descending);
+    MergeEventBlocks();
+    ForceRefreshAll();
+}
+
+bool advGridCompetition::ToggleRegistration(int row)
+{
+    myBaseContext* context = myApp::GetContext();
+    sqlTable* shown = GetTable();
+    sqlEngine* engine = context ? context->GetEngine() : nullptr;
+    if (!engine || !shown || !HasRegistrationRights(row))
+        return false;
+    const bool schoolWeb = engine == context->GetWebQRX(false);
+    myBase* local = context->GetLocalBase();
+    const wxString school = schoolWeb && local ? local->GetCodeEcoleQRX() : wxString();
+    if (!myCompetitionList::ToggleRegistration(*engine, *shown, row, schoolWeb, school))
+        return false;
+    RefreshCell(row, GetColIndex("Evenement.Etat_inscription"));
+    return true;
+}
+
+void advGridCompetition::PopupContextMenu()
+{
+    advGrid::PopupContextMenu();
+}
+
+void advGridCompetition::OnColNameClick(int /*labelRow*/, int col)
+{
+    SortCompetitions(col);
+}
+
+void advGridCompetition::OnCellContext(wxGridEvent& event)
+{
+    auto* c = dynamic_cast<advGridCellContext*>(event.GetClientObject());
+    const sqlTable* shown = GetTable();
+    const int row = event.GetRow();
+    if (!c || !shown || row < 0 || row >= shown->GetNbRows())
+        return;
+    const wxString name = GetColName(event.GetCol());
+    // Band colours follow the competition, not the row.
+    if (!c->isSelected)
+    {
+        const int block = shown->GetCellIntByName("Code_bloc", row, 0);
+        const LabelStyle& style = GetLabelStyle(block % 2 == 1 ? 1 : 2);
+        c->bkColorStart = style.start;
+        c->bkColorEnd = style.end;
+        c->bkDirection = style.direction;
+        c->textColor = style.text;
+    }
+    else if (!IsEventColumn(name) && c->bkColorEnd.IsOk())
+    {
+        int size = 0, above = 0;
+        GetBlockSize(row, size, above);
+        if (size > 1)
+            SplitGradient(c->bkColorStart, c->bkColorEnd, above, size);
+    }
+    myBaseContext* context = myApp::GetContext();
+    if (name == kCode)
+    {
+        c->marginLeft += 16;
+        c->font.MakeBold();
+        const myBase* base = context ? context->GetBase() : nullptr;
+        const bool active = base && shown->GetCellByName("Evenement.Code_saison", row) == base->GetActiveSaison();
+        if (advBitmapList* seasons = panelGridCompetition::GetSeasonImages())
+            if (advBitmap* picture = seasons->Get(active ? "ok" : "ko"))
+                c->bitmaps.Add(*picture, wxALIGN_LEFT, wxALIGN_CENTRE_VERTICAL);
+        if (shown->GetCellByName("Evenement.Lock_flag", row) == "X")
+            c->bitmaps.Add(m_lockYellow, wxALIGN_LEFT, wxALIGN_CENTRE_VERTICAL, 16);
+    }
+    else if (name == "Evenement.Etat_inscription")
+    {
+        if (context && (context->IsCurrentWebKVB() || context->IsCurrentWebQRX()))
+        {
+            const bool set = (shown->GetCellIntByName(name, row, 0) & 1) != 0;
+            const bool rights = HasRegistrationRights(row);
+            c->checkState = rights ? (set ? 1 : 0) : -1;
+            c->bitmaps.Add(set ? m_lock : m_ok, rights ? wxALIGN_LEFT : wxALIGN_CENTRE_HORIZONTAL,
+                           wxALIGN_CENTRE_VERTICAL, 16);
+            if (rights)
+                c->marginLeft += 16;
+        }
+        c->text.clear();
+    }
+    else if (name == "Evenement.Code_activite")
+    {
+        c->marginLeft += 16;
+        if (advBitmapList* activities = panelGridCompetition::GetActivityImages())
+            if (advBitmap* picture = activities->Get(c->text))
+                c->bitmaps.Add(*picture, wxALIGN_LEFT, wxALIGN_CENTRE_VERTICAL);
+    }
+    else if (name == "Epreuve.Code_discipline")
+        c->font.MakeBold();
+    else if (name == "Evenement.Nom")
+    {
+        c->text.Replace("\r\n", " / ");
+        c->text.Replace("\n", " / ");
+        c->font.MakeBold();
+    }
+}
+
+void advGridCompetition::OnColLabelContext(wxGridEvent& event)
+{
+    auto* c = dynamic_cast<advGridCellContext*>(event.GetClientObject());
+    if (c && event.GetRow() == 0 && GetColName(event.GetCol()) == kCode)
+        c->bitmaps.Add(m_information, wxALIGN_LEFT, wxALIGN_CENTRE_VERTICAL);
+}
+
+void advGridCompetition::OnColSort(wxGridEvent& event)
+{
+    // The grid never sorts by itself: a competition's races stay together.
+    event.Veto();
+}
+
+void advGridCompetition::OnCellLeftClick(wxGridEvent& event)
+{
+    if (event.GetRow() >= 0 && GetColName(event.GetCol()) == "Evenement.Etat_inscription")
+        ToggleRegistration(event.GetRow());
+    event.Skip();
+}
+
+// ---------------------------------------------------------------- panelGridCompetition
+
+panelGridCompetition::panelGridCompetition(const advContext& context, int challenge)
+    : advPanel(context), m_challenge(challenge)
+{
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    m_grid = new advGridCompetition(advContext().SetParent(this).SetId(advGridCompetition::ID_GRID));
+    myBaseContext* databases = myApp::GetContext();
+    myBase* base = databases ? databases->GetBase() : nullptr;
+    m_table = base ? base->CreateTableCompetition() : nullptr;
+    if (!m_table)
+        m_table = new sqlTable("Competition");
+    m_table->SetName("Competition");
+    if (m_table->GetIndexColumn("Evenement.Etat_inscription") >= 0)
+        m_table->SetColumnTypeNameByName("Evenement.Etat_inscription", "advBool");
+    if (m_table->GetIndexColumn("Evenement.Reserve") >= 0)
+        m_table->SetColumnTypeNameByName("Evenement.Reserve", "advBool");
+    sizer->Add(m_grid, 1, wxEXPAND);
+    m_grid->SetSelectionMode(wxGrid::wxGridSelectRows);
+    m_grid->SetTable(m_table, GetColumnList(wxString()));
+    m_grid->EnableEditing(false);
+    m_grid->AddColLabelRow(advGrid::LABEL_FILTER, m_grid->GetColLabelRowSize(0));
+    m_grid->SetRowLabelColumn(advGrid::LABEL_NAME, 48);
+    m_grid->AutoSizeRows(false);
+    if (m_challenge >= 1)
+        LoadSelection();
+    SetSizer(sizer);
+    Bind(wxEVT_MENU, &panelGridCompetition::OnMenu, this);
+    Bind(wxEVT_GRID_RANGE_SELECTED, &panelGridCompetition::OnRangeSelect, this, advGridCompetition::ID_GRID);
+    Bind(GRID_FILTER_CHANGED, &panelGridCompetition::OnFilterChanged, this);
+}
+
+panelGridCompetition::~panelGridCompetition()
+{
+    // The grid shows the table until it goes: take it away first.
+    if (m_grid)
+        if (advGridTableBase* model = m_grid->GetTableBase())
+            model->SetTable(nullptr, wxString());
+    delete m_table;
+}
+
+wxString panelGridCompetition::GetColumnList(const wxString& profile)
+{
+    const wxString list = "Evenement.Code, Epreuve.Date_epreuve, Evenement.Nom,Epreuve.Sexe, Epreuve.Code_categorie, "
+                          "Evenement.Code_activite, Epreuve.Code_discipline, Epreuve.Code_regroupement,"
+                          "Evenement.Station, Evenement.Commentaire ";
+    return profile == "web_kvb" || profile == "web_qrx" ? "Evenement.Etat_inscription," + list : list;
+}
+
+void panelGridCompetition::InitImageLists()
+{
+    if (!SeasonImages())
+    {
+        SeasonImages() = std::make_unique<advBitmapList>();
+        SeasonImages()->Load("./res/res.xml", "saison", "image", 16, 16);
+    }
+    if (!ActivityImages())
+    {
+        ActivityImages() = std::make_unique<advBitmapList>();
+        ActivityImages()->Load("./res/res.xml", "activite", "image", 16, 16);
+    }
+}
+
+advBitmapList* panelGridCompetition::GetSeasonImages()
+{
+    return SeasonImages().get();
+}
+
+advBitmapList* panelGridCompetition::GetActivityImages()
+{
+    return ActivityImages().get();
+}
+
+void panelGridCompetition::LoadNode(wxXmlNode* node, bool force, int number)
+{
+    if (!node || (node == m_node && !force))
+        return;
+    myBaseContext* context = myApp::GetContext();
+    if (!context)
+        return;
+    const wxString profile = advXmlDocument::GetAttributeInherited(node, "db");
+    if (profile == "web_qrx_private" && !context->IsSignatureOk())
+    {
+        context->CheckSignatureEcoleQRX(true);
+        if (!context->IsSignatureOk())
+        {
+            advPrompt::Box(wxString::FromUTF8("Signature de l'école incorrecte ou site des clubs du réseau "
+                                              "inaccessible."),
+                           "Erreur", wxOK | wxICON_ERROR);
+            return;
+        }
+    }
+    m_node = node;
+    m_number = number;
+    // The codes selected before the load are selected again after it.
+    const wxArrayInt selected = m_grid->GetSelectedCodes();
+    // A profile that cannot be opened keeps the list as it was.
+    if (!context->SelectByProfile(profile))
+        return;
+    sqlEngine* engine = context->GetEngine();
+    if (engine)
+    {
+        const wxString sql = myCompetitionList::NodeSQL(
+            node, myCompetitionList::ProfileCondition(profile, context->GetCodeEcoleQRX(), context->IsSignatureOk()),
+            *m_table, engine->GetKind(), context->IsCurrentLocal());
+        engine->SelectIntoTable(m_table, sql, true, -1);
+    }
+    else
+        m_table->RemoveAllRows();
+    ApplyBandStyle(node);
+    m_grid->SynchronizeRowsSrc(false);
+    advGridTableBase* model = m_grid->GetTableBase();
+    model->SetKey(wxString::Format("/%s%d", myAuiFrameMain::PANE_LIST_PREFIX, number));
+    model->SetVisibleColumns(GetColumnList(profile));
+    m_grid->SynchronizeColumns(false);
+    m_grid->MergeEventBlocks();
+    model->ApplyColumnWidths();
+    model->ApplyColumnAttributes();
+    SelectCodes(std::vector<int>(selected.begin(), selected.end()));
+    UpdateToolBar();
+}
+
+void panelGridCompetition::Reload()
+{
+    LoadNode(m_node, true, m_number);
+}
+
+wxXmlNode* panelGridCompetition::FindStyleBand(wxXmlNode* node)
+{
+    const wxString band = advXmlDocument::GetAttributeInherited(node, "style_band");
+    if (band.empty())
+        return nullptr;
+    return advXmlDocument::FindNodeFrom(advXmlDocument::GetTopNode(node), "list_item/style_band", "name", band, false);
+}
+
+void panelGridCompetition::ApplyBandStyle(wxXmlNode* node)
+{
+    advGrid::LabelStyle style = m_grid->GetLabelStyle(1);
+    if (myArtProvider* art = myApp::GetArtProvider())
+    {
+        style.text = art->GetColourText();
+        style.start = art->GetColourGradientStart();
+        style.end = art->GetColourGradientEnd();
+    }
+    if (wxXmlNode* band = FindStyleBand(node))
+    {
+        const std::pair<const char*, wxColour*> colours[] = {
+            {"txt_color", &style.text}, {"bk_color_start", &style.start}, {"bk_color_end", &style.end}};
+        for (const auto& [attribute, colour] : colours)
+        {
+            const wxString text = band->GetAttribute(attribute);
+            if (!text.empty())
+                *colour = ToColour(text);
+        }
+    }
+    style.direction = wxSOUTH;
+    m_grid->SetLabelStyle(1, style);
+}
+
+void panelGridCompetition::LoadSelection()
+{
+    myBaseContext* context = myApp::GetContext();
+    myBase* base = context ? context->GetBase() : nullptr;
+    sqlEngine* engine = context ? context->GetEngine() : nullptr;
+    wxString filter, order, selection;
+    if (sqlTable* matrix = base ? base->LoadEvenementMatrice(m_challenge) : nullptr)
+        for (int r = 0; r < matrix->GetNbRows(); ++r)
+        {
+            const wxString key = matrix->GetCellByName("Cle", r);
+            const wxString value = matrix->GetCellByName("Valeur", r);
+            if (key == "Evenement_filtre")
+                filter = value;
+            else if (key == "Evenement_ordre")
+                order = value;
+            else if (key == "Evenement_selection")
+                selection = value;
+        }
+    // The challenge's condition is taken from the local database only (a
+    // web database's rows are written by others); its order keeps only
+    // known columns.
+    if (!context || !context->IsCurrentLocal())
+        filter.clear();
+    wxString condition = "And Ev.Code >= 0 ";
+    if (!filter.empty())
+        condition += "And " + filter + " ";
+    if (engine)
+        engine->SelectIntoTable(
+            m_table, myCompetitionList::SelectSQL(condition, myCompetitionList::SafeOrder(order, *m_table), -1,
+                                                  engine->GetKind()),
+            true, -1);
+    else
+        m_table->RemoveAllRows();
+    m_grid->SynchronizeRowsSrc(false);
+    m_grid->MergeEventBlocks();
+    m_selection.clear();
+    std::vector<int> codes;
+    for (const wxString& part : sqlField::SplitList(selection, ','))
+    {
+        long code = 0;
+        if (part.ToLong(&code))
+        {
+            m_selection.push_back(part);
+            codes.push_back(static_cast<int>(code));
+        }
+    }
+    SelectCodes(codes);
+}
+
+void panelGridCompetition::SelectCodes(const std::vector<int>& codes)
+{
+    const sqlTable* shown = m_grid->GetTable();
+    if (codes.empty() || !shown)
+        return;
+    const std::set<int> wanted(codes.begin(), codes.end());
+    const int column = shown->GetIndexColumn(kCode);
+    wxArrayInt rows;
+    for (int r = 0; column >= 0 && r < shown->GetNbRows(); ++r)
+        if (!shown->IsCellNull(column, r) && wanted.count(shown->GetCellInt(column, r)))
+            rows.push_back(r);
+    m_inRangeSelect = true;
+    m_grid->SelectRows(rows, true);
+    m_inRangeSelect = false;
+}
+
+void panelGridCompetition::OnRangeSelect(wxGridRangeSelectEvent& event)
+{
+    event.Skip();
+    const sqlTable* shown = m_grid ? m_grid->GetTable() : nullptr;
+    if (m_inRangeSelect || !shown)
+        return;
+    const int top = event.GetTopRow();
+    if (top >= 0 && top < shown->GetNbRows())
+    {
+        m_inRangeSelect = true;
+        const bool selected = m_grid->IsRowSelected(top);
+        const std::vector<int> rows = myCompetitionList::CompetitionRows(*shown, top);
+        wxArrayInt list(rows.begin(), rows.end());
+        m_grid->BeginBatch();
+        if (selected)
+            for (int r : rows)
+                m_grid->SelectRowOnce(r, true, false);
+        else
+            m_grid->DeselectRows(list);
+        m_grid->EndBatch();
+        m_inRangeSelect = false;
+    }
+    if (m_challenge < 1)
+    {
+        UpdateToolBar();
+        if (myAuiFrameMain* frame = myApp::GetFrameMain())
+            frame->SelectNavigationNode(m_node);
+    }
+    else if (m_grid->GetNumberRows() > 0)
+        SaveSelection();
+}
+
+void panelGridCompetition::SaveSelection()
+{
+    myBaseContext* context = myApp::GetContext();
+    myBase* base = context ? context->GetBase() : nullptr;
+    sqlEngine* engine = context ? context->GetEngine() : nullptr;
+    const sqlTable* matrix = base ? base->GetTable("Evenement_Matrice") : nullptr;
+    const wxArrayInt codes = m_grid->GetSelectedCodes();
+    wxString text;
+    for (int code : codes)
+        text += (text.empty() ? "" : ",") + wxString::Format("%d", code);
+    if (engine && matrix)
+        myCompetitionList::SaveSelection(*engine, *matrix, m_challenge, text);
+    wxAuiManager* manager = wxAuiManager::GetManager(this);
+    wxAuiPaneInfo* pane = manager ? &manager->GetPane(this) : nullptr;
+    if (pane && pane->IsOk())
+    {
+        pane->Caption(wxString::Format(wxString::FromUTF8("Sélection des Compétitions du Challenge - Combiné : %d/%d"),
+                                       m_table->GetNbRows(), static_cast<int>(codes.size())));
+        manager->Update();
+    }
+}
+
+void panelGridCompetition::OnFilterChanged(wxCommandEvent& /*event*/)
+{
+    m_grid->MergeEventBlocks();
+    if (myAuiFrameMain* frame = myApp::GetFrameMain())
+        frame->SelectNavigationNode(m_node);
+}
+
+bool panelGridCompetition::SearchCode(int code)
+{
+    const sqlTable* shown = m_grid ? m_grid->GetTable() : nullptr;
+    if (code == 0 || !shown)
+        return false;
+    const int row = myCompetitionList::FindCode(*shown, code);
+    if (row < 0)
+    {
+        advPrompt::Box(wxString::Format(wxString::FromUTF8("Compétition n°%d non présente dans cette grille"), code),
+                       "Information", wxOK | wxICON_WARNING);
+        return false;
+    }
+    m_grid->SelectRowOnce(row, false, true);
+    m_grid->ScrollToRow(row, 0, 3);
+    return true;
+}
+
+bool panelGridCompetition::SearchCodex(const wxString& text)
+{
+    const sqlTable* shown = m_grid ? m_grid->GetTable() : nullptr;
+    if (text.empty() || !shown)
+        return false;
+    sqlTable* view = myCompetitionList::CodexView(*shown, text);
+    m_grid->GetTableBase()->SetViewTable(view);
+    m_grid->SynchronizeRowsView(false);
+    if (GetParent())
+    {
+        wxCommandEvent changed(GRID_FILTER_CHANGED, GetId());
+        changed.SetEventObject(this);
+        changed.SetInt(view->GetNbRows());
+        ProcessWindowEvent(changed);
+    }
+    return true;
+}
+
+void panelGridCompetition::OnMenu(wxCommandEvent& event)
+{
+    if (event.GetId() == ID_SEARCH_CODE)
+    {
+        const long code = wxGetNumberFromUser("Saisie Code Course", wxString::FromUTF8("Numéro"),
+                                              wxString::FromUTF8("Code Evénement"), 0, 0, 999999, this);
+        if (code > 0)
+            SearchCode(static_cast<int>(code));
+    }
+    else if (event.GetId() == ID_SEARCH_CODEX)
+        SearchCodex(wxGetTextFromUser("Saisie Codex", "Codex", wxString(), this));
+    else
+        event.Skip();
+}

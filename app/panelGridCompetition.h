@@ -1,0 +1,130 @@
+// The competitions list: the page of the main window that shows the
+// competitions (events) and their races of one navigation node, one row per
+// race, the event's cells merged over the races of one competition. A click
+// on one race selects the whole competition; the sort of a column keeps the
+// races of a competition together. The same page serves as the selection
+// list of a challenge-combined competition, whose ticked competitions are
+// saved at every change.
+#pragma once
+
+#include <vector>
+
+#include <wx/arrstr.h>
+
+#include "advBitmap.h"
+#include "advGrid.h"
+#include "advPanel.h"
+
+class advBitmapList;
+class advContext;
+class sqlEngine;
+class sqlTable;
+class wxGridRangeSelectEvent;
+class wxXmlNode;
+
+class advGridCompetition : public advGrid
+{
+public:
+    static constexpr int ID_GRID = 6000;
+
+    explicit advGridCompetition(const advContext& context);
+    ~advGridCompetition() override;
+
+    // The distinct Evenement.Code of the selected rows, in row order.
+    wxArrayInt GetSelectedCodes();
+    // The rights rules on a shown row for an engine (null: the current one).
+    bool HasRowRights(int row, sqlEngine* engine = nullptr);
+    bool HasRegistrationRights(int row, sqlEngine* engine = nullptr);
+    // Numbers the blocks of the shown table and merges the event columns of
+    // each block of several races into one cell.
+    void MergeEventBlocks();
+    static bool IsEventColumn(const wxString& name);
+    // The block around a shown row: its rows and how many are above it.
+    void GetBlockSize(int row, int& size, int& above);
+    // Sorts the shown rows by a column, then each competition's races.
+    void SortCompetitions(int col);
+    // Toggles the registration state of a shown row when the profile may.
+    bool ToggleRegistration(int row);
+
+    // The list's own menu comes with its commands; until then the grid's.
+    void PopupContextMenu() override;
+    void OnColNameClick(int labelRow, int col) override;
+
+private:
+    void OnCellContext(wxGridEvent& event);
+    void OnColLabelContext(wxGridEvent& event);
+    void OnColSort(wxGridEvent& event);
+    void OnCellLeftClick(wxGridEvent& event);
+
+    advBitmap m_lockYellow;
+    advBitmap m_ok;
+    advBitmap m_lock;
+    advBitmap m_information;
+};
+
+class panelGridCompetition : public advPanel
+{
+    wxDECLARE_DYNAMIC_CLASS(panelGridCompetition);
+
+public:
+    // Commands of the list's searches.
+    static constexpr int ID_SEARCH_CODE = 6012;
+    static constexpr int ID_SEARCH_CODEX = 6013;
+
+    panelGridCompetition() = default;
+    // An ordinary list (challenge below 1) or the selection list of the
+    // challenge-combined competition of that code.
+    panelGridCompetition(const advContext& context, int challenge);
+    ~panelGridCompetition() override;
+
+    // Loads the list of a navigation node: its profile's database made
+    // current, its filters, order and limit, its band colours. Nothing for a
+    // null node, or for the node already loaded unless forced.
+    void LoadNode(wxXmlNode* node, bool force, int number);
+    void Reload();
+    // The competitions a challenge may combine, its saved selection ticked.
+    void LoadSelection();
+    // The tool bar's state follows the selection (the commands' own).
+    void UpdateToolBar() {}
+
+    // The visible columns for a profile ("web_kvb" and "web_qrx" show the
+    // registration state first).
+    static wxString GetColumnList(const wxString& profile);
+    // The season and activity pictures of "./res/res.xml", once per process.
+    static void InitImageLists();
+    static advBitmapList* GetSeasonImages();
+    static advBitmapList* GetActivityImages();
+    // The style band a navigation node names (inherited "style_band"): the
+    // element "list_item/style_band" of its document of that name, compared
+    // without regard to case; null when none.
+    static wxXmlNode* FindStyleBand(wxXmlNode* node);
+
+    advGridCompetition* GetGrid() const { return m_grid; }
+    sqlTable* GetListTable() const { return m_table; }
+    wxXmlNode* GetNode() const { return m_node; }
+    int GetChallenge() const { return m_challenge; }
+
+    // The searches' work once their value is asked: the first race of the
+    // code selected and shown (a box when absent); the rows whose codex
+    // holds the text as the shown rows.
+    bool SearchCode(int code);
+    bool SearchCodex(const wxString& text);
+
+private:
+    void OnMenu(wxCommandEvent& event);
+    void OnRangeSelect(wxGridRangeSelectEvent& event);
+    void OnFilterChanged(wxCommandEvent& event);
+    void ApplyBandStyle(wxXmlNode* node);
+    // Adds to the selection every shown row whose Evenement.Code is one of
+    // the codes.
+    void SelectCodes(const std::vector<int>& codes);
+    void SaveSelection();
+
+    advGridCompetition* m_grid = nullptr;
+    sqlTable* m_table = nullptr;
+    wxXmlNode* m_node = nullptr;
+    int m_number = -1;
+    int m_challenge = -1;
+    wxArrayString m_selection;
+    bool m_inRangeSelect = false;
+};

@@ -1,0 +1,286 @@
+// The competitions list without its window: the select of navigation nodes
+// (hostile values stay literals), rows read on SQLite and the test MariaDB,
+// blocks, whole competitions, sorts that keep competitions together,
+// searches, the rights table, the registration toggle and the saved
+// selection of a challenge.
+#include <memory>
+
+#include <gtest/gtest.h>
+#include <wx/sstream.h>
+#include <wx/xml/xml.h>
+
+#include "advXmlDocument.h"
+#include "myBase.h"
+#include "myBaseTestSupport.h"
+#include "myCompetitionList.h"
+#include "sqlEngine.h"
+#include "sqlTable.h"
+
+namespace
+{
+namespace cl = myCompetitionList;
+using Texts = std::vector<wxString>;
+
+// A navigation document: a list element, a folder, items below it.
+const char* const kNavigation = R"(<list_item db="calend" saison="2024">
+  <item name="Liste" order="Ep.Date_epreuve Desc" limit="7">
+    <item name="Deux" activite="ALP , FOND" limit="12"/>
+    <item name="Un" discipline="SL"/>
+    <item name="Piege" club="x' Or 1=1 --" comite="A','B"/>
+    <item name="Ordre" order="Ev.Nom; Drop Table Evenement"/>
+    <item name="OrdreNu" order="Nom Asc, Epreuve.Sexe desc"/>
+    <item name="Limite" limit="5; Delete From Evenement"/>
+    <item name="Circuit" circuit="BRISALP"/>
+    <item name="Niveau" niveau="N1"/>
+  </item>
+</list_item>)";
+
+class NodeSQLTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        wxStringInputStream in(wxString::FromUTF8(kNavigation));
+        ASSERT_TRUE(document.Load(in));
+        // Some of the list's columns.
+        list.AddColumnChar("Evenement.Code");
+        list.AddColumnChar("Evenement.Nom");
+        list.AddColumnChar("Epreuve.Date_epreuve");
+        list.AddColumnChar("Epreuve.Sexe");
+    }
+    wxXmlNode* Item(const wxString& name)
+    {
+        std::unique_ptr<advXmlArrayNode> nodes(advXmlDocument::GetNodesFrom(document.GetRoot(), "item/item"));
+        for (wxXmlNode* node : *nodes)
+            if (node->GetAttribute("name") == name)
+                return node;
+        return nullptr;
+    }
+    wxString SQL(const wxString& name, int kind = sqlEngineSQLite, bool local = true)
+    {
+        wxXmlNode* node = Item(name);
+        const wxString profile = advXmlDocument::GetAttributeInherited(node, "db");
+        return cl::NodeSQL(node, cl::ProfileCondition(profile, wxString(), false), list, kind, local);
+    }
+
+    wxXmlDocument document;
+    sqlTable list{"Competition"};
+};
+} // namespace
+
+TEST_F(NodeSQLTest, NodesGiveTheirSelect)
+{
+    const wxString head = "Select Ev.*, Ep.* From Evenement Ev, Epreuve Ep Where Ev.Code = Ep.Code_evenement ";
+    const wxString order = " Order By Ep.Date_epreuve Desc, Ev.Code Desc, Ep.Code_epreuve ";
+    // Calendar codes, inherited season, two codes in an In list (trimmed),
+    // the node's own limit.
+    EXPECT_EQ(SQL("Deux").ToStdString(),
+              (head + "And Ev.Code < 0  And Ep.Code_activite In ('ALP','FOND')  And Ep.Code_saison = '2024' " + order +
+               " Limit 12 ")
+                  .ToStdString());
+    // The folder's limit is not the item's: no cap on the local database,
+    // 500 on the others, written SQL Server's way there.
+    EXPECT_EQ(SQL("Un").ToStdString(),
+              (head + "And Ev.Code < 0  And Ep.Code_saison = '2024'  And Ep.Code_discipline = 'SL' " + order).ToStdString());
+    EXPECT_TRUE(SQL("Un", sqlEngineCURL, false).EndsWith(order + " Limit 500 "));
+    EXPECT_TRUE(SQL("Un", sqlEngineODBC, false).StartsWith("Select Top 500 Ev.*, Ep.* From"));
+    EXPECT_FALSE(SQL("Un", sqlEngineODBC, false).Contains("Limit"));
+    EXPECT_TRUE(SQL("Deux", sqlEngineODBC, true).StartsWith("Select Top 12 "));
+    EXPECT_TRUE(SQL("Niveau").Contains(" And Ep.Code_niveau = 'N1' "));
+    EXPECT_TRUE(SQL("Circuit").Contains(" And (Ep.Info = 'BRISALP' Or Ep.Info Is NULL Or Ep.Info = '')"));
+}
+
+TEST_F(NodeSQLTest, HostileValuesStayLiterals)
+{
+    const wxString sql = SQL("Piege");
+    // Quotes doubled inside one literal; the comma of a value splits it into
+    // two literals, each still quoted.
+    EXPECT_TRUE(sql.Contains(" And Ev.Code_comite In ('A''','''B') ")) << sql;
+    EXPECT_TRUE(sql.Contains(" And Ev.Club = 'x'' Or 1=1 --' ")) << sql;
+    // An order that is not a list of known columns falls back to the
+    // default; a limit that is not a number is dropped.
+    EXPECT_TRUE(SQL("Ordre").EndsWith(" Order By Ev.Code Desc, Ep.Code_epreuve ")) << SQL("Ordre");
+    EXPECT_TRUE(SQL("OrdreNu").Contains(" Order By Ev.Nom Asc, Ep.Sexe desc, Ev.Code Desc")) << SQL("OrdreNu");
+    EXPECT_FALSE(SQL("Limite").Contains("Limit")) << SQL("Limite");
+    EXPECT_EQ(cl::SafeOrder("Ev.Inconnu", list), "");
+    EXPECT_EQ(cl::SafeOrder("Ev.Nom Desc Desc", list), "");
+    EXPECT_EQ(cl::SafeOrder("(Select 1)", list), "");
+    // The school's code of the private web database is quoted too.
+    EXPECT_EQ(cl::ProfileCondition("web_qrx_private", "E'1", true), "And Ev.Code_origine = 'E''1' ");
+    EXPECT_EQ(cl::ProfileCondition("web_qrx_private", "E1", false), "And Ev.Code Is Null ");
+    EXPECT_EQ(cl::ProfileCondition("web_kvb", "", false), "And Ev.Code >= 0 ");
+}
+
+TEST(CompetitionRights, RulesOfEachProfile)
+{
+    sqlTable shown("Competition");
+    for (const char* c : {"Evenement.Code_comite", "Evenement.Club", "Evenement.Code_club", "Epreuve.Info"})
+        shown.AddColumnChar(c);
+    auto row = [&](const char* comite, const char* club, const char* code, const char* info)
+    {
+        const int r = shown.AddRow();
+        shown.SetCellByName("Evenement.Code_comite", r, comite);
+        shown.SetCellByName("Evenement.Club", r, club);
+        shown.SetCellByName("Evenement.Code_club", r, code);
+        shown.SetCellByName("Epreuve.Info", r, info);
+    };
+    row("AL", "ESF Val", "123", "PRIVE");
+    row("SA", "CS Mont", "456", "FIS");
+    sqlTable clubs("Club");
+    clubs.AddColumnChar("Code_comite");
+    clubs.AddColumnChar("Nom_reduit");
+    clubs.AddRow();
+    clubs.SetCellByName("Code_comite", 0, "SA");
+    clubs.SetCellByName("Nom_reduit", 0, "CS Mont");
+
+    using R = cl::Rights;
+    struct Case
+    {
+        const char* what;
+        R rights;
+        bool row0, row1, registration0, registration1;
+    };
+    const Case cases[] = {
+        {"local", {}, true, true, true, true},
+        {"national, not logged", {R::kWebKVB, "", "KVB", ""}, false, false, false, false},
+        {"national group", {R::kWebKVB, "p", "KVB", ""}, true, true, true, true},
+        {"committee", {R::kWebKVB, "p", "CR", "XX , AL"}, true, false, true, false},
+        {"club", {R::kWebKVB, "p", "CLUB", "9", &clubs}, false, true, false, true},
+        {"club without list", {R::kWebKVB, "p", "CLUB", "9"}, false, false, false, false},
+        {"school, not logged", {R::kWebQRX, "", "VKTRN", ""}, false, false, false, false},
+        {"school network", {R::kWebQRX, "p", "VKTRN", ""}, true, true, true, true},
+        {"school", {R::kWebQRX, "p", "ESF", "456"}, true, false, true, true},
+        {"other school", {R::kWebQRX, "p", "ESF", "999"}, true, false, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(cl::HasRowRights(shown, 0, c.rights), c.row0);
+        EXPECT_EQ(cl::HasRowRights(shown, 1, c.rights), c.row1);
+        EXPECT_EQ(cl::HasRegistrationRights(shown, 0, c.rights), c.registration0);
+        EXPECT_EQ(cl::HasRegistrationRights(shown, 1, c.rights), c.registration1);
+        EXPECT_FALSE(cl::HasRowRights(shown, -1, c.rights));
+        EXPECT_FALSE(cl::HasRegistrationRights(shown, 2, c.rights));
+    }
+}
+
+namespace
+{
+// Three competitions: 3 races, 1 race, 2 races; one calendar event.
+class CompetitionRowsTest : public CompetitionTest
+{
+protected:
+    void SetUp() override
+    {
+        CompetitionTest::SetUp();
+        if (!db || !db->engine)
+            return;
+        ASSERT_TRUE(db->Run({
+            "Insert Into Evenement (Code, Nom, Code_activite, Code_saison, Club, Code_club, Etat_inscription) Values "
+            "(10, 'Trois', 'ALP', '2024', 'Club A', '1', 2), (11, 'Une', 'FOND', '2024', 'x'' Or 1=1 --', '2', 0), "
+            "(12, 'Deux', 'ALP', '2023', 'Club C', '3', 1), (-5, 'Calendrier', 'ALP', '2024', '', '', 0)",
+            "Insert Into Epreuve (Code_evenement, Code_epreuve, Code_activite, Code_discipline, Sexe, "
+            "Fichier_transfert) Values "
+            "(10, 1, 'ALP', 'SL', 'F', 'FRA0101'), (10, 2, 'ALP', 'GS', 'M', 'FRA0102'), "
+            "(10, 3, 'ALP', 'SL', 'M', 'FRA0103'), (11, 1, 'FOND', 'SP', 'F', 'ITA0001'), "
+            "(12, 1, 'ALP', 'SG', 'F', 'FRA0201'), (12, 2, 'ALP', 'SG', 'M', 'fra0202'), "
+            "(-5, 1, 'ALP', 'SL', 'F', NULL)",
+        }));
+        list.reset(base->CreateTableCompetition());
+        ASSERT_NE(list, nullptr);
+    }
+    int Load(const wxString& condition)
+    {
+        return db->engine->SelectIntoTable(list.get(), cl::SelectSQL(condition, wxString(), -1, db->engine->GetKind()),
+                                           true, -1);
+    }
+
+    std::unique_ptr<sqlTable> list;
+};
+} // namespace
+
+TEST_P(CompetitionRowsTest, RowsLoadIntoTheListTable)
+{
+    EXPECT_EQ(list->GetColumnLabel(list->GetIndexColumn("Epreuve.Fichier_transfert")), "codeX");
+    EXPECT_EQ(list->GetColumnLabel(list->GetIndexColumn("Evenement.Code_activite")), wxString::FromUTF8("Activité"));
+    EXPECT_EQ(list->GetColumn(list->GetIndexColumn("Epreuve.Date_epreuve"))->GetFormat(), "%2D/%2M/%4Y");
+    EXPECT_EQ(list->GetColumnName(list->GetNbColumns() - 1), "Code_bloc");
+
+    ASSERT_EQ(Load(cl::ProfileCondition("", "", false)), 6);
+    EXPECT_EQ(Cells(list.get(), "Evenement.Code,Epreuve.Code_epreuve,Evenement.Nom,Epreuve.Code_discipline"),
+              (Texts{"12/1/Deux/SG", "12/2/Deux/SG", "11/1/Une/SP", "10/1/Trois/SL", "10/2/Trois/GS", "10/3/Trois/SL"}));
+    ASSERT_EQ(Load(cl::ProfileCondition("calend", "", false)), 1);
+    EXPECT_EQ(list->GetCellByName("Evenement.Code", 0), "-5");
+    // A hostile value is only a value: no row matches it literally but one.
+    ASSERT_EQ(Load("And Ev.Code >= 0 " + wxString(" And Ev.Club") + cl::ValueCondition("x' Or 1=1 --")), 1);
+    EXPECT_EQ(list->GetCellByName("Evenement.Nom", 0), "Une");
+    ASSERT_EQ(Load("And Ev.Code >= 0 " + wxString(" And Ep.Code_discipline") + cl::ValueCondition("SG, SP")), 3);
+}
+
+TEST_P(CompetitionRowsTest, BlocksSelectionSortAndSearches)
+{
+    ASSERT_EQ(Load(cl::ProfileCondition("", "", false)), 6);
+    const auto spans = cl::MergeBlocks(*list);
+    EXPECT_EQ(spans, (std::vector<std::pair<int, int>>{{0, 2}, {3, 3}}));
+    EXPECT_EQ(Cells(list.get(), "Code_bloc"), (Texts{"1", "1", "2", "3", "3", "3"}));
+    int size = 0, above = 0;
+    cl::GetBlockSize(*list, 4, size, above);
+    EXPECT_EQ(size, 3);
+    EXPECT_EQ(above, 1);
+    EXPECT_EQ(cl::CompetitionRows(*list, 5), (std::vector<int>{3, 4, 5}));
+    EXPECT_EQ(cl::CompetitionRows(*list, 2), (std::vector<int>{2}));
+    EXPECT_TRUE(cl::CompetitionRows(*list, 6).empty());
+
+    // A sort by a column equal within each competition keeps them together
+    // and each one's races in order.
+    list->OrderBy(cl::SortOrder("Evenement.Nom", false));
+    EXPECT_EQ(Cells(list.get(), "Evenement.Code,Epreuve.Code_epreuve"),
+              (Texts{"12/1", "12/2", "10/1", "10/2", "10/3", "11/1"}));
+    list->OrderBy(cl::SortOrder("Evenement.Code_activite", true));
+    EXPECT_EQ(Cells(list.get(), "Evenement.Code,Epreuve.Code_epreuve"),
+              (Texts{"11/1", "12/1", "12/2", "10/1", "10/2", "10/3"}));
+    cl::MergeBlocks(*list);
+    EXPECT_EQ(Cells(list.get(), "Code_bloc"), (Texts{"1", "2", "2", "3", "3", "3"}));
+
+    // Searches: the first race of a code; codex substrings, case-sensitive.
+    EXPECT_EQ(cl::FindCode(*list, 10), 3);
+    EXPECT_EQ(cl::FindCode(*list, 99), -1);
+    std::unique_ptr<sqlTable> view(cl::CodexView(*list, "FRA02"));
+    EXPECT_EQ(Cells(view.get(), "Evenement.Code,Epreuve.Code_epreuve"), (Texts{"12/1"}));
+    EXPECT_EQ(view->GetRow(0), list->GetRow(1));
+    // A filtered list whose first row of a competition is race 2 starts no
+    // block there.
+    std::unique_ptr<sqlTable> filtered(cl::CodexView(*list, "2"));
+    EXPECT_EQ(Cells(filtered.get(), "Evenement.Code,Epreuve.Code_epreuve"), (Texts{"12/1", "12/2", "10/2"}));
+    filtered->SetCellNullByName("Code_bloc", 2);
+    EXPECT_EQ(cl::MergeBlocks(*filtered), (std::vector<std::pair<int, int>>{{0, 2}}));
+    EXPECT_TRUE(filtered->IsCellNullByName("Code_bloc", 2));
+}
+
+TEST_P(CompetitionRowsTest, RegistrationToggleAndSavedSelection)
+{
+    ASSERT_EQ(Load(cl::ProfileCondition("", "", false)), 6);
+    // Event 10 (state 2): set keeps the other bit; on the school's web
+    // database the school code goes into Club with "T".
+    ASSERT_TRUE(cl::ToggleRegistration(*db->engine, *list, 3, true, "E'5"));
+    EXPECT_EQ(db->engine->SelectInt("Select Etat_inscription From Evenement Where Code = 10"), 3);
+    EXPECT_EQ(db->engine->SelectString("Select Club From Evenement Where Code = 10"), "E'5");
+    EXPECT_EQ(db->engine->SelectString("Select Lock_flag From Evenement Where Code = 10"), "T");
+    EXPECT_EQ(list->GetCellByName("Evenement.Etat_inscription", 3), "3");
+    // Clearing writes neither Club nor Lock_flag.
+    ASSERT_TRUE(cl::ToggleRegistration(*db->engine, *list, 0, true, "E6"));
+    EXPECT_EQ(db->engine->SelectInt("Select Etat_inscription From Evenement Where Code = 12"), 0);
+    EXPECT_EQ(db->engine->SelectString("Select Club From Evenement Where Code = 12"), "Club C");
+
+    // The selection of a challenge, saved twice: one row, the last codes.
+    const sqlTable* matrix = base->GetTable("Evenement_Matrice");
+    ASSERT_NE(matrix, nullptr);
+    ASSERT_TRUE(cl::SaveSelection(*db->engine, *matrix, 10, "11,12"));
+    ASSERT_TRUE(cl::SaveSelection(*db->engine, *matrix, 10, "12"));
+    EXPECT_EQ(db->engine->SelectInt("Select Count(*) From Evenement_Matrice Where Code_evenement = 10"), 1);
+    EXPECT_EQ(db->engine->SelectString("Select Valeur From Evenement_Matrice Where Code_evenement = 10 And "
+                                       "Cle = 'Evenement_selection'"),
+              "12");
+}
+
+RT_ON_EVERY_ENGINE(CompetitionRowsTest);
