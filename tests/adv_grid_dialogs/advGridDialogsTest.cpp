@@ -23,6 +23,7 @@
 #include "luaTemplate.h"
 #include "luaWnd.h"
 #include "sqlTable.h"
+#include "templateWndTestSupport.h"
 #include "testSupport.h"
 
 namespace
@@ -73,17 +74,7 @@ class GridDialogsTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        advContext::InitTables();
-        advControlsEntry::RegisterConstruction();
-        advGrid::RegisterConstruction();
-        advGridMessage::RegisterConstruction();
-        advComboTable::RegisterConstruction();
-        advSearchCtrl::RegisterConstruction();
-        luaGraphics::Install();
-        luaWnd::Install();
-        luaTemplate::Install();
-        advTemplate::Install();
-        advTemplate::InitTables();
+        InstallWindowTemplates();
         advGridDialogs::Install();
     }
 
