@@ -241,7 +241,13 @@ sqlTable* sqlTable::CountValues(int column, sqlTable* target) const
         record->SetLong(nb, count);
         target->AddRow(record);
     }
-    target->OrderByColumn(0, true, true);
+    // The classes come out in ascending order already whenever the values'
+    // comparison is a consistent order; the table's sort stays for the others.
+    bool ascending = true;
+    for (size_t i = 1; i < classes.size() && ascending; ++i)
+        ascending = classes[i - 1].first->Compare(*classes[i].first) < 0;
+    if (!ascending)
+        target->OrderByColumn(0, true, true);
     return target;
 }
 
