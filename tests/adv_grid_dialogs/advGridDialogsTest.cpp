@@ -232,6 +232,20 @@ TEST_F(GridDialogsTest, TheFilterDialogPreselectsSearchesAndValidates)
     EXPECT_TRUE(startsChosen);
     EXPECT_EQ(grid->GetColumnFilter("Nom"), "Abc|XAB|cab");
     advDialogGridFilter::startsWith = false;
+
+    // A double click validates; with nothing selected the filter goes.
+    {
+        ModalAnswer answer([&](wxDialog* shown) {
+            auto* dialog = dynamic_cast<advDialogGridFilter*>(shown);
+            ASSERT_NE(dialog, nullptr);
+            Command(dialog, wxID_REMOVE);
+            wxGridEvent click(dialog->GetGrid()->GetId(), wxEVT_GRID_CELL_LEFT_DCLICK, dialog->GetGrid(), 0, 1);
+            dialog->GetGrid()->GetEventHandler()->ProcessEvent(click);
+        });
+        EXPECT_TRUE(grid->OpenColumnFilter(0));
+    }
+    EXPECT_EQ(grid->GetColumnFilter("Nom"), "");
+    EXPECT_EQ(grid->GetNumberRows(), 6);
 }
 
 TEST_F(GridDialogsTest, TheArrangementDialogMovesColumnsAndWritesTheList)
