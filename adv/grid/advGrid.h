@@ -399,11 +399,12 @@ private:
     sqlTable m_rowLabelColumns;
     LabelStyle m_styles[4];
     wxColour m_buttonColours[10];
+    // The column dialogs installed from above.
+    static FilterDialogFunction s_filterDialog;
+    static ArrangeDialogFunction s_arrangeDialog;
     advGridCellContext m_context;
     int m_hoverRow = -1, m_hoverCol = -1;
     int m_hoverColLabelRow = -1, m_hoverColLabelCol = -1;
-    static FilterDialogFunction s_filterDialog;
-    static ArrangeDialogFunction s_arrangeDialog;
     int m_hoverRowLabelRow = -1, m_hoverRowLabelCol = -1;
     advBitmap m_bitmaps[BMP_COUNT];
     std::map<wxString, wxString> m_filters;
