@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <cwctype>
 #include <limits>
 #include <string>
@@ -161,8 +162,18 @@ bool advString::HasLineBreak(const wxString& text)
 
 wxString advString::FromDouble(double value)
 {
-    wxString s = wxString::Format("%-lf", value);
-    return CommaToPoint(s);
+    // Through the C library's own formatting (the toolkit's goes through
+    // wide characters and costs several times more in long copies).
+    char text[400];
+    const int n = std::snprintf(text, sizeof text, "%f", value);
+    if (n < 0 || n >= static_cast<int>(sizeof text))
+    {
+        wxString s = wxString::Format("%-lf", value);
+        return CommaToPoint(s);
+    }
+    if (char* comma = std::strchr(text, ','))
+        *comma = '.';
+    return wxString::FromAscii(text, static_cast<size_t>(n));
 }
 
 wxString advString::IntToBase(long value, int base)

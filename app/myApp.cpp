@@ -17,6 +17,7 @@
 #include "advContext.h"
 #include "advDialogServerInfo.h"
 #include "advGrid.h"
+#include "advGridDialogs.h"
 #include "advGridMessage.h"
 #include "advPanelMessage.h"
 #include "advSearchCtrl.h"
@@ -178,6 +179,8 @@ bool myApp::OnInit()
     advTextCtrlButton::RegisterConstruction();
     // The question of a database profile without server or login.
     advDialogServerInfo::Install();
+    // The grids' column filter and arrangement dialogs.
+    advGridDialogs::Install();
     sqlRankingStatus::Load();
     // The libraries of every script host: the data libraries with this
     // program's database behind them (and the row conditions of tables),

@@ -170,8 +170,20 @@ public:
     // "."), else as exact texts.
     static bool MatchFilter(const wxString& filter, const wxString& text);
     // The filter dialog over the column's distinct values; on OK its text
-    // becomes the column's filter and the filter is applied.
+    // becomes the column's filter and the filter is applied. False when no
+    // filter dialog is installed.
     virtual bool OpenColumnFilter(int col);
+
+    // The column filter and arrangement dialogs are built from window
+    // templates, in a library above this one, which installs them here at
+    // start-up. The filter dialog gets the record (parent, distinct-values
+    // table, style, the current filter text as value) and the screen
+    // rectangle it takes; it answers wxID_OK with the chosen filter text.
+    // The arrangement dialog rewrites the visible-column list of the grid's
+    // source table and answers wxID_OK when it did.
+    using FilterDialogFunction = int (*)(const advContext& record, const wxRect& place, wxString& chosen);
+    using ArrangeDialogFunction = int (*)(advGrid& grid);
+    static void SetColumnDialogs(FilterDialogFunction filter, ArrangeDialogFunction arrange);
 
     // ---------------------------------------------------------------- sorting
     // A sort request for a grid column: ascending unless the column is the
@@ -200,6 +212,9 @@ public:
     static wxArrayInt GetRowsOfCells(const wxGridCellCoordsArray& cells);
 
     // ---------------------------------------------------------------- layout, menu, clipboard
+    // The arrangement dialog; on OK the grid shows, announces
+    // (GRID_COLUMNS_ARRANGED) and saves the new columns. False when none is
+    // installed or the user left it unchanged.
     bool ArrangeColumns();
     void ChooseFont();
     void RestoreDefaultLayout();
@@ -384,6 +399,9 @@ private:
     sqlTable m_rowLabelColumns;
     LabelStyle m_styles[4];
     wxColour m_buttonColours[10];
+    // The column dialogs installed from above.
+    static FilterDialogFunction s_filterDialog;
+    static ArrangeDialogFunction s_arrangeDialog;
     advGridCellContext m_context;
     int m_hoverRow = -1, m_hoverCol = -1;
     int m_hoverColLabelRow = -1, m_hoverColLabelCol = -1;

@@ -7,7 +7,6 @@
 #include <wx/tokenzr.h>
 
 #include "advContext.h"
-#include "advDialogGridFilter.h"
 #include "advGrid.h"
 #include "advGridTableBase.h"
 #include "advTools.h"
@@ -147,19 +146,24 @@ bool advGrid::SortColumn(int col)
 wxArrayInt advGrid::GetSelectedRowArray()
 {
     advTools::Assert(GetSelectionMode() == wxGridSelectRows);
-    std::set<int> rows;
-    for (int r : GetSelectedRows())
-        rows.insert(r);
-    const wxGridCellCoordsArray tops = GetSelectionBlockTopLeft();
-    const wxGridCellCoordsArray bottoms = GetSelectionBlockBottomRight();
-    if (tops.size() == bottoms.size())
-        for (size_t b = 0; b < tops.size(); ++b)
-            for (int r = tops[b].GetRow(); r <= bottoms[b].GetRow(); ++r)
-                rows.insert(r);
+    // Every selection is held as blocks (selected rows too): the rows come
+    // from the blocks alone, marked once each. The toolkit's own row list
+    // takes time growing with the square of the rows.
+    const int count = GetNumberRows();
+    std::vector<char> marked(static_cast<size_t>(std::max(count, 0)), 0);
+    size_t selected = 0;
+    for (const wxGridBlockCoords& block : GetSelectedBlocks())
+        for (int r = std::max(block.GetTopRow(), 0); r <= block.GetBottomRow() && r < count; ++r)
+            if (!marked[static_cast<size_t>(r)])
+            {
+                marked[static_cast<size_t>(r)] = 1;
+                ++selected;
+            }
     wxArrayInt result;
-    result.reserve(rows.size());
-    for (int r : rows)
-        result.push_back(r);
+    result.reserve(selected);
+    for (int r = 0; r < count && result.size() < selected; ++r)
+        if (marked[static_cast<size_t>(r)])
+            result.push_back(r);
     return result;
 }
 
@@ -331,10 +335,19 @@ wxArrayInt advGrid::GetRowsOfCells(const wxGridCellCoordsArray& cells)
 
 // ---------------------------------------------------------------- filter dialog
 
+advGrid::FilterDialogFunction advGrid::s_filterDialog = nullptr;
+advGrid::ArrangeDialogFunction advGrid::s_arrangeDialog = nullptr;
+
+void advGrid::SetColumnDialogs(FilterDialogFunction filter, ArrangeDialogFunction arrange)
+{
+    s_filterDialog = filter;
+    s_arrangeDialog = arrange;
+}
+
 bool advGrid::OpenColumnFilter(int col)
 {
     sqlTable* view = GetTable();
-    if (!advTools::Assert(view != nullptr) || col < 0 || col >= GetNumberCols())
+    if (!advTools::Assert(view != nullptr) || col < 0 || col >= GetNumberCols() || !s_filterDialog)
         return false;
     const wxString name = GetColName(col);
     std::unique_ptr<sqlTable> values(view->CountValuesByName(name));
@@ -346,7 +359,6 @@ bool advGrid::OpenColumnFilter(int col)
         .SetSqlTable(values.get())
         .SetStyle(wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER)
         .SetValue(GetColumnFilter(name));
-    advDialogGridFilter dialog(record);
 
     // Under the column, below the label rows above the filter row.
     int y = 0;
@@ -355,11 +367,11 @@ bool advGrid::OpenColumnFilter(int col)
     const wxPoint scrolled = CalcScrolledPosition(wxPoint(GetColLeft(col) + GetRowLabelSize(), 0));
     const wxPoint at = ClientToScreen(wxPoint(scrolled.x, y));
     const int height = advTools::GetDisplayClientArea(this).GetHeight() / 3;
-    dialog.SetSize(at.x, at.y, std::max(GetColSize(col), 256), height);
-
-    if (dialog.ShowModal() == wxID_OK)
+    wxString chosen;
+    if (s_filterDialog(record, wxRect(at.x, at.y, std::max(GetColSize(col), 256), height), chosen) ==
+        wxID_OK)
     {
-        SetColumnFilter(name, dialog.GetFilterText());
+        SetColumnFilter(name, chosen);
         ApplyFilter();
     }
     return true;

@@ -3,7 +3,6 @@
 // the clipboard copy of its rows as tab-separated text.
 #include <wx/clipbrd.h>
 #include <wx/fontdlg.h>
-#include <wx/rearrangectrl.h>
 #include <wx/tokenzr.h>
 #include <wx/utils.h>
 
@@ -45,15 +44,18 @@ int ReadField(const wxString& text)
 
 // A cell's canonical text with the separators of the clipboard format made
 // blanks, so that every field stays in its column.
-wxString ClipboardField(const sqlData* data)
+// Appends a cell's stored text; tabs and line breaks become blanks so that
+// each field stays in its column.
+void AppendClipboardField(wxString& text, const sqlData* data)
 {
     if (!data || data->IsNull())
-        return wxString();
-    wxString text = data->UnLoad();
-    for (auto it = text.begin(); it != text.end(); ++it)
-        if (*it == '\t' || *it == '\n' || *it == '\r')
-            *it = ' ';
-    return text;
+        return;
+    wxString field = data->UnLoad();
+    if (field.find_first_of(wxS("\t\n\r")) != wxString::npos)
+        for (auto it = field.begin(); it != field.end(); ++it)
+            if (*it == '\t' || *it == '\n' || *it == '\r')
+                *it = ' ';
+    text += field;
 }
 } // namespace
 
@@ -290,14 +292,19 @@ wxString advGrid::GetClipboardText(bool selection)
         for (int r = 0; r < view->GetNbRows(); ++r)
             rows.push_back(r);
     wxString text;
+    // Grown once rather than step by step through a text of megabytes.
+    text.reserve((rows.size() + 1) * (columns.size() * 12 + 1));
     for (int c : columns)
         text << view->GetColumnName(c) << '\t';
     text << '\n';
     for (int r : rows)
     {
         for (int c : columns)
-            text << ClipboardField(view->GetCellData(c, r)) << '\t';
-        text << '\n';
+        {
+            AppendClipboardField(text, view->GetCellData(c, r));
+            text += '\t';
+        }
+        text += '\n';
     }
     return text;
 }
@@ -318,42 +325,18 @@ bool advGrid::ArrangeColumns()
 {
     advGridTableBase* model = GetTableBase();
     sqlTable* source = model ? model->GetSourceTable() : nullptr;
-    if (!source)
+    if (!source || !s_arrangeDialog)
         return false;
     model->StoreColumnWidths();
-    // Shown columns first in their order (ticked), then the others that may
-    // be shown (unticked), in table order.
-    wxArrayInt order;
-    wxArrayString items;
-    std::vector<wxString> names;
+    if (s_arrangeDialog(*this) != wxID_OK)
+        return false;
+    // The dialog wrote the source's list; a filtered view follows it.
+    wxString list;
     for (int k = 0; k < source->GetVisibleColumnsCount(); ++k)
     {
-        const int c = source->GetVisibleColumnsIndex(k);
-        if (c < 0)
-            continue;
-        order.push_back(static_cast<int>(names.size()));
-        items.push_back(source->GetColumnLabel(c) + " (" + source->GetColumnName(c) + ")");
-        names.push_back(source->GetColumnName(c));
-    }
-    for (int c = 0; c < source->GetNbColumns(); ++c)
-    {
-        if (std::find(names.begin(), names.end(), source->GetColumnName(c)) != names.end())
-            continue;
-        order.push_back(~static_cast<int>(names.size()));
-        items.push_back(source->GetColumnLabel(c) + " (" + source->GetColumnName(c) + ")");
-        names.push_back(source->GetColumnName(c));
-    }
-    wxRearrangeDialog dialog(this, "Colonnes", wxString::FromUTF8("Réorganisation des Colonnes ..."), order, items);
-    if (dialog.ShowModal() != wxID_OK)
-        return false;
-    wxString list;
-    for (int i : dialog.GetOrder())
-    {
-        if (i < 0)
-            continue;
         if (!list.empty())
             list += ",";
-        list += names[static_cast<size_t>(i)];
+        list += source->GetVisibleColumnName(k);
     }
     model->ArrangeVisibleColumns(list);
     wxCommandEvent arranged(GRID_COLUMNS_ARRANGED, GetId());

@@ -657,10 +657,7 @@ wxString sqlDouble::GetSQL() const
 
 wxString sqlDouble::UnLoad() const
 {
-    if (m_null)
-        return wxString();
-    wxString s = wxString::Format("%f", m_value);
-    return advString::CommaToPoint(s);
+    return m_null ? wxString() : advString::FromDouble(m_value);
 }
 
 bool sqlDouble::SetDouble(double value)

@@ -4,8 +4,6 @@
 #include <algorithm>
 #include <map>
 #include <memory>
-#include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include <wx/arrstr.h>
@@ -68,14 +66,6 @@ DerivedTables* DerivedBase(wxObject* derived)
 {
     return dynamic_cast<DerivedTables*>(derived);
 }
-
-struct TextHash
-{
-    size_t operator()(const wxString& text) const noexcept
-    {
-        return std::hash<std::wstring_view>()(std::wstring_view(text.wc_str(), text.length()));
-    }
-};
 
 // Orders values through their own comparison, for the value counts.
 struct ValueLess
@@ -225,30 +215,23 @@ sqlTable* sqlTable::CountValues(int column, sqlTable* target) const
     if (!advTools::Assert(nb >= 0 && target->GetNbColumns() > 0))
         return target;
 
-    // Equal texts are equal values: rows are first gathered by text, and
-    // only the distinct texts meet the values' own comparison. Each class
-    // keeps the value of its first row.
-    struct Tally
-    {
-        const sqlData* value;
-        int count;
-    };
-    std::vector<Tally> tallies;
-    std::unordered_map<wxString, size_t, TextHash> byText;
+    // The values in their own order, equal ones side by side; the sort is
+    // stable, so each class keeps the value of its first row.
+    std::vector<const sqlData*> values;
+    values.reserve(static_cast<size_t>(GetNbRows()));
     for (int r = 0; r < GetNbRows(); ++r)
     {
         const sqlData* value = GetRow(r)->GetData(column);
-        if (!value || value->IsNull())
-            continue;
-        const auto [it, added] = byText.try_emplace(value->UnLoad(), tallies.size());
-        if (added)
-            tallies.push_back({value, 1});
-        else
-            ++tallies[it->second].count;
+        if (value && !value->IsNull())
+            values.push_back(value);
     }
-    std::map<const sqlData*, int, ValueLess> classes;
-    for (const Tally& tally : tallies)
-        classes[tally.value] += tally.count;
+    std::stable_sort(values.begin(), values.end(), ValueLess());
+    std::vector<std::pair<const sqlData*, int>> classes;
+    for (const sqlData* value : values)
+        if (!classes.empty() && classes.back().first->Compare(*value) == 0)
+            ++classes.back().second;
+        else
+            classes.emplace_back(value, 1);
 
     sqlRecord* record = target->GetRecord();
     for (const auto& [value, count] : classes)
@@ -258,7 +241,13 @@ sqlTable* sqlTable::CountValues(int column, sqlTable* target) const
         record->SetLong(nb, count);
         target->AddRow(record);
     }
-    target->OrderByColumn(0, true, true);
+    // The classes come out in ascending order already whenever the values'
+    // comparison is a consistent order; the table's sort stays for the others.
+    bool ascending = true;
+    for (size_t i = 1; i < classes.size() && ascending; ++i)
+        ascending = classes[i - 1].first->Compare(*classes[i].first) < 0;
+    if (!ascending)
+        target->OrderByColumn(0, true, true);
     return target;
 }
 

@@ -1,4 +1,4 @@
-// Filtering, sorting and selecting the rows of a grid, its filter dialog, the
+// Filtering, sorting and selecting the rows of a grid, its column dialogs, the
 // layout it saves under its key in the INI file, and the tab-separated text
 // it copies (read back by an outside spreadsheet reader).
 #include <fstream>
@@ -6,13 +6,9 @@
 
 #include <wx/clipbrd.h>
 #include <wx/menu.h>
-#include <wx/modalhook.h>
-#include <wx/rearrangectrl.h>
-#include <wx/srchctrl.h>
 
 #include "advConfig.h"
 #include "advContext.h"
-#include "advDialogGridFilter.h"
 #include "advGrid.h"
 #include "advGridTableBase.h"
 #include "sqlTable.h"
@@ -83,25 +79,6 @@ wxArrayInt Rows(std::initializer_list<int> rows)
         array.push_back(r);
     return array;
 }
-
-// Ends the next modal dialog from inside its own loop.
-class ModalAnswer : public wxModalDialogHook
-{
-public:
-    explicit ModalAnswer(std::function<void(wxDialog*)> act) : m_act(std::move(act)) { Register(); }
-    ~ModalAnswer() override { Unregister(); }
-
-protected:
-    int Enter(wxDialog* dialog) override
-    {
-        dialog->CallAfter([this, dialog] { m_act(dialog); });
-        return wxID_NONE;
-    }
-    void Exit(wxDialog*) override {}
-
-private:
-    std::function<void(wxDialog*)> m_act;
-};
 } // namespace
 
 TEST(GridFilterMatch, AlternativesNumbersAndTexts)
@@ -324,43 +301,61 @@ TEST_F(GridFilterTest, LayoutAndFontSurviveARestart)
     delete wxConfigBase::Set(previous);
 }
 
-TEST_F(GridFilterTest, TheFilterDialogPreselectsSearchesAndValidates)
+// Stand-ins for the column dialogs, which live above the grid's library.
+namespace standIn
+{
+wxString shownValue;
+std::vector<wxString> shownValues;
+wxRect shownPlace;
+int answer = wxID_OK;
+
+int Filter(const advContext& record, const wxRect& place, wxString& chosen)
+{
+    shownValue = record.GetValue();
+    shownPlace = place;
+    shownValues.clear();
+    const sqlTable* values = record.GetSqlTable();
+    for (int r = 0; values && r < values->GetNbRows(); ++r)
+        shownValues.push_back(values->GetCell(0, r) + "=" + values->GetCellByName("Nb", r));
+    chosen = "Abc|XAB|cab";
+    return answer;
+}
+
+int Arrange(advGrid& grid)
+{
+    if (answer == wxID_OK)
+        grid.GetSourceTable()->SetVisibleColumns("Dossard,Nom,Temps");
+    return answer;
+}
+} // namespace standIn
+
+TEST_F(GridFilterTest, TheFilterDialogGetsTheValuesAndItsTextIsApplied)
 {
     advGrid* grid = NewGrid();
-    // A filter text not yet applied: the dialog lists every distinct value.
+    // Without an installed dialog the filter row does nothing.
+    advGrid::SetColumnDialogs(nullptr, nullptr);
+    EXPECT_FALSE(grid->OpenColumnFilter(0));
+    EXPECT_FALSE(grid->ArrangeColumns());
+
+    advGrid::SetColumnDialogs(&standIn::Filter, &standIn::Arrange);
+    // A filter text not yet applied: the dialog gets every distinct value.
     grid->SetColumnFilter("Nom", "Abc|Martin|Absent");
-    advDialogGridFilter::startsWith = false;
-    advDialogGridFilter::matchCase = false;
-    wxString title;
-    std::vector<wxString> searched, startsWith, withCase;
-    {
-        ModalAnswer answer([&](wxDialog* shown) {
-            auto* dialog = dynamic_cast<advDialogGridFilter*>(shown);
-            ASSERT_NE(dialog, nullptr);
-            title = dialog->GetTitle();
-            advDialogGridFilter::startsWith = true;
-            dialog->Search("ab");
-            startsWith = Column(dialog->GetGrid(), 1);
-            advDialogGridFilter::matchCase = true;
-            dialog->Search("ab");
-            withCase = Column(dialog->GetGrid(), 1);
-            advDialogGridFilter::startsWith = false;
-            advDialogGridFilter::matchCase = false;
-            dialog->GetSearch()->ChangeValue("ab");
-            dialog->Search("ab");
-            searched = Column(dialog->GetGrid(), 1);
-            dialog->EndModal(wxID_OK);
-        });
-        EXPECT_TRUE(grid->OpenColumnFilter(0));
-    }
-    EXPECT_EQ(startsWith, std::vector<wxString>{"Abc"});
-    EXPECT_TRUE(withCase.empty());
-    // Distinct values Abc, Dupont, Martin, XAB, cab: two of them preselected.
-    EXPECT_EQ(title, wxString::FromUTF8("Sélection 2/5"));
-    EXPECT_EQ(searched, (std::vector<wxString>{"Abc", "XAB", "cab"}));
+    standIn::answer = wxID_CANCEL;
+    EXPECT_TRUE(grid->OpenColumnFilter(0));
+    EXPECT_EQ(standIn::shownValue, "Abc|Martin|Absent");
+    EXPECT_EQ(standIn::shownValues,
+              (std::vector<wxString>{"Abc=2", "Dupont=1", "Martin=1", "XAB=1", "cab=1"}));
+    EXPECT_GE(standIn::shownPlace.width, 256);
+    EXPECT_EQ(grid->GetNumberRows(), 6);
+    EXPECT_TRUE(counts.empty());
+
+    standIn::answer = wxID_OK;
+    EXPECT_TRUE(grid->OpenColumnFilter(0));
     EXPECT_EQ(grid->GetColumnFilter("Nom"), "Abc|XAB|cab");
     EXPECT_EQ(grid->GetNumberRows(), 4);
+    ASSERT_FALSE(counts.empty());
     EXPECT_EQ(counts.back(), 4);
+    advGrid::SetColumnDialogs(nullptr, nullptr);
 }
 
 TEST_F(GridFilterTest, TheContextMenuHoldsTheLayoutAndCopyItems)
@@ -391,22 +386,20 @@ TEST_F(GridFilterTest, ArrangedColumnsAreShownAnnouncedAndSaved)
     TempFolder folder;
     wxConfigBase* previous = wxConfigBase::Set(new advConfig(folder.File("rt.ini")));
     advGrid* grid = NewGrid("arrange", "Nom,Dossard");
+    // A filtered view follows the source's new columns.
+    grid->SetColumnFilter("Nom", "Abc");
+    grid->ApplyFilter();
     int arranged = 0;
     grid->Bind(GRID_COLUMNS_ARRANGED, [&](wxCommandEvent&) { ++arranged; });
-    {
-        // Dossard moves before Nom, Temps (listed unticked) is ticked.
-        ModalAnswer answer([](wxDialog* shown) {
-            auto* dialog = dynamic_cast<wxRearrangeDialog*>(shown);
-            ASSERT_NE(dialog, nullptr);
-            wxRearrangeList* list = dialog->GetList();
-            list->SetSelection(1);
-            list->MoveCurrentUp();
-            list->Check(3, true);
-            dialog->EndModal(wxID_OK);
-        });
-        EXPECT_TRUE(grid->ArrangeColumns());
-    }
-    EXPECT_EQ(arranged, 1);
+    advGrid::SetColumnDialogs(&standIn::Filter, &standIn::Arrange);
+    standIn::answer = wxID_CANCEL;
+    EXPECT_FALSE(grid->ArrangeColumns());
+    EXPECT_EQ(arranged, 0);
+    standIn::answer = wxID_OK;
+    EXPECT_TRUE(grid->ArrangeColumns());
+    advGrid::SetColumnDialogs(nullptr, nullptr);
+    EXPECT_EQ(grid->GetNumberRows(), 2);
+EXPECT_EQ(arranged, 1);
     ASSERT_EQ(grid->GetNumberCols(), 3);
     EXPECT_EQ(grid->GetColName(0), "Dossard");
     EXPECT_EQ(grid->GetColName(2), "Temps");

@@ -26,6 +26,7 @@
 #include "luaGraphics.h"
 #include "luaTemplate.h"
 #include "luaWnd.h"
+#include "templateWndTestSupport.h"
 #include "testSupport.h"
 #include "testTempFolder.h"
 
@@ -76,17 +77,7 @@ class AdvTemplateTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        advContext::InitTables();
-        advControlsEntry::RegisterConstruction();
-        advGrid::RegisterConstruction();
-        advGridMessage::RegisterConstruction();
-        advComboTable::RegisterConstruction();
-        advSearchCtrl::RegisterConstruction();
-        luaGraphics::Install();
-        luaWnd::Install();
-        luaTemplate::Install();
-        advTemplate::Install();
-        advTemplate::InitTables();
+        InstallWindowTemplates();
     }
 
     AdvTemplateTest()

@@ -1,7 +1,9 @@
 // The value filter of one grid column: the column's distinct values with
-// their counts, ticked by selecting rows, narrowed by a search box (starting
-// with or containing the text, with or without case). The chosen values come
-// back as one filter text, the values joined by "|".
+// their counts, ticked by selecting rows, narrowed by the search control
+// (starting with or containing the text, with or without case, chosen in
+// its menu). The chosen values come back as one filter text, the values
+// joined by "|". The controls come from the template panel "grid_filter";
+// a control the panel leaves out is skipped.
 //
 // Main thread only.
 #pragma once
@@ -10,9 +12,9 @@
 
 class advContext;
 class advGrid;
-class wxCheckBox;
+class advSearchCtrl;
 class wxCommandEvent;
-class wxSearchCtrl;
+class wxToolBar;
 
 class advDialogGridFilter : public advDialog
 {
@@ -24,7 +26,8 @@ public:
     ~advDialogGridFilter() override;
 
     advGrid* GetGrid() const { return m_grid; }
-    wxSearchCtrl* GetSearch() const { return m_search; }
+    advSearchCtrl* GetSearch() const { return m_search; }
+    wxToolBar* GetToolBar() const { return m_toolBar; }
     // The values of the selected rows in row order, joined by "|".
     wxString GetFilterText();
     // Shows the values holding (or starting with) the text and selects them
@@ -35,12 +38,18 @@ public:
     // The search options, shared by every filter dialog for the whole run.
     static bool matchCase;
     static bool startsWith;
+    // The menu identifiers of "Respecter la casse ", "Texte commençant par
+    // ..." and "Texte incluant ...", reserved once.
+    static int MenuId(int index);
+
+    // Installs the dialog as the grids' column filter.
+    static int ShowForGrid(const advContext& record, const wxRect& place, wxString& chosen);
 
 private:
-    void OnCommand(wxCommandEvent& event);
+    void OnMenu(wxCommandEvent& event);
+    void OnSearchText(wxCommandEvent& event);
 
     advGrid* m_grid = nullptr;
-    wxSearchCtrl* m_search = nullptr;
-    wxCheckBox* m_case = nullptr;
-    wxCheckBox* m_starts = nullptr;
+    advSearchCtrl* m_search = nullptr;
+    wxToolBar* m_toolBar = nullptr;
 };

@@ -1,0 +1,9 @@
+// The grid's column dialogs, installed into the grid layer at start-up.
+#pragma once
+
+namespace advGridDialogs
+{
+// Clicks on a column's filter label open advDialogGridFilter and
+// "Réorganisation Colonnes" opens advDialogGridArrangeColumns.
+void Install();
+} // namespace advGridDialogs
