@@ -292,6 +292,20 @@ luaTable& ImpulseRecords()
     return records;
 }
 
+// A host's signature depends on its address only: the last one is kept
+// rather than formatted again for each impulse (main thread only).
+const wxString& SignatureOf(const luaApp* host)
+{
+    static const luaApp* last = nullptr;
+    static wxString signature;
+    if (host != last || signature.empty())
+    {
+        signature = advNotificationServer::MakeSignature(host);
+        last = host;
+    }
+    return signature;
+}
+
 bool DeliverPassage(int id, int32_t passage, int32_t time, const std::optional<std::string>& device)
 {
     const auto what = [&] {
@@ -320,8 +334,9 @@ bool DeliverPassage(int id, int32_t passage, int32_t time, const std::optional<s
             payload.SetInt("time", time);
             if (device)
                 payload.SetString("device", advCharset::FromCP1252(*device));
-            payload.SetString("signature", advNotificationServer::MakeSignature(host));
-            consumed = bus->SendNotify("<passage_add>", &payload, &reply, true, -1, true);
+            payload.SetString("signature", SignatureOf(host));
+            static const wxString key(L"<passage_add>");
+            consumed = bus->SendNotify(key, &payload, &reply, true, -1, true);
         }
         lua_settop(state, top);
     }
