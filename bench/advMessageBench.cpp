@@ -83,7 +83,39 @@ void MessageLines_ref(benchmark::State& state)
     }
 }
 
+// For reading the linearity figure: the bare grid again, with each row given
+// the message grid's height for its type (32, 16 for warnings, the default
+// for plain lines). Once rows have heights of their own, the toolkit's grid
+// recomputes every row's bottom on each removal at the top, so a line added
+// to a full grid costs in proportion to the rows kept, with or without us.
+void AddBareWithHeights(benchmark::State& state, int count)
+{
+    const auto& texts = Texts(count);
+    for (auto _ : state)
+    {
+        auto* grid = new wxGrid(Frame(), wxID_ANY, wxDefaultPosition, wxSize(800, 600));
+        grid->CreateGrid(0, 1);
+        for (int i = 0; i < count; ++i)
+        {
+            if (grid->GetNumberRows() >= advGridMessage::MAX_LINES)
+                grid->DeleteRows(0, 1);
+            grid->AppendRows(1);
+            const int row = grid->GetNumberRows() - 1;
+            grid->SetCellValue(row, 0, texts[i]);
+            if (const int height = advGridMessage::RowHeightOf(i % 5))
+                grid->SetRowSize(row, height);
+        }
+        state.PauseTiming();
+        grid->Destroy();
+        state.ResumeTiming();
+    }
+}
+void MessageLinesHeights_ref(benchmark::State& state) { AddBareWithHeights(state, 10000); }
+void MessageLinesHeights20k_ref(benchmark::State& state) { AddBareWithHeights(state, 20000); }
+
 BENCHMARK(MessageLines_ref)->Name("MessageLines/ref")->Unit(benchmark::kMillisecond);
+BENCHMARK(MessageLinesHeights_ref)->Name("MessageLinesHeights/ref")->Unit(benchmark::kMillisecond);
+BENCHMARK(MessageLinesHeights20k_ref)->Name("MessageLinesHeights20k/ref")->Unit(benchmark::kMillisecond);
 BENCHMARK(MessageLines_ours)->Name("MessageLines/ours")->Unit(benchmark::kMillisecond);
 BENCHMARK(MessageLines20k_ours)->Name("MessageLines20k/ours")->Unit(benchmark::kMillisecond);
 
@@ -96,6 +128,10 @@ int main(int argc, char** argv)
     return benchGui::Main(argc, argv, "Message grid", [] {
         Line("MessageLines: ours / bare wxGrid", Ms("MessageLines/ours"), Ms("MessageLines/ref"), 2);
         Line("MessageLines20k / MessageLines (ours)", Ms("MessageLines20k/ours"), Ms("MessageLines/ours"), 2.2);
+        if (Ms("MessageLinesHeights/ref") > 0)
+            std::printf("  %-44s %7.2fx  (bare grid with the same row heights; no goal)\n",
+                        "MessageLinesHeights20k / MessageLinesHeights",
+                        Ms("MessageLinesHeights20k/ref") / Ms("MessageLinesHeights/ref"));
         Frame()->Destroy();
     });
 }

@@ -3,6 +3,7 @@
 
 #include <cwchar>
 #include <locale>
+#include <typeinfo>
 
 #include "sqlField.h"
 #include "sqlRow.h"
@@ -107,41 +108,94 @@ bool advTextCompleter::Start(const wxString& prefix)
     return FindNext();
 }
 
-bool advTextCompleter::FindNext()
+namespace advTextCompleterScan
 {
-    if (m_columnIndex < 0)
-    {
-        m_row = -1;
-        return false;
-    }
-    const int rows = m_table->GetNbRows();
-    for (int i = m_row + 1; i < rows; ++i)
-    {
-        if (Matches(i))
-        {
-            m_row = i;
-            return true;
-        }
-    }
-    m_row = -1;
-    return false;
+// The value as a text to compare in place, or none (another kind of value,
+// or a cell without one: compared through its display form).
+inline const sqlChar* TextOf(sqlRow* row, int column)
+{
+    const sqlData* data = row->GetData(column);
+    // The exact type is read without a call (the usual case: plain texts).
+    return data && (typeid(*data) == typeid(sqlChar) || data->IsString()) ? static_cast<const sqlChar*>(data)
+                                                                           : nullptr;
 }
 
-bool advTextCompleter::Matches(int row) const
+inline bool StartsWith(const sqlChar& value, const wxString& prefix)
 {
-    // A text without a column format is its own display form: compared in
-    // place, without a copy per row.
-    const sqlRow* cells = m_table->GetRow(row);
-    const sqlData* data = cells ? cells->GetData(m_columnIndex) : nullptr;
-    if (m_plainText && data && data->IsString())
+    if (value.IsNull())
+        return prefix.empty();
+    const wxString& text = value.GetText();
+    const size_t length = prefix.length();
+    if (text.length() < length)
+        return false;
+    if (length == 0)
+        return true;
+    // Most rows differ at the first character: no call for those.
+    const wchar_t* chars = text.wc_str();
+    const wchar_t* start = prefix.wc_str();
+    return chars[0] == start[0] && std::wmemcmp(chars + 1, start + 1, length - 1) == 0;
+}
+} // namespace advTextCompleterScan
+
+bool advTextCompleter::FindNext()
+{
+    const int found = m_columnIndex < 0 || !m_table->GetMatrix() ? -1 : m_plainText ? ScanPlain() : ScanCells();
+    m_row = found;
+    return found >= 0;
+}
+
+int advTextCompleter::ScanCells() const
+{
+    const int rows = m_table->GetNbRows();
+    for (int i = m_row + 1; i < rows; ++i)
+        if (m_table->GetCell(m_columnIndex, i).StartsWith(m_prefix))
+            return i;
+    return -1;
+}
+
+int advTextCompleter::ScanPlain() const
+{
+    using namespace advTextCompleterScan;
+    // A row's text sits four pointers away from the row list (row, cells,
+    // value, characters), each in memory of its own: a scan that waits for
+    // every load in turn spends most of its time waiting. So each step asks,
+    // rows ahead, for the memory the next step will read, and the values
+    // found kStep rows ahead wait in a ring until their turn.
+    constexpr size_t kStep = 16;
+    const sqlRowArray& rows = m_table->GetMatrix()->GetRows();
+    const size_t count = rows.size();
+    const int column = m_columnIndex;
+    const size_t from = static_cast<size_t>(m_row + 1);
+    const sqlChar* ring[kStep] = {};
+    for (size_t r = from; r < count && r < from + kStep; ++r)
+        ring[r % kStep] = TextOf(rows[r], column);
+    for (size_t i = from; i < count; ++i)
     {
-        if (data->IsNull())
-            return m_prefix.empty();
-        const wxString& text = static_cast<const sqlChar*>(data)->GetText();
-        const size_t length = m_prefix.length();
-        return text.length() >= length && std::wmemcmp(text.wc_str(), m_prefix.wc_str(), length) == 0;
+        if (i + 4 * kStep < count)
+        {
+            // The row's cell fields may sit on the line after its first.
+            const char* row = reinterpret_cast<const char*>(rows[i + 4 * kStep]);
+            __builtin_prefetch(row);
+            __builtin_prefetch(row + 63);
+        }
+        if (i + 3 * kStep < count)
+            __builtin_prefetch(rows[i + 3 * kStep]->GetCell(column));
+        if (i + 2 * kStep < count)
+            __builtin_prefetch(rows[i + 2 * kStep]->GetData(column));
+        const sqlChar* value = ring[i % kStep];
+        if (i + kStep < count)
+        {
+            const sqlChar* ahead = TextOf(rows[i + kStep], column);
+            if (ahead)
+                __builtin_prefetch(ahead->GetText().wc_str());
+            ring[i % kStep] = ahead;
+        }
+        const bool match = value ? StartsWith(*value, m_prefix)
+                                 : m_table->GetCell(column, static_cast<int>(i)).StartsWith(m_prefix);
+        if (match)
+            return static_cast<int>(i);
     }
-    return m_table->GetCell(m_columnIndex, row).StartsWith(m_prefix);
+    return -1;
 }
 
 wxString advTextCompleter::GetNext()

@@ -62,7 +62,10 @@ public:
 
 private:
     bool FindNext();
-    bool Matches(int row) const;
+    // The next matching row after m_row, or -1: texts without a column
+    // format compared in place, other columns through their display form.
+    int ScanPlain() const;
+    int ScanCells() const;
 
     sqlTable* m_table = nullptr;
     wxString m_column;

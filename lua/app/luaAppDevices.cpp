@@ -1,5 +1,7 @@
 #include "luaAppDevices.h"
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include <dlfcn.h>
+#include <sched.h>
 
 #include <lua.hpp>
 #include <wx/app.h>
@@ -30,7 +33,9 @@ struct Request
 {
     std::function<bool()> work;
     int host = 0;
-    bool done = false;
+    // Written under the broker's lock (result first); also read without it
+    // by a caller that waits awake.
+    std::atomic<bool> done{false};
     bool result = false;
 };
 
@@ -53,8 +58,8 @@ struct Broker
         for (auto& request : pending)
             if (request->host == host && !request->done)
             {
-                request->done = true;
                 request->result = false;
+                request->done = true;
             }
         answered.notify_all();
     }
@@ -63,6 +68,31 @@ struct Broker
         std::erase(pending, request);
     }
 };
+
+// The processor the main thread last served a call on.
+std::atomic<int> s_mainCpu{-1};
+
+// The main thread usually answers within microseconds. Waking a sleeping
+// caller would cost it a call into the system (and, across processors, an
+// interrupt) before it can go on: a caller running on another processor
+// than the main thread waits awake for a short while first. On the main
+// thread's processor it sleeps at once: waiting awake there would only
+// hold the main thread off.
+void AwaitAwake(const Request& request)
+{
+    if (sched_getcpu() == s_mainCpu.load(std::memory_order_relaxed))
+        return;
+    constexpr auto kAwake = std::chrono::microseconds(50);
+    const auto until = std::chrono::steady_clock::now() + kAwake;
+    for (unsigned turn = 1; !request.done.load(std::memory_order_acquire); ++turn)
+    {
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
+        if (turn % 32 == 0 && std::chrono::steady_clock::now() > until)
+            return;
+    }
+}
 
 Broker& Calls()
 {
@@ -130,6 +160,7 @@ bool luaDeviceCalls::Run(int hostId, std::function<bool()> work)
         broker.pending.push_back(request);
     }
     wxTheApp->CallAfter([request] {
+        s_mainCpu.store(sched_getcpu(), std::memory_order_relaxed);
         Broker& calls = Calls();
         {
             std::lock_guard<std::mutex> lock(calls.mutex);
@@ -137,16 +168,21 @@ bool luaDeviceCalls::Run(int hostId, std::function<bool()> work)
                 return; // released meanwhile: the caller has its answer
         }
         const bool result = request->work();
-        std::lock_guard<std::mutex> lock(calls.mutex);
-        if (!request->done)
         {
-            request->done = true;
-            request->result = result;
+            std::lock_guard<std::mutex> lock(calls.mutex);
+            if (!request->done)
+            {
+                request->result = result;
+                request->done = true;
+            }
         }
+        // Told after the lock is let go: a caller woken while it is held
+        // would at once sleep again on it.
         calls.answered.notify_all();
     });
+    AwaitAwake(*request);
     std::unique_lock<std::mutex> lock(broker.mutex);
-    broker.answered.wait(lock, [&] { return request->done; });
+    broker.answered.wait(lock, [&] { return request->done.load(); });
     broker.Forget(request);
     return request->result;
 }
@@ -256,6 +292,20 @@ luaTable& ImpulseRecords()
     return records;
 }
 
+// A host's signature depends on its address only: the last one is kept
+// rather than formatted again for each impulse (main thread only).
+const wxString& SignatureOf(const luaApp* host)
+{
+    static const luaApp* last = nullptr;
+    static wxString signature;
+    if (host != last || signature.empty())
+    {
+        signature = advNotificationServer::MakeSignature(host);
+        last = host;
+    }
+    return signature;
+}
+
 bool DeliverPassage(int id, int32_t passage, int32_t time, const std::optional<std::string>& device)
 {
     const auto what = [&] {
@@ -284,8 +334,9 @@ bool DeliverPassage(int id, int32_t passage, int32_t time, const std::optional<s
             payload.SetInt("time", time);
             if (device)
                 payload.SetString("device", advCharset::FromCP1252(*device));
-            payload.SetString("signature", advNotificationServer::MakeSignature(host));
-            consumed = bus->SendNotify("<passage_add>", &payload, &reply, true, -1, true);
+            payload.SetString("signature", SignatureOf(host));
+            static const wxString key(L"<passage_add>");
+            consumed = bus->SendNotify(key, &payload, &reply, true, -1, true);
         }
         lua_settop(state, top);
     }

@@ -168,6 +168,44 @@ TEST_F(advTextEntry, CompleterProposesMatchingRowsInOrder)
     EXPECT_FALSE(noColumn.Start("A"));
 }
 
+TEST_F(advTextEntry, CompleterOverManyRowsMatchesARowByRowScan)
+{
+    // Long enough for the scan's read-ahead to wrap many times, with empty
+    // (null) cells and matches on either side of its step boundaries.
+    sqlTable table("T");
+    table.AddColumnChar("Nom");
+    constexpr int kRows = 300;
+    std::vector<wxString> names;
+    for (int i = 0; i < kRows; ++i)
+    {
+        const int row = table.AddRow();
+        const bool match = i % 7 == 0 || i == 15 || i == 16 || i == 63 || i == 64 || i == kRows - 1;
+        const wxString name = wxString::Format(match ? "Ma%d" : "Mb%d", i);
+        if (i % 11 == 5)
+        {
+            table.SetCellNullByName("Nom", row);
+            names.push_back(wxString());
+        }
+        else
+        {
+            table.SetCellByName("Nom", row, name);
+            names.push_back(name);
+        }
+    }
+    advTextCompleter completer(&table, "Nom");
+    for (const wxString prefix : {"Ma", "M", "Mb29", "Ma299", "X"})
+    {
+        std::vector<wxString> expected, got;
+        for (const wxString& name : names)
+            if (!name.empty() && name.StartsWith(prefix))
+                expected.push_back(name);
+        completer.Start(prefix);
+        for (wxString next = completer.GetNext(); !next.empty(); next = completer.GetNext())
+            got.push_back(next);
+        EXPECT_EQ(got, expected) << prefix;
+    }
+}
+
 TEST_F(advTextEntry, FieldOverTableColumnCompletesFromIt)
 {
     sqlTable table("T");
