@@ -7,10 +7,10 @@
 #include <wx/defs.h>
 #include <wx/string.h>
 
-// A database server's address and the login on it, as the user confirms
-// them.
 class wxWindow;
 
+// A database server's address and the login on it, as the user confirms
+// them.
 struct advServerLogin
 {
     wxString server;

@@ -28,7 +28,12 @@ protected:
         WidgetTest::SetUp();
         advTextCtrlButton::RegisterConstruction();
         table = MakeCodeTable({{"A", "Alpha"}, {"B", "Beta"}, {"C", "Charlie"}});
-        frame->Move(500, 300); // pick lists open away from where other tests on the display click
+        // Pick lists open under their control, away from where other tests
+        // on the display click; the frame is shown, else the control's
+        // place on the screen is unknown and the list opens at the top left.
+        frame->Move(500, 300);
+        frame->Show();
+        PumpUntil([this] { return frame->IsShownOnScreen(); }, 5);
     }
 
     advTextCtrlButton* NewControl(int mode)
