@@ -27,6 +27,12 @@ bool advPrompt::ServerLogin(const wxString& caption, advServerLogin&)
     return false;
 }
 
+bool advPrompt::FileChoice(wxWindow*, const wxString& message, const wxString&, wxString&)
+{
+    wxLogMessage("%s : aucune saisie possible", message);
+    return false;
+}
+
 int advPrompt::DefaultAnswer(long style)
 {
     if (style & wxYES_NO)

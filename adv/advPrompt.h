@@ -7,6 +7,8 @@
 #include <wx/defs.h>
 #include <wx/string.h>
 
+class wxWindow;
+
 // A database server's address and the login on it, as the user confirms
 // them.
 struct advServerLogin
@@ -37,6 +39,12 @@ public:
     // confirms. This one answers false: nobody can be asked.
     virtual bool ServerLogin(const wxString& caption, advServerLogin& login);
 
+    // Asks an existing file to open, over `parent` (null: the program's
+    // window). `wildcard` is in the window library's form ("Images
+    // (*.png)|*.png|..."); `path` proposes a file and, when the user confirms
+    // (true), holds the chosen one. This one answers false: nobody can be asked.
+    virtual bool FileChoice(wxWindow* parent, const wxString& message, const wxString& wildcard, wxString& path);
+
     // The installed service (the non-interactive one when none is installed).
     static advPrompt& Get();
     // Installs a service (nullptr restores the default one) and returns the
@@ -59,7 +67,8 @@ public:
 };
 
 // Answers without asking: messages go to the window library's log, every box
-// answers its default button and every choice and server login is cancelled.
+// answers its default button and every choice, server login and file choice
+// is cancelled.
 class advPromptLog : public advPrompt
 {
 public:

@@ -39,6 +39,8 @@
 #include "sqlRankingStatus.h"
 #include "advTemplate.h"
 #include "advTextCtrlButton.h"
+#include "advGridCellEditors.h"
+#include "advSearchCtrlButton.h"
 
 namespace
 {
@@ -167,7 +169,7 @@ bool myApp::OnInit()
     advTemplate::Install();
     // The construction vocabulary: the record's own kinds and those of the
     // window bases, entry controls, grids, message sinks, combo tables, search fields
-    // and text fields with a selection button.
+    // (also with a list button) and text fields with a selection button.
     advWindowTables::Init();
     advControlsEntry::RegisterConstruction();
     advGrid::RegisterConstruction();
@@ -177,6 +179,9 @@ bool myApp::OnInit()
     advComboTable::RegisterConstruction();
     advSearchCtrl::RegisterConstruction();
     advTextCtrlButton::RegisterConstruction();
+    advSearchCtrlButton::RegisterConstruction();
+    // Date cells of every grid edit through the program's date editor.
+    advGridCellDateEditor::RegisterForGrids();
     // The question of a database profile without server or login.
     advDialogServerInfo::Install();
     // The grids' column filter and arrangement dialogs.

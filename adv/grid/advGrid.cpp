@@ -114,6 +114,33 @@ void advGrid::RegisterConstruction()
     advContext::RegisterCreator(14, wxCLASSINFO(advGrid), &CreateGridWindow);
 }
 
+namespace advGridTypeEditors
+{
+std::map<wxString, advGrid::TypeEditorFactory>& Factories()
+{
+    static std::map<wxString, advGrid::TypeEditorFactory> factories;
+    return factories;
+}
+} // namespace advGridTypeEditors
+
+void advGrid::SetTypeEditor(const wxString& type, TypeEditorFactory factory)
+{
+    if (factory)
+        advGridTypeEditors::Factories()[type] = std::move(factory);
+    else
+        advGridTypeEditors::Factories().erase(type);
+}
+
+wxGridCellEditor* advGrid::TypeEditor(const wxString& type, wxGridCellEditor* builtIn)
+{
+    const auto found = advGridTypeEditors::Factories().find(type);
+    wxGridCellEditor* given = found != advGridTypeEditors::Factories().end() ? found->second() : nullptr;
+    if (!given)
+        return builtIn;
+    builtIn->DecRef();
+    return given;
+}
+
 bool advGrid::CreateFromContext(const advContext& context)
 {
     if (!wxGrid::Create(context.GetParent(), context.GetId(), context.GetPosition(), context.GetSize(),
@@ -164,13 +191,17 @@ bool advGrid::CreateFromContext(const advContext& context)
     Bind(GRID_CELL_ENTER, [this](wxGridEvent& event) { RedrawRowLabels(event.GetRow()); }, GetId());
     Bind(GRID_CELL_LEAVE, [](wxGridEvent&) {}, GetId());
 
-    RegisterDataType("advString", new advGridCellStringRenderer(false), new wxGridCellTextEditor());
-    RegisterDataType("advNumber", new advGridCellNumberRenderer(), new wxGridCellNumberEditor());
-    RegisterDataType("advFloat", new advGridCellFloatRenderer(), new wxGridCellFloatEditor(-1, -1, wxGRID_FLOAT_FORMAT_FIXED));
-    RegisterDataType("advChrono", new advGridCellStringRenderer(false), new wxGridCellTextEditor());
-    RegisterDataType("advDate", new advGridCellDateRenderer(), new wxGridCellDateEditor());
-    RegisterDataType("advBool", new advGridCellBoolRenderer(), new wxGridCellBoolEditor());
-    RegisterDataType("advExpand", new advGridCellExpandRenderer(true), new wxGridCellTextEditor());
+    // Each type's renderer, and its editor unless a library above gave one.
+    const auto registerType = [this](const char* type, wxGridCellRenderer* renderer, wxGridCellEditor* builtIn) {
+        RegisterDataType(type, renderer, TypeEditor(type, builtIn));
+    };
+    registerType("advString", new advGridCellStringRenderer(false), new wxGridCellTextEditor());
+    registerType("advNumber", new advGridCellNumberRenderer(), new wxGridCellNumberEditor());
+    registerType("advFloat", new advGridCellFloatRenderer(), new wxGridCellFloatEditor(-1, -1, wxGRID_FLOAT_FORMAT_FIXED));
+    registerType("advChrono", new advGridCellStringRenderer(false), new wxGridCellTextEditor());
+    registerType("advDate", new advGridCellDateRenderer(), new wxGridCellDateEditor());
+    registerType("advBool", new advGridCellBoolRenderer(), new wxGridCellBoolEditor());
+    registerType("advExpand", new advGridCellExpandRenderer(true), new wxGridCellTextEditor());
 
     drawCellHighlight = true;
     sortable = true;

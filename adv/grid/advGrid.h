@@ -9,6 +9,7 @@
 // Main thread only.
 #pragma once
 
+#include <functional>
 #include <map>
 
 #include <wx/clntdata.h>
@@ -109,6 +110,12 @@ public:
     bool CreateFromContext(const advContext& context);
     // Registers the kind "grid" and its creation with the construction record.
     static void RegisterConstruction();
+    // Editors of a cell type ("advDate" ...) given by a library above this
+    // one: grids created afterwards edit cells of the type with a new editor
+    // from the factory; an empty factory brings the built-in editor back.
+    // Main thread, at start-up.
+    using TypeEditorFactory = std::function<wxGridCellEditor*()>;
+    static void SetTypeEditor(const wxString& type, TypeEditorFactory factory);
 
     // ---------------------------------------------------------------- table
     advGridTableBase* GetTableBase() const;
@@ -377,6 +384,8 @@ protected:
                            int col);
 
 private:
+    // The editor registered from above for the type, else the built-in one.
+    static wxGridCellEditor* TypeEditor(const wxString& type, wxGridCellEditor* builtIn);
     void InitMembers();
     void OnKeyDown(wxKeyEvent& event);
     void OnCharHook(wxKeyEvent& event);

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include <wx/choicdlg.h>
+#include <wx/filedlg.h>
 #include <wx/msgdlg.h>
 #include <wx/thread.h>
 
@@ -64,6 +65,16 @@ bool advPromptGUI::ServerLogin(const wxString& caption, advServerLogin& login)
     return true;
 }
 
+bool advPromptGUI::FileChoice(wxWindow* parent, const wxString& message, const wxString& wildcard, wxString& path)
+{
+    const wxString m = message.Clone(), w = wildcard.Clone();
+    auto chosen = std::make_shared<wxString>(path.Clone());
+    if (OnMainThread([this, parent, m, w, chosen] { return ShowFileChoice(parent, m, w, *chosen) ? 1 : 0; }, 0) != 1)
+        return false;
+    path = *chosen;
+    return true;
+}
+
 void advPromptGUI::SetServerLoginDialog(ServerLoginDialog dialog)
 {
     LoginDialog() = std::move(dialog);
@@ -78,6 +89,17 @@ int advPromptGUI::ShowChoice(const wxString& message, const wxString& caption, c
                              int initial)
 {
     return wxGetSingleChoiceIndex(message, caption, choices, initial, Parent());
+}
+
+bool advPromptGUI::ShowFileChoice(wxWindow* parent, const wxString& message, const wxString& wildcard,
+                                  wxString& path)
+{
+    wxFileDialog dialog(parent ? parent : Parent(), message, wxString(), path, wildcard,
+                        wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    if (dialog.ShowModal() != wxID_OK)
+        return false;
+    path = dialog.GetPath();
+    return true;
 }
 
 bool advPromptGUI::ShowServerLogin(const wxString& caption, advServerLogin& login)

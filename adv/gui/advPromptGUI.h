@@ -18,6 +18,8 @@ public:
     int Choice(const wxString& message, const wxString& caption, const wxArrayString& choices,
                int initial) override;
     bool ServerLogin(const wxString& caption, advServerLogin& login) override;
+    // The window library's file dialog (open, the file must exist).
+    bool FileChoice(wxWindow* parent, const wxString& message, const wxString& wildcard, wxString& path) override;
 
     // The dialog that asks a server login lives in a window library above
     // this one: it registers itself here (parent, caption, login in and out;
@@ -31,4 +33,5 @@ protected:
     virtual int ShowChoice(const wxString& message, const wxString& caption, const wxArrayString& choices,
                            int initial);
     virtual bool ShowServerLogin(const wxString& caption, advServerLogin& login);
+    virtual bool ShowFileChoice(wxWindow* parent, const wxString& message, const wxString& wildcard, wxString& path);
 };

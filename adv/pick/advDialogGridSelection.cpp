@@ -154,3 +154,34 @@ int advDialogGridSelection::GetFirstSelectedRow()
 {
     return m_grid->GetFirstSelectedRow();
 }
+
+void advPickSource::Set(sqlTable* pickTable, const wxString& keyColumn, const wxString& visible,
+                        const wxString& listTitle)
+{
+    table = pickTable;
+    visibleColumns = visible;
+    column = keyColumn;
+    title = listTitle;
+    if (column.empty() && table && table->GetNbColumns() > 0)
+        column = table->GetColumnName(0);
+    if (title.empty())
+        title = "Filtrage " + column;
+}
+
+bool advPickSource::Pick(wxWindow* control, bool single, const wxString& text, const wxBitmap* icon,
+                         wxString& chosen, int& firstRow) const
+{
+    advContext record;
+    record.SetParent(control).SetSqlTable(table).SetVisibleColumns(visibleColumns).SetKey(column).SetLabel(title);
+    wxBitmap picture = icon ? *icon : wxBitmap();
+    if (picture.IsOk())
+        record.SetBitmap(&picture);
+    advDialogGridSelection dialog(record, 0, single ? 1 : -1);
+    dialog.SetSelectedText(text);
+    dialog.SetSize(dialog.GetGrid()->GetPopupRect(control));
+    if (dialog.ShowModal() != wxID_OK)
+        return false;
+    chosen = dialog.GetSelectedText();
+    firstRow = dialog.GetFirstSelectedRow();
+    return true;
+}

@@ -16,8 +16,11 @@
 class advContext;
 class advGrid;
 class advToolBar;
+class sqlTable;
+class wxBitmap;
 class wxCommandEvent;
 class wxGridEvent;
+class wxWindow;
 
 class advDialogGridSelection : public advDialog
 {
@@ -59,4 +62,23 @@ private:
     wxString m_keyColumn;
     int m_minCount = 0;
     int m_maxCount = -1;
+};
+
+// What the button of a text or search field picks from, and the opening of
+// the pick list under the field.
+struct advPickSource
+{
+    sqlTable* table = nullptr; // not owned
+    wxString column;           // the key column
+    wxString visibleColumns;
+    wxString title;
+
+    // Keeps the four; an empty column becomes the table's first column, an
+    // empty title "Filtrage " followed by the column.
+    void Set(sqlTable* pickTable, const wxString& keyColumn, const wxString& visible, const wxString& listTitle);
+    // Opens the list under `control` (one row at most when `single`) with the
+    // rows named by `text` preselected. True when the user confirmed: `chosen`
+    // holds the key values joined by "," and `firstRow` the first chosen row.
+    bool Pick(wxWindow* control, bool single, const wxString& text, const wxBitmap* icon, wxString& chosen,
+              int& firstRow) const;
 };

@@ -199,6 +199,11 @@ advGridCellDateEditor::advGridCellDateEditor(const advContext& context) : m_styl
     m_date.SetNow();
 }
 
+void advGridCellDateEditor::RegisterForGrids()
+{
+    advGrid::SetTypeEditor("advDate", [] { return new advGridCellDateEditor(); });
+}
+
 wxDatePickerCtrl* advGridCellDateEditor::GetPicker() const
 {
     return static_cast<wxDatePickerCtrl*>(m_control);

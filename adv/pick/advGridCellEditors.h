@@ -76,6 +76,9 @@ class advGridCellDateEditor : public wxGridCellEditor
 public:
     // The record's style (default wxDP_DROPDOWN | wxDP_SHOWCENTURY).
     explicit advGridCellDateEditor(const advContext& context = advContext());
+    // Makes this editor the one of the grids' date cells ("advDate") in the
+    // grids created afterwards.
+    static void RegisterForGrids();
 
     void Create(wxWindow* parent, wxWindowID id, wxEvtHandler* evtHandler) override;
     void BeginEdit(int row, int col, wxGrid* grid) override;

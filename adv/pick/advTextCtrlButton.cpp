@@ -1,18 +1,16 @@
 #include "advTextCtrlButton.h"
 
 #include <wx/choicdlg.h>
-#include <wx/filedlg.h>
 #include <wx/filename.h>
 
 #include "advBitmap.h"
 #include "advContext.h"
 #include "advControls.h"
 #include "advDialogGridSelection.h"
-#include "advGrid.h"
+#include "advPrompt.h"
 #include "advString.h"
 #include "advTextCtrl.h"
 #include "advTools.h"
-#include "sqlTable.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(advTextCtrlButton, wxControl);
 wxIMPLEMENT_DYNAMIC_CLASS(advTextCtrlButtonMultiChoice, advTextCtrlButton);
@@ -90,14 +88,7 @@ bool advTextCtrlButton::CreateFromContext(const advContext& context)
 void advTextCtrlButton::SetSelection(sqlTable* table, const wxString& column, const wxString& visibleColumns,
                                      const wxString& title)
 {
-    m_table = table;
-    m_visibleColumns = visibleColumns;
-    m_column = column;
-    m_title = title;
-    if (m_column.empty() && table && table->GetNbColumns() > 0)
-        m_column = table->GetColumnName(0);
-    if (m_title.empty())
-        m_title = "Filtrage " + m_column;
+    m_source.Set(table, column, visibleColumns, title);
 }
 
 wxString advTextCtrlButton::GetValue() const
@@ -159,15 +150,12 @@ void advTextCtrlButton::OnButton(wxCommandEvent& event)
 bool advTextCtrlButton::OpenSelection()
 {
     SendComboEvent(this, wxEVT_COMBOBOX_DROPDOWN, false);
-    advContext record;
-    record.SetParent(this).SetSqlTable(m_table).SetVisibleColumns(m_visibleColumns).SetKey(m_column).SetLabel(m_title);
-    advDialogGridSelection dialog(record, 0, m_selectionMode == SELECTION_SINGLE ? 1 : -1);
-    dialog.SetSelectedText(GetValue());
-    dialog.SetSize(dialog.GetGrid()->GetPopupRect(this));
-    if (dialog.ShowModal() != wxID_OK)
+    wxString chosen;
+    int firstRow = -1;
+    if (!m_source.Pick(this, m_selectionMode == SELECTION_SINGLE, GetValue(), nullptr, chosen, firstRow))
         return false;
     SendComboEvent(this, wxEVT_COMBOBOX_CLOSEUP, false);
-    SetValue(dialog.GetSelectedText());
+    SetValue(chosen);
     return true;
 }
 
@@ -186,12 +174,11 @@ void advTextCtrlButton::ChooseImageFile(advTextCtrlButton* control)
 {
     if (!advTools::Assert(control == this))
         return;
-    const wxFileName current(GetValue());
-    wxFileDialog dialog(this, "Fichier Image", wxString(), current.GetFullPath(),
-                        "Fichier Image (*.png;*.jpg;*.gif;*.bmp)|*.png;*.jpg;*.gif;*.bmp;|Tous les fichiers (*.*)|*.*",
-                        wxFD_OPEN | wxFD_FILE_MUST_EXIST);
-    if (dialog.ShowModal() == wxID_OK)
-        SetValue(dialog.GetPath());
+    wxString path = wxFileName(GetValue()).GetFullPath();
+    if (advPrompt::Get().FileChoice(
+            this, "Fichier Image",
+            "Fichier Image (*.png;*.jpg;*.gif;*.bmp)|*.png;*.jpg;*.gif;*.bmp;|Tous les fichiers (*.*)|*.*", path))
+        SetValue(path);
 }
 
 bool advTextCtrlButton::SetBackgroundColour(const wxColour& colour)

@@ -15,6 +15,7 @@
 #include <wx/arrstr.h>
 #include <wx/control.h>
 
+#include "advDialogGridSelection.h"
 #include "advValidator.h"
 
 class advButton;
@@ -60,10 +61,10 @@ public:
     void SetSelection(sqlTable* table, const wxString& column, const wxString& visibleColumns, const wxString& title);
     void SetSelectionMode(int mode) { m_selectionMode = mode; }
     int GetSelectionMode() const { return m_selectionMode; }
-    sqlTable* GetSelectionTable() const { return m_table; }
-    const wxString& GetSelectionColumn() const { return m_column; }
-    const wxString& GetSelectionTitle() const { return m_title; }
-    const wxString& GetSelectionVisibleColumns() const { return m_visibleColumns; }
+    sqlTable* GetSelectionTable() const { return m_source.table; }
+    const wxString& GetSelectionColumn() const { return m_source.column; }
+    const wxString& GetSelectionTitle() const { return m_source.title; }
+    const wxString& GetSelectionVisibleColumns() const { return m_source.visibleColumns; }
 
     wxString GetValue() const;
     // Sets the embedded text (its text-changed event is sent).
@@ -77,8 +78,8 @@ public:
     // Run when the focus leaves the whole control (not when it moves to its button).
     void SetLeaveCallback(Callback callback) { m_leaveCallback = std::move(callback); }
 
-    // The button shows "16x16_file.png" and chooses an image file whose full
-    // path becomes the text.
+    // The button shows "16x16_file.png" and chooses an image file (through
+    // the prompt service's file choice) whose full path becomes the text.
     void SetImageFileMode();
     void ChooseImageFile(advTextCtrlButton* control);
 
@@ -102,10 +103,7 @@ private:
     advTextCtrl* m_text = nullptr;
     advButton* m_button = nullptr;
     int m_selectionMode = SELECTION_NONE;
-    sqlTable* m_table = nullptr;
-    wxString m_column;
-    wxString m_visibleColumns;
-    wxString m_title;
+    advPickSource m_source;
     Callback m_clickCallback;
     Callback m_leaveCallback;
 

@@ -27,8 +27,10 @@
 #include "advPanel.h"
 #include "advPrompt.h"
 #include "advSearchCtrl.h"
+#include "advSearchCtrlButton.h"
 #include "advScrolledWindow.h"
 #include "advTemplateWindowsGUI.h"
+#include "advTextCtrlButton.h"
 #include "advTools.h"
 #include "advWindowTables.h"
 #include "advWindowTemplate.h"
@@ -364,10 +366,14 @@ wxString advTemplate::GetValueOfObject(wxObject* object)
         return text->GetValue();
     if (auto* search = dynamic_cast<wxSearchCtrl*>(object))
         return search->GetValue();
+    if (auto* searchButton = dynamic_cast<advSearchCtrlButton*>(object))
+        return searchButton->GetValue();
     if (auto* spin = dynamic_cast<wxSpinCtrl*>(object))
         return wxString::Format("%d", spin->GetValue());
     if (auto* label = dynamic_cast<wxStaticText*>(object))
         return label->GetLabel();
+    if (auto* textButton = dynamic_cast<advTextCtrlButton*>(object))
+        return textButton->GetValue();
     advTools::Assert(false);
     return wxString();
 }
@@ -382,10 +388,14 @@ bool advTemplate::SetValueOfObject(wxObject* object, const wxString& value)
         text->SetValue(value);
     else if (auto* search = dynamic_cast<wxSearchCtrl*>(object))
         search->SetValue(value);
+    else if (auto* searchButton = dynamic_cast<advSearchCtrlButton*>(object))
+        searchButton->SetValue(value);
     else if (auto* spin = dynamic_cast<wxSpinCtrl*>(object))
         spin->SetValue(value);
     else if (auto* label = dynamic_cast<wxStaticText*>(object))
         label->SetLabel(value);
+    else if (auto* textButton = dynamic_cast<advTextCtrlButton*>(object))
+        textButton->SetValue(value);
     else
         return advTools::Assert(false);
     return true;
@@ -395,10 +405,15 @@ int advTemplate::SetSearchTarget(advAutoCompleteFrame* target, const wxString& c
 {
     int count = 0;
     for (const auto& [name, object] : GetObjectNames())
-        if (auto* search = dynamic_cast<advSearchCtrl*>(object))
+    {
+        auto* search = dynamic_cast<advSearchCtrl*>(object);
+        if (auto* panel = dynamic_cast<advSearchCtrlButton*>(object))
+            search = panel->GetSearchCtrl();
+        if (search)
         {
             search->SetAutoComplete(target, column);
             ++count;
         }
+    }
     return count;
 }

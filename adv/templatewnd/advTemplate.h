@@ -122,14 +122,16 @@ public:
     // False for an unknown name.
     bool SetValue(const wxString& name, const wxString& value);
     // By control kind: combo over a table, combo box, text and search
-    // controls (their text), spin control (its value in decimal), static
-    // text (its label); anything else an empty text, or false, with a report.
+    // controls, and those with a button (their text), spin control (its
+    // value in decimal), static text (its label); anything else an empty
+    // text, or false, with a report.
     static wxString GetValueOfObject(wxObject* object);
     static bool SetValueOfObject(wxObject* object, const wxString& value);
 
-    // Gives every registered search field the completion pop-up and, when not
-    // empty, the column; returns how many were given it. Owners call it with
-    // a null pop-up when they go.
+    // Gives every registered search field (also the one of a search field
+    // with a list button) the completion pop-up and, when not empty, the
+    // column; returns how many were given it. Owners call it with a null
+    // pop-up when they go.
     int SetSearchTarget(advAutoCompleteFrame* target, const wxString& column);
 
 protected:

@@ -204,6 +204,41 @@ TEST_F(CellEditorTest, DateEditorWritesTheTypedDate)
     EXPECT_EQ(g_reports, 0);
 }
 
+TEST_F(CellEditorTest, DateCellsOfNewGridsUseTheProgramsEditorOnceRegistered)
+{
+    const auto dateEditorOf = [](advGrid* g) {
+        wxGridCellEditor* editor = g->GetCellEditor(0, COL_DATE);
+        const bool ours = dynamic_cast<advGridCellDateEditor*>(editor) != nullptr;
+        const bool builtIn = dynamic_cast<wxGridCellDateEditor*>(editor) != nullptr;
+        editor->DecRef();
+        return ours ? "ours" : builtIn ? "built-in" : "other";
+    };
+    EXPECT_STREQ(dateEditorOf(grid), "built-in");
+
+    advGridCellDateEditor::RegisterForGrids();
+    struct Restore
+    {
+        ~Restore() { advGrid::SetTypeEditor("advDate", {}); }
+    } restore;
+    EXPECT_STREQ(dateEditorOf(grid), "built-in"); // grids made before keep theirs
+    advContext record;
+    record.SetParent(frame).SetSize(wxSize(560, 300)).SetSqlTable(table.get());
+    grid = new advGrid(record);
+    grid->Synchronize();
+    EXPECT_STREQ(dateEditorOf(grid), "ours");
+    // Each cell gets the type's one editor; it writes the typed date.
+    Edit<advGridCellDateEditor>(1, COL_DATE, [](advGridCellDateEditor& editor) {
+        TouchDate(editor.GetPicker(), wxDateTime(29, wxDateTime::Feb, 2028));
+    });
+    EXPECT_EQ(table->GetCell(COL_DATE, 1), "29/02/2028");
+    EXPECT_EQ(g_reports, 0);
+
+    advGrid::SetTypeEditor("advDate", {});
+    grid = new advGrid(record);
+    grid->Synchronize();
+    EXPECT_STREQ(dateEditorOf(grid), "built-in");
+}
+
 TEST_F(CellEditorTest, TimeEditorKeepsFractionsAndNull)
 {
     grid->SetColAttr("Temps", [] {

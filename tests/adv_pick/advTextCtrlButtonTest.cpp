@@ -1,7 +1,7 @@
 // The text field with a selection button: its defaults, the pick list it
 // opens (one row or several, "A,B"), its two events, the press going on to
-// the owner, its layout, the leave callback and the multiple choice (the
-// image file chooser is the platform's own dialog: not driven here).
+// the owner, its layout, the leave callback, the image file mode (its choice
+// answered by the recording prompt) and the multiple choice.
 #include <wx/choicdlg.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
@@ -16,6 +16,7 @@
 #include "sqlChrono.h"
 #include "pickTestSupport.h"
 #include "testGuiPump.h"
+#include "testSupport.h"
 
 namespace
 {
@@ -27,7 +28,12 @@ protected:
         WidgetTest::SetUp();
         advTextCtrlButton::RegisterConstruction();
         table = MakeCodeTable({{"A", "Alpha"}, {"B", "Beta"}, {"C", "Charlie"}});
-        frame->Move(500, 300); // pick lists open away from where other tests on the display click
+        // Pick lists open under their control, away from where other tests
+        // on the display click; the frame is shown, else the control's
+        // place on the screen is unknown and the list opens at the top left.
+        frame->Move(500, 300);
+        frame->Show();
+        PumpUntil([this] { return frame->IsShownOnScreen(); }, 5);
     }
 
     advTextCtrlButton* NewControl(int mode)
@@ -149,6 +155,29 @@ TEST_F(TextCtrlButtonTest, PressGoesOnToOwnerWithoutListOrCallback)
     Press(control);
     EXPECT_EQ(called, 1);
     EXPECT_EQ(ownerPresses, 1); // the callback consumes the press
+}
+
+TEST_F(TextCtrlButtonTest, ImageFileModeChoosesThroughThePrompt)
+{
+    advTextCtrlButton* control = NewControl(1);
+    control->SetImageFileMode();
+    control->SetValue("/srv/images/logo.png");
+    RecordingPrompt prompt;
+    prompt.files = {wxString::FromUTF8("/srv/images/équipe.jpg")};
+    ModalAnswer noList([](wxDialog* d) { d->EndModal(wxID_CANCEL); });
+    Press(control);
+    Press(control); // cancelled: the queue is empty
+    EXPECT_EQ(noList.entered, 0); // the file choice replaced the pick list
+    ASSERT_EQ(prompt.entries.size(), 2u);
+    EXPECT_EQ(prompt.entries[0].text, "Fichier Image");
+    ASSERT_EQ(prompt.entries[0].choices.size(), 1u);
+    EXPECT_EQ(prompt.entries[0].choices[0],
+              "Fichier Image (*.png;*.jpg;*.gif;*.bmp)|*.png;*.jpg;*.gif;*.bmp;|Tous les fichiers (*.*)|*.*");
+    const wxString chosen = wxString::FromUTF8("/srv/images/équipe.jpg");
+    EXPECT_EQ(prompt.filesAsked, (std::vector<wxString>{"/srv/images/logo.png", chosen}));
+    EXPECT_EQ(prompt.fileParents, (std::vector<wxWindow*>{control, control}));
+    EXPECT_EQ(control->GetValue(), chosen);
+    EXPECT_TRUE(events.empty());
 }
 
 TEST_F(TextCtrlButtonTest, LayoutOnResize)

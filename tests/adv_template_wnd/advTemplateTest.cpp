@@ -21,7 +21,9 @@
 #include "advPanel.h"
 #include "advScrolledWindow.h"
 #include "advSearchCtrl.h"
+#include "advSearchCtrlButton.h"
 #include "advTemplate.h"
+#include "advTextCtrlButton.h"
 #include "luaAppTestSupport.h"
 #include "luaGraphics.h"
 #include "luaTemplate.h"
@@ -273,6 +275,26 @@ TEST_F(AdvTemplateTest, ValuesByNameWhateverTheControl)
         EXPECT_FALSE(tpl->SetValue("coche", "1"));
         EXPECT_EQ(asserts.Count(), 3);
     }
+}
+
+TEST_F(AdvTemplateTest, FieldsWithAButtonByName)
+{
+    ASSERT_TRUE(Load("<root><panel name=\"b\"><searchctrlbutton name=\"code\"/><textctrlbutton name=\"image\"/>"
+                     "<searchctrl name=\"seul\"/></panel></root>",
+                     "b"));
+    advTemplate* tpl = Template();
+    auto* code = tpl->GetObjectAs<advSearchCtrlButton>("code");
+    auto* image = tpl->GetObjectAs<advTextCtrlButton>("image");
+    ASSERT_TRUE(code && image);
+    EXPECT_TRUE(tpl->SetValue("code", "FRA"));
+    EXPECT_EQ(code->GetSearchCtrl()->GetValue(), "FRA");
+    EXPECT_EQ(tpl->GetValue("code"), "FRA");
+    EXPECT_TRUE(tpl->SetValue("image", "logo.png"));
+    EXPECT_EQ(image->GetValue(), "logo.png");
+    EXPECT_EQ(tpl->GetValue("image"), "logo.png");
+    // The search field inside the panel learns the completion column too.
+    EXPECT_EQ(tpl->SetSearchTarget(nullptr, "Code"), 2);
+    EXPECT_EQ(code->GetSearchCtrl()->GetAutoCompleteColumn(), "Code");
 }
 
 TEST_F(AdvTemplateTest, FaultsOfTheTemplateAreExactWarningLines)

@@ -9,7 +9,9 @@
 #include "advGrid.h"
 #include "advGridMessage.h"
 #include "advSearchCtrl.h"
+#include "advSearchCtrlButton.h"
 #include "advTemplate.h"
+#include "advTextCtrlButton.h"
 #include "luaGraphics.h"
 #include "luaTemplate.h"
 #include "luaWnd.h"
@@ -22,6 +24,8 @@ inline void InstallWindowTemplates()
     advGridMessage::RegisterConstruction();
     advComboTable::RegisterConstruction();
     advSearchCtrl::RegisterConstruction();
+    advSearchCtrlButton::RegisterConstruction();
+    advTextCtrlButton::RegisterConstruction();
     luaGraphics::Install();
     luaWnd::Install();
     luaTemplate::Install();

@@ -42,6 +42,18 @@ bool RecordingPrompt::ServerLogin(const wxString& caption, advServerLogin& login
     return true;
 }
 
+bool RecordingPrompt::FileChoice(wxWindow* parent, const wxString& message, const wxString& wildcard, wxString& path)
+{
+    entries.push_back({message, wxString(), 0, wxArrayString(1, &wildcard)});
+    filesAsked.push_back(path);
+    fileParents.push_back(parent);
+    if (files.empty())
+        return false;
+    path = files.front();
+    files.erase(files.begin());
+    return true;
+}
+
 std::string RequireService(const char* variable)
 {
     const char* value = std::getenv(variable);

@@ -12,9 +12,9 @@
 #include "advTools.h"
 #include "testTempFolder.h"
 
-// Records every box, choice and server login instead of showing it;
-// answers from a queue (then the default button, -1 for choices, cancel for
-// logins).
+// Records every box, choice, server login and file choice instead of
+// showing it; answers from a queue (then the default button, -1 for choices,
+// cancel for logins and files).
 class RecordingPrompt : public advPrompt
 {
 public:
@@ -43,6 +43,13 @@ public:
     bool ServerLogin(const wxString& caption, advServerLogin& login) override;
     std::vector<advServerLogin> loginsAsked;
     std::vector<advServerLogin> logins;
+    // File choices: each is recorded as an entry (message, and the wildcard
+    // as its one choice) with the proposed path in `filesAsked`; answered
+    // from `files` (confirmed), cancelled once that is empty.
+    bool FileChoice(wxWindow* parent, const wxString& message, const wxString& wildcard, wxString& path) override;
+    std::vector<wxString> filesAsked;
+    std::vector<wxWindow*> fileParents;
+    std::vector<wxString> files;
 
 private:
     advPrompt* m_previous = nullptr;
