@@ -347,8 +347,8 @@ private:
     luaTable PinTop();
     bool ReadSqlTableForm(int index, sqlTable* table);
     bool WriteSqlTableForm(int index, const sqlTable* table);
-    // The printed JSON (UTF-8, to free with cJSON_free), null on failure.
-    char* PrintJSON(bool formatted);
+    // The JSON text (UTF-8) into `out`; false (and `out` empty) on failure.
+    bool WriteJSONText(std::string& out, bool formatted);
     static void ReleasePinned(lua_State* thread);
 
     int m_mode = ModeOwn;
