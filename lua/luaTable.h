@@ -111,6 +111,9 @@ public:
     int GetInt(const luaKey& key, int def = 0);
     double GetDouble(const luaKey& key, double def = 0.0);
     wxString GetString(const luaKey& key, const wxString& def = wxString());
+    // The same text as the record's own 8-bit bytes (empty when missing),
+    // without building a wxString: for look-ups on every received message.
+    std::string GetStringBytes(const luaKey& key);
     void* GetLightUserData(const luaKey& key);
     sqlTable* GetSqlTablePointer(const luaKey& key);
     void* GetUserData(const luaKey& key, const char* metatableName);

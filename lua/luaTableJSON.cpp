@@ -467,6 +467,16 @@ bool MayBeInexactInteger(const cJSON* node)
     return std::fabs(v) >= kExactInteger && v == std::trunc(v);
 }
 
+// Whether some number of the tree may be such an integer (most trees have
+// none: they are checked without collecting anything).
+bool HasInexactInteger(const cJSON* node)
+{
+    for (const cJSON* child = node->child; child; child = child->next)
+        if (cJSON_IsNumber(child) ? MayBeInexactInteger(child) : HasInexactInteger(child))
+            return true;
+    return false;
+}
+
 // The number nodes of a tree in document order.
 void CollectNumbers(cJSON* node, std::vector<cJSON*>& numbers)
 {
@@ -511,6 +521,8 @@ std::vector<std::pair<const char*, const char*>> NumberTokens(const char* p, con
 // so that it reads back with all its 64 bits.
 void KeepLongIntegers(cJSON* root, const char* text, const char* end)
 {
+    if (cJSON_IsNumber(root) ? !MayBeInexactInteger(root) : !HasInexactInteger(root))
+        return;
     std::vector<cJSON*> numbers;
     if (cJSON_IsNumber(root))
         numbers.push_back(root);
@@ -590,7 +602,8 @@ void FillFromJSON(lua_State* L, int t, const cJSON* node);
 // Pushes a new table filled from an object or array node.
 void PushJsonTable(lua_State* L, const cJSON* node)
 {
-    lua_createtable(L, cJSON_IsArray(node) ? cJSON_GetArraySize(node) : 0, 0);
+    const int size = cJSON_GetArraySize(node); // items or members
+    lua_createtable(L, cJSON_IsArray(node) ? size : 0, cJSON_IsArray(node) ? 0 : size);
     FillFromJSON(L, lua_gettop(L), node);
 }
 
