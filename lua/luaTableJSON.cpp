@@ -1,5 +1,7 @@
-// JSON form of the record (cJSON). Strings stay strings in both directions;
-// texts are UTF-8 outside and the local 8-bit form inside the record.
+// JSON form of the record. Strings stay strings in both directions; texts
+// are UTF-8 outside and the local 8-bit form inside the record. cJSON reads
+// texts and builds trees (ToJSON); texts are written straight into one
+// buffer, laid out as cJSON prints the same tree.
 #include <algorithm>
 #include <charconv>
 #include <cmath>
