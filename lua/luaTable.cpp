@@ -174,6 +174,18 @@ wxString ReadString(lua_State* L, int i, const wxString& def)
     }
 }
 
+// ReadString's text as bytes: nothing for nil and for what is no text.
+std::string ReadStringBytes(lua_State* L, int i)
+{
+    std::string bytes;
+    const int type = lua_type(L, i);
+    if (type == LUA_TNUMBER || type == LUA_TSTRING)
+        luaText::ValueBytes(L, i, bytes);
+    else if (type != LUA_TNIL && type != LUA_TNONE)
+        advTools::Assert(false);
+    return bytes;
+}
+
 template <class T> T* HandleObject(lua_State* L, int i, const char* metatable)
 {
     return static_cast<T*>(luaTools::TestHandle(L, i, metatable));
@@ -587,6 +599,11 @@ double luaTable::GetDouble(const luaKey& key, double def)
 wxString luaTable::GetString(const luaKey& key, const wxString& def)
 {
     LUATABLE_READ_KEY(def, ReadString(m_state, -1, def));
+}
+
+std::string luaTable::GetStringBytes(const luaKey& key)
+{
+    LUATABLE_READ_KEY(std::string(), ReadStringBytes(m_state, -1));
 }
 
 void* luaTable::GetLightUserData(const luaKey& key)

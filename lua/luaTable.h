@@ -111,6 +111,9 @@ public:
     int GetInt(const luaKey& key, int def = 0);
     double GetDouble(const luaKey& key, double def = 0.0);
     wxString GetString(const luaKey& key, const wxString& def = wxString());
+    // The same text as the record's own 8-bit bytes (empty when missing),
+    // without building a wxString: for look-ups on every received message.
+    std::string GetStringBytes(const luaKey& key);
     void* GetLightUserData(const luaKey& key);
     sqlTable* GetSqlTablePointer(const luaKey& key);
     void* GetUserData(const luaKey& key, const char* metatableName);
@@ -347,8 +350,8 @@ private:
     luaTable PinTop();
     bool ReadSqlTableForm(int index, sqlTable* table);
     bool WriteSqlTableForm(int index, const sqlTable* table);
-    // The printed JSON (UTF-8, to free with cJSON_free), null on failure.
-    char* PrintJSON(bool formatted);
+    // The JSON text (UTF-8) into `out`; false (and `out` empty) on failure.
+    bool WriteJSONText(std::string& out, bool formatted);
     static void ReleasePinned(lua_State* thread);
 
     int m_mode = ModeOwn;

@@ -26,11 +26,10 @@ bool luaTable::WriteJSON(advCircularBuffer* buffer, bool formatted)
     if (!advTools::Assert(buffer != nullptr))
         return false;
     buffer->Clear();
-    char* printed = PrintJSON(formatted);
-    if (!printed)
+    std::string json;
+    if (!WriteJSONText(json, formatted))
         return false;
-    buffer->WriteBytes(printed, std::strlen(printed));
-    cJSON_free(printed);
+    buffer->WriteBytes(json.data(), json.size());
     return true;
 }
 

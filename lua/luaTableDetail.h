@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include <wx/string.h>
 
@@ -36,6 +37,43 @@ bool PushSqlTableCopy(lua_State* state, const sqlTable* table);
 
 // A JSON string node of UTF-8 text, zero bytes included.
 cJSON* JsonText(const std::string& utf8);
+
+// JSON text written straight into one growing buffer, laid out as cJSON's
+// printer lays out its trees (members and items in the order written; the
+// formatted form indents members with tabs and keeps arrays on one line).
+class JsonOut
+{
+public:
+    JsonOut(std::string& out, bool formatted) : m_out(out), m_formatted(formatted) {}
+    std::string& Bytes() { return m_out; }
+    void BeginObject();
+    // The next member's name (UTF-8), escaped; its value follows.
+    void Key(const char* utf8, size_t length);
+    void EndObject();
+    void BeginArray();
+    // Before each item of an array.
+    void Item();
+    void EndArray();
+    // A string value of UTF-8 bytes (zero bytes written as \u0000).
+    void String(const char* utf8, size_t length);
+    // A string value of a text; with `stopAtZero` the text ends at its first
+    // zero character, as a zero-terminated copy would.
+    void Text(const wxString& text, bool stopAtZero);
+    void Raw(const char* text, size_t length) { m_out.append(text, length); }
+    void Int(int value);
+
+private:
+    void AppendWide(const wchar_t* ascii, size_t length);
+
+    std::string& m_out;
+    std::string m_scratch;
+    std::vector<char> m_first; // per open object or array: nothing written in it yet
+    int m_level = 0;
+    bool m_formatted;
+};
+
+// The table form of an sqlTable, as SqlTableToJSON builds it.
+void WriteSqlTableJSON(JsonOut& out, const sqlTable* table);
 
 // Deep copy of the table at sourceIndex into the table at targetIndex of
 // another state (or thread). False when the nesting is too deep; the target

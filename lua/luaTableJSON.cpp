@@ -1,5 +1,7 @@
-// JSON form of the record (cJSON). Strings stay strings in both directions;
-// texts are UTF-8 outside and the local 8-bit form inside the record.
+// JSON form of the record. Strings stay strings in both directions; texts
+// are UTF-8 outside and the local 8-bit form inside the record. cJSON reads
+// texts and builds trees (ToJSON); texts are written straight into one
+// buffer, laid out as cJSON prints the same tree.
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -39,6 +41,117 @@ cJSON* JsonText(const std::string& utf8)
     std::string literal;
     luaText::AppendJsonString(literal, utf8.data(), utf8.size());
     return cJSON_CreateRaw(literal.c_str());
+}
+
+void JsonOut::BeginObject()
+{
+    m_out += '{';
+    ++m_level;
+    if (m_formatted)
+        m_out += '\n';
+    m_first.push_back(1);
+}
+
+void JsonOut::Key(const char* utf8, size_t length)
+{
+    if (!m_first.back())
+        m_out.append(",\n", m_formatted ? 2 : 1);
+    m_first.back() = 0;
+    if (m_formatted)
+        m_out.append(static_cast<size_t>(m_level), '\t');
+    luaText::AppendJsonString(m_out, utf8, length);
+    m_out.append(":\t", m_formatted ? 2 : 1);
+}
+
+void JsonOut::EndObject()
+{
+    if (m_formatted)
+    {
+        if (!m_first.back())
+            m_out += '\n';
+        m_out.append(static_cast<size_t>(m_level - 1), '\t');
+    }
+    m_out += '}';
+    --m_level;
+    m_first.pop_back();
+}
+
+void JsonOut::BeginArray()
+{
+    m_out += '[';
+    ++m_level;
+    m_first.push_back(1);
+}
+
+void JsonOut::Item()
+{
+    if (!m_first.back())
+        m_out.append(", ", m_formatted ? 2 : 1);
+    m_first.back() = 0;
+}
+
+void JsonOut::EndArray()
+{
+    m_out += ']';
+    --m_level;
+    m_first.pop_back();
+}
+
+void JsonOut::String(const char* utf8, size_t length)
+{
+    luaText::AppendJsonString(m_out, utf8, length);
+}
+
+void JsonOut::Int(int value)
+{
+    luaText::AppendJsonInteger(m_out, value);
+}
+
+void JsonOut::AppendWide(const wchar_t* ascii, size_t length)
+{
+    const size_t at = m_out.size();
+    m_out.resize(at + length);
+    char* to = m_out.data() + at;
+    for (size_t i = 0; i < length; ++i)
+        to[i] = static_cast<char>(ascii[i]);
+}
+
+void JsonOut::Text(const wxString& text, bool stopAtZero)
+{
+    const wchar_t* p = text.wc_str();
+    size_t n = text.length();
+    if (stopAtZero)
+        n = static_cast<size_t>(std::find(p, p + n, L'\0') - p);
+    // ASCII goes straight from the characters to the buffer.
+    const size_t mark = m_out.size();
+    m_out += '"';
+    size_t run = 0;
+    for (size_t i = 0; i < n; ++i)
+    {
+        const uint32_t c = static_cast<uint32_t>(p[i]);
+        if (c >= 0x80)
+        {
+            m_out.resize(mark);
+            advCharset::ToUTF8(text, m_scratch);
+            if (stopAtZero)
+                m_scratch.resize(std::strlen(m_scratch.c_str()));
+            String(m_scratch.data(), m_scratch.size());
+            return;
+        }
+        if (c >= 0x20 && c != '"' && c != '\\')
+            continue;
+        if (run < i)
+            AppendWide(p + run, i - run);
+        run = i + 1;
+        // The one escaping rule: the character's literal without its quotes.
+        const char ch = static_cast<char>(c);
+        m_scratch.clear();
+        luaText::AppendJsonString(m_scratch, &ch, 1);
+        m_out.append(m_scratch, 1, m_scratch.size() - 2);
+    }
+    if (run < n)
+        AppendWide(p + run, n - run);
+    m_out += '"';
 }
 } // namespace luaTableDetail
 
@@ -216,22 +329,121 @@ cJSON* BuildTable(lua_State* L, int t, int depth)
     return ok ? node.release() : nullptr;
 }
 
-// About the length of the printed tree, so that the printer's buffer is
-// allocated once instead of being grown and copied again and again.
-size_t PrintedSize(const cJSON* node, bool formatted, size_t depth)
+} // namespace
+
+namespace luaJsonWrite
 {
-    size_t size = 4 + (formatted ? depth + 2 : 0);
-    if (node->string)
-        size += std::strlen(node->string) + 3;
-    if ((cJSON_IsString(node) || cJSON_IsRaw(node)) && node->valuestring)
-        size += std::strlen(node->valuestring) + 2;
-    else if (cJSON_IsNumber(node))
-        size += 12;
-    for (const cJSON* child = node->child; child; child = child->next)
-        size += PrintedSize(child, formatted, depth + 1);
-    return size;
+using luaTableDetail::JsonOut;
+
+bool WriteTable(lua_State* L, int t, int depth, JsonOut& out);
+
+// The value at index i, as BuildValue makes its node.
+bool WriteValue(lua_State* L, int i, int depth, JsonOut& out)
+{
+    const int type = lua_type(L, i);
+    switch (type)
+    {
+    case LUA_TNIL:
+        out.Raw("null", 4);
+        return true;
+    case LUA_TBOOLEAN:
+        if (lua_toboolean(L, i))
+            out.Raw("true", 4);
+        else
+            out.Raw("false", 5);
+        return true;
+    case LUA_TNUMBER:
+        if (lua_isinteger(L, i))
+            luaText::AppendJsonInteger(out.Bytes(), lua_tointeger(L, i));
+        else
+            luaText::AppendJsonNumber(out.Bytes(), lua_tonumber(L, i));
+        return true;
+    case LUA_TSTRING:
+    {
+        size_t length = 0;
+        const char* bytes = lua_tolstring(L, i, &length);
+        if (luaText::IsAscii(bytes, length))
+            out.String(bytes, length);
+        else
+        {
+            const std::string utf8 = luaText::LocalToUTF8(bytes, length);
+            out.String(utf8.data(), utf8.size());
+        }
+        return true;
+    }
+    case LUA_TTABLE:
+        return depth < luaTable::kMaxDepth && WriteTable(L, i, depth + 1, out);
+    case LUA_TLIGHTUSERDATA:
+        out.String("lightuserdata", 13);
+        return true;
+    default:
+    {
+        const char* name = lua_typename(L, type);
+        out.String(name, std::strlen(name));
+        return true;
+    }
+    }
 }
 
+// One pair of an object, as AddMember adds it (a "parent" table is left out).
+bool WriteMember(lua_State* L, int key, int value, int depth, JsonOut& out)
+{
+    if (lua_type(L, value) == LUA_TUSERDATA)
+    {
+        if (const sqlTable* table = luaTools::CheckSqlTable(L, value))
+        {
+            const std::string name = luaText::LocalToUTF8(KeyBytes(L, key) + kSqlTableMarker);
+            out.Key(name.c_str(), std::strlen(name.c_str()));
+            luaTableDetail::WriteSqlTableJSON(out, table);
+            return true;
+        }
+    }
+    const MemberName name(L, key);
+    if (lua_type(L, value) == LUA_TTABLE && name.Is("parent"))
+        return true;
+    out.Key(name.c_str(), std::strlen(name.c_str()));
+    return WriteValue(L, value, depth, out);
+}
+
+bool WriteTable(lua_State* L, int t, int depth, JsonOut& out)
+{
+    t = lua_absindex(L, t);
+    if (!lua_checkstack(L, 4))
+        return false;
+    const lua_Integer n = static_cast<lua_Integer>(lua_rawlen(L, t));
+    if (IsPureArray(L, t, n))
+    {
+        out.BeginArray();
+        for (lua_Integer k = 1; k <= n; ++k)
+        {
+            lua_rawgeti(L, t, k);
+            out.Item();
+            const bool ok = WriteValue(L, -1, depth, out);
+            lua_pop(L, 1);
+            if (!ok)
+                return false;
+        }
+        out.EndArray();
+        return true;
+    }
+    out.BeginObject();
+    lua_pushnil(L);
+    while (lua_next(L, t))
+    {
+        if (!WriteMember(L, lua_gettop(L) - 1, lua_gettop(L), depth, out))
+        {
+            lua_pop(L, 2);
+            return false;
+        }
+        lua_pop(L, 1);
+    }
+    out.EndObject();
+    return true;
+}
+} // namespace luaJsonWrite
+
+namespace
+{
 // Depth of a JSON tree, counted up to the limit (one more means beyond).
 int TreeDepth(const cJSON* node, int limit)
 {
@@ -255,6 +467,16 @@ bool MayBeInexactInteger(const cJSON* node)
 {
     const double v = node->valuedouble;
     return std::fabs(v) >= kExactInteger && v == std::trunc(v);
+}
+
+// Whether some number of the tree may be such an integer (most trees have
+// none: they are checked without collecting anything).
+bool HasInexactInteger(const cJSON* node)
+{
+    for (const cJSON* child = node->child; child; child = child->next)
+        if (cJSON_IsNumber(child) ? MayBeInexactInteger(child) : HasInexactInteger(child))
+            return true;
+    return false;
 }
 
 // The number nodes of a tree in document order.
@@ -301,6 +523,8 @@ std::vector<std::pair<const char*, const char*>> NumberTokens(const char* p, con
 // so that it reads back with all its 64 bits.
 void KeepLongIntegers(cJSON* root, const char* text, const char* end)
 {
+    if (cJSON_IsNumber(root) ? !MayBeInexactInteger(root) : !HasInexactInteger(root))
+        return;
     std::vector<cJSON*> numbers;
     if (cJSON_IsNumber(root))
         numbers.push_back(root);
@@ -380,7 +604,8 @@ void FillFromJSON(lua_State* L, int t, const cJSON* node);
 // Pushes a new table filled from an object or array node.
 void PushJsonTable(lua_State* L, const cJSON* node)
 {
-    lua_createtable(L, cJSON_IsArray(node) ? cJSON_GetArraySize(node) : 0, 0);
+    const int size = cJSON_GetArraySize(node); // items or members
+    lua_createtable(L, cJSON_IsArray(node) ? size : 0, cJSON_IsArray(node) ? 0 : size);
     FillFromJSON(L, lua_gettop(L), node);
 }
 
@@ -441,42 +666,35 @@ bool luaTable::ToJSON(cJSON* node)
     return FillObject(m_state, m_index, node, 1);
 }
 
-char* luaTable::PrintJSON(bool formatted)
+bool luaTable::WriteJSONText(std::string& out, bool formatted)
 {
+    out.clear();
     if (!Ready())
-        return nullptr;
+        return false;
     luaStackGuard guard(m_state);
     CheckStack(4);
-    JsonPtr root(BuildTable(m_state, m_index, 1));
-    if (!advTools::Assert(root != nullptr))
-        return nullptr;
-    const size_t estimate = PrintedSize(root.get(), formatted, 0);
-    char* printed = estimate < INT32_MAX / 2 ? cJSON_PrintBuffered(root.get(), static_cast<int>(estimate + estimate / 8 + 64), formatted)
-                                             : nullptr;
-    advTools::Assert(printed != nullptr);
-    return printed;
+    luaTableDetail::JsonOut json(out, formatted);
+    if (!advTools::Assert(luaJsonWrite::WriteTable(m_state, m_index, 1, json)))
+    {
+        out.clear();
+        return false;
+    }
+    return true;
 }
 
 bool luaTable::ToJSONString(wxString& text, bool formatted)
 {
     text.clear();
-    char* printed = PrintJSON(formatted);
-    if (!printed)
+    std::string utf8;
+    if (!WriteJSONText(utf8, formatted))
         return false;
-    text = advCharset::FromUTF8(printed, std::strlen(printed));
-    cJSON_free(printed);
+    text = advCharset::FromUTF8(utf8);
     return true;
 }
 
 bool luaTable::ToJSONBytes(std::string& out, bool formatted)
 {
-    out.clear();
-    char* printed = PrintJSON(formatted);
-    if (!printed)
-        return false;
-    out.assign(printed);
-    cJSON_free(printed);
-    return true;
+    return WriteJSONText(out, formatted);
 }
 
 wxString luaTable::GetJSON(bool formatted)

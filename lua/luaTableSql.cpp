@@ -404,6 +404,66 @@ cJSON* luaTableDetail::SqlTableToJSON(const sqlTable* table)
     return form;
 }
 
+void luaTableDetail::WriteSqlTableJSON(JsonOut& out, const sqlTable* table)
+{
+    static const wxString kNoText;
+    out.BeginObject();
+    if (!table->GetName().empty())
+    {
+        out.Key("name", 4);
+        out.Text(table->GetName(), true);
+    }
+    out.Key("columns", 7);
+    out.BeginArray();
+    const int n = table->GetNbColumns();
+    for (int c = 0; c < n; ++c)
+    {
+        out.Item();
+        out.BeginArray();
+        const auto text = [&out](const wxString& value) {
+            out.Item();
+            out.Text(value, false);
+        };
+        const auto number = [&out](int value) {
+            out.Item();
+            out.Int(value);
+        };
+        text(table->GetColumnName(c));
+        text(table->GetColumnLabel(c));
+        text(table->GetColumnFormat(c));
+        number(table->GetColumnStyle(c));
+        text(table->GetColumnTypeName(c));
+        number(table->GetColumnType(c));
+        number(table->GetColumnSize(c));
+        number(table->GetColumnWidth(c));
+        number(table->GetColumnWidthActive(c));
+        number(table->GetColumnAlignment(c));
+        out.EndArray();
+    }
+    out.EndArray();
+    out.Key("rows", 4);
+    out.BeginArray();
+    const int nRows = table->GetNbRows();
+    for (int r = 0; r < nRows; ++r)
+    {
+        out.Item();
+        out.BeginArray();
+        for (int c = 0; c < n; ++c)
+        {
+            out.Item();
+            // Text cells hand over their own text (their canonical text).
+            const sqlData* data = table->GetCellData(c, r);
+            if (data && (typeid(*data) == typeid(sqlChar) || typeid(*data) == typeid(sqlCharNumber)))
+                out.Text(data->IsNull() ? kNoText : static_cast<const sqlChar*>(data)->GetText(), true);
+            else
+                out.Text(data ? data->UnLoad() : wxString(), true);
+        }
+        out.EndArray();
+    }
+    out.EndArray();
+    out.EndObject();
+}
+
 // ---------------------------------------------------------------- the record's operations over tables
 
 luaTable& luaTable::SetSqlTableNamed(sqlTable* table, bool collected)

@@ -205,9 +205,15 @@ void luaText::AppendJsonString(std::string& out, const char* utf8, size_t length
     static const char kHex[] = "0123456789abcdef";
     out.reserve(out.size() + length + 2);
     out += '"';
+    // Runs that need no escape are appended whole.
+    size_t run = 0;
     for (size_t i = 0; i < length; ++i)
     {
         const unsigned char c = static_cast<unsigned char>(utf8[i]);
+        if (c >= 0x20 && c != '"' && c != '\\')
+            continue;
+        out.append(utf8 + run, i - run);
+        run = i + 1;
         switch (c)
         {
         case '"': out += "\\\""; break;
@@ -218,15 +224,13 @@ void luaText::AppendJsonString(std::string& out, const char* utf8, size_t length
         case '\r': out += "\\r"; break;
         case '\t': out += "\\t"; break;
         default:
-            if (c < 0x20)
-            {
-                const char escape[] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 15]};
-                out.append(escape, sizeof escape);
-            }
-            else
-                out += static_cast<char>(c);
+        {
+            const char escape[] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 15]};
+            out.append(escape, sizeof escape);
+        }
         }
     }
+    out.append(utf8 + run, length - run);
     out += '"';
 }
 

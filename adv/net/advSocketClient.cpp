@@ -113,7 +113,7 @@ void advSocketClient::DetachOwner()
 
 void advSocketClient::AddKeyHandler(const wxString& key, KeyHandler handler)
 {
-    m_handlers.emplace(key, std::move(handler)); // an existing key keeps its handler
+    m_handlers.Add(key, std::move(handler)); // an existing key keeps its handler
 }
 
 void advSocketClient::SetOnInput(Callback callback, const void* identity)
@@ -204,12 +204,9 @@ void advSocketClient::DispatchMessages()
     const auto result = advSocketMessage::CutMessages(
         *ring, GetMessage(), [this] { return "Socket Client " + GetDescription(); },
         [this, &alive](luaTable& record, const std::string&) {
-            auto it = m_handlers.find(record.GetString("key"));
-            if (it == m_handlers.end())
-                it = m_handlers.find("*");
-            if (it == m_handlers.end())
+            const KeyHandler handler = m_handlers.Find(record);
+            if (!handler)
                 return true;
-            const KeyHandler handler = it->second; // the handler may change the table
             handler(record, *this);
             return !alive.expired();
         });

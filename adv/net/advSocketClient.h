@@ -16,6 +16,8 @@
 #include <wx/socket.h>
 #include <wx/string.h>
 
+#include "advSocketMessage.h"
+
 class advCircularBuffer;
 class advMessage;
 class luaTable;
@@ -121,7 +123,7 @@ private:
     Callback m_onLost;
     Callback m_onInput;
     const void* m_inputIdentity = nullptr;
-    std::map<wxString, KeyHandler> m_handlers;
+    advSocketMessage::KeyHandlers<KeyHandler> m_handlers;
     // Input that arrived before the connection was reported, handled then.
     bool m_inputBeforeConnection = false;
     // Expires with the client: a handler may delete the client it runs for.

@@ -189,7 +189,7 @@ advSocketMessage::CutResult advSocketMessage::CutMessages(advCircularBuffer& rin
             holder = std::make_unique<luaTable>(luaTable::kReserve);
         lua_State* state = holder->GetState();
         const int top = lua_gettop(state);
-        lua_newtable(state);
+        lua_createtable(state, 0, 4); // room for the few members of a usual message
         bool delivered = true;
         {
             luaTable record(state, -1, false);

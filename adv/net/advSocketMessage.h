@@ -16,15 +16,19 @@
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <map>
 #include <string>
+#include <string_view>
 
 #include <wx/socket.h>
 #include <wx/string.h>
 
+#include "advCharset.h"
+#include "luaTable.h"
+
 class wxSocketBase;
 class advCircularBuffer;
 class advMessage;
-class luaTable;
 
 // ---- Writing, on any connected socket. No retry, no report: a count below
 // what was meant is the only sign of a failed or partial write. ----
@@ -93,6 +97,33 @@ using Deliver = std::function<bool(luaTable& record, const std::string& text)>;
 // (ReportLine; `origin` is asked only then).
 CutResult CutMessages(advCircularBuffer& ring, advMessage* sink, const std::function<wxString()>& origin,
                       const Deliver& deliver);
+// Message handlers by key. Keys are held as the record's own 8-bit bytes, so
+// that each received record is matched without converting its key; "*"
+// serves records whose key has no handler. The first handler of a key stays.
+template <class Handler> class KeyHandlers
+{
+public:
+    void Add(const wxString& key, Handler handler)
+    {
+        bool fits = true;
+        std::string bytes = advCharset::ToCP1252(key, '?', &fits);
+        if (fits) // a key outside the 8-bit set matches no record
+            m_handlers.emplace(std::move(bytes), std::move(handler));
+    }
+    // The handler for the record (a copy: the handler may change the set), or
+    // an empty one.
+    Handler Find(luaTable& record) const
+    {
+        auto it = m_handlers.find(record.GetStringBytes("key"));
+        if (it == m_handlers.end())
+            it = m_handlers.find(std::string_view("*"));
+        return it == m_handlers.end() ? Handler() : it->second;
+    }
+
+private:
+    std::map<std::string, Handler, std::less<>> m_handlers;
+};
+
 // The error line written when a connection is dropped for an overlong message.
 wxString OverflowLine(const wxString& origin);
 

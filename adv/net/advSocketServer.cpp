@@ -204,7 +204,7 @@ void advSocketServer::DetachOwner()
 
 void advSocketServer::AddKeyHandler(const wxString& key, KeyHandler handler)
 {
-    m_handlers.emplace(key, std::move(handler));
+    m_handlers.Add(key, std::move(handler));
 }
 
 void advSocketServer::SetOnInput(Callback callback, const void* identity)
@@ -467,12 +467,9 @@ void advSocketServer::DispatchMessages(wxSocketBase* socket)
     const auto result = advSocketMessage::CutMessages(
         *ring, GetMessage(), [this] { return GetDescription(); },
         [this, socket, &alive](luaTable& record, const std::string&) {
-            auto it = m_handlers.find(record.GetString("key"));
-            if (it == m_handlers.end())
-                it = m_handlers.find("*");
-            if (it == m_handlers.end())
+            const KeyHandler handler = m_handlers.Find(record);
+            if (!handler)
                 return true;
-            const KeyHandler handler = it->second; // the handler may change the table
             handler(record, *this, socket);
             return !alive.expired();
         });

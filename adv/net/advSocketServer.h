@@ -25,6 +25,8 @@
 #include <wx/string.h>
 #include <wx/thread.h>
 
+#include "advSocketMessage.h"
+
 class advCircularBuffer;
 class advMessage;
 class advSocketServer;
@@ -217,5 +219,5 @@ private:
     MessageHandler m_onMessage;
     Callback m_onClientAdded;
     Callback m_onClientRemoved;
-    std::map<wxString, KeyHandler> m_handlers;
+    advSocketMessage::KeyHandlers<KeyHandler> m_handlers;
 };

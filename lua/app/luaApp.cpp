@@ -128,6 +128,13 @@ void luaApp::RegisterAppLibraries()
         luaSocketOperations::Install([](lua_State* state) -> wxEvtHandler* {
             luaApp* host = luaApp::GetFromState(state);
             return host ? luaAppHandles::Cast<wxEvtHandler>(host->GetParentWindow()) : nullptr;
+        }, [](wxObject* object, wxEvtHandler*& handler, int& id) {
+            auto* window = wxDynamicCast(object, wxWindow);
+            if (!window)
+                return false;
+            handler = window->GetEventHandler();
+            id = window->GetId();
+            return true;
         });
     luaLibraries::Open(m_state, luaLibrary::Sockets);
     luaLibraries::Open(m_state, luaLibrary::Serial);

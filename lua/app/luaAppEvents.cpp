@@ -11,6 +11,7 @@
 #include <wx/window.h>
 
 #include "advHandleTokens.h"
+#include "advTcpThread.h"
 #include "advTools.h"
 #include "luaApp.h"
 #include "luaAppHandles.h"
@@ -52,6 +53,7 @@ std::vector<EventKind>& Kinds()
             {"MOTION", wxEVT_MOTION, C::Mouse},
             {"CURL", sqlEVT_CURL, C::Http},
             {"SOCKET", wxEVT_SOCKET, C::Socket},
+            {"TCP_REPLY", advEVT_TCP_REPLY, C::Http},
             {"GRID_SELECT_CELL", wxEVT_GRID_SELECT_CELL, C::Grid},
             {"GRID_CELL_CHANGED", wxEVT_GRID_CELL_CHANGED, C::Grid},
             {"GRID_CELL_CHANGING", wxEVT_GRID_CELL_CHANGING, C::Grid},
@@ -97,6 +99,16 @@ public:
     {
         if (event.GetEventType() == sqlEVT_CURL)
             Dispatch(event);
+        else if (event.GetEventType() == advEVT_TCP_REPLY)
+        {
+            // Scripts read the reply as a command event's integer and text.
+            wxCommandEvent command(advEVT_TCP_REPLY, event.GetId());
+            command.SetInt(event.GetInt());
+            command.SetString(event.GetString());
+            command.m_callbackUserData = event.m_callbackUserData;
+            Dispatch(command);
+            command.m_callbackUserData = nullptr; // the binding's, not the copy's
+        }
     }
     void OnPropertyGrid(wxPropertyGridEvent& event) { Dispatch(event); }
     void OnGrid(wxGridEvent& event) { Dispatch(event); }

@@ -11,11 +11,13 @@
 #include <wx/socket.h>
 #include <wx/tracker.h>
 
+#include "advCharset.h"
 #include "advCircularBuffer.h"
 #include "advDatagramSocket.h"
 #include "advHandleTokens.h"
 #include "advSocketClient.h"
 #include "advSocketServer.h"
+#include "advTcpThread.h"
 #include "advTools.h"
 #include "luaArgs.h"
 #include "luaLibraries.h"
@@ -28,6 +30,7 @@ using namespace luaSocketOperations;
 namespace
 {
 DefaultOwner g_defaultOwner = nullptr;
+WindowTarget g_windowTarget = nullptr;
 
 // The flags the window library defines; other bits are dropped.
 constexpr wxSocketFlags kKnownFlags =
@@ -561,10 +564,47 @@ const luaL_Reg kDatagramFunctions[] = {
     {"WriteByte", DatagramWriteByte}, {nullptr, nullptr},
 };
 
+// SendTcpAsync(window, host, port, text, wait): the text goes as a socket
+// message from a thread of its own; with wait, the peer's reply comes to
+// the window as a "TCP_REPLY" event. True once the thread runs.
+int SocketSendTcpAsync(lua_State* L)
+{
+    wxObject* window = lua_gettop(L) >= 4 ? luaTools::CheckWnd(L, 1) : nullptr;
+    wxEvtHandler* handler = nullptr;
+    int id = -1;
+    if (window && g_windowTarget)
+    {
+        if (!g_windowTarget(window, handler, id))
+            handler = nullptr;
+    }
+    else if (window)
+        handler = dynamic_cast<wxEvtHandler*>(window);
+    long port = 0;
+    std::string text;
+    if (!handler || lua_type(L, 2) != LUA_TSTRING || lua_rawlen(L, 2) == 0 || !PortArg(L, 3, 7000, 1, port) ||
+        !TextArg(L, 4, false, text))
+        return PushBool(L, advTools::Assert(false));
+    auto* thread = new tcpThread(handler, id, luaText::Read(L, 2), static_cast<unsigned short>(port),
+                                 advCharset::FromCP1252(text), luaTools::GetArgBool(L, 5, false), false);
+    if (thread->Run() != wxTHREAD_NO_ERROR)
+    {
+        delete thread;
+        return PushBool(L, advTools::Assert(false));
+    }
+    return PushBool(L, true);
+}
+
 void OpenAll(lua_State* L)
 {
     OpenServerClientLibraries(L);
     OpenSocketLibrary(L);
+    // The one function of "socket" that works on no socket of its own.
+    if (lua_getglobal(L, "socket") == LUA_TTABLE)
+    {
+        lua_pushcfunction(L, SocketSendTcpAsync);
+        lua_setfield(L, -2, "SendTcpAsync");
+    }
+    lua_pop(L, 1);
 }
 } // namespace
 
@@ -575,8 +615,9 @@ void luaSocketOperations::OpenServerClientLibraries(lua_State* L)
     luaTools::RegisterLibrary(L, "datagramSocket", kMetaDatagramSocket, kDatagramFunctions);
 }
 
-void luaSocketOperations::Install(DefaultOwner defaultOwner)
+void luaSocketOperations::Install(DefaultOwner defaultOwner, WindowTarget windowTarget)
 {
     g_defaultOwner = defaultOwner;
+    g_windowTarget = windowTarget;
     luaLibraries::Set(luaLibrary::Sockets, &OpenAll);
 }

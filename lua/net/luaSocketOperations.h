@@ -126,7 +126,11 @@ void OpenServerClientLibraries(lua_State* state);
 // opens without naming its owner window (the calling host's window); null
 // when the state has none.
 using DefaultOwner = wxEvtHandler* (*)(lua_State* state);
+// The event handler and identifier of the window of a "wnd" handle (false
+// when the object is no window). Without one, any event handler is taken,
+// with the identifier -1.
+using WindowTarget = bool (*)(wxObject* object, wxEvtHandler*& handler, int& id);
 // Installs the opener of luaLibrary::Sockets (the four libraries), with the
-// host's way of finding a script's window.
-void Install(DefaultOwner defaultOwner = nullptr);
+// host's ways of finding a script's window and a window's event target.
+void Install(DefaultOwner defaultOwner = nullptr, WindowTarget windowTarget = nullptr);
 } // namespace luaSocketOperations

@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include <cJSON.h>
@@ -12,6 +13,7 @@
 #include "luaStackGuard.h"
 #include "luaTable.h"
 #include "luaTestSupport.h"
+#include "sqlTable.h"
 #include "testSupport.h"
 
 namespace
@@ -223,6 +225,110 @@ TEST(luaTableJSON, NotJsonLeavesTheRecordUnchanged)
     EXPECT_TRUE(scalar.ParseJSON("\"just a text\""));
     EXPECT_EQ(asserts.Count(), 1);
     EXPECT_TRUE(scalar.IsEmpty());
+}
+
+namespace
+{
+// What cJSON prints of the record's tree form (ToJSON), the reference the
+// writer's text must equal byte for byte.
+std::string TreePrint(luaTable& record, bool array, bool formatted)
+{
+    cJSON* root = array ? cJSON_CreateArray() : cJSON_CreateObject();
+    EXPECT_TRUE(record.ToJSON(root));
+    char* printed = formatted ? cJSON_Print(root) : cJSON_PrintUnformatted(root);
+    std::string text = printed ? printed : "";
+    cJSON_free(printed);
+    cJSON_Delete(root);
+    return text;
+}
+
+// A table of every column kind, with nulls, accents, a zero character,
+// escapes and a big shape like the live-results tables.
+std::unique_ptr<sqlTable> MixedTable(int rows)
+{
+    auto table = std::make_unique<sqlTable>(L"Résultats\u00e9");
+    table->AddColumnChar("Nom", 30);
+    table->AddColumnLong("Tps");
+    table->AddColumnDouble("Points");
+    table->AddColumnChrono("Chrono");
+    table->AddColumnDate("Jour");
+    table->AddColumnChar(L"Cl\u00e9\"\\", 10);
+    table->SetColumnLabel(0, L"Nom du coureur\t\u20ac");
+    table->SetColumnFormat(1, wxString(L"a\0b", 3));
+    const wchar_t* names[] = {L"H\u00e9l\u00e8ne", L"", L"A\"B\\C\n\x01", L"plain", L"\U0001F600 smile"};
+    for (int r = 0; r < rows; ++r)
+    {
+        const int row = table->AddRow(nullptr);
+        if (r % 7 != 3)
+            table->SetCell(0, row, names[r % 5]);
+        table->SetCell(1, row, wxString::Format("%d", r * 37 - 500));
+        if (r % 4)
+            table->SetCell(2, row, wxString::Format("%d.25", r));
+        table->SetCell(3, row, wxString::Format("%d", r * 1000 + 7));
+        table->SetCell(4, row, "2026-12-16");
+        table->SetCell(5, row, r % 3 ? wxString(L"x\0y", 3) : wxString("61234"));
+    }
+    return table;
+}
+} // namespace
+
+// The JSON text is written straight into one buffer: it must equal what
+// cJSON printed from the tree form, in both layouts.
+TEST(luaTableJSON, WriterMatchesTheTreeForm)
+{
+    const char* const chunks[] = {
+        kRichRecord,
+        "local t = ...; t.empty = {}; t.arr = {{}, {{}}, {1, {}}}; t.obj = {a = {}, b = {c = {}}}",
+        "local t = ...; t.parent = {x = 1}; t.child = {parent = {y = 2}, z = 3}; t.list = {{parent = {}}}",
+        "local t = ...; t.f = function() end; t[2.5] = 'float key';"
+        "t[-3] = 'neg'; t[true] = 'bool key'; t['a\\0b'] = 'zero key'; t.z = 'a\\0b'",
+        "local t = ...; t.deep = {{{{{{{{{{'x', n = {1.5, -0.0, 1/0, 0/0, 2^63, -9223372036854775807 - 1}}}}}}}}}}}",
+        "local t = ...; t.s = '\\1\\2\\31\\127\\128\\255\\\\/'; t['\\t'] = '\\r\\f\\b'; t['\\201t\\233'] = {'\\233'}",
+    };
+    for (const char* chunk : chunks)
+    {
+        luaTable record;
+        Fill(record, chunk);
+        for (bool formatted : {false, true})
+        {
+            std::string text;
+            ASSERT_TRUE(record.ToJSONBytes(text, formatted)) << chunk;
+            EXPECT_EQ(text, TreePrint(record, false, formatted)) << chunk;
+        }
+    }
+
+    luaTable array;
+    Fill(array, "local t = ...; t[1] = 'a'; t[2] = {b = {1, 2}}; t[3] = {}; t[4] = 7");
+    for (bool formatted : {false, true})
+    {
+        std::string text;
+        ASSERT_TRUE(array.ToJSONBytes(text, formatted));
+        EXPECT_EQ(text, TreePrint(array, true, formatted));
+    }
+
+    // Tables of data, with the light user data and a plain userdata beside them.
+    auto big = MixedTable(2000);
+    auto small = MixedTable(12);
+    sqlTable unnamed;
+    unnamed.AddColumnLong("n");
+    luaTable record;
+    record.SetSqlTable("big", big.get(), false);
+    record.SetSqlTable(wxString(L"p\u00e9tit"), small.get(), false);
+    record.SetSqlTable("unnamed", &unnamed, false);
+    record.SetString("after", "v");
+    luaTable nested = record.GetTable("inner", true);
+    nested.SetSqlTable("again", small.get(), false);
+    nested.InsertLightUserData(small.get());
+    record.Pop();
+    for (bool formatted : {false, true})
+    {
+        std::string text;
+        ASSERT_TRUE(record.ToJSONBytes(text, formatted));
+        EXPECT_EQ(text, TreePrint(record, false, formatted));
+        wxString wide;
+        ASSERT_TRUE(record.ToJSONString(wide, formatted));
+        EXPECT_EQ(advCharset::ToUTF8(wide), text);
+    }
 }
 
 TEST(luaTableJSON, DeepNestingFailsCleanly)

@@ -3,8 +3,13 @@
 // detached or destroyed hosts, handles and typed casts, and the outside
 // device libraries calling back from their own threads.
 #include <memory>
+#include <string>
 
+#include <arpa/inet.h>
 #include <dlfcn.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -158,6 +163,56 @@ TEST_F(LuaAppTest, ScriptBindsButtonTimerAndBusKeyAndGetsExtraValues)
     EXPECT_TRUE(Run("assert(got.key == '<bib_time>' and got.bib == 12)"));
     EXPECT_EQ(payload.GetInt("bib", -1), 12); // the script got a copy
     EXPECT_TRUE(reply.GetBool("seen", false));
+}
+
+// A one-shot send asked to wait: the peer's reply reaches the script bound
+// to its window's "TCP_REPLY", as a command event (bytes written, reply).
+TEST_F(LuaAppTest, TcpReplyReachesTheScriptsWindow)
+{
+    MakeHost();
+    host->SetGlobalWnd("frame", frame);
+    lua_register(host->GetState(), "peek", [](lua_State* L) -> int {
+        auto* event = dynamic_cast<wxCommandEvent*>(luaAppHandles::CheckEvent(L, 1));
+        if (!event)
+            return 0;
+        lua_pushinteger(L, event->GetInt());
+        lua_pushstring(L, event->GetString().utf8_str());
+        lua_pushinteger(L, event->GetId());
+        return 3;
+    });
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof a;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(::listen(listener, 1), 0);
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &length), 0);
+    const std::string port = std::to_string(ntohs(a.sin_port));
+    ASSERT_TRUE(Run(("ok = wnd.Bind(frame, eventType.TCP_REPLY, function(evt) written, reply, id = peek(evt) end, nil); "
+                     "sent = socket.SendTcpAsync(frame, '127.0.0.1', " + port + ", 'ping', true)")
+                        .c_str()));
+    EXPECT_TRUE(host->GetGlobalBool("ok", false));
+    EXPECT_TRUE(host->GetGlobalBool("sent", false));
+    pollfd p{listener, POLLIN, 0};
+    ASSERT_EQ(::poll(&p, 1, 10000), 1);
+    const int peer = ::accept(listener, nullptr, nullptr);
+    char got[5] = {};
+    size_t have = 0;
+    for (pollfd q{peer, POLLIN, 0}; have < sizeof got && ::poll(&q, 1, 10000) == 1;)
+    {
+        const ssize_t n = ::recv(peer, got + have, sizeof got - have, 0);
+        if (n <= 0)
+            break;
+        have += static_cast<size_t>(n);
+    }
+    EXPECT_EQ(std::string(got, have), std::string("ping\0", 5));
+    ASSERT_EQ(::send(peer, "pong", 4, MSG_NOSIGNAL), 4);
+    ASSERT_TRUE(PumpUntil([&] { return host->GetGlobalInt("written", 0) == 5; }, 10));
+    EXPECT_EQ(host->GetGlobalString("reply", ""), "pong");
+    EXPECT_EQ(host->GetGlobalInt("id", 0), frame->GetId());
+    ::close(peer);
+    ::close(listener);
 }
 
 TEST_F(LuaAppTest, BindingRowsAndTheAnyIdentifier)

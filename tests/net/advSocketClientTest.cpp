@@ -85,6 +85,24 @@ TEST_F(SocketClientTest, KeysFallBackToStarAndEmptyKey)
     EXPECT_EQ(m_got[3], "empty:5");
 }
 
+// Keys are matched as texts: an accented key sent in UTF-8, a number key by
+// its decimal form; a handler key outside the 8-bit set matches nothing.
+TEST_F(SocketClientTest, KeysMatchAccentsAndNumbers)
+{
+    auto client = Connected();
+    client->AddKeyHandler(wxString::FromUTF8("<cl\xC3\xA9\xE2\x82\xAC>"), Recorder("accent"));
+    client->AddKeyHandler("12", Recorder("number"));
+    client->AddKeyHandler(wxString::FromUTF8("<\xCE\xA9>"), Recorder("omega"));
+    client->AddKeyHandler("<?>", Recorder("question"));
+    client->AddKeyHandler("*", Recorder("star"));
+    ASSERT_TRUE(m_peer.Send(Message("{\"key\":\"<cl\xC3\xA9\xE2\x82\xAC>\",\"n\":\"1\"}") +
+                            Message(R"({"key":12,"n":"2"})") + Message("{\"key\":\"<\xCE\xA9>\",\"n\":\"3\"}") +
+                            Message(R"({"key":"<cle>","n":"4"})")));
+    ASSERT_TRUE(PumpUntil([&] { return m_got.size() >= 4; }));
+    // The omega cannot reach a record (whose texts are 8-bit): it arrives as "?".
+    EXPECT_EQ(m_got, (std::vector<std::string>{"accent:1", "number:2", "question:3", "star:4"}));
+}
+
 TEST_F(SocketClientTest, RecordWithoutKeyGoesToStarWithoutEmptyHandler)
 {
     auto client = Connected();

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <lua.hpp>
 
@@ -19,6 +20,7 @@
 #include "advSocketClient.h"
 #include "advSocketMessage.h"
 #include "advSocketServer.h"
+#include "advTcpThread.h"
 #include "luaArgs.h"
 #include "luaLibraries.h"
 #include "luaSocketOperations.h"
@@ -445,4 +447,81 @@ TEST_F(LuaSocketLibrariesTest, DatagramsBothWays)
     EXPECT_EQ(Run("return datagramSocket.Close(d)"), "true");
     EXPECT_EQ(Run("return datagramSocket.Close(d)"), "false");
     EXPECT_EQ(Run("return d:WriteString('x')"), "0");
+}
+
+namespace
+{
+// The window target of the program's host: here the test's owner, id 42.
+bool OwnerAs42(wxObject* object, wxEvtHandler*& handler, int& id)
+{
+    handler = dynamic_cast<wxEvtHandler*>(object);
+    id = 42;
+    return handler != nullptr;
+}
+} // namespace
+
+// One-shot sends: the text and its zero byte reach the peer; only a send
+// that waits for the reply gives an event, with the bytes written and the
+// reply cut at the first short block.
+TEST_F(LuaSocketLibrariesTest, SendTcpAsync)
+{
+    struct Reply
+    {
+        int id;
+        int written;
+        wxString text;
+    };
+    std::vector<Reply> replies;
+    m_owner.Bind(advEVT_TCP_REPLY,
+                 [&](wxThreadEvent& event) { replies.push_back({event.GetId(), event.GetInt(), event.GetString()}); });
+    int port = 0;
+    RawSocket listener = RawSocket::Listen(port);
+    ASSERT_TRUE(listener.IsOk());
+    const std::string target = "w, '127.0.0.1', " + std::to_string(port);
+    const auto accepted = [&] {
+        RawSocket peer;
+        EXPECT_TRUE(PumpUntil([&] { return (peer = listener.Accept()).IsOk(); }));
+        return peer;
+    };
+
+    // No reply asked: "ABCD" and its zero byte, then the connection closes.
+    EXPECT_EQ(Run("return socket.SendTcpAsync(" + target + ", 'ABCD')"), "true");
+    RawSocket peer = accepted();
+    std::string got;
+    ASSERT_TRUE(PumpUntil([&] { return (got += peer.Receive()).size() >= 5 && peer.PeerClosed(); }));
+    EXPECT_EQ(got, std::string("ABCD\0", 5));
+
+    // A reply of exactly 255 bytes, the 8-bit text of the script going as UTF-8.
+    luaSocketOperations::Install(&DefaultOwner, &OwnerAs42);
+    EXPECT_EQ(Run("return socket.SendTcpAsync(" + target + ", 'd\\233j\\224', true)"), "true");
+    peer = accepted();
+    got.clear();
+    ASSERT_TRUE(PumpUntil([&] { return (got += peer.Receive()).size() >= 7; }));
+    EXPECT_EQ(got, std::string("d\xC3\xA9j\xC3\xA0\0", 7));
+    std::string reply(254, 'r');
+    reply += '\xE9';
+    ASSERT_TRUE(peer.Send(reply));
+    ASSERT_TRUE(PumpUntil([&] { return !replies.empty(); }));
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(replies[0].id, 42);
+    EXPECT_EQ(replies[0].written, 7);
+    EXPECT_EQ(replies[0].text, wxString(254, 'r') + wxString(L"\u00e9"));
+
+    // The sender itself: reporting the send without reading a reply.
+    auto* thread = new tcpThread(&m_owner, 7, "127.0.0.1", static_cast<unsigned short>(port), "ABCD", false, true);
+    ASSERT_EQ(thread->Run(), wxTHREAD_NO_ERROR);
+    peer = accepted();
+    ASSERT_TRUE(PumpUntil([&] { return replies.size() >= 2; }));
+    EXPECT_EQ(replies[1].id, 7);
+    EXPECT_EQ(replies[1].written, 5);
+    EXPECT_TRUE(replies[1].text.empty());
+    EXPECT_EQ(peer.Receive(1000), std::string("ABCD\0", 5));
+    EXPECT_EQ(replies.size(), 2u); // the first send, which asked for nothing, gave nothing
+
+    // Refusals: fewer than four arguments, no window, bad host or port.
+    AssertCounter asserts;
+    for (const std::string& call : {"w, '127.0.0.1', 7000", "nil, '127.0.0.1', 7000, 'x'", "w, '', 7000, 'x'",
+                                    "w, '127.0.0.1', 0, 'x'", "w, '127.0.0.1', 70000, 'x'", "w, '127.0.0.1', 'p', 'x'"})
+        EXPECT_EQ(Run("return socket.SendTcpAsync(" + call + ")"), "false") << call;
+    EXPECT_EQ(asserts.Count(), 6);
 }
