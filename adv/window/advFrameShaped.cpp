@@ -207,8 +207,12 @@ void advFrameShaped::OnLeftDown(wxMouseEvent& event)
 {
     if (!HasCapture())
         CaptureMouse();
-    const wxPoint screen = ClientToScreen(event.GetPosition());
-    m_dragOffset = screen - GetPosition();
+    // The pressed point of the frame, reckoned on the client area the display
+    // reports: the toolkit's own idea of the frame's corner can lag behind the
+    // display (after a move not yet applied, or a placement it did not hear
+    // of), and the frame would jump by the difference. The frame has no
+    // border, so its corner is its client area's.
+    m_dragOffset = event.GetPosition();
 }
 
 void advFrameShaped::OnMotion(wxMouseEvent& event)

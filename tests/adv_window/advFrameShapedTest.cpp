@@ -83,24 +83,33 @@ TEST_F(advFrameShapedTest, DraggingKeepsThePointUnderTheMouse)
     advFrameShaped* frame = NewFrame();
     frame->SetShape(ShapeFile(), wxColour(255, 0, 255));
     // The display (and its window manager) places the frame after it is
-    // mapped: drag once it is mapped and where the frame and the screen
-    // agree it stands, the same on two reads in a row.
+    // mapped: drag once it is mapped and both places read the same on several
+    // rounds of events in a row. Away from the screen's edges, where a window
+    // manager would keep the dragged frame from going.
     bool mapped = false;
     frame->Bind(wxEVT_SHOW, [&mapped](wxShowEvent& event) {
         mapped = mapped || event.IsShown();
         event.Skip();
     });
+    frame->Move(300, 300);
     frame->Show();
-    wxPoint last(-1, -1);
+    wxPoint lastClient(-1, -1), lastFrame(-1, -1);
+    int steady = 0;
     ASSERT_TRUE(PumpUntil(
         [&] {
-            const wxPoint now = frame->ClientToScreen(wxPoint(0, 0));
-            const bool settled = mapped && now == frame->GetPosition() && now == last;
-            last = now;
-            return settled;
+            const wxPoint client = frame->ClientToScreen(wxPoint(0, 0));
+            const wxPoint corner = frame->GetPosition();
+            steady = mapped && client == lastClient && corner == lastFrame ? steady + 1 : 0;
+            lastClient = client;
+            lastFrame = corner;
+            return steady >= 5;
         },
-        10));
-    const wxPoint start = frame->GetPosition();
+        10))
+        << "the frame at " << lastFrame.x << ", " << lastFrame.y << ", its client at " << lastClient.x << ", "
+        << lastClient.y << (mapped ? "" : ", never shown");
+    // Where the display shows the frame: the toolkit's own corner may say
+    // otherwise (seen now and then on a bare server without window manager).
+    const wxPoint start = frame->ClientToScreen(wxPoint(0, 0));
     // The press at a point of the disc, the move by (30, -20) on the screen:
     // each event's client position computed from where the frame stands.
     const wxPoint pressed = frame->ClientToScreen(wxPoint(120, 80));
@@ -118,7 +127,7 @@ TEST_F(advFrameShapedTest, DraggingKeepsThePointUnderTheMouse)
         << frame->ClientToScreen(wxPoint(120, 80)).y;
     // Moving without the button does nothing.
     Mouse(frame, wxEVT_MOTION, wxPoint(10, 10), false);
-    EXPECT_EQ(frame->GetPosition(), start + wxPoint(30, -20));
+    EXPECT_EQ(frame->ClientToScreen(wxPoint(0, 0)), start + wxPoint(30, -20));
     frame->Destroy();
 }
 
