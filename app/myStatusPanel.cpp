@@ -40,7 +40,7 @@ wxString Address(const advSocketServer& server)
 
 using namespace myStatusPanelDraw;
 
-myStatusPanel::myStatusPanel(const advContext& context) : advPanel(context)
+myStatusPanel::myStatusPanel(const advContext& context) : advStatusPanel(context)
 {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     const myArtProvider* art = myApp::GetArtProvider();

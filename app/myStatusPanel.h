@@ -12,13 +12,13 @@
 
 #include <wx/bitmap.h>
 
-#include "advPanel.h"
+#include "advStatusPanel.h"
 #include "myStatusCells.h"
 
 class advDialogLogin;
 class myBaseContext;
 
-class myStatusPanel : public advPanel
+class myStatusPanel : public advStatusPanel
 {
 public:
     explicit myStatusPanel(const advContext& context);
