@@ -14,6 +14,7 @@
 #include "myArtProvider.h"
 #include "myAuiFrameMain.h"
 #include "myStatusPanel.h"
+#include "panelGridCompetition.h"
 #include "vpeContext.h"
 
 myPanelNavigation::myPanelNavigation(const advContext& context) : advPanelNavigation(context, false)
@@ -186,9 +187,7 @@ myPanelNavigation::NodeStyle myPanelNavigation::GetNodeStyle(wxXmlNode* node) co
     if (calendar && !onCompetition && calendar->ContainsNode(node))
         style.icon = calendar->GetImage("./res/32x32_competition.png");
 
-    const wxString band = advXmlDocument::GetAttributeInherited(node, "style_band");
-    const advPanelNavigationPage* page = onCompetition ? static_cast<advPanelNavigationPage*>(competition) : calendar;
-    wxXmlNode* found = page && !band.empty() ? page->FindStyleBand(node, band) : nullptr;
+    wxXmlNode* found = panelGridCompetition::FindStyleBand(node);
     if (!found)
         return style;
     const auto colour = [found](const char* attribute, wxColour& target)
