@@ -216,6 +216,34 @@ void myAuiFrameMain::UpdateListCaption(wxXmlNode* node)
     }
 }
 
+void myAuiFrameMain::ShowCalendarLists()
+{
+    ShowLists(true);
+}
+
+void myAuiFrameMain::ShowCompetitionLists()
+{
+    ShowLists(false);
+}
+
+void myAuiFrameMain::ShowLists(bool calendar)
+{
+    advAuiManager* manager = GetManager();
+    wxAuiPaneInfoArray& panes = manager->GetAllPanes();
+    for (size_t n = 0; n < panes.GetCount(); ++n)
+    {
+        wxAuiPaneInfo& pane = panes[n];
+        const auto* list = pane.window && pane.name.StartsWith(PANE_LIST_PREFIX)
+                               ? dynamic_cast<panelGridCompetition*>(pane.window)
+                               : nullptr;
+        if (!list)
+            continue;
+        const bool ofCalendar = advXmlDocument::GetAttributeInherited(list->GetNode(), "db") == "calend";
+        pane.Show(ofCalendar == calendar);
+    }
+    manager->Update();
+}
+
 bool myAuiFrameMain::ClosePane(const wxString& name)
 {
     advAuiManager* manager = GetManager();

@@ -58,6 +58,11 @@ public:
     // closing "panel_config" saves the settings. False when the pane has no
     // window.
     bool ClosePane(const wxString& name);
+    // The calendar's competitions lists (those whose node has "db" equal to
+    // "calend") shown and the others hidden, or the reverse; the layout is
+    // updated once.
+    void ShowCalendarLists();
+    void ShowCompetitionLists();
     // The band of the main tool bar; null in training mode.
     myBanner* GetBanner() const { return m_banner; }
     // Its title, pictures and colours (nothing without a banner).
@@ -66,6 +71,7 @@ public:
 
 private:
     void CreateLayout();
+    void ShowLists(bool calendar);
     void CreateToolBarMain();
     void OnPaneClose(wxAuiManagerEvent& event);
     void OnClose(wxCloseEvent& event);

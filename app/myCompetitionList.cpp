@@ -4,6 +4,7 @@
 
 #include <wx/xml/xml.h>
 
+#include "advMessage.h"
 #include "advXmlDocument.h"
 #include "myBaseContext.h"
 #include "sqlData.h"
@@ -72,12 +73,312 @@ wxString ValueCondition(const wxString& value)
     return sqlField::MakeInClause(wxString(value).Trim(false).Trim(true), false);
 }
 
-wxString NodeFilters(const wxXmlNode* node)
+// ---------------------------------------------------------------- Checked conditions
+
+namespace listCondition
+{
+struct Token
+{
+    enum Kind
+    {
+        kName,   // a column or a word, back-quotes removed
+        kNumber, // digits, one optional decimal point
+        kText,   // the text between single quotes, doubled quotes undone
+        kSymbol, // ( ) , - and the comparison operators
+        kEnd
+    };
+    Kind kind = kEnd;
+    wxString text;
+};
+
+bool IsNameChar(wxUniChar c)
+{
+    const wxUint32 v = c.GetValue();
+    return (v >= 'a' && v <= 'z') || (v >= 'A' && v <= 'Z') || (v >= '0' && v <= '9') || v == '_' || v == '$' ||
+           (v >= 0xC0 && v <= 0x17F && v != 0xD7 && v != 0xF7);
+}
+
+bool IsDigit(wxUniChar c)
+{
+    return c.GetValue() >= '0' && c.GetValue() <= '9';
+}
+
+// Cuts the text into tokens; false at the first character no token starts
+// with (";", "\"", "#", "/", "*", "+", ...) or at an unclosed quote.
+bool Tokenize(const wxString& text, std::vector<Token>& tokens)
+{
+    const size_t n = text.length();
+    size_t i = 0;
+    while (i < n)
+    {
+        const wxUniChar c = text[i];
+        const wxUniChar next = i + 1 < n ? text[i + 1] : wxUniChar(0);
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n')
+        {
+            ++i;
+            continue;
+        }
+        Token token;
+        if (IsDigit(c))
+        {
+            token.kind = Token::kNumber;
+            bool point = false;
+            while (i < n && (IsDigit(text[i]) || (text[i] == '.' && !point)))
+            {
+                point = point || text[i] == '.';
+                token.text += text[i++];
+            }
+            // "1e5", "0x1F", "12abc" are no numbers of this grammar.
+            if (i < n && IsNameChar(text[i]))
+                return false;
+        }
+        else if (c == '\'')
+        {
+            token.kind = Token::kText;
+            bool closed = false;
+            for (++i; i < n; ++i)
+            {
+                if (text[i] != '\'')
+                    token.text += text[i];
+                else if (i + 1 < n && text[i + 1] == '\'')
+                    token.text += text[i++];
+                else
+                {
+                    closed = true;
+                    ++i;
+                    break;
+                }
+            }
+            if (!closed)
+                return false;
+        }
+        else if (IsNameChar(c) || c == '`')
+        {
+            // Parts joined by dots, each bare or back-quoted.
+            token.kind = Token::kName;
+            for (;;)
+            {
+                if (i < n && text[i] == '`')
+                {
+                    const size_t close = text.find('`', i + 1);
+                    if (close == wxString::npos || close == i + 1)
+                        return false;
+                    const wxString part = text.Mid(i + 1, close - i - 1);
+                    for (wxUniChar p : part)
+                        if (!IsNameChar(p))
+                            return false;
+                    token.text += part;
+                    i = close + 1;
+                }
+                else if (i < n && IsNameChar(text[i]))
+                    while (i < n && IsNameChar(text[i]))
+                        token.text += text[i++];
+                else
+                    return false;
+                if (i + 1 < n && text[i] == '.' && (IsNameChar(text[i + 1]) || text[i + 1] == '`'))
+                    token.text += text[i++];
+                else
+                    break;
+            }
+        }
+        else if ((c == '<' && (next == '>' || next == '=')) || (c == '>' && next == '=') || (c == '!' && next == '='))
+        {
+            token.kind = Token::kSymbol;
+            token.text << c << next;
+            i += 2;
+        }
+        else if (c == '(' || c == ')' || c == ',' || c == '=' || c == '<' || c == '>' || (c == '-' && IsDigit(next)))
+        {
+            token.kind = Token::kSymbol;
+            token.text = c;
+            ++i;
+        }
+        else
+            return false;
+        tokens.push_back(token);
+    }
+    tokens.push_back(Token());
+    return true;
+}
+
+// Recursive descent over the tokens, writing the condition again as it
+// goes. Nesting is bounded so that no text can exhaust the stack.
+class Parser
+{
+public:
+    Parser(const std::vector<Token>& tokens, const sqlTable& list) : m_tokens(tokens), m_list(list) {}
+
+    bool Parse(wxString& out)
+    {
+        if (!Condition(out, 0) || Peek().kind != Token::kEnd)
+            return false;
+        return true;
+    }
+
+private:
+    static constexpr int kMaxDepth = 32;
+
+    const Token& Peek(size_t ahead = 0) const { return m_tokens[std::min(m_at + ahead, m_tokens.size() - 1)]; }
+    bool IsWord(const char* word, size_t ahead = 0) const
+    {
+        const Token& t = Peek(ahead);
+        return t.kind == Token::kName && t.text.CmpNoCase(word) == 0;
+    }
+    bool IsSymbol(const char* symbol) const { return Peek().kind == Token::kSymbol && Peek().text == symbol; }
+    bool TakeWord(const char* word, wxString& out)
+    {
+        if (!IsWord(word))
+            return false;
+        out += wxString(word) + " ";
+        ++m_at;
+        return true;
+    }
+    bool TakeSymbol(const char* symbol, wxString& out)
+    {
+        if (!IsSymbol(symbol))
+            return false;
+        out += wxString(symbol) + " ";
+        ++m_at;
+        return true;
+    }
+
+    bool Condition(wxString& out, int depth)
+    {
+        if (depth > kMaxDepth || !Conjunction(out, depth))
+            return false;
+        while (TakeWord("Or", out))
+            if (!Conjunction(out, depth))
+                return false;
+        return true;
+    }
+    bool Conjunction(wxString& out, int depth)
+    {
+        if (!Negation(out, depth))
+            return false;
+        while (TakeWord("And", out))
+            if (!Negation(out, depth))
+                return false;
+        return true;
+    }
+    bool Negation(wxString& out, int depth)
+    {
+        while (TakeWord("Not", out))
+            ;
+        if (TakeSymbol("(", out))
+            return Condition(out, depth + 1) && TakeSymbol(")", out);
+        return Predicate(out);
+    }
+    bool Predicate(wxString& out)
+    {
+        if (!Operand(out))
+            return false;
+        for (const char* comparison : {"=", "<>", "!=", "<", ">", "<=", ">="})
+            if (TakeSymbol(comparison, out))
+                return Operand(out);
+        if (TakeWord("Is", out))
+        {
+            TakeWord("Not", out);
+            return TakeWord("Null", out);
+        }
+        const bool negated = IsWord("Not") && (IsWord("Like", 1) || IsWord("In", 1) || IsWord("Between", 1));
+        if (negated)
+            TakeWord("Not", out);
+        if (TakeWord("Like", out))
+            return Operand(out);
+        if (TakeWord("Between", out))
+            return Operand(out) && TakeWord("And", out) && Operand(out);
+        if (TakeWord("In", out))
+        {
+            if (!TakeSymbol("(", out) || !Literal(out))
+                return false;
+            while (TakeSymbol(",", out))
+                if (!Literal(out))
+                    return false;
+            return TakeSymbol(")", out);
+        }
+        return false;
+    }
+    bool Operand(wxString& out) { return Literal(out) || Column(out); }
+    bool Literal(wxString& out)
+    {
+        wxString sign;
+        if (IsSymbol("-") && Peek(1).kind == Token::kNumber)
+        {
+            sign = "-";
+            ++m_at;
+        }
+        const Token& t = Peek();
+        if (t.kind == Token::kNumber)
+            out += sign + t.text + " ";
+        else if (t.kind == Token::kText && sign.empty())
+            out += sqlChar::Quote(t.text) + " ";
+        else
+            return false;
+        ++m_at;
+        return true;
+    }
+    bool Column(wxString& out)
+    {
+        const Token& t = Peek();
+        if (t.kind != Token::kName)
+            return false;
+        const wxString column = listDetail::ListColumn(t.text, m_list);
+        if (column.empty())
+            return false;
+        if (t.text.Contains("."))
+            out += (column.StartsWith("Evenement.") ? "Ev." + column.Mid(10) : "Ep." + column.Mid(8)) + " ";
+        else
+            out += t.text + " ";
+        ++m_at;
+        return true;
+    }
+
+    const std::vector<Token>& m_tokens;
+    const sqlTable& m_list;
+    size_t m_at = 0;
+};
+} // namespace listCondition
+
+bool CheckCondition(const wxString& condition, const sqlTable& list, wxString& out)
+{
+    out.clear();
+    std::vector<listCondition::Token> tokens;
+    if (!listCondition::Tokenize(condition, tokens))
+        return false;
+    if (tokens.size() == 1)
+        return true;
+    wxString written;
+    if (!listCondition::Parser(tokens, list).Parse(written))
+        return false;
+    out = written.Trim(true);
+    return true;
+}
+
+wxString CheckedCondition(const wxString& condition, const sqlTable& list, const wxString& origin, advMessage* sink)
+{
+    wxString text = wxString(condition).Trim(false).Trim(true);
+    // A node's "sql" follows the conditions before it with its own "And".
+    if (text.Left(4).CmpNoCase("And ") == 0 || text.Left(4).CmpNoCase("And(") == 0)
+        text = text.Mid(3);
+    wxString checked;
+    if (!CheckCondition(text, list, checked))
+    {
+        advMessage::SafeAddLineError(sink, wxString::FromUTF8("Condition refusée (") + origin +
+                                               wxString::FromUTF8("), liste chargée sans elle : ") + condition);
+        return wxString();
+    }
+    return checked.empty() ? wxString() : "And (" + checked + ") ";
+}
+
+wxString NodeFilters(const wxXmlNode* node, const sqlTable& list, advMessage* sink)
 {
     wxString out;
-    // The navigation files are the installation's own, beside the program:
-    // their "sql" conditions are written by whoever sets the program up.
-    out += advXmlDocument::GetAttributeInherited(node, "sql");
+    // The navigation files are the installation's own, beside the program;
+    // their "sql" still only reaches the select as a checked condition.
+    const wxString sql = advXmlDocument::GetAttributeInherited(node, "sql");
+    if (!sql.empty())
+        if (const wxString checked = CheckedCondition(sql, list, "sql", sink); !checked.empty())
+            out += " " + checked;
     for (const auto& [attribute, column] : kFilters)
     {
         const wxString value = advXmlDocument::GetAttributeInherited(node, attribute);
@@ -143,13 +444,13 @@ wxString SelectSQL(const wxString& condition, const wxString& order, int limit, 
 }
 
 wxString NodeSQL(const wxXmlNode* node, const wxString& profileCondition, const sqlTable& list, int engineKind,
-                 bool local)
+                 bool local, advMessage* sink)
 {
     int limit = NodeLimit(node);
     if (limit < 0 && !local)
         limit = kRemoteRowCap;
     const wxString order = SafeOrder(advXmlDocument::GetAttributeInherited(node, "order"), list);
-    return SelectSQL(profileCondition + NodeFilters(node), order, limit, engineKind);
+    return SelectSQL(profileCondition + NodeFilters(node, list, sink), order, limit, engineKind);
 }
 
 // ---------------------------------------------------------------- Blocks

@@ -5,7 +5,8 @@
 // toggle and the saved selection of a challenge-combined competition.
 //
 // Values read from a navigation node only ever reach SQL as quoted literals;
-// "order" keeps only known columns and "limit" only a whole number.
+// "order" keeps only known columns, "limit" only a whole number and "sql"
+// only what the condition grammar below accepts.
 #pragma once
 
 #include <utility>
@@ -13,6 +14,7 @@
 
 #include <wx/string.h>
 
+class advMessage;
 class myBaseContext;
 class sqlEngine;
 class sqlTable;
@@ -33,10 +35,27 @@ wxString ProfileCondition(const wxString& profile, const wxString& schoolCode, b
 // " In ('a','b') " for a list of several parts, " = 'a' " for one; parts
 // cut at "," and trimmed, every one a quoted literal.
 wxString ValueCondition(const wxString& value);
+// A condition written by the installation ("sql" of a navigation node,
+// the stored filter of a challenge) checked against a narrow grammar:
+// columns of the list (bare, "Ev."/"Evenement.", "Ep."/"Epreuve.", parts
+// optionally back-quoted), numbers, single-quoted texts (quotes doubled),
+// =, <>, !=, <, >, <=, >=, [Not] Like, [Not] In (literals), Is [Not] Null,
+// [Not] Between a And b, And, Or, Not and parentheses. Anything else
+// (";", comments, double quotes, other words, function calls) refuses it.
+// On acceptance `out` is the condition written again from its pieces
+// (prefixed columns under the select's aliases Ev and Ep, texts quoted
+// anew); an empty condition is accepted as empty.
+bool CheckCondition(const wxString& condition, const sqlTable& list, wxString& out);
+// The condition to append for a checked text: "And (" + condition + ") ";
+// empty for an empty text, and for a refused one, which is then told to
+// the sink as one error line naming `origin`. A leading "And" of the text
+// (the form of a node's "sql") is dropped first.
+wxString CheckedCondition(const wxString& condition, const sqlTable& list, const wxString& origin, advMessage* sink);
 // The node's filters, each only when its (inherited) attribute is not
-// empty: "sql", "activite", "entite", "saison", "discipline",
-// "regroupement", "niveau", "nation", "comite", "club", "circuit".
-wxString NodeFilters(const wxXmlNode* node);
+// empty: "sql" (checked, see CheckedCondition), "activite", "entite",
+// "saison", "discipline", "regroupement", "niveau", "nation", "comite",
+// "club", "circuit".
+wxString NodeFilters(const wxXmlNode* node, const sqlTable& list, advMessage* sink);
 // The order kept from a node's "order": items "<column> [Asc|Desc]" cut at
 // ","; a column is "Ev." or "Evenement." + a column of Evenement, "Ep." or
 // "Epreuve." + one of Epreuve, or a bare name one of them has. Empty (the
@@ -51,9 +70,10 @@ int NodeLimit(const wxXmlNode* node);
 // engine's way (SQL Server: "Top", the others: "Limit").
 wxString SelectSQL(const wxString& condition, const wxString& order, int limit, int engineKind);
 // The whole select of a node: the profile's condition, the node's filters,
-// its safe order, its limit, else kRemoteRowCap off the local database.
+// its safe order, its limit, else kRemoteRowCap off the local database. A
+// refused "sql" is told to the sink and left out.
 wxString NodeSQL(const wxXmlNode* node, const wxString& profileCondition, const sqlTable& list, int engineKind,
-                 bool local);
+                 bool local, advMessage* sink);
 
 // ---------------------------------------------------------------- Blocks
 

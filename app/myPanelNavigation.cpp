@@ -117,9 +117,21 @@ bool myPanelNavigation::SetPersonalNavigation(const wxString& path)
 
 void myPanelNavigation::OnPageChanged(advPanel* page)
 {
-    // The competitions lists follow the page: they come with the lists.
-    if (page && page == GetCompetitionPage())
+    auto* frame = dynamic_cast<myAuiFrameMain*>(wxGetTopLevelParent(this));
+    if (!page || !IsLoaded())
+        return;
+    // The lists of the page's kind come forward, the others step back.
+    if (page == GetCalendarPage())
+    {
+        if (frame)
+            frame->ShowCalendarLists();
+    }
+    else if (page == GetCompetitionPage())
+    {
+        if (frame)
+            frame->ShowCompetitionLists();
         RefreshCurrentNode();
+    }
 }
 
 void myPanelNavigation::OnItemFocused(advTreeItemData* data)
@@ -132,10 +144,23 @@ void myPanelNavigation::OnItemSelected(advTreeItemData* data)
 {
     if (!data || !data->GetNode())
         return;
-    // The node's list comes forward, loaded for it.
-    if (auto* frame = dynamic_cast<myAuiFrameMain*>(wxGetTopLevelParent(this)))
-        frame->ShowNodeList(data->GetNode(), data->GetNumber());
-    SetCurrentNode(data->GetNode());
+    wxXmlNode* node = data->GetNode();
+    advPanelNavigationPageAccordion* competition = GetCompetitionPage();
+    advPanelNavigationPageTree* calendar = GetCalendarPage();
+    const bool onCompetition = competition && competition->ContainsNode(node);
+    const bool onCalendar = !onCompetition && calendar && calendar->ContainsNode(node);
+    auto* frame = dynamic_cast<myAuiFrameMain*>(wxGetTopLevelParent(this));
+    if (frame && (onCompetition || onCalendar))
+    {
+        // The lists of the node's page first, so that the node's own list,
+        // brought forward and loaded next, stays shown whatever its "db".
+        if (onCompetition)
+            frame->ShowCompetitionLists();
+        else
+            frame->ShowCalendarLists();
+        frame->ShowNodeList(node, data->GetNumber());
+    }
+    SetCurrentNode(node);
 }
 
 wxXmlNode* myPanelNavigation::GetSelectedNode() const

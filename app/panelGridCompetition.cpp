@@ -374,7 +374,7 @@ void panelGridCompetition::LoadNode(wxXmlNode* node, bool force, int number)
     {
         const wxString sql = myCompetitionList::NodeSQL(
             node, myCompetitionList::ProfileCondition(profile, context->GetCodeEcoleQRX(), context->IsSignatureOk()),
-            *m_table, engine->GetKind(), context->IsCurrentLocal());
+            *m_table, engine->GetKind(), context->IsCurrentLocal(), engine->GetMessage());
         engine->SelectIntoTable(m_table, sql, true, -1);
     }
     else
@@ -447,14 +447,17 @@ void panelGridCompetition::LoadSelection()
             else if (key == "Evenement_selection")
                 selection = value;
         }
-    // The challenge's condition is taken from the local database only (a
-    // web database's rows are written by others); its order keeps only
-    // known columns.
+    // The challenge's condition and order are taken from the local database
+    // only (a web database's rows are written by others); the condition
+    // must pass the check and the order keeps only known columns.
     if (!context || !context->IsCurrentLocal())
+    {
         filter.clear();
+        order.clear();
+    }
     wxString condition = "And Ev.Code >= 0 ";
-    if (!filter.empty())
-        condition += "And " + filter + " ";
+    if (!filter.empty() && engine)
+        condition += myCompetitionList::CheckedCondition(filter, *m_table, "Evenement_filtre", engine->GetMessage());
     if (engine)
         engine->SelectIntoTable(
             m_table, myCompetitionList::SelectSQL(condition, myCompetitionList::SafeOrder(order, *m_table), -1,

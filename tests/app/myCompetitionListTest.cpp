@@ -15,6 +15,7 @@
 #include "myCompetitionList.h"
 #include "sqlEngine.h"
 #include "sqlTable.h"
+#include "testMessageLines.h"
 
 namespace
 {
@@ -32,6 +33,8 @@ const char* const kNavigation = R"(<list_item db="calend" saison="2024">
     <item name="Limite" limit="5; Delete From Evenement"/>
     <item name="Circuit" circuit="BRISALP"/>
     <item name="Niveau" niveau="N1"/>
+    <item name="Sql" sql="And `Evenement`.Nom Like 'A%' Or Sexe = 'F'"/>
+    <item name="SqlPiege" sql="And 1=1; Drop Table Evenement" discipline="GS"/>
   </item>
 </list_item>)";
 
@@ -60,9 +63,10 @@ protected:
     {
         wxXmlNode* node = Item(name);
         const wxString profile = advXmlDocument::GetAttributeInherited(node, "db");
-        return cl::NodeSQL(node, cl::ProfileCondition(profile, wxString(), false), list, kind, local);
+        return cl::NodeSQL(node, cl::ProfileCondition(profile, wxString(), false), list, kind, local, &sink);
     }
 
+    MessageLines sink;
     wxXmlDocument document;
     sqlTable list{"Competition"};
 };
@@ -109,6 +113,94 @@ TEST_F(NodeSQLTest, HostileValuesStayLiterals)
     EXPECT_EQ(cl::ProfileCondition("web_qrx_private", "E'1", true), "And Ev.Code_origine = 'E''1' ");
     EXPECT_EQ(cl::ProfileCondition("web_qrx_private", "E1", false), "And Ev.Code Is Null ");
     EXPECT_EQ(cl::ProfileCondition("web_kvb", "", false), "And Ev.Code >= 0 ");
+    EXPECT_TRUE(sink.lines.empty());
+}
+
+// The conditions the installation writes: what the narrow grammar takes
+// (written again from its pieces) and what it refuses.
+TEST_F(NodeSQLTest, ConditionsAreCheckedAgainstANarrowGrammar)
+{
+    const struct
+    {
+        const char* condition;
+        const char* accepted; // null: refused
+    } cases[] = {
+        {"", ""},
+        {"Ev.Code = 3", "Ev.Code = 3"},
+        {"Evenement.Nom <> 'l''Alpe'", "Ev.Nom <> 'l''Alpe'"},
+        {"`Epreuve`.`Sexe`='F' and Nom like 'A%'", "Ep.Sexe = 'F' And Nom Like 'A%'"},
+        {"Ev.Code != -12 Or Ev.Code<=0 oR Ev.Code >= 1.5", "Ev.Code != -12 Or Ev.Code <= 0 Or Ev.Code >= 1.5"},
+        {"Not (Ev.Code < 1 Or Ev.Code > 9)", "Not ( Ev.Code < 1 Or Ev.Code > 9 )"},
+        {"Ev.Code In (1, -2, 'x') And Sexe Not In ('M')", "Ev.Code In ( 1 , -2 , 'x' ) And Sexe Not In ( 'M' )"},
+        {"Ep.Date_epreuve Is Null Or Ep.Date_epreuve Is Not Null",
+         "Ep.Date_epreuve Is Null Or Ep.Date_epreuve Is Not Null"},
+        {"Ev.Code Between 1 And 5 And Ev.Nom Not Between 'A' And 'B'",
+         "Ev.Code Between 1 And 5 And Ev.Nom Not Between 'A' And 'B'"},
+        {"Ev.Nom Not Like '%;--%'", "Ev.Nom Not Like '%;--%'"},
+        {"Ev.Code = Ep.Sexe", "Ev.Code = Ep.Sexe"},
+        // Refused: statements, comments, other words, functions, double
+        // quotes, unknown columns, broken syntax.
+        {"Ev.Code = 1; Delete From Evenement", nullptr},
+        {"Ev.Code = 1 -- commentaire", nullptr},
+        {"Ev.Code = 1 /* x */", nullptr},
+        {"Ev.Code = 1 # x", nullptr},
+        {"Ev.Code In (Select Code From Evenement)", nullptr},
+        {"Ev.Code = 1 Union Select 1", nullptr},
+        {"Lower(Ev.Nom) = 'a'", nullptr},
+        {"Ev.Nom = \"a\"", nullptr},
+        {"Ev.Inconnu = 1", nullptr},
+        {"Ev.Code.x = 1", nullptr},
+        {"`Ev.Code` = 1", nullptr},
+        {"Sleep(5)", nullptr},
+        {"Ev.Code = 1 Or", nullptr},
+        {"(Ev.Code = 1", nullptr},
+        {"Ev.Code = 'a", nullptr},
+        {"Ev.Code = 0x1F", nullptr},
+        {"Ev.Code = 1 + 1", nullptr},
+        {"Ev.Code Not = 1", nullptr},
+        {"Ev.Code In ()", nullptr},
+        {"Ev.Code Is 1", nullptr},
+        {"Ev.Nom = 'a' || 'b'", nullptr},
+        {"Ev.Code = 1e5", nullptr},
+        {"1", nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        wxString out = "left over";
+        const bool accepted = cl::CheckCondition(wxString::FromUTF8(c.condition), list, out);
+        EXPECT_EQ(accepted, c.accepted != nullptr) << c.condition;
+        EXPECT_EQ(out.ToStdString(), c.accepted ? c.accepted : "") << c.condition;
+    }
+    // Nesting is bounded.
+    wxString deep = "Ev.Code = 1";
+    for (int n = 0; n < 40; ++n)
+        deep = "(" + deep + ")";
+    wxString out;
+    EXPECT_FALSE(cl::CheckCondition(deep, list, out));
+}
+
+// A node's "sql" reaches the select only checked, between parentheses; a
+// refused one is told once to the sink and the list loads without it.
+TEST_F(NodeSQLTest, ANodesConditionIsCheckedOrLeftOut)
+{
+    const wxString accepted = SQL("Sql");
+    EXPECT_TRUE(accepted.Contains("And Ev.Code < 0  And (Ev.Nom Like 'A%' Or Sexe = 'F')  And Ep.Code_saison"))
+        << accepted;
+    EXPECT_TRUE(sink.lines.empty());
+    const wxString refused = SQL("SqlPiege");
+    EXPECT_FALSE(refused.Contains("Drop")) << refused;
+    EXPECT_FALSE(refused.Contains("1=1")) << refused;
+    EXPECT_TRUE(refused.Contains("And Ev.Code < 0  And Ep.Code_saison = '2024'  And Ep.Code_discipline = 'GS' "))
+        << refused;
+    ASSERT_EQ(sink.lines.size(), 1u);
+    EXPECT_EQ(sink.lines[0].second, advMESSAGE_ERROR);
+    EXPECT_TRUE(sink.lines[0].first.Contains("And 1=1; Drop Table Evenement")) << sink.lines[0].first;
+    // The stored filter of a challenge takes the same path.
+    sink.lines.clear();
+    EXPECT_EQ(cl::CheckedCondition("Ev.Nom = 'x'", list, "Evenement_filtre", &sink), "And (Ev.Nom = 'x') ");
+    EXPECT_EQ(cl::CheckedCondition("Ev.Nom = 'x' Or 1 = 1)--", list, "Evenement_filtre", &sink), "");
+    ASSERT_EQ(sink.lines.size(), 1u);
+    EXPECT_TRUE(sink.lines[0].first.Contains("Evenement_filtre")) << sink.lines[0].first;
 }
 
 TEST(CompetitionRights, RulesOfEachProfile)

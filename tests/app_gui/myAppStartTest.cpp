@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+#include <wx/aui/auibook.h>
 #include <wx/dir.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
@@ -26,6 +27,7 @@
 #include "advPanelNavigationPage.h"
 #include "advPrompt.h"
 #include "advTools.h"
+#include "advTreeCtrl.h"
 #include "luaLibraries.h"
 #include "myApp.h"
 #include "myArtProvider.h"
@@ -306,6 +308,40 @@ private:
         Say("selection.saved", engine->SelectString("Select Valeur From Evenement_Matrice Where Code_evenement = 10 "
                                                     "And Cle = 'Evenement_selection'"));
         Say("selection.caption", manager->GetPane(selection).caption);
+        ListsFollowThePage(frame, list);
+    }
+
+    // A calendar node's list and the competition list take turns with the
+    // navigation's page and with the page of the node chosen; a pane of
+    // another name stays as it was.
+    static void ListsFollowThePage(myAuiFrameMain* frame, panelGridCompetition* competition)
+    {
+        advAuiManager* manager = frame->GetManager();
+        myPanelNavigation* navigation = frame->GetNavigationPanel();
+        advPanelNavigationPageTree* calendar = navigation->GetCalendarPage();
+        wxXmlNode* root =
+            calendar && !calendar->GetDocuments().empty() ? calendar->GetDocuments()[0]->GetRoot() : nullptr;
+        std::unique_ptr<advXmlArrayNode> items(advXmlDocument::GetNodesFrom(root, "item/item"));
+        wxXmlNode* node = items && !items->empty() ? (*items)[0] : nullptr;
+        advTreeItemData* data = node ? calendar->GetTree()->FindItemDataByNode(node) : nullptr;
+        Say("turn.data", data ? 1 : 0);
+        if (!data)
+            return;
+        auto shown = [manager, competition](const char* key) {
+            const wxAuiPaneInfo& saison = manager->GetPane("panel_grid_competitition_Saison");
+            Say(key, wxString::Format("%d%d%d", manager->GetPane(competition).IsShown() ? 1 : 0,
+                                      saison.IsOk() && saison.IsShown() ? 1 : 0,
+                                      manager->GetPane("selection").IsShown() ? 1 : 0));
+        };
+        navigation->OnItemSelected(data);
+        shown("turn.calendar.node");
+        frame->ShowCompetitionLists();
+        shown("turn.competition.lists");
+        wxAuiNotebook* book = navigation->GetNotebook();
+        book->SetSelection(0);
+        shown("turn.calendar.page");
+        book->SetSelection(1);
+        shown("turn.competition.page");
     }
 
     // A download running refuses the exit; then No keeps the window; then
@@ -482,7 +518,13 @@ TEST_F(myAppStart, ANodeShowsItsCompetitionsList)
                           {"selection.rows", "5"},
                           {"selection.rows.selected", "2"},
                           {"selection.saved", "12,10"},
-                          {"selection.caption", "Sélection des Compétitions du Challenge - Combiné : 5/2"}});
+                          {"selection.caption", "Sélection des Compétitions du Challenge - Combiné : 5/2"},
+                          // competition list, calendar list, another pane
+                          {"turn.data", "1"},
+                          {"turn.calendar.node", "011"},
+                          {"turn.competition.lists", "101"},
+                          {"turn.calendar.page", "011"},
+                          {"turn.competition.page", "101"}});
 }
 
 TEST_F(myAppStart, TrainingModeHasNeitherToolBarNorHomeNorNavigation)
