@@ -225,22 +225,17 @@ private:
         return t.kind == Token::kName && t.text.CmpNoCase(word) == 0;
     }
     bool IsSymbol(const char* symbol) const { return Peek().kind == Token::kSymbol && Peek().text == symbol; }
-    bool TakeWord(const char* word, wxString& out)
+    // Writes the word or symbol (in its own spelling) and moves past it.
+    bool Take(bool matches, const char* text, wxString& out)
     {
-        if (!IsWord(word))
+        if (!matches)
             return false;
-        out += wxString(word) + " ";
+        out += wxString(text) + " ";
         ++m_at;
         return true;
     }
-    bool TakeSymbol(const char* symbol, wxString& out)
-    {
-        if (!IsSymbol(symbol))
-            return false;
-        out += wxString(symbol) + " ";
-        ++m_at;
-        return true;
-    }
+    bool TakeWord(const char* word, wxString& out) { return Take(IsWord(word), word, out); }
+    bool TakeSymbol(const char* symbol, wxString& out) { return Take(IsSymbol(symbol), symbol, out); }
 
     bool Condition(wxString& out, int depth)
     {
