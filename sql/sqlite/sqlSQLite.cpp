@@ -67,21 +67,32 @@ wxString sqlSQLite::Decode(const unsigned char* text, int length) const
     return DecodeReused(text, length);
 }
 
-const wxString& sqlSQLite::DecodeReused(const unsigned char* text, int length) const
+bool sqlSQLite::DecodeWide(const unsigned char* text, int length) const
 {
     const size_t n = text && length > 0 ? static_cast<size_t>(length) : 0;
     const char* bytes = reinterpret_cast<const char*>(text);
     // Most texts are plain ASCII, the same in either mode.
     if (m_utf8)
         advCharset::FromUTF8(bytes, n, m_wideBuffer);
-    else if (std::all_of(text, text + n, [](unsigned char b) { return b < 0x80; }))
-        m_wideBuffer.assign(text, text + n);
+    else if (advCharset::AsciiPrefix(bytes, n) == n)
+    {
+        // Widened in the buffer's own storage: assigning the byte range
+        // would build a temporary wide string for each text.
+        m_wideBuffer.resize(n);
+        std::copy(text, text + n, m_wideBuffer.begin());
+    }
     else
     {
         m_textBuffer = advCharset::FromCP1252(bytes, n);
-        return m_textBuffer;
+        return false;
     }
-    m_textBuffer.assign(m_wideBuffer.data(), m_wideBuffer.size());
+    return true;
+}
+
+const wxString& sqlSQLite::DecodeReused(const unsigned char* text, int length) const
+{
+    if (DecodeWide(text, length))
+        m_textBuffer.assign(m_wideBuffer.data(), m_wideBuffer.size());
     return m_textBuffer;
 }
 
@@ -193,10 +204,23 @@ void sqlSQLite::ReadColumn(sqlite3_stmt* statement, int column, sqlData* value) 
         advTools::Assert(false);
         [[fallthrough]];
     case SQLITE_TEXT:
+    {
+        const unsigned char* text = sqlite3_column_text(statement, column);
+        const int bytes = sqlite3_column_bytes(statement, column);
+        // A plain text takes the decoded characters straight into its own.
+        if (sqlChar* chars = sqlChar::AsPlainText(value))
+        {
+            if (DecodeWide(text, bytes))
+                chars->LoadWide(m_wideBuffer.data(), m_wideBuffer.size());
+            else
+                chars->Load(m_textBuffer);
+            break;
+        }
         if (!IsTextType(type))
             value->SetNull();
-        value->Load(DecodeReused(sqlite3_column_text(statement, column), sqlite3_column_bytes(statement, column)));
+        value->Load(DecodeReused(text, bytes));
         break;
+    }
     default:
         value->SetNull();
         break;

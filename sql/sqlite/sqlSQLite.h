@@ -164,6 +164,9 @@ private:
     // that reading a row allocates nothing for its texts; valid until the
     // next call.
     const wxString& DecodeReused(const unsigned char* text, int length) const;
+    // Decodes into m_wideBuffer, or (a Windows-1252 text beyond ASCII) into
+    // m_textBuffer: true in the first case.
+    bool DecodeWide(const unsigned char* text, int length) const;
     // Prepares the whole statement; null (and SQLite's code in `code`) on
     // failure.
     sqlite3_stmt* Prepare(const wxString& sql, int* code = nullptr) const;

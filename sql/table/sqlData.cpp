@@ -382,6 +382,14 @@ void sqlChar::ReadBuffer()
     m_text.Trim(true);
 }
 
+sqlChar* sqlChar::AsPlainText(sqlData* value)
+{
+    if (!value)
+        return nullptr;
+    const std::type_info& kind = typeid(*value);
+    return kind == typeid(sqlChar) || kind == typeid(sqlCharNumber) ? static_cast<sqlChar*>(value) : nullptr;
+}
+
 // ---------------------------------------------------------------- sqlCharNumber
 
 sqlData* sqlCharNumber::Clone() const

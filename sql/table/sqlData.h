@@ -153,6 +153,20 @@ public:
 
     const wxString& GetText() const { return m_text; }
     int GetMaxLength() const { return m_maxLength; }
+    // Load of a text given as wide characters, without a wxString between.
+    void LoadWide(const wchar_t* text, size_t length)
+    {
+        if (length == 0)
+            sqlChar::SetNull(true);
+        else
+        {
+            m_text.assign(text, length);
+            m_null = false;
+        }
+    }
+    // The value as a text whose Load is this class's (sqlChar or
+    // sqlCharNumber, not a class that may load otherwise); null if not.
+    static sqlChar* AsPlainText(sqlData* value);
 
     // Every single quote doubled and nothing else: the one rule of every
     // SQL text literal (sessions of servers that could read backslash

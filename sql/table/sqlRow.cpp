@@ -55,7 +55,7 @@ size_t sqlRow::BlockUnits(const sqlData* const* values, size_t count)
     return units;
 }
 
-void sqlRow::Construct(BlockUnit* block, const sqlData* const* values, size_t count)
+void sqlRow::Construct(BlockUnit* block, const sqlData* const* values, size_t count, const size_t* sizes)
 {
     constexpr size_t unit = sizeof(BlockUnit);
     m_cells = reinterpret_cast<sqlCell*>(block);
@@ -68,7 +68,7 @@ void sqlRow::Construct(BlockUnit* block, const sqlData* const* values, size_t co
         const sqlData* v = values[i];
         if (!v)
             continue;
-        const size_t size = v->GetPlacementSize();
+        const size_t size = sizes ? sizes[i] : v->GetPlacementSize();
         if (size == 0)
         {
             cell->m_value = v->Clone();
@@ -88,7 +88,8 @@ void sqlRow::Build(const sqlData* const* values, size_t count)
     Construct(m_block.get(), values, count);
 }
 
-sqlRow* sqlRow::NewPacked(const sqlData* const* values, size_t count, size_t units, int id, sqlRowSlabs* slabs)
+sqlRow* sqlRow::NewPacked(const sqlData* const* values, size_t count, size_t units, int id, sqlRowSlabs* slabs,
+                          const size_t* sizes)
 {
     constexpr size_t unit = sizeof(BlockUnit);
     constexpr size_t head = (sizeof(sqlRow) + unit - 1) / unit;
@@ -103,7 +104,7 @@ sqlRow* sqlRow::NewPacked(const sqlData* const* values, size_t count, size_t uni
         return row;
     try
     {
-        row->Construct(reinterpret_cast<BlockUnit*>(memory) + head, values, count);
+        row->Construct(reinterpret_cast<BlockUnit*>(memory) + head, values, count, sizes);
     }
     catch (...)
     {

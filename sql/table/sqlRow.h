@@ -102,8 +102,10 @@ public:
     // of rows loaded in bulk. `units` is BlockUnits(values, count).
     // With `slabs`, the allocation is part of a slab shared with the rows
     // made before and after it.
+    // With `sizes`, sizes[i] is values[i]->GetPlacementSize() (0 for none),
+    // read once for every row built from the same values.
     static sqlRow* NewPacked(const sqlData* const* values, size_t count, size_t units, int id,
-                             sqlRowSlabs* slabs = nullptr);
+                             sqlRowSlabs* slabs = nullptr, const size_t* sizes = nullptr);
     // The block units that the cells and copies of these values take.
     static size_t BlockUnits(const sqlData* const* values, size_t count);
 
@@ -145,7 +147,7 @@ private:
     void Build(const sqlData* const* values, size_t count);
     // Makes the cells and the copies of the values in `block`, which holds
     // BlockUnits(values, count) units.
-    void Construct(BlockUnit* block, const sqlData* const* values, size_t count);
+    void Construct(BlockUnit* block, const sqlData* const* values, size_t count, const size_t* sizes = nullptr);
     // Builds from the values that `at` gives for 0 to count - 1.
     template <typename At>
     void Gather(int count, At&& at)

@@ -70,7 +70,8 @@ void sqlRowMap::RowKeyBytes(const sqlRow& row, const std::vector<int>& columns, 
         if (!v)
             continue;
         // An integer's canonical text, written without a string of its own.
-        if (typeid(*v) == typeid(sqlLong))
+        const std::type_info& kind = typeid(*v);
+        if (kind == typeid(sqlLong))
         {
             if (!v->IsNull())
             {
@@ -78,6 +79,13 @@ void sqlRowMap::RowKeyBytes(const sqlRow& row, const std::vector<int>& columns, 
                 const auto end = std::to_chars(digits, digits + sizeof digits, v->GetLong(0)).ptr;
                 out.append(digits, end);
             }
+            continue;
+        }
+        // A text is read in place: UnLoad would copy it.
+        if (kind == typeid(sqlChar) || kind == typeid(sqlCharNumber))
+        {
+            if (!v->IsNull())
+                KeyBytes(static_cast<const sqlChar*>(v)->GetText(), out);
             continue;
         }
         KeyBytes(v->UnLoad(), out);

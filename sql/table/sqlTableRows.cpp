@@ -130,12 +130,15 @@ int sqlTable::AppendRowsRead(const std::function<int(sqlRow& row)>& read)
             values[static_cast<size_t>(c)] = blanks[static_cast<size_t>(c)].get();
         }
     const size_t units = sqlRow::BlockUnits(values.data(), values.size());
+    std::vector<size_t> sizes(static_cast<size_t>(count));
+    for (size_t c = 0; c < sizes.size(); ++c)
+        sizes[c] = values[c] ? values[c]->GetPlacementSize() : 0;
     sqlRowArray& rows = m_matrix->GetRows();
     sqlRowSlabs slabs;
     int appended = 0;
     for (;;)
     {
-        std::unique_ptr<sqlRow> row(sqlRow::NewPacked(values.data(), values.size(), units, 0, &slabs));
+        std::unique_ptr<sqlRow> row(sqlRow::NewPacked(values.data(), values.size(), units, 0, &slabs, sizes.data()));
         const int rc = read(*row);
         if (rc < 0)
             return appended == 0 ? -1 : appended;
