@@ -18,6 +18,7 @@
 #include "myBase.h"
 #include "myBaseContext.h"
 #include "myBaseThread.h"
+#include "advPanelNavigationPage.h"
 #include "myPanelNavigation.h"
 #include "myStatusPanel.h"
 #include "panelGridCompetition.h"
@@ -164,7 +165,7 @@ panelGridCompetition* myAuiFrameMain::OpenPanelGridCompetition(wxXmlNode* node)
         return dynamic_cast<panelGridCompetition*>(existing.window);
     // The pane's picture: the style band's image of the list, else the logo.
     wxString image = myArtProvider::GetLogoSoft16();
-    if (wxXmlNode* band = panelGridCompetition::FindStyleBand(list); band && !band->GetAttribute("image").empty())
+    if (wxXmlNode* band = advPanelNavigationPage::FindInheritedStyleBand(list); band && !band->GetAttribute("image").empty())
         image = band->GetAttribute("image");
     advBitmap icon(image, wxBITMAP_TYPE_PNG);
     if (icon.IsOk() && (icon.GetWidth() != 16 || icon.GetHeight() != 16))

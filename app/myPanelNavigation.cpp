@@ -15,7 +15,6 @@
 #include "myAuiFrameMain.h"
 #include "myStatusPanel.h"
 #include "panelGridCompetition.h"
-#include "vpeContext.h"
 
 myPanelNavigation::myPanelNavigation(const advContext& context) : advPanelNavigation(context, false)
 {
@@ -212,7 +211,7 @@ myPanelNavigation::NodeStyle myPanelNavigation::GetNodeStyle(wxXmlNode* node) co
     if (calendar && !onCompetition && calendar->ContainsNode(node))
         style.icon = calendar->GetImage("./res/32x32_competition.png");
 
-    wxXmlNode* found = panelGridCompetition::FindStyleBand(node);
+    wxXmlNode* found = advPanelNavigationPage::FindInheritedStyleBand(node);
     if (!found)
         return style;
     const auto colour = [found](const char* attribute, wxColour& target)
@@ -220,8 +219,7 @@ myPanelNavigation::NodeStyle myPanelNavigation::GetNodeStyle(wxXmlNode* node) co
         const wxString value = advXmlDocument::GetAttribute(found, attribute);
         if (value.empty())
             return;
-        const vpeColor parsed = vpeContext::StringToColour(value);
-        target = wxColour(parsed.red, parsed.green, parsed.blue);
+        target = advPanelNavigationPage::BandColour(value);
     };
     colour("txt_color", style.text);
     colour("bk_color_start", style.start);

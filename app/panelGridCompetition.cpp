@@ -12,6 +12,7 @@
 
 #include "advContext.h"
 #include "advGridTableBase.h"
+#include "advPanelNavigationPage.h"
 #include "advPrompt.h"
 #include "advXmlDocument.h"
 #include "myApp.h"
@@ -22,7 +23,6 @@
 #include "myCompetitionList.h"
 #include "sqlEngine.h"
 #include "sqlTable.h"
-#include "vpeContext.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(panelGridCompetition, advPanel);
 
@@ -40,12 +40,6 @@ std::unique_ptr<advBitmapList>& ActivityImages()
 {
     static std::unique_ptr<advBitmapList> list;
     return list;
-}
-
-wxColour ToColour(const wxString& text)
-{
-    const vpeColor c = vpeContext::StringToColour(text);
-    return wxColour(c.red, c.green, c.blue);
 }
 
 // The gradient of a selected block cut so that its rows show one run.
@@ -397,14 +391,6 @@ void panelGridCompetition::Reload()
     LoadNode(m_node, true, m_number);
 }
 
-wxXmlNode* panelGridCompetition::FindStyleBand(wxXmlNode* node)
-{
-    const wxString band = advXmlDocument::GetAttributeInherited(node, "style_band");
-    if (band.empty())
-        return nullptr;
-    return advXmlDocument::FindNodeFrom(advXmlDocument::GetTopNode(node), "list_item/style_band", "name", band, false);
-}
-
 void panelGridCompetition::ApplyBandStyle(wxXmlNode* node)
 {
     advGrid::LabelStyle style = m_grid->GetLabelStyle(1);
@@ -414,7 +400,7 @@ void panelGridCompetition::ApplyBandStyle(wxXmlNode* node)
         style.start = art->GetColourGradientStart();
         style.end = art->GetColourGradientEnd();
     }
-    if (wxXmlNode* band = FindStyleBand(node))
+    if (wxXmlNode* band = advPanelNavigationPage::FindInheritedStyleBand(node))
     {
         const std::pair<const char*, wxColour*> colours[] = {
             {"txt_color", &style.text}, {"bk_color_start", &style.start}, {"bk_color_end", &style.end}};
@@ -422,7 +408,7 @@ void panelGridCompetition::ApplyBandStyle(wxXmlNode* node)
         {
             const wxString text = band->GetAttribute(attribute);
             if (!text.empty())
-                *colour = ToColour(text);
+                *colour = advPanelNavigationPage::BandColour(text);
         }
     }
     style.direction = wxSOUTH;

@@ -94,10 +94,6 @@ public:
     static void InitImageLists();
     static advBitmapList* GetSeasonImages();
     static advBitmapList* GetActivityImages();
-    // The style band a navigation node names (inherited "style_band"): the
-    // element "list_item/style_band" of its document of that name, compared
-    // without regard to case; null when none.
-    static wxXmlNode* FindStyleBand(wxXmlNode* node);
 
     advGridCompetition* GetGrid() const { return m_grid; }
     sqlTable* GetListTable() const { return m_table; }

@@ -17,6 +17,7 @@
 #include "advString.h"
 #include "advTools.h"
 #include "advTreeCtrl.h"
+#include "advXmlDocument.h"
 #include "luaTable.h"
 #include "vpeContext.h"
 
@@ -27,12 +28,6 @@ wxIMPLEMENT_CLASS(advPanelNavigationPageAccordion, advPanelNavigationPage);
 namespace
 {
 constexpr long kTreeStyle = wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT | wxTR_HIDE_ROOT;
-
-wxColour BandColour(const wxString& text)
-{
-    const vpeColor colour = vpeContext::StringToColour(text);
-    return wxColour(colour.red, colour.green, colour.blue);
-}
 
 void ForEachChild(wxXmlNode* node, const std::function<void(wxXmlNode*)>& action)
 {
@@ -126,6 +121,20 @@ wxXmlNode* advPanelNavigationPage::FindStyleBand(wxXmlNode* node, const wxString
 {
     const advXmlDocument* document = band.empty() ? nullptr : FindDocument(node);
     return document ? document->FindNode("list_item/style_band", "name", band, false) : nullptr;
+}
+
+wxXmlNode* advPanelNavigationPage::FindInheritedStyleBand(wxXmlNode* node)
+{
+    const wxString band = advXmlDocument::GetAttributeInherited(node, "style_band");
+    if (band.empty())
+        return nullptr;
+    return advXmlDocument::FindNodeFrom(advXmlDocument::GetTopNode(node), "list_item/style_band", "name", band, false);
+}
+
+wxColour advPanelNavigationPage::BandColour(const wxString& text)
+{
+    const vpeColor colour = vpeContext::StringToColour(text);
+    return wxColour(colour.red, colour.green, colour.blue);
 }
 
 int advPanelNavigationPage::ItemImage(const wxString& name) const

@@ -12,6 +12,7 @@
 // Main thread only.
 #pragma once
 
+#include <wx/colour.h>
 #include <wx/treectrl.h>
 
 #include "advPanel.h"
@@ -59,6 +60,11 @@ public:
     // The style band of that name in the node's document (names compared
     // without case), else null.
     wxXmlNode* FindStyleBand(wxXmlNode* node, const wxString& band) const;
+    // The style band the node names or inherits ("style_band"), looked up
+    // under "list_item/style_band" of the node's own document; null when none.
+    static wxXmlNode* FindInheritedStyleBand(wxXmlNode* node);
+    // A band's colour attribute ("txt_color", "bk_color_start" ...) as a colour.
+    static wxColour BandColour(const wxString& text);
 
 protected:
     // The page's document holding the node, null when none.
