@@ -148,20 +148,12 @@ void myAuiFrameMain::SetBanner(const wxString& title, const wxString& leftPictur
 
 panelGridCompetition* myAuiFrameMain::OpenPanelGridCompetition(wxXmlNode* node)
 {
-    if (!node)
+    wxXmlNode* list = node ? advPanelNavigationPage::FindListItem(node) : nullptr;
+    if (!list)
         return nullptr;
-    wxXmlNode* list = node;
-    while (list->GetName() != "list_item" && list->GetParent() && list->GetParent()->GetName() != "list_item")
-        list = list->GetParent();
-    if (list->GetName() != "list_item" && (!list->GetParent() || list->GetParent()->GetName() != "list_item"))
-    {
-        advTools::Assert(false);
-        return nullptr;
-    }
     const wxString name = PANE_LIST_PREFIX + list->GetAttribute("name");
     advAuiManager* manager = GetManager();
-    wxAuiPaneInfo& existing = manager->GetPane(name);
-    if (existing.IsOk() && existing.window)
+    if (const wxAuiPaneInfo& existing = manager->GetPane(name); existing.IsOk() && existing.window)
         return dynamic_cast<panelGridCompetition*>(existing.window);
     // The pane's picture: the style band's image of the list, else the logo.
     wxString image = myArtProvider::GetLogoSoft16();
@@ -196,9 +188,17 @@ panelGridCompetition* myAuiFrameMain::ShowNodeList(wxXmlNode* node, int number)
     return list;
 }
 
+panelGridCompetition* myAuiFrameMain::FindListPane(wxXmlNode* list) const
+{
+    const wxAuiPaneInfo& pane = GetManager()->GetPane(PANE_LIST_PREFIX + list->GetAttribute("name"));
+    return pane.IsOk() ? dynamic_cast<panelGridCompetition*>(pane.window) : nullptr;
+}
+
 void myAuiFrameMain::UpdateListCaption(wxXmlNode* node)
 {
-    panelGridCompetition* list = OpenPanelGridCompetition(node);
+    // Only a list already open: making a node current opens none.
+    wxXmlNode* item = node ? advPanelNavigationPage::FindListItem(node) : nullptr;
+    panelGridCompetition* list = item ? FindListPane(item) : nullptr;
     advGridTableBase* model = list && list->GetGrid() ? list->GetGrid()->GetTableBase() : nullptr;
     if (!model || !model->GetSourceTable() || !model->GetViewTable())
         return;

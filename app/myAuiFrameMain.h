@@ -51,7 +51,7 @@ public:
     panelGridCompetition* ShowNodeList(wxXmlNode* node, int number);
     // The list pane's caption for a node: the names from the top down
     // joined with " - ", then " : n épreuve(s)" and, with a filter on,
-    // " (Filtre : m)". Set only when it changed.
+    // " (Filtre : m)". Set only when it changed, on a list already open.
     void UpdateListCaption(wxXmlNode* node);
     // Hides the named pane; the home picture comes back when the last
     // competitions list closes while the navigation pane is shown, and
@@ -70,6 +70,8 @@ public:
                    const wxColour& text, const wxColour& start, const wxColour& end);
 
 private:
+    // The open competitions list pane of a list element, else null.
+    panelGridCompetition* FindListPane(wxXmlNode* list) const;
     void CreateLayout();
     void ShowLists(bool calendar);
     void CreateToolBarMain();
