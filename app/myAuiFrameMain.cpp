@@ -8,7 +8,6 @@
 #include "advPanel.h"
 #include "advPanelWelcome.h"
 #include "advPrompt.h"
-#include "advTools.h"
 #include "advGrid.h"
 #include "advGridTableBase.h"
 #include "advXmlDocument.h"

@@ -28,12 +28,7 @@ protected:
         WidgetTest::SetUp();
         advTextCtrlButton::RegisterConstruction();
         table = MakeCodeTable({{"A", "Alpha"}, {"B", "Beta"}, {"C", "Charlie"}});
-        // Pick lists open under their control, away from where other tests
-        // on the display click; the frame is shown, else the control's
-        // place on the screen is unknown and the list opens at the top left.
-        frame->Move(500, 300);
-        frame->Show();
-        PumpUntil([this] { return frame->IsShownOnScreen(); }, 5);
+        ShowFrameForPickLists(frame);
     }
 
     advTextCtrlButton* NewControl(int mode)

@@ -6,10 +6,12 @@
 #include <memory>
 
 #include <wx/dialog.h>
+#include <wx/frame.h>
 #include <wx/modalhook.h>
 #include <wx/timer.h>
 
 #include "sqlTable.h"
+#include "testGuiPump.h"
 #include "widgetTestSupport.h"
 
 // Runs `act` inside the next modal dialog's loop. Should the dialog still be
@@ -74,4 +76,14 @@ inline bool SendCommand(wxWindow* window, int id)
     wxCommandEvent event(wxEVT_MENU, id);
     event.SetEventObject(window);
     return window->GetEventHandler()->ProcessEvent(event);
+}
+
+// Pick lists open under their control, away from where other tests on the
+// display click; the frame is shown, else the control's place on the screen
+// is unknown and the list opens at the top left.
+inline void ShowFrameForPickLists(wxFrame* frame)
+{
+    frame->Move(500, 300);
+    frame->Show();
+    PumpUntil([frame] { return frame->IsShownOnScreen(); }, 5);
 }
