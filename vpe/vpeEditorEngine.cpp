@@ -1,5 +1,9 @@
 #include "vpeEditorEngine.h"
 
+#include <cmath>
+
+#include <wx/dc.h>
+
 #include "advTools.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(vpeEditorEngine, wxObject);
@@ -119,4 +123,38 @@ void vpeEditorEngine::RemoveAllPages()
 void vpeEditorEngine::ResetCursor()
 {
     m_cursor = wxPoint(GetMarginLeft(), GetMarginTop());
+}
+
+int vpeEditorEngine::DocToDevice(int v) const
+{
+    if (m_documentMode == 1)
+        return static_cast<int>(std::lround(static_cast<double>(v) * m_zoom * m_resolution / (m_zoomReference * 254.0)));
+    if (m_zoom == m_zoomReference)
+        return v;
+    return static_cast<int>(std::lround(static_cast<double>(v) * m_zoom / m_zoomReference));
+}
+
+wxRect vpeEditorEngine::DocToDeviceEdges(const wxRect& rect) const
+{
+    const int left = DocToDevice(rect.x);
+    const int top = DocToDevice(rect.y);
+    const int right = DocToDevice(rect.x + rect.width - 1);
+    const int bottom = DocToDevice(rect.y + rect.height - 1);
+    return wxRect(left, top, right - left + 1, bottom - top + 1);
+}
+
+void vpeEditorEngine::DrawPage(wxDC& dc, int page)
+{
+    if (page < 0)
+        page = m_document.GetPagePreview();
+    vpePage* const sheet = m_document.GetPage(page);
+    if (sheet == nullptr)
+        return;
+    for (size_t i = 0; i < sheet->GetIdCount(); ++i)
+    {
+        vpeObject* const object = m_document.GetObject(sheet->GetIdAt(i));
+        if (object == nullptr || !object->IsVisible() || (m_drawingMode == 2 && !object->IsPrintable()))
+            continue;
+        object->Draw(dc, DocToDeviceEdges(object->GetRect()));
+    }
 }

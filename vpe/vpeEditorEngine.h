@@ -12,6 +12,8 @@
 
 #include "vpeContainer.h"
 
+class wxDC;
+
 class vpeEditorEngine : public wxObject
 {
 public:
@@ -65,6 +67,22 @@ public:
     // top-left margins.
     void RemoveAllPages();
 
+    // ---------------------------------------------------------------- units and drawing
+    int GetResolution() const { return m_resolution; }
+    void SetResolution(int dpi) { m_resolution = dpi; }
+    int GetZoom() const { return m_zoom; }
+    int GetZoomReference() const { return m_zoomReference; }
+    // Document units to device pixels: tenths of a millimetre at the
+    // resolution and zoom in a paged document; pixels scaled by the zoom on
+    // a window canvas.
+    int DocToDevice(int v) const;
+    // The device rectangle covering the document rectangle's first and last
+    // units.
+    wxRect DocToDeviceEdges(const wxRect& rect) const;
+    // Draws the page (negative: the previewed page) on the device context:
+    // its visible objects in id order; while printing only printable ones.
+    void DrawPage(wxDC& dc, int page);
+
     // ---------------------------------------------------------------- flow cursor
     wxPoint GetCursor() const { return m_cursor; }
     void SetCursor(int x, int y) { m_cursor = wxPoint(x, y); }
@@ -81,6 +99,9 @@ private:
     int m_paper = 3;
     int m_orientation = 1;
     wxSize m_totalSize{-1, -1};
+    int m_resolution = 96;
+    int m_zoom = 100;
+    int m_zoomReference = 100;
     wxPoint m_cursor{0, 0};
     vpeContainer m_document;
 

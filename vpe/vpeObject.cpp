@@ -1,5 +1,7 @@
 #include "vpeObject.h"
 
+#include <wx/dc.h>
+
 #include "advTools.h"
 #include "vpeContainer.h"
 #include "vpeEditorEngine.h"
@@ -46,6 +48,13 @@ void vpeObject::Offset(int dx, int dy)
 {
     m_x += dx;
     m_y += dy;
+}
+
+void vpeObject::Draw(wxDC& dc, const wxRect& rect)
+{
+    dc.SetPen(*wxBLACK_PEN);
+    dc.SetBrush(*wxWHITE_BRUSH);
+    dc.DrawRectangle(rect);
 }
 
 // ---------------------------------------------------------------- frame

@@ -9,9 +9,8 @@
 // The document owns its objects (vpeContainer); an object borrows its
 // document and its template node.
 //
-// Painting, hit testing and the measuring of text extents belong to the
-// drawing side of the engine; here the objects measure what needs no
-// device (borders, spacings, line widths).
+// Objects paint themselves on a device context in the device rectangle
+// their engine gives them (vpeEditorEngine::DrawPage).
 #pragma once
 
 #include <cstdint>
@@ -24,6 +23,7 @@
 
 class vpeContainer;
 class vpeEditorEngine;
+class wxDC;
 class wxXmlNode;
 
 // Parts a natural size adds up: the content, the border, the inner spacing.
@@ -69,6 +69,11 @@ public:
     void SetStyle(uint8_t style) { m_style = style; }
     bool IsVisible() const { return (m_style & 0x01) != 0; }
     bool IsPrintable() const { return (m_style & 0x08) != 0; }
+
+    // Paints the object into the device rectangle its engine computed from
+    // its page rectangle. The base draws a rectangle with a black pen on a
+    // white brush; each kind draws itself.
+    virtual void Draw(wxDC& dc, const wxRect& rect);
 
 protected:
     int32_t m_id = -1;
