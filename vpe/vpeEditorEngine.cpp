@@ -1,7 +1,5 @@
 #include "vpeEditorEngine.h"
 
-#include <cmath>
-
 #include <wx/dc.h>
 
 #include "advTools.h"
@@ -125,13 +123,36 @@ void vpeEditorEngine::ResetCursor()
     m_cursor = wxPoint(GetMarginLeft(), GetMarginTop());
 }
 
+int64_t vpeEditorEngine::RoundedDivide(int64_t value, int64_t divisor)
+{
+    if (divisor == 0)
+        return 0;
+    const int64_t quotient = value / divisor;
+    const int64_t remainder = value % divisor;
+    return remainder * 2 >= divisor ? quotient + 1 : quotient;
+}
+
+void vpeEditorEngine::SetViewScales(int zoom, int minimum, int maximum, int step, int reference)
+{
+    m_zoomMin = minimum;
+    m_zoomMax = maximum;
+    m_zoomStep = step;
+    m_zoomReference = reference;
+    SetZoom(zoom);
+}
+
+void vpeEditorEngine::SetZoom(int zoom)
+{
+    m_zoom = zoom < m_zoomMin ? m_zoomMin : (zoom > m_zoomMax ? m_zoomMax : zoom);
+}
+
 int vpeEditorEngine::DocToDevice(int v) const
 {
     if (m_documentMode == 1)
-        return static_cast<int>(std::lround(static_cast<double>(v) * m_zoom * m_resolution / (m_zoomReference * 254.0)));
+        return static_cast<int>(RoundedDivide(int64_t{v} * m_zoom * m_resolution, int64_t{m_zoomReference} * 254));
     if (m_zoom == m_zoomReference)
         return v;
-    return static_cast<int>(std::lround(static_cast<double>(v) * m_zoom / m_zoomReference));
+    return static_cast<int>(RoundedDivide(int64_t{v} * m_zoom, m_zoomReference));
 }
 
 wxRect vpeEditorEngine::DocToDeviceEdges(const wxRect& rect) const

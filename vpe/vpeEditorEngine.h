@@ -7,12 +7,15 @@
 // Lengths are tenths of a millimetre in document mode 1 (paged document).
 #pragma once
 
+#include <cstdint>
+
 #include <wx/gdicmn.h>
 #include <wx/object.h>
 
 #include "vpeContainer.h"
 
 class wxDC;
+class wxWindow;
 
 class vpeEditorEngine : public wxObject
 {
@@ -70,8 +73,22 @@ public:
     // ---------------------------------------------------------------- units and drawing
     int GetResolution() const { return m_resolution; }
     void SetResolution(int dpi) { m_resolution = dpi; }
+    // The window the engine draws and measures for (not owned).
+    wxWindow* GetOwnerWindow() const { return m_owner; }
+    void SetOwnerWindow(wxWindow* window) { m_owner = window; }
     int GetZoom() const { return m_zoom; }
+    int GetZoomMin() const { return m_zoomMin; }
+    int GetZoomMax() const { return m_zoomMax; }
+    int GetZoomStep() const { return m_zoomStep; }
     int GetZoomReference() const { return m_zoomReference; }
+    void SetViewScales(int zoom, int minimum, int maximum, int step, int reference);
+    // Zoom, minimum, maximum and reference 100, step 0 (banners, strips, boards).
+    void SetFixedScale() { SetViewScales(100, 100, 100, 0, 100); }
+    // Stores the zoom clamped to the minimum and maximum.
+    void SetZoom(int zoom);
+    // Integer division rounded: truncated toward zero, plus one when the
+    // remainder is at least half the divisor.
+    static int64_t RoundedDivide(int64_t value, int64_t divisor);
     // Document units to device pixels: tenths of a millimetre at the
     // resolution and zoom in a paged document; pixels scaled by the zoom on
     // a window canvas.
@@ -101,7 +118,11 @@ private:
     wxSize m_totalSize{-1, -1};
     int m_resolution = 96;
     int m_zoom = 100;
+    int m_zoomMin = 10;
+    int m_zoomMax = 1000;
+    int m_zoomStep = 10;
     int m_zoomReference = 100;
+    wxWindow* m_owner = nullptr;
     wxPoint m_cursor{0, 0};
     vpeContainer m_document;
 

@@ -99,3 +99,21 @@ TEST(VpeContainerTest, NaturalSizesCountBorderAndSpacing)
     auto* line = static_cast<vpeObjectLine*>(engine.CreateObject(context.SetType(vpeOBJECT_LINE)));
     EXPECT_EQ(line->GetNaturalSize(vpeSIZE_ALL), wxSize(4, 4));
 }
+
+TEST(VpeContainerTest, DeviceUnitsRoundHalfUpAtTheZoom)
+{
+    vpeEditorEngine engine;
+    // 254 tenths of a millimetre are one inch: 96 pixels at 96 dpi.
+    EXPECT_EQ(engine.DocToDevice(254), 96);
+    EXPECT_EQ(engine.DocToDeviceEdges(wxRect(0, 0, 2100, 10)), wxRect(0, 0, 794, 4));
+    engine.SetResolution(600);
+    EXPECT_EQ(engine.DocToDeviceEdges(wxRect(0, 0, 2100, 10)).width, 4959);
+    engine.SetZoom(5000);
+    EXPECT_EQ(engine.GetZoom(), 1000);
+    engine.SetDocumentMode(0);
+    engine.SetViewScales(150, 10, 1000, 10, 100);
+    EXPECT_EQ(engine.DocToDevice(3), 5); // 4.5 rounds up
+    EXPECT_EQ(engine.DocToDevice(-3), -4); // -4.5: negatives truncate toward zero
+    engine.SetFixedScale();
+    EXPECT_EQ(engine.DocToDevice(77), 77);
+}
