@@ -1,8 +1,12 @@
 #include "vpeContainer.h"
 
 
+#include <wx/filefn.h>
+#include <wx/log.h>
+
 #include "advLiveSet.h"
 #include "advTools.h"
+#include "vpeConvert.h"
 #include "vpeObject.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(vpeContainer, wxObject);
@@ -50,7 +54,10 @@ vpeContainer* vpeContainer::FromPointer(const void* pointer)
 
 void vpeContainer::Reset()
 {
+    ClearSelection();
     m_objects.clear();
+    m_fonts.clear();
+    m_images.clear();
     m_pages.clear();
     m_pens.clear();
 }
@@ -125,6 +132,7 @@ bool vpeContainer::RemoveObjectAt(int id)
     if (!GetObject(id))
         return false;
     RemoveIdFromPages(id);
+    SelectObject(m_objects[static_cast<size_t>(id)].get(), false, true);
     m_objects[static_cast<size_t>(id)].reset();
     return true;
 }
@@ -167,4 +175,74 @@ const vpePen* vpeContainer::GetPen(const vpePen& pen)
             return cached.get();
     m_pens.push_back(std::make_unique<vpePen>(pen));
     return m_pens.back().get();
+}
+
+// ---------------------------------------------------------------- drawing caches and selection
+
+const wxFont* vpeContainer::GetFont(const vpeFont& record)
+{
+    const wxFont wanted = vpeFontToWx(record);
+    for (const auto& cached : m_fonts)
+        if (cached->GetPointSize() == wanted.GetPointSize() && cached->GetWeight() == wanted.GetWeight() &&
+            cached->GetStyle() == wanted.GetStyle() && cached->GetUnderlined() == wanted.GetUnderlined() &&
+            cached->GetFaceName() == wanted.GetFaceName())
+            return cached.get();
+    m_fonts.push_back(std::make_unique<wxFont>(wanted));
+    return m_fonts.back().get();
+}
+
+const wxImage* vpeContainer::GetImage(const wxString& name, int type)
+{
+    if (name.empty())
+        return nullptr;
+    if (const auto found = m_images.find(name); found != m_images.end())
+        return found->second.get();
+    auto image = std::make_unique<wxImage>();
+    {
+        // A missing or unreadable file is an answer (null), not an error box.
+        wxLogNull quiet;
+        if (!wxFileExists(name) || !image->LoadFile(name, static_cast<wxBitmapType>(type)) || !image->IsOk())
+            return nullptr;
+    }
+    return m_images.emplace(name, std::move(image)).first->second.get();
+}
+
+wxString vpeContainer::GetImageName(const wxImage* image) const
+{
+    for (const auto& [name, cached] : m_images)
+        if (cached.get() == image)
+            return name;
+    return wxString();
+}
+
+void vpeContainer::SelectObject(vpeObject* object, bool select, bool keepOthers)
+{
+    if (!keepOthers)
+        ClearSelection();
+    if (!object)
+        return;
+    const bool present = IsSelected(object);
+    if (select && !present)
+    {
+        m_selection.push_back(object);
+        m_selectedSet.insert(object);
+    }
+    else if (!select && present)
+    {
+        std::erase(m_selection, object);
+        m_selectedSet.erase(object);
+    }
+}
+
+vpeObject* vpeContainer::GetSelectedObject(int i) const
+{
+    if (!advTools::Assert(i >= 0 && i < GetSelectedCount()))
+        return nullptr;
+    return m_selection[static_cast<size_t>(i)];
+}
+
+void vpeContainer::ClearSelection()
+{
+    m_selection.clear();
+    m_selectedSet.clear();
 }

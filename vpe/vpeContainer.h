@@ -7,9 +7,13 @@
 // removing an object empties its slot. Pages are numbered from 1.
 #pragma once
 
+#include <map>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
+#include <wx/font.h>
+#include <wx/image.h>
 #include <wx/object.h>
 
 #include "advString.h"
@@ -93,14 +97,40 @@ public:
     // The cached record equal to the given pen (added when missing).
     const vpePen* GetPen(const vpePen& pen);
 
-    // Deletes every object, page and shared record; the current and preview
-    // page numbers stay.
+    // ---------------------------------------------------------------- drawing caches and selection
+    // The cached font of the record's face, point size, weight, style and
+    // underline (made and added when missing).
+    const wxFont* GetFont(const vpeFont& record);
+    // The cached picture of the file, loaded with the type when missing;
+    // null for an empty name or a file that cannot be loaded (not cached, so
+    // a later call tries again).
+    const wxImage* GetImage(const wxString& name, int type);
+    // The file name under which the picture is cached, empty when none.
+    wxString GetImageName(const wxImage* image) const;
+    // Device pixels of the selection handles objects draw and hit-test.
+    wxSize GetHandleSize() const { return wxSize(8, 8); }
+
+    // keepOthers false: the selection becomes the object alone (select) or
+    // empty; keepOthers true: the object is added (select) or taken out.
+    void SelectObject(vpeObject* object, bool select, bool keepOthers);
+    bool IsSelected(const vpeObject* object) const { return m_selectedSet.count(object) != 0; }
+    int GetSelectedCount() const { return static_cast<int>(m_selection.size()); }
+    // Null, with a report, outside the selection.
+    vpeObject* GetSelectedObject(int i) const;
+    void ClearSelection();
+
+    // Deletes every object, page and shared record and empties the
+    // selection; the current and preview page numbers stay.
     void Reset();
 
 private:
     vpeEditorEngine* m_engine = nullptr;
     vpeContext m_baseContext{1};
     std::vector<std::unique_ptr<vpePen>> m_pens;
+    std::vector<std::unique_ptr<wxFont>> m_fonts;
+    std::map<wxString, std::unique_ptr<wxImage>> m_images;
+    std::vector<vpeObject*> m_selection;           // in selection order
+    std::unordered_set<const vpeObject*> m_selectedSet; // the same, for look-ups while drawing
     std::vector<std::unique_ptr<vpeObject>> m_objects; // null for a removed object
     std::vector<std::unique_ptr<vpePage>> m_pages;
     int m_pageCurrent = 1;

@@ -116,6 +116,7 @@ void vpeEditorEngine::RemoveAllPages()
     m_document.GetPage(1);
     SetPageCurrent(1);
     SetPagePreview(1);
+    m_currentObject = -1;
 }
 
 void vpeEditorEngine::ResetCursor()
@@ -162,20 +163,4 @@ wxRect vpeEditorEngine::DocToDeviceEdges(const wxRect& rect) const
     const int right = DocToDevice(rect.x + rect.width - 1);
     const int bottom = DocToDevice(rect.y + rect.height - 1);
     return wxRect(left, top, right - left + 1, bottom - top + 1);
-}
-
-void vpeEditorEngine::DrawPage(wxDC& dc, int page)
-{
-    if (page < 0)
-        page = m_document.GetPagePreview();
-    vpePage* const sheet = m_document.GetPage(page);
-    if (sheet == nullptr)
-        return;
-    for (size_t i = 0; i < sheet->GetIdCount(); ++i)
-    {
-        vpeObject* const object = m_document.GetObject(sheet->GetIdAt(i));
-        if (object == nullptr || !object->IsVisible() || (m_drawingMode == 2 && !object->IsPrintable()))
-            continue;
-        object->Draw(dc, DocToDeviceEdges(object->GetRect()));
-    }
 }

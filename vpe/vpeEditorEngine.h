@@ -96,9 +96,36 @@ public:
     // The device rectangle covering the document rectangle's first and last
     // units.
     wxRect DocToDeviceEdges(const wxRect& rect) const;
+
+    // ---------------------------------------------------------------- drawing and text measuring (vpeEditorEngineDraw.cpp)
+    // The mask colour of window shapes when none is set.
+    inline static const vpeColor kDefaultTransparent{255, 0, 128, 255};
+    // The object that carries the focus handles (-1: none).
+    int GetCurrentObject() const { return m_currentObject; }
+    void SetCurrentObject(int id) { m_currentObject = id; }
     // Draws the page (negative: the previewed page) on the device context:
-    // its visible objects in id order; while printing only printable ones.
+    // its unselected visible objects in id order (while printing only the
+    // printable ones), then the selected objects standing on it in
+    // selection order, with their handles. A page that does not exist draws
+    // nothing.
     void DrawPage(wxDC& dc, int page);
+    // The page at true size at the device context's resolution, printable
+    // objects only.
+    void PrintPage(wxDC& dc, int page);
+    // Invalidates the object's device rectangle (handles included) on the
+    // owner window; repaints it at once unless asked only to invalidate.
+    void RefreshObject(const vpeObject& object, bool invalidate);
+    // The font as drawn: at another zoom or while printing, its pixel height
+    // follows the point size at the resolution and zoom.
+    wxFont ScaleFont(const wxFont& font) const;
+    // The text's extent in the font, in document units (one line, or
+    // several when it holds a line feed), measured on the owner window or,
+    // without one, on a memory device context.
+    wxSize MeasureString(const wxString& text, const wxFont& font) const;
+    // The context's font record takes the font's face, point size, weight,
+    // style and underline; and back.
+    static void FontToContext(const wxFont& font, vpeContext& context);
+    static void ContextToFont(const vpeContext& context, wxFont& font);
 
     // ---------------------------------------------------------------- flow cursor
     wxPoint GetCursor() const { return m_cursor; }
@@ -123,6 +150,7 @@ private:
     int m_zoomStep = 10;
     int m_zoomReference = 100;
     wxWindow* m_owner = nullptr;
+    int m_currentObject = -1;
     wxPoint m_cursor{0, 0};
     vpeContainer m_document;
 

@@ -1,6 +1,9 @@
 #include "vpeObject.h"
 
+#include <cmath>
+
 #include <wx/dc.h>
+#include <wx/image.h>
 
 #include "advTools.h"
 #include "vpeContainer.h"
@@ -50,13 +53,6 @@ void vpeObject::Offset(int dx, int dy)
     m_y += dy;
 }
 
-void vpeObject::Draw(wxDC& dc, const wxRect& rect)
-{
-    dc.SetPen(*wxBLACK_PEN);
-    dc.SetBrush(*wxWHITE_BRUSH);
-    dc.DrawRectangle(rect);
-}
-
 // ---------------------------------------------------------------- frame
 
 vpeObjectFrame::vpeObjectFrame(vpeContainer* container) : vpeObject(container)
@@ -80,6 +76,14 @@ void vpeObjectFrame::FromContext(const vpeContext& context)
     m_spacingBottom = context.GetSpacingBottom();
     m_alignHorz = context.GetAlignHorz();
     m_alignVert = context.GetAlignVert();
+}
+
+void vpeObjectFrame::SetSpacing(int left, int right, int top, int bottom)
+{
+    m_spacingLeft = left;
+    m_spacingRight = right;
+    m_spacingTop = top;
+    m_spacingBottom = bottom;
 }
 
 wxSize vpeObjectFrame::GetBorderExtent() const
@@ -116,15 +120,33 @@ void vpeObjectText::FromContext(const vpeContext& context)
     m_type = vpeOBJECT_TEXT;
     m_font = context.GetFont();
     m_font.orientation = static_cast<int>(m_font.orientation);
+    if (m_container)
+        m_fontObject = m_container->GetFont(m_font);
     m_adjust = m_font.adjust;
+    m_textColour = vpeToColour(m_font.colour);
+    SetFontOrientation(m_font.orientation);
     m_text = context.GetText();
+}
+
+void vpeObjectText::SetFontOrientation(double degrees)
+{
+    m_rotated = std::fabs(degrees) >= 0.001;
+    m_orientation = m_rotated ? degrees : 0.0;
+}
+
+void vpeObjectText::SetLabel(const wxString& text)
+{
+    m_text = text;
+    Refresh(true);
 }
 
 wxSize vpeObjectText::GetNaturalSize(int flags) const
 {
-    // The content extent is measured on a device by the engine's drawing
-    // side; without it the text adds nothing.
-    return FrameExtent(flags);
+    wxSize size = FrameExtent(flags);
+    const vpeEditorEngine* engine = GetEngine();
+    if ((flags & vpeSIZE_CONTENT) && engine && m_fontObject)
+        size += engine->MeasureString(m_text, *m_fontObject);
+    return size;
 }
 
 int vpeObjectText::GetNaturalHeight(int flags) const
@@ -143,9 +165,22 @@ void vpeObjectImage::FromContext(const vpeContext& context)
 {
     vpeObjectFrame::FromContext(context);
     m_type = vpeOBJECT_IMAGE;
-    m_imageName = context.GetText();
     m_adjust = context.GetImageAdjust();
     m_imageType = context.GetImageType();
+    // Contexts name the file; the type they carry is for explicit loads.
+    m_imageName = context.GetText();
+    m_image = m_container ? m_container->GetImage(m_imageName, wxBITMAP_TYPE_ANY) : nullptr;
+}
+
+void vpeObjectImage::SetImageName(const wxString& name)
+{
+    m_imageName = name;
+    m_image = m_container ? m_container->GetImage(name, m_imageType) : nullptr;
+}
+
+wxSize vpeObjectImage::GetImageSize() const
+{
+    return m_image ? m_image->GetSize() : wxSize(0, 0);
 }
 
 wxSize vpeObjectImage::GetNaturalSize(int flags) const
@@ -153,9 +188,9 @@ wxSize vpeObjectImage::GetNaturalSize(int flags) const
     wxSize size(0, 0);
     if (flags & vpeSIZE_CONTENT)
     {
-        if (!advTools::Assert(m_container && m_imageSize.GetWidth() > 0 && m_imageSize.GetHeight() > 0))
+        if (!advTools::Assert(m_container && m_image))
             return wxSize(0, 0);
-        size = m_imageSize;
+        size = GetImageSize();
     }
     return size + FrameExtent(flags);
 }

@@ -15,16 +15,38 @@
 
 #include <cstdint>
 
+#include <wx/colour.h>
+#include <wx/cursor.h>
 #include <wx/gdicmn.h>
 #include <wx/object.h>
 #include <wx/string.h>
 
 #include "vpeContext.h"
+#include "vpeConvert.h"
 
 class vpeContainer;
 class vpeEditorEngine;
+class wxBrush;
 class wxDC;
+class wxFont;
+class wxImage;
 class wxXmlNode;
+
+// Selection handles, named by the sides of the object they touch; corners
+// combine them. 0: inside on no handle; -1: outside (or invisible).
+enum
+{
+    vpeHANDLE_OUTSIDE = -1,
+    vpeHANDLE_NONE = 0,
+    vpeHANDLE_TOP = 1,
+    vpeHANDLE_RIGHT = 2,
+    vpeHANDLE_BOTTOM = 4,
+    vpeHANDLE_LEFT = 8,
+    vpeHANDLE_TOP_LEFT = 9,
+    vpeHANDLE_TOP_RIGHT = 3,
+    vpeHANDLE_BOTTOM_RIGHT = 6,
+    vpeHANDLE_BOTTOM_LEFT = 12
+};
 
 // Parts a natural size adds up: the content, the border, the inner spacing.
 enum
@@ -69,13 +91,44 @@ public:
     void SetStyle(uint8_t style) { m_style = style; }
     bool IsVisible() const { return (m_style & 0x01) != 0; }
     bool IsPrintable() const { return (m_style & 0x08) != 0; }
+    void SetVisible(bool on) { SetStyleBit(0x01, on); }
+    void SetPrintable(bool on) { SetStyleBit(0x08, on); }
 
+    // ---------------------------------------------------------------- drawing (vpeObjectDraw.cpp)
     // Paints the object into the device rectangle its engine computed from
     // its page rectangle. The base draws a rectangle with a black pen on a
     // white brush; each kind draws itself.
     virtual void Draw(wxDC& dc, const wxRect& rect);
+    // Draws the object at its place in device pixels and, when it is
+    // selected, its handles (the focus handles for the engine's current
+    // object).
+    virtual void Paint(wxDC& dc, const vpeEditorEngine& engine);
+    // In the document's selection.
+    bool IsSelected() const;
+    // The handle code under a device point for the object shown in the
+    // device rectangle (vpeHANDLE_*).
+    virtual int HitTestHandle(const wxPoint& point, const wxRect& rect) const;
+    // The same for the object's own rectangle.
+    virtual int HitTest(const wxPoint& point) const { return HitTestHandle(point, GetRect()); }
+    // The eight handles around a device rectangle: blue, or yellow for the
+    // focused object, outlined in red.
+    virtual void DrawHandles(wxDC& dc, const wxRect& rect) const;
+    virtual void DrawFocusHandles(wxDC& dc, const wxRect& rect) const;
+    // One handle's rectangle around a device rectangle; empty, with a
+    // report, for a code that names no handle.
+    static wxRect GetHandleRect(int handle, const wxRect& rect, const wxSize& size);
+    // The document's handle size (8 x 8 without a document).
+    wxSize GetHandleSize() const;
+    // The mouse cursor over a handle.
+    static wxCursor GetCursor(int handle);
+    // Repaints the object on its engine's window now (nothing without one).
+    virtual void Refresh(bool invalidate);
 
 protected:
+    void SetStyleBit(uint8_t bit, bool on) { m_style = static_cast<uint8_t>(on ? (m_style | bit) : (m_style & ~bit)); }
+    // The handles with the given fill.
+    void DrawHandleSet(wxDC& dc, const wxRect& rect, const wxBrush& brush) const;
+
     int32_t m_id = -1;
     int32_t m_parentId = -1;
     int32_t m_groupId = -1;
@@ -107,10 +160,33 @@ public:
     const vpeColor& GetBackgroundColorEnd() const { return m_backgroundEnd; }
     int GetAlignHorz() const { return m_alignHorz; }
     int GetAlignVert() const { return m_alignVert; }
+    int GetAlign() const { return m_alignHorz | m_alignVert; }
+    void SetAlign(int bits) { m_alignHorz = bits & 0x300; m_alignVert = bits & 0xC00; }
+    void SetBkMode(int mode) { m_backgroundMode = mode; }
+    void SetBkColorStart(const vpeColor& colour) { m_backgroundStart = colour; }
+    void SetBkColorEnd(const vpeColor& colour) { m_backgroundEnd = colour; }
+    void SetTransparentColor(const vpeColor& colour) { m_transparent = colour; }
+    void SetSpacing(int left, int right, int top, int bottom);
+
+    // ---------------------------------------------------------------- drawing (vpeObjectDraw.cpp)
+    // Background, then border.
+    void Draw(wxDC& dc, const wxRect& rect) override;
+    // The device rectangle less the spacings (converted by the engine when
+    // the object has one).
+    wxRect GetInnerRect(const wxRect& rect) const;
+    // Plain fill or gradient over the rectangle; the highlight colour when
+    // selected.
+    void DrawBackground(wxDC& dc, const wxRect& rect) const;
+    // The border sides, and the rectangle shrunk to the room they leave; the
+    // rounded gradient of mode 't'.
+    void DrawBorder(wxDC& dc, wxRect& rect) const;
 
 protected:
     // The border and spacing parts of a natural size.
     wxSize FrameExtent(int flags) const;
+    // A length in tenths of a millimetre as device pixels (as is without an
+    // engine or in a window canvas).
+    int ToDevice(int length) const;
 
     int32_t m_backgroundMode = vpeBACKGROUND_TRANSPARENT;
     vpeColor m_backgroundStart{255, 255, 255, 255};
@@ -130,18 +206,51 @@ public:
 
     const wxString& GetText() const { return m_text; }
     void SetText(const wxString& text) { m_text = text; }
-    void SetLabel(const wxString& text) { m_text = text; }
+    // Replaces the text and repaints the object.
+    void SetLabel(const wxString& text);
     int GetFontAdjust() const { return m_adjust; }
+    void SetFontAdjust(int mode) { m_adjust = mode; }
     const vpeFont& GetFontRecord() const { return m_font; }
-    // Flags vpeSIZE_*: the text's extent (measured by the engine's drawing
-    // side; zero here), the border, the spacing.
+    // The document's shared font (null without a document).
+    const wxFont* GetFont() const { return m_fontObject; }
+    const wxColour& GetFontColor() const { return m_textColour; }
+    void SetFontColor(const wxColour& colour) { m_textColour = colour; }
+    double GetFontOrientation() const { return m_orientation; }
+    bool IsRotated() const { return m_rotated; }
+    // Angles below a thousandth of a degree are stored as 0 (not rotated).
+    void SetFontOrientation(double degrees);
+    // Flags vpeSIZE_*: the text's extent (measured by the engine), the
+    // border, the spacing.
     wxSize GetNaturalSize(int flags) const;
     int GetNaturalHeight(int flags) const;
 
+    // ---------------------------------------------------------------- drawing (vpeObjectText.cpp)
+    // Background, border, then the text inside.
+    void Draw(wxDC& dc, const wxRect& rect) override;
+    // The text inside the rectangle's inner part: fitted, ellipsized and
+    // aligned on one line, or split into lines at line feeds.
+    void DrawText(wxDC& dc, const wxString& text, const wxRect& rect, const wxFont* font, const wxColour& colour,
+                  int adjust) const;
+    // The text turned by the angle from the inner rectangle's top-left corner.
+    void DrawRotated(wxDC& dc, const wxString& text, double angle, const wxRect& rect, const wxFont* font,
+                     const wxColour& colour) const;
+    // Shrinks a copy of the font a pixel at a time (never below 2 pixels)
+    // until the text fits the rectangle in the directions the adjust mode
+    // asks; false when the mode asks no shrinking or there is no font.
+    bool FitFont(wxDC& dc, const wxString& text, const wxRect& rect, const wxFont* font, int adjust,
+                 wxFont& fitted) const;
+
 private:
+    // The font as drawn: the engine's device font, or the font itself.
+    wxFont DeviceFont(const wxFont& font) const;
+
     wxString m_text;
     vpeFont m_font;
+    const wxFont* m_fontObject = nullptr; // the document's cached font
     int32_t m_adjust = 0;
+    bool m_rotated = false;
+    double m_orientation = 0.0;
+    wxColour m_textColour{0, 0, 0};
 };
 
 class vpeObjectImage : public vpeObjectFrame
@@ -150,19 +259,31 @@ public:
     explicit vpeObjectImage(vpeContainer* container = nullptr) : vpeObjectFrame(container) { m_type = vpeOBJECT_IMAGE; }
     void FromContext(const vpeContext& context) override;
 
-    void SetImageName(const wxString& name) { m_imageName = name; }
+    // Takes the document's cached picture of the file (null when it cannot
+    // be loaded).
+    void SetImageName(const wxString& name);
     const wxString& GetImageName() const { return m_imageName; }
+    const wxImage* GetImage() const { return m_image; }
     int GetImageAdjust() const { return m_adjust; }
     void SetImageAdjust(int mode) { m_adjust = mode; }
     int GetImageType() const { return m_imageType; }
     // Pixel size of the loaded picture; 0 x 0 without one.
-    wxSize GetImageSize() const { return m_imageSize; }
+    wxSize GetImageSize() const;
     // Flags vpeSIZE_*: the picture's size, the border, the spacing.
     wxSize GetNaturalSize(int flags) const;
 
+    // ---------------------------------------------------------------- drawing (vpeObjectDraw.cpp)
+    // Background, border, then the picture fitted in the inner rectangle.
+    void Draw(wxDC& dc, const wxRect& rect) override;
+    // Size of a picture drawn into an area by an adjust mode; (0, 0) for a
+    // mode outside 0-4 (mode 0: the picture's own size).
+    static wxSize FitSize(int mode, const wxSize& picture, const wxSize& area);
+    // Where a drawn size stands in an area by the alignment bits.
+    static wxPoint GetAlignOffset(int align, const wxSize& drawn, const wxSize& area);
+
 private:
     wxString m_imageName;
-    wxSize m_imageSize{0, 0};
+    const wxImage* m_image = nullptr; // the document's cached picture
     int32_t m_adjust = 3;
     int32_t m_imageType = 50;
 };
@@ -180,6 +301,10 @@ public:
     int GetWidth() const { return m_lineWidth; }
     int GetPenStyle() const { return m_penStyle; }
     int GetLines() const { return m_lines; }
+    void SetLines(int flags) { m_lines = flags; }
+
+    // The lines its flags name (the falling diagonal without flags).
+    void Draw(wxDC& dc, const wxRect& rect) override;
 
 private:
     vpeColor m_colour{0, 0, 0, 255};

@@ -6,7 +6,7 @@
 #include <wx/colour.h>
 #include <wx/font.h>
 
-#include "vpeContext.h"
+#include "vpeConvert.h"
 
 namespace luaTools
 {

@@ -1,0 +1,208 @@
+// Text objects drawn into bitmaps: alignment, the font shrunk to fit,
+// ellipsis, lines split at line feeds, rotation, selection and the plate of
+// the solid-text background. Faces are bound to fixed fonts by the test
+// set-up, so the extents below hold on every machine.
+#include <gtest/gtest.h>
+
+#include <wx/settings.h>
+
+#include "drawTestSupport.h"
+#include "testSupport.h"
+
+namespace
+{
+struct TextCase
+{
+    PixelEngine p;
+    vpeObjectText* text = nullptr;
+
+    TextCase(const wxString& label, const wxRect& rect, int adjust = 0, int size = 12)
+    {
+        p.context.SetTextObject(label).SetRect(rect.x, rect.y, rect.width, rect.height);
+        p.context.SetFontName("Arial").SetFontSize(size).SetFontAdjust(adjust).SetSpacing(0);
+        text = p.Add<vpeObjectText>(p.context);
+    }
+    wxImage Draw(int width = 200, int height = 60)
+    {
+        return Render(width, height, [&](wxDC& dc) { p.engine.DrawPage(dc, 1); });
+    }
+};
+} // namespace
+
+TEST(VpeTextDrawTest, Alignment)
+{
+    const struct
+    {
+        int align;
+        bool (*holds)(const wxRect& ink);
+    } cases[] = {
+        {0x000 | 0x800, [](const wxRect& ink) { return ink.x < 5 && std::abs(ink.y + ink.height / 2 - 20) < 6; }},
+        {0x200 | 0x800, [](const wxRect& ink) { return ink.GetRight() > 190; }},
+        {0x100 | 0x800, [](const wxRect& ink) { return std::abs(ink.x + ink.width / 2 - 100) < 4; }},
+        {0x000, [](const wxRect& ink) { return ink.y < 8; }},
+        {0x400, [](const wxRect& ink) { return ink.GetBottom() > 32; }},
+    };
+    for (const auto& c : cases)
+    {
+        TextCase t("Ab", wxRect(0, 0, 200, 40));
+        t.text->SetAlign(c.align);
+        const wxRect ink = InkBox(t.Draw(), wxRect(0, 0, 200, 40));
+        ASSERT_GT(ink.width, 0) << c.align;
+        EXPECT_TRUE(c.holds(ink)) << std::hex << c.align << std::dec << ": " << ink.x << "," << ink.y << " "
+                                  << ink.width << "x" << ink.height;
+    }
+}
+
+TEST(VpeTextDrawTest, FontShrinksOnePixelAtATimeUntilTheTextFits)
+{
+    const wxString wide = "WWWWWWWWWW";
+    TextCase t(wide, wxRect(0, 0, 60, 40), 1, 20);
+    const wxFont* font = t.text->GetFont();
+    ASSERT_NE(font, nullptr);
+    wxBitmap bitmap(10, 10);
+    wxMemoryDC dc(bitmap);
+    wxFont fitted;
+
+    ASSERT_TRUE(t.text->FitFont(dc, wide, wxRect(0, 0, 60, 40), font, 1, fitted));
+    EXPECT_LT(fitted.GetPixelSize().GetHeight(), font->GetPixelSize().GetHeight());
+    dc.SetFont(fitted);
+    EXPECT_LE(dc.GetTextExtent(wide).GetWidth() - 1, 60);
+    // One pixel larger would not have fitted.
+    wxFont larger(fitted);
+    larger.SetPixelSize(wxSize(0, fitted.GetPixelSize().GetHeight() + 1));
+    dc.SetFont(larger);
+    EXPECT_GT(dc.GetTextExtent(wide).GetWidth() - 1, 60);
+
+    // A text that fits keeps the size; modes without shrinking fit nothing.
+    ASSERT_TRUE(t.text->FitFont(dc, "W", wxRect(0, 0, 60, 40), font, 1, fitted));
+    EXPECT_EQ(fitted.GetPixelSize().GetHeight(), font->GetPixelSize().GetHeight());
+    EXPECT_FALSE(t.text->FitFont(dc, wide, wxRect(0, 0, 60, 40), font, 4, fitted));
+    EXPECT_FALSE(t.text->FitFont(dc, wide, wxRect(0, 0, 60, 40), font, 0, fitted));
+    EXPECT_FALSE(t.text->FitFont(dc, wide, wxRect(0, 0, 60, 40), nullptr, 1, fitted));
+    // Height: a 10-pixel band.
+    ASSERT_TRUE(t.text->FitFont(dc, "Ab", wxRect(0, 0, 200, 10), font, 2, fitted));
+    dc.SetFont(fitted);
+    EXPECT_LE(dc.GetTextExtent("Ab").GetHeight() - 1, 10);
+
+    // Drawn: the whole text stands inside the box.
+    const wxRect ink = InkBox(t.Draw(), wxRect(0, 0, 200, 60));
+    EXPECT_GT(ink.width, 30);
+    EXPECT_LE(ink.GetRight(), 59);
+    TextCase unfitted(wide, wxRect(0, 0, 60, 40), 0, 20);
+    // Without fitting, the text is cut at the box's edge.
+    EXPECT_EQ(InkBox(unfitted.Draw(), wxRect(0, 0, 200, 60)).GetRight(), 59);
+}
+
+TEST(VpeTextDrawTest, Ellipsis)
+{
+    // A box at most 10 pixels wide shows a dot for two characters or more.
+    const struct
+    {
+        wxString label;
+        bool dot;
+    } narrow[] = {{"WW", true}, {"Wide text", true}, {"W", false}};
+    for (const auto& c : narrow)
+    {
+        TextCase t(c.label, wxRect(0, 0, 10, 40), 4, 14);
+        const wxRect ink = InkBox(t.Draw(), wxRect(0, 0, 10, 40));
+        ASSERT_GT(ink.height, 0) << c.label;
+        EXPECT_EQ(ink.height <= 4, c.dot) << c.label << " " << ink.height;
+    }
+    // A long text ends in dots: its last ink columns are only dot high.
+    TextCase t("Many more words than fit", wxRect(0, 0, 100, 40), 4, 14);
+    const wxImage image = t.Draw();
+    const wxRect ink = InkBox(image, wxRect(0, 0, 100, 40));
+    ASSERT_GT(ink.width, 0);
+    EXPECT_LE(InkBox(image, wxRect(ink.GetRight() - 2, 0, 3, 40)).height, 4);
+}
+
+TEST(VpeTextDrawTest, LinesSplitAtLineFeedsEachInItsBand)
+{
+    TextCase two("a\r\nb", wxRect(0, 0, 100, 60));
+    const wxImage image = two.Draw(100, 60);
+    EXPECT_GT(InkBox(image, wxRect(0, 0, 100, 30)).height, 0);
+    EXPECT_GT(InkBox(image, wxRect(0, 30, 100, 30)).height, 0);
+    // Each line is centred in its half.
+    EXPECT_NEAR(InkBox(image, wxRect(0, 0, 100, 30)).GetBottom(), 15 + 4, 5);
+    TextCase one("a", wxRect(0, 0, 100, 60));
+    EXPECT_EQ(InkBox(one.Draw(100, 60), wxRect(0, 0, 100, 20)).height, 0);
+}
+
+TEST(VpeTextDrawTest, Rotation)
+{
+    TextCase t("WWWWWW", wxRect(20, 150, 40, 20));
+    t.text->SetFontOrientation(0.0005);
+    EXPECT_FALSE(t.text->IsRotated());
+    EXPECT_EQ(t.text->GetFontOrientation(), 0.0);
+    t.text->SetFontOrientation(90);
+    EXPECT_TRUE(t.text->IsRotated());
+    // Drawn upwards from the inner rectangle's top-left corner, unclipped.
+    const wxRect ink = InkBox(t.Draw(200, 200), wxRect(0, 0, 200, 200));
+    EXPECT_GT(ink.height, 2 * ink.width);
+    EXPECT_LE(ink.GetBottom(), 153);
+    EXPECT_GE(ink.x, 19);
+
+    PixelEngine p;
+    p.context.SetTextObject("x").SetFontOrientation(0);
+    p.context.GetFont().orientation = 45.9;
+    EXPECT_EQ(p.Add<vpeObjectText>(p.context)->GetFontOrientation(), 45.0);
+}
+
+TEST(VpeTextDrawTest, SelectedTextInHighlightColours)
+{
+    TextCase t("WWW", wxRect(0, 0, 100, 40), 0, 16);
+    t.p.engine.GetContainer()->SelectObject(t.text, true, false);
+    const wxImage image = t.Draw(100, 40);
+    const wxColour text = wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHTTEXT);
+    const wxColour back = wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT);
+    EXPECT_EQ(Pixel(image, 80, 2), back); // beside the handles
+    int glyphPixels = 0;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 60; ++x)
+            glyphPixels += Pixel(image, x, y) == text;
+    EXPECT_GT(glyphPixels, 20);
+}
+
+TEST(VpeTextDrawTest, SolidTextPlateAndEmptyText)
+{
+    TextCase t("Ab", wxRect(0, 0, 200, 40));
+    t.text->SetBkMode('s');
+    t.text->SetBkColorStart(vpeColor(0, 0, 255));
+    t.text->SetAlign(0x000);
+    const wxImage image = t.Draw(200, 40);
+    EXPECT_EQ(Pixel(image, 1, 1), wxColour(0, 0, 255));
+    EXPECT_EQ(Pixel(image, 150, 20), wxColour(255, 255, 255));
+
+    TextCase empty("", wxRect(0, 0, 200, 40));
+    empty.text->SetBkMode('S');
+    empty.text->SetBkColorStart(vpeColor(0, 0, 255));
+    EXPECT_EQ(Pixel(empty.Draw(200, 40), 100, 20), wxColour(0, 0, 255));
+}
+
+TEST(VpeTextDrawTest, MeasuredSizeInDocumentUnits)
+{
+    vpeEditorEngine engine(1, 1);
+    vpeContext context;
+    context.SetTextObject("Ab\nAb").SetFontName("Arial").SetFontSize(72);
+    auto* text = static_cast<vpeObjectText*>(engine.CreateObject(context));
+    const wxSize one = engine.MeasureString("Ab", *text->GetFont());
+    // A 72-point line is an inch (254) and a little more.
+    EXPECT_GE(one.GetHeight(), 254);
+    EXPECT_LE(one.GetHeight(), 330);
+    EXPECT_EQ(text->GetNaturalSize(vpeSIZE_CONTENT), engine.MeasureString("Ab\nAb", *text->GetFont()));
+    EXPECT_GE(text->GetNaturalHeight(vpeSIZE_CONTENT), 2 * 254);
+
+    wxFont font;
+    vpeEditorEngine::ContextToFont(context.SetFontWeight(92).SetFontStyle(93).SetFontUnderlined(true), font);
+    EXPECT_EQ(font.GetFaceName(), "Arial");
+    EXPECT_EQ(font.GetWeight(), wxFONTWEIGHT_BOLD);
+    vpeContext back;
+    vpeEditorEngine::FontToContext(font, back);
+    EXPECT_EQ(back.GetFont().size, 72);
+    EXPECT_EQ(back.GetFont().weight, 92);
+    EXPECT_EQ(back.GetFont().style, 93);
+    EXPECT_TRUE(back.GetFont().underlined);
+    // At twice the reference zoom the device font is twice as high.
+    engine.SetViewScales(200, 10, 400, 10, 100);
+    EXPECT_EQ(engine.ScaleFont(wxFont(wxFontInfo(12))).GetPixelSize().GetHeight() > 25, true);
+}

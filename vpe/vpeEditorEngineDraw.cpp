@@ -1,0 +1,119 @@
+// The engine's drawing side: pages on any device context (screen, memory,
+// printer), single objects refreshed on the owner window, and the fonts
+// and text extents objects draw and measure with.
+#include <wx/app.h>
+#include <wx/bitmap.h>
+#include <wx/dc.h>
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
+#include <wx/window.h>
+
+#include "advTools.h"
+#include "vpeEditorEngine.h"
+
+void vpeEditorEngine::DrawPage(wxDC& dc, int page)
+{
+    if (page < 0)
+        page = m_document.GetPagePreview();
+    // Drawing never creates pages: a stale page number draws nothing.
+    if (page < 1 || page > m_document.GetPageCount())
+        return;
+    const vpePage* const sheet = m_document.GetPage(page);
+    for (size_t i = 0; i < sheet->GetIdCount(); ++i)
+    {
+        vpeObject* const object = m_document.GetObject(sheet->GetIdAt(i));
+        if (object == nullptr || !object->IsVisible() || (m_drawingMode == 2 && !object->IsPrintable()) ||
+            m_document.IsSelected(object))
+            continue;
+        object->Paint(dc, *this);
+    }
+    // Selected objects and their handles lie on top, whatever their flags.
+    for (int i = 0; i < m_document.GetSelectedCount(); ++i)
+    {
+        vpeObject* const object = m_document.GetSelectedObject(i);
+        if (sheet->IndexOfId(object->GetId()) != wxNOT_FOUND)
+            object->Paint(dc, *this);
+    }
+}
+
+void vpeEditorEngine::PrintPage(wxDC& dc, int page)
+{
+    const int resolution = m_resolution, zoom = m_zoom, drawingMode = m_drawingMode;
+    m_resolution = dc.GetPPI().x;
+    m_zoom = m_zoomReference;
+    m_drawingMode = 2;
+    if (dc.GetMapMode() != wxMM_TEXT)
+        dc.SetMapMode(wxMM_TEXT);
+    DrawPage(dc, page);
+    m_resolution = resolution;
+    m_zoom = zoom;
+    m_drawingMode = drawingMode;
+}
+
+void vpeEditorEngine::RefreshObject(const vpeObject& object, bool invalidate)
+{
+    if (!m_owner)
+        return;
+    const wxSize handle = m_document.GetHandleSize();
+    m_owner->RefreshRect(DocToDeviceEdges(object.GetRect()).Inflate(handle.GetWidth(), handle.GetHeight()), false);
+    if (!invalidate)
+        m_owner->Update();
+}
+
+wxFont vpeEditorEngine::ScaleFont(const wxFont& font) const
+{
+    wxFont scaled(font);
+    if (m_zoom == m_zoomReference && m_drawingMode != 2)
+        return scaled;
+    const int64_t height = RoundedDivide(int64_t{font.GetPointSize()} * m_resolution * m_zoom,
+                                         int64_t{m_zoomReference} * 72);
+    scaled.SetPixelSize(wxSize(0, static_cast<int>(height > 0 ? height : 1)));
+    return scaled;
+}
+
+wxSize vpeEditorEngine::MeasureString(const wxString& text, const wxFont& font) const
+{
+    // Text is measured on a display only (a program without one measures
+    // nothing).
+    if (!wxTheApp || !wxTheApp->IsGUI())
+        return wxSize(0, 0);
+    wxCoord width = 0, height = 0;
+    int ppi = m_resolution;
+    const auto measure = [&](wxDC& dc) {
+        dc.SetFont(font);
+        if (text.Contains("\n"))
+            dc.GetMultiLineTextExtent(text, &width, &height);
+        else
+            dc.GetTextExtent(text, &width, &height);
+        if (dc.GetPPI().y > 0)
+            ppi = dc.GetPPI().y;
+    };
+    if (m_owner)
+    {
+        wxClientDC dc(m_owner);
+        measure(dc);
+    }
+    else
+    {
+        wxBitmap bitmap(1, 1);
+        wxMemoryDC dc(bitmap);
+        measure(dc);
+    }
+    // Device pixels back to document units, unzoomed, at the resolution of
+    // the device that measured them.
+    const auto toDoc = [&](int p) {
+        return m_documentMode == 1 ? static_cast<int>(RoundedDivide(int64_t{p} * 254, ppi)) : p;
+    };
+    return wxSize(toDoc(width), toDoc(height));
+}
+
+void vpeEditorEngine::FontToContext(const wxFont& font, vpeContext& context)
+{
+    vpeFontFromWx(font, context.GetFont());
+}
+
+void vpeEditorEngine::ContextToFont(const vpeContext& context, wxFont& font)
+{
+    advTools::Assert(!context.GetFont().face.empty());
+    font = vpeFontToWx(context.GetFont());
+}

@@ -1,0 +1,402 @@
+// How page objects draw themselves: the base's handles, hit tests and
+// cursors, the frame's background and border, the picture of an image
+// object fitted by its adjust mode, the line object's lines.
+#include <wx/bitmap.h>
+#include <wx/dc.h>
+#include <wx/dcmemory.h>
+#include <wx/image.h>
+#include <wx/region.h>
+#include <wx/settings.h>
+#include <wx/window.h>
+
+#include "advTools.h"
+#include "vpeContainer.h"
+#include "vpeEditorEngine.h"
+#include "vpeObject.h"
+
+namespace vpeObjectDraw
+{
+// Handles in hit-testing order: corners before the sides they touch, so
+// the corner wins where handles overlap on a small object.
+constexpr int kHitOrder[] = {9, 1, 3, 12, 4, 6, 8, 2};
+constexpr int kDrawOrder[] = {9, 1, 3, 12, 4, 6, 2, 8};
+
+// A gradient "in every direction" (0xF0) runs from top to bottom.
+wxDirection GradientDirection(int direction)
+{
+    return direction == wxALL ? wxDOWN : static_cast<wxDirection>(direction);
+}
+
+wxPen PenOf(const wxColour& colour, int width, int style)
+{
+    return wxPen(colour, width, static_cast<wxPenStyle>(style));
+}
+} // namespace vpeObjectDraw
+
+// ---------------------------------------------------------------- base
+
+void vpeObject::Draw(wxDC& dc, const wxRect& rect)
+{
+    dc.SetPen(*wxBLACK_PEN);
+    dc.SetBrush(*wxWHITE_BRUSH);
+    dc.DrawRectangle(rect);
+}
+
+bool vpeObject::IsSelected() const
+{
+    return m_container && m_container->IsSelected(this);
+}
+
+void vpeObject::Paint(wxDC& dc, const vpeEditorEngine& engine)
+{
+    const wxRect rect = engine.DocToDeviceEdges(GetRect());
+    Draw(dc, rect);
+    if (!IsSelected())
+        return;
+    if (engine.GetCurrentObject() == m_id)
+        DrawFocusHandles(dc, rect);
+    else
+        DrawHandles(dc, rect);
+}
+
+wxSize vpeObject::GetHandleSize() const
+{
+    return m_container ? m_container->GetHandleSize() : wxSize(8, 8);
+}
+
+wxRect vpeObject::GetHandleRect(int handle, const wxRect& r, const wxSize& size)
+{
+    const int w = size.GetWidth(), h = size.GetHeight();
+    const int left = r.x - w / 2;
+    const int centre = r.x + r.width / 2 - w / 2;
+    const int right = r.x + r.width - w / 2 - 1;
+    const int top = r.y - h / 2;
+    const int middle = r.y + r.height / 2 - h / 2;
+    const int bottom = r.y + r.height - h / 2 - 1;
+    switch (handle)
+    {
+    case vpeHANDLE_TOP_LEFT:
+        return wxRect(left, top, w, h);
+    case vpeHANDLE_TOP:
+        return wxRect(centre, top, w, h);
+    case vpeHANDLE_TOP_RIGHT:
+        return wxRect(right, top, w, h);
+    case vpeHANDLE_RIGHT:
+        return wxRect(right, middle, w, h);
+    case vpeHANDLE_BOTTOM_RIGHT:
+        return wxRect(right, bottom, w, h);
+    case vpeHANDLE_BOTTOM:
+        return wxRect(centre, bottom, w, h);
+    case vpeHANDLE_BOTTOM_LEFT:
+        return wxRect(left, bottom, w, h);
+    case vpeHANDLE_LEFT:
+        return wxRect(left, middle, w, h);
+    default:
+        advTools::Assert(false);
+        return wxRect(0, 0, 0, 0);
+    }
+}
+
+int vpeObject::HitTestHandle(const wxPoint& point, const wxRect& rect) const
+{
+    if (!IsVisible() || !rect.Contains(point))
+        return vpeHANDLE_OUTSIDE;
+    const wxSize size = GetHandleSize();
+    for (int handle : vpeObjectDraw::kHitOrder)
+        if (GetHandleRect(handle, rect, size).Contains(point))
+            return handle;
+    return vpeHANDLE_NONE;
+}
+
+void vpeObject::DrawHandleSet(wxDC& dc, const wxRect& rect, const wxBrush& brush) const
+{
+    dc.SetPen(*wxRED_PEN);
+    dc.SetBrush(brush);
+    const wxSize size = GetHandleSize();
+    for (int handle : vpeObjectDraw::kDrawOrder)
+        dc.DrawRectangle(GetHandleRect(handle, rect, size));
+}
+
+void vpeObject::DrawHandles(wxDC& dc, const wxRect& rect) const
+{
+    DrawHandleSet(dc, rect, *wxBLUE_BRUSH);
+}
+
+void vpeObject::DrawFocusHandles(wxDC& dc, const wxRect& rect) const
+{
+    DrawHandleSet(dc, rect, *wxYELLOW_BRUSH);
+}
+
+wxCursor vpeObject::GetCursor(int handle)
+{
+    switch (handle)
+    {
+    case vpeHANDLE_NONE:
+        return wxCursor(wxCURSOR_HAND);
+    case vpeHANDLE_TOP:
+    case vpeHANDLE_BOTTOM:
+        return wxCursor(wxCURSOR_SIZENS);
+    case vpeHANDLE_RIGHT:
+    case vpeHANDLE_LEFT:
+        return wxCursor(wxCURSOR_SIZEWE);
+    case vpeHANDLE_TOP_RIGHT:
+    case vpeHANDLE_BOTTOM_LEFT:
+        return wxCursor(wxCURSOR_SIZENESW);
+    case vpeHANDLE_BOTTOM_RIGHT:
+    case vpeHANDLE_TOP_LEFT:
+        return wxCursor(wxCURSOR_SIZENWSE);
+    default:
+        return wxCursor(wxCURSOR_ARROW);
+    }
+}
+
+void vpeObject::Refresh(bool invalidate)
+{
+    if (vpeEditorEngine* engine = GetEngine())
+        engine->RefreshObject(*this, invalidate);
+}
+
+// ---------------------------------------------------------------- frame
+
+int vpeObjectFrame::ToDevice(int length) const
+{
+    const vpeEditorEngine* engine = GetEngine();
+    return engine ? engine->DocToDevice(length) : length;
+}
+
+wxRect vpeObjectFrame::GetInnerRect(const wxRect& rect) const
+{
+    const int left = ToDevice(m_spacingLeft), right = ToDevice(m_spacingRight);
+    const int top = ToDevice(m_spacingTop), bottom = ToDevice(m_spacingBottom);
+    return wxRect(rect.x + left, rect.y + top, rect.width - left - right, rect.height - top - bottom);
+}
+
+void vpeObjectFrame::Draw(wxDC& dc, const wxRect& rect)
+{
+    DrawBackground(dc, rect);
+    wxRect inner(rect);
+    DrawBorder(dc, inner);
+}
+
+void vpeObjectFrame::DrawBackground(wxDC& dc, const wxRect& rect) const
+{
+    wxColour colour = vpeToColour(m_backgroundStart);
+    int mode = m_backgroundMode;
+    if (IsSelected())
+    {
+        colour = wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT);
+        mode = vpeBACKGROUND_SOLID;
+    }
+    else if (mode == vpeBACKGROUND_TRANSPARENT || mode == vpeBACKGROUND_SOLID_TEXT)
+        return;
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    const wxColour start = vpeToColour(m_backgroundStart), end = vpeToColour(m_backgroundEnd);
+    switch (mode)
+    {
+    case vpeBACKGROUND_SOLID:
+        dc.SetBrush(wxBrush(colour));
+        dc.DrawRectangle(rect);
+        break;
+    case vpeBACKGROUND_TRANSPARENT_COLOR:
+    {
+        // Without a colour of its own the frame takes the engine's mask
+        // colour, so that a window shape still leaves it out.
+        const vpeColor unset;
+        dc.SetBrush(wxBrush(m_transparent == unset ? vpeToColour(vpeEditorEngine::kDefaultTransparent)
+                                                   : vpeToColour(m_transparent)));
+        dc.DrawRectangle(rect);
+        break;
+    }
+    case vpeBACKGROUND_GRADIENT_ELLIPSE:
+        dc.GradientFillConcentric(rect, start, end);
+        break;
+    case vpeBACKGROUND_GRADIENT_HORZ:
+        dc.GradientFillLinear(rect, start, end, wxLEFT);
+        break;
+    case vpeBACKGROUND_GRADIENT_VERT:
+        dc.GradientFillLinear(rect, start, end, wxDOWN);
+        break;
+    case vpeBACKGROUND_GRADIENT_LINE:
+        dc.GradientFillLinear(rect, start, end, vpeObjectDraw::GradientDirection(wxALL));
+        break;
+    default:
+        break;
+    }
+}
+
+void vpeObjectFrame::DrawBorder(wxDC& dc, wxRect& rect) const
+{
+    if (m_backgroundMode == vpeBACKGROUND_TRANSPARENT_COLOR)
+    {
+        if (rect.width <= 0 || rect.height <= 0)
+            return;
+        // A rounded gradient: the rounded shape (radius 40 % of the smaller
+        // side) painted black on white gives the clipping region.
+        wxBitmap shape(rect.width, rect.height, 24);
+        {
+            wxMemoryDC mask(shape);
+            mask.SetBackground(*wxWHITE_BRUSH);
+            if (m_pen)
+                mask.SetPen(vpeObjectDraw::PenOf(vpeToColour(m_pen->colour), m_pen->width, m_pen->style));
+            mask.Clear();
+            mask.SetBrush(*wxBLACK_BRUSH);
+            mask.DrawRoundedRectangle(0, 0, rect.width, rect.height, -0.4);
+        }
+        wxRegion region(shape, *wxWHITE);
+        region.Offset(rect.x, rect.y);
+        dc.SetDeviceClippingRegion(region);
+        dc.GradientFillLinear(rect, vpeToColour(m_backgroundStart), vpeToColour(m_backgroundEnd),
+                              vpeObjectDraw::GradientDirection(wxALL));
+        dc.DestroyClippingRegion();
+        return;
+    }
+    const int sides = m_pen ? (m_pen->border & 15) : 0;
+    if (!m_pen || m_pen->width <= 0 || sides == 0 || m_backgroundMode == vpeBACKGROUND_SOLID_TEXT)
+        return;
+    const vpeEditorEngine* engine = GetEngine();
+    const int p = engine && engine->GetDocumentMode() == 1 ? engine->DocToDevice(m_pen->width) : m_pen->width;
+    dc.SetPen(vpeObjectDraw::PenOf(vpeToColour(m_pen->colour), p, m_pen->style));
+    rect.width += 1;
+    rect.height += 1;
+    if (sides == 15)
+    {
+        dc.SetBrush(*wxTRANSPARENT_BRUSH);
+        dc.DrawRectangle(rect);
+        return;
+    }
+    const int x = rect.x, y = rect.y, x1 = rect.x + rect.width - 1, y1 = rect.y + rect.height - 1;
+    const int half = p / 2;
+    if (sides & 4)
+    {
+        dc.DrawLine(x, y, x1, y);
+        rect.y += half;
+        rect.height -= half;
+    }
+    if (sides & 8)
+    {
+        dc.DrawLine(x, y1, x1, y1);
+        rect.height -= half;
+    }
+    if (sides & 1)
+    {
+        dc.DrawLine(x, y, x, y1);
+        rect.x += half;
+        rect.width -= half;
+    }
+    if (sides & 2)
+    {
+        dc.DrawLine(x1, y, x1, y1);
+        rect.width -= half;
+    }
+}
+
+// ---------------------------------------------------------------- image
+
+wxSize vpeObjectImage::FitSize(int mode, const wxSize& picture, const wxSize& area)
+{
+    if (mode == 0)
+        return picture;
+    if (mode == 4)
+        return area;
+    if (mode < 0 || mode > 4)
+    {
+        advTools::Assert(false);
+        return wxSize(0, 0);
+    }
+    if (picture.GetWidth() <= 0 || picture.GetHeight() <= 0)
+        return wxSize(0, 0);
+    // The ratio in floating point: a portrait picture has a ratio below 1.
+    const double r = static_cast<double>(picture.GetWidth()) / picture.GetHeight();
+    const double W = area.GetWidth(), H = area.GetHeight();
+    const auto byWidth = [&] {
+        const double w = r * H;
+        return w > W ? wxSize(static_cast<int>(W), static_cast<int>(W / r)) : wxSize(static_cast<int>(w), area.GetHeight());
+    };
+    const auto byHeight = [&] {
+        const double h = W / r;
+        return h > H ? wxSize(static_cast<int>(r * H), static_cast<int>(H)) : wxSize(area.GetWidth(), static_cast<int>(h));
+    };
+    if (mode == 1)
+        return byWidth();
+    if (mode == 2)
+        return byHeight();
+    const wxSize a = byWidth(), b = byHeight();
+    return int64_t{a.GetWidth()} * a.GetHeight() > int64_t{b.GetWidth()} * b.GetHeight() ? a : b;
+}
+
+wxPoint vpeObjectImage::GetAlignOffset(int align, const wxSize& drawn, const wxSize& area)
+{
+    wxPoint offset(0, 0);
+    if (drawn.GetWidth() < area.GetWidth())
+    {
+        if (align & 0x100)
+            offset.x = (area.GetWidth() - drawn.GetWidth()) / 2;
+        else if (align & 0x200)
+            offset.x = area.GetWidth() - drawn.GetWidth() - 1;
+    }
+    if (drawn.GetHeight() < area.GetHeight())
+    {
+        if (align & 0x800)
+            offset.y = (area.GetHeight() - drawn.GetHeight()) / 2;
+        else if (align & 0x400)
+            offset.y = area.GetHeight() - drawn.GetHeight() - 1;
+    }
+    return offset;
+}
+
+void vpeObjectImage::Draw(wxDC& dc, const wxRect& rect)
+{
+    DrawBackground(dc, rect);
+    wxRect bordered(rect);
+    DrawBorder(dc, bordered);
+    if (!m_image || !m_image->IsOk())
+        return;
+    const vpeEditorEngine* engine = GetEngine();
+    if (m_adjust == 0 && !engine)
+        return;
+    const wxRect inner = GetInnerRect(bordered);
+    const wxSize size = FitSize(m_adjust, m_image->GetSize(), inner.GetSize());
+    if (size.GetWidth() <= 0 || size.GetHeight() <= 0)
+        return;
+    const wxPoint at = inner.GetTopLeft() + GetAlignOffset(GetAlign(), size, inner.GetSize());
+    const wxBitmap picture(m_adjust == 0 ? *m_image : m_image->Scale(size.GetWidth(), size.GetHeight(), wxIMAGE_QUALITY_HIGH));
+    if (engine && engine->GetDrawingMode() == 2)
+    {
+        // On paper the transparent parts print white.
+        wxBitmap flat(size.GetWidth(), size.GetHeight());
+        wxMemoryDC memory(flat);
+        memory.SetPen(*wxTRANSPARENT_PEN);
+        memory.SetBrush(*wxWHITE_BRUSH);
+        memory.DrawRectangle(0, 0, size.GetWidth(), size.GetHeight());
+        memory.DrawBitmap(picture, 0, 0, true);
+        dc.Blit(at, size, &memory, wxPoint(0, 0), wxCOPY, false);
+        return;
+    }
+    dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+    dc.DrawBitmap(picture, at, true);
+}
+
+// ---------------------------------------------------------------- line
+
+void vpeObjectLine::Draw(wxDC& dc, const wxRect& r)
+{
+    const vpeEditorEngine* engine = GetEngine();
+    dc.SetPen(vpeObjectDraw::PenOf(vpeToColour(m_colour), engine ? engine->DocToDevice(m_lineWidth) : m_lineWidth,
+                                   m_penStyle));
+    const int x = r.x, y = r.y, x1 = r.x + r.width - 1, y1 = r.y + r.height - 1;
+    const int xm = (2 * r.x + r.width - 1) / 2, ym = (2 * r.y + r.height - 1) / 2;
+    if (m_lines == 0)
+    {
+        dc.DrawLine(x, y, x1, y1);
+        return;
+    }
+    const struct
+    {
+        int flag;
+        int x0, y0, x1, y1;
+    } lines[] = {{4, x, y, x1, y},   {8, x, y1, x1, y1}, {1, x, y, x, y1},   {2, x1, y, x1, y1},
+                 {64, x, ym, x1, ym}, {128, xm, y, xm, y1}, {16, x, y1, x1, y}, {32, x, y, x1, y1}};
+    for (const auto& line : lines)
+        if (m_lines & line.flag)
+            dc.DrawLine(line.x0, line.y0, line.x1, line.y1);
+}

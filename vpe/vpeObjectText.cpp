@@ -1,0 +1,155 @@
+// How a text object draws: on one line fitted (the font shrunk a pixel at
+// a time), ellipsized and aligned; on several lines split at line feeds,
+// each in an equal band; or turned by its angle.
+#include <wx/control.h>
+#include <wx/dc.h>
+#include <wx/settings.h>
+
+#include "advString.h"
+#include "vpeEditorEngine.h"
+#include "vpeObject.h"
+
+namespace vpeObjectText_
+{
+// Restores the device context's font and text colour when drawing ends, so
+// that the next object starts from what the caller set.
+class TextStateSaver
+{
+public:
+    explicit TextStateSaver(wxDC& dc) : m_dc(dc), m_font(dc.GetFont()), m_colour(dc.GetTextForeground()) {}
+    ~TextStateSaver()
+    {
+        m_dc.SetFont(m_font);
+        m_dc.SetTextForeground(m_colour);
+    }
+    TextStateSaver(const TextStateSaver&) = delete;
+    TextStateSaver& operator=(const TextStateSaver&) = delete;
+
+private:
+    wxDC& m_dc;
+    wxFont m_font;
+    wxColour m_colour;
+};
+
+wxSize Extent(wxDC& dc, const wxString& text)
+{
+    wxCoord width = 0, height = 0;
+    if (text.Contains("\n"))
+        dc.GetMultiLineTextExtent(text, &width, &height);
+    else
+        dc.GetTextExtent(text, &width, &height);
+    return wxSize(width, height);
+}
+} // namespace vpeObjectText_
+
+wxFont vpeObjectText::DeviceFont(const wxFont& font) const
+{
+    const vpeEditorEngine* engine = GetEngine();
+    return engine ? engine->ScaleFont(font) : font;
+}
+
+void vpeObjectText::Draw(wxDC& dc, const wxRect& rect)
+{
+    DrawBackground(dc, rect);
+    wxRect bordered(rect);
+    DrawBorder(dc, bordered);
+    if (m_text.empty())
+        return;
+    if (m_rotated)
+        DrawRotated(dc, m_text, m_orientation, bordered, m_fontObject, m_textColour);
+    else
+        DrawText(dc, m_text, bordered, m_fontObject, m_textColour, m_adjust);
+}
+
+bool vpeObjectText::FitFont(wxDC& dc, const wxString& text, const wxRect& rect, const wxFont* font, int adjust,
+                            wxFont& fitted) const
+{
+    if (!font || !font->IsOk() || adjust == 0 || adjust == 4)
+        return false;
+    int n = font->GetPixelSize().GetHeight();
+    if (n <= 2)
+        return false;
+    fitted = *font;
+    for (;;)
+    {
+        // Measured as it will be drawn: at the zoom and the printer's
+        // resolution the device font is not the document font.
+        dc.SetFont(DeviceFont(fitted));
+        const wxSize extent = vpeObjectText_::Extent(dc, text);
+        const bool widthFits = !(adjust & 1) || rect.width >= extent.GetWidth() - 1;
+        const bool heightFits = !(adjust & 2) || rect.height >= extent.GetHeight() - 1;
+        if ((widthFits && heightFits) || n < 3)
+            return true;
+        --n;
+        fitted.SetPixelSize(wxSize(0, n));
+    }
+}
+
+void vpeObjectText::DrawText(wxDC& dc, const wxString& text, const wxRect& rect, const wxFont* font,
+                             const wxColour& colour, int adjust) const
+{
+    vpeObjectText_::TextStateSaver saver(dc);
+    const wxRect inner = GetInnerRect(rect);
+    wxFont fitted;
+    if (FitFont(dc, text, inner, font, adjust, fitted))
+        dc.SetFont(DeviceFont(fitted));
+    else if (font && font->IsOk())
+        dc.SetFont(DeviceFont(*font));
+    dc.SetTextForeground(IsSelected() ? wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHTTEXT) : colour);
+    wxDCClipper clipper(dc, inner);
+    dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+    const int align = GetAlign();
+
+    if (!text.Contains("\n"))
+    {
+        wxString line = text;
+        if (adjust & 4)
+        {
+            if (inner.width <= 10 && line.length() > 1)
+                line = ".";
+            else
+                line = wxControl::Ellipsize(line, dc, wxELLIPSIZE_END, inner.width, wxELLIPSIZE_FLAGS_NONE);
+        }
+        if (m_backgroundMode == vpeBACKGROUND_SOLID_TEXT)
+        {
+            // A plate behind the glyphs only, framed by the border when the
+            // border goes all round.
+            const vpeEditorEngine* engine = GetEngine();
+            if (m_pen && (m_pen->border & 15) == 15 && m_pen->width > 0)
+            {
+                const int width = engine && engine->GetDocumentMode() == 1 ? engine->DocToDevice(m_pen->width)
+                                                                          : m_pen->width;
+                dc.SetPen(wxPen(vpeToColour(m_pen->colour), width, static_cast<wxPenStyle>(m_pen->style)));
+            }
+            dc.SetBrush(wxBrush(vpeToColour(m_backgroundStart)));
+            dc.DrawRectangle(wxRect(inner.GetTopLeft(), vpeObjectText_::Extent(dc, line)));
+        }
+        dc.DrawLabel(line, wxNullBitmap, inner, align);
+        return;
+    }
+
+    wxArrayString lines;
+    advString::Split(lines, text, '\n', advString::TRIM_BOTH);
+    if (lines.empty())
+        return;
+    const int height = inner.height / static_cast<int>(lines.size());
+    int y = inner.y;
+    for (wxString line : lines)
+    {
+        line.Replace("\r", wxEmptyString);
+        dc.DrawLabel(line, wxNullBitmap, wxRect(inner.x, y, inner.width, height), align);
+        y += height;
+    }
+}
+
+void vpeObjectText::DrawRotated(wxDC& dc, const wxString& text, double angle, const wxRect& rect,
+                                const wxFont* font, const wxColour& colour) const
+{
+    vpeObjectText_::TextStateSaver saver(dc);
+    dc.SetTextForeground(IsSelected() ? wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHTTEXT) : colour);
+    const wxRect inner = GetInnerRect(rect);
+    if (font && font->IsOk())
+        dc.SetFont(DeviceFont(*font));
+    dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+    dc.DrawRotatedText(text, inner.GetTopLeft(), angle);
+}
