@@ -86,15 +86,67 @@ void vpeObjectFrame::SetSpacing(int left, int right, int top, int bottom)
     m_spacingBottom = bottom;
 }
 
-wxSize vpeObjectFrame::GetBorderExtent() const
+template <class Change>
+void vpeObjectFrame::ChangePen(Change change)
 {
-    if (!m_pen || m_pen->width <= 0 || (m_pen->border & 15) == 0)
+    if (!m_pen || !m_container)
+        return;
+    vpePen pen = *m_pen;
+    change(pen);
+    m_pen = m_container->GetPen(pen);
+}
+
+void vpeObjectFrame::SetPenBorder(int sides)
+{
+    ChangePen([&](vpePen& pen) { pen.border = sides; });
+}
+
+void vpeObjectFrame::SetPenColor(const wxColour& colour)
+{
+    ChangePen([&](vpePen& pen) { pen.colour = vpeFromColour(colour); });
+}
+
+void vpeObjectFrame::SetPenSize(int width)
+{
+    ChangePen([&](vpePen& pen) { pen.width = width; });
+}
+
+void vpeObjectFrame::SetPenStyle(int style)
+{
+    ChangePen([&](vpePen& pen) { pen.style = style; });
+}
+
+wxSize vpeObjectFrame::BorderExtentOf(int width) const
+{
+    if (!m_pen || width <= 0 || (m_pen->border & 15) == 0)
         return wxSize(0, 0);
     if ((m_pen->border & 15) == 15)
-        return wxSize(m_pen->width, m_pen->width);
-    const int half = m_pen->width / 2;
+        return wxSize(width, width);
+    const int half = width / 2;
     const auto side = [&](int bit) { return (m_pen->border & bit) ? half : 0; };
     return wxSize(side(1) + side(2), side(4) + side(8));
+}
+
+wxSize vpeObjectFrame::GetBorderExtent() const
+{
+    return BorderExtentOf(m_pen ? m_pen->width : 0);
+}
+
+wxSize vpeObjectFrame::GetBorderExtentDevice() const
+{
+    const vpeEditorEngine* engine = GetEngine();
+    int width = m_pen ? m_pen->width : 0;
+    if (engine && engine->GetDocumentMode() == 1 && width > 0)
+    {
+        width = engine->DocToDevice(width);
+        width += width % 2;
+    }
+    return BorderExtentOf(width);
+}
+
+wxSize vpeObjectFrame::GetSpacingExtentDevice() const
+{
+    return wxSize(ToDevice(m_spacingLeft) + ToDevice(m_spacingRight), ToDevice(m_spacingTop) + ToDevice(m_spacingBottom));
 }
 
 wxSize vpeObjectFrame::GetSpacingExtent() const
@@ -132,6 +184,41 @@ void vpeObjectText::SetFontOrientation(double degrees)
 {
     m_rotated = std::fabs(degrees) >= 0.001;
     m_orientation = m_rotated ? degrees : 0.0;
+}
+
+void vpeObjectText::SetFont(const wxFont& font)
+{
+    if (!m_container || !font.IsOk())
+        return;
+    vpeFontFromWx(font, m_font);
+    m_fontObject = m_container->GetFont(m_font);
+}
+
+void vpeObjectText::SetFontStyle(int style)
+{
+    if (!m_fontObject || !m_container)
+        return;
+    m_font.style = style;
+    m_fontObject = m_container->GetFont(m_font);
+}
+
+void vpeObjectText::SetFontWeight(int weight)
+{
+    if (!m_fontObject || !m_container)
+        return;
+    m_font.weight = weight;
+    m_fontObject = m_container->GetFont(m_font);
+}
+
+void vpeObjectText::SetFontPixelSize(int height)
+{
+    if (!m_fontObject || !m_container || height <= 0)
+        return;
+    // The font is shared by every text of the same style: the object takes
+    // the cached font of the new size instead of changing the shared one.
+    wxFont sized(*m_fontObject);
+    sized.SetPixelSize(wxSize(0, height));
+    SetFont(sized);
 }
 
 void vpeObjectText::SetLabel(const wxString& text)

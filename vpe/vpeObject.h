@@ -155,6 +155,21 @@ public:
     // Left + right, top + bottom spacing.
     wxSize GetSpacingExtent() const;
     const vpePen* GetPen() const { return m_pen; }
+    // The pen's fields; without a pen: no sides, black, width 0, solid.
+    int GetPenBorder() const { return m_pen ? m_pen->border : 0; }
+    wxColour GetPenColor() const { return m_pen ? vpeToColour(m_pen->colour) : *wxBLACK; }
+    int GetPenSize() const { return m_pen ? m_pen->width : 0; }
+    int GetPenStyle() const { return m_pen ? m_pen->style : 100; }
+    // Each takes the document's shared record with the one field changed;
+    // nothing without a pen or a document.
+    void SetPenBorder(int sides);
+    void SetPenColor(const wxColour& colour);
+    void SetPenSize(int width);
+    void SetPenStyle(int style);
+    // GetBorderExtent with the width in device pixels (rounded up to an even
+    // number) in a paged document; GetSpacingExtent in device pixels.
+    wxSize GetBorderExtentDevice() const;
+    wxSize GetSpacingExtentDevice() const;
     int GetBackgroundMode() const { return m_backgroundMode; }
     const vpeColor& GetBackgroundColorStart() const { return m_backgroundStart; }
     const vpeColor& GetBackgroundColorEnd() const { return m_backgroundEnd; }
@@ -184,6 +199,11 @@ public:
 protected:
     // The border and spacing parts of a natural size.
     wxSize FrameExtent(int flags) const;
+    // The pen record changed by the function, through the document's cache.
+    template <class Change>
+    void ChangePen(Change change);
+    // The border extent for a pen width.
+    wxSize BorderExtentOf(int width) const;
     // A length in tenths of a millimetre as device pixels (as is without an
     // engine or in a window canvas).
     int ToDevice(int length) const;
@@ -219,6 +239,15 @@ public:
     bool IsRotated() const { return m_rotated; }
     // Angles below a thousandth of a degree are stored as 0 (not rotated).
     void SetFontOrientation(double degrees);
+    // The document's shared font for the font's face, size, weight, style
+    // and underline (nothing without a document).
+    void SetFont(const wxFont& font);
+    // The same with one field of the current font changed (nothing without
+    // a font or a document); styles and weights in the record numbering.
+    void SetFontStyle(int style);
+    void SetFontWeight(int weight);
+    // The current font at that pixel height.
+    void SetFontPixelSize(int height);
     // Flags vpeSIZE_*: the text's extent (measured by the engine), the
     // border, the spacing.
     wxSize GetNaturalSize(int flags) const;

@@ -202,6 +202,13 @@ TEST(VpeTextDrawTest, MeasuredSizeInDocumentUnits)
     EXPECT_EQ(back.GetFont().weight, 92);
     EXPECT_EQ(back.GetFont().style, 93);
     EXPECT_TRUE(back.GetFont().underlined);
+    // A pixel size given to one text leaves the texts sharing its font alone.
+    auto* other = static_cast<vpeObjectText*>(engine.CreateObject(context));
+    auto* sized = static_cast<vpeObjectText*>(engine.CreateObject(context));
+    ASSERT_EQ(other->GetFont(), sized->GetFont());
+    sized->SetFontPixelSize(20);
+    EXPECT_LE(sized->GetFont()->GetPixelSize().GetHeight(), 20);
+    EXPECT_EQ(other->GetFont()->GetPointSize(), 72);
     // At twice the reference zoom the device font is twice as high.
     engine.SetViewScales(200, 10, 400, 10, 100);
     EXPECT_EQ(engine.ScaleFont(wxFont(wxFontInfo(12))).GetPixelSize().GetHeight() > 25, true);
