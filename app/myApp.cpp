@@ -41,6 +41,7 @@
 #include "advTextCtrlButton.h"
 #include "advGridCellEditors.h"
 #include "advSearchCtrlButton.h"
+#include "vpeConvert.h"
 
 namespace
 {
@@ -68,6 +69,8 @@ int myApp::Main(int argc, char** argv)
     wxString data;
     if (wxGetEnv("RACETIMING_DATA", &data) && !data.empty())
         advTools::SetDataPath(data);
+    // Before the toolkit starts: page layouts measure with fixed fonts.
+    vpeUseLayoutFonts(advTools::GetDataPath());
     return wxEntry(argc, argv);
 }
 

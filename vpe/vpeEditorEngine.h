@@ -100,9 +100,9 @@ public:
     // ---------------------------------------------------------------- drawing and text measuring (vpeEditorEngineDraw.cpp)
     // The mask colour of window shapes when none is set.
     inline static const vpeColor kDefaultTransparent{255, 0, 128, 255};
-    // The object that carries the focus handles (-1: none).
-    int GetCurrentObject() const { return m_currentObject; }
-    void SetCurrentObject(int id) { m_currentObject = id; }
+    // The object that carries the focus handles (null: none).
+    vpeObject* GetCurrentObject() const { return GetObject(m_currentObject); }
+    void SetCurrentObject(vpeObject* object) { m_currentObject = object ? object->GetId() : -1; }
     // Draws the page (negative: the previewed page) on the device context:
     // its unselected visible objects in id order (while printing only the
     // printable ones), then the selected objects standing on it in

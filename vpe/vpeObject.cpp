@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include <wx/app.h>
 #include <wx/dc.h>
 #include <wx/image.h>
 
@@ -239,10 +240,18 @@ wxSize vpeObjectText::GetNaturalSize(int flags) const
 int vpeObjectText::GetNaturalHeight(int flags) const
 {
     const vpeEditorEngine* engine = GetEngine();
-    const bool oneLine = !m_text.Contains("\n") && !m_font.face.empty() && m_font.size > 0;
-    if (!oneLine || !engine || engine->GetDocumentMode() != 1)
+    if (m_text.Contains("\n") || !m_fontObject || !m_fontObject->IsOk())
         return GetNaturalSize(flags).GetHeight();
-    int height = (flags & vpeSIZE_CONTENT) ? m_font.size * 254 / 72 : 0;
+    int height = 0;
+    if (flags & vpeSIZE_CONTENT)
+    {
+        // A paged document counts the point size; a window canvas the
+        // font's pixel height, which only a display can tell.
+        if (engine && engine->GetDocumentMode() == 1)
+            height = m_fontObject->GetPointSize() * 254 / 72;
+        else if (wxTheApp && wxTheApp->IsGUI())
+            height = m_fontObject->GetPixelSize().GetHeight();
+    }
     return height + FrameExtent(flags).GetHeight();
 }
 

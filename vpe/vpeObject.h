@@ -30,6 +30,7 @@ class wxBrush;
 class wxDC;
 class wxFont;
 class wxImage;
+class wxRegion;
 class wxXmlNode;
 
 // Selection handles, named by the sides of the object they touch; corners
@@ -98,11 +99,11 @@ public:
     // Paints the object into the device rectangle its engine computed from
     // its page rectangle. The base draws a rectangle with a black pen on a
     // white brush; each kind draws itself.
-    virtual void Draw(wxDC& dc, const wxRect& rect);
+    virtual void Draw(wxDC& dc, const wxRect& rect) const;
     // Draws the object at its place in device pixels and, when it is
     // selected, its handles (the focus handles for the engine's current
     // object).
-    virtual void Paint(wxDC& dc, const vpeEditorEngine& engine);
+    virtual void Paint(wxDC& dc, const vpeEditorEngine& engine) const;
     // In the document's selection.
     bool IsSelected() const;
     // The handle code under a device point for the object shown in the
@@ -123,6 +124,12 @@ public:
     static wxCursor GetCursor(int handle);
     // Repaints the object on its engine's window now (nothing without one).
     virtual void Refresh(bool invalidate);
+    // The area the object covers, for window shapes: its rectangle, scaled
+    // from the source size to the target size when asked and they differ.
+    virtual wxRegion GetRegion(const wxSize& target, const wxSize& source, bool scale) const;
+    // x and width by the widths, y and height by the heights of target /
+    // source (multiplied before divided); as is when not asked or equal.
+    static wxRect ScaleRect(const wxRect& rect, const wxSize& target, const wxSize& source, bool scale);
 
 protected:
     void SetStyleBit(uint8_t bit, bool on) { m_style = static_cast<uint8_t>(on ? (m_style | bit) : (m_style & ~bit)); }
@@ -185,7 +192,13 @@ public:
 
     // ---------------------------------------------------------------- drawing (vpeObjectDraw.cpp)
     // Background, then border.
-    void Draw(wxDC& dc, const wxRect& rect) override;
+    void Draw(wxDC& dc, const wxRect& rect) const override;
+    // A transparent frame covers only what it draws (the pixels that are not
+    // its mask colour); any other its rectangle.
+    wxRegion GetRegion(const wxSize& target, const wxSize& source, bool scale) const override;
+    // The transparent colour, or the engine's default mask colour when none
+    // is set.
+    wxColour GetMaskColour() const;
     // The device rectangle less the spacings (converted by the engine when
     // the object has one).
     wxRect GetInnerRect(const wxRect& rect) const;
@@ -255,7 +268,7 @@ public:
 
     // ---------------------------------------------------------------- drawing (vpeObjectText.cpp)
     // Background, border, then the text inside.
-    void Draw(wxDC& dc, const wxRect& rect) override;
+    void Draw(wxDC& dc, const wxRect& rect) const override;
     // The text inside the rectangle's inner part: fitted, ellipsized and
     // aligned on one line, or split into lines at line feeds.
     void DrawText(wxDC& dc, const wxString& text, const wxRect& rect, const wxFont* font, const wxColour& colour,
@@ -303,7 +316,10 @@ public:
 
     // ---------------------------------------------------------------- drawing (vpeObjectDraw.cpp)
     // Background, border, then the picture fitted in the inner rectangle.
-    void Draw(wxDC& dc, const wxRect& rect) override;
+    void Draw(wxDC& dc, const wxRect& rect) const override;
+    // A transparent image with a zero-width pen covers the picture's pixels
+    // that are not the mask colour; otherwise as a frame.
+    wxRegion GetRegion(const wxSize& target, const wxSize& source, bool scale) const override;
     // Size of a picture drawn into an area by an adjust mode; (0, 0) for a
     // mode outside 0-4 (mode 0: the picture's own size).
     static wxSize FitSize(int mode, const wxSize& picture, const wxSize& area);
@@ -333,7 +349,7 @@ public:
     void SetLines(int flags) { m_lines = flags; }
 
     // The lines its flags name (the falling diagonal without flags).
-    void Draw(wxDC& dc, const wxRect& rect) override;
+    void Draw(wxDC& dc, const wxRect& rect) const override;
 
 private:
     vpeColor m_colour{0, 0, 0, 255};

@@ -35,7 +35,7 @@ wxPen PenOf(const wxColour& colour, int width, int style)
 
 // ---------------------------------------------------------------- base
 
-void vpeObject::Draw(wxDC& dc, const wxRect& rect)
+void vpeObject::Draw(wxDC& dc, const wxRect& rect) const
 {
     dc.SetPen(*wxBLACK_PEN);
     dc.SetBrush(*wxWHITE_BRUSH);
@@ -47,13 +47,13 @@ bool vpeObject::IsSelected() const
     return m_container && m_container->IsSelected(this);
 }
 
-void vpeObject::Paint(wxDC& dc, const vpeEditorEngine& engine)
+void vpeObject::Paint(wxDC& dc, const vpeEditorEngine& engine) const
 {
     const wxRect rect = engine.DocToDeviceEdges(GetRect());
     Draw(dc, rect);
     if (!IsSelected())
         return;
-    if (engine.GetCurrentObject() == m_id)
+    if (engine.GetCurrentObject() == this)
         DrawFocusHandles(dc, rect);
     else
         DrawHandles(dc, rect);
@@ -156,7 +156,62 @@ void vpeObject::Refresh(bool invalidate)
         engine->RefreshObject(*this, invalidate);
 }
 
+wxRect vpeObject::ScaleRect(const wxRect& rect, const wxSize& target, const wxSize& source, bool scale)
+{
+    if (!scale || target == source || source.GetWidth() <= 0 || source.GetHeight() <= 0)
+        return rect;
+    const auto by = [](int v, int to, int from) { return static_cast<int>(int64_t{v} * to / from); };
+    return wxRect(by(rect.x, target.GetWidth(), source.GetWidth()), by(rect.y, target.GetHeight(), source.GetHeight()),
+                  by(rect.width, target.GetWidth(), source.GetWidth()),
+                  by(rect.height, target.GetHeight(), source.GetHeight()));
+}
+
+wxRegion vpeObject::GetRegion(const wxSize& target, const wxSize& source, bool scale) const
+{
+    return wxRegion(ScaleRect(GetRect(), target, source, scale));
+}
+
 // ---------------------------------------------------------------- frame
+
+wxColour vpeObjectFrame::GetMaskColour() const
+{
+    const vpeColor unset;
+    return vpeToColour(m_transparent == unset ? vpeEditorEngine::kDefaultTransparent : m_transparent);
+}
+
+wxRegion vpeObjectFrame::GetRegion(const wxSize& target, const wxSize& source, bool scale) const
+{
+    if (m_backgroundMode != vpeBACKGROUND_TRANSPARENT || m_width <= 0 || m_height <= 0)
+        return vpeObject::GetRegion(target, source, scale);
+    // What the frame draws over its mask colour, document units as pixels.
+    const wxColour mask = GetMaskColour();
+    wxBitmap bitmap(m_width, m_height);
+    {
+        wxMemoryDC dc(bitmap);
+        dc.SetPen(*wxTRANSPARENT_PEN);
+        dc.SetBrush(wxBrush(mask));
+        dc.DrawRectangle(0, 0, m_width, m_height);
+        dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+        Draw(dc, wxRect(0, 0, m_width, m_height));
+    }
+    if (scale && target != source)
+    {
+        const wxRect scaled = ScaleRect(GetRect(), target, source, true);
+        if (scaled.width <= 0 || scaled.height <= 0)
+            return wxRegion(scaled);
+        const wxImage image = bitmap.ConvertToImage().Rescale(scaled.width, scaled.height, wxIMAGE_QUALITY_HIGH);
+        wxRegion region(wxBitmap(image), mask, 0);
+        if (region.IsEmpty())
+            return wxRegion(scaled);
+        region.Offset(scaled.x, scaled.y);
+        return region;
+    }
+    wxRegion region(bitmap, mask, 0);
+    if (!region.IsOk())
+        return wxRegion(GetRect());
+    region.Offset(m_x, m_y);
+    return region;
+}
 
 int vpeObjectFrame::ToDevice(int length) const
 {
@@ -171,7 +226,7 @@ wxRect vpeObjectFrame::GetInnerRect(const wxRect& rect) const
     return wxRect(rect.x + left, rect.y + top, rect.width - left - right, rect.height - top - bottom);
 }
 
-void vpeObjectFrame::Draw(wxDC& dc, const wxRect& rect)
+void vpeObjectFrame::Draw(wxDC& dc, const wxRect& rect) const
 {
     DrawBackground(dc, rect);
     wxRect inner(rect);
@@ -198,15 +253,11 @@ void vpeObjectFrame::DrawBackground(wxDC& dc, const wxRect& rect) const
         dc.DrawRectangle(rect);
         break;
     case vpeBACKGROUND_TRANSPARENT_COLOR:
-    {
         // Without a colour of its own the frame takes the engine's mask
         // colour, so that a window shape still leaves it out.
-        const vpeColor unset;
-        dc.SetBrush(wxBrush(m_transparent == unset ? vpeToColour(vpeEditorEngine::kDefaultTransparent)
-                                                   : vpeToColour(m_transparent)));
+        dc.SetBrush(wxBrush(GetMaskColour()));
         dc.DrawRectangle(rect);
         break;
-    }
     case vpeBACKGROUND_GRADIENT_ELLIPSE:
         dc.GradientFillConcentric(rect, start, end);
         break;
@@ -344,7 +395,7 @@ wxPoint vpeObjectImage::GetAlignOffset(int align, const wxSize& drawn, const wxS
     return offset;
 }
 
-void vpeObjectImage::Draw(wxDC& dc, const wxRect& rect)
+void vpeObjectImage::Draw(wxDC& dc, const wxRect& rect) const
 {
     DrawBackground(dc, rect);
     wxRect bordered(rect);
@@ -376,9 +427,35 @@ void vpeObjectImage::Draw(wxDC& dc, const wxRect& rect)
     dc.DrawBitmap(picture, at, true);
 }
 
+wxRegion vpeObjectImage::GetRegion(const wxSize& target, const wxSize& source, bool scale) const
+{
+    if (!m_image || !m_image->IsOk() || m_backgroundMode != vpeBACKGROUND_TRANSPARENT || !m_pen || m_pen->width != 0)
+        return vpeObjectFrame::GetRegion(target, source, scale);
+    const wxColour mask = GetMaskColour();
+    const auto regionOf = [&](const wxImage& picture, const wxPoint& at) {
+        wxRegion region(wxBitmap(picture), mask, 0);
+        region.Offset(at.x, at.y);
+        return region;
+    };
+    if (scale && (target != source || m_adjust != 0))
+    {
+        // Drawn size and place as Draw computes them in the rectangle.
+        const wxSize area(m_width, m_height);
+        wxSize size = m_adjust == 4 ? area : FitSize(m_adjust, m_image->GetSize(), area);
+        wxPoint at(m_x, m_y);
+        if (m_adjust != 0 && m_adjust != 4)
+            at += GetAlignOffset(GetAlign(), size, area);
+        const wxRect placed = ScaleRect(wxRect(at, size), target, source, true);
+        if (placed.width <= 0 || placed.height <= 0)
+            return wxRegion();
+        return regionOf(m_image->Scale(placed.width, placed.height, wxIMAGE_QUALITY_HIGH), placed.GetTopLeft());
+    }
+    return regionOf(*m_image, wxPoint(m_x, m_y));
+}
+
 // ---------------------------------------------------------------- line
 
-void vpeObjectLine::Draw(wxDC& dc, const wxRect& r)
+void vpeObjectLine::Draw(wxDC& dc, const wxRect& r) const
 {
     const vpeEditorEngine* engine = GetEngine();
     dc.SetPen(vpeObjectDraw::PenOf(vpeToColour(m_colour), engine ? engine->DocToDevice(m_lineWidth) : m_lineWidth,

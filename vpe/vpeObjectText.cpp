@@ -48,7 +48,7 @@ wxFont vpeObjectText::DeviceFont(const wxFont& font) const
     return engine ? engine->ScaleFont(font) : font;
 }
 
-void vpeObjectText::Draw(wxDC& dc, const wxRect& rect)
+void vpeObjectText::Draw(wxDC& dc, const wxRect& rect) const
 {
     DrawBackground(dc, rect);
     wxRect bordered(rect);

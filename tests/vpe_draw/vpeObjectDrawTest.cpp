@@ -6,6 +6,7 @@
 
 #include <wx/dcsvg.h>
 #include <wx/ffile.h>
+#include <wx/region.h>
 #include <wx/settings.h>
 
 #include "drawTestSupport.h"
@@ -71,7 +72,7 @@ TEST(VpeObjectDrawTest, SelectedFrameIsHighlightedWithHandles)
     EXPECT_EQ(Pixel(image, 20, 20), kBlue);
     EXPECT_EQ(Pixel(image, 79, 59), kBlue);
     EXPECT_TRUE(Near(Pixel(image, 16, 16), kRed)); // the handle's outline
-    p.engine.SetCurrentObject(frame->GetId());
+    p.engine.SetCurrentObject(frame);
     image = Render(100, 80, [&](wxDC& dc) { p.engine.DrawPage(dc, 1); });
     EXPECT_EQ(Pixel(image, 20, 20), wxColour(255, 255, 0));
 }
@@ -310,4 +311,46 @@ TEST(VpeObjectDrawTest, PrintPageAtTheDeviceResolutionPrintableOnly)
     // On screen the object that does not print is drawn.
     const wxImage image = Render(200, 200, [&](wxDC& dc) { engine.DrawPage(dc, 1); });
     EXPECT_EQ(Pixel(image, 5, 120), wxColour(0, 255, 0));
+}
+
+// Window shapes: a plain rectangle, what a transparent frame draws, the
+// picture's pixels that are not the mask colour; scaled to another size.
+TEST(VpeObjectDrawTest, RegionsForWindowShapes)
+{
+    PixelEngine p;
+    p.context.SetType(vpeOBJECT_FRAME).SetRect(10, 20, 30, 40).SetBackgroundMode('S');
+    auto* solid = p.Add(p.context);
+    EXPECT_EQ(solid->GetRegion({200, 100}, {100, 100}, true).GetBox(), wxRect(20, 20, 60, 40));
+    EXPECT_EQ(solid->GetRegion({200, 100}, {100, 100}, false).GetBox(), wxRect(10, 20, 30, 40));
+
+    // A transparent frame with a top border covers the border only.
+    auto* lined = p.Add(p.context.SetBackgroundMode('T').SetPenSize(4).SetBorder(4));
+    wxRegion region = lined->GetRegion({100, 100}, {100, 100}, false);
+    EXPECT_EQ(region.Contains(20, 20), wxInRegion);
+    EXPECT_EQ(region.Contains(20, 40), wxOutRegion);
+    region = lined->GetRegion({200, 100}, {100, 100}, true);
+    EXPECT_EQ(region.Contains(40, 20), wxInRegion);
+    EXPECT_EQ(region.Contains(40, 40), wxOutRegion);
+
+    TempFolder folder;
+    wxImage half(20, 20);
+    half.SetRGB(wxRect(0, 0, 10, 20), 255, 0, 128);
+    half.SetRGB(wxRect(10, 0, 10, 20), 0, 160, 0);
+    ASSERT_TRUE(half.SaveFile(folder.path + "/half.png", wxBITMAP_TYPE_PNG));
+    PixelEngine q;
+    q.context.SetImageObject(folder.path + "/half.png").SetRect(0, 0, 20, 20).SetImageAdjust(0).SetPenSize(0);
+    auto* image = q.Add<vpeObjectImage>(q.context);
+    region = image->GetRegion({100, 100}, {100, 100}, false);
+    EXPECT_EQ(region.Contains(15, 10), wxInRegion);
+    EXPECT_EQ(region.Contains(5, 10), wxOutRegion);
+    image->SetImageAdjust(4);
+    region = image->GetRegion({200, 100}, {100, 100}, true);
+    EXPECT_EQ(region.Contains(35, 10), wxInRegion);
+    EXPECT_EQ(region.Contains(10, 10), wxOutRegion);
+    // With a visible pen the image covers what it draws: the border too.
+    image->SetPenSize(2);
+    image->SetPenBorder(15);
+    region = image->GetRegion({100, 100}, {100, 100}, false);
+    EXPECT_EQ(region.Contains(0, 10), wxInRegion);
+    EXPECT_EQ(region.Contains(5, 10), wxOutRegion);
 }

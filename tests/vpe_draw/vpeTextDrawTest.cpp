@@ -202,6 +202,10 @@ TEST(VpeTextDrawTest, MeasuredSizeInDocumentUnits)
     EXPECT_EQ(back.GetFont().weight, 92);
     EXPECT_EQ(back.GetFont().style, 93);
     EXPECT_TRUE(back.GetFont().underlined);
+    // On a window canvas one line is the font's pixel height.
+    PixelEngine canvas;
+    auto* line = canvas.Add<vpeObjectText>(canvas.context.SetTextObject("Ab").SetFontName("Arial").SetFontSize(12));
+    EXPECT_EQ(line->GetNaturalHeight(vpeSIZE_CONTENT), line->GetFont()->GetPixelSize().GetHeight());
     // A pixel size given to one text leaves the texts sharing its font alone.
     auto* other = static_cast<vpeObjectText*>(engine.CreateObject(context));
     auto* sized = static_cast<vpeObjectText*>(engine.CreateObject(context));
