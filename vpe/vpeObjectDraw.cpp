@@ -21,10 +21,36 @@ namespace vpeObjectDraw
 constexpr int kHitOrder[] = {9, 1, 3, 12, 4, 6, 8, 2};
 constexpr int kDrawOrder[] = {9, 1, 3, 12, 4, 6, 2, 8};
 
+// Column and row of each handle: 0 start, 1 middle, 2 end of the sides.
+struct HandlePlace
+{
+    int handle, column, row;
+};
+constexpr HandlePlace kPlaces[] = {{9, 0, 0}, {1, 1, 0}, {3, 2, 0}, {2, 2, 1},
+                                   {6, 2, 2}, {4, 1, 2}, {12, 0, 2}, {8, 0, 1}};
+
 // A gradient "in every direction" (0xF0) runs from top to bottom.
 wxDirection GradientDirection(int direction)
 {
     return direction == wxALL ? wxDOWN : static_cast<wxDirection>(direction);
+}
+
+// The lines the flags name inside the rectangle, in this order: 4 top,
+// 8 bottom, 1 left, 2 right, 64 middle horizontal, 128 middle vertical,
+// 16 rising and 32 falling diagonal.
+void DrawLines(wxDC& dc, const wxRect& r, int flags)
+{
+    const int x = r.x, y = r.y, x1 = r.x + r.width - 1, y1 = r.y + r.height - 1;
+    const int xm = (2 * r.x + r.width - 1) / 2, ym = (2 * r.y + r.height - 1) / 2;
+    const struct
+    {
+        int flag;
+        int x0, y0, x1, y1;
+    } lines[] = {{4, x, y, x1, y},    {8, x, y1, x1, y1},   {1, x, y, x, y1},    {2, x1, y, x1, y1},
+                 {64, x, ym, x1, ym}, {128, xm, y, xm, y1}, {16, x, y1, x1, y}, {32, x, y, x1, y1}};
+    for (const auto& line : lines)
+        if (flags & line.flag)
+            dc.DrawLine(line.x0, line.y0, line.x1, line.y1);
 }
 
 wxPen PenOf(const wxColour& colour, int width, int style)
@@ -67,34 +93,14 @@ wxSize vpeObject::GetHandleSize() const
 wxRect vpeObject::GetHandleRect(int handle, const wxRect& r, const wxSize& size)
 {
     const int w = size.GetWidth(), h = size.GetHeight();
-    const int left = r.x - w / 2;
-    const int centre = r.x + r.width / 2 - w / 2;
-    const int right = r.x + r.width - w / 2 - 1;
-    const int top = r.y - h / 2;
-    const int middle = r.y + r.height / 2 - h / 2;
-    const int bottom = r.y + r.height - h / 2 - 1;
-    switch (handle)
-    {
-    case vpeHANDLE_TOP_LEFT:
-        return wxRect(left, top, w, h);
-    case vpeHANDLE_TOP:
-        return wxRect(centre, top, w, h);
-    case vpeHANDLE_TOP_RIGHT:
-        return wxRect(right, top, w, h);
-    case vpeHANDLE_RIGHT:
-        return wxRect(right, middle, w, h);
-    case vpeHANDLE_BOTTOM_RIGHT:
-        return wxRect(right, bottom, w, h);
-    case vpeHANDLE_BOTTOM:
-        return wxRect(centre, bottom, w, h);
-    case vpeHANDLE_BOTTOM_LEFT:
-        return wxRect(left, bottom, w, h);
-    case vpeHANDLE_LEFT:
-        return wxRect(left, middle, w, h);
-    default:
-        advTools::Assert(false);
-        return wxRect(0, 0, 0, 0);
-    }
+    // Each handle sits at the start, the middle or the end of the sides.
+    const int columns[] = {r.x - w / 2, r.x + r.width / 2 - w / 2, r.x + r.width - w / 2 - 1};
+    const int rows[] = {r.y - h / 2, r.y + r.height / 2 - h / 2, r.y + r.height - h / 2 - 1};
+    for (const auto& place : vpeObjectDraw::kPlaces)
+        if (place.handle == handle)
+            return wxRect(columns[place.column], rows[place.row], w, h);
+    advTools::Assert(false);
+    return wxRect(0, 0, 0, 0);
 }
 
 int vpeObject::HitTestHandle(const wxPoint& point, const wxRect& rect) const
@@ -315,30 +321,23 @@ void vpeObjectFrame::DrawBorder(wxDC& dc, wxRect& rect) const
         dc.DrawRectangle(rect);
         return;
     }
-    const int x = rect.x, y = rect.y, x1 = rect.x + rect.width - 1, y1 = rect.y + rect.height - 1;
+    vpeObjectDraw::DrawLines(dc, rect, sides);
+    // The content keeps clear of half the pen on each drawn side.
     const int half = p / 2;
     if (sides & 4)
     {
-        dc.DrawLine(x, y, x1, y);
         rect.y += half;
         rect.height -= half;
     }
     if (sides & 8)
-    {
-        dc.DrawLine(x, y1, x1, y1);
         rect.height -= half;
-    }
     if (sides & 1)
     {
-        dc.DrawLine(x, y, x, y1);
         rect.x += half;
         rect.width -= half;
     }
     if (sides & 2)
-    {
-        dc.DrawLine(x1, y, x1, y1);
         rect.width -= half;
-    }
 }
 
 // ---------------------------------------------------------------- image
@@ -460,20 +459,6 @@ void vpeObjectLine::Draw(wxDC& dc, const wxRect& r) const
     const vpeEditorEngine* engine = GetEngine();
     dc.SetPen(vpeObjectDraw::PenOf(vpeToColour(m_colour), engine ? engine->DocToDevice(m_lineWidth) : m_lineWidth,
                                    m_penStyle));
-    const int x = r.x, y = r.y, x1 = r.x + r.width - 1, y1 = r.y + r.height - 1;
-    const int xm = (2 * r.x + r.width - 1) / 2, ym = (2 * r.y + r.height - 1) / 2;
-    if (m_lines == 0)
-    {
-        dc.DrawLine(x, y, x1, y1);
-        return;
-    }
-    const struct
-    {
-        int flag;
-        int x0, y0, x1, y1;
-    } lines[] = {{4, x, y, x1, y},   {8, x, y1, x1, y1}, {1, x, y, x, y1},   {2, x1, y, x1, y1},
-                 {64, x, ym, x1, ym}, {128, xm, y, xm, y1}, {16, x, y1, x1, y}, {32, x, y, x1, y1}};
-    for (const auto& line : lines)
-        if (m_lines & line.flag)
-            dc.DrawLine(line.x0, line.y0, line.x1, line.y1);
+    // Without flags: the falling diagonal.
+    vpeObjectDraw::DrawLines(dc, r, m_lines == 0 ? 32 : m_lines);
 }
