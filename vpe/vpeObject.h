@@ -120,8 +120,10 @@ public:
     static wxRect GetHandleRect(int handle, const wxRect& rect, const wxSize& size);
     // The document's handle size (8 x 8 without a document).
     wxSize GetHandleSize() const;
-    // The mouse cursor over a handle.
+    // The mouse cursor over a handle: the hand inside, the sizing arrows of
+    // each side and corner, the arrow for anything else.
     static wxCursor GetCursor(int handle);
+    static wxStockCursor GetCursorId(int handle);
     // Repaints the object on its engine's window now (nothing without one).
     virtual void Refresh(bool invalidate);
     // The area the object covers, for window shapes: its rectangle, scaled

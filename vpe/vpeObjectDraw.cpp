@@ -133,27 +133,32 @@ void vpeObject::DrawFocusHandles(wxDC& dc, const wxRect& rect) const
     DrawHandleSet(dc, rect, *wxYELLOW_BRUSH);
 }
 
-wxCursor vpeObject::GetCursor(int handle)
+wxStockCursor vpeObject::GetCursorId(int handle)
 {
     switch (handle)
     {
     case vpeHANDLE_NONE:
-        return wxCursor(wxCURSOR_HAND);
+        return wxCURSOR_HAND;
     case vpeHANDLE_TOP:
     case vpeHANDLE_BOTTOM:
-        return wxCursor(wxCURSOR_SIZENS);
+        return wxCURSOR_SIZENS;
     case vpeHANDLE_RIGHT:
     case vpeHANDLE_LEFT:
-        return wxCursor(wxCURSOR_SIZEWE);
+        return wxCURSOR_SIZEWE;
     case vpeHANDLE_TOP_RIGHT:
     case vpeHANDLE_BOTTOM_LEFT:
-        return wxCursor(wxCURSOR_SIZENESW);
+        return wxCURSOR_SIZENESW;
     case vpeHANDLE_BOTTOM_RIGHT:
     case vpeHANDLE_TOP_LEFT:
-        return wxCursor(wxCURSOR_SIZENWSE);
+        return wxCURSOR_SIZENWSE;
     default:
-        return wxCursor(wxCURSOR_ARROW);
+        return wxCURSOR_ARROW;
     }
+}
+
+wxCursor vpeObject::GetCursor(int handle)
+{
+    return wxCursor(GetCursorId(handle));
 }
 
 void vpeObject::Refresh(bool invalidate)

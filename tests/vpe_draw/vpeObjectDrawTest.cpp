@@ -259,6 +259,16 @@ TEST(VpeObjectDrawTest, HandleRectanglesAndHitTests)
     EXPECT_EQ(frame->HitTestHandle(wxPoint(3, 3), wxRect(0, 0, 6, 6)), 9);
     frame->SetVisible(false);
     EXPECT_EQ(frame->HitTest(wxPoint(101, 101)), -1);
+    const struct
+    {
+        int handle;
+        wxStockCursor cursor;
+    } cursors[] = {{0, wxCURSOR_HAND},      {1, wxCURSOR_SIZENS},     {4, wxCURSOR_SIZENS},
+                   {2, wxCURSOR_SIZEWE},    {8, wxCURSOR_SIZEWE},     {3, wxCURSOR_SIZENESW},
+                   {12, wxCURSOR_SIZENESW}, {6, wxCURSOR_SIZENWSE},   {9, wxCURSOR_SIZENWSE},
+                   {7, wxCURSOR_ARROW},     {-1, wxCURSOR_ARROW}};
+    for (const auto& c : cursors)
+        EXPECT_EQ(vpeObject::GetCursorId(c.handle), c.cursor) << c.handle;
     EXPECT_TRUE(vpeObject::GetCursor(7).IsOk());
 }
 
