@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include <wx/colour.h>
 #include <wx/cursor.h>
@@ -287,6 +288,13 @@ public:
 private:
     // The font as drawn: the engine's device font, or the font itself.
     wxFont DeviceFont(const wxFont& font) const;
+    // FitFont, remembered for the last text, area, font, mode and device:
+    // banners and boards repaint the same texts often, and each fitting
+    // measures the text once per pixel of height it removes.
+    bool FitFontRemembered(wxDC& dc, const wxString& text, const wxRect& rect, const wxFont* font, int adjust,
+                           wxFont& fitted) const;
+    struct FitMemo;
+    mutable std::shared_ptr<const FitMemo> m_fitMemo;
 
     wxString m_text;
     vpeFont m_font;

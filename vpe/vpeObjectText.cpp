@@ -85,13 +85,58 @@ bool vpeObjectText::FitFont(wxDC& dc, const wxString& text, const wxRect& rect, 
     }
 }
 
+struct vpeObjectText::FitMemo
+{
+    wxString text;
+    wxSize area;
+    const wxFont* font = nullptr;
+    int adjust = 0;
+    int zoom = 0, resolution = 0, drawingMode = 0;
+    wxSize ppi;
+    bool fitted = false;
+    wxFont result;
+
+    bool SameCase(const FitMemo& other) const
+    {
+        return text == other.text && area == other.area && font == other.font && adjust == other.adjust &&
+               zoom == other.zoom && resolution == other.resolution && drawingMode == other.drawingMode &&
+               ppi == other.ppi;
+    }
+};
+
+bool vpeObjectText::FitFontRemembered(wxDC& dc, const wxString& text, const wxRect& rect, const wxFont* font,
+                                      int adjust, wxFont& fitted) const
+{
+    auto memo = std::make_shared<FitMemo>();
+    memo->text = text;
+    memo->area = rect.GetSize();
+    memo->font = font;
+    memo->adjust = adjust;
+    if (const vpeEditorEngine* engine = GetEngine())
+    {
+        memo->zoom = engine->GetZoom();
+        memo->resolution = engine->GetResolution();
+        memo->drawingMode = engine->GetDrawingMode();
+    }
+    memo->ppi = dc.GetPPI();
+    if (m_fitMemo && m_fitMemo->SameCase(*memo))
+    {
+        fitted = m_fitMemo->result;
+        return m_fitMemo->fitted;
+    }
+    memo->fitted = FitFont(dc, text, rect, font, adjust, memo->result);
+    fitted = memo->result;
+    m_fitMemo = memo;
+    return memo->fitted;
+}
+
 void vpeObjectText::DrawText(wxDC& dc, const wxString& text, const wxRect& rect, const wxFont* font,
                              const wxColour& colour, int adjust) const
 {
     vpeObjectText_::TextStateSaver saver(dc);
     const wxRect inner = GetInnerRect(rect);
     wxFont fitted;
-    if (FitFont(dc, text, inner, font, adjust, fitted))
+    if (FitFontRemembered(dc, text, inner, font, adjust, fitted))
         dc.SetFont(DeviceFont(fitted));
     else if (font && font->IsOk())
         dc.SetFont(DeviceFont(*font));

@@ -84,10 +84,14 @@ TEST(VpeTextDrawTest, FontShrinksOnePixelAtATimeUntilTheTextFits)
     dc.SetFont(fitted);
     EXPECT_LE(dc.GetTextExtent("Ab").GetHeight() - 1, 10);
 
-    // Drawn: the whole text stands inside the box.
+    // Drawn: the whole text stands inside the box, drawn again alike.
     const wxRect ink = InkBox(t.Draw(), wxRect(0, 0, 200, 60));
     EXPECT_GT(ink.width, 30);
     EXPECT_LE(ink.GetRight(), 59);
+    EXPECT_EQ(InkBox(t.Draw(), wxRect(0, 0, 200, 60)), ink);
+    // A shorter text is fitted anew: it keeps the full size.
+    t.text->SetText("WW");
+    EXPECT_GT(InkBox(t.Draw(), wxRect(0, 0, 200, 60)).height, ink.height);
     TextCase unfitted(wide, wxRect(0, 0, 60, 40), 0, 20);
     // Without fitting, the text is cut at the box's edge.
     EXPECT_EQ(InkBox(unfitted.Draw(), wxRect(0, 0, 200, 60)).GetRight(), 59);
