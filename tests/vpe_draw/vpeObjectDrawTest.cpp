@@ -225,6 +225,29 @@ TEST(VpeObjectDrawTest, PictureDrawnFittedAndMissingFileDrawsTheFrameOnly)
     EXPECT_NE(image->GetImage(), nullptr);
 }
 
+// The transparent parts of a picture show what lies below on screen and
+// print white.
+TEST(VpeObjectDrawTest, TransparentPartsOfPicturesPrintWhite)
+{
+    TempFolder folder;
+    wxImage half(20, 20);
+    half.SetRGB(wxRect(0, 0, 10, 20), 255, 0, 128);
+    half.SetRGB(wxRect(10, 0, 10, 20), 255, 0, 0);
+    half.SetMaskColour(255, 0, 128);
+    ASSERT_TRUE(half.SaveFile(folder.path + "/masked.png", wxBITMAP_TYPE_PNG));
+    PixelEngine p;
+    p.context.SetType(vpeOBJECT_FRAME).SetRect(0, 0, 20, 20).SetBackgroundMode('S').SetBackgroundColor(kBlueRecord);
+    p.Add(p.context);
+    p.context.SetImageObject(folder.path + "/masked.png").SetBackgroundMode('T').SetImageAdjust(4).SetSpacing(0);
+    p.Add(p.context);
+    wxImage image = Render(20, 20, [&](wxDC& dc) { p.engine.DrawPage(dc, 1); });
+    EXPECT_EQ(Pixel(image, 5, 10), kBlue);
+    EXPECT_TRUE(Near(Pixel(image, 15, 10), kRed));
+    image = Render(20, 20, [&](wxDC& dc) { p.engine.PrintPage(dc, 1); });
+    EXPECT_EQ(Pixel(image, 5, 10), kWhite);
+    EXPECT_TRUE(Near(Pixel(image, 15, 10), kRed));
+}
+
 TEST(VpeObjectDrawTest, HandleRectanglesAndHitTests)
 {
     const wxRect r(100, 100, 40, 20);
