@@ -12,6 +12,18 @@
 
 wxIMPLEMENT_DYNAMIC_CLASS(vpeObject, wxObject);
 
+namespace vpeObjectCopy
+{
+// A detached object of the kind, copied from the source.
+template <class Kind>
+vpeObject* CloneAs(const vpeObject& source)
+{
+    auto* clone = new Kind(nullptr);
+    clone->Copy(source);
+    return clone;
+}
+} // namespace vpeObjectCopy
+
 // ---------------------------------------------------------------- base
 
 void vpeObject::FromContext(const vpeContext& context)
@@ -26,6 +38,34 @@ void vpeObject::FromContext(const vpeContext& context)
     m_height = context.GetHeight();
     m_style = context.GetObjStyle();
     m_node = context.GetNode();
+}
+
+vpeObject* vpeObject::Clone() const
+{
+    return vpeObjectCopy::CloneAs<vpeObject>(*this);
+}
+
+void vpeObject::Copy(const vpeObject& from)
+{
+    Reset();
+    m_container = from.m_container;
+    m_parentId = from.m_parentId;
+    m_groupId = from.m_groupId;
+    m_x = from.m_x;
+    m_y = from.m_y;
+    m_width = from.m_width;
+    m_height = from.m_height;
+    SetStyle(from.m_style);
+    m_type = from.m_type;
+    m_node = from.m_node;
+}
+
+vpeContext& vpeObject::ToContext(vpeContext& context) const
+{
+    context = vpeContext(1);
+    context.SetParentId(m_parentId).SetGroupId(m_groupId).SetRect(m_x, m_y, m_width, m_height);
+    context.SetObjStyle(m_style).SetType(m_type).SetNode(m_node);
+    return context;
 }
 
 void vpeObject::Reset()
@@ -77,6 +117,40 @@ void vpeObjectFrame::FromContext(const vpeContext& context)
     m_spacingBottom = context.GetSpacingBottom();
     m_alignHorz = context.GetAlignHorz();
     m_alignVert = context.GetAlignVert();
+}
+
+vpeObject* vpeObjectFrame::Clone() const
+{
+    return vpeObjectCopy::CloneAs<vpeObjectFrame>(*this);
+}
+
+void vpeObjectFrame::Copy(const vpeObject& from)
+{
+    vpeObject::Copy(from);
+    const auto* frame = dynamic_cast<const vpeObjectFrame*>(&from);
+    if (!frame)
+        return;
+    m_backgroundMode = frame->m_backgroundMode;
+    m_backgroundStart = frame->m_backgroundStart;
+    m_backgroundEnd = frame->m_backgroundEnd;
+    m_transparent = frame->m_transparent;
+    m_pen = frame->m_pen;
+    SetSpacing(frame->m_spacingLeft, frame->m_spacingRight, frame->m_spacingTop, frame->m_spacingBottom);
+    m_alignHorz = frame->m_alignHorz;
+    m_alignVert = frame->m_alignVert;
+}
+
+vpeContext& vpeObjectFrame::ToContext(vpeContext& context) const
+{
+    vpeObject::ToContext(context);
+    context.SetBackgroundMode(m_backgroundMode).SetBackgroundColor(m_backgroundStart);
+    context.SetBackgroundColorEnd(m_backgroundEnd).SetTransparentColor(m_transparent);
+    context.SetPenColor(vpeFromColour(GetPenColor())).SetPenStyle(GetPenStyle()).SetPenSize(GetPenSize());
+    context.SetBorder(GetPenBorder());
+    context.SetSpacingLeft(m_spacingLeft).SetSpacingRight(m_spacingRight);
+    context.SetSpacingTop(m_spacingTop).SetSpacingBottom(m_spacingBottom);
+    context.SetAlignHorz(m_alignHorz).SetAlignVert(m_alignVert);
+    return context;
 }
 
 void vpeObjectFrame::SetSpacing(int left, int right, int top, int bottom)
@@ -181,6 +255,37 @@ void vpeObjectText::FromContext(const vpeContext& context)
     m_text = context.GetText();
 }
 
+vpeObject* vpeObjectText::Clone() const
+{
+    return vpeObjectCopy::CloneAs<vpeObjectText>(*this);
+}
+
+void vpeObjectText::Copy(const vpeObject& from)
+{
+    vpeObjectFrame::Copy(from);
+    m_type = vpeOBJECT_TEXT;
+    const auto* text = dynamic_cast<const vpeObjectText*>(&from);
+    if (!text)
+        return;
+    m_font = text->m_font;
+    m_fontObject = text->m_fontObject;
+    m_adjust = text->m_adjust;
+    SetFontOrientation(text->m_orientation);
+    m_textColour = text->m_textColour;
+    m_text = text->m_text;
+}
+
+vpeContext& vpeObjectText::ToContext(vpeContext& context) const
+{
+    vpeObjectFrame::ToContext(context);
+    if (m_fontObject)
+        vpeEditorEngine::FontToContext(*m_fontObject, context);
+    context.SetFontAdjust(m_adjust).SetFontOrientation(static_cast<int>(m_orientation));
+    context.SetFontColor(vpeFromColour(m_textColour));
+    context.SetTextObject(m_text);
+    return context;
+}
+
 void vpeObjectText::SetFontOrientation(double degrees)
 {
     m_rotated = std::fabs(degrees) >= 0.001;
@@ -268,6 +373,31 @@ void vpeObjectImage::FromContext(const vpeContext& context)
     m_image = m_container ? m_container->GetImage(m_imageName, wxBITMAP_TYPE_ANY) : nullptr;
 }
 
+vpeObject* vpeObjectImage::Clone() const
+{
+    return vpeObjectCopy::CloneAs<vpeObjectImage>(*this);
+}
+
+void vpeObjectImage::Copy(const vpeObject& from)
+{
+    vpeObjectFrame::Copy(from);
+    m_type = vpeOBJECT_IMAGE;
+    const auto* image = dynamic_cast<const vpeObjectImage*>(&from);
+    if (!image)
+        return;
+    m_imageName = image->m_imageName;
+    m_image = image->m_image;
+    m_adjust = image->m_adjust;
+    m_imageType = image->m_imageType;
+}
+
+vpeContext& vpeObjectImage::ToContext(vpeContext& context) const
+{
+    vpeObjectFrame::ToContext(context);
+    context.SetImageObject(m_imageName).SetImageAdjust(m_adjust).SetImageType(m_imageType);
+    return context;
+}
+
 void vpeObjectImage::SetImageName(const wxString& name)
 {
     m_imageName = name;
@@ -304,6 +434,30 @@ void vpeObjectLine::FromContext(const vpeContext& context)
     m_lines = pen.border;
 }
 
+vpeObject* vpeObjectLine::Clone() const
+{
+    return vpeObjectCopy::CloneAs<vpeObjectLine>(*this);
+}
+
+void vpeObjectLine::Copy(const vpeObject& from)
+{
+    vpeObject::Copy(from);
+    m_type = vpeOBJECT_LINE;
+    const auto* line = dynamic_cast<const vpeObjectLine*>(&from);
+    if (!line)
+        return;
+    m_colour = line->m_colour;
+    m_lineWidth = line->m_lineWidth;
+    m_penStyle = line->m_penStyle;
+    m_lines = line->m_lines;
+}
+
+// The line's own colour, width, style and flags are not exported.
+vpeContext& vpeObjectLine::ToContext(vpeContext& context) const
+{
+    return vpeObject::ToContext(context);
+}
+
 wxSize vpeObjectLine::GetNaturalSize(int flags) const
 {
     if (!advTools::Assert(GetEngine() != nullptr))
@@ -318,6 +472,30 @@ void vpeObjectQRCode::FromContext(const vpeContext& context)
     vpeObjectFrame::FromContext(context);
     m_type = vpeOBJECT_QRCODE;
     m_text = context.GetText();
+}
+
+vpeObject* vpeObjectQRCode::Clone() const
+{
+    return vpeObjectCopy::CloneAs<vpeObjectQRCode>(*this);
+}
+
+void vpeObjectQRCode::Copy(const vpeObject& from)
+{
+    vpeObjectFrame::Copy(from);
+    m_type = vpeOBJECT_QRCODE;
+    if (const auto* code = dynamic_cast<const vpeObjectQRCode*>(&from))
+        m_text = code->m_text;
+}
+
+vpeContext& vpeObjectQRCode::ToContext(vpeContext& context) const
+{
+    vpeObjectFrame::ToContext(context);
+    return context.SetText(m_text);
+}
+
+vpeObject* vpeObjectChart::Clone() const
+{
+    return vpeObjectCopy::CloneAs<vpeObjectChart>(*this);
 }
 
 void vpeObjectChart::FromContext(const vpeContext& context)

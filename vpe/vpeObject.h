@@ -67,6 +67,15 @@ public:
 
     // Takes type, parent id, group id, rectangle, style and node.
     virtual void FromContext(const vpeContext& context);
+    // A new object of the same kind, detached (id -1) but referring to the
+    // same document and node; the caller owns it.
+    virtual vpeObject* Clone() const;
+    // Reset, then the other object's document, links, rectangle, style,
+    // type and node (and each kind its own style); the id stays -1.
+    virtual void Copy(const vpeObject& from);
+    // The context that makes this object again (a page-default context with
+    // the object's values); returns it.
+    virtual vpeContext& ToContext(vpeContext& context) const;
     // Back to the detached state: no id, parent, group or document, empty
     // rectangle (style, type and node stay).
     virtual void Reset();
@@ -95,6 +104,14 @@ public:
     bool IsPrintable() const { return (m_style & 0x08) != 0; }
     void SetVisible(bool on) { SetStyleBit(0x01, on); }
     void SetPrintable(bool on) { SetStyleBit(0x08, on); }
+    // Bits carried, copied and exported with the style, read by no drawing.
+    void SetFlag02(bool on) { SetStyleBit(0x02, on); }
+    bool HasFlag02() const { return (m_style & 0x02) != 0; }
+    void SetFlag04(bool on) { SetStyleBit(0x04, on); }
+    bool HasFlag04() const { return (m_style & 0x04) != 0; }
+    void SetFlag10(bool on) { SetStyleBit(0x10, on); }
+    bool HasFlag10() const { return (m_style & 0x10) != 0; }
+    bool Intersects(const wxRect& rect) const { return GetRect().Intersects(rect); }
 
     // ---------------------------------------------------------------- drawing (vpeObjectDraw.cpp)
     // Paints the object into the device rectangle its engine computed from
@@ -158,6 +175,9 @@ class vpeObjectFrame : public vpeObject
 public:
     explicit vpeObjectFrame(vpeContainer* container = nullptr);
     void FromContext(const vpeContext& context) override;
+    vpeObject* Clone() const override;
+    void Copy(const vpeObject& from) override;
+    vpeContext& ToContext(vpeContext& context) const override;
 
     // Room the border takes: zero without pen, width or side; the whole
     // width for the four sides, half the width per side otherwise.
@@ -239,6 +259,9 @@ class vpeObjectText : public vpeObjectFrame
 public:
     explicit vpeObjectText(vpeContainer* container = nullptr) : vpeObjectFrame(container) { m_type = vpeOBJECT_TEXT; }
     void FromContext(const vpeContext& context) override;
+    vpeObject* Clone() const override;
+    void Copy(const vpeObject& from) override;
+    vpeContext& ToContext(vpeContext& context) const override;
 
     const wxString& GetText() const { return m_text; }
     void SetText(const wxString& text) { m_text = text; }
@@ -310,6 +333,9 @@ class vpeObjectImage : public vpeObjectFrame
 public:
     explicit vpeObjectImage(vpeContainer* container = nullptr) : vpeObjectFrame(container) { m_type = vpeOBJECT_IMAGE; }
     void FromContext(const vpeContext& context) override;
+    vpeObject* Clone() const override;
+    void Copy(const vpeObject& from) override;
+    vpeContext& ToContext(vpeContext& context) const override;
 
     // Takes the document's cached picture of the file (null when it cannot
     // be loaded).
@@ -348,6 +374,9 @@ class vpeObjectLine : public vpeObject
 public:
     explicit vpeObjectLine(vpeContainer* container = nullptr) : vpeObject(container) { m_type = vpeOBJECT_LINE; }
     void FromContext(const vpeContext& context) override;
+    vpeObject* Clone() const override;
+    void Copy(const vpeObject& from) override;
+    vpeContext& ToContext(vpeContext& context) const override;
 
     // Needs the engine (else 0 x 0 and a report); with vpeSIZE_BORDER the
     // line width in both directions.
@@ -373,6 +402,9 @@ class vpeObjectQRCode : public vpeObjectFrame
 public:
     explicit vpeObjectQRCode(vpeContainer* container = nullptr) : vpeObjectFrame(container) { m_type = vpeOBJECT_QRCODE; }
     void FromContext(const vpeContext& context) override;
+    vpeObject* Clone() const override;
+    void Copy(const vpeObject& from) override;
+    vpeContext& ToContext(vpeContext& context) const override;
     const wxString& GetText() const { return m_text; }
 
 private:
@@ -384,4 +416,5 @@ class vpeObjectChart : public vpeObjectFrame
 public:
     explicit vpeObjectChart(vpeContainer* container = nullptr) : vpeObjectFrame(container) { m_type = vpeOBJECT_CHART; }
     void FromContext(const vpeContext& context) override;
+    vpeObject* Clone() const override;
 };

@@ -2,6 +2,8 @@
 // document's font and picture caches.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "testSupport.h"
 #include "testTempFolder.h"
 #include "vpeContainer.h"
@@ -99,4 +101,68 @@ TEST(VpeObjectTest, FontsAndPicturesAreShared)
     EXPECT_EQ(document.GetImage("", wxBITMAP_TYPE_ANY), nullptr);
     EXPECT_EQ(document.GetImage(folder.path + "/none.png", wxBITMAP_TYPE_ANY), nullptr);
     EXPECT_EQ(document.GetImageName(nullptr), wxString());
+}
+
+TEST(VpeObjectTest, ClonesAreDetachedCopiesOfEveryKind)
+{
+    vpeContainer document;
+    wxXmlNode* node = reinterpret_cast<wxXmlNode*>(&document); // compared, never read
+    vpeContext context;
+    context.SetRect(1, 2, 30, 40).SetParentId(3).SetGroupId(4).SetObjStyle(0x1B).SetNode(node);
+    context.SetBackgroundMode('S').SetBackgroundColorStart(vpeColor(1, 2, 3)).SetPenSize(6).SetBorder(5);
+    context.SetSpacingLeft(7).SetAlign(0x100 | 0x400).SetText("texte").SetFontName("Arial").SetFontSize(14);
+    context.SetFontAdjust(7).SetFontColor(vpeColor(9, 8, 7)).SetImageAdjust(2).SetImageType(15);
+    context.GetFont().orientation = 45.9;
+    const int types[] = {vpeOBJECT_FRAME, vpeOBJECT_TEXT, vpeOBJECT_IMAGE, vpeOBJECT_LINE, vpeOBJECT_QRCODE,
+                         vpeOBJECT_CHART};
+    for (int type : types)
+    {
+        vpeObject* source = document.CreateObject(context.SetType(type));
+        std::unique_ptr<vpeObject> clone(source->Clone());
+        EXPECT_EQ(clone->GetType(), type);
+        EXPECT_EQ(clone->GetId(), -1);
+        EXPECT_EQ(clone->GetContainer(), &document);
+        EXPECT_EQ(clone->GetNode(), node);
+        EXPECT_EQ(clone->GetRect(), wxRect(1, 2, 30, 40));
+        EXPECT_EQ(clone->GetStyle(), 0x1B);
+        EXPECT_TRUE(clone->HasFlag02());
+        EXPECT_FALSE(clone->HasFlag04());
+        EXPECT_TRUE(clone->HasFlag10());
+
+        // The context made back gives the same values.
+        vpeContext back;
+        clone->ToContext(back);
+        EXPECT_EQ(back.GetType(), type);
+        EXPECT_EQ(back.GetParentId(), 3);
+        EXPECT_EQ(back.GetGroupId(), 4);
+        EXPECT_EQ(back.GetWidth(), 30);
+        if (type == vpeOBJECT_LINE)
+            continue;
+        EXPECT_EQ(back.GetBackgroundMode(), 'S');
+        EXPECT_EQ(back.GetBackgroundColorStart(), vpeColor(1, 2, 3));
+        EXPECT_EQ(back.GetPen().width, 6);
+        EXPECT_EQ(back.GetPen().border, 5);
+        EXPECT_EQ(back.GetSpacingLeft(), 7);
+        EXPECT_EQ(back.GetAlignHorz() | back.GetAlignVert(), 0x500);
+    }
+    vpeContext back;
+    std::unique_ptr<vpeObject>(document.GetObject(1)->Clone())->ToContext(back);
+    EXPECT_EQ(back.GetText(), "texte");
+    EXPECT_EQ(back.GetFont().face, "Arial");
+    EXPECT_EQ(back.GetFont().size, 14);
+    EXPECT_EQ(back.GetFont().adjust, 7);
+    EXPECT_EQ(back.GetFont().orientation, 45.0);
+    EXPECT_EQ(back.GetFont().colour, vpeColor(9, 8, 7));
+    static_cast<vpeObjectImage*>(document.GetObject(2))->ToContext(back);
+    EXPECT_EQ(back.GetText(), "texte");
+    EXPECT_EQ(back.GetImageAdjust(), 2);
+    EXPECT_EQ(back.GetImageType(), 15);
+
+    // Copy keeps the target detached.
+    vpeObjectFrame target;
+    target.Copy(*document.GetObject(0));
+    EXPECT_EQ(target.GetId(), -1);
+    EXPECT_EQ(target.GetContainer(), &document);
+    EXPECT_TRUE(target.Intersects(wxRect(30, 41, 5, 5)));
+    EXPECT_FALSE(target.Intersects(wxRect(31, 42, 5, 5)));
 }
