@@ -104,10 +104,10 @@ public:
     vpeObject* GetCurrentObject() const { return GetObject(m_currentObject); }
     void SetCurrentObject(vpeObject* object) { m_currentObject = object ? object->GetId() : -1; }
     // Draws the page (negative: the previewed page) on the device context:
-    // its unselected visible objects in id order (while printing only the
-    // printable ones), then the selected objects standing on it in
-    // selection order, with their handles. A page that does not exist draws
-    // nothing.
+    // its unselected visible objects in id order, then the selected objects
+    // standing on it in selection order, with their handles. While printing
+    // only the visible printable objects, in id order, with no selection
+    // marks. A page that does not exist draws nothing.
     void DrawPage(wxDC& dc, int page);
     // The page at true size at the device context's resolution, printable
     // objects only.

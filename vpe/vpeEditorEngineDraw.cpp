@@ -19,14 +19,19 @@ void vpeEditorEngine::DrawPage(wxDC& dc, int page)
     if (page < 1 || page > m_document.GetPageCount())
         return;
     const vpePage* const sheet = m_document.GetPage(page);
+    // Paper shows no editing marks: printing draws the selected objects as
+    // any other, in their place.
+    const bool showSelection = m_drawingMode != 2;
     for (size_t i = 0; i < sheet->GetIdCount(); ++i)
     {
         vpeObject* const object = m_document.GetObject(sheet->GetIdAt(i));
         if (object == nullptr || !object->IsVisible() || (m_drawingMode == 2 && !object->IsPrintable()) ||
-            m_document.IsSelected(object))
+            (showSelection && m_document.IsSelected(object)))
             continue;
         object->Paint(dc, *this);
     }
+    if (!showSelection)
+        return;
     // Selected objects and their handles lie on top, whatever their flags.
     for (int i = 0; i < m_document.GetSelectedCount(); ++i)
     {

@@ -124,6 +124,9 @@ public:
     virtual void Paint(wxDC& dc, const vpeEditorEngine& engine) const;
     // In the document's selection.
     bool IsSelected() const;
+    // Drawn as selected (highlight colours, handles): in the selection and
+    // not being printed, since paper shows no editing marks.
+    bool ShowsSelection() const;
     // The handle code under a device point for the object shown in the
     // device rectangle (vpeHANDLE_*).
     virtual int HitTestHandle(const wxPoint& point, const wxRect& rect) const;

@@ -73,11 +73,17 @@ bool vpeObject::IsSelected() const
     return m_container && m_container->IsSelected(this);
 }
 
+bool vpeObject::ShowsSelection() const
+{
+    const vpeEditorEngine* engine = GetEngine();
+    return IsSelected() && !(engine && engine->GetDrawingMode() == 2);
+}
+
 void vpeObject::Paint(wxDC& dc, const vpeEditorEngine& engine) const
 {
     const wxRect rect = engine.DocToDeviceEdges(GetRect());
     Draw(dc, rect);
-    if (!IsSelected())
+    if (!ShowsSelection())
         return;
     if (engine.GetCurrentObject() == this)
         DrawFocusHandles(dc, rect);
@@ -248,7 +254,7 @@ void vpeObjectFrame::DrawBackground(wxDC& dc, const wxRect& rect) const
 {
     wxColour colour = vpeToColour(m_backgroundStart);
     int mode = m_backgroundMode;
-    if (IsSelected())
+    if (ShowsSelection())
     {
         colour = wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT);
         mode = vpeBACKGROUND_SOLID;
@@ -305,7 +311,7 @@ void vpeObjectFrame::DrawBorder(wxDC& dc, wxRect& rect) const
             mask.DrawRoundedRectangle(0, 0, rect.width, rect.height, -0.4);
         }
         wxRegion region(shape, *wxWHITE);
-        region.Offset(rect.x, rect.y);
+        region.Offset(dc.LogicalToDeviceX(rect.x), dc.LogicalToDeviceY(rect.y));
         dc.SetDeviceClippingRegion(region);
         dc.GradientFillLinear(rect, vpeToColour(m_backgroundStart), vpeToColour(m_backgroundEnd),
                               vpeObjectDraw::GradientDirection(wxALL));

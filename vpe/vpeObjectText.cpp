@@ -140,7 +140,7 @@ void vpeObjectText::DrawText(wxDC& dc, const wxString& text, const wxRect& rect,
         dc.SetFont(DeviceFont(fitted));
     else if (font && font->IsOk())
         dc.SetFont(DeviceFont(*font));
-    dc.SetTextForeground(IsSelected() ? wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHTTEXT) : colour);
+    dc.SetTextForeground(ShowsSelection() ? wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHTTEXT) : colour);
     wxDCClipper clipper(dc, inner);
     dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
     const int align = GetAlign();
@@ -191,7 +191,7 @@ void vpeObjectText::DrawRotated(wxDC& dc, const wxString& text, double angle, co
                                 const wxFont* font, const wxColour& colour) const
 {
     vpeObjectText_::TextStateSaver saver(dc);
-    dc.SetTextForeground(IsSelected() ? wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHTTEXT) : colour);
+    dc.SetTextForeground(ShowsSelection() ? wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHTTEXT) : colour);
     const wxRect inner = GetInnerRect(rect);
     if (font && font->IsOk())
         dc.SetFont(DeviceFont(*font));

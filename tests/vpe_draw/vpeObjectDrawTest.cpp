@@ -342,8 +342,16 @@ TEST(VpeObjectDrawTest, PrintPageAtTheDeviceResolutionPrintableOnly)
     EXPECT_EQ(engine.GetDrawingMode(), 1);
 
     // On screen the object that does not print is drawn.
-    const wxImage image = Render(200, 200, [&](wxDC& dc) { engine.DrawPage(dc, 1); });
+    wxImage image = Render(200, 200, [&](wxDC& dc) { engine.DrawPage(dc, 1); });
     EXPECT_EQ(Pixel(image, 5, 120), wxColour(0, 255, 0));
+    // Paper shows no selection: neither highlight nor handles, and a
+    // selected object that does not print stays off.
+    engine.GetContainer()->SelectObject(engine.GetObject(0), true, false);
+    engine.GetContainer()->SelectObject(engine.GetObject(1), true, true);
+    image = Render(200, 200, [&](wxDC& dc) { engine.PrintPage(dc, 1); });
+    EXPECT_EQ(Pixel(image, 20, 2), kRed);
+    EXPECT_EQ(Pixel(image, 1, 1), kRed);
+    EXPECT_EQ(Pixel(image, 5, 80), kWhite);
 }
 
 // Window shapes: a plain rectangle, what a transparent frame draws, the
