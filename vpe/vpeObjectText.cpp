@@ -9,7 +9,7 @@
 #include "vpeEditorEngine.h"
 #include "vpeObject.h"
 
-namespace vpeObjectText_
+namespace vpeTextDraw
 {
 // Restores the device context's font and text colour when drawing ends, so
 // that the next object starts from what the caller set.
@@ -40,7 +40,7 @@ wxSize Extent(wxDC& dc, const wxString& text)
         dc.GetTextExtent(text, &width, &height);
     return wxSize(width, height);
 }
-} // namespace vpeObjectText_
+} // namespace vpeTextDraw
 
 wxFont vpeObjectText::DeviceFont(const wxFont& font) const
 {
@@ -75,7 +75,7 @@ bool vpeObjectText::FitFont(wxDC& dc, const wxString& text, const wxRect& rect, 
         // Measured as it will be drawn: at the zoom and the printer's
         // resolution the device font is not the document font.
         dc.SetFont(DeviceFont(fitted));
-        const wxSize extent = vpeObjectText_::Extent(dc, text);
+        const wxSize extent = vpeTextDraw::Extent(dc, text);
         const bool widthFits = !(adjust & 1) || rect.width >= extent.GetWidth() - 1;
         const bool heightFits = !(adjust & 2) || rect.height >= extent.GetHeight() - 1;
         if ((widthFits && heightFits) || n < 3)
@@ -133,7 +133,7 @@ bool vpeObjectText::FitFontRemembered(wxDC& dc, const wxString& text, const wxRe
 void vpeObjectText::DrawText(wxDC& dc, const wxString& text, const wxRect& rect, const wxFont* font,
                              const wxColour& colour, int adjust) const
 {
-    vpeObjectText_::TextStateSaver saver(dc);
+    vpeTextDraw::TextStateSaver saver(dc);
     const wxRect inner = GetInnerRect(rect);
     wxFont fitted;
     if (FitFontRemembered(dc, text, inner, font, adjust, fitted))
@@ -167,7 +167,7 @@ void vpeObjectText::DrawText(wxDC& dc, const wxString& text, const wxRect& rect,
                 dc.SetPen(wxPen(vpeToColour(m_pen->colour), width, static_cast<wxPenStyle>(m_pen->style)));
             }
             dc.SetBrush(wxBrush(vpeToColour(m_backgroundStart)));
-            dc.DrawRectangle(wxRect(inner.GetTopLeft(), vpeObjectText_::Extent(dc, line)));
+            dc.DrawRectangle(wxRect(inner.GetTopLeft(), vpeTextDraw::Extent(dc, line)));
         }
         dc.DrawLabel(line, wxNullBitmap, inner, align);
         return;
@@ -190,7 +190,7 @@ void vpeObjectText::DrawText(wxDC& dc, const wxString& text, const wxRect& rect,
 void vpeObjectText::DrawRotated(wxDC& dc, const wxString& text, double angle, const wxRect& rect,
                                 const wxFont* font, const wxColour& colour) const
 {
-    vpeObjectText_::TextStateSaver saver(dc);
+    vpeTextDraw::TextStateSaver saver(dc);
     dc.SetTextForeground(ShowsSelection() ? wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHTTEXT) : colour);
     const wxRect inner = GetInnerRect(rect);
     if (font && font->IsOk())
