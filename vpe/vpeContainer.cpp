@@ -57,6 +57,7 @@ void vpeContainer::Reset()
     ClearSelection();
     m_objects.clear();
     m_fonts.clear();
+    m_pictureBitmaps.clear();
     m_images.clear();
     m_pages.clear();
     m_pens.clear();
@@ -213,6 +214,20 @@ wxString vpeContainer::GetImageName(const wxImage* image) const
         if (cached.get() == image)
             return name;
     return wxString();
+}
+
+const wxBitmap& vpeContainer::GetPictureBitmap(const wxImage* image, const wxSize& size)
+{
+    // Zooming makes new sizes: past a few hundred, start again.
+    constexpr size_t kMostBitmaps = 256;
+    const auto key = std::make_tuple(image, size.GetWidth(), size.GetHeight());
+    if (const auto found = m_pictureBitmaps.find(key); found != m_pictureBitmaps.end())
+        return found->second;
+    if (m_pictureBitmaps.size() >= kMostBitmaps)
+        m_pictureBitmaps.clear();
+    const wxImage picture =
+        image->GetSize() == size ? *image : image->Scale(size.GetWidth(), size.GetHeight(), wxIMAGE_QUALITY_HIGH);
+    return m_pictureBitmaps.emplace(key, wxBitmap(picture)).first->second;
 }
 
 void vpeContainer::SelectObject(vpeObject* object, bool select, bool keepOthers)

@@ -9,9 +9,11 @@
 
 #include <map>
 #include <memory>
+#include <tuple>
 #include <unordered_set>
 #include <vector>
 
+#include <wx/bitmap.h>
 #include <wx/font.h>
 #include <wx/image.h>
 #include <wx/object.h>
@@ -107,6 +109,10 @@ public:
     const wxImage* GetImage(const wxString& name, int type);
     // The file name under which the picture is cached, empty when none.
     wxString GetImageName(const wxImage* image) const;
+    // A cached picture as a bitmap of the size (scaled at high quality when
+    // it differs), kept for the next paint: rows of a list repeat the same
+    // flags and logos at the same size.
+    const wxBitmap& GetPictureBitmap(const wxImage* image, const wxSize& size);
     // Device pixels of the selection handles objects draw and hit-test.
     wxSize GetHandleSize() const { return wxSize(8, 8); }
 
@@ -129,6 +135,7 @@ private:
     std::vector<std::unique_ptr<vpePen>> m_pens;
     std::vector<std::unique_ptr<wxFont>> m_fonts;
     std::map<wxString, std::unique_ptr<wxImage>> m_images;
+    std::map<std::tuple<const wxImage*, int, int>, wxBitmap> m_pictureBitmaps;
     std::vector<vpeObject*> m_selection;           // in selection order
     std::unordered_set<const vpeObject*> m_selectedSet; // the same, for look-ups while drawing
     std::vector<std::unique_ptr<vpeObject>> m_objects; // null for a removed object

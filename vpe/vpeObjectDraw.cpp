@@ -420,7 +420,10 @@ void vpeObjectImage::Draw(wxDC& dc, const wxRect& rect) const
     if (size.GetWidth() <= 0 || size.GetHeight() <= 0)
         return;
     const wxPoint at = inner.GetTopLeft() + GetAlignOffset(GetAlign(), size, inner.GetSize());
-    const wxBitmap picture(m_adjust == 0 ? *m_image : m_image->Scale(size.GetWidth(), size.GetHeight(), wxIMAGE_QUALITY_HIGH));
+    // The document keeps the scaled bitmap; a detached object scales anew.
+    const wxBitmap& picture =
+        m_container ? m_container->GetPictureBitmap(m_image, size)
+                    : wxBitmap(m_image->Scale(size.GetWidth(), size.GetHeight(), wxIMAGE_QUALITY_HIGH));
     if (engine && engine->GetDrawingMode() == 2)
     {
         // On paper the transparent parts print white.

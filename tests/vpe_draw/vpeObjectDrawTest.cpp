@@ -212,6 +212,15 @@ TEST(VpeObjectDrawTest, PictureDrawnFittedAndMissingFileDrawsTheFrameOnly)
         }
     }
 
+    // Pictures of the same file at the same size share one bitmap.
+    vpeContainer document;
+    const wxImage* picture = document.GetImage(file, wxBITMAP_TYPE_ANY);
+    ASSERT_NE(picture, nullptr);
+    const wxBitmap& scaled = document.GetPictureBitmap(picture, wxSize(100, 50));
+    EXPECT_EQ(scaled.GetSize(), wxSize(100, 50));
+    EXPECT_EQ(&document.GetPictureBitmap(picture, wxSize(100, 50)), &scaled);
+    EXPECT_EQ(document.GetPictureBitmap(picture, wxSize(200, 100)).GetSize(), wxSize(200, 100));
+
     PixelEngine p;
     p.context.SetImageObject(folder.path + "/missing.png").SetRect(0, 0, 100, 100).SetBackgroundMode('S');
     p.context.SetBackgroundColor(kBlueRecord);
