@@ -4,6 +4,7 @@
 // set-up, so the extents below hold on every machine.
 #include <gtest/gtest.h>
 
+#include <wx/frame.h>
 #include <wx/settings.h>
 
 #include "drawTestSupport.h"
@@ -220,4 +221,20 @@ TEST(VpeTextDrawTest, MeasuredSizeInDocumentUnits)
     // At twice the reference zoom the device font is twice as high.
     engine.SetViewScales(200, 10, 400, 10, 100);
     EXPECT_EQ(engine.ScaleFont(wxFont(wxFontInfo(12))).GetPixelSize().GetHeight() > 25, true);
+}
+
+// With an owner window, a new label repaints the text there, and texts are
+// measured on that window as on a memory device.
+TEST(VpeTextDrawTest, LabelsAndMeasuresOnTheOwnerWindow)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "page");
+    frame->Show();
+    TextCase t("avant", wxRect(0, 0, 100, 40));
+    const wxSize offWindow = t.p.engine.MeasureString("Ab", *t.text->GetFont());
+    t.p.engine.SetOwnerWindow(frame);
+    t.text->SetLabel("apres");
+    EXPECT_EQ(t.text->GetText(), "apres");
+    EXPECT_EQ(t.p.engine.MeasureString("Ab", *t.text->GetFont()), offWindow);
+    t.p.engine.SetOwnerWindow(nullptr);
+    frame->Destroy();
 }
