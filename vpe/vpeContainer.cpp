@@ -182,14 +182,20 @@ const vpePen* vpeContainer::GetPen(const vpePen& pen)
 
 const wxFont* vpeContainer::GetFont(const vpeFont& record)
 {
-    const wxFont wanted = vpeFontToWx(record);
+    // Compared by record, so that a look-up makes no font.
     for (const auto& cached : m_fonts)
-        if (cached->GetPointSize() == wanted.GetPointSize() && cached->GetWeight() == wanted.GetWeight() &&
-            cached->GetStyle() == wanted.GetStyle() && cached->GetUnderlined() == wanted.GetUnderlined() &&
-            cached->GetFaceName() == wanted.GetFaceName())
-            return cached.get();
-    m_fonts.push_back(std::make_unique<wxFont>(wanted));
-    return m_fonts.back().get();
+        if (cached.record.size == record.size && cached.record.weight == record.weight &&
+            cached.record.style == record.style && cached.record.underlined == record.underlined &&
+            cached.record.face == record.face)
+            return cached.font.get();
+    vpeFont key;
+    key.face = record.face;
+    key.size = record.size;
+    key.weight = record.weight;
+    key.style = record.style;
+    key.underlined = record.underlined;
+    m_fonts.push_back(CachedFont{key, std::make_unique<wxFont>(vpeFontToWx(record))});
+    return m_fonts.back().font.get();
 }
 
 const wxImage* vpeContainer::GetImage(const wxString& name, int type)

@@ -133,7 +133,12 @@ private:
     vpeEditorEngine* m_engine = nullptr;
     vpeContext m_baseContext{1};
     std::vector<std::unique_ptr<vpePen>> m_pens;
-    std::vector<std::unique_ptr<wxFont>> m_fonts;
+    struct CachedFont
+    {
+        vpeFont record; // face, size, weight, style and underline only
+        std::unique_ptr<wxFont> font;
+    };
+    std::vector<CachedFont> m_fonts;
     std::map<wxString, std::unique_ptr<wxImage>> m_images;
     std::map<std::tuple<const wxImage*, int, int>, wxBitmap> m_pictureBitmaps;
     std::vector<vpeObject*> m_selection;           // in selection order
