@@ -1,0 +1,288 @@
+// The dump form that carries the tables of the competition backup file:
+// one line per row, each cell's text followed by "|". Lines are written and
+// read on the characters of the text itself: texts and whole numbers never
+// pass through a string of their own, and rows read in bulk are built
+// straight in their cells.
+#include <charconv>
+#include <cstring>
+#include <cwchar>
+#include <string>
+#include <type_traits>
+#include <typeinfo>
+
+#include <wx/txtstrm.h>
+
+#include "advString.h"
+#include "sqlChrono.h"
+#include "sqlTable.h"
+
+namespace sqlDumpForm
+{
+// The characters of a text are read and written as wide characters.
+static_assert(std::is_same_v<wxStringCharType, wchar_t>);
+
+// The field separator and the line ends become control characters so that
+// a field never breaks its line. Those control characters, and the escape
+// character itself, when a text holds them, are written with the program's
+// control-character escape (character 31 and the code in two decimal
+// digits), so that they come back as they were.
+constexpr wchar_t kPipe = 0x08;
+constexpr wchar_t kLineFeed = 0x14;
+constexpr wchar_t kReturn = 0x15;
+constexpr wchar_t kEscape = advString::ESCAPE_CHAR;
+
+// Whether the writer changes the character (every such character but "|"
+// is a control character).
+inline bool IsSpecial(wchar_t c)
+{
+    return c == '|' || (c < 0x20 && (c == '\n' || c == '\r' || c == kPipe || c == kLineFeed || c == kReturn ||
+                                     c == kEscape));
+}
+
+// Whether the reader changes the character.
+inline bool IsEscape(wchar_t c)
+{
+    return c < 0x20 && (c == kPipe || c == kLineFeed || c == kReturn || c == kEscape);
+}
+
+void AppendField(std::wstring& out, const wchar_t* text, size_t length)
+{
+    size_t plain = 0;
+    while (plain < length && !IsSpecial(text[plain]))
+        ++plain;
+    out.append(text, plain);
+    for (size_t i = plain; i < length; ++i)
+    {
+        const wchar_t c = text[i];
+        if (c == '|')
+            out += kPipe;
+        else if (c == '\n')
+            out += kLineFeed;
+        else if (c == '\r')
+            out += kReturn;
+        else if (c == kPipe || c == kLineFeed || c == kReturn || c == kEscape)
+        {
+            out += kEscape;
+            out += static_cast<wchar_t>('0' + c / 10);
+            out += static_cast<wchar_t>('0' + c % 10);
+        }
+        else
+            out += c;
+    }
+}
+
+void AppendField(std::wstring& out, const wxString& text)
+{
+    AppendField(out, text.wx_str(), text.length());
+}
+
+// Appends the dump line of a row: each field's escaped text and "|", then
+// the line end.
+void AppendLine(std::wstring& out, const sqlRow* row, int columns)
+{
+    for (int c = 0; c < columns; ++c)
+    {
+        const sqlData* value = row->GetData(c);
+        if (value && !value->IsNull())
+        {
+            const std::type_info& type = typeid(*value);
+            if (type == typeid(sqlChar) || type == typeid(sqlCharNumber))
+                AppendField(out, static_cast<const sqlChar*>(value)->GetText());
+            else if (type == typeid(sqlLong) || type == typeid(sqlChrono) || type == typeid(sqlRanking) ||
+                     type == typeid(sqlShort) || type == typeid(sqlChronoInv))
+            {
+                // The canonical text of the integer classes is the number.
+                char digits[16];
+                const char* end = std::to_chars(digits, digits + sizeof digits, value->GetLong()).ptr;
+                for (const char* d = digits; d < end; ++d)
+                    out += static_cast<wchar_t>(*d);
+            }
+            else
+                AppendField(out, value->UnLoad());
+        }
+        out += '|';
+    }
+    out += '\n';
+}
+
+wxString Header(const sqlTable& table)
+{
+    return "\\{" + table.GetName() + "}\\" + wxString::Format("%-d", table.GetNbRows()) + "\n";
+}
+
+// "-12", "345": at most nine digits after an optional minus, which every
+// reading of the text gives as the same number.
+bool ReadPlainInt(const wchar_t* text, size_t length, int32_t& number)
+{
+    const size_t sign = length > 0 && text[0] == '-' ? 1 : 0;
+    if (length == sign || length - sign > 9)
+        return false;
+    int32_t n = 0;
+    for (size_t i = sign; i < length; ++i)
+    {
+        if (text[i] < '0' || text[i] > '9')
+            return false;
+        n = n * 10 + static_cast<int32_t>(text[i] - '0');
+    }
+    number = sign ? -n : n;
+    return true;
+}
+
+// Reads the parts of dump lines into values as their classes' Load would:
+// texts and plain whole numbers straight from the characters, any other
+// part through one reused string.
+class PartReader
+{
+public:
+    void Read(sqlData* value, const wchar_t* part, size_t length)
+    {
+        for (size_t i = 0; i < length; ++i)
+            if (IsEscape(part[i]))
+            {
+                Unescape(part, length);
+                part = m_unescaped.data();
+                length = m_unescaped.size();
+                break;
+            }
+        if (sqlChar* text = sqlChar::AsPlainText(value))
+        {
+            text->LoadWide(part, length);
+            return;
+        }
+        const std::type_info& type = typeid(*value);
+        int32_t number = 0;
+        if ((type == typeid(sqlLong) || type == typeid(sqlRanking)) && ReadPlainInt(part, length, number))
+        {
+            value->SetLong(number);
+            return;
+        }
+        // A time set to -1 would be null; its Load keeps the number.
+        if ((type == typeid(sqlChrono) || type == typeid(sqlChronoInv)) && ReadPlainInt(part, length, number) &&
+            number != -1)
+        {
+            value->SetLong(number);
+            return;
+        }
+        if (type == typeid(sqlShort) && ReadPlainInt(part, length, number) && number >= INT16_MIN &&
+            number <= INT16_MAX)
+        {
+            value->SetShort(static_cast<int16_t>(number));
+            return;
+        }
+        m_text.assign(part, length);
+        value->Load(m_text);
+    }
+
+    // Reads the parts of a line (without its line end) into the values that
+    // `at` gives for the columns 0 to count - 1 (none: the part is skipped).
+    // Empty parts and those a short line lacks are left as they are;
+    // surplus parts are skipped.
+    template <typename At>
+    void ReadLine(const wchar_t* line, size_t length, size_t count, At&& at)
+    {
+        size_t start = 0;
+        for (size_t i = 0; i < count && start < length; ++i)
+        {
+            const wchar_t* bar = std::wmemchr(line + start, '|', length - start);
+            const size_t end = bar ? static_cast<size_t>(bar - line) : length;
+            if (end > start)
+                if (sqlData* value = at(i))
+                    Read(value, line + start, end - start);
+            start = end + 1;
+        }
+    }
+
+private:
+    void Unescape(const wchar_t* part, size_t length)
+    {
+        m_unescaped.clear();
+        for (size_t i = 0; i < length; ++i)
+        {
+            const wchar_t c = part[i];
+            if (c == kPipe)
+                m_unescaped += '|';
+            else if (c == kLineFeed)
+                m_unescaped += '\n';
+            else if (c == kReturn)
+                m_unescaped += '\r';
+            else if (c == kEscape && i + 2 < length && part[i + 1] >= '0' && part[i + 1] <= '9' &&
+                     part[i + 2] >= '0' && part[i + 2] <= '9')
+            {
+                m_unescaped += static_cast<wchar_t>((part[i + 1] - '0') * 10 + (part[i + 2] - '0'));
+                i += 2;
+            }
+            else
+                m_unescaped += c;
+        }
+    }
+
+    std::wstring m_unescaped;
+    wxString m_text;
+};
+
+} // namespace sqlDumpForm
+
+// Each row passes through the column record, which is left holding the last
+// one: the lines are written from the rows and the last row is copied once.
+
+int sqlTable::GetDump(wxString& text) const
+{
+    text += sqlDumpForm::Header(*this);
+    const int rows = GetNbRows(), columns = GetNbColumns();
+    std::wstring line;
+    text.reserve(text.length() + static_cast<size_t>(rows) * static_cast<size_t>(columns + 1) * 8);
+    for (int r = 0; r < rows; ++r)
+    {
+        line.clear();
+        sqlDumpForm::AppendLine(line, GetRow(r), columns);
+        text.append(line.data(), line.size());
+    }
+    CopyRowToRecord(rows - 1, m_columns);
+    return rows;
+}
+
+void sqlTable::WriteDump(wxTextOutputStream& stream) const
+{
+    const int rows = GetNbRows(), columns = GetNbColumns();
+    if (rows == 0)
+        return;
+    stream.WriteString(sqlDumpForm::Header(*this));
+    std::wstring line;
+    wxString text;
+    for (int r = 0; r < rows; ++r)
+    {
+        line.clear();
+        sqlDumpForm::AppendLine(line, GetRow(r), columns);
+        text.assign(line.data(), line.size());
+        stream.WriteString(text);
+    }
+    CopyRowToRecord(rows - 1, m_columns);
+}
+
+bool sqlTable::LoadDumpLine(const wxString& line)
+{
+    m_columns->SetNull(-1, true);
+    sqlDumpForm::PartReader reader;
+    reader.ReadLine(line.wx_str(), line.length(), static_cast<size_t>(GetNbColumns()), [&](size_t i) {
+        return m_columns->GetField(static_cast<int>(i))->GetDataPtr();
+    });
+    return true;
+}
+
+int sqlTable::AppendDumpLines(const wxString& text, size_t from)
+{
+    const wchar_t* chars = text.wx_str();
+    const size_t length = text.length(), columns = static_cast<size_t>(GetNbColumns());
+    sqlDumpForm::PartReader reader;
+    size_t at = from;
+    const int appended = AppendRowsRead([&](sqlRow& row) {
+        if (at >= length)
+            return 0;
+        const wchar_t* end = std::wmemchr(chars + at, '\n', length - at);
+        const size_t next = end ? static_cast<size_t>(end - chars) : length;
+        reader.ReadLine(chars + at, next - at, columns, [&](size_t i) { return row.GetData(static_cast<int>(i)); });
+        at = next + 1;
+        return 1;
+    });
+    return appended < 0 ? 0 : appended;
+}

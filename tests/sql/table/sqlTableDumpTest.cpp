@@ -1,0 +1,234 @@
+// The dump form over rich data, compared byte for byte with what the dump
+// writer and reader gave before they were made faster: the fingerprints are
+// the SHA-256 of the dump's UTF-8 bytes and of a description of the table
+// read back (every cell's class, null flag, canonical text and literal).
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <wx/mstream.h>
+#include <wx/txtstrm.h>
+
+#include "advCharset.h"
+#include "advTools.h"
+#include "sqlAny.h"
+#include "sqlChrono.h"
+#include "sqlDate.h"
+#include "sqlTable.h"
+#include "testSupport.h"
+
+namespace sqlTableDumpTesting
+{
+constexpr int kRows = 400;
+
+const wchar_t* const kTexts[] = {
+    L"Cellule arriv\u00e9e", L"O'Brien",    L"a|b",         L"line\nfeed",      L"cr\rlf\r\n", L"  blanks  ",
+    L"quote\"d",             L"\u20ac \u0141", L"tab\there", L"|",               L" ",          L"x\x1f"
+                                                                                                    L"08",
+    L"\x08\x14\x15",         L"trailing|",  L"\u00e9\u00e8\u00ea\u00eb", L"-12", L"0042", L"1e5"};
+
+// A table with a column of every kind a dump carries, nulls in each.
+std::unique_ptr<sqlTable> NewRich(bool filled)
+{
+    auto t = std::make_unique<sqlTable>(L"Donn\u00e9es");
+    t->AddColumnLong("Dossard");
+    t->AddColumnShort("Canal");
+    t->AddColumnDouble("Vitesse");
+    t->AddColumnChar("Nom");
+    t->AddColumnChar("Code", 8);
+    t->AddColumnCharNumber("Bib");
+    t->AddColumnChrono("Tps");
+    t->AddColumn(new sqlField(new sqlChronoInv(), "Inv"));
+    t->AddColumnRanking("Clt");
+    t->AddColumnDate("Jour");
+    t->AddColumnDatetime("Stamp");
+    t->AddColumn(new sqlField(new sqlSmallDatetime(), "Small"));
+    t->AddColumnAny("Libre");
+    if (!filled)
+        return t;
+    const size_t texts = sizeof kTexts / sizeof kTexts[0];
+    for (int i = 0; i < kRows; ++i)
+    {
+        const int r = t->AddRow();
+        const size_t k = static_cast<size_t>(i);
+        if (i % 7 != 3)
+            t->SetCellInt(0, r, i % 5 == 0 ? -i * 1000003 : i * 48271);
+        if (i % 6 != 1)
+            t->SetCellShort(1, r, static_cast<int16_t>(i % 3 == 0 ? -i * 80 : i * 81));
+        if (i % 4 != 2)
+            t->SetCellDouble(2, r, i % 8 == 0 ? -1.0 / (i + 3) : i * 12345.678 + 0.1);
+        if (i % 9 != 4)
+            t->SetCell(3, r, kTexts[k % texts]);
+        if (i % 5 != 2)
+            t->SetCell(4, r, wxString::Format(L"C%d\u00e9", i));
+        if (i % 3 != 2)
+            t->SetCell(5, r, i % 2 ? wxString::Format("%d", i) : wxString(kTexts[(k * 7) % texts]));
+        if (i % 10 != 9)
+            t->SetCellInt(6, r, i % 11 == 0 ? -(i % 4) - 1 : 60000 + i * 7919);
+        if (i % 8 != 7)
+            t->SetCellInt(7, r, i % 13 == 0 ? -1 : 3600000 - i * 311);
+        if (i % 12 != 11)
+            t->SetCellInt(8, r, i % 17 == 0 ? 0 : i + 1);
+        if (i % 4 == 1)
+            t->GetCellData(9, r)->Load(wxString::Format("2024/%02d/%02d", 1 + i % 12, 1 + i % 28));
+        if (i % 3 == 0)
+            t->GetCellData(10, r)->Load(
+                wxString::Format("2025-%02d-%02d %02d:%02d:%02d", 1 + i % 12, 1 + i % 28, i % 24, i % 60, (i * 7) % 60));
+        if (i % 5 == 3)
+            t->GetCellData(11, r)->Load(wxString::Format("2023-%02d-%02d %02d:%02d", 1 + i % 12, 1 + i % 28, i % 24,
+                                                         i % 60));
+        if (i % 4 == 0)
+            t->GetCellData(12, r)->Load(kTexts[(k * 5) % texts]);
+    }
+    // Values beyond the usual ranges.
+    t->SetCellInt(0, 0, 2147483647);
+    t->SetCellInt(0, 1, -2147483647 - 1);
+    t->SetCellShort(1, 2, -32768);
+    t->SetCellDouble(2, 5, 1e300);
+    t->SetCellInt(6, 3, -1);
+    t->GetCellData(6, 4)->Load("-1"); // a time that is not null but holds -1
+    t->GetCellData(7, 6)->Load("-1");
+    return t;
+}
+
+// Every cell with its class, null flag, text and literal, row ids, states
+// and marks, then the column record.
+std::string Describe(const sqlTable& t, bool withRecord = true)
+{
+    wxString out;
+    auto value = [&](const sqlData* v) {
+        if (!v)
+            out << "none|";
+        else
+            out << typeid(*v).name() << ":" << v->IsNull() << ":" << v->UnLoad() << ":" << v->GetSQL() << "|";
+    };
+    for (int r = 0; r < t.GetNbRows(); ++r)
+    {
+        out << t.GetRowId(r) << "," << t.GetRowState(r) << "," << t.GetRowMark(r) << ":";
+        for (int c = 0; c < t.GetNbColumns(); ++c)
+            value(t.GetCellData(c, r));
+        out << "\n";
+    }
+    const sqlRecord* record = t.GetRecord();
+    for (int c = 0; withRecord && c < record->GetCount(); ++c)
+        value(record->GetValue(c));
+    return advCharset::ToUTF8(out);
+}
+
+std::string Fingerprint(const std::string& text)
+{
+    return advTools::GetSHA256(wxString::FromUTF8(text)).ToStdString();
+}
+
+// The row lines of a dump (the header left out).
+std::vector<wxString> RowLines(const wxString& dump)
+{
+    std::vector<wxString> lines;
+    size_t start = dump.find('\n') + 1;
+    while (start < dump.length())
+    {
+        const size_t end = dump.find('\n', start);
+        lines.push_back(dump.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+// The lines joined as a dump's rows are, each ending with a line feed.
+wxString Joined(const std::vector<wxString>& lines)
+{
+    wxString text;
+    for (const wxString& line : lines)
+        text << line << "\n";
+    return text;
+}
+
+// Rows read line by line through the column record.
+std::unique_ptr<sqlTable> ReadByLines(const std::vector<wxString>& lines)
+{
+    auto t = NewRich(false);
+    for (const wxString& line : lines)
+    {
+        EXPECT_TRUE(t->LoadDumpLine(line));
+        t->AddRow();
+    }
+    return t;
+}
+
+} // namespace sqlTableDumpTesting
+
+using namespace sqlTableDumpTesting;
+
+TEST(sqlTableDump, RichDumpAndReadBackAsBefore)
+{
+    auto t = NewRich(true);
+    wxString dump;
+    ASSERT_EQ(t->GetDump(dump), kRows);
+    const std::string bytes = advCharset::ToUTF8(dump);
+    EXPECT_EQ(Fingerprint(bytes), "08cf2600e8266731e82a302b5770e21aa2d78bb70797f5f01c0797bfe0f3a1fd") << bytes.substr(0, 600);
+
+    // The stream form writes the same bytes.
+    wxMemoryOutputStream memory;
+    wxTextOutputStream stream(memory, wxEOL_UNIX, wxConvUTF8);
+    t->WriteDump(stream);
+    stream.Flush();
+    std::string streamed(memory.GetSize(), '\0');
+    memory.CopyTo(streamed.data(), streamed.size());
+    EXPECT_EQ(streamed, bytes);
+
+    const std::vector<wxString> lines = RowLines(dump);
+    ASSERT_EQ(lines.size(), static_cast<size_t>(kRows));
+    auto back = ReadByLines(lines);
+    const std::string described = Describe(*back);
+    EXPECT_EQ(Fingerprint(described), "8da2ebcf6db47af0fd7ed1278dc2972fba8286dcda4f388b908f35ff65ad8939")
+        << described.substr(0, 600);
+    wxString message;
+    EXPECT_TRUE(t->CompareTable(back.get(), message)) << advCharset::ToUTF8(message);
+
+    // Read in bulk from the whole dump, after its header: the same rows.
+    auto bulk = NewRich(false);
+    EXPECT_EQ(bulk->AppendDumpLines(dump, dump.find('\n') + 1), kRows);
+    EXPECT_EQ(Describe(*bulk, false), Describe(*back, false));
+}
+
+// Lines the writer never makes read as they always did: parts missing or in
+// surplus, numbers in other forms, texts in number columns, stray escapes.
+TEST(sqlTableDump, OddLinesReadAsBefore)
+{
+    const std::vector<wxString> lines = {
+        "",
+        "|",
+        "1",
+        "1|2|3|4|5|6|7|8|9|10|11|12|13|14|15|16|",
+        " 12 | 3 | 4.5 |a|b|c| 100 | 200 | 3 |x|y|z|w|",
+        "+7|+8|+9.5|||+10|+11|+12|+13|||||",
+        "12a|7x|1,5|||0x10|1:02.3|KO|abc|2024-01-02|2024/01/02 10:11:12|bad||",
+        "99999999999|99999|1e400|||99999999999|99999999999|-99999999999|99999999999|||||",
+        "-|-|-|-|-|-|-|-|-|-|-|-|-|",
+        "-0|-0|-0|||-0|-0|-0|-0|||||",
+        "\x1f|\x1f"
+        "99|\x1f"
+        "08|\x1f"
+        "08\x1f|\x1f"
+        "3|a\x08"
+        "b|\x14|\x15|\x08||||",
+        "1|2|3|4|5|6|7|8|9|10|11|12|13",
+        "-1|-1|-1|-1|-1|-1|-1|-1|-1|-1|-1|-1|-1|",
+        "-32768|-32769|40000|||123456789|-123456789|1234567890|-1234567890|||||",
+        "1|2|3|4|5|6|7|8|9|10|11|12|13|\r",
+    };
+    auto t = ReadByLines(lines);
+    const std::string described = Describe(*t);
+    auto bulk = NewRich(false);
+    EXPECT_EQ(bulk->AppendDumpLines(Joined(lines), 0), static_cast<int>(lines.size()));
+    EXPECT_EQ(Describe(*bulk, false), Describe(*t, false));
+    // The last line may lack its line end; an empty text adds no row.
+    auto last = NewRich(false);
+    EXPECT_EQ(last->AppendDumpLines("1|2\n3|4", 0), 2);
+    EXPECT_EQ(last->GetCellData(0, 1)->UnLoad(), "3");
+    EXPECT_EQ(last->GetCellData(1, 1)->UnLoad(), "4");
+    EXPECT_EQ(last->AppendDumpLines(wxString(), 0), 0);
+    EXPECT_EQ(last->AppendDumpLines("3|\n", 4), 0);
+    EXPECT_EQ(last->GetNbRows(), 2);
+    EXPECT_EQ(Fingerprint(described), "816d7ae4f04c10cd32da38e7924c34c6c9badb4b5654d0d1b0a8bab0b8956967") << described;
+}
