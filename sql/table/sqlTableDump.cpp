@@ -3,12 +3,14 @@
 // read on the characters of the text itself: texts and whole numbers never
 // pass through a string of their own, and rows read in bulk are built
 // straight in their cells.
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <cwchar>
 #include <string>
 #include <type_traits>
 #include <typeinfo>
+#include <vector>
 
 #include <wx/txtstrm.h>
 
@@ -31,6 +33,60 @@ constexpr wchar_t kLineFeed = 0x14;
 constexpr wchar_t kReturn = 0x15;
 constexpr wchar_t kEscape = advString::ESCAPE_CHAR;
 
+// How the cells of a column are written and read, told by the class of
+// the column record's value once per column.
+enum class Kind
+{
+    None,   // no value
+    Text,   // sqlChar, sqlCharNumber: the text itself
+    Long,   // sqlLong, sqlRanking: the number, read as SetLong stores it
+    Chrono, // sqlChrono, sqlChronoInv: the same, but -1 read by Load
+    Short,  // sqlShort
+    Other   // through the class's own UnLoad and Load
+};
+
+Kind KindOf(const sqlData* value)
+{
+    if (!value)
+        return Kind::None;
+    const std::type_info& type = typeid(*value);
+    if (type == typeid(sqlChar) || type == typeid(sqlCharNumber))
+        return Kind::Text;
+    if (type == typeid(sqlLong) || type == typeid(sqlRanking))
+        return Kind::Long;
+    if (type == typeid(sqlChrono) || type == typeid(sqlChronoInv))
+        return Kind::Chrono;
+    if (type == typeid(sqlShort))
+        return Kind::Short;
+    return Kind::Other;
+}
+
+// The kinds of a record's columns; a value of another class than its
+// column's (a cell given from outside) is told on its own.
+class Kinds
+{
+public:
+    explicit Kinds(const sqlRecord& record)
+    {
+        for (int c = 0; c < record.GetCount(); ++c)
+        {
+            const sqlData* value = record.GetValue(c);
+            m_types.push_back(value ? &typeid(*value) : nullptr);
+            m_kinds.push_back(KindOf(value));
+        }
+    }
+    Kind Of(size_t column, const sqlData* value) const
+    {
+        if (column < m_types.size() && m_types[column] && typeid(*value) == *m_types[column])
+            return m_kinds[column];
+        return KindOf(value);
+    }
+
+private:
+    std::vector<const std::type_info*> m_types;
+    std::vector<Kind> m_kinds;
+};
+
 // Whether the writer changes the character (every such character but "|"
 // is a control character).
 inline bool IsSpecial(wchar_t c)
@@ -45,65 +101,103 @@ inline bool IsEscape(wchar_t c)
     return c < 0x20 && (c == kPipe || c == kLineFeed || c == kReturn || c == kEscape);
 }
 
-void AppendField(std::wstring& out, const wchar_t* text, size_t length)
+// The characters of one line, written through a pointer into room made
+// beforehand; the buffer keeps its room from line to line.
+class LineWriter
 {
-    size_t plain = 0;
-    while (plain < length && !IsSpecial(text[plain]))
-        ++plain;
-    out.append(text, plain);
-    for (size_t i = plain; i < length; ++i)
-    {
-        const wchar_t c = text[i];
-        if (c == '|')
-            out += kPipe;
-        else if (c == '\n')
-            out += kLineFeed;
-        else if (c == '\r')
-            out += kReturn;
-        else if (c == kPipe || c == kLineFeed || c == kReturn || c == kEscape)
-        {
-            out += kEscape;
-            out += static_cast<wchar_t>('0' + c / 10);
-            out += static_cast<wchar_t>('0' + c % 10);
-        }
-        else
-            out += c;
-    }
-}
+public:
+    void Clear() { m_size = 0; }
+    const wchar_t* Data() const { return m_chars.data(); }
+    size_t Size() const { return m_size; }
 
-void AppendField(std::wstring& out, const wxString& text)
-{
-    AppendField(out, text.wx_str(), text.length());
-}
-
-// Appends the dump line of a row: each field's escaped text and "|", then
-// the line end.
-void AppendLine(std::wstring& out, const sqlRow* row, int columns)
-{
-    for (int c = 0; c < columns; ++c)
+    // Appends the dump line of a row: each field's escaped text and "|",
+    // then the line end.
+    void AddRow(const sqlRow* row, int columns, const Kinds& kinds)
     {
-        const sqlData* value = row->GetData(c);
-        if (value && !value->IsNull())
+        for (int c = 0; c < columns; ++c)
         {
-            const std::type_info& type = typeid(*value);
-            if (type == typeid(sqlChar) || type == typeid(sqlCharNumber))
-                AppendField(out, static_cast<const sqlChar*>(value)->GetText());
-            else if (type == typeid(sqlLong) || type == typeid(sqlChrono) || type == typeid(sqlRanking) ||
-                     type == typeid(sqlShort) || type == typeid(sqlChronoInv))
+            const sqlData* value = row->GetData(c);
+            if (value && !value->IsNull())
             {
-                // The canonical text of the integer classes is the number.
-                char digits[16];
-                const char* end = std::to_chars(digits, digits + sizeof digits, value->GetLong()).ptr;
-                for (const char* d = digits; d < end; ++d)
-                    out += static_cast<wchar_t>(*d);
+                switch (kinds.Of(static_cast<size_t>(c), value))
+                {
+                case Kind::Text:
+                {
+                    const wxString& text = static_cast<const sqlChar*>(value)->GetText();
+                    AddField(text.wx_str(), text.length());
+                    break;
+                }
+                case Kind::Long:
+                case Kind::Chrono:
+                case Kind::Short:
+                {
+                    // The canonical text of the integer classes is the number.
+                    char digits[16];
+                    const char* end = std::to_chars(digits, digits + sizeof digits, value->GetLong()).ptr;
+                    wchar_t* to = Room(static_cast<size_t>(end - digits));
+                    for (const char* d = digits; d < end; ++d)
+                        *to++ = static_cast<wchar_t>(*d);
+                    m_size = static_cast<size_t>(to - m_chars.data());
+                    break;
+                }
+                case Kind::None:
+                    break;
+                case Kind::Other:
+                {
+                    const wxString text = value->UnLoad();
+                    AddField(text.wx_str(), text.length());
+                    break;
+                }
+                }
+            }
+            *Room(1) = '|';
+            ++m_size;
+        }
+        *Room(1) = '\n';
+        ++m_size;
+    }
+
+private:
+    wchar_t* Room(size_t n)
+    {
+        if (m_size + n > m_chars.size())
+            m_chars.resize(std::max(m_chars.size() * 2, m_size + n + 256));
+        return m_chars.data() + m_size;
+    }
+
+    void AddField(const wchar_t* text, size_t length)
+    {
+        size_t plain = 0;
+        while (plain < length && !IsSpecial(text[plain]))
+            ++plain;
+        // An escaped character takes at most three.
+        wchar_t* to = Room(plain == length ? length : plain + 3 * (length - plain));
+        std::wmemcpy(to, text, plain);
+        to += plain;
+        for (size_t i = plain; i < length; ++i)
+        {
+            const wchar_t c = text[i];
+            if (c == '|')
+                *to++ = kPipe;
+            else if (c == '\n')
+                *to++ = kLineFeed;
+            else if (c == '\r')
+                *to++ = kReturn;
+            else if (c == kPipe || c == kLineFeed || c == kReturn || c == kEscape)
+            {
+                *to++ = kEscape;
+                *to++ = static_cast<wchar_t>('0' + c / 10);
+                *to++ = static_cast<wchar_t>('0' + c % 10);
             }
             else
-                AppendField(out, value->UnLoad());
+                *to++ = c;
         }
-        out += '|';
+        m_size = static_cast<size_t>(to - m_chars.data());
     }
-    out += '\n';
-}
+
+    std::vector<wchar_t> m_chars;
+    size_t m_size = 0;
+};
 
 wxString Header(const sqlTable& table)
 {
@@ -134,8 +228,32 @@ bool ReadPlainInt(const wchar_t* text, size_t length, int32_t& number)
 class PartReader
 {
 public:
-    void Read(sqlData* value, const wchar_t* part, size_t length)
+    explicit PartReader(const sqlRecord& columns) : m_kinds(columns) {}
+
+    void Read(sqlData* value, Kind kind, const wchar_t* part, size_t length)
     {
+        // A plain number holds no escape.
+        int32_t number = 0;
+        switch (kind)
+        {
+        case Kind::Long:
+            if (ReadPlainInt(part, length, number))
+                return void(value->SetLong(number));
+            break;
+        case Kind::Chrono:
+            // A time set to -1 would be null; its Load keeps the number.
+            if (ReadPlainInt(part, length, number) && number != -1)
+                return void(value->SetLong(number));
+            break;
+        case Kind::Short:
+            if (ReadPlainInt(part, length, number) && number >= INT16_MIN && number <= INT16_MAX)
+                return void(value->SetShort(static_cast<int16_t>(number)));
+            break;
+        case Kind::None:
+        case Kind::Text:
+        case Kind::Other:
+            break;
+        }
         for (size_t i = 0; i < length; ++i)
             if (IsEscape(part[i]))
             {
@@ -144,33 +262,13 @@ public:
                 length = m_unescaped.size();
                 break;
             }
-        if (sqlChar* text = sqlChar::AsPlainText(value))
+        if (kind == Kind::Text)
+            static_cast<sqlChar*>(value)->LoadWide(part, length);
+        else
         {
-            text->LoadWide(part, length);
-            return;
+            m_text.assign(part, length);
+            value->Load(m_text);
         }
-        const std::type_info& type = typeid(*value);
-        int32_t number = 0;
-        if ((type == typeid(sqlLong) || type == typeid(sqlRanking)) && ReadPlainInt(part, length, number))
-        {
-            value->SetLong(number);
-            return;
-        }
-        // A time set to -1 would be null; its Load keeps the number.
-        if ((type == typeid(sqlChrono) || type == typeid(sqlChronoInv)) && ReadPlainInt(part, length, number) &&
-            number != -1)
-        {
-            value->SetLong(number);
-            return;
-        }
-        if (type == typeid(sqlShort) && ReadPlainInt(part, length, number) && number >= INT16_MIN &&
-            number <= INT16_MAX)
-        {
-            value->SetShort(static_cast<int16_t>(number));
-            return;
-        }
-        m_text.assign(part, length);
-        value->Load(m_text);
     }
 
     // Reads the parts of a line (without its line end) into the values that
@@ -187,7 +285,7 @@ public:
             const size_t end = bar ? static_cast<size_t>(bar - line) : length;
             if (end > start)
                 if (sqlData* value = at(i))
-                    Read(value, line + start, end - start);
+                    Read(value, m_kinds.Of(i, value), line + start, end - start);
             start = end + 1;
         }
     }
@@ -216,6 +314,7 @@ private:
         }
     }
 
+    Kinds m_kinds;
     std::wstring m_unescaped;
     wxString m_text;
 };
@@ -229,13 +328,14 @@ int sqlTable::GetDump(wxString& text) const
 {
     text += sqlDumpForm::Header(*this);
     const int rows = GetNbRows(), columns = GetNbColumns();
-    std::wstring line;
+    const sqlDumpForm::Kinds kinds(*m_columns);
+    sqlDumpForm::LineWriter line;
     text.reserve(text.length() + static_cast<size_t>(rows) * static_cast<size_t>(columns + 1) * 8);
     for (int r = 0; r < rows; ++r)
     {
-        line.clear();
-        sqlDumpForm::AppendLine(line, GetRow(r), columns);
-        text.append(line.data(), line.size());
+        line.Clear();
+        line.AddRow(GetRow(r), columns, kinds);
+        text.append(line.Data(), line.Size());
     }
     CopyRowToRecord(rows - 1, m_columns);
     return rows;
@@ -247,13 +347,14 @@ void sqlTable::WriteDump(wxTextOutputStream& stream) const
     if (rows == 0)
         return;
     stream.WriteString(sqlDumpForm::Header(*this));
-    std::wstring line;
+    const sqlDumpForm::Kinds kinds(*m_columns);
+    sqlDumpForm::LineWriter line;
     wxString text;
     for (int r = 0; r < rows; ++r)
     {
-        line.clear();
-        sqlDumpForm::AppendLine(line, GetRow(r), columns);
-        text.assign(line.data(), line.size());
+        line.Clear();
+        line.AddRow(GetRow(r), columns, kinds);
+        text.assign(line.Data(), line.Size());
         stream.WriteString(text);
     }
     CopyRowToRecord(rows - 1, m_columns);
@@ -262,7 +363,7 @@ void sqlTable::WriteDump(wxTextOutputStream& stream) const
 bool sqlTable::LoadDumpLine(const wxString& line)
 {
     m_columns->SetNull(-1, true);
-    sqlDumpForm::PartReader reader;
+    sqlDumpForm::PartReader reader(*m_columns);
     reader.ReadLine(line.wx_str(), line.length(), static_cast<size_t>(GetNbColumns()), [&](size_t i) {
         return m_columns->GetField(static_cast<int>(i))->GetDataPtr();
     });
@@ -273,7 +374,7 @@ int sqlTable::AppendDumpLines(const wxString& text, size_t from)
 {
     const wchar_t* chars = text.wx_str();
     const size_t length = text.length(), columns = static_cast<size_t>(GetNbColumns());
-    sqlDumpForm::PartReader reader;
+    sqlDumpForm::PartReader reader(*m_columns);
     size_t at = from;
     const int appended = AppendRowsRead([&](sqlRow& row) {
         if (at >= length)
