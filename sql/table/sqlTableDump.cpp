@@ -16,6 +16,7 @@
 
 #include "advString.h"
 #include "sqlChrono.h"
+#include "sqlDate.h"
 #include "sqlTable.h"
 
 namespace sqlDumpForm
@@ -42,7 +43,10 @@ enum class Kind
     Long,   // sqlLong, sqlRanking: the number, read as SetLong stores it
     Chrono, // sqlChrono, sqlChronoInv: the same, but -1 read by Load
     Short,  // sqlShort
-    Other   // through the class's own UnLoad and Load
+    Date,   // sqlDate, sqlDatetime, sqlSmallDatetime: their canonical forms
+    Datetime,
+    SmallDatetime,
+    Other // through the class's own UnLoad and Load
 };
 
 Kind KindOf(const sqlData* value)
@@ -58,6 +62,12 @@ Kind KindOf(const sqlData* value)
         return Kind::Chrono;
     if (type == typeid(sqlShort))
         return Kind::Short;
+    if (type == typeid(sqlDate))
+        return Kind::Date;
+    if (type == typeid(sqlDatetime))
+        return Kind::Datetime;
+    if (type == typeid(sqlSmallDatetime))
+        return Kind::SmallDatetime;
     return Kind::Other;
 }
 
@@ -119,7 +129,8 @@ public:
             const sqlData* value = row->GetData(c);
             if (value && !value->IsNull())
             {
-                switch (kinds.Of(static_cast<size_t>(c), value))
+                const Kind kind = kinds.Of(static_cast<size_t>(c), value);
+                switch (kind)
                 {
                 case Kind::Text:
                 {
@@ -140,14 +151,20 @@ public:
                     m_size = static_cast<size_t>(to - m_chars.data());
                     break;
                 }
-                case Kind::None:
-                    break;
+                case Kind::Date:
+                case Kind::Datetime:
+                case Kind::SmallDatetime:
+                    if (AddDate(*static_cast<const sqlGenericDate*>(value), kind))
+                        break;
+                    [[fallthrough]];
                 case Kind::Other:
                 {
                     const wxString text = value->UnLoad();
                     AddField(text.wx_str(), text.length());
                     break;
                 }
+                case Kind::None:
+                    break;
                 }
             }
             *Room(1) = '|';
@@ -158,6 +175,43 @@ public:
     }
 
 private:
+    // The canonical form of a date ("%4Y/%2M/%2D", then " %2h:%2m:%2s.%3f"
+    // or " %2h:%2m"); false for the years and milliseconds it does not fit,
+    // which the class writes itself.
+    bool AddDate(const sqlGenericDate& date, Kind kind)
+    {
+        const int year = date.GetYear(), millisecond = date.GetMillisecond();
+        if (year < 0 || year > 9999 || millisecond < 0 || millisecond > 999)
+            return false;
+        wchar_t* to = Room(23);
+        auto put = [&to](int number, int width) {
+            for (int i = width - 1; i >= 0; --i, number /= 10)
+                to[i] = static_cast<wchar_t>('0' + number % 10);
+            to += width;
+        };
+        put(year, 4);
+        *to++ = '/';
+        put(date.GetMonth(), 2);
+        *to++ = '/';
+        put(date.GetDay(), 2);
+        if (kind != Kind::Date)
+        {
+            *to++ = ' ';
+            put(date.GetHour(), 2);
+            *to++ = ':';
+            put(date.GetMinute(), 2);
+            if (kind == Kind::Datetime)
+            {
+                *to++ = ':';
+                put(date.GetSecond(), 2);
+                *to++ = '.';
+                put(millisecond, 3);
+            }
+        }
+        m_size = static_cast<size_t>(to - m_chars.data());
+        return true;
+    }
+
     wchar_t* Room(size_t n)
     {
         if (m_size + n > m_chars.size())
@@ -249,6 +303,12 @@ public:
             if (ReadPlainInt(part, length, number) && number >= INT16_MIN && number <= INT16_MAX)
                 return void(value->SetShort(static_cast<int16_t>(number)));
             break;
+        case Kind::Date:
+        case Kind::Datetime:
+        case Kind::SmallDatetime:
+            if (ReadDate(static_cast<sqlGenericDate*>(value), part, length))
+                return;
+            break;
         case Kind::None:
         case Kind::Text:
         case Kind::Other:
@@ -291,6 +351,29 @@ public:
     }
 
 private:
+    // A date in one of the canonical forms: "YYYY/MM/DD", "YYYY/MM/DD hh:mm"
+    // or "YYYY/MM/DD hh:mm:ss.fff", every digit in its place, set as the
+    // class's Load sets it (year 0 read as 1900); false for any other text.
+    static bool ReadDate(sqlGenericDate* date, const wchar_t* text, size_t length)
+    {
+        static constexpr wchar_t kShape[] = L"9999/99/99 99:99:99.999";
+        if (length != 10 && length != 16 && length != 23)
+            return false;
+        for (size_t i = 0; i < length; ++i)
+            if (kShape[i] == '9' ? text[i] < '0' || text[i] > '9' : text[i] != kShape[i])
+                return false;
+        auto number = [text](size_t at, size_t width) {
+            int n = 0;
+            for (size_t i = at; i < at + width; ++i)
+                n = n * 10 + static_cast<int>(text[i] - '0');
+            return n;
+        };
+        const int year = number(0, 4);
+        date->Set(year < 1 ? 1900 : year, number(5, 2), number(8, 2), length > 10 ? number(11, 2) : 0,
+                  length > 10 ? number(14, 2) : 0, length > 16 ? number(17, 2) : 0, length > 16 ? number(20, 3) : 0);
+        return true;
+    }
+
     void Unescape(const wchar_t* part, size_t length)
     {
         m_unescaped.clear();

@@ -232,3 +232,70 @@ TEST(sqlTableDump, OddLinesReadAsBefore)
     EXPECT_EQ(last->GetNbRows(), 2);
     EXPECT_EQ(Fingerprint(described), "816d7ae4f04c10cd32da38e7924c34c6c9badb4b5654d0d1b0a8bab0b8956967") << described;
 }
+
+// Each part (without escapes) is read into every kind of column as the
+// column's own Load reads the same text, whatever shortcut the reader takes.
+TEST(sqlTableDump, PartsReadAsTheirClassLoadsThem)
+{
+    const std::vector<wxString> parts = {
+        "0", "-0", "7", "-1", "-2", "2147483647", "-2147483648", "999999999", "-999999999", "1234567890",
+        "32767", "-32768", "40000", "-40000", "0012", "+5", " 12", "12 ", "1.5", "-2,25", "1e3", "abc", "-",
+        "2024/01/02", "2024/02/30", "2023/02/29", "2024/02/29", "0000/01/01", "9999/12/31", "2024/13/45",
+        "2024/00/00", "2024/01/02 10:11", "2024/01/02 99:99", "2024/01/02 10:11:12.345",
+        "2024/01/02 23:59:59.999", "2024/01/02 10:11:12.3456", "2024/01/02 10:11:12", "2024-01-02",
+        "20240102", "2024/1/2", "02/01/2024", "2024/01/02T10:11", L"2024/01/02 10:11:12.34\u00e9",
+        L"caf\u00e9", "KO", "1:02.3"};
+    auto t = NewRich(false);
+    const int columns = t->GetNbColumns();
+    for (const wxString& part : parts)
+        for (int c = 0; c < columns; ++c)
+        {
+            SCOPED_TRACE(advCharset::ToUTF8(part) + " in " + advCharset::ToUTF8(t->GetColumnName(c)));
+            std::unique_ptr<sqlData> expected(t->GetRecord()->GetValue(c)->Clone());
+            expected->SetNull(true);
+            expected->Load(part);
+            const wxString line = wxString('|', static_cast<size_t>(c)) + part + "|";
+            ASSERT_TRUE(t->LoadDumpLine(line));
+            const sqlData* read = t->GetRecord()->GetValue(c);
+            EXPECT_EQ(read->IsNull(), expected->IsNull());
+            EXPECT_EQ(advCharset::ToUTF8(read->UnLoad()), advCharset::ToUTF8(expected->UnLoad()));
+            EXPECT_EQ(read->GetLong(-5), expected->GetLong(-5));
+            EXPECT_EQ(t->AppendDumpLines(line), 1);
+            const sqlData* cell = t->GetCellData(c, t->GetNbRows() - 1);
+            EXPECT_EQ(cell->IsNull(), expected->IsNull());
+            EXPECT_EQ(advCharset::ToUTF8(cell->UnLoad()), advCharset::ToUTF8(expected->UnLoad()));
+        }
+}
+
+// Every value is written as its class's canonical text, dates outside the
+// usual years and milliseconds included.
+TEST(sqlTableDump, ValuesWrittenAsTheirCanonicalText)
+{
+    auto t = std::make_unique<sqlTable>("T");
+    t->AddColumnDate("D");
+    t->AddColumnDatetime("Dt");
+    t->AddColumn(new sqlField(new sqlSmallDatetime(), "S"));
+    t->AddColumnChrono("Tps");
+    t->AddColumnShort("C");
+    const int dates[][7] = {{2024, 1, 2, 3, 4, 5, 6},     {5, 12, 31, 23, 59, 59, 999}, {1, 1, 1, 0, 0, 0, 0},
+                            {-5, 6, 7, 8, 9, 10, 11},     {9999, 2, 28, 1, 2, 3, 5000}, {10000, 1, 1, 0, 0, 0, 0},
+                            {2024, 2, 29, 12, 30, 45, 50}};
+    for (const auto& d : dates)
+    {
+        const int r = t->AddRow();
+        for (int c = 0; c < 3; ++c)
+            static_cast<sqlGenericDate*>(t->GetCellData(c, r))->Set(d[0], d[1], d[2], d[3], d[4], d[5], d[6]);
+        t->GetCellData(3, r)->Load(wxString::Format("%d", d[0] - 6));
+        t->SetCellShort(4, r, static_cast<int16_t>(-d[6]));
+    }
+    wxString dump;
+    t->GetDump(dump);
+    wxString expected = "\\{T}\\7\n";
+    for (int r = 0; r < t->GetNbRows(); ++r)
+    {
+        for (int c = 0; c < t->GetNbColumns(); ++c)
+            expected << t->GetCellData(c, r)->UnLoad() << "|";
+        expected << "\n";
+    }
+    EXPECT_EQ(advCharset::ToUTF8(dump), advCharset::ToUTF8(expected));
+}
