@@ -5,6 +5,8 @@
 // straight in their cells.
 #include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <cwchar>
 #include <string>
@@ -43,6 +45,7 @@ enum class Kind
     Long,   // sqlLong, sqlRanking: the number, read as SetLong stores it
     Chrono, // sqlChrono, sqlChronoInv: the same, but -1 read by Load
     Short,  // sqlShort
+    Double, // sqlDouble: "%f" with a point
     Date,   // sqlDate, sqlDatetime, sqlSmallDatetime: their canonical forms
     Datetime,
     SmallDatetime,
@@ -62,6 +65,8 @@ Kind KindOf(const sqlData* value)
         return Kind::Chrono;
     if (type == typeid(sqlShort))
         return Kind::Short;
+    if (type == typeid(sqlDouble))
+        return Kind::Double;
     if (type == typeid(sqlDate))
         return Kind::Date;
     if (type == typeid(sqlDatetime))
@@ -127,45 +132,10 @@ public:
         for (int c = 0; c < columns; ++c)
         {
             const sqlData* value = row->GetData(c);
-            if (value && !value->IsNull())
+            if (value && !value->IsNull() && !AddValue(*value, kinds.Of(static_cast<size_t>(c), value)))
             {
-                const Kind kind = kinds.Of(static_cast<size_t>(c), value);
-                switch (kind)
-                {
-                case Kind::Text:
-                {
-                    const wxString& text = static_cast<const sqlChar*>(value)->GetText();
-                    AddField(text.wx_str(), text.length());
-                    break;
-                }
-                case Kind::Long:
-                case Kind::Chrono:
-                case Kind::Short:
-                {
-                    // The canonical text of the integer classes is the number.
-                    char digits[16];
-                    const char* end = std::to_chars(digits, digits + sizeof digits, value->GetLong()).ptr;
-                    wchar_t* to = Room(static_cast<size_t>(end - digits));
-                    for (const char* d = digits; d < end; ++d)
-                        *to++ = static_cast<wchar_t>(*d);
-                    m_size = static_cast<size_t>(to - m_chars.data());
-                    break;
-                }
-                case Kind::Date:
-                case Kind::Datetime:
-                case Kind::SmallDatetime:
-                    if (AddDate(*static_cast<const sqlGenericDate*>(value), kind))
-                        break;
-                    [[fallthrough]];
-                case Kind::Other:
-                {
-                    const wxString text = value->UnLoad();
-                    AddField(text.wx_str(), text.length());
-                    break;
-                }
-                case Kind::None:
-                    break;
-                }
+                const wxString text = value->UnLoad();
+                AddField(text.wx_str(), text.length());
             }
             *Room(1) = '|';
             ++m_size;
@@ -175,6 +145,59 @@ public:
     }
 
 private:
+    // Writes the canonical text of a value of the kind; false when the
+    // class's own UnLoad writes it.
+    bool AddValue(const sqlData& value, Kind kind)
+    {
+        switch (kind)
+        {
+        case Kind::Text:
+        {
+            const wxString& text = static_cast<const sqlChar&>(value).GetText();
+            AddField(text.wx_str(), text.length());
+            return true;
+        }
+        case Kind::Long:
+        case Kind::Chrono:
+        case Kind::Short:
+        {
+            // The canonical text of the integer classes is the number.
+            char digits[16];
+            const char* end = std::to_chars(digits, digits + sizeof digits, value.GetLong()).ptr;
+            wchar_t* to = Room(static_cast<size_t>(end - digits));
+            for (const char* d = digits; d < end; ++d)
+                *to++ = static_cast<wchar_t>(*d);
+            m_size = static_cast<size_t>(to - m_chars.data());
+            return true;
+        }
+        case Kind::Double:
+            return AddDouble(value.GetDouble());
+        case Kind::Date:
+        case Kind::Datetime:
+        case Kind::SmallDatetime:
+            return AddDate(static_cast<const sqlGenericDate&>(value), kind);
+        case Kind::None:
+        case Kind::Other:
+            break;
+        }
+        return false;
+    }
+
+    // The canonical text of a double, as the class writes it ("%f", the
+    // decimal separator a point).
+    bool AddDouble(double number)
+    {
+        char text[400];
+        const int n = std::snprintf(text, sizeof text, "%f", number);
+        if (n < 0 || n >= static_cast<int>(sizeof text))
+            return false;
+        wchar_t* to = Room(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i)
+            to[i] = text[i] == ',' ? L'.' : static_cast<wchar_t>(static_cast<unsigned char>(text[i]));
+        m_size += static_cast<size_t>(n);
+        return true;
+    }
+
     // The canonical form of a date ("%4Y/%2M/%2D", then " %2h:%2m:%2s.%3f"
     // or " %2h:%2m"); false for the years and milliseconds it does not fit,
     // which the class writes itself.
@@ -303,6 +326,10 @@ public:
             if (ReadPlainInt(part, length, number) && number >= INT16_MIN && number <= INT16_MAX)
                 return void(value->SetShort(static_cast<int16_t>(number)));
             break;
+        case Kind::Double:
+            if (ReadDouble(value, part, length))
+                return;
+            break;
         case Kind::Date:
         case Kind::Datetime:
         case Kind::SmallDatetime:
@@ -351,6 +378,35 @@ public:
     }
 
 private:
+    // A decimal number of digits, signs, points, commas (read as points) and
+    // exponents, set as the class's Load sets it; false for any other text
+    // and for one that Load would not take as a number.
+    static bool ReadDouble(sqlData* value, const wchar_t* text, size_t length)
+    {
+        char chars[64];
+        if (length == 0 || length >= sizeof chars)
+            return false;
+        for (size_t i = 0; i < length; ++i)
+        {
+            const wchar_t c = text[i];
+            if (!((c >= '0' && c <= '9') || c == '.' || c == ',' || c == '-' || c == '+' || c == 'e' || c == 'E'))
+                return false;
+            chars[i] = c == ',' ? '.' : static_cast<char>(c);
+        }
+        const char* begin = chars;
+        const char* end = chars + length;
+        if (*begin == '+')
+            ++begin;
+        if (begin == end || !(*begin == '-' || *begin == '.' || (*begin >= '0' && *begin <= '9')))
+            return false;
+        double number = 0.0;
+        const auto [ptr, ec] = std::from_chars(begin, end, number, std::chars_format::general);
+        if (ec != std::errc() || ptr != end || !std::isfinite(number))
+            return false;
+        value->SetDouble(number);
+        return true;
+    }
+
     // A date in one of the canonical forms: "YYYY/MM/DD", "YYYY/MM/DD hh:mm"
     // or "YYYY/MM/DD hh:mm:ss.fff", every digit in its place, set as the
     // class's Load sets it (year 0 read as 1900); false for any other text.

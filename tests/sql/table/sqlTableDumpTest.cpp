@@ -244,7 +244,8 @@ TEST(sqlTableDump, PartsReadAsTheirClassLoadsThem)
         "2024/00/00", "2024/01/02 10:11", "2024/01/02 99:99", "2024/01/02 10:11:12.345",
         "2024/01/02 23:59:59.999", "2024/01/02 10:11:12.3456", "2024/01/02 10:11:12", "2024-01-02",
         "20240102", "2024/1/2", "02/01/2024", "2024/01/02T10:11", L"2024/01/02 10:11:12.34\u00e9",
-        L"caf\u00e9", "KO", "1:02.3"};
+        L"caf\u00e9", "KO", "1:02.3", "+1.5", ".5", "-.5", "1.", "1e400", "-1e-400", "inf", "nan", "0x10",
+        "1,000.5", "1E5", "--1", "+-1", "1e", "e5", "123456789012345678901234567890"};
     auto t = NewRich(false);
     const int columns = t->GetNbColumns();
     for (const wxString& part : parts)
@@ -268,7 +269,7 @@ TEST(sqlTableDump, PartsReadAsTheirClassLoadsThem)
 }
 
 // Every value is written as its class's canonical text, dates outside the
-// usual years and milliseconds included.
+// usual years and milliseconds and large doubles included.
 TEST(sqlTableDump, ValuesWrittenAsTheirCanonicalText)
 {
     auto t = std::make_unique<sqlTable>("T");
@@ -277,6 +278,7 @@ TEST(sqlTableDump, ValuesWrittenAsTheirCanonicalText)
     t->AddColumn(new sqlField(new sqlSmallDatetime(), "S"));
     t->AddColumnChrono("Tps");
     t->AddColumnShort("C");
+    t->AddColumnDouble("V");
     const int dates[][7] = {{2024, 1, 2, 3, 4, 5, 6},     {5, 12, 31, 23, 59, 59, 999}, {1, 1, 1, 0, 0, 0, 0},
                             {-5, 6, 7, 8, 9, 10, 11},     {9999, 2, 28, 1, 2, 3, 5000}, {10000, 1, 1, 0, 0, 0, 0},
                             {2024, 2, 29, 12, 30, 45, 50}};
@@ -287,6 +289,7 @@ TEST(sqlTableDump, ValuesWrittenAsTheirCanonicalText)
             static_cast<sqlGenericDate*>(t->GetCellData(c, r))->Set(d[0], d[1], d[2], d[3], d[4], d[5], d[6]);
         t->GetCellData(3, r)->Load(wxString::Format("%d", d[0] - 6));
         t->SetCellShort(4, r, static_cast<int16_t>(-d[6]));
+        t->SetCellDouble(5, r, d[0] / 7.0 - d[6] * 1e10);
     }
     wxString dump;
     t->GetDump(dump);
