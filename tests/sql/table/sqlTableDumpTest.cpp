@@ -10,11 +10,11 @@
 #include <wx/txtstrm.h>
 
 #include "advCharset.h"
-#include "advTools.h"
 #include "sqlAny.h"
 #include "sqlChrono.h"
 #include "sqlDate.h"
 #include "sqlTable.h"
+#include "sqlTableDescription.h"
 #include "testSupport.h"
 
 namespace sqlTableDumpTesting
@@ -91,34 +91,8 @@ std::unique_ptr<sqlTable> NewRich(bool filled)
     return t;
 }
 
-// Every cell with its class, null flag, text and literal, row ids, states
-// and marks, then the column record.
-std::string Describe(const sqlTable& t, bool withRecord = true)
-{
-    wxString out;
-    auto value = [&](const sqlData* v) {
-        if (!v)
-            out << "none|";
-        else
-            out << typeid(*v).name() << ":" << v->IsNull() << ":" << v->UnLoad() << ":" << v->GetSQL() << "|";
-    };
-    for (int r = 0; r < t.GetNbRows(); ++r)
-    {
-        out << t.GetRowId(r) << "," << t.GetRowState(r) << "," << t.GetRowMark(r) << ":";
-        for (int c = 0; c < t.GetNbColumns(); ++c)
-            value(t.GetCellData(c, r));
-        out << "\n";
-    }
-    const sqlRecord* record = t.GetRecord();
-    for (int c = 0; withRecord && c < record->GetCount(); ++c)
-        value(record->GetValue(c));
-    return advCharset::ToUTF8(out);
-}
-
-std::string Fingerprint(const std::string& text)
-{
-    return advTools::GetSHA256(wxString::FromUTF8(text)).ToStdString();
-}
+using sqlTableTesting::DescribeTable;
+using sqlTableTesting::Fingerprint;
 
 // The row lines of a dump (the header left out).
 std::vector<wxString> RowLines(const wxString& dump)
@@ -179,7 +153,7 @@ TEST(sqlTableDump, RichDumpAndReadBackAsBefore)
     const std::vector<wxString> lines = RowLines(dump);
     ASSERT_EQ(lines.size(), static_cast<size_t>(kRows));
     auto back = ReadByLines(lines);
-    const std::string described = Describe(*back);
+    const std::string described = DescribeTable(*back);
     EXPECT_EQ(Fingerprint(described), "8da2ebcf6db47af0fd7ed1278dc2972fba8286dcda4f388b908f35ff65ad8939")
         << described.substr(0, 600);
     wxString message;
@@ -188,7 +162,7 @@ TEST(sqlTableDump, RichDumpAndReadBackAsBefore)
     // Read in bulk from the whole dump, after its header: the same rows.
     auto bulk = NewRich(false);
     EXPECT_EQ(bulk->AppendDumpLines(dump, dump.find('\n') + 1), kRows);
-    EXPECT_EQ(Describe(*bulk, false), Describe(*back, false));
+    EXPECT_EQ(DescribeTable(*bulk, false), DescribeTable(*back, false));
 }
 
 // Lines the writer never makes read as they always did: parts missing or in
@@ -218,10 +192,10 @@ TEST(sqlTableDump, OddLinesReadAsBefore)
         "1|2|3|4|5|6|7|8|9|10|11|12|13|\r",
     };
     auto t = ReadByLines(lines);
-    const std::string described = Describe(*t);
+    const std::string described = DescribeTable(*t);
     auto bulk = NewRich(false);
     EXPECT_EQ(bulk->AppendDumpLines(Joined(lines), 0), static_cast<int>(lines.size()));
-    EXPECT_EQ(Describe(*bulk, false), Describe(*t, false));
+    EXPECT_EQ(DescribeTable(*bulk, false), DescribeTable(*t, false));
     // The last line may lack its line end; an empty text adds no row.
     auto last = NewRich(false);
     EXPECT_EQ(last->AppendDumpLines("1|2\n3|4", 0), 2);
