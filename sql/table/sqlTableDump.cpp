@@ -5,7 +5,6 @@
 // straight in their cells.
 #include <algorithm>
 #include <charconv>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
@@ -393,15 +392,8 @@ private:
                 return false;
             chars[i] = c == ',' ? '.' : static_cast<char>(c);
         }
-        const char* begin = chars;
-        const char* end = chars + length;
-        if (*begin == '+')
-            ++begin;
-        if (begin == end || !(*begin == '-' || *begin == '.' || (*begin >= '0' && *begin <= '9')))
-            return false;
         double number = 0.0;
-        const auto [ptr, ec] = std::from_chars(begin, end, number, std::chars_format::general);
-        if (ec != std::errc() || ptr != end || !std::isfinite(number))
+        if (!sqlDouble::ReadNumber(chars, chars + length, number))
             return false;
         value->SetDouble(number);
         return true;
