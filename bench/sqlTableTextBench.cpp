@@ -104,14 +104,7 @@ void DumpReread_ours(benchmark::State& state)
         wxString dump;
         table.GetDump(dump);
         sqlTable copy(table, false, false, false, true);
-        size_t start = dump.find('\n') + 1;
-        while (start < dump.length())
-        {
-            const size_t end = dump.find('\n', start);
-            copy.LoadDumpLine(dump.substr(start, end - start));
-            copy.AddRow();
-            start = end + 1;
-        }
+        copy.AppendDumpLines(dump, dump.find('\n') + 1);
         benchmark::DoNotOptimize(copy.GetNbRows());
     }
 }

@@ -632,9 +632,12 @@ bool sqlDouble::ReadNumber(const wxString& text, double& value)
     if (t.empty())
         return false;
     const wxScopedCharBuffer utf8 = t.utf8_str();
-    const char* begin = utf8.data();
-    const char* end = begin + utf8.length();
-    if (*begin == '+')
+    return ReadNumber(utf8.data(), utf8.data() + utf8.length(), value);
+}
+
+bool sqlDouble::ReadNumber(const char* begin, const char* end, double& value)
+{
+    if (begin != end && *begin == '+')
         ++begin;
     if (begin == end || !(*begin == '-' || *begin == '.' || (*begin >= '0' && *begin <= '9')))
         return false; // no "inf", "nan" or hexadecimal forms

@@ -311,6 +311,9 @@ public:
     // Reads a decimal number, ',' taken as '.', in the C locale; false when
     // the text (blanks aside) is not a finite number.
     static bool ReadNumber(const wxString& text, double& value);
+    // The same on ASCII characters already without blanks and with '.' as
+    // the decimal point.
+    static bool ReadNumber(const char* begin, const char* end, double& value);
 
 private:
     void Apply(char op, bool null, double a, double b);

@@ -642,6 +642,11 @@ public:
     // Reads one dump row line into the column record (no row is added):
     // fields without a part, or with an empty one, stay null.
     bool LoadDumpLine(const wxString& line);
+    // Appends one row per line of the text from the character `from` on (the
+    // dump's row lines, after its header), each read as LoadDumpLine reads
+    // it, straight into the new row's cells (the column record is left as it
+    // is); a last line without line end is read too. Answers the rows added.
+    int AppendDumpLines(const wxString& text, size_t from = 0);
     // Appends the element "table" (attribute "name", one "row" per row with
     // one element per column) to the parent; false for a null parent.
     bool ExportXML(wxXmlNode* parent) const;

@@ -1,7 +1,6 @@
-// The text forms of a table: separated-value lines and CSV files, the dump
-// form that carries the tables of the competition backup file, XML elements,
-// display lines, tables built from pasted text, and the comparison of two
-// tables.
+// The text forms of a table: separated-value lines and CSV files, XML
+// elements, display lines, tables built from pasted text, and the comparison
+// of two tables (the dump form is in sqlTableDump.cpp).
 #include <algorithm>
 #include <charconv>
 #include <string>
@@ -262,116 +261,6 @@ bool CsvFileBytes(const sqlTable& table, wxUniChar separator, wxFontEncoding enc
     }
 }
 
-// Dump escapes: the field separator and the line ends become control
-// characters so that a field never breaks its line. Those control
-// characters, and the escape character itself, when a text holds them, are
-// written with the program's control-character escape (character 31 and the
-// code in two decimal digits), so that they come back as they were.
-constexpr wxChar kDumpPipe = 0x08;
-constexpr wxChar kDumpLineFeed = 0x14;
-constexpr wxChar kDumpReturn = 0x15;
-constexpr wxChar kDumpSpecial[] = {'|', '\n', '\r', kDumpPipe, kDumpLineFeed, kDumpReturn, advString::ESCAPE_CHAR, 0};
-
-bool IsDigit(wxUniChar c)
-{
-    return c >= '0' && c <= '9';
-}
-
-void AppendDumpField(wxString& out, const wxString& text)
-{
-    if (text.find_first_of(kDumpSpecial) == wxString::npos)
-    {
-        out += text;
-        return;
-    }
-    for (wxString::const_iterator it = text.begin(); it != text.end(); ++it)
-    {
-        const wxUniChar c = *it;
-        if (c == '|')
-            out += kDumpPipe;
-        else if (c == '\n')
-            out += kDumpLineFeed;
-        else if (c == '\r')
-            out += kDumpReturn;
-        else if (c == kDumpPipe || c == kDumpLineFeed || c == kDumpReturn || c == advString::ESCAPE_CHAR)
-            out << advString::ESCAPE_CHAR << wxString::Format("%02d", static_cast<int>(c.GetValue()));
-        else
-            out += c;
-    }
-}
-
-// The text of a dump part; false when it holds no escape (the part is then
-// the text).
-bool UnescapeDumpField(const wxString& text, wxString& out)
-{
-    static const wxChar escapes[] = {kDumpPipe, kDumpLineFeed, kDumpReturn, advString::ESCAPE_CHAR, 0};
-    if (text.find_first_of(escapes) == wxString::npos)
-        return false;
-    out.clear();
-    out.reserve(text.length());
-    for (size_t i = 0; i < text.length(); ++i)
-    {
-        const wxUniChar c = text[i];
-        if (c == kDumpPipe)
-            out += '|';
-        else if (c == kDumpLineFeed)
-            out += '\n';
-        else if (c == kDumpReturn)
-            out += '\r';
-        else if (c == advString::ESCAPE_CHAR && i + 2 < text.length() && IsDigit(text[i + 1]) &&
-                 IsDigit(text[i + 2]))
-        {
-            out += static_cast<wxChar>((text[i + 1].GetValue() - '0') * 10 + (text[i + 2].GetValue() - '0'));
-            i += 2;
-        }
-        else
-            out += c;
-    }
-    return true;
-}
-
-// "-12", "345": at most nine digits after an optional minus, which every
-// reading of the text gives as the same number.
-bool ReadPlainInt(const wxStringCharType* text, size_t length, int32_t& number)
-{
-    const size_t sign = length > 0 && text[0] == '-' ? 1 : 0;
-    if (length == sign || length - sign > 9)
-        return false;
-    int32_t n = 0;
-    for (size_t i = sign; i < length; ++i)
-    {
-        if (text[i] < '0' || text[i] > '9')
-            return false;
-        n = n * 10 + static_cast<int32_t>(text[i] - '0');
-    }
-    number = sign ? -n : n;
-    return true;
-}
-
-wxString DumpHeader(const sqlTable& table)
-{
-    return "\\{" + table.GetName() + "}\\" + wxString::Format("%-d", table.GetNbRows()) + "\n";
-}
-
-// Appends the dump line of a row: each field's escaped text and "|".
-void AppendDumpLine(wxString& out, const sqlRow* row, int columns, wxString& scratch)
-{
-    for (int c = 0; c < columns; ++c)
-    {
-        const sqlData* value = row->GetData(c);
-        if (value && !value->IsNull() && IsDecimalInteger(*value))
-        {
-            char digits[16];
-            const char* end = std::to_chars(digits, digits + sizeof digits, value->GetLong()).ptr;
-            AppendAscii(out, digits, static_cast<size_t>(end - digits));
-        }
-        else
-            AppendDumpField(out, CellTextRef(row, c, scratch));
-        out += '|';
-    }
-    out += '\n';
-}
-
 // The text of an XML element's first text (or CDATA) child.
 wxString ElementText(const wxXmlNode* element)
 {
@@ -458,71 +347,6 @@ bool sqlTable::ExportCSV(const wxString& fileName, wxFontEncoding encoding, wxUn
             sink->AddLineWarning(message);
         else
             advPrompt::Box(message, "Attention", wxOK | wxICON_WARNING);
-    }
-    return true;
-}
-
-// ---------------------------------------------------------------- dump form
-// Each row passes through the column record, which is left holding the last
-// one: the lines are written from the rows and the last row is copied once.
-
-int sqlTable::GetDump(wxString& text) const
-{
-    text += DumpHeader(*this);
-    const int rows = GetNbRows(), columns = GetNbColumns();
-    wxString scratch;
-    for (int r = 0; r < rows; ++r)
-        AppendDumpLine(text, GetRow(r), columns, scratch);
-    CopyRowToRecord(rows - 1, m_columns);
-    return rows;
-}
-
-void sqlTable::WriteDump(wxTextOutputStream& stream) const
-{
-    const int rows = GetNbRows(), columns = GetNbColumns();
-    if (rows == 0)
-        return;
-    stream.WriteString(DumpHeader(*this));
-    wxString line, scratch;
-    for (int r = 0; r < rows; ++r)
-    {
-        line.clear();
-        AppendDumpLine(line, GetRow(r), columns, scratch);
-        stream.WriteString(line);
-    }
-    CopyRowToRecord(rows - 1, m_columns);
-}
-
-bool sqlTable::LoadDumpLine(const wxString& line)
-{
-    m_columns->SetNull(-1, true);
-    // Parts are taken as they stand (blanks at either end belong to the
-    // cell text), read in place: a whole number goes straight into a long
-    // value, any other part through one reused text.
-    const size_t columns = static_cast<size_t>(GetNbColumns());
-    const size_t length = line.length();
-    const wxStringCharType* chars = line.wx_str();
-    wxString part, text;
-    size_t start = 0;
-    for (size_t i = 0; i < columns && start < length; ++i)
-    {
-        size_t end = line.find('|', start);
-        if (end == wxString::npos)
-            end = length;
-        if (end > start)
-        {
-            sqlField* field = m_columns->GetField(static_cast<int>(i));
-            sqlData* value = field->GetDataPtr();
-            int32_t number = 0;
-            if (value && typeid(*value) == typeid(sqlLong) && ReadPlainInt(chars + start, end - start, number))
-                value->SetLong(number);
-            else
-            {
-                part.assign(line, start, end - start);
-                field->Load(UnescapeDumpField(part, text) ? text : part);
-            }
-        }
-        start = end + 1;
     }
     return true;
 }

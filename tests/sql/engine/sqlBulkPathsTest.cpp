@@ -14,6 +14,7 @@
 #include "sqlODBC.h"
 #include "sqlODBCTestSupport.h"
 #include "sqlTable.h"
+#include "../table/sqlTableDescription.h"
 #include "testSupport.h"
 
 using namespace sqlEngineTesting;
@@ -100,34 +101,8 @@ std::string DescribeFile(const std::string& path)
     return out;
 }
 
-// Every cell of a table with its class, null flag, text and literal, then
-// the column record.
-std::string DescribeTable(sqlTable& t)
-{
-    wxString out;
-    auto value = [&](const sqlData* v) {
-        if (!v)
-            out << "none|";
-        else
-            out << typeid(*v).name() << ":" << v->IsNull() << ":" << v->UnLoad() << ":" << v->GetSQL() << "|";
-    };
-    for (int r = 0; r < t.GetNbRows(); ++r)
-    {
-        out << t.GetRowId(r) << "," << t.GetRowState(r) << "," << t.GetRowMark(r) << ":";
-        for (int c = 0; c < t.GetNbColumns(); ++c)
-            value(t.GetCellData(c, r));
-        out << "\n";
-    }
-    const sqlRecord* record = t.GetRecord();
-    for (int c = 0; c < record->GetCount(); ++c)
-        value(record->GetValue(c));
-    return advCharset::ToUTF8(out);
-}
-
-std::string Fingerprint(const std::string& text)
-{
-    return advTools::GetSHA256(wxString::FromUTF8(text)).ToStdString();
-}
+using sqlTableTesting::DescribeTable;
+using sqlTableTesting::Fingerprint;
 
 class BulkPaths : public ::testing::Test
 {
