@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -323,6 +324,38 @@ private:
     int m_depth = 0;
 };
 
+// A new competition database file, as myBase::CreateDatabaseFile makes it:
+// made once per process by that function and copied for each later case
+// (the file holds no path, and its maker closes it whole, without journal).
+inline bool NewDatabaseFile(const wxString& path)
+{
+    struct Model
+    {
+        Model()
+        {
+            std::string pattern = (std::filesystem::temp_directory_path() / "rt-model-XXXXXX").string();
+            if (!::mkdtemp(pattern.data()))
+                return;
+            folder = pattern;
+            file = wxString::FromUTF8(folder + "/model.db");
+            made = myBase::CreateDatabaseFile(file);
+        }
+        ~Model()
+        {
+            // A forked child that exits normally leaves the parent's model.
+            std::error_code ignored;
+            if (getpid() == pid && !folder.empty())
+                std::filesystem::remove_all(folder, ignored);
+        }
+        const pid_t pid = getpid();
+        std::string folder;
+        wxString file;
+        bool made = false;
+    };
+    static Model model;
+    return model.made && wxCopyFile(model.file, path, false);
+}
+
 // A competition database at the current version, with its reference rows,
 // on one engine: "sqlite" a new file in the folder, "mariadb" a scratch
 // database on the test server. `engine` stays null when it cannot be made.
@@ -334,7 +367,7 @@ public:
         if (kind == "sqlite")
         {
             const wxString path = folder + "/base.db";
-            if (myBase::CreateDatabaseFile(path))
+            if (NewDatabaseFile(path))
                 m_sqlite = OpenSQLite(path);
             if (m_sqlite)
                 m_sqlite->SetMessage(sink);
@@ -342,8 +375,13 @@ public:
             return;
         }
         m_mariadb = std::make_unique<ScratchDatabase<sqlMySQLChrono>>("compdb", sink);
-        if (m_mariadb->engine &&
-            RunScripts(*m_mariadb->engine, {"database/mariadb/schema.sql", "database/reference.sql"}))
+        if (!m_mariadb->engine)
+            return;
+        // The tables are made over a connection of their own without protocol
+        // compression, which would otherwise set up a compressor per statement
+        // of the scripts; the engine under test keeps its own settings.
+        std::unique_ptr<sqlMySQL> maker = m_mariadb->Connect<sqlMySQL>(sink, "compress=0");
+        if (maker && RunScripts(*maker, {"database/mariadb/schema.sql", "database/reference.sql"}))
             engine = m_mariadb->engine.get();
     }
 
