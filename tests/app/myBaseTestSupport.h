@@ -44,22 +44,73 @@ inline bool RunScripts(sqlEngine& engine, std::initializer_list<const char*> scr
     return true;
 }
 
-// A competition database file (Windows-1252 texts, as the program opens it)
-// made from scripts of resources/.
-inline std::unique_ptr<sqlSQLite> MakeSQLite(const wxString& path, std::initializer_list<const char*> scripts)
-{
-    auto engine = std::make_unique<sqlSQLite>("Base SQLite-" + path, false);
-    if (!engine->Connect(wxString(), path, wxString(), wxString(), 0, wxString()) || !RunScripts(*engine, scripts))
-        return nullptr;
-    return engine;
-}
-
 inline std::unique_ptr<sqlSQLite> OpenSQLite(const wxString& path)
 {
     auto engine = std::make_unique<sqlSQLite>("Base SQLite-" + path, false);
     if (!engine->Connect(wxString(), path, wxString(), wxString(), 0, wxString()))
         return nullptr;
     return engine;
+}
+
+// Database files that many cases start from, each made once per process by
+// `make` (which must leave it closed) and copied for every case that asks for
+// it again: a SQLite file holds no path, and once closed it has no journal
+// beside it. False when the model cannot be made or copied.
+inline bool CopyOfModel(const std::string& key, const wxString& path, const std::function<bool(const wxString&)>& make)
+{
+    struct Models
+    {
+        Models()
+        {
+            std::string pattern = (std::filesystem::temp_directory_path() / "rt-model-XXXXXX").string();
+            if (::mkdtemp(pattern.data()))
+                folder = pattern;
+        }
+        ~Models()
+        {
+            // A forked child that exits normally leaves the parent's models.
+            std::error_code ignored;
+            if (getpid() == pid && !folder.empty())
+                std::filesystem::remove_all(folder, ignored);
+        }
+        const pid_t pid = getpid();
+        std::string folder;
+        std::map<std::string, wxString> made; // key -> file, empty when it failed
+    };
+    static Models models;
+    if (models.folder.empty())
+        return false;
+    auto found = models.made.find(key);
+    if (found == models.made.end())
+    {
+        const wxString file = wxString::FromUTF8(models.folder + "/" + std::to_string(models.made.size()) + ".db");
+        const bool whole = make(file) && !wxFileExists(file + "-wal") && !wxFileExists(file + "-journal");
+        found = models.made.emplace(key, whole ? file : wxString()).first;
+    }
+    return !found->second.empty() && wxCopyFile(found->second, path, false);
+}
+
+// A competition database file (Windows-1252 texts, as the program opens it)
+// made from scripts of resources/.
+inline std::unique_ptr<sqlSQLite> MakeSQLite(const wxString& path, std::initializer_list<const char*> scripts)
+{
+    std::string key = "scripts";
+    for (const char* script : scripts)
+        key += std::string("\n") + script;
+    const auto run = [&scripts](const wxString& file) {
+        auto engine = std::make_unique<sqlSQLite>("Base SQLite-" + file, false);
+        return engine->Connect(wxString(), file, wxString(), wxString(), 0, wxString()) && RunScripts(*engine, scripts);
+    };
+    if (!CopyOfModel(key, path, run))
+        return nullptr;
+    return OpenSQLite(path);
+}
+
+// A new competition database file, as myBase::CreateDatabaseFile makes it
+// (once per process; later cases get a copy).
+inline bool NewDatabaseFile(const wxString& path)
+{
+    return CopyOfModel("new", path, [](const wxString& file) { return myBase::CreateDatabaseFile(file); });
 }
 
 // table -> column -> value class, as the engine reads the database.
@@ -323,38 +374,6 @@ private:
     int m_version;
     int m_depth = 0;
 };
-
-// A new competition database file, as myBase::CreateDatabaseFile makes it:
-// made once per process by that function and copied for each later case
-// (the file holds no path, and its maker closes it whole, without journal).
-inline bool NewDatabaseFile(const wxString& path)
-{
-    struct Model
-    {
-        Model()
-        {
-            std::string pattern = (std::filesystem::temp_directory_path() / "rt-model-XXXXXX").string();
-            if (!::mkdtemp(pattern.data()))
-                return;
-            folder = pattern;
-            file = wxString::FromUTF8(folder + "/model.db");
-            made = myBase::CreateDatabaseFile(file);
-        }
-        ~Model()
-        {
-            // A forked child that exits normally leaves the parent's model.
-            std::error_code ignored;
-            if (getpid() == pid && !folder.empty())
-                std::filesystem::remove_all(folder, ignored);
-        }
-        const pid_t pid = getpid();
-        std::string folder;
-        wxString file;
-        bool made = false;
-    };
-    static Model model;
-    return model.made && wxCopyFile(model.file, path, false);
-}
 
 // A competition database at the current version, with its reference rows,
 // on one engine: "sqlite" a new file in the folder, "mariadb" a scratch
