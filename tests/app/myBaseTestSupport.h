@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -43,22 +44,73 @@ inline bool RunScripts(sqlEngine& engine, std::initializer_list<const char*> scr
     return true;
 }
 
-// A competition database file (Windows-1252 texts, as the program opens it)
-// made from scripts of resources/.
-inline std::unique_ptr<sqlSQLite> MakeSQLite(const wxString& path, std::initializer_list<const char*> scripts)
-{
-    auto engine = std::make_unique<sqlSQLite>("Base SQLite-" + path, false);
-    if (!engine->Connect(wxString(), path, wxString(), wxString(), 0, wxString()) || !RunScripts(*engine, scripts))
-        return nullptr;
-    return engine;
-}
-
 inline std::unique_ptr<sqlSQLite> OpenSQLite(const wxString& path)
 {
     auto engine = std::make_unique<sqlSQLite>("Base SQLite-" + path, false);
     if (!engine->Connect(wxString(), path, wxString(), wxString(), 0, wxString()))
         return nullptr;
     return engine;
+}
+
+// Database files that many cases start from, each made once per process by
+// `make` (which must leave it closed) and copied for every case that asks for
+// it again: a SQLite file holds no path, and once closed it has no journal
+// beside it. False when the model cannot be made or copied.
+inline bool CopyOfModel(const std::string& key, const wxString& path, const std::function<bool(const wxString&)>& make)
+{
+    struct Models
+    {
+        Models()
+        {
+            std::string pattern = (std::filesystem::temp_directory_path() / "rt-model-XXXXXX").string();
+            if (::mkdtemp(pattern.data()))
+                folder = pattern;
+        }
+        ~Models()
+        {
+            // A forked child that exits normally leaves the parent's models.
+            std::error_code ignored;
+            if (getpid() == pid && !folder.empty())
+                std::filesystem::remove_all(folder, ignored);
+        }
+        const pid_t pid = getpid();
+        std::string folder;
+        std::map<std::string, wxString> made; // key -> file, empty when it failed
+    };
+    static Models models;
+    if (models.folder.empty())
+        return false;
+    auto found = models.made.find(key);
+    if (found == models.made.end())
+    {
+        const wxString file = wxString::FromUTF8(models.folder + "/" + std::to_string(models.made.size()) + ".db");
+        const bool whole = make(file) && !wxFileExists(file + "-wal") && !wxFileExists(file + "-journal");
+        found = models.made.emplace(key, whole ? file : wxString()).first;
+    }
+    return !found->second.empty() && wxCopyFile(found->second, path, false);
+}
+
+// A competition database file (Windows-1252 texts, as the program opens it)
+// made from scripts of resources/.
+inline std::unique_ptr<sqlSQLite> MakeSQLite(const wxString& path, std::initializer_list<const char*> scripts)
+{
+    std::string key = "scripts";
+    for (const char* script : scripts)
+        key += std::string("\n") + script;
+    const auto run = [&scripts](const wxString& file) {
+        auto engine = std::make_unique<sqlSQLite>("Base SQLite-" + file, false);
+        return engine->Connect(wxString(), file, wxString(), wxString(), 0, wxString()) && RunScripts(*engine, scripts);
+    };
+    if (!CopyOfModel(key, path, run))
+        return nullptr;
+    return OpenSQLite(path);
+}
+
+// A new competition database file, as myBase::CreateDatabaseFile makes it
+// (once per process; later cases get a copy).
+inline bool NewDatabaseFile(const wxString& path)
+{
+    return CopyOfModel("new", path, [](const wxString& file) { return myBase::CreateDatabaseFile(file); });
 }
 
 // table -> column -> value class, as the engine reads the database.
@@ -334,7 +386,7 @@ public:
         if (kind == "sqlite")
         {
             const wxString path = folder + "/base.db";
-            if (myBase::CreateDatabaseFile(path))
+            if (NewDatabaseFile(path))
                 m_sqlite = OpenSQLite(path);
             if (m_sqlite)
                 m_sqlite->SetMessage(sink);
@@ -342,8 +394,13 @@ public:
             return;
         }
         m_mariadb = std::make_unique<ScratchDatabase<sqlMySQLChrono>>("compdb", sink);
-        if (m_mariadb->engine &&
-            RunScripts(*m_mariadb->engine, {"database/mariadb/schema.sql", "database/reference.sql"}))
+        if (!m_mariadb->engine)
+            return;
+        // The tables are made over a connection of their own without protocol
+        // compression, which would otherwise set up a compressor per statement
+        // of the scripts; the engine under test keeps its own settings.
+        std::unique_ptr<sqlMySQL> maker = m_mariadb->Connect<sqlMySQL>(sink, "compress=0");
+        if (maker && RunScripts(*maker, {"database/mariadb/schema.sql", "database/reference.sql"}))
             engine = m_mariadb->engine.get();
     }
 

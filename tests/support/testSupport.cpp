@@ -7,6 +7,20 @@
 
 #include <unistd.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+// The toolkit's style sheet parser calls strspn once per token over the rest
+// of the whole sheet; with strict_string_checks the sanitizer's strspn
+// measures that rest at every call, which made each window test process
+// spend 1.5 CPU seconds starting and stopping. Our code calls neither strspn
+// nor strcspn, and the toolkit's own code is not instrumented: only these two
+// interceptors' checks are given up. Options given in ASAN_OPTIONS still
+// override these.
+extern "C" const char* __asan_default_options()
+{
+    return "intercept_strspn=0";
+}
+#endif
+
 int RecordingPrompt::Message(const wxString& text, const wxString& caption, long style)
 {
     entries.push_back({text, caption, style, {}});
