@@ -1,6 +1,8 @@
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <map>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 #include <wx/init.h>
@@ -9,10 +11,22 @@
 
 namespace
 {
+// Every repetition of each side is kept: the ratio is that of the medians,
+// which a single slow repetition on a busy machine does not move.
 struct Pair
 {
-    double ours = 0, reference = 0, goal = 0;
+    std::vector<double> ours, reference;
+    double goal = 0;
 };
+
+double Median(std::vector<double> times)
+{
+    if (times.empty())
+        return 0;
+    std::sort(times.begin(), times.end());
+    const size_t n = times.size();
+    return n % 2 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
+}
 std::map<std::string, Pair>& Pairs()
 {
     static std::map<std::string, Pair> pairs;
@@ -48,19 +62,20 @@ public:
 
 void benchRatio::Record(const std::string& pair, bool reference, double ns)
 {
-    (reference ? Pairs()[pair].reference : Pairs()[pair].ours) = ns;
+    (reference ? Pairs()[pair].reference : Pairs()[pair].ours).push_back(ns);
 }
 
 void benchRatio::SetGoal(const std::string& pair, double goal) { Pairs()[pair].goal = goal; }
 
 void benchRatio::Report()
 {
-    std::printf("\nRatios (ours / reference):\n");
+    std::printf("\nRatios (ours / reference, medians of the repetitions):\n");
     for (const auto& [name, p] : Pairs())
     {
-        if (p.ours <= 0 || p.reference <= 0)
+        const double ours = Median(p.ours), reference = Median(p.reference);
+        if (ours <= 0 || reference <= 0)
             continue;
-        const double ratio = p.ours / p.reference;
+        const double ratio = ours / reference;
         if (p.goal > 0)
             std::printf("  %-40s %6.2fx  (goal <= %.2fx: %s)\n", name.c_str(), ratio, p.goal,
                         ratio <= p.goal ? "met" : "NOT MET");

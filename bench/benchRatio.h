@@ -7,7 +7,8 @@
 
 namespace benchRatio
 {
-// Records the mean time per iteration of one side of a pair.
+// Records the mean time per iteration of one side of a pair; repetitions
+// add up, and the ratio is that of the medians.
 void Record(const std::string& pair, bool reference, double nsPerIteration);
 // Prints "pair: ours / reference = ratio (goal ≤ g)" for every complete pair.
 void Report();
