@@ -15,8 +15,10 @@ sqlCell& sqlCell::operator=(sqlCell&& other) noexcept
         Free();
         m_value = other.m_value;
         m_placed = other.m_placed;
+        m_plain = other.m_plain;
         other.m_value = nullptr;
         other.m_placed = false;
+        other.m_plain = false;
     }
     return *this;
 }
@@ -25,13 +27,14 @@ void sqlCell::Free()
 {
     if (m_value)
     {
-        if (m_placed)
-            m_value->~sqlData();
-        else
+        if (!m_placed)
             delete m_value;
+        else if (!m_plain)
+            m_value->~sqlData();
     }
     m_value = nullptr;
     m_placed = false;
+    m_plain = false;
 }
 
 void sqlCell::SetData(sqlData* value)
@@ -55,7 +58,7 @@ size_t sqlRow::BlockUnits(const sqlData* const* values, size_t count)
     return units;
 }
 
-void sqlRow::Construct(BlockUnit* block, const sqlData* const* values, size_t count, const size_t* sizes)
+void sqlRow::Construct(BlockUnit* block, const sqlData* const* values, size_t count, const Placement* placements)
 {
     constexpr size_t unit = sizeof(BlockUnit);
     m_cells = reinterpret_cast<sqlCell*>(block);
@@ -68,7 +71,7 @@ void sqlRow::Construct(BlockUnit* block, const sqlData* const* values, size_t co
         const sqlData* v = values[i];
         if (!v)
             continue;
-        const size_t size = sizes ? sizes[i] : v->GetPlacementSize();
+        const size_t size = placements ? placements[i].size : v->GetPlacementSize();
         if (size == 0)
         {
             cell->m_value = v->Clone();
@@ -76,6 +79,7 @@ void sqlRow::Construct(BlockUnit* block, const sqlData* const* values, size_t co
         }
         cell->m_value = v->CloneAt(next);
         cell->m_placed = true;
+        cell->m_plain = placements ? placements[i].plain : v->IsPlacementPlain();
         next += (size + unit - 1) / unit;
     }
 }
@@ -89,7 +93,7 @@ void sqlRow::Build(const sqlData* const* values, size_t count)
 }
 
 sqlRow* sqlRow::NewPacked(const sqlData* const* values, size_t count, size_t units, int id, sqlRowSlabs* slabs,
-                          const size_t* sizes)
+                          const Placement* placements)
 {
     constexpr size_t unit = sizeof(BlockUnit);
     constexpr size_t head = (sizeof(sqlRow) + unit - 1) / unit;
@@ -104,7 +108,7 @@ sqlRow* sqlRow::NewPacked(const sqlData* const* values, size_t count, size_t uni
         return row;
     try
     {
-        row->Construct(reinterpret_cast<BlockUnit*>(memory) + head, values, count, sizes);
+        row->Construct(reinterpret_cast<BlockUnit*>(memory) + head, values, count, placements);
     }
     catch (...)
     {

@@ -29,10 +29,11 @@ public:
     sqlCell() = default;
     // Takes ownership of a value made with new.
     explicit sqlCell(sqlData* value) : m_value(value) {}
-    sqlCell(sqlCell&& other) noexcept : m_value(other.m_value), m_placed(other.m_placed)
+    sqlCell(sqlCell&& other) noexcept : m_value(other.m_value), m_placed(other.m_placed), m_plain(other.m_plain)
     {
         other.m_value = nullptr;
         other.m_placed = false;
+        other.m_plain = false;
     }
     sqlCell& operator=(sqlCell&& other) noexcept;
     sqlCell(const sqlCell&) = delete;
@@ -49,6 +50,7 @@ private:
 
     sqlData* m_value = nullptr;
     bool m_placed = false; // the value lives in its row's block
+    bool m_plain = false;  // ... and needs no destructor (IsPlacementPlain)
 };
 
 using sqlCellArray = std::vector<sqlCell>;
@@ -102,10 +104,16 @@ public:
     // of rows loaded in bulk. `units` is BlockUnits(values, count).
     // With `slabs`, the allocation is part of a slab shared with the rows
     // made before and after it.
-    // With `sizes`, sizes[i] is values[i]->GetPlacementSize() (0 for none),
-    // read once for every row built from the same values.
+    // With `placements`, placements[i] holds what values[i] answers to
+    // GetPlacementSize (0 for none) and IsPlacementPlain, read once for every
+    // row built from the same values.
+    struct Placement
+    {
+        size_t size = 0;
+        bool plain = false;
+    };
     static sqlRow* NewPacked(const sqlData* const* values, size_t count, size_t units, int id,
-                             sqlRowSlabs* slabs = nullptr, const size_t* sizes = nullptr);
+                             sqlRowSlabs* slabs = nullptr, const Placement* placements = nullptr);
     // The block units that the cells and copies of these values take.
     static size_t BlockUnits(const sqlData* const* values, size_t count);
 
@@ -147,7 +155,8 @@ private:
     void Build(const sqlData* const* values, size_t count);
     // Makes the cells and the copies of the values in `block`, which holds
     // BlockUnits(values, count) units.
-    void Construct(BlockUnit* block, const sqlData* const* values, size_t count, const size_t* sizes = nullptr);
+    void Construct(BlockUnit* block, const sqlData* const* values, size_t count,
+                   const Placement* placements = nullptr);
     // Builds from the values that `at` gives for 0 to count - 1.
     template <typename At>
     void Gather(int count, At&& at)
