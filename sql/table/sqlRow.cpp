@@ -13,36 +13,30 @@ sqlCell& sqlCell::operator=(sqlCell&& other) noexcept
     if (this != &other)
     {
         Free();
-        m_value = other.m_value;
-        m_placed = other.m_placed;
-        m_plain = other.m_plain;
-        other.m_value = nullptr;
-        other.m_placed = false;
-        other.m_plain = false;
+        m_bits = other.m_bits;
+        other.m_bits = 0;
     }
     return *this;
 }
 
 void sqlCell::Free()
 {
-    if (m_value)
+    if (sqlData* value = GetData())
     {
-        if (!m_placed)
-            delete m_value;
-        else if (!m_plain)
-            m_value->~sqlData();
+        if (!(m_bits & kPlaced))
+            delete value;
+        else if (!(m_bits & kPlain))
+            value->~sqlData();
     }
-    m_value = nullptr;
-    m_placed = false;
-    m_plain = false;
+    m_bits = 0;
 }
 
 void sqlCell::SetData(sqlData* value)
 {
-    if (value == m_value)
+    if (value == GetData())
         return;
     Free();
-    m_value = value;
+    m_bits = reinterpret_cast<uintptr_t>(value);
 }
 
 // ---------------------------------------------------------------- sqlRow
@@ -74,12 +68,10 @@ void sqlRow::Construct(BlockUnit* block, const sqlData* const* values, size_t co
         const size_t size = placements ? placements[i].size : v->GetPlacementSize();
         if (size == 0)
         {
-            cell->m_value = v->Clone();
+            cell->m_bits = reinterpret_cast<uintptr_t>(v->Clone());
             continue;
         }
-        cell->m_value = v->CloneAt(next);
-        cell->m_placed = true;
-        cell->m_plain = placements ? placements[i].plain : v->IsPlacementPlain();
+        cell->SetPlaced(v->CloneAt(next), placements ? placements[i].plain : v->IsPlacementPlain());
         next += (size + unit - 1) / unit;
     }
 }
@@ -276,8 +268,10 @@ void sqlMatrix::RemoveAt(int position, int count)
     auto end = m_rows.begin() + last;
     if (m_table)
         m_table->LeaveRowMaps(&*first, static_cast<size_t>(last - position));
+    // First to last: rows loaded together lie in memory in that order, and
+    // freeing them in the order they were made reads that memory forwards.
     if (m_ownsRows)
-        for (auto it = end; it != first;)
-            delete *--it;
+        for (auto it = first; it != end; ++it)
+            delete *it;
     m_rows.erase(first, end);
 }

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 
 #include <memory>
 #include <new>
@@ -22,35 +23,39 @@
 class sqlRecord;
 class sqlTable;
 
-// One cell: its value (owned), or none.
+// One cell: its value (owned), or none. One word: the value's address with
+// two flags in its low bits (a value is aligned to at least 8), so that a
+// row of many columns stays small.
 class sqlCell
 {
 public:
     sqlCell() = default;
     // Takes ownership of a value made with new.
-    explicit sqlCell(sqlData* value) : m_value(value) {}
-    sqlCell(sqlCell&& other) noexcept : m_value(other.m_value), m_placed(other.m_placed), m_plain(other.m_plain)
-    {
-        other.m_value = nullptr;
-        other.m_placed = false;
-        other.m_plain = false;
-    }
+    explicit sqlCell(sqlData* value) : m_bits(reinterpret_cast<uintptr_t>(value)) {}
+    sqlCell(sqlCell&& other) noexcept : m_bits(other.m_bits) { other.m_bits = 0; }
     sqlCell& operator=(sqlCell&& other) noexcept;
     sqlCell(const sqlCell&) = delete;
     sqlCell& operator=(const sqlCell&) = delete;
     ~sqlCell() { Free(); }
 
-    sqlData* GetData() const { return m_value; }
+    sqlData* GetData() const { return reinterpret_cast<sqlData*>(m_bits & ~kFlags); }
     // Frees the current value and takes ownership of a value made with new.
     void SetData(sqlData* value);
 
 private:
     friend class sqlRow;
+    static constexpr uintptr_t kPlaced = 1; // the value lives in its row's block
+    static constexpr uintptr_t kPlain = 2;  // ... and needs no destructor (IsPlacementPlain)
+    static constexpr uintptr_t kFlags = kPlaced | kPlain;
+    static_assert(alignof(sqlData) > kFlags);
     void Free();
+    // A value built in the row's block.
+    void SetPlaced(sqlData* value, bool plain)
+    {
+        m_bits = reinterpret_cast<uintptr_t>(value) | kPlaced | (plain ? kPlain : 0);
+    }
 
-    sqlData* m_value = nullptr;
-    bool m_placed = false; // the value lives in its row's block
-    bool m_plain = false;  // ... and needs no destructor (IsPlacementPlain)
+    uintptr_t m_bits = 0;
 };
 
 using sqlCellArray = std::vector<sqlCell>;
