@@ -1,6 +1,7 @@
 #include "sqlRow.h"
 
 #include <algorithm>
+#include <mutex>
 
 #include "advTools.h"
 #include "sqlRecord.h"
@@ -128,19 +129,81 @@ namespace
 // tables stay small, large loads take few allocations.
 constexpr size_t kFirstSlabBytes = 8 * 1024;
 constexpr size_t kLastSlabBytes = 1024 * 1024;
-constexpr size_t kSlabHead = (sizeof(size_t) + sqlData::kPlacementAlign - 1) / sqlData::kPlacementAlign *
+constexpr size_t kSlabHead = (2 * sizeof(size_t) + sqlData::kPlacementAlign - 1) / sqlData::kPlacementAlign *
                              sqlData::kPlacementAlign;
+// Freed slabs kept for the next load, up to this many bytes: a table loaded
+// again (the usual refresh) then takes memory already mapped and warm, and
+// the allocator is not asked for large blocks between the small ones of the
+// rows' texts, which would make it sort all its freed small blocks first.
+constexpr size_t kKeptSlabBytes = 16 * 1024 * 1024;
+
+struct KeptSlabs
+{
+    std::mutex mutex;
+    std::vector<std::pair<void*, size_t>> blocks;
+    size_t bytes = 0;
+};
+
+KeptSlabs& Kept()
+{
+    // Never destroyed: rows may be freed by other static objects' destructors.
+    static auto* kept = new KeptSlabs;
+    return *kept;
+}
 } // namespace
+
+void* sqlRowSlabs::Reuse(size_t& size)
+{
+    {
+        KeptSlabs& kept = Kept();
+        const std::lock_guard<std::mutex> lock(kept.mutex);
+        // The smallest that fits and is at most twice the size: a small
+        // table must not hold a large block for its few rows.
+        size_t best = kept.blocks.size();
+        for (size_t i = 0; i < kept.blocks.size(); ++i)
+        {
+            const size_t bytes = kept.blocks[i].second;
+            if (bytes >= size && bytes / 2 <= size && (best == kept.blocks.size() || bytes < kept.blocks[best].second))
+                best = i;
+        }
+        if (best < kept.blocks.size())
+        {
+            const auto [memory, bytes] = kept.blocks[best];
+            kept.blocks[best] = kept.blocks.back();
+            kept.blocks.pop_back();
+            kept.bytes -= bytes;
+            size = bytes;
+            return memory;
+        }
+    }
+    return ::operator new(size);
+}
+
+void sqlRowSlabs::Keep(void* memory, size_t size)
+{
+    {
+        KeptSlabs& kept = Kept();
+        const std::lock_guard<std::mutex> lock(kept.mutex);
+        if (kept.bytes + size <= kKeptSlabBytes)
+        {
+            kept.blocks.emplace_back(memory, size);
+            kept.bytes += size;
+            return;
+        }
+    }
+    ::operator delete(memory);
+}
 
 void* sqlRowSlabs::Take(size_t bytes, Slab*& slab)
 {
+    static_assert(sizeof(Slab) <= kSlabHead && alignof(Slab) <= sqlData::kPlacementAlign);
     if (!m_slab || m_left < bytes)
     {
         Release();
         m_size = m_size == 0 ? kFirstSlabBytes : std::min(kLastSlabBytes, m_size * 2);
-        const size_t size = std::max(m_size, kSlabHead + bytes);
-        auto* memory = static_cast<unsigned char*>(::operator new(size));
-        m_slab = ::new (memory) Slab{1};
+        size_t size = std::max(m_size, kSlabHead + bytes);
+        auto* memory = static_cast<unsigned char*>(Reuse(size));
+        m_slab = ::new (memory) Slab{{1}, size};
         m_next = memory + kSlabHead;
         m_left = size - kSlabHead;
     }
@@ -164,7 +227,11 @@ void sqlRowSlabs::Release()
 void sqlRowSlabs::Leave(Slab* slab)
 {
     if (slab->live.fetch_sub(1, std::memory_order_acq_rel) == 1)
-        ::operator delete(static_cast<void*>(slab));
+    {
+        const size_t size = slab->size;
+        slab->~Slab();
+        Keep(slab, size);
+    }
 }
 
 sqlRow::sqlRow(const sqlRow& row, int id)

@@ -79,11 +79,17 @@ private:
         // table made on a worker thread may hand rows on, and rows of one
         // slab may then be freed on two threads.
         std::atomic<size_t> live;
+        size_t size; // bytes, the head included
     };
     // `bytes` (a multiple of the row block unit) for a row of `slab`.
     void* Take(size_t bytes, Slab*& slab);
     void Release();
     static void Leave(Slab* slab);
+    // Memory of a slab of at least `size` bytes (its size written back):
+    // one freed earlier when one is kept, else new.
+    static void* Reuse(size_t& size);
+    // Keeps the memory of a freed slab for the next load, or frees it.
+    static void Keep(void* memory, size_t size);
 
     Slab* m_slab = nullptr;
     unsigned char* m_next = nullptr;
