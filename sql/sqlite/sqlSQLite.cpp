@@ -172,6 +172,26 @@ void sqlSQLite::ReadColumn(sqlite3_value* cell, sqlData* value) const
     // and the value was taken once, so each column costs one library call.
     if (!value)
         return;
+    const int storage = sqlite3_value_type(cell);
+    // The common cases first, without asking the value its type: a null,
+    // and a text into a plain text, which takes the decoded characters
+    // straight into its own.
+    if (storage == SQLITE_NULL)
+    {
+        value->SetNull();
+        return;
+    }
+    sqlChar* chars = storage == SQLITE_TEXT ? sqlChar::AsPlainText(value) : nullptr;
+    if (chars)
+    {
+        // The text before its length, as SQLite asks.
+        const unsigned char* text = sqlite3_value_text(cell);
+        if (DecodeWide(text, sqlite3_value_bytes(cell)))
+            chars->LoadWide(m_wideBuffer.data(), m_wideBuffer.size());
+        else
+            chars->Load(m_textBuffer);
+        return;
+    }
     const int type = value->GetType();
     // A value that may keep part of its former content when a text does not
     // read is made null first.
@@ -180,7 +200,7 @@ void sqlSQLite::ReadColumn(sqlite3_value* cell, sqlData* value) const
             value->SetNull();
         value->SetString(text, wxString());
     };
-    switch (sqlite3_value_type(cell))
+    switch (storage)
     {
     case SQLITE_INTEGER:
         if (IsLongType(type))
@@ -212,15 +232,6 @@ void sqlSQLite::ReadColumn(sqlite3_value* cell, sqlData* value) const
     {
         const unsigned char* text = sqlite3_value_text(cell);
         const int bytes = sqlite3_value_bytes(cell);
-        // A plain text takes the decoded characters straight into its own.
-        if (sqlChar* chars = sqlChar::AsPlainText(value))
-        {
-            if (DecodeWide(text, bytes))
-                chars->LoadWide(m_wideBuffer.data(), m_wideBuffer.size());
-            else
-                chars->Load(m_textBuffer);
-            break;
-        }
         if (!IsTextType(type))
             value->SetNull();
         value->Load(DecodeReused(text, bytes));
