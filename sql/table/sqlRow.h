@@ -62,7 +62,8 @@ using sqlCellArray = std::vector<sqlCell>;
 
 // Memory shared by rows made one after another (a bulk load), so that
 // making and freeing them costs a fraction of one allocation each: a slab
-// is freed with the last of its rows.
+// is released with the last of its rows, kept for a later load (up to a
+// bound) or freed.
 class sqlRowSlabs
 {
 public:
