@@ -18,13 +18,27 @@ namespace
 class RowView
 {
 public:
-    RowView(sqlTable& table, int row) : m_table(&table), m_record(table.GetRecord()), m_row(row) {}
+    RowView(sqlTable& table, int row)
+        : m_table(&table), m_record(table.GetRecord()), m_row(row),
+          m_cells(row >= 0 && row < table.GetNbRows() ? table.GetRow(row) : nullptr)
+    {
+    }
     explicit RowView(sqlRecord& record) : m_record(&record) {}
 
     int Count() const { return m_record->GetCount(); }
-    const sqlField* Field(int c) const { return m_record->GetField(c); }
+    // Bulk writes read every cell of every row several times: indexes in
+    // range go straight to the row and the field list, the others through
+    // the checked accessors.
+    const sqlField* Field(int c) const
+    {
+        const sqlFieldArray& fields = m_record->GetFields();
+        return c >= 0 && static_cast<size_t>(c) < fields.size() ? fields[static_cast<size_t>(c)]
+                                                                 : m_record->GetField(c);
+    }
     sqlData* Value(int c) const
     {
+        if (m_cells && c >= 0 && c < m_cells->GetCount())
+            return m_cells->GetData(c);
         return m_table && m_row >= 0 ? m_table->GetCellData(c, m_row) : m_record->GetValue(c);
     }
     bool IsNull(int c) const
@@ -60,6 +74,7 @@ private:
     sqlTable* m_table = nullptr;
     sqlRecord* m_record;
     int m_row = -1;
+    const sqlRow* m_cells = nullptr; // the row, when it exists
 };
 
 wxString TargetName(const sqlTable& table, const wxString& target)
@@ -575,20 +590,24 @@ sqlEngine::LiteralKind sqlEngine::ReadLiteral(const sqlData* value, int64_t& int
         return kLiteralText;
     };
     // The common classes, whose literals are known, without writing them.
-    const std::type_info& type = typeid(*value);
-    if (type == typeid(sqlLong) || type == typeid(sqlShort))
+    // Classes are told apart by the address of their type name, which one
+    // program holds once: type_info's own comparison runs strcmp on every
+    // mismatch. A class not recognised this way takes the literal path below,
+    // which gives the same answer.
+    const char* const type = typeid(*value).name();
+    if (type == typeid(sqlLong).name() || type == typeid(sqlShort).name())
     {
         if (value->IsNull())
             return kLiteralNull;
         integer = value->GetLong(0);
         return kLiteralInteger;
     }
-    if (type == typeid(sqlChrono))
+    if (type == typeid(sqlChrono).name())
     {
         integer = value->GetLong(-1);
         return kLiteralInteger;
     }
-    if (type == typeid(sqlChar) || type == typeid(sqlCharNumber))
+    if (type == typeid(sqlChar).name() || type == typeid(sqlCharNumber).name())
     {
         if (value->IsNull())
             return kLiteralNull;

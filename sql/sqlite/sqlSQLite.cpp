@@ -147,7 +147,7 @@ void sqlSQLite::ReadRow(sqlite3_stmt* statement, sqlRecord* record) const
     const int count = static_cast<int>(fields.size());
     const int n = std::min(sqlite3_column_count(statement), count);
     for (int i = 0; i < n; ++i)
-        ReadColumn(statement, i, fields[static_cast<size_t>(i)]->GetDataPtr());
+        ReadColumn(sqlite3_column_value(statement, i), fields[static_cast<size_t>(i)]->GetDataPtr());
     for (int i = n; i < count; ++i)
         fields[static_cast<size_t>(i)]->SetNull();
 }
@@ -157,16 +157,41 @@ void sqlSQLite::ReadRow(sqlite3_stmt* statement, sqlRow& row) const
     const int count = row.GetCount();
     const int n = std::min(sqlite3_column_count(statement), count);
     for (int i = 0; i < n; ++i)
-        ReadColumn(statement, i, row.GetData(i));
+        if (sqlData* value = row.GetData(i))
+            ReadColumn(sqlite3_column_value(statement, i), value);
     for (int i = n; i < count; ++i)
         if (sqlData* value = row.GetData(i))
             value->SetNull();
 }
 
-void sqlSQLite::ReadColumn(sqlite3_stmt* statement, int column, sqlData* value) const
+void sqlSQLite::ReadColumn(sqlite3_value* cell, sqlData* value) const
 {
+    // The column's value is read through the sqlite3_value_* calls, which
+    // the sqlite3_column_* calls wrap with the connection's lock and error
+    // check: the connection is opened without locks (one thread at a time)
+    // and the value was taken once, so each column costs one library call.
     if (!value)
         return;
+    const int storage = sqlite3_value_type(cell);
+    // The common cases first, without asking the value its type: a null,
+    // and a text into a plain text, which takes the decoded characters
+    // straight into its own.
+    if (storage == SQLITE_NULL)
+    {
+        value->SetNull();
+        return;
+    }
+    sqlChar* chars = storage == SQLITE_TEXT ? sqlChar::AsPlainText(value) : nullptr;
+    if (chars)
+    {
+        // The text before its length, as SQLite asks.
+        const unsigned char* text = sqlite3_value_text(cell);
+        if (DecodeWide(text, sqlite3_value_bytes(cell)))
+            chars->LoadWide(m_wideBuffer.data(), m_wideBuffer.size());
+        else
+            chars->Load(m_textBuffer);
+        return;
+    }
     const int type = value->GetType();
     // A value that may keep part of its former content when a text does not
     // read is made null first.
@@ -175,29 +200,29 @@ void sqlSQLite::ReadColumn(sqlite3_stmt* statement, int column, sqlData* value) 
             value->SetNull();
         value->SetString(text, wxString());
     };
-    switch (sqlite3_column_type(statement, column))
+    switch (storage)
     {
     case SQLITE_INTEGER:
         if (IsLongType(type))
-            value->SetLong(sqlite3_column_int(statement, column));
+            value->SetLong(sqlite3_value_int(cell));
         else if (type == sqlTypeShort)
-            value->SetShort(static_cast<int16_t>(sqlite3_column_int(statement, column)));
+            value->SetShort(static_cast<int16_t>(sqlite3_value_int(cell)));
         else if (type == sqlTypeDouble)
-            value->SetDouble(static_cast<double>(sqlite3_column_int64(statement, column)));
+            value->SetDouble(static_cast<double>(sqlite3_value_int64(cell)));
         else
         {
             // A number read as text is fine; into a date it is misuse.
             advTools::Assert(IsTextType(type));
-            fromText(wxString::Format("%lld", static_cast<long long>(sqlite3_column_int64(statement, column))));
+            fromText(wxString::Format("%lld", static_cast<long long>(sqlite3_value_int64(cell))));
         }
         break;
     case SQLITE_FLOAT:
         if (type == sqlTypeDouble)
-            value->SetDouble(sqlite3_column_double(statement, column));
+            value->SetDouble(sqlite3_value_double(cell));
         else
         {
             advTools::Assert(IsTextType(type));
-            fromText(wxString::Format("%lf", sqlite3_column_double(statement, column)));
+            fromText(wxString::Format("%lf", sqlite3_value_double(cell)));
         }
         break;
     case SQLITE_BLOB:
@@ -205,17 +230,8 @@ void sqlSQLite::ReadColumn(sqlite3_stmt* statement, int column, sqlData* value) 
         [[fallthrough]];
     case SQLITE_TEXT:
     {
-        const unsigned char* text = sqlite3_column_text(statement, column);
-        const int bytes = sqlite3_column_bytes(statement, column);
-        // A plain text takes the decoded characters straight into its own.
-        if (sqlChar* chars = sqlChar::AsPlainText(value))
-        {
-            if (DecodeWide(text, bytes))
-                chars->LoadWide(m_wideBuffer.data(), m_wideBuffer.size());
-            else
-                chars->Load(m_textBuffer);
-            break;
-        }
+        const unsigned char* text = sqlite3_value_text(cell);
+        const int bytes = sqlite3_value_bytes(cell);
         if (!IsTextType(type))
             value->SetNull();
         value->Load(DecodeReused(text, bytes));

@@ -29,6 +29,7 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+struct sqlite3_value;
 class sqlBase;
 
 // An open select: its prepared statement and the record it reads into.
@@ -119,8 +120,9 @@ public:
     // by the storage class of its value); none for blob-like types.
     static sqlField* GetFieldFromType(const wxString& name, const wxString& declaredType, int storageClass);
     static sqlField* GetFieldFromStorage(const wxString& name, int storageClass);
-    // One column of the statement's current row into the value.
-    void ReadColumn(sqlite3_stmt* statement, int column, sqlData* value) const;
+    // One column of the statement's current row (sqlite3_column_value) into
+    // the value.
+    void ReadColumn(sqlite3_value* cell, sqlData* value) const;
     // Binds the value as a statement parameter; SQLite's result code.
     int BindValue(sqlite3_stmt* statement, int index, const sqlData* value) const;
     // Gives the single integer primary-key column the auto-increment bit.

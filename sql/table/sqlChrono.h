@@ -44,7 +44,7 @@ public:
     // "-1" gives a time that is not null but holds -1).
     bool Load(const wxString& text) override;
     sqlData* Clone() const override { return new sqlChrono(*this); }
-    SQL_DATA_PLACEMENT(sqlChrono)
+    SQL_DATA_PLAIN_PLACEMENT(sqlChrono)
     int Compare(const sqlData& other) const override;
 
     // ---------------------------------------------------------------- Formatting
@@ -138,7 +138,7 @@ public:
 
     sqlType GetType() const override { return sqlTypeChronoInv; }
     sqlData* Clone() const override { return new sqlChronoInv(*this); }
-    SQL_DATA_PLACEMENT(sqlChronoInv)
+    SQL_DATA_PLAIN_PLACEMENT(sqlChronoInv)
     int Compare(const sqlData& other) const override;
 
     static int CompareValues(int32_t a, int32_t b);
@@ -158,7 +158,7 @@ public:
     wxString Format(const wxString& pattern = wxString(), const wxString& nullText = wxString()) const override;
     sqlType GetType() const override { return sqlTypeRanking; }
     sqlData* Clone() const override { return new sqlRanking(*this); }
-    SQL_DATA_PLACEMENT(sqlRanking)
+    SQL_DATA_PLAIN_PLACEMENT(sqlRanking)
     // Ranks in increasing order before every value without rank; those
     // follow in decreasing order (0 before -1).
     int Compare(const sqlData& other) const override;

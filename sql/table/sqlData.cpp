@@ -386,8 +386,12 @@ sqlChar* sqlChar::AsPlainText(sqlData* value)
 {
     if (!value)
         return nullptr;
-    const std::type_info& kind = typeid(*value);
-    return kind == typeid(sqlChar) || kind == typeid(sqlCharNumber) ? static_cast<sqlChar*>(value) : nullptr;
+    // By the address of the type name (once per program): type_info's
+    // comparison runs strcmp on every mismatch, and this runs per loaded
+    // text. A class not recognised this way loads through its own Load.
+    const char* const kind = typeid(*value).name();
+    return kind == typeid(sqlChar).name() || kind == typeid(sqlCharNumber).name() ? static_cast<sqlChar*>(value)
+                                                                                  : nullptr;
 }
 
 // ---------------------------------------------------------------- sqlCharNumber

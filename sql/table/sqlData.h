@@ -89,6 +89,10 @@ public:
     // destroyed by its holder with its destructor, never deleted.
     virtual size_t GetPlacementSize() const { return 0; }
     virtual sqlData* CloneAt(void* /*where*/) const { return nullptr; }
+    // Whether a copy built in place holds nothing its destructor must free
+    // (plain numbers and dates): its holder may then drop it without calling
+    // the destructor, which spares reading the value when its row goes.
+    virtual bool IsPlacementPlain() const { return false; }
     static constexpr size_t kPlacementAlign = alignof(std::max_align_t);
 
     // The value as an int whatever the class (see the type code rules).
@@ -110,14 +114,18 @@ protected:
 
 // Lets a value class be copied in place through its copy constructor. The
 // class check keeps a subclass that does not declare its own form from being
-// copied as its base (it then falls back to Clone).
-#define SQL_DATA_PLACEMENT(Class)                                                                               \
+// copied as its base (it then falls back to Clone). The plain form is for
+// classes whose members (their own and their bases') free nothing.
+#define SQL_DATA_PLACEMENT_AS(Class, plain)                                                                     \
     size_t GetPlacementSize() const override                                                                    \
     {                                                                                                           \
         static_assert(alignof(Class) <= sqlData::kPlacementAlign);                                              \
         return typeid(*this) == typeid(Class) ? sizeof(Class) : 0;                                              \
     }                                                                                                           \
-    sqlData* CloneAt(void* where) const override { return ::new (where) Class(*this); }
+    sqlData* CloneAt(void* where) const override { return ::new (where) Class(*this); }                         \
+    bool IsPlacementPlain() const override { return plain; }
+#define SQL_DATA_PLACEMENT(Class) SQL_DATA_PLACEMENT_AS(Class, false)
+#define SQL_DATA_PLAIN_PLACEMENT(Class) SQL_DATA_PLACEMENT_AS(Class, true)
 
 // Text of type 1 (fixed length), 2 (variable length) or 3 (no maximum).
 class sqlChar : public sqlData
@@ -221,7 +229,7 @@ public:
     wxString UnLoad() const override { return Format("%-d"); }
     bool Load(const wxString& text) override { return SetString(text); }
     sqlData* Clone() const override { return new sqlShort(*this); }
-    SQL_DATA_PLACEMENT(sqlShort)
+    SQL_DATA_PLAIN_PLACEMENT(sqlShort)
     bool CopyTo(sqlData* target) const override;
     int Compare(const sqlData& other) const override;
     void CalcDouble(char op, const sqlData& operand, double number) override;
@@ -255,7 +263,7 @@ public:
     wxString UnLoad() const override;
     bool Load(const wxString& text) override { return SetString(text); }
     sqlData* Clone() const override { return new sqlLong(*this); }
-    SQL_DATA_PLACEMENT(sqlLong)
+    SQL_DATA_PLAIN_PLACEMENT(sqlLong)
     bool CopyTo(sqlData* target) const override;
     int Compare(const sqlData& other) const override;
     void CalcDouble(char op, const sqlData& operand, double number) override;
@@ -300,7 +308,7 @@ public:
     wxString UnLoad() const override;
     bool Load(const wxString& text) override { return SetString(text); }
     sqlData* Clone() const override { return new sqlDouble(*this); }
-    SQL_DATA_PLACEMENT(sqlDouble)
+    SQL_DATA_PLAIN_PLACEMENT(sqlDouble)
     bool CopyTo(sqlData* target) const override;
     int Compare(const sqlData& other) const override;
     void CalcDouble(char op, const sqlData& operand, double number) override;

@@ -111,7 +111,7 @@ public:
     sqlType GetType() const override { return sqlTypeDate; }
     int GetWidth() const override { return 8; }
     sqlData* Clone() const override { return new sqlDate(*this); }
-    SQL_DATA_PLACEMENT(sqlDate)
+    SQL_DATA_PLAIN_PLACEMENT(sqlDate)
     bool Set(int year, int month, int day, int hour = 0, int minute = 0, int second = 0,
              int64_t millisecond = 0) override;
 
@@ -139,7 +139,7 @@ public:
     sqlType GetType() const override { return sqlTypeDatetime; }
     int GetWidth() const override { return 16; }
     sqlData* Clone() const override { return new sqlDatetime(*this); }
-    SQL_DATA_PLACEMENT(sqlDatetime)
+    SQL_DATA_PLAIN_PLACEMENT(sqlDatetime)
     int GetHour() const override { return m_parts.hour; }
     int GetMinute() const override { return m_parts.minute; }
     int GetSecond() const override { return m_parts.second; }
@@ -173,7 +173,7 @@ public:
     sqlSmallDatetime(const sqlSmallDatetime& other) = default;
 
     sqlData* Clone() const override { return new sqlSmallDatetime(*this); }
-    SQL_DATA_PLACEMENT(sqlSmallDatetime)
+    SQL_DATA_PLAIN_PLACEMENT(sqlSmallDatetime)
 
 protected:
     const char* DisplayPattern() const override { return "%2D/%2M/%4Y %2h:%2m"; }

@@ -1,6 +1,7 @@
 #include "sqlRow.h"
 
 #include <algorithm>
+#include <mutex>
 
 #include "advTools.h"
 #include "sqlRecord.h"
@@ -13,33 +14,30 @@ sqlCell& sqlCell::operator=(sqlCell&& other) noexcept
     if (this != &other)
     {
         Free();
-        m_value = other.m_value;
-        m_placed = other.m_placed;
-        other.m_value = nullptr;
-        other.m_placed = false;
+        m_bits = other.m_bits;
+        other.m_bits = 0;
     }
     return *this;
 }
 
 void sqlCell::Free()
 {
-    if (m_value)
+    if (sqlData* value = GetData())
     {
-        if (m_placed)
-            m_value->~sqlData();
-        else
-            delete m_value;
+        if (!(m_bits & kPlaced))
+            delete value;
+        else if (!(m_bits & kPlain))
+            value->~sqlData();
     }
-    m_value = nullptr;
-    m_placed = false;
+    m_bits = 0;
 }
 
 void sqlCell::SetData(sqlData* value)
 {
-    if (value == m_value)
+    if (value == GetData())
         return;
     Free();
-    m_value = value;
+    m_bits = reinterpret_cast<uintptr_t>(value);
 }
 
 // ---------------------------------------------------------------- sqlRow
@@ -55,7 +53,7 @@ size_t sqlRow::BlockUnits(const sqlData* const* values, size_t count)
     return units;
 }
 
-void sqlRow::Construct(BlockUnit* block, const sqlData* const* values, size_t count, const size_t* sizes)
+void sqlRow::Construct(BlockUnit* block, const sqlData* const* values, size_t count, const Placement* placements)
 {
     constexpr size_t unit = sizeof(BlockUnit);
     m_cells = reinterpret_cast<sqlCell*>(block);
@@ -68,14 +66,13 @@ void sqlRow::Construct(BlockUnit* block, const sqlData* const* values, size_t co
         const sqlData* v = values[i];
         if (!v)
             continue;
-        const size_t size = sizes ? sizes[i] : v->GetPlacementSize();
+        const size_t size = placements ? placements[i].size : v->GetPlacementSize();
         if (size == 0)
         {
-            cell->m_value = v->Clone();
+            cell->m_bits = reinterpret_cast<uintptr_t>(v->Clone());
             continue;
         }
-        cell->m_value = v->CloneAt(next);
-        cell->m_placed = true;
+        cell->SetPlaced(v->CloneAt(next), placements ? placements[i].plain : v->IsPlacementPlain());
         next += (size + unit - 1) / unit;
     }
 }
@@ -89,7 +86,7 @@ void sqlRow::Build(const sqlData* const* values, size_t count)
 }
 
 sqlRow* sqlRow::NewPacked(const sqlData* const* values, size_t count, size_t units, int id, sqlRowSlabs* slabs,
-                          const size_t* sizes)
+                          const Placement* placements)
 {
     constexpr size_t unit = sizeof(BlockUnit);
     constexpr size_t head = (sizeof(sqlRow) + unit - 1) / unit;
@@ -104,7 +101,7 @@ sqlRow* sqlRow::NewPacked(const sqlData* const* values, size_t count, size_t uni
         return row;
     try
     {
-        row->Construct(reinterpret_cast<BlockUnit*>(memory) + head, values, count, sizes);
+        row->Construct(reinterpret_cast<BlockUnit*>(memory) + head, values, count, placements);
     }
     catch (...)
     {
@@ -132,19 +129,81 @@ namespace
 // tables stay small, large loads take few allocations.
 constexpr size_t kFirstSlabBytes = 8 * 1024;
 constexpr size_t kLastSlabBytes = 1024 * 1024;
-constexpr size_t kSlabHead = (sizeof(size_t) + sqlData::kPlacementAlign - 1) / sqlData::kPlacementAlign *
+constexpr size_t kSlabHead = (2 * sizeof(size_t) + sqlData::kPlacementAlign - 1) / sqlData::kPlacementAlign *
                              sqlData::kPlacementAlign;
+// Freed slabs kept for the next load, up to this many bytes: a table loaded
+// again (the usual refresh) then takes memory already mapped and warm, and
+// the allocator is not asked for large blocks between the small ones of the
+// rows' texts, which would make it sort all its freed small blocks first.
+constexpr size_t kKeptSlabBytes = 16 * 1024 * 1024;
+
+struct KeptSlabs
+{
+    std::mutex mutex;
+    std::vector<std::pair<void*, size_t>> blocks;
+    size_t bytes = 0;
+};
+
+KeptSlabs& Kept()
+{
+    // Never destroyed: rows may be freed by other static objects' destructors.
+    static auto* kept = new KeptSlabs;
+    return *kept;
+}
 } // namespace
+
+void* sqlRowSlabs::Reuse(size_t& size)
+{
+    {
+        KeptSlabs& kept = Kept();
+        const std::lock_guard<std::mutex> lock(kept.mutex);
+        // The smallest that fits and is at most twice the size: a small
+        // table must not hold a large block for its few rows.
+        size_t best = kept.blocks.size();
+        for (size_t i = 0; i < kept.blocks.size(); ++i)
+        {
+            const size_t bytes = kept.blocks[i].second;
+            if (bytes >= size && bytes / 2 <= size && (best == kept.blocks.size() || bytes < kept.blocks[best].second))
+                best = i;
+        }
+        if (best < kept.blocks.size())
+        {
+            const auto [memory, bytes] = kept.blocks[best];
+            kept.blocks[best] = kept.blocks.back();
+            kept.blocks.pop_back();
+            kept.bytes -= bytes;
+            size = bytes;
+            return memory;
+        }
+    }
+    return ::operator new(size);
+}
+
+void sqlRowSlabs::Keep(void* memory, size_t size)
+{
+    {
+        KeptSlabs& kept = Kept();
+        const std::lock_guard<std::mutex> lock(kept.mutex);
+        if (kept.bytes + size <= kKeptSlabBytes)
+        {
+            kept.blocks.emplace_back(memory, size);
+            kept.bytes += size;
+            return;
+        }
+    }
+    ::operator delete(memory);
+}
 
 void* sqlRowSlabs::Take(size_t bytes, Slab*& slab)
 {
+    static_assert(sizeof(Slab) <= kSlabHead && alignof(Slab) <= sqlData::kPlacementAlign);
     if (!m_slab || m_left < bytes)
     {
         Release();
         m_size = m_size == 0 ? kFirstSlabBytes : std::min(kLastSlabBytes, m_size * 2);
-        const size_t size = std::max(m_size, kSlabHead + bytes);
-        auto* memory = static_cast<unsigned char*>(::operator new(size));
-        m_slab = ::new (memory) Slab{1};
+        size_t size = std::max(m_size, kSlabHead + bytes);
+        auto* memory = static_cast<unsigned char*>(Reuse(size));
+        m_slab = ::new (memory) Slab{{1}, size};
         m_next = memory + kSlabHead;
         m_left = size - kSlabHead;
     }
@@ -168,7 +227,11 @@ void sqlRowSlabs::Release()
 void sqlRowSlabs::Leave(Slab* slab)
 {
     if (slab->live.fetch_sub(1, std::memory_order_acq_rel) == 1)
-        ::operator delete(static_cast<void*>(slab));
+    {
+        const size_t size = slab->size;
+        slab->~Slab();
+        Keep(slab, size);
+    }
 }
 
 sqlRow::sqlRow(const sqlRow& row, int id)
@@ -272,8 +335,10 @@ void sqlMatrix::RemoveAt(int position, int count)
     auto end = m_rows.begin() + last;
     if (m_table)
         m_table->LeaveRowMaps(&*first, static_cast<size_t>(last - position));
+    // First to last: rows loaded together lie in memory in that order, and
+    // freeing them in the order they were made reads that memory forwards.
     if (m_ownsRows)
-        for (auto it = end; it != first;)
-            delete *--it;
+        for (auto it = first; it != end; ++it)
+            delete *it;
     m_rows.erase(first, end);
 }

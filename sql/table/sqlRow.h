@@ -10,6 +10,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 
 #include <memory>
 #include <new>
@@ -22,40 +23,47 @@
 class sqlRecord;
 class sqlTable;
 
-// One cell: its value (owned), or none.
+// One cell: its value (owned), or none. One word: the value's address with
+// two flags in its low bits (a value is aligned to at least 8), so that a
+// row of many columns stays small.
 class sqlCell
 {
 public:
     sqlCell() = default;
     // Takes ownership of a value made with new.
-    explicit sqlCell(sqlData* value) : m_value(value) {}
-    sqlCell(sqlCell&& other) noexcept : m_value(other.m_value), m_placed(other.m_placed)
-    {
-        other.m_value = nullptr;
-        other.m_placed = false;
-    }
+    explicit sqlCell(sqlData* value) : m_bits(reinterpret_cast<uintptr_t>(value)) {}
+    sqlCell(sqlCell&& other) noexcept : m_bits(other.m_bits) { other.m_bits = 0; }
     sqlCell& operator=(sqlCell&& other) noexcept;
     sqlCell(const sqlCell&) = delete;
     sqlCell& operator=(const sqlCell&) = delete;
     ~sqlCell() { Free(); }
 
-    sqlData* GetData() const { return m_value; }
+    sqlData* GetData() const { return reinterpret_cast<sqlData*>(m_bits & ~kFlags); }
     // Frees the current value and takes ownership of a value made with new.
     void SetData(sqlData* value);
 
 private:
     friend class sqlRow;
+    static constexpr uintptr_t kPlaced = 1; // the value lives in its row's block
+    static constexpr uintptr_t kPlain = 2;  // ... and needs no destructor (IsPlacementPlain)
+    static constexpr uintptr_t kFlags = kPlaced | kPlain;
+    static_assert(alignof(sqlData) > kFlags);
     void Free();
+    // A value built in the row's block.
+    void SetPlaced(sqlData* value, bool plain)
+    {
+        m_bits = reinterpret_cast<uintptr_t>(value) | kPlaced | (plain ? kPlain : 0);
+    }
 
-    sqlData* m_value = nullptr;
-    bool m_placed = false; // the value lives in its row's block
+    uintptr_t m_bits = 0;
 };
 
 using sqlCellArray = std::vector<sqlCell>;
 
 // Memory shared by rows made one after another (a bulk load), so that
 // making and freeing them costs a fraction of one allocation each: a slab
-// is freed with the last of its rows.
+// is released with the last of its rows, kept for a later load (up to a
+// bound) or freed.
 class sqlRowSlabs
 {
 public:
@@ -72,11 +80,17 @@ private:
         // table made on a worker thread may hand rows on, and rows of one
         // slab may then be freed on two threads.
         std::atomic<size_t> live;
+        size_t size; // bytes, the head included
     };
     // `bytes` (a multiple of the row block unit) for a row of `slab`.
     void* Take(size_t bytes, Slab*& slab);
     void Release();
     static void Leave(Slab* slab);
+    // Memory of a slab of at least `size` bytes (its size written back):
+    // one freed earlier when one is kept, else new.
+    static void* Reuse(size_t& size);
+    // Keeps the memory of a freed slab for the next load, or frees it.
+    static void Keep(void* memory, size_t size);
 
     Slab* m_slab = nullptr;
     unsigned char* m_next = nullptr;
@@ -102,10 +116,16 @@ public:
     // of rows loaded in bulk. `units` is BlockUnits(values, count).
     // With `slabs`, the allocation is part of a slab shared with the rows
     // made before and after it.
-    // With `sizes`, sizes[i] is values[i]->GetPlacementSize() (0 for none),
-    // read once for every row built from the same values.
+    // With `placements`, placements[i] holds what values[i] answers to
+    // GetPlacementSize (0 for none) and IsPlacementPlain, read once for every
+    // row built from the same values.
+    struct Placement
+    {
+        size_t size = 0;
+        bool plain = false;
+    };
     static sqlRow* NewPacked(const sqlData* const* values, size_t count, size_t units, int id,
-                             sqlRowSlabs* slabs = nullptr, const size_t* sizes = nullptr);
+                             sqlRowSlabs* slabs = nullptr, const Placement* placements = nullptr);
     // The block units that the cells and copies of these values take.
     static size_t BlockUnits(const sqlData* const* values, size_t count);
 
@@ -147,7 +167,8 @@ private:
     void Build(const sqlData* const* values, size_t count);
     // Makes the cells and the copies of the values in `block`, which holds
     // BlockUnits(values, count) units.
-    void Construct(BlockUnit* block, const sqlData* const* values, size_t count, const size_t* sizes = nullptr);
+    void Construct(BlockUnit* block, const sqlData* const* values, size_t count,
+                   const Placement* placements = nullptr);
     // Builds from the values that `at` gives for 0 to count - 1.
     template <typename At>
     void Gather(int count, At&& at)

@@ -45,9 +45,11 @@ wxString sqlRowMap::KeyText(const sqlRow& row, const std::vector<int>& columns)
 
 void sqlRowMap::KeyBytes(const wxString& text, std::string& out)
 {
-    for (const wxUniChar c : text)
+    const wchar_t* chars = text.wc_str();
+    const size_t length = text.length();
+    for (size_t i = 0; i < length; ++i)
     {
-        const uint32_t code = c.GetValue();
+        const uint32_t code = static_cast<uint32_t>(chars[i]);
         if (code < 0x80)
         {
             out += static_cast<char>(code);
@@ -70,8 +72,12 @@ void sqlRowMap::RowKeyBytes(const sqlRow& row, const std::vector<int>& columns, 
         if (!v)
             continue;
         // An integer's canonical text, written without a string of its own.
-        const std::type_info& kind = typeid(*v);
-        if (kind == typeid(sqlLong))
+        // Classes are told apart by the address of their type name (once per
+        // program; type_info's comparison runs strcmp on every mismatch); a
+        // class not recognised this way goes through UnLoad, to the same
+        // bytes.
+        const char* const kind = typeid(*v).name();
+        if (kind == typeid(sqlLong).name())
         {
             if (!v->IsNull())
             {
@@ -82,7 +88,7 @@ void sqlRowMap::RowKeyBytes(const sqlRow& row, const std::vector<int>& columns, 
             continue;
         }
         // A text is read in place: UnLoad would copy it.
-        if (kind == typeid(sqlChar) || kind == typeid(sqlCharNumber))
+        if (kind == typeid(sqlChar).name() || kind == typeid(sqlCharNumber).name())
         {
             if (!v->IsNull())
                 KeyBytes(static_cast<const sqlChar*>(v)->GetText(), out);

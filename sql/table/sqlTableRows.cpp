@@ -130,15 +130,16 @@ int sqlTable::AppendRowsRead(const std::function<int(sqlRow& row)>& read)
             values[static_cast<size_t>(c)] = blanks[static_cast<size_t>(c)].get();
         }
     const size_t units = sqlRow::BlockUnits(values.data(), values.size());
-    std::vector<size_t> sizes(static_cast<size_t>(count));
-    for (size_t c = 0; c < sizes.size(); ++c)
-        sizes[c] = values[c] ? values[c]->GetPlacementSize() : 0;
+    std::vector<sqlRow::Placement> placements(static_cast<size_t>(count));
+    for (size_t c = 0; c < placements.size(); ++c)
+        if (values[c])
+            placements[c] = {values[c]->GetPlacementSize(), values[c]->IsPlacementPlain()};
     sqlRowArray& rows = m_matrix->GetRows();
     sqlRowSlabs slabs;
     int appended = 0;
     for (;;)
     {
-        std::unique_ptr<sqlRow> row(sqlRow::NewPacked(values.data(), values.size(), units, 0, &slabs, sizes.data()));
+        std::unique_ptr<sqlRow> row(sqlRow::NewPacked(values.data(), values.size(), units, 0, &slabs, placements.data()));
         const int rc = read(*row);
         if (rc < 0)
             return appended == 0 ? -1 : appended;
