@@ -50,6 +50,7 @@ vpeContainer* vpeContainer::FromPointer(const void* pointer)
 
 void vpeContainer::Reset()
 {
+    m_selection.clear();
     m_objects.clear();
     m_pages.clear();
     m_pens.clear();
@@ -125,6 +126,7 @@ bool vpeContainer::RemoveObjectAt(int id)
     if (!GetObject(id))
         return false;
     RemoveIdFromPages(id);
+    SelectObject(m_objects[static_cast<size_t>(id)].get(), false, true);
     m_objects[static_cast<size_t>(id)].reset();
     return true;
 }

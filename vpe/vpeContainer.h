@@ -97,12 +97,28 @@ public:
     // page numbers stay.
     void Reset();
 
+    // ---------------------------------------------------------------- selection (vpeContainerSelection.cpp)
+    // The objects selected in the editor window, in selection order (not
+    // owned). Without keepOthers the selection becomes just the object
+    // (select) or empty; with it the object is added (select, when absent)
+    // or removed. Null objects are ignored.
+    void SelectObject(vpeObject* object, bool select, bool keepOthers);
+    void SelectObjectAt(int id, bool select, bool keepOthers);
+    bool IsSelected(const vpeObject* object) const;
+    int GetSelectedCount() const { return static_cast<int>(m_selection.size()); }
+    // Null, with a report, out of range.
+    vpeObject* GetSelectedObject(int i) const;
+    // Every object of the document, all pages.
+    void SelectAll();
+    void ClearSelection() { m_selection.clear(); }
+
 private:
     vpeEditorEngine* m_engine = nullptr;
     vpeContext m_baseContext{1};
     std::vector<std::unique_ptr<vpePen>> m_pens;
     std::vector<std::unique_ptr<vpeObject>> m_objects; // null for a removed object
     std::vector<std::unique_ptr<vpePage>> m_pages;
+    std::vector<vpeObject*> m_selection;
     int m_pageCurrent = 1;
     int m_pagePreview = 1;
 

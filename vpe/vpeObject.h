@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 
 #include <wx/gdicmn.h>
 #include <wx/object.h>
@@ -105,6 +106,8 @@ public:
     int GetBackgroundMode() const { return m_backgroundMode; }
     const vpeColor& GetBackgroundColorStart() const { return m_backgroundStart; }
     const vpeColor& GetBackgroundColorEnd() const { return m_backgroundEnd; }
+    // The editor's hover highlight: start and end exchanged (twice restores).
+    void SwapBackgroundColors() { std::swap(m_backgroundStart, m_backgroundEnd); }
     int GetAlignHorz() const { return m_alignHorz; }
     int GetAlignVert() const { return m_alignVert; }
 
