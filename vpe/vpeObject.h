@@ -136,6 +136,7 @@ public:
     void SetLabel(const wxString& text) { m_text = text; }
     int GetFontAdjust() const { return m_adjust; }
     const vpeFont& GetFontRecord() const { return m_font; }
+    void SetFontColor(const vpeColor& colour) { m_font.colour = colour; }
     // Flags vpeSIZE_*: the text's extent (measured by the engine's drawing
     // side; zero here), the border, the spacing.
     wxSize GetNaturalSize(int flags) const;

@@ -11,6 +11,7 @@
 #include <wx/dcmemory.h>
 
 #include "advTemplateConsole.h"
+#include "vpeAuiToolBar.h"
 #include "vpeBanner.h"
 #include "vpeEditor.h"
 #include "windowTestSupport.h"
@@ -42,7 +43,7 @@ protected:
         const wxEventType types[] = {OBJECT_LEFT_DOWN, OBJECT_LEFT_UP,    OBJECT_LEFT_DCLICK, OBJECT_MOUSE_MOVE,
                                      OBJECT_ENTER,     OBJECT_LEAVE,      OBJECT_FOCUS,       OBJECT_CONTEXT_MENU,
                                      EDITOR_MODE,      SELECTION_CHANGED, PAGE_CHANGED,       ZOOM_CHANGED,
-                                     VIRTUAL_SIZE_CHANGED};
+                                     VIRTUAL_SIZE_CHANGED, SCROLL_VERTICAL, SCROLL_HORIZONTAL, PROGRESS_OPEN};
         for (wxEventType type : types)
             frame->Bind(wxEventTypeTag<wxCommandEvent>(type), [this](wxCommandEvent& event) {
                 seen.push_back({event.GetEventType(), event.GetId()});
@@ -158,6 +159,16 @@ TEST_F(VpeEditorTest, EachKindMakesItsView)
             EXPECT_EQ(editor->GetObject(0)->GetRect().GetSize(), editor->GetClientSize());
         }
     }
+    // A text window made for a record and styled by a context.
+    vpeContext style(1);
+    style.SetTextObject("Titre").SetObjStyle(0x01);
+    advContext textRecord;
+    textRecord.SetParent(frame);
+    vpeEditor* titled = vpeEditor::CreateTextWindow(textRecord, &style);
+    ASSERT_TRUE(titled && titled->IsCreated());
+    ASSERT_TRUE(titled->GetObjectText(0));
+    EXPECT_EQ(static_cast<vpeObjectText*>(titled->GetObjectText(0))->GetText(), "Titre");
+
     auto* banner = wxDynamicCast(advContext::NewByKind("banner"), vpeBanner);
     ASSERT_TRUE(banner);
     advContext record;
@@ -268,6 +279,18 @@ TEST_F(VpeEditorTest, VirtualSizeAndZoom)
     editor->ZoomFitPage();
     EXPECT_EQ(editor->GetZoom(),
               std::max(10, std::min(100 * client.GetHeight() / 2000, 100 * client.GetWidth() / 1000)));
+
+    // Scroll notices are queued: listeners read the position after the scroll.
+    Take();
+    wxScrollWinEvent scroll(wxEVT_SCROLLWIN_THUMBTRACK, 40, wxVERTICAL);
+    scroll.SetEventObject(editor);
+    editor->GetEventHandler()->ProcessEvent(scroll);
+    EXPECT_TRUE(seen.empty());
+    EXPECT_TRUE(PumpUntil([this] { return !seen.empty(); }, 5));
+    EXPECT_EQ(Take(), (std::vector<Seen>{{SCROLL_VERTICAL, editor->GetId()}}));
+    // Progress messages carry their integer and text; handled gives true.
+    EXPECT_TRUE(editor->OpenProgressBar("Calcul", 100));
+    EXPECT_EQ(lastInt, 100);
 
     // After the close event nothing is sent and the virtual size stays.
     Take();
@@ -517,5 +540,59 @@ TEST_F(VpeEditorTest, BannerEditorFollowsItsSizeAndHighlightsTheHoveredObject)
     Send(editor, wxEVT_LEAVE_WINDOW, wxPoint(500, 10));
     EXPECT_EQ(first->GetBackgroundColorStart(), vpeColor(10, 20, 30));
     EXPECT_EQ(banner->GetToolTipShown(), "");
+}
+TEST_F(VpeEditorTest, ToolBarStripContentAndItsStack)
+{
+    advContext record;
+    record.SetParent(frame).SetSize(wxSize(500, 40));
+    auto* bar = new vpeAuiToolBar(record);
+    vpeEditor* editor = bar->GetEditor();
+    ASSERT_TRUE(editor->IsCreated());
+    ASSERT_EQ(editor->GetCountObjects(), 2);
+    auto* text = static_cast<vpeObjectText*>(editor->GetObjectText(0));
+    ASSERT_TRUE(text && editor->GetObjectImage(1));
+    EXPECT_EQ(text->GetFontRecord().face, "Calibri");
+    EXPECT_EQ(text->GetFontRecord().size, 14);
+    EXPECT_EQ(text->GetFontRecord().weight, 92);
+    EXPECT_EQ(editor->GetZoomStep(), 0);
+    EXPECT_TRUE(wxDynamicCast(bar, wxAuiToolBar)->GetArtProvider() != nullptr);
+    const vpeToolBarContent initial = bar->GetContent();
+
+    // Text only: colours, direction and icon stay.
+    vpeToolBarContent content;
+    content.text = "12 dossards";
+    bar->SetContent(content);
+    vpeToolBarContent now = bar->GetContent();
+    EXPECT_EQ(now.text, "12 dossards");
+    EXPECT_EQ(now.backgroundStart, initial.backgroundStart);
+    EXPECT_EQ(now.textColour, initial.textColour);
+    EXPECT_EQ(now.image, "");
+
+    // Saved, changed to a solid red with an icon and a white text, restored.
+    EXPECT_EQ(bar->PushContent(), 0);
+    content.text = "Autre";
+    content.image = "vpe32x32_preview.png";
+    content.backgroundStart = *wxRED;
+    content.backgroundEnd = wxNullColour;
+    content.textColour = *wxWHITE;
+    bar->SetContent(content);
+    now = bar->GetContent();
+    EXPECT_EQ(now.image, "vpe32x32_preview.png");
+    EXPECT_FALSE(now.backgroundEnd.IsOk());
+    EXPECT_EQ(text->GetFontRecord().colour, vpeColor(255, 255, 255));
+    // A solid background paints the start colour under the content.
+    wxBitmap bitmap(500, 40);
+    wxMemoryDC dc(bitmap);
+    bar->PaintStrip(dc, wxRect(0, 0, 500, 40));
+    EXPECT_TRUE(bar->PopContent());
+    now = bar->GetContent();
+    EXPECT_EQ(now.text, "12 dossards");
+    EXPECT_EQ(now.backgroundStart, initial.backgroundStart);
+    EXPECT_EQ(now.backgroundEnd, initial.backgroundEnd);
+    EXPECT_EQ(now.direction, wxSOUTH);
+    EXPECT_FALSE(bar->PopContent());
+    content = vpeToolBarContent();
+    bar->SetContent(content);
+    EXPECT_EQ(bar->GetContent().text, "");
 }
 } // namespace
