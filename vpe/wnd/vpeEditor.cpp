@@ -828,6 +828,20 @@ wxStockCursor CursorOfHandle(int handle)
         return wxCURSOR_ARROW;
     }
 }
+
+// One axis of a resize: the near side (top or left) follows the point and
+// the far one stays, or the far side follows it. No minimum size.
+void ResizeAxis(int& start, int& length, int point, bool nearSide, bool farSide)
+{
+    if (nearSide)
+    {
+        const int end = start + length - 1;
+        start = point;
+        length = end - point + 1;
+    }
+    else if (farSide)
+        length = point - start + 1;
+}
 } // namespace vpeEditorDetail
 
 void vpeEditor::EditMotion(bool leftDown)
@@ -854,22 +868,8 @@ void vpeEditor::EditMotion(bool leftDown)
     wxRect r = focus->GetRect();
     if (m_activeHandle > 0)
     {
-        if (m_activeHandle & 1)
-        {
-            const int bottom = r.y + r.height - 1;
-            r.y = p.y;
-            r.height = bottom - p.y + 1;
-        }
-        else if (m_activeHandle & 4)
-            r.height = p.y - r.y + 1;
-        if (m_activeHandle & 8)
-        {
-            const int right = r.x + r.width - 1;
-            r.x = p.x;
-            r.width = right - p.x + 1;
-        }
-        else if (m_activeHandle & 2)
-            r.width = p.x - r.x + 1;
+        ResizeAxis(r.y, r.height, p.y, (m_activeHandle & 1) != 0, (m_activeHandle & 4) != 0);
+        ResizeAxis(r.x, r.width, p.x, (m_activeHandle & 8) != 0, (m_activeHandle & 2) != 0);
     }
     else if (m_activeHandle == 0)
     {
