@@ -422,6 +422,19 @@ TEST_F(VpeEditorTest, EditModeSelectsMovesAndResizes)
     Send(editor, wxEVT_LEFT_DOWN, wxPoint(151, 81), true);
     Send(editor, wxEVT_MOTION, wxPoint(160, 90), true);
     EXPECT_EQ(c->GetRect(), wxRect(160, 90, 351 - 10, 30));
+    // The right side dragged past the left one swaps with it and the drag
+    // goes on with the left side.
+    Send(editor, wxEVT_LEFT_UP, wxPoint(160, 90));
+    Send(editor, wxEVT_MOTION, wxPoint(500, 105));
+    EXPECT_EQ(editor->GetActiveHandle(), 2);
+    Send(editor, wxEVT_LEFT_DOWN, wxPoint(500, 105), true);
+    Send(editor, wxEVT_MOTION, wxPoint(100, 105), true);
+    EXPECT_EQ(c->GetRect(), wxRect(100, 90, 61, 30));
+    EXPECT_EQ(editor->GetActiveHandle(), 8);
+    Send(editor, wxEVT_MOTION, wxPoint(120, 105), true);
+    EXPECT_EQ(c->GetRect(), wxRect(120, 90, 41, 30));
+    Send(editor, wxEVT_MOTION, wxPoint(160, 105), true);
+    EXPECT_EQ(c->GetRect(), wxRect(160, 90, 1, 30));
 
     // Alignment on the focused object.
     editor->AlignLeft();
@@ -503,6 +516,11 @@ TEST_F(VpeEditorTest, BackBufferRules)
     // Filling a rectangle with the transparent colour.
     editor->ResetMemoryDC(wxRect(50, 0, 10, 10));
     EXPECT_EQ(Pixel(*buffer, 55, 5), "#FF0080");
+    // An object redrawn at once goes into the buffer.
+    vpeObject* object = AddRect(editor, wxRect(5, 5, 20, 20));
+    engine->RedrawObject(object, false);
+    EXPECT_TRUE(Dark(*buffer, 15, 5));
+    EXPECT_EQ(Pixel(*buffer, 15, 15), "#FFFFFF");
     EXPECT_TRUE(editor->ResizeMemoryDC(40, 20));
     EXPECT_EQ(engine->GetBufferSize(), wxSize(40, 20));
 }

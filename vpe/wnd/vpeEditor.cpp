@@ -1,5 +1,8 @@
 #include "vpeEditor.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/settings.h>
@@ -829,18 +832,16 @@ wxStockCursor CursorOfHandle(int handle)
     }
 }
 
-// One axis of a resize: the near side (top or left) follows the point and
-// the far one stays, or the far side follows it. No minimum size.
-void ResizeAxis(int& start, int& length, int point, bool nearSide, bool farSide)
+// One axis of a resize: the dragged side (near: top or left, else bottom
+// or right) goes to the point and the other stays. A side dragged past the
+// other swaps with it, so the rectangle never gets an empty or negative
+// size (which drawing, hit tests and image fitting cannot take); true then.
+bool ResizeAxis(int& start, int& length, int point, bool nearSide)
 {
-    if (nearSide)
-    {
-        const int end = start + length - 1;
-        start = point;
-        length = end - point + 1;
-    }
-    else if (farSide)
-        length = point - start + 1;
+    const int fixed = nearSide ? start + length - 1 : start;
+    start = std::min(point, fixed);
+    length = std::abs(point - fixed) + 1;
+    return nearSide ? point > fixed : point < fixed;
 }
 } // namespace vpeEditorDetail
 
@@ -868,8 +869,11 @@ void vpeEditor::EditMotion(bool leftDown)
     wxRect r = focus->GetRect();
     if (m_activeHandle > 0)
     {
-        ResizeAxis(r.y, r.height, p.y, (m_activeHandle & 1) != 0, (m_activeHandle & 4) != 0);
-        ResizeAxis(r.x, r.width, p.x, (m_activeHandle & 8) != 0, (m_activeHandle & 2) != 0);
+        // A crossed side hands its handle to the opposite one.
+        if ((m_activeHandle & (1 | 4)) && ResizeAxis(r.y, r.height, p.y, (m_activeHandle & 1) != 0))
+            m_activeHandle ^= 1 | 4;
+        if ((m_activeHandle & (8 | 2)) && ResizeAxis(r.x, r.width, p.x, (m_activeHandle & 8) != 0))
+            m_activeHandle ^= 8 | 2;
     }
     else if (m_activeHandle == 0)
     {
