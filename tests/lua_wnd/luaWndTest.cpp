@@ -639,6 +639,15 @@ TEST_F(LuaWndTest, BannersAndPageViewsFromScripts)
     ASSERT_TRUE(plain && plain->GetObjectText(0));
     EXPECT_EQ(static_cast<vpeObjectText*>(plain->GetObjectText(0))->GetText(), "Mot");
 
+    // Scripts bind the view's object events (any id: the object's).
+    ASSERT_TRUE(Run("pressed = 99\n"
+                    "wnd.Bind(t, eventType.OBJECT_LEFT_DOWN, function(e) pressed = e:GetId() end, nil)"));
+    wxMouseEvent press(wxEVT_LEFT_DOWN);
+    press.SetPosition(wxPoint(5, 5));
+    press.SetEventObject(text);
+    text->GetEventHandler()->ProcessEvent(press);
+    EXPECT_EQ(host->GetGlobalInt("pressed", 0), -1);
+
     // The window keys of "obj" style any window made by kind.
     ASSERT_TRUE(Run("cb = wnd.New('checkbox')\n"
                     "wnd.Create(cb, {{wnd = {parent = panel, label = 'c'}, obj = {font_size = 15}}}, 'checkbox')"));
