@@ -363,6 +363,15 @@ TEST_F(VpeEditorTest, HoverPressAndReleaseInPreview)
     editor->GetEventHandler()->ProcessEvent(menu);
     EXPECT_EQ(Take(), (std::vector<Seen>{{OBJECT_CONTEXT_MENU, a}}));
 
+    // Every object under a point, every object of a group.
+    AddRect(editor, wxRect(30, 30, 40, 40))->SetGroupId(7);
+    editor->GetObject(b)->SetGroupId(7);
+    std::vector<vpeObject*> found;
+    EXPECT_EQ(editor->GetObjectsAt(40, 40, found), 2);
+    EXPECT_EQ(found[0]->GetId(), a);
+    EXPECT_EQ(editor->GetObjectsOfGroup(7, found), 4);
+    EXPECT_EQ(found[2]->GetId(), b);
+
     // Mode changes: only the notified one is sent.
     EXPECT_EQ(editor->SetMode(3, false), 3);
     EXPECT_TRUE(Take().empty());

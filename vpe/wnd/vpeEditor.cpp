@@ -478,19 +478,40 @@ vpeObject* vpeEditor::GetObjectAt(int x, int y)
 
 vpeObject* vpeEditor::FindObjectAt(int x, int y, int type, int styleMask, const vpeObject* excluded)
 {
+    return FirstObject([=](const vpeObject* object) {
+        return object != excluded && (type == 0 || object->GetType() == type) &&
+               (styleMask == 0 || (object->GetStyle() & styleMask) != 0) && HitsObject(object, wxPoint(x, y));
+    });
+}
+
+template <typename Accept>
+vpeObject* vpeEditor::FirstObject(Accept accept)
+{
     vpePage* page = GetContainer()->GetPage(GetPagePreview());
-    if (!page)
-        return nullptr;
-    for (size_t i = 0; i < page->GetIdCount(); ++i)
-    {
-        vpeObject* object = GetObject(page->GetIdAt(i));
-        if (!object || object == excluded || (type != 0 && object->GetType() != type) ||
-            (styleMask != 0 && (object->GetStyle() & styleMask) == 0))
-            continue;
-        if (HitsObject(object, wxPoint(x, y)))
+    for (size_t i = 0; page && i < page->GetIdCount(); ++i)
+        if (vpeObject* object = GetObject(page->GetIdAt(i)); object && accept(object))
             return object;
-    }
     return nullptr;
+}
+
+template <typename Accept>
+int vpeEditor::CollectObjects(std::vector<vpeObject*>& found, Accept accept)
+{
+    vpePage* page = GetContainer()->GetPage(GetPagePreview());
+    for (size_t i = 0; page && i < page->GetIdCount(); ++i)
+        if (vpeObject* object = GetObject(page->GetIdAt(i)); object && accept(object))
+            found.push_back(object);
+    return static_cast<int>(found.size());
+}
+
+int vpeEditor::GetObjectsAt(int x, int y, std::vector<vpeObject*>& found)
+{
+    return CollectObjects(found, [x, y](const vpeObject* object) { return HitsObject(object, wxPoint(x, y)); });
+}
+
+int vpeEditor::GetObjectsOfGroup(int groupId, std::vector<vpeObject*>& found)
+{
+    return CollectObjects(found, [groupId](const vpeObject* object) { return object->GetGroupId() == groupId; });
 }
 
 vpeObject* vpeEditor::GetEditableObjectAt(int x, int y, const wxString& group)
@@ -500,14 +521,9 @@ vpeObject* vpeEditor::GetEditableObjectAt(int x, int y, const wxString& group)
     if (!m_template)
         return nullptr;
     const int groupId = m_template->GetGroupId(group);
-    vpePage* page = GetContainer()->GetPage(GetPagePreview());
-    for (size_t i = 0; page && i < page->GetIdCount(); ++i)
-    {
-        vpeObject* object = GetObject(page->GetIdAt(i));
-        if (object && object->GetGroupId() == groupId && HitsObject(object, wxPoint(x, y)))
-            return object;
-    }
-    return nullptr;
+    return FirstObject([=](const vpeObject* object) {
+        return object->GetGroupId() == groupId && HitsObject(object, wxPoint(x, y));
+    });
 }
 
 void vpeEditor::Align(int side)

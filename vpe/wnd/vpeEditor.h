@@ -15,6 +15,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include <wx/scrolwin.h>
 
@@ -83,6 +84,7 @@ public:
     void SetDocumentMode(int mode) { m_engine.SetDocumentMode(mode); }
     int GetDocumentMode() const { return m_engine.GetDocumentMode(); }
     int GetDrawingMode() const { return m_engine.GetDrawingMode(); }
+    void SetDrawingMode(int mode) { m_engine.SetDrawingMode(mode); }
     // Stores the mode; mode 3 with a size of at least 1 x 1 also makes the
     // back buffer that size (ResizeMemoryDC) and answers its result.
     bool SetGraphicsMode(int mode, int width = 0, int height = 0);
@@ -184,6 +186,10 @@ public:
     bool UnselectAllObjects();
     // Objects of the previewed page in page order, at a document point.
     vpeObject* GetObjectAt(int x, int y);
+    // Appends every object of the previewed page under the point, or of the
+    // group; the array's count.
+    int GetObjectsAt(int x, int y, std::vector<vpeObject*>& found);
+    int GetObjectsOfGroup(int groupId, std::vector<vpeObject*>& found);
     // The first other than `excluded`, of the type (0 any), with one of the
     // style bits (0 no test).
     vpeObject* FindObjectAt(int x, int y, int type, int styleMask, const vpeObject* excluded);
@@ -229,6 +235,11 @@ private:
     // The handle under the point: -1 outside, 0 body.
     int HitHandle(const vpeObject* object, const wxPoint& point) const;
     void Align(int side);
+    // Every object of the previewed page, in page order, the test accepts.
+    template <typename Accept>
+    int CollectObjects(std::vector<vpeObject*>& found, Accept accept);
+    template <typename Accept>
+    vpeObject* FirstObject(Accept accept);
 
     void OnPaint(wxPaintEvent& event);
     void OnEraseBackground(wxEraseEvent& event);
