@@ -114,6 +114,8 @@ bool vpeEditorEngine::SetPagePreview(int n)
 void vpeEditorEngine::RemoveAllPages()
 {
     m_document.Reset();
+    m_currentObject = -1;
+    m_hoveredObject = -1;
     m_cursor = wxPoint(GetBaseContext().GetMarginLeft(1), GetBaseContext().GetMarginTop(1));
     m_document.GetPage(1);
     SetPageCurrent(1);

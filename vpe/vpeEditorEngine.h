@@ -1,8 +1,9 @@
 // The document engine behind page editors, report previews and the report
 // templates: one page document (vpeContainer) with its paper and
-// orientation, the page geometry and margins and the flow cursor. Drawing,
-// the device conversions, outputs and the editor's selection come with the
-// drawing side of the engine.
+// orientation, the page geometry and margins and the flow cursor. What the
+// editor window asks of it (pixels to document units, the current, hovered
+// and selected objects, the back buffer) is in vpeEditorEngineView.cpp;
+// drawing and outputs come with the drawing side of the engine.
 //
 // Lengths are tenths of a millimetre in document mode 1 (paged document).
 #pragma once

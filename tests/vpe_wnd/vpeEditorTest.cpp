@@ -371,6 +371,12 @@ TEST_F(VpeEditorTest, HoverPressAndReleaseInPreview)
     EXPECT_EQ(found[0]->GetId(), a);
     EXPECT_EQ(editor->GetObjectsOfGroup(7, found), 4);
     EXPECT_EQ(found[2]->GetId(), b);
+    // Emptying the document forgets the hovered object.
+    Send(editor, wxEVT_MOTION, wxPoint(20, 20));
+    EXPECT_EQ(editor->GetEngine()->GetHoveredObjectId(), a);
+    editor->GetEngine()->RemoveAllPages();
+    EXPECT_EQ(editor->GetEngine()->GetHoveredObjectId(), -1);
+    Take();
 
     // Mode changes: only the notified one is sent.
     EXPECT_EQ(editor->SetMode(3, false), 3);
