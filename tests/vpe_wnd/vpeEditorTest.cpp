@@ -546,9 +546,10 @@ TEST_F(VpeEditorTest, BannerEditorFollowsItsSizeAndHighlightsTheHoveredObject)
     record.SetParent(frame).SetSize(wxSize(300, 60));
     auto* banner = new vpeBanner(record);
     vpeEditor* editor = banner->GetEditor();
+    // Its size events give the editor the banner's client area.
     banner->SetSize(320, 70);
-    banner->FitInside();
-    EXPECT_EQ(editor->GetSize(), banner->GetClientSize());
+    EXPECT_TRUE(PumpUntil([&] { return editor->GetSize() == banner->GetClientSize(); }, 5));
+    EXPECT_EQ(banner->GetClientSize(), wxSize(320, 70));
 
     vpeContext& base = *editor->GetContext();
     base.SetType(vpeOBJECT_TEXT).SetRect(0, 0, 100, 60).SetBackgroundColorStart(vpeColor(10, 20, 30));
