@@ -348,14 +348,15 @@ int GetTemplateMatrix(lua_State* L)
     return 1;
 }
 
-// The page container of a page editor or banner, as light user data.
+// The page container of a page editor or banner, as light user data;
+// any other window gives no value.
 int GetContainer(lua_State* L)
 {
     vpeEditor* editor = Arg<vpeEditor>(L, 1);
     if (auto* banner = Arg<vpeBanner>(L, 1))
         editor = banner->GetEditor();
     if (!editor)
-        return FailNil(L);
+        return advTools::Assert(false), 0;
     lua_pushlightuserdata(L, editor->GetContainer());
     return 1;
 }

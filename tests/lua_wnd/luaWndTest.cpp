@@ -612,6 +612,7 @@ TEST_F(LuaWndTest, BannersAndPageViewsFromScripts)
     EXPECT_EQ(Global("two"), "nil");
     EXPECT_EQ(Global("none"), "nil");
     EXPECT_EQ(Global("type(wnd.GetContainer(banner))"), "userdata");
+    EXPECT_EQ(Global("select('#', wnd.GetContainer(panel))"), "0");
 
     // Text and image views by kind take the style of the "obj" entries.
     ASSERT_TRUE(Run("t = wnd.New('wndtext')\n"
