@@ -12,6 +12,7 @@
 #include "luaStackGuard.h"
 #include "luaTools.h"
 #include "vpeContext.h"
+#include "vpeConvert.h"
 
 namespace
 {
@@ -136,11 +137,6 @@ const std::unordered_map<std::string, Handler>& KeyTable()
 // ---------------------------------------------------------------- window keys
 using WindowHandler = void (*)(wxWindow* window, lua_State* state, int index);
 
-wxColour WindowColour(const vpeColor& c)
-{
-    return wxColour(c.red, c.green, c.blue, c.alpha);
-}
-
 // The window's current font changed by `change`, set back on the window.
 template <typename Change>
 void ChangeFont(wxWindow* window, Change change)
@@ -150,49 +146,23 @@ void ChangeFont(wxWindow* window, Change change)
     window->SetFont(font);
 }
 
-wxFontWeight WeightOf(int code)
-{
-    switch (code)
-    {
-    case 91:
-        return wxFONTWEIGHT_LIGHT;
-    case 92:
-        return wxFONTWEIGHT_BOLD;
-    default:
-        return wxFONTWEIGHT_NORMAL;
-    }
-}
-
-wxFontStyle StyleOf(int code)
-{
-    switch (code)
-    {
-    case 93:
-        return wxFONTSTYLE_ITALIC;
-    case 94:
-        return wxFONTSTYLE_SLANT;
-    default:
-        return wxFONTSTYLE_NORMAL;
-    }
-}
-
 const std::unordered_map<std::string, WindowHandler>& WindowKeyTable()
 {
     static const std::unordered_map<std::string, WindowHandler> keys = {
         {"background_color_start",
-         [](wxWindow* w, lua_State* L, int i) { w->SetBackgroundColour(WindowColour(Colour(L, i))); }},
-        {"font_color", [](wxWindow* w, lua_State* L, int i) { w->SetForegroundColour(WindowColour(Colour(L, i))); }},
+         [](wxWindow* w, lua_State* L, int i) { w->SetBackgroundColour(vpeToColour(Colour(L, i))); }},
+        {"font_color", [](wxWindow* w, lua_State* L, int i) { w->SetForegroundColour(vpeToColour(Colour(L, i))); }},
         {"font_size",
          [](wxWindow* w, lua_State* L, int i) { ChangeFont(w, [&](wxFont& f) { f.SetPointSize(Int(L, i, 9)); }); }},
         {"font_name",
          [](wxWindow* w, lua_State* L, int i) { ChangeFont(w, [&](wxFont& f) { f.SetFaceName(Text(L, i)); }); }},
         {"font_weight",
          [](wxWindow* w, lua_State* L, int i) {
-             ChangeFont(w, [&](wxFont& f) { f.SetWeight(WeightOf(vpeContext::ParseFontWeight(Text(L, i)))); });
+             ChangeFont(w, [&](wxFont& f) { f.SetWeight(vpeWeightToWx(vpeContext::ParseFontWeight(Text(L, i)))); });
          }},
         {"font_style",
          [](wxWindow* w, lua_State* L, int i) {
-             ChangeFont(w, [&](wxFont& f) { f.SetStyle(StyleOf(vpeContext::ParseFontStyle(Text(L, i)))); });
+             ChangeFont(w, [&](wxFont& f) { f.SetStyle(vpeStyleToWx(vpeContext::ParseFontStyle(Text(L, i)))); });
          }},
         {"font_underlined",
          [](wxWindow* w, lua_State* L, int i) { ChangeFont(w, [&](wxFont& f) { f.SetUnderlined(Flag(L, i)); }); }},
