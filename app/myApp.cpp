@@ -42,6 +42,8 @@
 #include "advGridCellEditors.h"
 #include "advSearchCtrlButton.h"
 #include "vpeConvert.h"
+#include "vpeBanner.h"
+#include "vpeEditor.h"
 
 namespace
 {
@@ -183,6 +185,9 @@ bool myApp::OnInit()
     advSearchCtrl::RegisterConstruction();
     advTextCtrlButton::RegisterConstruction();
     advSearchCtrlButton::RegisterConstruction();
+    // The page editor's kinds and the banner.
+    vpeEditor::RegisterConstruction();
+    vpeBanner::RegisterConstruction();
     // Date cells of every grid edit through the program's date editor.
     advGridCellDateEditor::RegisterForGrids();
     // The question of a database profile without server or login.

@@ -262,6 +262,19 @@ vpeObject* vpeContainer::GetSelectedObject(int i) const
     return m_selection[static_cast<size_t>(i)];
 }
 
+void vpeContainer::SelectObjectAt(int id, bool select, bool keepOthers)
+{
+    SelectObject(GetObject(id), select, keepOthers);
+}
+
+void vpeContainer::SelectAll()
+{
+    ClearSelection();
+    for (const auto& object : m_objects)
+        if (object)
+            SelectObject(object.get(), true, true);
+}
+
 void vpeContainer::ClearSelection()
 {
     m_selection.clear();

@@ -116,13 +116,19 @@ public:
     // Device pixels of the selection handles objects draw and hit-test.
     wxSize GetHandleSize() const { return wxSize(8, 8); }
 
-    // keepOthers false: the selection becomes the object alone (select) or
-    // empty; keepOthers true: the object is added (select) or taken out.
+    // The objects selected in the editor window, in selection order (not
+    // owned). keepOthers false: the selection becomes the object alone
+    // (select) or empty; keepOthers true: the object is added (select) or
+    // taken out.
     void SelectObject(vpeObject* object, bool select, bool keepOthers);
+    // The same by id; an id naming no object only clears (keepOthers false).
+    void SelectObjectAt(int id, bool select, bool keepOthers);
     bool IsSelected(const vpeObject* object) const { return m_selectedSet.count(object) != 0; }
     int GetSelectedCount() const { return static_cast<int>(m_selection.size()); }
     // Null, with a report, outside the selection.
     vpeObject* GetSelectedObject(int i) const;
+    // Every object of the document, all pages.
+    void SelectAll();
     void ClearSelection();
 
     // Deletes every object, page and shared record and empties the

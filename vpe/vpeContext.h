@@ -18,6 +18,7 @@
 #include <wx/string.h>
 
 struct lua_State;
+class wxWindow;
 class wxXmlNode;
 
 // A colour: red, green, blue, alpha, one byte each, in that order.
@@ -206,6 +207,11 @@ public:
     // For every element 1..n of the array at the index, applies its sub-table
     // under `entry` (later elements override earlier ones).
     bool SetFromLuaParams(lua_State* state, int index, const char* entry);
+    // The window keys (background and text colours, font size, face,
+    // weight, style, underline) applied to a window; false, with a report,
+    // without a table or a window.
+    static bool SetWindowFromLuaTable(lua_State* state, int index, wxWindow* window);
+    static bool SetWindowFromLuaParams(lua_State* state, int index, const char* entry, wxWindow* window);
 
     // ---------------------------------------------------------------- vocabulary (static)
     // Builds the tables once; later calls do nothing.

@@ -5,12 +5,14 @@
 #include <unordered_map>
 
 #include <lua.hpp>
+#include <wx/window.h>
 
 #include "advTools.h"
 #include "luaArgs.h"
 #include "luaStackGuard.h"
 #include "luaTools.h"
 #include "vpeContext.h"
+#include "vpeConvert.h"
 
 namespace
 {
@@ -131,7 +133,63 @@ const std::unordered_map<std::string, Handler>& KeyTable()
     };
     return keys;
 }
+
+// ---------------------------------------------------------------- window keys
+using WindowHandler = void (*)(wxWindow* window, lua_State* state, int index);
+
+// The window's current font changed by `change`, set back on the window.
+template <typename Change>
+void ChangeFont(wxWindow* window, Change change)
+{
+    wxFont font = window->GetFont();
+    change(font);
+    window->SetFont(font);
+}
+
+const std::unordered_map<std::string, WindowHandler>& WindowKeyTable()
+{
+    static const std::unordered_map<std::string, WindowHandler> keys = {
+        {"background_color_start",
+         [](wxWindow* w, lua_State* L, int i) { w->SetBackgroundColour(vpeToColour(Colour(L, i))); }},
+        {"font_color", [](wxWindow* w, lua_State* L, int i) { w->SetForegroundColour(vpeToColour(Colour(L, i))); }},
+        {"font_size",
+         [](wxWindow* w, lua_State* L, int i) { ChangeFont(w, [&](wxFont& f) { f.SetPointSize(Int(L, i, 9)); }); }},
+        {"font_name",
+         [](wxWindow* w, lua_State* L, int i) { ChangeFont(w, [&](wxFont& f) { f.SetFaceName(Text(L, i)); }); }},
+        {"font_weight",
+         [](wxWindow* w, lua_State* L, int i) {
+             ChangeFont(w, [&](wxFont& f) { f.SetWeight(vpeWeightToWx(vpeContext::ParseFontWeight(Text(L, i)))); });
+         }},
+        {"font_style",
+         [](wxWindow* w, lua_State* L, int i) {
+             ChangeFont(w, [&](wxFont& f) { f.SetStyle(vpeStyleToWx(vpeContext::ParseFontStyle(Text(L, i)))); });
+         }},
+        {"font_underlined",
+         [](wxWindow* w, lua_State* L, int i) { ChangeFont(w, [&](wxFont& f) { f.SetUnderlined(Flag(L, i)); }); }},
+    };
+    return keys;
+}
 } // namespace
+
+bool vpeContext::SetWindowFromLuaTable(lua_State* state, int index, wxWindow* window)
+{
+    if (!advTools::Assert(window != nullptr))
+        return false;
+    const auto& keys = WindowKeyTable();
+    return luaTools::ForEachStringKey(state, index, [&](const std::string& key, int value) {
+        auto it = keys.find(key);
+        if (it != keys.end())
+            it->second(window, state, value);
+    });
+}
+
+bool vpeContext::SetWindowFromLuaParams(lua_State* state, int index, const char* entry, wxWindow* window)
+{
+    if (!advTools::Assert(window != nullptr))
+        return false;
+    return luaTools::ForEachItemTable(state, index, entry,
+                                      [&](int table) { SetWindowFromLuaTable(state, table, window); });
+}
 
 bool vpeContext::SetFromLuaTable(lua_State* state, int index)
 {

@@ -18,19 +18,25 @@ vpeColor vpeFromColour(const wxColour& colour)
     return vpeColor(colour.Red(), colour.Green(), colour.Blue(), colour.Alpha());
 }
 
-wxFont vpeFontToWx(const vpeFont& record)
+wxFontWeight vpeWeightToWx(int weight)
 {
     using namespace vpeConvert;
-    const wxFontStyle style = record.style == kItalic  ? wxFONTSTYLE_ITALIC
-                              : record.style == kSlant ? wxFONTSTYLE_SLANT
-                                                       : wxFONTSTYLE_NORMAL;
-    const wxFontWeight weight = record.weight == kBold    ? wxFONTWEIGHT_BOLD
-                                : record.weight == kLight ? wxFONTWEIGHT_LIGHT
-                                                          : wxFONTWEIGHT_NORMAL;
+    return weight == kBold ? wxFONTWEIGHT_BOLD : weight == kLight ? wxFONTWEIGHT_LIGHT : wxFONTWEIGHT_NORMAL;
+}
+
+wxFontStyle vpeStyleToWx(int style)
+{
+    using namespace vpeConvert;
+    return style == kItalic ? wxFONTSTYLE_ITALIC : style == kSlant ? wxFONTSTYLE_SLANT : wxFONTSTYLE_NORMAL;
+}
+
+wxFont vpeFontToWx(const vpeFont& record)
+{
     wxFontInfo info(record.size > 0 ? record.size : 9);
     if (!record.face.empty())
         info.FaceName(record.face);
-    return wxFont(info.Style(style).Weight(weight).Underlined(record.underlined));
+    return wxFont(
+        info.Style(vpeStyleToWx(record.style)).Weight(vpeWeightToWx(record.weight)).Underlined(record.underlined));
 }
 
 void vpeFontFromWx(const wxFont& font, vpeFont& record)

@@ -11,6 +11,9 @@
 
 wxColour vpeToColour(const vpeColor& colour);
 vpeColor vpeFromColour(const wxColour& colour);
+// A record's weight and style codes (normal for any other code).
+wxFontWeight vpeWeightToWx(int weight);
+wxFontStyle vpeStyleToWx(int style);
 // Size 9 when the record gives none; the default face when it names none.
 wxFont vpeFontToWx(const vpeFont& record);
 // Face, point size, weight, style and underline of a font into the record

@@ -40,18 +40,20 @@ void vpeEditorEngine::SetPaperSize(int code)
 {
     m_paper = code;
     GetBaseContext().SetPaperSize(code);
+    SetTotalSizeFromPaper();
 }
 
 void vpeEditorEngine::SetPaperOrientation(int orientation)
 {
     m_orientation = orientation;
     GetBaseContext().SetPaperOrientation(orientation);
+    SetTotalSizeFromPaper();
 }
 
 int vpeEditorEngine::GetPageWidth() const
 {
     if (m_documentMode != 1)
-        return m_totalSize.GetWidth() > 0 ? m_totalSize.GetWidth() : 0;
+        return CanvasSize().GetWidth();
     const wxSize paper = GetPaperSize(m_paper);
     return m_orientation == 1 ? paper.GetWidth() : paper.GetHeight();
 }
@@ -59,7 +61,7 @@ int vpeEditorEngine::GetPageWidth() const
 int vpeEditorEngine::GetPageHeight() const
 {
     if (m_documentMode != 1)
-        return m_totalSize.GetHeight() > 0 ? m_totalSize.GetHeight() : 0;
+        return CanvasSize().GetHeight();
     const wxSize paper = GetPaperSize(m_paper);
     return m_orientation == 1 ? paper.GetHeight() : paper.GetWidth();
 }
@@ -112,6 +114,8 @@ bool vpeEditorEngine::SetPagePreview(int n)
 void vpeEditorEngine::RemoveAllPages()
 {
     m_document.Reset();
+    m_currentObject = -1;
+    m_hoveredObject = -1;
     m_cursor = wxPoint(GetBaseContext().GetMarginLeft(1), GetBaseContext().GetMarginTop(1));
     m_document.GetPage(1);
     SetPageCurrent(1);

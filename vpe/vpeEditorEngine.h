@@ -1,20 +1,26 @@
 // The document engine behind page editors, report previews and the report
 // templates: one page document (vpeContainer) with its paper and
-// orientation, the page geometry and margins and the flow cursor. Drawing,
-// the device conversions, outputs and the editor's selection come with the
-// drawing side of the engine.
+// orientation, the page geometry and margins and the flow cursor. What the
+// editor window asks of it (pixels to document units, the current, hovered
+// and selected objects, the back buffer) is in vpeEditorEngineView.cpp;
+// drawing and outputs come with the drawing side of the engine.
 //
 // Lengths are tenths of a millimetre in document mode 1 (paged document).
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
+#include <wx/colour.h>
 #include <wx/gdicmn.h>
 #include <wx/object.h>
+#include <wx/string.h>
 
 #include "vpeContainer.h"
 
+class wxBitmap;
 class wxDC;
+class wxMemoryDC;
 class wxWindow;
 
 class vpeEditorEngine : public wxObject
@@ -23,11 +29,12 @@ public:
     // drawingMode: 1 interactive, 2 printing, 3 batch; documentMode 1 is a
     // paged document, anything else a window canvas in device pixels.
     explicit vpeEditorEngine(int drawingMode = 1, int documentMode = 1);
-    ~vpeEditorEngine() override = default;
+    ~vpeEditorEngine() override;
     vpeEditorEngine(const vpeEditorEngine&) = delete;
     vpeEditorEngine& operator=(const vpeEditorEngine&) = delete;
 
     int GetDrawingMode() const { return m_drawingMode; }
+    void SetDrawingMode(int mode) { m_drawingMode = mode; }
     int GetDocumentMode() const { return m_documentMode; }
     void SetDocumentMode(int mode) { m_documentMode = mode; }
 
@@ -47,12 +54,16 @@ public:
     // Stored here and in the base context.
     void SetPaperSize(int code);
     void SetPaperOrientation(int orientation);
-    // Document mode 1: the paper for the orientation; canvas mode: the total
-    // size when positive, else 0.
+    // Document mode 1: the paper for the orientation; canvas mode: the back
+    // buffer's size when there is one, else the total size when positive,
+    // else the owner window's client size, else 0.
     int GetPageWidth() const;
     int GetPageHeight() const;
     wxSize GetPageSize() const { return wxSize(GetPageWidth(), GetPageHeight()); }
     void SetTotalSize(const wxSize& size) { m_totalSize = size; }
+    // Device pixels at reference zoom: the paper's, once a paper is set,
+    // else as set (window canvas).
+    wxSize GetTotalSize() const { return m_totalSize; }
     // The page's own margin when it exists (page -1: the current page),
     // else the base context's for that page number.
     int GetMarginLeft(int page = -1);
@@ -98,11 +109,9 @@ public:
     wxRect DocToDeviceEdges(const wxRect& rect) const;
 
     // ---------------------------------------------------------------- drawing and text measuring (vpeEditorEngineDraw.cpp)
-    // The mask colour of window shapes when none is set.
+    // The engine's transparent colour until one is set: it fills the back
+    // buffer and masks window shapes whose objects set none.
     inline static const vpeColor kDefaultTransparent{255, 0, 128, 255};
-    // The object that carries the focus handles (null: none).
-    vpeObject* GetCurrentObject() const { return GetObject(m_currentObject); }
-    void SetCurrentObject(vpeObject* object) { m_currentObject = object ? object->GetId() : -1; }
     // Draws the page (negative: the previewed page) on the device context:
     // its unselected visible objects in id order, then the selected objects
     // standing on it in selection order, with their handles. While printing
@@ -114,6 +123,8 @@ public:
     void PrintPage(wxDC& dc, int page);
     // Invalidates the object's device rectangle (handles included) on the
     // owner window; repaints it at once unless asked only to invalidate.
+    // With a back buffer the object is first redrawn into it (the window
+    // paints from the buffer).
     void RefreshObject(const vpeObject& object, bool invalidate);
     // The font as drawn: at another zoom or while printing, its pixel height
     // follows the point size at the resolution and zoom.
@@ -127,6 +138,65 @@ public:
     static void FontToContext(const wxFont& font, vpeContext& context);
     static void ContextToFont(const vpeContext& context, wxFont& font);
 
+    // ---------------------------------------------------------------- editor view (vpeEditorEngineView.cpp)
+    // Device pixels to document units, the inverse of DocToDevice (mouse
+    // positions), rounded; unzoomed: at reference zoom.
+    int DeviceToDoc(int v) const;
+    wxPoint DeviceToDoc(const wxPoint& p) const { return wxPoint(DeviceToDoc(p.x), DeviceToDoc(p.y)); }
+    int DeviceToDocUnzoomed(int v) const;
+    int DocToDeviceUnzoomed(int v) const;
+
+    // The object carrying the focus handles and the one under the mouse,
+    // by id (-1: none).
+    vpeObject* GetCurrentObject() const { return GetObject(m_currentObject); }
+    void SetCurrentObject(vpeObject* object) { m_currentObject = object ? object->GetId() : -1; }
+    int GetHoveredObjectId() const { return m_hoveredObject; }
+    void SetHoveredObject(int id) { m_hoveredObject = id; }
+    // The document's selection (ignored for a null object).
+    void SelectObject(vpeObject* object, bool select, bool keepOthers);
+    void SelectAll() { m_document.SelectAll(); }
+    // No selection, no current and no hovered object.
+    void UnselectAll();
+    // Clears the current and hovered ids naming it, takes it out of the
+    // selection and deletes it; false (reported) for null.
+    bool RemoveObject(vpeObject* object);
+    // Edit mode only picks objects of this template group when not empty.
+    const wxString& GetEditableGroup() const { return m_editableGroup; }
+    void SetEditableGroup(const wxString& name) { m_editableGroup = name; }
+    // A text or image object exchanges its background start and end
+    // colours and is redrawn; anything else is left alone.
+    void SwapBackgroundColours(vpeObject* object);
+
+    // The colour that fills the back buffer and marks transparent pixels.
+    const wxColour& GetTransparentColor() const { return m_transparent; }
+    void SetTransparentColor(const wxColour& colour) { m_transparent = colour; }
+    // Whether the back buffer is shown rescaled to a client of another size.
+    bool IsScale() const { return m_scaleBuffer; }
+    void SetScale(bool scale) { m_scaleBuffer = scale; }
+
+    // Back buffer: a persistent bitmap with its memory device context, which
+    // scripts of boards and banners draw into and show piecemeal. False when
+    // a buffer of exactly that size exists (its content is kept).
+    bool CreateBuffer(wxWindow* window, int width, int height);
+    wxMemoryDC* GetBufferDC() const { return m_bufferDC.get(); }
+    wxSize GetBufferSize() const;
+    // Copies the update rectangle of the buffer onto the device context
+    // whose client rectangle is given: 1:1 when the sizes agree; else
+    // rescaled with the scale flag, or 1:1 offset by the client's origin and
+    // limited to the client. `clip`: the update rectangle is first cut to
+    // the buffer.
+    void PaintBuffer(wxDC& dc, const wxRect& client, const wxRect& update, bool clip = true);
+    // The same on a client device context of the owner window.
+    void ShowBufferRegion(const wxRect& rect, bool clip = true);
+    void ShowBuffer();
+    // The transparent colour over the rectangle, or over the whole buffer.
+    void FillBufferRect(const wxRect& rect);
+    void ClearBuffer();
+    // Interactive drawing only: the object painted (with its handles when
+    // selected) into the back buffer (shown with `show`), or without one
+    // straight onto the owner window.
+    void RedrawObject(const vpeObject* object, bool show);
+
     // ---------------------------------------------------------------- flow cursor
     wxPoint GetCursor() const { return m_cursor; }
     void SetCursor(int x, int y) { m_cursor = wxPoint(x, y); }
@@ -134,6 +204,10 @@ public:
     void ResetCursor();
 
 private:
+    // The page of a window canvas (see GetPageWidth).
+    wxSize CanvasSize() const;
+    // The paper in pixels at the resolution, portrait or landscape.
+    void SetTotalSizeFromPaper();
     // The margin of the page when it exists (-1: the current page), else the
     // base context's for that page number.
     int Margin(int page, int (vpePage::*ofPage)() const, int (vpeContext::*ofContext)(int) const);
@@ -150,8 +224,15 @@ private:
     int m_zoomStep = 10;
     int m_zoomReference = 100;
     wxWindow* m_owner = nullptr;
-    int m_currentObject = -1;
     wxPoint m_cursor{0, 0};
+    int m_currentObject = -1;
+    int m_hoveredObject = -1;
+    wxString m_editableGroup;
+    wxColour m_transparent{kDefaultTransparent.red, kDefaultTransparent.green, kDefaultTransparent.blue,
+                           kDefaultTransparent.alpha};
+    bool m_scaleBuffer = false;
+    std::unique_ptr<wxMemoryDC> m_bufferDC;
+    std::unique_ptr<wxBitmap> m_buffer;
     vpeContainer m_document;
 
     wxDECLARE_DYNAMIC_CLASS(vpeEditorEngine);

@@ -57,6 +57,8 @@ void vpeEditorEngine::PrintPage(wxDC& dc, int page)
 
 void vpeEditorEngine::RefreshObject(const vpeObject& object, bool invalidate)
 {
+    if (m_bufferDC)
+        RedrawObject(&object, false);
     if (!m_owner)
         return;
     const wxSize handle = m_document.GetHandleSize();
@@ -83,15 +85,12 @@ wxSize vpeEditorEngine::MeasureString(const wxString& text, const wxFont& font) 
     if (!wxTheApp || !wxTheApp->IsGUI())
         return wxSize(0, 0);
     wxCoord width = 0, height = 0;
-    int ppi = m_resolution;
     const auto measure = [&](wxDC& dc) {
         dc.SetFont(font);
         if (text.Contains("\n"))
             dc.GetMultiLineTextExtent(text, &width, &height);
         else
             dc.GetTextExtent(text, &width, &height);
-        if (dc.GetPPI().y > 0)
-            ppi = dc.GetPPI().y;
     };
     if (m_owner)
     {
@@ -104,12 +103,7 @@ wxSize vpeEditorEngine::MeasureString(const wxString& text, const wxFont& font) 
         wxMemoryDC dc(bitmap);
         measure(dc);
     }
-    // Device pixels back to document units, unzoomed, at the resolution of
-    // the device that measured them.
-    const auto toDoc = [&](int p) {
-        return m_documentMode == 1 ? static_cast<int>(RoundedDivide(int64_t{p} * 254, ppi)) : p;
-    };
-    return wxSize(toDoc(width), toDoc(height));
+    return wxSize(DeviceToDocUnzoomed(width), DeviceToDocUnzoomed(height));
 }
 
 void vpeEditorEngine::FontToContext(const wxFont& font, vpeContext& context)

@@ -417,6 +417,9 @@ wxSize vpeObjectImage::GetNaturalSize(int flags) const
         if (!advTools::Assert(m_container && m_image))
             return wxSize(0, 0);
         size = GetImageSize();
+        // A paged document measures the picture's pixels in its own units.
+        if (const vpeEditorEngine* engine = GetEngine())
+            size = wxSize(engine->DeviceToDocUnzoomed(size.GetWidth()), engine->DeviceToDocUnzoomed(size.GetHeight()));
     }
     return size + FrameExtent(flags);
 }

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 #include <wx/colour.h>
 #include <wx/cursor.h>
@@ -206,6 +207,8 @@ public:
     int GetBackgroundMode() const { return m_backgroundMode; }
     const vpeColor& GetBackgroundColorStart() const { return m_backgroundStart; }
     const vpeColor& GetBackgroundColorEnd() const { return m_backgroundEnd; }
+    // The editor's hover highlight: start and end exchanged (twice restores).
+    void SwapBackgroundColors() { std::swap(m_backgroundStart, m_backgroundEnd); }
     int GetAlignHorz() const { return m_alignHorz; }
     int GetAlignVert() const { return m_alignVert; }
     int GetAlign() const { return m_alignHorz | m_alignVert; }
@@ -222,8 +225,8 @@ public:
     // A transparent frame covers only what it draws (the pixels that are not
     // its mask colour); any other its rectangle.
     wxRegion GetRegion(const wxSize& target, const wxSize& source, bool scale) const override;
-    // The transparent colour, or the engine's default mask colour when none
-    // is set.
+    // The transparent colour, or when none is set the engine's (its default
+    // without an engine).
     wxColour GetMaskColour() const;
     // The device rectangle less the spacings (converted by the engine when
     // the object has one).

@@ -192,8 +192,10 @@ wxRegion vpeObject::GetRegion(const wxSize& target, const wxSize& source, bool s
 
 wxColour vpeObjectFrame::GetMaskColour() const
 {
-    const vpeColor unset;
-    return vpeToColour(m_transparent == unset ? vpeEditorEngine::kDefaultTransparent : m_transparent);
+    if (m_transparent != vpeColor())
+        return vpeToColour(m_transparent);
+    const vpeEditorEngine* engine = GetEngine();
+    return engine ? engine->GetTransparentColor() : vpeToColour(vpeEditorEngine::kDefaultTransparent);
 }
 
 wxRegion vpeObjectFrame::GetRegion(const wxSize& target, const wxSize& source, bool scale) const

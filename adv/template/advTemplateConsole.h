@@ -55,6 +55,11 @@ public:
     using WindowTemplateMaker = advTemplateConsole* (*)(wxObject* window);
     static WindowTemplateMaker SetWindowTemplateMaker(WindowTemplateMaker maker);
     static advTemplateConsole* NewForWindow(wxObject* window);
+    // The same for page editor windows, whose template is bound to the
+    // window and to its engine; without a maker a bare console on the engine.
+    using EditorTemplateMaker = advTemplateConsole* (*)(wxObject* window, vpeEditorEngine* engine);
+    static EditorTemplateMaker SetEditorTemplateMaker(EditorTemplateMaker maker);
+    static advTemplateConsole* NewForEditor(wxObject* window, vpeEditorEngine* engine);
 
     // ---------------------------------------------------------------- Lua state
     // With `create`, makes the state on first use and sets "tpl" (and, with a

@@ -264,6 +264,12 @@ advTemplateConsole::WindowTemplateMaker& WindowMaker()
     static advTemplateConsole::WindowTemplateMaker maker = nullptr;
     return maker;
 }
+
+advTemplateConsole::EditorTemplateMaker& EditorMaker()
+{
+    static advTemplateConsole::EditorTemplateMaker maker = nullptr;
+    return maker;
+}
 } // namespace
 
 // ---------------------------------------------------------------- window templates
@@ -280,6 +286,20 @@ advTemplateConsole* advTemplateConsole::NewForWindow(wxObject* window)
     if (WindowMaker())
         return WindowMaker()(window);
     return new advTemplateConsole(nullptr);
+}
+
+advTemplateConsole::EditorTemplateMaker advTemplateConsole::SetEditorTemplateMaker(EditorTemplateMaker maker)
+{
+    const EditorTemplateMaker previous = EditorMaker();
+    EditorMaker() = maker;
+    return previous;
+}
+
+advTemplateConsole* advTemplateConsole::NewForEditor(wxObject* window, vpeEditorEngine* engine)
+{
+    if (EditorMaker())
+        return EditorMaker()(window, engine);
+    return new advTemplateConsole(engine);
 }
 
 // ---------------------------------------------------------------- vocabulary

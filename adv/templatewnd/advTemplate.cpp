@@ -49,6 +49,11 @@ advTemplateConsole* MakeWindowTemplate(wxObject* window)
 {
     return new advTemplate(WindowOf(window));
 }
+
+advTemplateConsole* MakeEditorTemplate(wxObject* window, vpeEditorEngine* engine)
+{
+    return new advTemplate(WindowOf(window), engine);
+}
 } // namespace
 
 advTemplate::advTemplate(wxWindow* parent, vpeEditorEngine* editor) : advTemplateConsole(editor), m_parent(parent)
@@ -66,6 +71,7 @@ void advTemplate::Install()
 {
     advTemplateWindowsGUI::Install();
     advTemplateConsole::SetWindowTemplateMaker(&MakeWindowTemplate);
+    advTemplateConsole::SetEditorTemplateMaker(&MakeEditorTemplate);
 }
 
 void advTemplate::InitTables()

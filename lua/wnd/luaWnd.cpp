@@ -7,6 +7,7 @@
 #include "luaApp.h"
 #include "luaLibraries.h"
 #include "luaWndDetail.h"
+#include "vpeEditor.h"
 
 using namespace luaWndDetail;
 
@@ -60,4 +61,19 @@ void luaWnd::Install()
     luaApp::AddEventType("GRID_ROW_LABEL_CONTEXT", GRID_ROW_LABEL_CONTEXT, luaEventCategory::Grid);
     luaApp::AddEventType("GRID_COL_LABEL_CONTEXT", GRID_COL_LABEL_CONTEXT, luaEventCategory::Grid);
     luaApp::AddEventType("", GRID_CONTEXT_MENU, luaEventCategory::Grid);
+    // The page editor's events that scripts bind.
+    const std::pair<const char*, wxEventType> editorEvents[] = {
+        {"EDITOR_MODE", EDITOR_MODE},
+        {"OBJECT_MOUSE_MOVE", OBJECT_MOUSE_MOVE},
+        {"OBJECT_LEFT_DOWN", OBJECT_LEFT_DOWN},
+        {"OBJECT_LEFT_UP", OBJECT_LEFT_UP},
+        {"OBJECT_LEFT_DCLICK", OBJECT_LEFT_DCLICK},
+        {"OBJECT_FOCUS", OBJECT_FOCUS},
+        {"OBJECT_CONTEXT_MENU", OBJECT_CONTEXT_MENU},
+        {"OBJECT_ENTER", OBJECT_ENTER},
+        {"OBJECT_LEAVE", OBJECT_LEAVE},
+        {"OBJECT_OWNER_DRAW", OBJECT_OWNER_DRAW},
+    };
+    for (const auto& [name, type] : editorEvents)
+        luaApp::AddEventType(name, type, luaEventCategory::Command);
 }

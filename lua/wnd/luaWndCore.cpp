@@ -21,6 +21,7 @@
 #include "luaWndDetail.h"
 #include "sqlTable.h"
 #include "vpeContext.h"
+#include "vpeEditor.h"
 
 using namespace luaWndDetail;
 
@@ -87,12 +88,23 @@ int GetName(lua_State* L)
     return 1;
 }
 
+// A page view whose first object is a text serves as a text band: the
+// label is that object's text, and the view lays out again (its layout
+// measures the new text).
 int SetLabel(lua_State* L)
 {
     wxWindow* w = ArgWindow(L, 1);
     if (!w || Top(L) != 2)
         return Bool(L, false);
-    w->SetLabel(luaTools::GetArgString(L, 2, wxString()));
+    const wxString text = luaTools::GetArgString(L, 2, wxString());
+    if (auto* editor = luaAppHandles::Cast<vpeEditor>(w))
+        if (auto* object = static_cast<vpeObjectText*>(editor->GetObjectText(0)))
+        {
+            object->SetLabel(text);
+            editor->FitInside();
+            return Bool(L, true);
+        }
+    w->SetLabel(text);
     return Bool(L, true);
 }
 

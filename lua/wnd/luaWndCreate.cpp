@@ -19,6 +19,8 @@
 #include "luaArgs.h"
 #include "luaTable.h"
 #include "luaWndDetail.h"
+#include "vpeBanner.h"
+#include "vpeEditor.h"
 
 using namespace luaWndDetail;
 
@@ -169,6 +171,25 @@ int CreateScrolledWindow(lua_State* L)
 }
 
 // ------------------------------------------------------------ two-step creation
+// A text or image view made by kind takes the style of the parameters'
+// "obj" entries: the view's context becomes it, and its one object (made
+// now when the view has none of that type) is made again from it.
+void FinishOneObjectWindow(lua_State* L, vpeEditor* editor, int type)
+{
+    vpeContext style(1);
+    style.SetFromLuaParams(L, 2, "obj");
+    editor->SetContext(style);
+    editor->GetContext()->SetType(type).SetObjStyle(0x01);
+    vpeObject* object = editor->GetObject(0);
+    if (object && object->GetType() == type)
+        object->FromContext(*editor->GetContext());
+    else if (type == vpeOBJECT_TEXT)
+        editor->InitTextWindow();
+    else
+        editor->InitImageWindow();
+    editor->FitInside();
+}
+
 int New(lua_State* L)
 {
     if (lua_type(L, 1) != LUA_TSTRING)
@@ -195,6 +216,12 @@ int Create(lua_State* L)
     const wxString kind = luaTools::GetArgString(L, 3, wxString());
     if (!context.SetFromLuaParams(L, 2, "wnd", kind) || !context.CreateWindow(object))
         return advTools::Assert(false), 0;
+    if (kind == "wndtext" || kind == "wndimage")
+        if (auto* editor = luaAppHandles::Cast<vpeEditor>(object))
+            FinishOneObjectWindow(L, editor, kind == "wndtext" ? vpeOBJECT_TEXT : vpeOBJECT_IMAGE);
+    // The window keys of the "obj" entries style every kind of window.
+    if (auto* window = luaAppHandles::Cast<wxWindow>(object))
+        vpeContext::SetWindowFromLuaParams(L, 2, "obj", window);
     return Bool(L, true);
 }
 
@@ -321,11 +348,17 @@ int GetTemplateMatrix(lua_State* L)
     return 1;
 }
 
-// The page container of a page editor or banner; no window of this program
-// holds one before the page engine's windows exist.
+// The page container of a page editor or banner, as light user data;
+// any other window gives no value.
 int GetContainer(lua_State* L)
 {
-    return FailNil(L);
+    vpeEditor* editor = Arg<vpeEditor>(L, 1);
+    if (auto* banner = Arg<vpeBanner>(L, 1))
+        editor = banner->GetEditor();
+    if (!editor)
+        return advTools::Assert(false), 0;
+    lua_pushlightuserdata(L, editor->GetContainer());
+    return 1;
 }
 
 int GetWindowName(lua_State* L)
@@ -334,6 +367,26 @@ int GetWindowName(lua_State* L)
     if (!layout)
         return FailNil(L);
     luaTools::PushWnd(L, layout->GetWindow(luaTools::GetArgString(L, 2, wxString())));
+    return 1;
+}
+
+// The same look-up; a page view found hands out its first object.
+int GetObjectName(lua_State* L)
+{
+    advTemplateConsole* layout = lua_gettop(L) >= 2 ? TemplateOf(ArgObject(L, 1)) : nullptr;
+    wxObject* found = layout ? layout->GetWindow(luaTools::GetArgString(L, 2, wxString())) : nullptr;
+    if (!found)
+        return FailNil(L);
+    auto* editor = luaAppHandles::Cast<vpeEditor>(found);
+    if (!editor)
+    {
+        luaTools::PushWnd(L, found);
+        return 1;
+    }
+    vpeObject* object = editor->GetObject(0);
+    if (!object)
+        return FailNil(L);
+    luaTools::PushObject(L, object);
     return 1;
 }
 
@@ -406,7 +459,7 @@ const luaL_Reg luaWndDetail::kCreateFunctions[] = {
     {"LoadTemplateXML", LoadTemplateXML},
     {"LoadTemplateReportXML", LoadTemplateReportXML},
     {"GetWindowName", GetWindowName},
-    {"GetObjectName", GetWindowName},
+    {"GetObjectName", GetObjectName},
     {"GetTemplateMatrix", GetTemplateMatrix},
     {"GetContainer", GetContainer},
     {"New", New},

@@ -35,8 +35,11 @@
 #include "luaAppTestSupport.h"
 #include "luaArgs.h"
 #include "luaGraphics.h"
+#include "luaTools.h"
 #include "luaWnd.h"
 #include "testTempFolder.h"
+#include "vpeBanner.h"
+#include "vpeEditor.h"
 
 namespace
 {
@@ -51,6 +54,8 @@ protected:
         luaWnd::Install();
         advTemplateWindowsGUI::Install();
         advTemplateConsole::InitTables();
+        vpeEditor::RegisterConstruction();
+        vpeBanner::RegisterConstruction();
     }
 
     LuaWndTest()
@@ -592,4 +597,90 @@ TEST_F(LuaWndTest, MessageLinesGoToMessageGridsAndPanels)
     ASSERT_TRUE(grid->GetLastLine(text, type));
     EXPECT_EQ(text, "grille");
     EXPECT_EQ(type, advMESSAGE_WARNING);
+}
+
+TEST_F(LuaWndTest, BannersAndPageViewsFromScripts)
+{
+    // CreateBanner takes exactly one record.
+    ASSERT_TRUE(Run("banner = wnd.CreateBanner({parent = panel, width = 200, height = 40})\n"
+                    "two = wnd.CreateBanner({parent = panel}, 2)\n"
+                    "none = wnd.CreateBanner()"));
+    auto* banner = wxDynamicCast(host->GetGlobalWnd("banner"), vpeBanner);
+    ASSERT_TRUE(banner);
+    EXPECT_EQ(banner->GetParent(), panel);
+    EXPECT_EQ(banner->GetSize(), wxSize(200, 40));
+    EXPECT_EQ(Global("two"), "nil");
+    EXPECT_EQ(Global("none"), "nil");
+    EXPECT_EQ(Global("type(wnd.GetContainer(banner))"), "userdata");
+    EXPECT_EQ(Global("select('#', wnd.GetContainer(panel))"), "0");
+
+    // Text and image views by kind take the style of the "obj" entries.
+    ASSERT_TRUE(Run("t = wnd.New('wndtext')\n"
+                    "made = wnd.Create(t, {{wnd = {parent = panel, width = 120, height = 30}, "
+                    "obj = {text = 'Bonjour', font_size = 14}}, {obj = {font_size = 16}}}, 'wndtext')\n"
+                    "i = wnd.New('wndimage')\n"
+                    "wnd.Create(i, {{wnd = {parent = panel}, obj = {text = 'res/vide.png'}}}, 'wndimage')\n"
+                    "e = wnd.New('editor')\n"
+                    "wnd.Create(e, {{wnd = {parent = panel}, obj = {text = 'Mot'}}}, 'wndtext')"));
+    EXPECT_EQ(Global("made"), "true");
+    auto* text = wxDynamicCast(host->GetGlobalWnd("t"), vpeEditor);
+    ASSERT_TRUE(text && text->IsCreated());
+    ASSERT_EQ(text->GetCountObjects(), 1);
+    auto* label = static_cast<vpeObjectText*>(text->GetObjectText(0));
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->GetText(), "Bonjour");
+    EXPECT_EQ(label->GetFontRecord().size, 16);
+    EXPECT_EQ(label->GetStyle(), 0x01);
+    EXPECT_EQ(label->GetRect().GetSize(), text->GetClientSize());
+    auto* image = wxDynamicCast(host->GetGlobalWnd("i"), vpeEditor);
+    ASSERT_TRUE(image && image->GetObjectImage(0));
+    EXPECT_EQ(image->GetCountObjects(), 1);
+    // A plain editor created as a text view gets its one object now.
+    auto* plain = wxDynamicCast(host->GetGlobalWnd("e"), vpeEditor);
+    ASSERT_TRUE(plain && plain->GetObjectText(0));
+    EXPECT_EQ(static_cast<vpeObjectText*>(plain->GetObjectText(0))->GetText(), "Mot");
+
+    // Scripts bind the view's object events (any id: the object's).
+    ASSERT_TRUE(Run("pressed = 99\n"
+                    "wnd.Bind(t, eventType.OBJECT_LEFT_DOWN, function(e) pressed = e:GetId() end, nil)"));
+    wxMouseEvent press(wxEVT_LEFT_DOWN);
+    press.SetPosition(wxPoint(5, 5));
+    press.SetEventObject(text);
+    text->GetEventHandler()->ProcessEvent(press);
+    EXPECT_EQ(host->GetGlobalInt("pressed", 0), -1);
+
+    // The window keys of "obj" style any window made by kind.
+    ASSERT_TRUE(Run("cb = wnd.New('checkbox')\n"
+                    "wnd.Create(cb, {{wnd = {parent = panel, label = 'c'}, obj = {font_size = 15}}}, 'checkbox')"));
+    auto* check = wxDynamicCast(host->GetGlobalWnd("cb"), wxCheckBox);
+    ASSERT_TRUE(check);
+    EXPECT_EQ(check->GetFont().GetPointSize(), 15);
+
+    // SetLabel on a text view changes its first object; elsewhere the label.
+    EXPECT_EQ(Global("wnd.SetLabel(t, 'Salut')"), "true");
+    EXPECT_EQ(label->GetText(), "Salut");
+    EXPECT_EQ(Global("wnd.SetLabel(i, 'x')"), "true");
+    EXPECT_EQ(image->GetLabel(), "x");
+
+    // GetObjectName: a page view found by name hands out its first object.
+    ASSERT_TRUE(Run("tp = wnd.CreatePanel({parent = panel})"));
+    auto* named = wxDynamicCast(host->GetGlobalWnd("tp"), advPanel);
+    ASSERT_TRUE(named);
+    advTemplateConsole* layout = named->GetTemplate(true);
+    ASSERT_TRUE(layout->SetObjectName(text, "vue"));
+    ASSERT_TRUE(layout->SetObjectName(button, "bouton"));
+    auto* empty = new vpeEditor(1, 1);
+    advContext record;
+    record.SetParent(panel);
+    ASSERT_TRUE(empty->Create(record));
+    ASSERT_TRUE(layout->SetObjectName(empty, "vide"));
+    ASSERT_TRUE(Run("o = wnd.GetObjectName(tp, 'vue')\n"
+                    "b = wnd.GetObjectName(tp, 'bouton')"));
+    lua_getglobal(host->GetState(), "o");
+    EXPECT_EQ(luaTools::CheckObj(host->GetState(), -1), label);
+    lua_pop(host->GetState(), 1);
+    EXPECT_EQ(host->GetGlobalWnd("b"), button);
+    EXPECT_EQ(Global("wnd.GetObjectName(tp, 'vide')"), "nil");
+    EXPECT_EQ(Global("wnd.GetObjectName(tp, 'absent')"), "nil");
+    EXPECT_EQ(Global("wnd.GetObjectName(tp)"), "nil");
 }

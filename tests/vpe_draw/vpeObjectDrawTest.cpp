@@ -212,6 +212,20 @@ TEST(VpeObjectDrawTest, PictureDrawnFittedAndMissingFileDrawsTheFrameOnly)
         }
     }
 
+    // The natural size: pixels on a window canvas, tenths of a millimetre at
+    // the resolution in a paged document.
+    {
+        PixelEngine canvas;
+        auto* image = canvas.Add<vpeObjectImage>(canvas.context.SetImageObject(file).SetRect(0, 0, 10, 10));
+        EXPECT_EQ(image->GetNaturalSize(vpeSIZE_CONTENT), wxSize(200, 100));
+        vpeEditorEngine paged(1, 1);
+        vpeContext context;
+        context.SetImageObject(file).SetRect(0, 0, 10, 10);
+        auto* sheet = static_cast<vpeObjectImage*>(paged.CreateObject(context));
+        ASSERT_EQ(paged.GetResolution(), 96);
+        EXPECT_EQ(sheet->GetNaturalSize(vpeSIZE_CONTENT), wxSize(529, 265));
+    }
+
     // Pictures of the same file at the same size share one bitmap.
     vpeContainer document;
     const wxImage* picture = document.GetImage(file, wxBITMAP_TYPE_ANY);

@@ -1,0 +1,81 @@
+// A control whose whole surface is an embedded page editor on a window
+// canvas (document mode 0, pixels): its owners fill the editor with text,
+// image and other objects, and the banner highlights the object under the
+// mouse and keeps a tooltip per object, keyed by the object's id in
+// decimal. The live-timing banners derive from it; scripts make one with
+// the window library's CreateBanner, templates with the kind "banner".
+//
+// The tooltip window itself is not built yet: the banner stores the
+// registrations and remembers which one is asked to show.
+#pragma once
+
+#include <map>
+
+#include <wx/control.h>
+
+#include "vpeEditor.h"
+
+class vpeBanner : public wxControl
+{
+public:
+    // A tooltip registration: plain text and picture, or a template node.
+    struct ToolTip
+    {
+        wxString text;
+        wxString image;
+        wxString file;
+        wxString path;
+        wxString attribute;
+        wxString value;
+        bool fromTemplate = false;
+    };
+
+    // Without window (class factory, subclasses that create later).
+    vpeBanner();
+    explicit vpeBanner(const advContext& context);
+    ~vpeBanner() override;
+
+    // The kind "banner" and the creation of banners from records.
+    static void RegisterConstruction();
+
+    // Creates the control (name "vpeBanner", style 0x200002 by default),
+    // then the editor covering it; false when either fails.
+    bool Create(const advContext& context);
+
+    vpeEditor* GetEditor() { return m_editor; }
+    // The editor given the client rectangle, then its own FitInside.
+    void FitInside() override;
+    void UpdateVirtualSize() { m_editor->UpdateVirtualSize(true); }
+
+    // False without object.
+    bool AddToolTipText(vpeObject* object, const wxString& text, const wxString& image);
+    bool AddToolTipTemplate(vpeObject* object, const wxString& file, const wxString& path,
+                            const wxString& attribute, const wxString& value);
+    // The registration under the key, null when none.
+    const ToolTip* GetToolTipEntry(const wxString& key) const;
+    // Asks the registration under the key to show after 500 ms; nothing
+    // before the first registration.
+    void PopupToolTip(const wxString& key);
+    void DismissToolTip();
+    // The key asked to show, empty when none.
+    const wxString& GetToolTipShown() const { return m_toolTipShown; }
+
+protected:
+    // A child window once created (deleted with the banner by the toolkit),
+    // deleted by the banner while it has no window.
+    vpeEditor* m_editor;
+
+private:
+    void Init();
+    void OnPaint(wxPaintEvent& event);
+    void OnEraseBackground(wxEraseEvent& event);
+    void OnSize(wxSizeEvent& event);
+    void OnObjectEnter(wxCommandEvent& event);
+    void OnObjectLeave(wxCommandEvent& event);
+
+    std::map<wxString, ToolTip> m_toolTips;
+    bool m_hasToolTip = false;
+    wxString m_toolTipShown;
+
+    wxDECLARE_DYNAMIC_CLASS_NO_COPY(vpeBanner);
+};

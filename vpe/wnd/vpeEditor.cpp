@@ -1,0 +1,882 @@
+#include "vpeEditor.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
+#include <wx/settings.h>
+
+#include "advContext.h"
+#include "advTemplateConsole.h"
+#include "advTools.h"
+
+wxIMPLEMENT_DYNAMIC_CLASS(vpeEditor, wxScrolledWindow);
+
+wxDEFINE_EVENT(OBJECT_LEFT_DOWN, wxCommandEvent);
+wxDEFINE_EVENT(OBJECT_LEFT_UP, wxCommandEvent);
+wxDEFINE_EVENT(OBJECT_LEFT_DCLICK, wxCommandEvent);
+wxDEFINE_EVENT(OBJECT_MOUSE_MOVE, wxCommandEvent);
+wxDEFINE_EVENT(OBJECT_ENTER, wxCommandEvent);
+wxDEFINE_EVENT(OBJECT_LEAVE, wxCommandEvent);
+wxDEFINE_EVENT(OBJECT_FOCUS, wxCommandEvent);
+wxDEFINE_EVENT(OBJECT_CONTEXT_MENU, wxCommandEvent);
+wxDEFINE_EVENT(EDITOR_MODE, wxCommandEvent);
+wxDEFINE_EVENT(OBJECT_OWNER_DRAW, wxCommandEvent);
+wxDEFINE_EVENT(SELECTION_CHANGED, wxCommandEvent);
+wxDEFINE_EVENT(PAGE_CHANGED, wxCommandEvent);
+wxDEFINE_EVENT(ZOOM_CHANGED, wxCommandEvent);
+wxDEFINE_EVENT(VIRTUAL_SIZE_CHANGED, wxCommandEvent);
+wxDEFINE_EVENT(MOUSE_MOVED, wxCommandEvent);
+wxDEFINE_EVENT(SCROLL_HORIZONTAL, wxCommandEvent);
+wxDEFINE_EVENT(SCROLL_VERTICAL, wxCommandEvent);
+wxDEFINE_EVENT(PROGRESS_OPEN, wxCommandEvent);
+wxDEFINE_EVENT(PROGRESS_STEP, wxCommandEvent);
+wxDEFINE_EVENT(PROGRESS_CLOSE, wxCommandEvent);
+
+namespace vpeEditorDetail
+{
+// A motion event arriving while another is handled (a modal loop started by
+// a handler) does nothing; shared by every editor.
+bool g_inMotion = false;
+
+wxObject* MakeEditor()
+{
+    return new vpeEditor(1, 1);
+}
+wxObject* MakeTextWindow()
+{
+    return vpeEditor::NewTextWindow(wxString());
+}
+wxObject* MakeImageWindow()
+{
+    return vpeEditor::NewImageWindow(wxString());
+}
+
+// The window-canvas set-up of editors made from construction records.
+bool CreateEditorFromRecord(wxObject* object, const advContext& context)
+{
+    auto* editor = static_cast<vpeEditor*>(object);
+    editor->SetDocumentMode(0);
+    editor->SetGraphicsMode(vpeGRAPHICS_STD);
+    editor->SetFitInsideOnSize(true);
+    return editor->Create(context);
+}
+} // namespace vpeEditorDetail
+
+using namespace vpeEditorDetail;
+
+vpeEditor::vpeEditor()
+{
+    Init(1, 1);
+}
+
+vpeEditor::vpeEditor(int drawingMode, int documentMode)
+{
+    Init(drawingMode, documentMode);
+}
+
+void vpeEditor::Init(int drawingMode, int documentMode)
+{
+    m_engine.SetDrawingMode(drawingMode);
+    m_engine.SetDocumentMode(documentMode);
+    m_engine.SetOwnerWindow(this);
+    m_engine.SetCursor(0, 0);
+    m_engine.SetViewScales(100, 10, 1000, 10, 100);
+}
+
+vpeEditor::~vpeEditor()
+{
+    m_created = false;
+    // The template may name objects of the document: it goes first.
+    m_template.reset();
+}
+
+void vpeEditor::RegisterConstruction()
+{
+    advContext::RegisterKind("editor", &MakeEditor);
+    advContext::RegisterKind("vpeditor", &MakeEditor);
+    advContext::RegisterKind("wndtext", &MakeTextWindow);
+    advContext::RegisterKind("wndimage", &MakeImageWindow);
+    advContext::RegisterCreator(22, wxCLASSINFO(vpeEditor), &CreateEditorFromRecord);
+}
+
+bool vpeEditor::Create(const advContext& context)
+{
+    const long style = context.GetStyle(wxTAB_TRAVERSAL | wxWANTS_CHARS);
+    if (!wxScrolledWindow::Create(context.GetParent(), context.GetId(), context.GetPosition(), context.GetSize(),
+                                  style, context.GetName("vpeEditor")))
+        return false;
+    {
+        wxClientDC dc(this);
+        m_engine.SetResolution(dc.GetPPI().GetWidth() > 0 ? dc.GetPPI().GetWidth() : 96);
+    }
+    if (m_engine.GetDocumentMode() == 1)
+    {
+        m_engine.SetPaperSize(m_engine.GetBaseContext().GetPaperSize());
+        m_engine.SetPaperOrientation(m_engine.GetBaseContext().GetPaperOrientation());
+    }
+    SetScrollRate(1, 1);
+    if (style != wxTRANSPARENT_WINDOW)
+    {
+        Bind(wxEVT_PAINT, &vpeEditor::OnPaint, this);
+        Bind(wxEVT_ERASE_BACKGROUND, &vpeEditor::OnEraseBackground, this);
+    }
+    // The back buffer of mode 3 is drawn by scripts: the mouse does not edit it.
+    if (m_graphicsMode != vpeGRAPHICS_MEMORY_DC)
+    {
+        Bind(wxEVT_MOTION, &vpeEditor::OnMotion, this);
+        Bind(wxEVT_LEFT_DOWN, &vpeEditor::OnLeftDown, this);
+        Bind(wxEVT_LEFT_UP, &vpeEditor::OnLeftUp, this);
+    }
+    Bind(wxEVT_CLOSE_WINDOW, &vpeEditor::OnClose, this);
+    Bind(wxEVT_SIZE, &vpeEditor::OnSize, this);
+    Bind(wxEVT_ENTER_WINDOW, &vpeEditor::OnMouseEnter, this);
+    Bind(wxEVT_LEAVE_WINDOW, &vpeEditor::OnMouseLeave, this);
+    Bind(wxEVT_LEFT_DCLICK, &vpeEditor::OnLeftDClick, this);
+    Bind(wxEVT_MOUSEWHEEL, &vpeEditor::OnMouseWheel, this);
+    Bind(wxEVT_CONTEXT_MENU, &vpeEditor::OnContextMenu, this);
+    for (wxEventType type : {wxEVT_SCROLLWIN_TOP, wxEVT_SCROLLWIN_BOTTOM, wxEVT_SCROLLWIN_LINEUP,
+                             wxEVT_SCROLLWIN_LINEDOWN, wxEVT_SCROLLWIN_PAGEUP, wxEVT_SCROLLWIN_PAGEDOWN,
+                             wxEVT_SCROLLWIN_THUMBTRACK, wxEVT_SCROLLWIN_THUMBRELEASE})
+        Bind(wxEventTypeTag<wxScrollWinEvent>(type), &vpeEditor::OnScroll, this);
+    m_created = true;
+    return true;
+}
+
+bool vpeEditor::SetGraphicsMode(int mode, int width, int height)
+{
+    m_graphicsMode = mode;
+    if (mode == vpeGRAPHICS_MEMORY_DC && width >= 1 && height >= 1)
+        return ResizeMemoryDC(width, height);
+    return true;
+}
+
+// ---------------------------------------------------------------- one-object windows
+
+vpeObject* vpeEditor::InitOneObjectWindow(int type)
+{
+    SetFixedScale();
+    SetDocumentMode(0);
+    SetGraphicsMode(vpeGRAPHICS_STD);
+    SetFitInsideOnSize(true);
+    advTemplateConsole* layout = GetTemplate(true);
+    advTemplateMatrix* matrix = layout->AddMatrix("1", "1", wxString(), wxString());
+    vpeContext& base = m_engine.GetBaseContext();
+    base.SetObjStyle(0x01).SetType(type);
+    vpeObject* object = CreateObject(base);
+    if (object && matrix)
+        layout->AddCell(object, "a1", wxString(), wxString(), matrix);
+    return object;
+}
+
+vpeObject* vpeEditor::InitImageWindow()
+{
+    return InitOneObjectWindow(vpeOBJECT_IMAGE);
+}
+
+vpeObject* vpeEditor::InitTextWindow()
+{
+    return InitOneObjectWindow(vpeOBJECT_TEXT);
+}
+
+vpeEditor* vpeEditor::NewImageWindow(const wxString& content)
+{
+    auto* editor = new vpeEditor(1, 1);
+    editor->GetContext()->SetText(content);
+    editor->InitImageWindow();
+    return editor;
+}
+
+vpeEditor* vpeEditor::NewTextWindow(const wxString& content)
+{
+    auto* editor = new vpeEditor(1, 1);
+    editor->GetContext()->SetText(content);
+    editor->InitTextWindow();
+    return editor;
+}
+
+namespace vpeEditorDetail
+{
+vpeEditor* CreateOneObjectWindow(vpeEditor* editor, const advContext& context, const vpeContext* style)
+{
+    vpeObject* object = editor->GetObject(0);
+    if (!advTools::Assert(object != nullptr) || !advTools::Assert(editor->Create(context)))
+    {
+        delete editor;
+        return nullptr;
+    }
+    if (style)
+        object->FromContext(*style);
+    return editor;
+}
+} // namespace vpeEditorDetail
+
+vpeEditor* vpeEditor::CreateImageWindow(const advContext& context, const vpeContext* style)
+{
+    return CreateOneObjectWindow(NewImageWindow(wxString()), context, style);
+}
+
+vpeEditor* vpeEditor::CreateTextWindow(const advContext& context, const vpeContext* style)
+{
+    return CreateOneObjectWindow(NewTextWindow(wxString()), context, style);
+}
+
+// ---------------------------------------------------------------- modes, view and zoom
+
+int vpeEditor::SetMode(int mode, bool notify)
+{
+    m_mode = mode;
+    if (notify)
+        SendEditorEvent(EDITOR_MODE);
+    return m_mode;
+}
+
+void vpeEditor::SetZoom(int zoom)
+{
+    m_engine.SetZoom(zoom);
+    UpdateVirtualSize(true);
+    SendEditorEvent(ZOOM_CHANGED);
+}
+
+void vpeEditor::ZoomFitPage()
+{
+    const wxSize total = m_engine.GetTotalSize();
+    const wxSize client = GetClientSize();
+    const int reference = GetZoomReference();
+    int zoom = GetZoomMax();
+    if (total.GetHeight() > 0 && reference * client.GetHeight() / total.GetHeight() < zoom)
+        zoom = reference * client.GetHeight() / total.GetHeight();
+    if (total.GetWidth() > 0 && reference * client.GetWidth() / total.GetWidth() < zoom)
+        zoom = reference * client.GetWidth() / total.GetWidth();
+    SetZoom(zoom);
+}
+
+void vpeEditor::ZoomFitWidth()
+{
+    const int width = m_engine.GetTotalSize().GetWidth();
+    if (width > 0)
+        SetZoom(GetZoomReference() * GetClientSize().GetWidth() / width);
+}
+
+void vpeEditor::ZoomFitHeight()
+{
+    const int height = m_engine.GetTotalSize().GetHeight();
+    if (height > 0)
+        SetZoom(GetZoomReference() * GetClientSize().GetHeight() / height);
+}
+
+wxSize vpeEditor::GetZoomedTotalSize() const
+{
+    const wxSize total = m_engine.GetTotalSize();
+    const int zoom = GetZoom();
+    const int reference = GetZoomReference();
+    if (zoom == reference)
+        return total;
+    return wxSize(static_cast<int>(vpeEditorEngine::RoundedDivide(int64_t{total.GetWidth()} * zoom, reference)),
+                  static_cast<int>(vpeEditorEngine::RoundedDivide(int64_t{total.GetHeight()} * zoom, reference)));
+}
+
+void vpeEditor::UpdateVirtualSize(bool redrawNow)
+{
+    if (!m_created)
+        return;
+    const wxSize size = GetZoomedTotalSize();
+    if (size != GetVirtualSize())
+        SetVirtualSize(size);
+    SendEditorEvent(VIRTUAL_SIZE_CHANGED);
+    if (redrawNow)
+        DrawNow();
+}
+
+wxPoint vpeEditor::DeviceToDocument(const wxPoint& point) const
+{
+    const wxPoint view = GetViewStart();
+    return m_engine.DeviceToDoc(wxPoint(point.x + view.x, point.y + view.y));
+}
+
+// ---------------------------------------------------------------- pages
+
+bool vpeEditor::SetPagePreview(int page)
+{
+    if (!m_engine.SetPagePreview(page))
+        return false;
+    Refresh();
+    SendEditorEvent(PAGE_CHANGED);
+    return true;
+}
+
+void vpeEditor::FirstPage()
+{
+    if (GetPagePreview() != 1 && GetPageCount() >= 1)
+        SetPagePreview(1);
+}
+
+void vpeEditor::PreviousPage()
+{
+    if (GetPagePreview() >= 2)
+        SetPagePreview(GetPagePreview() - 1);
+}
+
+void vpeEditor::NextPage()
+{
+    if (GetPagePreview() < GetPageCount())
+        SetPagePreview(GetPagePreview() + 1);
+}
+
+void vpeEditor::LastPage()
+{
+    if (GetPagePreview() != GetPageCount() && GetPageCount() >= 1)
+        SetPagePreview(GetPageCount());
+}
+
+// ---------------------------------------------------------------- painting
+
+void vpeEditor::Draw(wxDC& dc)
+{
+    switch (m_graphicsMode)
+    {
+    case vpeGRAPHICS_NONE:
+        return;
+    case vpeGRAPHICS_DOUBLE_BUFFERING:
+    {
+        const wxSize client = GetClientSize();
+        if (client.GetWidth() <= 0 || client.GetHeight() <= 0)
+            return;
+        if (dc.GetMapMode() != wxMM_TEXT)
+            dc.SetMapMode(wxMM_TEXT);
+        wxMemoryDC memory(&dc);
+        wxBitmap bitmap(client.GetWidth(), client.GetHeight());
+        memory.SelectObject(bitmap);
+        const wxPoint scroll = GetViewStart();
+        memory.SetLogicalOrigin(scroll.x, scroll.y);
+        memory.SetPen(*wxTRANSPARENT_PEN);
+        memory.SetBrush(*wxGREY_BRUSH);
+        memory.DrawRectangle(wxRect(scroll, client));
+        memory.SetBrush(*wxWHITE_BRUSH);
+        memory.DrawRectangle(wxRect(GetZoomedTotalSize()));
+        m_engine.DrawPage(memory, -1);
+        dc.Blit(0, 0, client.GetWidth(), client.GetHeight(), &memory, scroll.x, scroll.y, wxCOPY);
+        memory.SelectObject(wxNullBitmap);
+        return;
+    }
+    case vpeGRAPHICS_MEMORY_DC:
+        ResetMemoryDC();
+        DrawMemoryDC();
+        ShowMemoryDC();
+        return;
+    default:
+        m_engine.DrawPage(dc, -1);
+        return;
+    }
+}
+
+void vpeEditor::DrawNow()
+{
+    if (!GetHandle())
+        return;
+    wxClientDC dc(this);
+    Draw(dc);
+}
+
+void vpeEditor::FitInside()
+{
+    if (m_template)
+        m_template->FitInside(GetClientRect(), wxString(), true);
+    UpdateVirtualSize(true);
+}
+
+// ---------------------------------------------------------------- document and objects
+
+void vpeEditor::SetContext(const vpeContext& context)
+{
+    m_engine.GetBaseContext().CopyFrom(context);
+}
+
+vpeObject* vpeEditor::GetObjectText(int id) const
+{
+    vpeObject* object = GetObject(id);
+    return object && object->GetType() == vpeOBJECT_TEXT ? object : nullptr;
+}
+
+vpeObject* vpeEditor::GetObjectImage(int id) const
+{
+    vpeObject* object = GetObject(id);
+    return object && object->GetType() == vpeOBJECT_IMAGE ? object : nullptr;
+}
+
+advTemplateConsole* vpeEditor::GetTemplate(bool create)
+{
+    if (!m_template && create)
+        m_template.reset(advTemplateConsole::NewForEditor(this, &m_engine));
+    return m_template.get();
+}
+
+// ---------------------------------------------------------------- selection
+
+bool vpeEditor::SelectObject(vpeObject* object, bool select, bool keepOthers)
+{
+    if (!object)
+        return SendObjectEvent(SELECTION_CHANGED, -1);
+    m_engine.SelectObject(object, select, keepOthers);
+    if (!select)
+    {
+        if (object != m_engine.GetCurrentObject() && keepOthers)
+            return SendObjectEvent(SELECTION_CHANGED, -1);
+        object = nullptr;
+    }
+    m_engine.SetCurrentObject(object);
+    SendObjectEvent(OBJECT_FOCUS, object ? object->GetId() : -1);
+    return SendObjectEvent(SELECTION_CHANGED, -1);
+}
+
+bool vpeEditor::SelectAllObjects()
+{
+    m_engine.SelectAll();
+    return SendObjectEvent(SELECTION_CHANGED, -1);
+}
+
+bool vpeEditor::UnselectAllObjects()
+{
+    m_engine.UnselectAll();
+    SendObjectEvent(OBJECT_FOCUS, -1);
+    return SendObjectEvent(SELECTION_CHANGED, -1);
+}
+
+namespace vpeEditorDetail
+{
+// Whether the document point falls on the object (visible, inside).
+bool HitsObject(const vpeObject* object, const wxPoint& point)
+{
+    return object->HitTest(point) != vpeHANDLE_OUTSIDE;
+}
+} // namespace vpeEditorDetail
+
+vpeObject* vpeEditor::GetObjectAt(int x, int y)
+{
+    return FindObjectAt(x, y, 0, 0, nullptr);
+}
+
+vpeObject* vpeEditor::FindObjectAt(int x, int y, int type, int styleMask, const vpeObject* excluded)
+{
+    return FirstObject([=](const vpeObject* object) {
+        return object != excluded && (type == 0 || object->GetType() == type) &&
+               (styleMask == 0 || (object->GetStyle() & styleMask) != 0) && HitsObject(object, wxPoint(x, y));
+    });
+}
+
+template <typename Accept>
+vpeObject* vpeEditor::FirstObject(Accept accept)
+{
+    vpePage* page = GetContainer()->GetPage(GetPagePreview());
+    for (size_t i = 0; page && i < page->GetIdCount(); ++i)
+        if (vpeObject* object = GetObject(page->GetIdAt(i)); object && accept(object))
+            return object;
+    return nullptr;
+}
+
+template <typename Accept>
+int vpeEditor::CollectObjects(std::vector<vpeObject*>& found, Accept accept)
+{
+    vpePage* page = GetContainer()->GetPage(GetPagePreview());
+    for (size_t i = 0; page && i < page->GetIdCount(); ++i)
+        if (vpeObject* object = GetObject(page->GetIdAt(i)); object && accept(object))
+            found.push_back(object);
+    return static_cast<int>(found.size());
+}
+
+int vpeEditor::GetObjectsAt(int x, int y, std::vector<vpeObject*>& found)
+{
+    return CollectObjects(found, [x, y](const vpeObject* object) { return HitsObject(object, wxPoint(x, y)); });
+}
+
+int vpeEditor::GetObjectsOfGroup(int groupId, std::vector<vpeObject*>& found)
+{
+    return CollectObjects(found, [groupId](const vpeObject* object) { return object->GetGroupId() == groupId; });
+}
+
+vpeObject* vpeEditor::GetEditableObjectAt(int x, int y, const wxString& group)
+{
+    if (group.empty())
+        return GetObjectAt(x, y);
+    if (!m_template)
+        return nullptr;
+    const int groupId = m_template->GetGroupId(group);
+    return FirstObject([=](const vpeObject* object) {
+        return object->GetGroupId() == groupId && HitsObject(object, wxPoint(x, y));
+    });
+}
+
+void vpeEditor::Align(int side)
+{
+    vpeObject* focus = GetObjectFocus();
+    if (GetSelectedCount() < 2 || !focus)
+        return;
+    const wxRect anchor = focus->GetRect();
+    for (int i = 0; i < GetSelectedCount(); ++i)
+    {
+        vpeObject* object = GetSelectedObject(i);
+        if (object == focus)
+            continue;
+        wxRect r = object->GetRect();
+        switch (side)
+        {
+        case 8:
+            r.x = anchor.x;
+            break;
+        case 2:
+            r.x = anchor.x + anchor.width - r.width;
+            break;
+        case 1:
+            r.y = anchor.y;
+            break;
+        default:
+            r.y = anchor.y + anchor.height - r.height;
+            break;
+        }
+        object->SetRect(r);
+    }
+    DrawNow();
+}
+
+void vpeEditor::AlignLeft()
+{
+    Align(8);
+}
+
+void vpeEditor::AlignRight()
+{
+    Align(2);
+}
+
+void vpeEditor::AlignTop()
+{
+    Align(1);
+}
+
+void vpeEditor::AlignBottom()
+{
+    Align(4);
+}
+
+// ---------------------------------------------------------------- back buffer
+
+void vpeEditor::DrawMemoryDC()
+{
+    if (wxMemoryDC* dc = m_engine.GetBufferDC())
+        m_engine.DrawPage(*dc, -1);
+}
+
+void vpeEditor::DrawRectMemoryDC(const wxRect& rect)
+{
+    if (!m_engine.GetBufferDC() || !GetHandle())
+        return;
+    wxClientDC dc(this);
+    m_engine.PaintBuffer(dc, GetClientRect(), rect);
+}
+
+void vpeEditor::DrawObjMemoryDC(vpeObject* object, bool show)
+{
+    wxMemoryDC* dc = m_engine.GetBufferDC();
+    if (!dc || !object)
+        return;
+    const wxRect device = m_engine.DocToDeviceEdges(object->GetRect());
+    object->Draw(*dc, device);
+    if (show)
+        DrawRectMemoryDC(device);
+}
+
+// ---------------------------------------------------------------- progress
+
+bool vpeEditor::OpenProgressBar(const wxString& text, int range)
+{
+    return SendEditorEvent(PROGRESS_OPEN, range, text);
+}
+
+bool vpeEditor::SetProgressBar(int value, const wxString& text)
+{
+    return SendEditorEvent(PROGRESS_STEP, value, text);
+}
+
+bool vpeEditor::CloseProgressBar(const wxString& text)
+{
+    return SendEditorEvent(PROGRESS_CLOSE, 0, text);
+}
+
+// ---------------------------------------------------------------- events
+
+bool vpeEditor::SendObjectEvent(wxEventType type, int objectId)
+{
+    if (!advTools::Assert(m_created))
+        return true;
+    wxCommandEvent event(type, objectId);
+    event.SetEventObject(this);
+    event.SetInt(GetId());
+    if (GetEventHandler()->ProcessEvent(event))
+        return true;
+    // Unprocessed: the object's own answer, which no kind gives yet.
+    return false;
+}
+
+bool vpeEditor::SendEditorEvent(wxEventType type, int value, const wxString& text)
+{
+    if (!m_created)
+        return false;
+    wxCommandEvent event(type, GetId());
+    event.SetEventObject(this);
+    event.SetInt(value);
+    event.SetString(text);
+    return GetEventHandler()->ProcessEvent(event);
+}
+
+// ---------------------------------------------------------------- window events
+
+void vpeEditor::OnPaint(wxPaintEvent&)
+{
+    wxPaintDC dc(this);
+    Draw(dc);
+}
+
+void vpeEditor::OnEraseBackground(wxEraseEvent&)
+{
+}
+
+void vpeEditor::OnClose(wxCloseEvent& event)
+{
+    m_created = false;
+    event.Skip();
+}
+
+void vpeEditor::OnSize(wxSizeEvent& event)
+{
+    const wxSize size = event.GetSize();
+    if (size.GetWidth() <= 0 || size.GetHeight() <= 0)
+        return;
+    if (m_fitInsideOnSize)
+        FitInside();
+    if (GetDocumentMode() == 1)
+        UpdateVirtualSize(true);
+    else
+        DrawNow();
+}
+
+void vpeEditor::OnMouseEnter(wxMouseEvent&)
+{
+    m_engine.SetHoveredObject(-1);
+}
+
+void vpeEditor::OnMouseLeave(wxMouseEvent&)
+{
+    const int hovered = m_engine.GetHoveredObjectId();
+    if (hovered != -1)
+    {
+        SendObjectEvent(OBJECT_LEAVE, hovered);
+        m_engine.SetHoveredObject(-1);
+    }
+}
+
+void vpeEditor::OnLeftDown(wxMouseEvent& event)
+{
+    m_lastMouse = DeviceToDocument(event.GetPosition());
+    if (m_mode == vpeMODE_EDIT)
+        EditPress(event.ControlDown());
+    else if (m_mode == vpeMODE_INSERT_IMAGE)
+        InsertImage();
+    else
+        SendObjectEvent(OBJECT_LEFT_DOWN, m_engine.GetHoveredObjectId());
+}
+
+void vpeEditor::OnLeftUp(wxMouseEvent&)
+{
+    if (m_mode == vpeMODE_PREVIEW && m_engine.GetHoveredObjectId() != -1)
+        SendObjectEvent(OBJECT_LEFT_UP, m_engine.GetHoveredObjectId());
+}
+
+void vpeEditor::OnLeftDClick(wxMouseEvent&)
+{
+    if (m_mode != vpeMODE_EDIT && m_engine.GetHoveredObjectId() != -1)
+        SendObjectEvent(OBJECT_LEFT_DCLICK, m_engine.GetHoveredObjectId());
+}
+
+void vpeEditor::OnMotion(wxMouseEvent& event)
+{
+    if (g_inMotion)
+        return;
+    g_inMotion = true;
+    // The event's own point: for a real motion it is where the mouse is,
+    // and events handed in by program code are handled where they say.
+    m_motionDevice = event.GetPosition() + GetViewStart();
+    const wxPoint point = m_engine.DeviceToDoc(m_motionDevice);
+    SendEditorEvent(MOUSE_MOVED);
+    const bool leftDown = event.LeftIsDown();
+    m_motionPoint = point;
+    if (m_mode == vpeMODE_EDIT)
+        EditMotion(leftDown);
+    else if (m_mode == vpeMODE_INSERT_IMAGE)
+        SetCursor(wxCursor(wxCURSOR_CROSS));
+    else
+        HoverTracking(leftDown);
+    g_inMotion = false;
+}
+
+void vpeEditor::OnMouseWheel(wxMouseEvent& event)
+{
+    const int rotation = event.GetWheelRotation();
+    if (event.ControlDown())
+    {
+        SetZoom(rotation > 0 ? GetZoom() + GetZoomStep() : GetZoom() - GetZoomStep());
+        return;
+    }
+    if (rotation <= 0)
+    {
+        if (GetPagePreview() < GetPageCount())
+            SetPagePreview(GetPagePreview() + 1);
+    }
+    else if (GetPagePreview() >= 2)
+        SetPagePreview(GetPagePreview() - 1);
+}
+
+void vpeEditor::OnScroll(wxScrollWinEvent& event)
+{
+    if (m_created)
+    {
+        auto* notice = new wxCommandEvent(event.GetOrientation() == wxHORIZONTAL ? SCROLL_HORIZONTAL : SCROLL_VERTICAL,
+                                          GetId());
+        notice->SetEventObject(this);
+        notice->SetInt(-1);
+        GetEventHandler()->QueueEvent(notice);
+    }
+    event.Skip();
+}
+
+void vpeEditor::OnContextMenu(wxContextMenuEvent& event)
+{
+    const wxPoint client = ScreenToClient(event.GetPosition());
+    const wxPoint point = DeviceToDocument(client);
+    vpeObject* object = GetObjectAt(point.x, point.y);
+    if (!SendObjectEvent(OBJECT_CONTEXT_MENU, object ? object->GetId() : -1))
+        event.Skip();
+}
+
+// ---------------------------------------------------------------- mouse logic
+
+void vpeEditor::HoverTracking(bool leftDown)
+{
+    const int hovered = m_engine.GetHoveredObjectId();
+    if (leftDown)
+    {
+        if (hovered != -1)
+            SendObjectEvent(OBJECT_MOUSE_MOVE, hovered);
+        return;
+    }
+    vpeObject* object = GetObjectAt(m_motionPoint.x, m_motionPoint.y);
+    if (object)
+    {
+        SendObjectEvent(OBJECT_MOUSE_MOVE, object->GetId());
+        if (object->GetId() == hovered)
+            return;
+        if (hovered != -1)
+            SendObjectEvent(OBJECT_LEAVE, hovered);
+        m_engine.SetHoveredObject(object->GetId());
+        SendObjectEvent(OBJECT_ENTER, object->GetId());
+        return;
+    }
+    if (hovered != -1)
+    {
+        SendObjectEvent(OBJECT_LEAVE, hovered);
+        m_engine.SetHoveredObject(-1);
+    }
+    SetCursor(wxNullCursor);
+}
+
+void vpeEditor::EditPress(bool control)
+{
+    vpeObject* candidate = GetEditableObjectAt(m_lastMouse.x, m_lastMouse.y, GetEditableGroup());
+    if (candidate)
+    {
+        const bool wasSelected = IsSelected(candidate);
+        if (control)
+            SelectObject(candidate, !wasSelected, true);
+        else
+            SelectObject(candidate, true, wasSelected);
+    }
+    else if (!control)
+        UnselectAllObjects();
+    DrawNow();
+}
+
+namespace vpeEditorDetail
+{
+// One axis of a resize: the dragged side (near: top or left, else bottom
+// or right) goes to the point and the other stays. A side dragged past the
+// other swaps with it, so the rectangle never gets an empty or negative
+// size (which drawing, hit tests and image fitting cannot take); true then.
+bool ResizeAxis(int& start, int& length, int point, bool nearSide)
+{
+    const int fixed = nearSide ? start + length - 1 : start;
+    start = std::min(point, fixed);
+    length = std::abs(point - fixed) + 1;
+    return nearSide ? point > fixed : point < fixed;
+}
+} // namespace vpeEditorDetail
+
+void vpeEditor::EditMotion(bool leftDown)
+{
+    vpeObject* focus = GetObjectFocus();
+    const wxPoint p = m_motionPoint;
+    if (!leftDown)
+    {
+        if (focus)
+        {
+            // Handles are hit in device pixels, on the object's device rectangle.
+            m_activeHandle = focus->HitTestHandle(m_motionDevice, m_engine.DocToDeviceEdges(focus->GetRect()));
+            SetCursor(vpeObject::GetCursor(m_activeHandle));
+        }
+        else
+        {
+            vpeObject* object = FindObjectAt(p.x, p.y, 0, 0x01, nullptr);
+            m_engine.SetHoveredObject(object ? object->GetId() : -1);
+            SetCursor(wxNullCursor);
+        }
+        return;
+    }
+    if (!focus)
+        return;
+    wxRect r = focus->GetRect();
+    if (m_activeHandle > 0)
+    {
+        // A crossed side hands its handle to the opposite one.
+        if ((m_activeHandle & (1 | 4)) && ResizeAxis(r.y, r.height, p.y, (m_activeHandle & 1) != 0))
+            m_activeHandle ^= 1 | 4;
+        if ((m_activeHandle & (8 | 2)) && ResizeAxis(r.x, r.width, p.x, (m_activeHandle & 8) != 0))
+            m_activeHandle ^= 8 | 2;
+    }
+    else if (m_activeHandle == 0)
+    {
+        const int dx = p.x - m_lastMouse.x;
+        const int dy = p.y - m_lastMouse.y;
+        r.Offset(dx, dy);
+        for (int i = 0; i < GetSelectedCount(); ++i)
+            if (vpeObject* other = GetSelectedObject(i); other != focus)
+                other->Offset(dx, dy);
+        m_lastMouse = p;
+    }
+    focus->SetRect(r);
+    DrawNow();
+}
+
+void vpeEditor::InsertImage()
+{
+    const int savedPage = m_engine.GetPageCurrent();
+    m_engine.GetContainer()->SetPageCurrent(GetPagePreview());
+    vpeContext& base = m_engine.GetBaseContext();
+    base.SetType(vpeOBJECT_IMAGE)
+        .SetText(advTools::GetDataPath() + "/res/image_default.png")
+        .SetRect(m_lastMouse.x - 100, m_lastMouse.y - 100, 200, 200);
+    // The group is looked up in an existing template only.
+    base.SetGroupId(m_template && !GetEditableGroup().empty() ? m_template->GetGroupId(GetEditableGroup()) : -1);
+    CreateObject(base);
+    m_mode = vpeMODE_EDIT;
+    m_engine.GetContainer()->SetPageCurrent(savedPage);
+    DrawNow();
+}

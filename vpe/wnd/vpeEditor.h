@@ -1,0 +1,273 @@
+// The page editor window: a scrolled window around one layout engine that
+// shows a page document (a previewed report page, or a window canvas in
+// pixels for banners and script windows), paints it in one of four graphics
+// modes, zooms and scrolls it, and turns the mouse into object events
+// (hover, press, release, double click), selection and, in edit mode,
+// moving and resizing objects by their handles.
+//
+// Its events are command events that travel up to the parents: object
+// events carry the object id (-1: none) as event id and the editor's window
+// id as integer; the others carry the editor's id. Nothing is sent before
+// Create or after the close event.
+//
+// Configure it (document mode, graphics mode, scales, flags) between
+// construction and Create. Main thread only.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include <wx/scrolwin.h>
+
+#include "vpeEditorEngine.h"
+
+class advContext;
+class advTemplateConsole;
+class vpeContext;
+
+wxDECLARE_EVENT(OBJECT_LEFT_DOWN, wxCommandEvent);
+wxDECLARE_EVENT(OBJECT_LEFT_UP, wxCommandEvent);
+wxDECLARE_EVENT(OBJECT_LEFT_DCLICK, wxCommandEvent);
+wxDECLARE_EVENT(OBJECT_MOUSE_MOVE, wxCommandEvent);
+wxDECLARE_EVENT(OBJECT_ENTER, wxCommandEvent);
+wxDECLARE_EVENT(OBJECT_LEAVE, wxCommandEvent);
+wxDECLARE_EVENT(OBJECT_FOCUS, wxCommandEvent);
+wxDECLARE_EVENT(OBJECT_CONTEXT_MENU, wxCommandEvent);
+wxDECLARE_EVENT(EDITOR_MODE, wxCommandEvent);
+wxDECLARE_EVENT(OBJECT_OWNER_DRAW, wxCommandEvent);
+wxDECLARE_EVENT(SELECTION_CHANGED, wxCommandEvent);
+wxDECLARE_EVENT(PAGE_CHANGED, wxCommandEvent);
+wxDECLARE_EVENT(ZOOM_CHANGED, wxCommandEvent);
+wxDECLARE_EVENT(VIRTUAL_SIZE_CHANGED, wxCommandEvent);
+wxDECLARE_EVENT(MOUSE_MOVED, wxCommandEvent);
+wxDECLARE_EVENT(SCROLL_HORIZONTAL, wxCommandEvent);
+wxDECLARE_EVENT(SCROLL_VERTICAL, wxCommandEvent);
+wxDECLARE_EVENT(PROGRESS_OPEN, wxCommandEvent);
+wxDECLARE_EVENT(PROGRESS_STEP, wxCommandEvent);
+wxDECLARE_EVENT(PROGRESS_CLOSE, wxCommandEvent);
+
+// Editor modes and graphics modes.
+enum
+{
+    vpeMODE_PREVIEW = 0,
+    vpeMODE_EDIT = 1,
+    vpeMODE_INSERT_IMAGE = 3,
+};
+enum
+{
+    vpeGRAPHICS_NONE = 0,
+    vpeGRAPHICS_STD = 1,
+    vpeGRAPHICS_DOUBLE_BUFFERING = 2,
+    vpeGRAPHICS_MEMORY_DC = 3,
+};
+
+class vpeEditor : public wxScrolledWindow
+{
+public:
+    // The class factory's form: (1, 1).
+    vpeEditor();
+    // drawingMode: the engine's (1 interactive); documentMode 1 paged
+    // document, 0 window canvas. No window yet.
+    vpeEditor(int drawingMode, int documentMode);
+    ~vpeEditor() override;
+
+    // The kinds "editor", "vpeditor", "wndimage" and "wndtext" and the
+    // creation of editors from construction records.
+    static void RegisterConstruction();
+
+    // Creates the window from the record (style default tab traversal and
+    // wants-chars, name "vpeEditor"); false when it cannot be created.
+    bool Create(const advContext& context);
+    bool IsCreated() const { return m_created; }
+
+    // ---------------------------------------------------------------- set-up
+    void SetDocumentMode(int mode) { m_engine.SetDocumentMode(mode); }
+    int GetDocumentMode() const { return m_engine.GetDocumentMode(); }
+    int GetDrawingMode() const { return m_engine.GetDrawingMode(); }
+    void SetDrawingMode(int mode) { m_engine.SetDrawingMode(mode); }
+    // Stores the mode; mode 3 with a size of at least 1 x 1 also makes the
+    // back buffer that size (ResizeMemoryDC) and answers its result.
+    bool SetGraphicsMode(int mode, int width = 0, int height = 0);
+    int GetGraphicsMode() const { return m_graphicsMode; }
+    void SetFitInsideOnSize(bool flag) { m_fitInsideOnSize = flag; }
+    void SetAcceptsFocus(bool flag) { m_acceptsFocus = flag; }
+    void SetAcceptsFocusFromKeyboard(bool flag) { m_acceptsFocusFromKeyboard = flag; }
+    vpeEditorEngine* GetEngine() { return &m_engine; }
+
+    // One-object windows (before creation): fixed scale, canvas mode,
+    // graphics mode 1, fit inside on size, a 1 x 1 template matrix holding
+    // one visible, non-printable image or text object made from the base
+    // context; the object, null when it could not be made.
+    vpeObject* InitImageWindow();
+    vpeObject* InitTextWindow();
+    // A new editor (1, 1) whose base context holds the content, set up as
+    // above; still without window.
+    static vpeEditor* NewImageWindow(const wxString& content);
+    static vpeEditor* NewTextWindow(const wxString& content);
+    // The same with empty content, created from the record, object 0 styled
+    // by the context; null (reported) on failure.
+    static vpeEditor* CreateImageWindow(const advContext& context, const vpeContext* style);
+    static vpeEditor* CreateTextWindow(const advContext& context, const vpeContext* style);
+
+    // ---------------------------------------------------------------- modes, view and zoom
+    int SetMode(int mode, bool notify);
+    int GetMode() const { return m_mode; }
+    int GetActiveHandle() const { return m_activeHandle; }
+    // Clamped by the engine, then UpdateVirtualSize(true) and ZOOM_CHANGED.
+    void SetZoom(int zoom);
+    int GetZoom() const { return m_engine.GetZoom(); }
+    int GetZoomStep() const { return m_engine.GetZoomStep(); }
+    int GetZoomMin() const { return m_engine.GetZoomMin(); }
+    int GetZoomMax() const { return m_engine.GetZoomMax(); }
+    int GetZoomReference() const { return m_engine.GetZoomReference(); }
+    void SetViewScales(int zoom, int minimum, int maximum, int step, int reference)
+    {
+        m_engine.SetViewScales(zoom, minimum, maximum, step, reference);
+    }
+    void SetFixedScale() { m_engine.SetFixedScale(); }
+    void ZoomFitPage();
+    void ZoomFitWidth();
+    void ZoomFitHeight();
+    // Only while created: the virtual size becomes the zoomed total size
+    // (when it differs), VIRTUAL_SIZE_CHANGED is sent, and with redrawNow
+    // the window is painted at once.
+    void UpdateVirtualSize(bool redrawNow);
+    // The zoomed total size.
+    wxSize GetZoomedTotalSize() const;
+    // Window pixels (scroll position added) to document units.
+    wxPoint DeviceToDocument(const wxPoint& point) const;
+
+    // ---------------------------------------------------------------- pages
+    int GetPageCount() const { return m_engine.GetPageCount(); }
+    int GetPagePreview() { return m_engine.GetContainer()->GetPagePreview(); }
+    // The engine's check (1..page count, else reported, false); then a full
+    // refresh and PAGE_CHANGED.
+    bool SetPagePreview(int page);
+    void FirstPage();
+    void PreviousPage();
+    void NextPage();
+    void LastPage();
+
+    // ---------------------------------------------------------------- painting
+    // By graphics mode on the given context; DrawNow at once on a client context.
+    void Draw(wxDC& dc);
+    void DrawNow();
+    // With a template, its matrices are laid out in the client rectangle;
+    // then UpdateVirtualSize(true).
+    void FitInside() override;
+    bool AcceptsFocus() const override { return m_acceptsFocus; }
+    bool AcceptsFocusRecursively() const override { return m_acceptsFocus; }
+    bool AcceptsFocusFromKeyboard() const override { return m_acceptsFocusFromKeyboard; }
+
+    // ---------------------------------------------------------------- document and objects
+    vpeContext* GetContext() { return &m_engine.GetBaseContext(); }
+    void SetContext(const vpeContext& context);
+    vpeContainer* GetContainer() { return m_engine.GetContainer(); }
+    vpeObject* CreateObject(const vpeContext& context) { return m_engine.CreateObject(context); }
+    vpeObject* GetObject(int id) const { return m_engine.GetObject(id); }
+    // The object when it is a text (image) object, else null.
+    vpeObject* GetObjectText(int id) const;
+    vpeObject* GetObjectImage(int id) const;
+    int GetCountObjects() const { return m_engine.GetCountObjects(); }
+    bool RemoveObject(vpeObject* object) { return m_engine.RemoveObject(object); }
+    // The template of the document, made on request bound to this window
+    // and to the engine; the editor owns it.
+    advTemplateConsole* GetTemplate(bool create);
+
+    // ---------------------------------------------------------------- selection
+    vpeObject* GetObjectFocus() const { return m_engine.GetCurrentObject(); }
+    int GetSelectedCount() { return GetContainer()->GetSelectedCount(); }
+    vpeObject* GetSelectedObject(int i) { return GetContainer()->GetSelectedObject(i); }
+    bool IsSelected(const vpeObject* object) { return GetContainer()->IsSelected(object); }
+    // Selection change, focus and events (see the selection rules); without
+    // object only SELECTION_CHANGED. The result of the last event sent.
+    bool SelectObject(vpeObject* object, bool select, bool keepOthers);
+    bool SelectAllObjects();
+    bool UnselectAllObjects();
+    // Objects of the previewed page in page order, at a document point.
+    vpeObject* GetObjectAt(int x, int y);
+    // Appends every object of the previewed page under the point, or of the
+    // group; the array's count.
+    int GetObjectsAt(int x, int y, std::vector<vpeObject*>& found);
+    int GetObjectsOfGroup(int groupId, std::vector<vpeObject*>& found);
+    // The first other than `excluded`, of the type (0 any), with one of the
+    // style bits (0 no test).
+    vpeObject* FindObjectAt(int x, int y, int type, int styleMask, const vpeObject* excluded);
+    // GetObjectAt, or only objects of the template group of that name.
+    vpeObject* GetEditableObjectAt(int x, int y, const wxString& group);
+    void SetEditableGroup(const wxString& group) { m_engine.SetEditableGroup(group); }
+    const wxString& GetEditableGroup() const { return m_engine.GetEditableGroup(); }
+    void AlignLeft();
+    void AlignRight();
+    void AlignTop();
+    void AlignBottom();
+    // Exchanges a text or image object's background colours (twice restores).
+    void ToggleHighlight(vpeObject* object) { m_engine.SwapBackgroundColours(object); }
+
+    // ---------------------------------------------------------------- back buffer
+    bool ResizeMemoryDC(int width, int height) { return m_engine.CreateBuffer(this, width, height); }
+    void ResetMemoryDC() { m_engine.ClearBuffer(); }
+    void ResetMemoryDC(const wxRect& rect) { m_engine.FillBufferRect(rect); }
+    void DrawMemoryDC();
+    void DrawRectMemoryDC(const wxRect& rect);
+    void DrawObjMemoryDC(vpeObject* object, bool show);
+    void ShowMemoryDC() { m_engine.ShowBuffer(); }
+    void ShowMemoryDC(const wxRect& rect) { m_engine.ShowBufferRegion(rect, false); }
+
+    // ---------------------------------------------------------------- progress messages
+    bool OpenProgressBar(const wxString& text, int range);
+    bool SetProgressBar(int value, const wxString& text);
+    bool CloseProgressBar(const wxString& text);
+
+    // ---------------------------------------------------------------- events
+    // An object event (the id, -1 for none): processed at once; a handler
+    // that processes it gives true, else the object's own answer (false).
+    // Before Create or after close: reported, true.
+    bool SendObjectEvent(wxEventType type, int objectId);
+    // A plain event; false when not created.
+    bool SendEditorEvent(wxEventType type, int value = -1, const wxString& text = wxString());
+
+private:
+    void Init(int drawingMode, int documentMode);
+    vpeObject* InitOneObjectWindow(int type);
+    void Align(int side);
+    // Every object of the previewed page, in page order, the test accepts.
+    template <typename Accept>
+    int CollectObjects(std::vector<vpeObject*>& found, Accept accept);
+    template <typename Accept>
+    vpeObject* FirstObject(Accept accept);
+
+    void OnPaint(wxPaintEvent& event);
+    void OnEraseBackground(wxEraseEvent& event);
+    void OnClose(wxCloseEvent& event);
+    void OnSize(wxSizeEvent& event);
+    void OnMouseEnter(wxMouseEvent& event);
+    void OnMouseLeave(wxMouseEvent& event);
+    void OnLeftDown(wxMouseEvent& event);
+    void OnLeftUp(wxMouseEvent& event);
+    void OnLeftDClick(wxMouseEvent& event);
+    void OnMotion(wxMouseEvent& event);
+    void OnMouseWheel(wxMouseEvent& event);
+    void OnScroll(wxScrollWinEvent& event);
+    void OnContextMenu(wxContextMenuEvent& event);
+
+    void EditPress(bool control);
+    void EditMotion(bool leftDown);
+    void InsertImage();
+    void HoverTracking(bool leftDown);
+
+    vpeEditorEngine m_engine;
+    std::unique_ptr<advTemplateConsole> m_template;
+    int m_mode = vpeMODE_PREVIEW;
+    int m_graphicsMode = vpeGRAPHICS_DOUBLE_BUFFERING;
+    wxPoint m_lastMouse{0, 0};
+    wxPoint m_motionPoint{0, 0};  // document point of the motion being handled
+    wxPoint m_motionDevice{0, 0}; // the same in scrolled device pixels
+    int m_activeHandle = -1;
+    bool m_created = false;
+    bool m_fitInsideOnSize = false;
+    bool m_acceptsFocus = false;
+    bool m_acceptsFocusFromKeyboard = false;
+
+    wxDECLARE_DYNAMIC_CLASS_NO_COPY(vpeEditor);
+};
