@@ -22,6 +22,12 @@ foreach(linker IN ITEMS lld mold)
   endif()
 endforeach()
 
+# Debug programs are linked at a fixed address: the sanitizers' metadata
+# gives a test binary about a million pointers, which a position-independent
+# program would carry as run-time relocations (a third of its size and of its
+# link time). Release programs stay position independent.
+add_link_options("$<$<AND:$<CONFIG:Debug>,$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>>:-no-pie>")
+
 # The compiler cache, with the paths under the source root hashed relative to
 # it: a build in a fresh clone elsewhere (CI) hits what a build in another
 # folder left. Precompiled headers need the sloppiness below. Every unit
