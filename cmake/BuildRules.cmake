@@ -12,11 +12,11 @@ set(RT_UNITY_BATCH_BYTES 90000 CACHE STRING
 add_compile_options($<$<CONFIG:Debug>:-g1>)
 
 # A fast linker when the toolchain has one: the test binaries' links are the
-# critical path of a one-file change.
-include(CheckLinkerFlag)
+# critical path of a one-file change. The compiler looks for it on the path,
+# as this check does (a test link here would cost each configure seconds).
 foreach(linker IN ITEMS lld mold)
-  check_linker_flag(CXX -fuse-ld=${linker} RT_HAVE_LINKER_${linker})
-  if(RT_HAVE_LINKER_${linker})
+  find_program(RT_LINKER_${linker} NAMES ld.${linker} ${linker})
+  if(RT_LINKER_${linker} AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     add_link_options(-fuse-ld=${linker})
     break()
   endif()
