@@ -12,27 +12,46 @@ set(RT_UNITY_BATCH_BYTES 90000 CACHE STRING
 add_compile_options($<$<CONFIG:Debug>:-g1>)
 
 # A fast linker when the toolchain has one: the test binaries' links are the
-# critical path of a one-file change.
-include(CheckLinkerFlag)
+# critical path of a one-file change. The compiler looks for it on the path,
+# as this check does (a test link here would cost each configure seconds).
 foreach(linker IN ITEMS lld mold)
-  check_linker_flag(CXX -fuse-ld=${linker} RT_HAVE_LINKER_${linker})
-  if(RT_HAVE_LINKER_${linker})
+  find_program(RT_LINKER_${linker} NAMES ld.${linker} ${linker})
+  if(RT_LINKER_${linker} AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     add_link_options(-fuse-ld=${linker})
     break()
   endif()
 endforeach()
 
+# Debug programs are linked at a fixed address: the sanitizers' metadata
+# gives a test binary about a million pointers, which a position-independent
+# program would carry as run-time relocations (a third of its size and of its
+# link time). Release programs stay position independent.
+add_link_options("$<$<AND:$<CONFIG:Debug>,$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>>:-no-pie>")
+
 # The compiler cache, with the paths under the source root hashed relative to
 # it: a build in a fresh clone elsewhere (CI) hits what a build in another
-# folder left. Precompiled headers need the sloppiness below.
+# folder left. Precompiled headers need the sloppiness below. Every unit
+# that takes a precompiled header hashes it (up to 200 MB) to look itself up:
+# the inode cache keeps that hash between compiler runs, so a build hashes
+# each header once rather than once per unit (a cache hit drops from about
+# two seconds to a tenth).
 find_program(RT_CCACHE ccache)
 find_program(RT_ENV env)
 if(RT_CCACHE AND RT_ENV)
-  set(_rt_launcher ${RT_ENV} CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=1
+  set(_rt_launcher ${RT_ENV} CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=1 CCACHE_INODECACHE=true
       CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime ${RT_CCACHE})
   set(CMAKE_C_COMPILER_LAUNCHER ${_rt_launcher})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${_rt_launcher})
 endif()
+
+# Thin archives: a static library lists its objects rather than copying
+# them (hundreds of megabytes with the sanitizers), and its index is written
+# in the same step.
+foreach(lang C CXX)
+  set(CMAKE_${lang}_ARCHIVE_CREATE "<CMAKE_AR> qcsT <TARGET> <LINK_FLAGS> <OBJECTS>")
+  set(CMAKE_${lang}_ARCHIVE_APPEND "<CMAKE_AR> qsT <TARGET> <LINK_FLAGS> <OBJECTS>")
+  set(CMAKE_${lang}_ARCHIVE_FINISH "")
+endforeach()
 
 # Unity batches. CMake's own UNITY_BUILD writes absolute paths into its batch
 # files, which makes every clone's batches miss the compiler cache; these
@@ -144,6 +163,21 @@ function(rt_apply_build_rules)
   endforeach()
 endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL rt_apply_build_rules)
+
+# Three precompiled headers serve every library, built once each (a header
+# of the toolkit costs a library several seconds to precompile, and its copy
+# in the compiler cache a hundred megabytes): the toolkit's base classes for
+# the libraries below the window layer (adv_core's), the same with Lua for
+# those that include it (luahost's), and the whole toolkit for the window
+# libraries (adv_gui's). Every library is built with the same flags, so the
+# compiler takes the shared header.
+set(RT_CORE_PCH_HEADERS <wx/string.h> <wx/arrstr.h> <wx/log.h> <wx/datetime.h> <wx/object.h>)
+function(rt_core_pch target)
+  target_precompile_headers(${target} REUSE_FROM adv_core)
+endfunction()
+function(rt_lua_pch target)
+  target_precompile_headers(${target} REUSE_FROM luahost)
+endfunction()
 
 # The window libraries share the precompiled toolkit headers of adv_gui
 # rather than each building its own (a dozen seconds each, more than a small

@@ -35,15 +35,48 @@ rt_wx_target(wx::base "base,xml")
 rt_wx_target(wx::net "base,xml,net")
 rt_wx_target(wx::gui "base,xml,core,adv,aui,propgrid,net,qa")
 
-pkg_check_modules(LUA REQUIRED IMPORTED_TARGET GLOBAL lua5.4)
-pkg_check_modules(SQLITE3 REQUIRED IMPORTED_TARGET GLOBAL sqlite3)
-pkg_check_modules(MARIADB REQUIRED IMPORTED_TARGET GLOBAL libmariadb)
-pkg_check_modules(ODBC REQUIRED IMPORTED_TARGET GLOBAL odbc)
-pkg_check_modules(CURL REQUIRED IMPORTED_TARGET GLOBAL libcurl)
-pkg_check_modules(CRYPTO REQUIRED IMPORTED_TARGET GLOBAL libcrypto)
-pkg_check_modules(CJSON REQUIRED IMPORTED_TARGET GLOBAL libcjson)
-pkg_check_modules(ZLIB REQUIRED IMPORTED_TARGET GLOBAL zlib)
-pkg_check_modules(EXPAT REQUIRED IMPORTED_TARGET GLOBAL expat)
+# The other libraries through pkg-config, as PkgConfig::<NAME> targets. Two
+# calls of pkg-config each: pkg_check_modules makes a dozen per library and
+# took half of the configure step.
+function(rt_pkg_target name module)
+  foreach(what cflags libs)
+    execute_process(COMMAND ${PKG_CONFIG_EXECUTABLE} --${what} ${module}
+                    OUTPUT_VARIABLE _${what} ERROR_VARIABLE _error RESULT_VARIABLE _status
+                    OUTPUT_STRIP_TRAILING_WHITESPACE)
+    if(_status)
+      message(FATAL_ERROR "pkg-config cannot find ${module}: ${_error}")
+    endif()
+    separate_arguments(_${what} UNIX_COMMAND "${_${what}}")
+  endforeach()
+  set(_incs "")
+  set(_defs "")
+  set(_opts "")
+  foreach(f IN LISTS _cflags)
+    if(f MATCHES "^-I(.*)")
+      list(APPEND _incs "${CMAKE_MATCH_1}")
+    elseif(f MATCHES "^-D(.*)")
+      list(APPEND _defs "${CMAKE_MATCH_1}")
+    else()
+      list(APPEND _opts "${f}")
+    endif()
+  endforeach()
+  add_library(PkgConfig::${name} INTERFACE IMPORTED GLOBAL)
+  set_target_properties(PkgConfig::${name} PROPERTIES
+    INTERFACE_INCLUDE_DIRECTORIES "${_incs}"
+    INTERFACE_COMPILE_DEFINITIONS "${_defs}"
+    INTERFACE_COMPILE_OPTIONS "${_opts}"
+    INTERFACE_LINK_LIBRARIES "${_libs}")
+endfunction()
+
+rt_pkg_target(LUA lua5.4)
+rt_pkg_target(SQLITE3 sqlite3)
+rt_pkg_target(MARIADB libmariadb)
+rt_pkg_target(ODBC odbc)
+rt_pkg_target(CURL libcurl)
+rt_pkg_target(CRYPTO libcrypto)
+rt_pkg_target(CJSON libcjson)
+rt_pkg_target(ZLIB zlib)
+rt_pkg_target(EXPAT expat)
 
 if(RT_BUILD_TESTS)
   find_package(GTest REQUIRED)
