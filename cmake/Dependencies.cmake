@@ -3,17 +3,16 @@
 find_package(PkgConfig REQUIRED)
 find_program(WX_CONFIG NAMES wx-config REQUIRED)
 
-function(rt_wx_target name components)
-  execute_process(COMMAND ${WX_CONFIG} --cxxflags ${components}
-                  OUTPUT_VARIABLE _cflags OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
-  execute_process(COMMAND ${WX_CONFIG} --libs ${components}
-                  OUTPUT_VARIABLE _libs OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
-  separate_arguments(_cflags UNIX_COMMAND "${_cflags}")
-  separate_arguments(_libs UNIX_COMMAND "${_libs}")
+# An imported interface target from a tool's compile flags and link flags:
+# -I and -D go to include directories and definitions, other flags stay
+# options. SYSTEM also marks the include directories as system ones.
+function(rt_flags_target name cflags libs)
+  separate_arguments(cflags UNIX_COMMAND "${cflags}")
+  separate_arguments(libs UNIX_COMMAND "${libs}")
   set(_incs "")
   set(_defs "")
   set(_opts "")
-  foreach(f IN LISTS _cflags)
+  foreach(f IN LISTS cflags)
     if(f MATCHES "^-I(.*)")
       list(APPEND _incs "${CMAKE_MATCH_1}")
     elseif(f MATCHES "^-D(.*)")
@@ -25,10 +24,20 @@ function(rt_wx_target name components)
   add_library(${name} INTERFACE IMPORTED GLOBAL)
   set_target_properties(${name} PROPERTIES
     INTERFACE_INCLUDE_DIRECTORIES "${_incs}"
-    INTERFACE_SYSTEM_INCLUDE_DIRECTORIES "${_incs}"
     INTERFACE_COMPILE_DEFINITIONS "${_defs}"
     INTERFACE_COMPILE_OPTIONS "${_opts}"
-    INTERFACE_LINK_LIBRARIES "${_libs}")
+    INTERFACE_LINK_LIBRARIES "${libs}")
+  if("SYSTEM" IN_LIST ARGN)
+    set_target_properties(${name} PROPERTIES INTERFACE_SYSTEM_INCLUDE_DIRECTORIES "${_incs}")
+  endif()
+endfunction()
+
+function(rt_wx_target name components)
+  execute_process(COMMAND ${WX_CONFIG} --cxxflags ${components}
+                  OUTPUT_VARIABLE _cflags OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+  execute_process(COMMAND ${WX_CONFIG} --libs ${components}
+                  OUTPUT_VARIABLE _libs OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+  rt_flags_target(${name} "${_cflags}" "${_libs}" SYSTEM)
 endfunction()
 
 rt_wx_target(wx::base "base,xml")
@@ -46,26 +55,8 @@ function(rt_pkg_target name module)
     if(_status)
       message(FATAL_ERROR "pkg-config cannot find ${module}: ${_error}")
     endif()
-    separate_arguments(_${what} UNIX_COMMAND "${_${what}}")
   endforeach()
-  set(_incs "")
-  set(_defs "")
-  set(_opts "")
-  foreach(f IN LISTS _cflags)
-    if(f MATCHES "^-I(.*)")
-      list(APPEND _incs "${CMAKE_MATCH_1}")
-    elseif(f MATCHES "^-D(.*)")
-      list(APPEND _defs "${CMAKE_MATCH_1}")
-    else()
-      list(APPEND _opts "${f}")
-    endif()
-  endforeach()
-  add_library(PkgConfig::${name} INTERFACE IMPORTED GLOBAL)
-  set_target_properties(PkgConfig::${name} PROPERTIES
-    INTERFACE_INCLUDE_DIRECTORIES "${_incs}"
-    INTERFACE_COMPILE_DEFINITIONS "${_defs}"
-    INTERFACE_COMPILE_OPTIONS "${_opts}"
-    INTERFACE_LINK_LIBRARIES "${_libs}")
+  rt_flags_target(PkgConfig::${name} "${_cflags}" "${_libs}")
 endfunction()
 
 rt_pkg_target(LUA lua5.4)
