@@ -3,6 +3,13 @@
 #include <algorithm>
 #include <mutex>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#else
+#define ASAN_POISON_MEMORY_REGION(address, size) ((void)(address), (void)(size))
+#define ASAN_UNPOISON_MEMORY_REGION(address, size) ((void)(address), (void)(size))
+#endif
+
 #include "advTools.h"
 #include "sqlRecord.h"
 #include "sqlTable.h"
@@ -123,7 +130,7 @@ void sqlRow::operator delete(sqlRow* row, std::destroying_delete_t)
 
 // ---------------------------------------------------------------- sqlRowSlabs
 
-namespace
+namespace sqlRowSlabsMemory
 {
 // Slabs double from the first to the last size as a load goes on: small
 // tables stay small, large loads take few allocations.
@@ -150,7 +157,9 @@ KeptSlabs& Kept()
     static auto* kept = new KeptSlabs;
     return *kept;
 }
-} // namespace
+} // namespace sqlRowSlabsMemory
+
+using namespace sqlRowSlabsMemory;
 
 void* sqlRowSlabs::Reuse(size_t& size)
 {
@@ -173,6 +182,7 @@ void* sqlRowSlabs::Reuse(size_t& size)
             kept.blocks.pop_back();
             kept.bytes -= bytes;
             size = bytes;
+            ASAN_UNPOISON_MEMORY_REGION(memory, bytes);
             return memory;
         }
     }
@@ -186,6 +196,8 @@ void sqlRowSlabs::Keep(void* memory, size_t size)
         const std::lock_guard<std::mutex> lock(kept.mutex);
         if (kept.bytes + size <= kKeptSlabBytes)
         {
+            // A row read after its slab was freed is still caught.
+            ASAN_POISON_MEMORY_REGION(memory, size);
             kept.blocks.emplace_back(memory, size);
             kept.bytes += size;
             return;
