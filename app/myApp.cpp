@@ -308,7 +308,7 @@ bool myApp::GenerateReport(wxDebugReport::Context context)
         report.AddFile("/etc/hosts", "Local hosts file");
     if (!report.Process())
         return false;
+    // The report's working folder goes with the object; the archive stays.
     wxLogMessage("Report generated in \"%s\".", report.GetCompressedFileName());
-    report.Reset();
     return true;
 }

@@ -383,7 +383,8 @@ std::map<std::string, std::string> RunChild(const TempFolder& folder, const char
     // child ended by a signal gets it to the program's own handler.
     const std::string name = scenario;
     const std::string options = name == "start"   ? ""
-                                : name == "crash" ? "ASAN_OPTIONS=detect_leaks=0:handle_segv=0 "
+                                : name == "crash" ? "ASAN_OPTIONS=detect_leaks=0:handle_segv=0 TMPDIR='" +
+                                                        std::string(folder.File("tmp").utf8_str()) + "' "
                                                   : "ASAN_OPTIONS=detect_leaks=0 ";
     return RunProbeCommand("RACETIMING_DATA='" + std::string(folder.path.utf8_str()) + "' " + options + "'" +
                            SelfPath() + "' --probe " + scenario);
@@ -678,7 +679,11 @@ TEST_F(myAppStart, NoWindowWhenTheChoiceIsCancelledOrNothingIsConfigured)
 TEST_F(myAppStart, AFatalSignalWritesTheCompressedReport)
 {
     MakeFolder(folder, kOneSQLite);
+    wxFileName::Mkdir(folder.File("tmp"));
     auto report = RunChild(folder, "crash");
+    // The report's working files went with it.
+    wxArrayString left;
+    EXPECT_EQ(wxDir::GetAllFiles(folder.File("tmp"), &left), 0u) << (left.empty() ? wxString() : left[0]);
     EXPECT_NE(report["status"], "0");
     wxArrayString archives;
     wxDir::GetAllFiles(folder.path, &archives, "*.zip", wxDIR_FILES);
