@@ -59,8 +59,10 @@ endforeach()
 # files, which makes every clone's batches miss the compiler cache; these
 # batches include their sources by paths relative to the source root instead.
 # Sources are batched in their listed order (neighbours share most headers) up
-# to RT_UNITY_BATCH_BYTES; a source marked SKIP_UNITY_BUILD_INCLUSION is
-# compiled alone. A batch is rewritten only when its list changes.
+# to RT_UNITY_BATCH_BYTES, never across two folders (a folder's sources were
+# written to share one translation unit, another folder's may clash with
+# them); a source marked SKIP_UNITY_BUILD_INCLUSION is compiled alone. A
+# batch is rewritten only when its list changes.
 macro(_rt_unity_flush)
   list(LENGTH batch members)
   if(members EQUAL 1)
@@ -92,6 +94,7 @@ function(rt_unity_batches target)
   set(batches "")
   set(batch "")
   set(batch_bytes 0)
+  set(batch_folder "")
   set(count 0)
   foreach(source IN LISTS sources)
     set(path "")
@@ -109,9 +112,11 @@ function(rt_unity_batches target)
     endif()
     file(SIZE ${path} bytes)
     math(EXPR total "${batch_bytes} + ${bytes}")
-    if(batch AND total GREATER RT_UNITY_BATCH_BYTES)
+    cmake_path(GET path PARENT_PATH folder)
+    if(batch AND (total GREATER RT_UNITY_BATCH_BYTES OR NOT folder STREQUAL batch_folder))
       _rt_unity_flush()
     endif()
+    set(batch_folder ${folder})
     list(APPEND batch ${path})
     math(EXPR batch_bytes "${batch_bytes} + ${bytes}")
   endforeach()
