@@ -786,6 +786,20 @@ bool advTools::IsProcessRunning(const wxString& name)
     return false;
 }
 
+bool advTools::IsProcessAlive(long pid)
+{
+    if (pid <= 0)
+        return false;
+    // "pid (name) state ...": the name may hold anything, the state follows
+    // its last parenthesis.
+    const std::string stat = ReadSmallFile(("/proc/" + std::to_string(pid) + "/stat").c_str());
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos || close + 2 >= stat.size())
+        return false;
+    const char state = stat[close + 2];
+    return state != 'Z' && state != 'X' && state != 'x';
+}
+
 void advTools::SetLocalDatabaseBundle(const wxString& launcher, const wxString& folder)
 {
     std::lock_guard<std::mutex> guard(g_bundleLock);

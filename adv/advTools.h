@@ -149,6 +149,9 @@ public:
     // A running process whose executable has this name (case ignored; a
     // trailing ".exe" ignored).
     static bool IsProcessRunning(const wxString& name);
+    // The process exists and has not ended: a child that ended and is not
+    // yet reaped by its parent is not alive.
+    static bool IsProcessAlive(long pid);
     // The installation's local database bundle: its launcher's executable
     // name and its default folder under the data folder (none by default).
     static void SetLocalDatabaseBundle(const wxString& launcher, const wxString& folder);

@@ -249,6 +249,9 @@ bool myApp::StartServers()
 
 bool myApp::StartTimerDatabaseAlive()
 {
+    // Called again, it starts over from the settings as they are now.
+    m_keepAlive.Stop();
+    Unbind(wxEVT_TIMER, &myApp::OnTimerDatabaseAlive, this, m_keepAlive.GetId());
     int seconds = 3600;
     if (wxXmlNode* node = GetXmlDocument()->GetMainNode("timer_database_alive"))
     {

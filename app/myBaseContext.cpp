@@ -114,7 +114,7 @@ myBaseContext::~myBaseContext()
     m_clubs.reset();
     CloseDatabaseQRX();
     UnloadPlugin();
-    if (m_tunnelPid > 0 && wxProcess::Exists(m_tunnelPid))
+    if (advTools::IsProcessAlive(m_tunnelPid))
         wxProcess::Kill(m_tunnelPid, wxSIGTERM);
     if (--g_contexts == 0)
     {
@@ -280,7 +280,7 @@ bool myBaseContext::AskServerLogin(wxXmlNode* profile, advServerLogin& login)
 
 bool myBaseContext::StartTunnel()
 {
-    if (m_tunnelPid > 0 && wxProcess::Exists(m_tunnelPid))
+    if (advTools::IsProcessAlive(m_tunnelPid))
         return true;
     wxXmlNode* node = Setting("ssh_tunnel");
     const wxString program = Attribute(node, "program", "ssh");
@@ -328,8 +328,10 @@ bool myBaseContext::StartTunnel()
         return false;
     }
     m_tunnelPid = pid;
+    // The wait ends as soon as the client ends: it gave up (host key, key,
+    // forwarding refused) and the tunnel will never accept.
     const wxLongLong limit = wxGetUTCTimeMillis() + waitMs;
-    while (wxGetUTCTimeMillis() < limit && wxProcess::Exists(pid))
+    while (wxGetUTCTimeMillis() < limit && advTools::IsProcessAlive(pid))
     {
         if (PortAccepts(kTunnelPort))
             return true;

@@ -2,6 +2,7 @@
 // MariaDB, switching and closing, stored passwords, the club list and the
 // member numbers, the federation plug-in library (a fake one built with
 // the tests), the application's Lua functions.
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -290,16 +291,19 @@ TEST_F(ContextTest, MariaDBProfileOpensAndItsPasswordIsStoredProtected)
 TEST_F(ContextTest, SshTunnelIsStartedWithAnArgumentVector)
 {
     // A stand-in for the SSH client writes its arguments, one a line, and
-    // ends: the tunnel never accepts, and the connection is refused.
+    // ends: the tunnel never accepts, and the connection is refused without
+    // waiting out the minute the settings allow.
     const wxString program = folder.File("fake-ssh");
     WriteBytes(program, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.args\"\n");
     chmod(program.utf8_str(), 0700);
     Settings(wxString::Format("<database><T server=\"db.example.org\" user=\"chrono\" plink=\"1\"/></database>"
                               "<ssh_tunnel program=\"%s\" host=\"ssh.example.org\" user=\"tunnel\" "
-                              "key=\"/keys/id ed25519\" wait_ms=\"2000\"/>",
+                              "key=\"/keys/id ed25519\" wait_ms=\"60000\"/>",
                               program));
     AssertCounter asserts;
+    const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(context->ChooseDatabase());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
     EXPECT_GE(asserts.Count(), 1);
     const wxString args = wxString::FromUTF8(ReadBytes(program + ".args"));
     EXPECT_EQ(args, "-N\n-L\n3307:localhost:3306\n-p\n22\n-i\n/keys/id ed25519\n-o\nBatchMode=yes\n-o\n"

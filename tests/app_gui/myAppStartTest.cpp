@@ -114,6 +114,8 @@ public:
         Say("art", GetArtProvider() ? GetArtProvider()->GetThemeLevel() : 0);
         Say("lua", luaLibraries::Get(luaLibrary::Application) != nullptr ? 1 : 0);
         Say("plugin", GetContext()->GetPluginPath());
+        if (g_scenario == "alive")
+            AliveAfterChanges();
         if (g_scenario == "crash")
         {
             std::raise(SIGSEGV);
@@ -147,6 +149,24 @@ public:
     }
 
 private:
+    // The period read again from other values of the setting: "alive.<s>",
+    // "alive." without the attribute.
+    void AliveAfterChanges()
+    {
+        wxXmlNode* node = GetXmlDocument()->GetMainNode("timer_database_alive");
+        if (!node)
+            return;
+        for (const char* value : {"60", "0", ""})
+        {
+            node->DeleteAttribute("s");
+            if (*value)
+                node->AddAttribute("s", value);
+            StartTimerDatabaseAlive();
+            Say((std::string("alive.") + value).c_str(),
+                GetTimerDatabaseAlive().IsRunning() ? GetTimerDatabaseAlive().GetInterval() : 0);
+        }
+    }
+
     static void ReportPanes(myAuiFrameMain* frame)
     {
         advAuiManager* manager = frame->GetManager();
@@ -625,23 +645,20 @@ TEST(myPanelNavigationGroup, FromTheCompetitionFileName)
 
 TEST_F(myAppStart, KeepAlivePeriod)
 {
+    // The start reads the setting; one program then reads it again after
+    // each change of its value.
+    MakeFolder(folder, std::string(kOneSQLite) + "<timer_database_alive s=\"60\"/>");
+    auto report = RunChild(folder, "alive");
+    EXPECT_EQ(report["status"], "0");
+    EXPECT_EQ(report["alive"], "60000");
     struct Case
     {
-        const char* node;
+        const char* key;
         const char* interval;
     };
-    const Case cases[] = {{"<timer_database_alive s=\"60\"/>", "60000"},
-                          {"<timer_database_alive s=\"0\"/>", "0"},
-                          {"<timer_database_alive/>", "3600000"}};
+    const Case cases[] = {{"alive.60", "60000"}, {"alive.0", "0"}, {"alive.", "3600000"}};
     for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.node);
-        TempFolder program("rt-program");
-        MakeFolder(program, std::string(kOneSQLite) + c.node);
-        auto report = RunChild(program, "alive");
-        EXPECT_EQ(report["status"], "0");
-        EXPECT_EQ(report["alive"], c.interval);
-    }
+        EXPECT_EQ(report[c.key], c.interval) << c.key;
 }
 
 TEST_F(myAppStart, NoWindowWhenTheChoiceIsCancelledOrNothingIsConfigured)

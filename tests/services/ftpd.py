@@ -59,6 +59,9 @@ def main():
     handler.authorizer = authorizer
     handler.passive_ports = None
     handler.banner = 'rt-test-ftpd'
+    # A refused login is answered at once (the library waits three seconds
+    # against guessing; the tests' wrong passwords need no such wait).
+    handler.auth_failed_timeout = 0
 
     server = FTPServer(('127.0.0.1', 0), handler)
     tmp = args.ready + '.tmp'

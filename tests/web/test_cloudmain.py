@@ -602,7 +602,7 @@ class AttackTest(unittest.TestCase):
         self.assertRegex(reply['error'], r"^Trop d'essais")
 
     def test_the_wait_doubles_with_each_failure(self):
-        script = self.start(CLOUDMAIN_FREE_FAILURES_NAME=0, CLOUDMAIN_FAILURE_DELAY=4,
+        script = self.start(CLOUDMAIN_FREE_FAILURES_NAME=0, CLOUDMAIN_FAILURE_DELAY=2,
                             CLOUDMAIN_PENDING_PER_ADDRESS=1000)  # each try opens a session
 
         def announced():
@@ -613,12 +613,12 @@ class AttackTest(unittest.TestCase):
         # Announced waits count from the last failure: a slow request sees
         # less of them, never more.
         self.assertEqual(announced(), 0)
-        self.assertIn(announced(), range(1, 5))
+        self.assertIn(announced(), range(1, 3))
         deadline = time.monotonic() + 20
         while announced() != 0:  # the second failure, once the wait is over
             self.assertLess(time.monotonic(), deadline)
-            time.sleep(0.5)
-        self.assertIn(announced(), range(5, 9))
+            time.sleep(0.25)
+        self.assertIn(announced(), range(3, 5))
 
     def test_a_right_code_clears_the_counts(self):
         script = self.start(CLOUDMAIN_FREE_FAILURES_NAME=3, CLOUDMAIN_FAILURE_DELAY=600)
@@ -630,11 +630,11 @@ class AttackTest(unittest.TestCase):
         self.assertEqual(self.guess(script, code=self.code)['return'], 0)
 
     def test_unknown_names_cost_as_much_as_wrong_codes(self):
-        # Stored hashes of cost 12: the stand-in hash of an unknown name takes
+        # Stored hashes of cost 11: the stand-in hash of an unknown name takes
         # the same cost, so the two failures cannot be told apart by time.
         # The work is read as the server's processor time, which the load of
         # the machine does not stretch.
-        script = self.start(cost=12)
+        script = self.start(cost=11)
         server = self.servers[-1]
         self.guess(script, name='warm@example.org')
 

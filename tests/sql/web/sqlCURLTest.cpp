@@ -714,10 +714,11 @@ TEST_F(CurlHttpTest, ThreadWhoseTargetIsGoneDropsTheReply)
     std::string base;
     RT_REQUIRE_SERVICE("RT_HTTP_URL", base);
     auto* gone = new ReplyCatcher;
-    ASSERT_EQ((new curlThread(1, gone, base + "/slow?delay=0.3", "", "", false))->Run(), wxTHREAD_NO_ERROR);
+    ASSERT_EQ((new curlThread(1, gone, base + "/slow?delay=0.2", "", "", false))->Run(), wxTHREAD_NO_ERROR);
     delete gone; // the window closed before its reply came
+    // The later reply comes after the dropped one.
     ReplyCatcher later;
-    ASSERT_EQ((new curlThread(2, &later, base + "/slow?delay=1.5", "", "", false))->Run(), wxTHREAD_NO_ERROR);
+    ASSERT_EQ((new curlThread(2, &later, base + "/slow?delay=0.8", "", "", false))->Run(), wxTHREAD_NO_ERROR);
     ASSERT_TRUE(WaitFor(later, 1));
     EXPECT_EQ(later.ids, std::vector<int>{2});
     EXPECT_EQ(later.replies[0], "slow");
