@@ -15,7 +15,8 @@ wxColour vpeToColour(const vpeColor& colour)
 
 vpeColor vpeFromColour(const wxColour& colour)
 {
-    return vpeColor(colour.Red(), colour.Green(), colour.Blue(), colour.Alpha());
+    // An unset colour (a pen or brush without one) reads as the default.
+    return colour.IsOk() ? vpeColor(colour.Red(), colour.Green(), colour.Blue(), colour.Alpha()) : vpeColor();
 }
 
 wxFontWeight vpeWeightToWx(int weight)

@@ -18,6 +18,7 @@
 #include "luaText.h"
 #include "luaWndDetail.h"
 #include "vpeContext.h"
+#include "vpeConvert.h"
 
 using namespace luaWndDetail;
 
@@ -344,15 +345,6 @@ advGridCellContext* CellContext(lua_State* L)
     return event ? dynamic_cast<advGridCellContext*>(event->GetClientObject()) : nullptr;
 }
 
-vpeColor ColorOf(const wxColour& colour)
-{
-    return colour.IsOk() ? vpeColor(colour.Red(), colour.Green(), colour.Blue(), colour.Alpha()) : vpeColor();
-}
-wxColour ColourOf(const vpeColor& colour)
-{
-    return wxColour(colour.red, colour.green, colour.blue, colour.alpha);
-}
-
 // The readable fields of a cell's drawing context, by the names scripts
 // ask for (compared as the script's bytes: a repaint asks for them once per
 // visible cell).
@@ -412,13 +404,13 @@ int GetCellContext(lua_State* L)
         {
             vpePen pen;
             pen.width = context->pen.IsOk() ? context->pen.GetWidth() : pen.width;
-            pen.colour = ColorOf(context->pen.IsOk() ? context->pen.GetColour() : wxColour());
+            pen.colour = vpeFromColour(context->pen.IsOk() ? context->pen.GetColour() : wxColour());
             luaTools::PushPen(L, pen);
             break;
         }
-        case CellField::BkColorStart: luaTools::PushColor(L, ColorOf(context->bkColorStart)); break;
-        case CellField::BkColorEnd: luaTools::PushColor(L, ColorOf(context->bkColorEnd)); break;
-        case CellField::TextColor: luaTools::PushColor(L, ColorOf(context->textColor)); break;
+        case CellField::BkColorStart: luaTools::PushColor(L, vpeFromColour(context->bkColorStart)); break;
+        case CellField::BkColorEnd: luaTools::PushColor(L, vpeFromColour(context->bkColorEnd)); break;
+        case CellField::TextColor: luaTools::PushColor(L, vpeFromColour(context->textColor)); break;
         case CellField::BkDirection: lua_pushinteger(L, context->bkDirection); break;
         case CellField::MarginLeft: lua_pushinteger(L, context->marginLeft); break;
         case CellField::MarginRight: lua_pushinteger(L, context->marginRight); break;
@@ -511,7 +503,7 @@ int SetCellContext(lua_State* L)
     lua_pop(L, 1);
     lua_getfield(L, 2, "pen");
     if (vpePen* pen = luaTools::CheckPen(L, lua_gettop(L)))
-        context->pen = wxPen(ColourOf(pen->colour), pen->width);
+        context->pen = wxPen(vpeToColour(pen->colour), pen->width);
     lua_pop(L, 1);
     const std::pair<const char*, wxColour*> colours[] = {{"bk_color_start", &context->bkColorStart},
                                                           {"bk_color_end", &context->bkColorEnd},
@@ -520,7 +512,7 @@ int SetCellContext(lua_State* L)
     {
         lua_getfield(L, 2, key);
         if (vpeColor* colour = luaTools::CheckColor(L, lua_gettop(L)))
-            *target = ColourOf(*colour);
+            *target = vpeToColour(*colour);
         lua_pop(L, 1);
     }
     FieldInt(L, "bk_direction", context->bkDirection);

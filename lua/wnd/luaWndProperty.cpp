@@ -14,6 +14,7 @@
 #include "luaTable.h"
 #include "luaText.h"
 #include "luaWndDetail.h"
+#include "vpeConvert.h"
 
 using namespace luaWndDetail;
 
@@ -167,7 +168,7 @@ int GetColor(lua_State* L)
     }
     if (!advTools::Assert(colour.IsOk()))
         return Nil(L);
-    luaTools::PushColor(L, vpeColor(colour.Red(), colour.Green(), colour.Blue(), colour.Alpha()));
+    luaTools::PushColor(L, vpeFromColour(colour));
     return 1;
 }
 
