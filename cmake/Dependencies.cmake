@@ -32,12 +32,14 @@ function(rt_flags_target name cflags libs)
   endif()
 endfunction()
 
+# The compile flags are those of the whole toolkit whatever its parts (one
+# call of wx-config, a script of a fifth of a second, serves the three).
+execute_process(COMMAND ${WX_CONFIG} --cxxflags
+                OUTPUT_VARIABLE WX_CXXFLAGS OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
 function(rt_wx_target name components)
-  execute_process(COMMAND ${WX_CONFIG} --cxxflags ${components}
-                  OUTPUT_VARIABLE _cflags OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
   execute_process(COMMAND ${WX_CONFIG} --libs ${components}
                   OUTPUT_VARIABLE _libs OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
-  rt_flags_target(${name} "${_cflags}" "${_libs}" SYSTEM)
+  rt_flags_target(${name} "${WX_CXXFLAGS}" "${_libs}" SYSTEM)
 endfunction()
 
 rt_wx_target(wx::base "base,xml")
