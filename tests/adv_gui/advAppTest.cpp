@@ -36,7 +36,7 @@
 
 namespace
 {
-TestApp& App() { return static_cast<TestApp&>(*advApp::GetApp()); }
+GuiTestApp& App() { return static_cast<GuiTestApp&>(*advApp::GetApp()); }
 
 wxString ReadAll(const wxString& path) { return wxString::FromUTF8(ReadBytes(path)); }
 

@@ -3,28 +3,15 @@
 // that runs a host, and the loop that pumps events until a condition holds.
 #pragma once
 
-
 #include <wx/aui/framemanager.h>
 #include <wx/panel.h>
 
-#include "advApp.h"
 #include "advAuiFrame.h"
 #include "advNotificationServer.h"
+#include "guiTestApp.h"
 #include "luaApp.h"
 #include "testGuiPump.h"
 #include "testMessageLines.h"
-
-class LuaAppTestApp : public advApp
-{
-public:
-    wxString GetVersion() const override { return "4.0t"; }
-    sqlBase* GetBase() override { return base; }
-    sqlEngine* GetSqlEngine() override { return engine; }
-    // The competition database a test opens (none by default).
-    sqlBase* base = nullptr;
-    sqlEngine* engine = nullptr;
-};
-wxDECLARE_APP(LuaAppTestApp);
 
 class PaneWindow : public wxPanel, public MessageLines
 {
@@ -64,4 +51,3 @@ public:
     bool Open(advNotificationOwner*, wxXmlNode*) override { return true; }
     advDevice* NewDevice() const override { return new HostDevice(nullptr); }
 };
-
