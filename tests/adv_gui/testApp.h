@@ -4,16 +4,6 @@
 
 #include <atomic>
 
-#include <wx/panel.h>
-
 #include "guiTestApp.h"
 #include "testGuiPump.h"
-#include "testMessageLines.h"
-
-// A main message pane: a panel that keeps its lines.
-class TestMessagePane : public wxPanel, public MessageLines
-{
-public:
-    explicit TestMessagePane(wxWindow* parent) : wxPanel(parent) {}
-    bool Show(bool show = true) override { return wxPanel::Show(show); }
-};
+#include "testMessagePane.h"

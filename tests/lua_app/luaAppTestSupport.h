@@ -11,14 +11,7 @@
 #include "guiTestApp.h"
 #include "luaApp.h"
 #include "testGuiPump.h"
-#include "testMessageLines.h"
-
-class PaneWindow : public wxPanel, public MessageLines
-{
-public:
-    explicit PaneWindow(wxWindow* parent) : wxPanel(parent) {}
-    bool Show(bool show = true) override { return wxPanel::Show(show); }
-};
+#include "testMessagePane.h"
 
 // A docking frame with a main message pane and a bus of its own.
 class HostFrame : public advAuiFrame
@@ -26,7 +19,7 @@ class HostFrame : public advAuiFrame
 public:
     HostFrame() : advAuiFrame(nullptr, wxID_ANY, "luaApp")
     {
-        pane = new PaneWindow(this);
+        pane = new TestMessagePane(this);
         GetAuiManager()->AddPane(pane, wxAuiPaneInfo().Name(advAuiManager::MESSAGE_PANE).Bottom());
         GetAuiManager()->Update();
         InitNotificationServer();
@@ -39,7 +32,7 @@ public:
                 return true;
         return false;
     }
-    PaneWindow* pane = nullptr;
+    TestMessagePane* pane = nullptr;
 };
 
 // An open timing device whose script runs in the host: the bus delivers to
