@@ -99,6 +99,8 @@ class FramesTest : public ::testing::Test
 protected:
     ~FramesTest() override
     {
+        // The peers a case trusts are its own, even when it stopped early.
+        App().trustPeers = false;
         for (int i = App().GetNbFrames(); i-- > 0;)
             App().RemoveFrame(App().GetFrame(i));
         for (wxWindow* w : made)
