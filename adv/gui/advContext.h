@@ -12,6 +12,7 @@
 // Main thread only.
 #pragma once
 
+#include <map>
 #include <memory>
 
 #include <wx/bitmap.h>
@@ -163,6 +164,16 @@ public:
                         { return static_cast<T*>(object)->CreateFromContext(context); });
     }
     static bool HasKind(const wxString& kind);
+    // The registrations as they stand, to go back to: the kinds and
+    // creations registered after it are taken out again (a test that
+    // registers another library's kinds for its own cases only).
+    struct Registrations
+    {
+        std::map<wxString, KindFactory> kinds;
+        size_t creators = 0;
+    };
+    static Registrations SaveRegistrations();
+    static void RestoreRegistrations(const Registrations& saved);
     // A new uncreated control for a kind name (exact case), else null.
     static wxObject* NewByKind(const wxString& kind);
     // Creates the window of the object from this record; false (reported)

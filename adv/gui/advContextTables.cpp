@@ -299,6 +299,21 @@ bool advContext::HasKind(const wxString& kind)
     return GetTables().kinds.count(kind) > 0;
 }
 
+advContext::Registrations advContext::SaveRegistrations()
+{
+    const Tables& tables = GetTables();
+    return {tables.kinds, tables.creators.size()};
+}
+
+void advContext::RestoreRegistrations(const Registrations& saved)
+{
+    Tables& tables = GetTables();
+    tables.kinds = saved.kinds;
+    // A creation's sequence is the count of those registered before it.
+    std::erase_if(tables.creators,
+                  [&](const Creator& creator) { return creator.sequence >= static_cast<int>(saved.creators); });
+}
+
 wxObject* advContext::NewByKind(const wxString& kind)
 {
     const auto& kinds = GetTables().kinds;

@@ -335,10 +335,16 @@ TEST_F(AuiTest, ContextMenuAndDisplays)
     wxMenu screens;
     EXPECT_FALSE(Manager()->AppendScreenMenu(&screens, 100, 99));
     Manager()->GetPane(panel).SetFlag(wxAuiPaneInfo::optionActive, true);
-    const advDisplayList::Source previous = advDisplayList::SetSource([] {
+    // The displays are put back however the case ends: the other window
+    // cases see the real ones.
+    struct Restore
+    {
+        advDisplayList::Source previous;
+        ~Restore() { advDisplayList::SetSource(previous); }
+    } restore{advDisplayList::SetSource([] {
         return std::vector<advDisplayInfo>{{"A", {1920, 1080}, {0, 0, 1920, 1080}, {0, 0, 1920, 1040}},
                                            {"B", {1280, 1024}, {1920, 0, 1280, 1024}, {1920, 0, 1280, 1000}}};
-    });
+    })};
     EXPECT_TRUE(Manager()->AppendScreenMenu(&screens, 100, 99));
     ASSERT_EQ(screens.GetMenuItemCount(), 4u);
     EXPECT_EQ(screens.FindItem(101)->GetItemLabel(), wxString::FromUTF8("Envoi Fenêtre \"Chrono\" vers Ecran B : 1280 X 1024"));
@@ -355,7 +361,6 @@ TEST_F(AuiTest, ContextMenuAndDisplays)
     EXPECT_TRUE(pane.frame->HasFlag(wxFRAME_TOOL_WINDOW));
     EXPECT_TRUE(Manager()->MoveActivePaneToScreen(2)); // not a display: docked
     EXPECT_TRUE(Manager()->GetPane(panel).IsDocked());
-    advDisplayList::SetSource(previous);
 }
 
 // ------------------------------------------------------------- commands

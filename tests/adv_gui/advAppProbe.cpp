@@ -39,7 +39,7 @@ wxString Answer(int answer) { return answer == wxCANCEL ? wxString("cancel") : w
 
 bool IsAppProbe() { return g_probe; }
 
-bool ProbeInit(TestApp& app)
+bool ProbeInit(GuiTestApp& app)
 {
     // Lines that no window could take go to the standard error, never to
     // boxes nobody would close.
@@ -92,7 +92,7 @@ bool ProbeInit(TestApp& app)
     return true;
 }
 
-int ProbeRun(TestApp& app)
+int ProbeRun(GuiTestApp& app)
 {
     if (g_scenario != "relay")
         return 0;
@@ -115,7 +115,7 @@ int ProbeRun(TestApp& app)
     return app.advApp::OnRun();
 }
 
-void ProbeExit(TestApp&)
+void ProbeExit(GuiTestApp&)
 {
     // The application has stopped but still exists: the waiting worker has
     // its answer now.

@@ -36,7 +36,7 @@
 
 namespace
 {
-TestApp& App() { return static_cast<TestApp&>(*advApp::GetApp()); }
+GuiTestApp& App() { return static_cast<GuiTestApp&>(*advApp::GetApp()); }
 
 wxString ReadAll(const wxString& path) { return wxString::FromUTF8(ReadBytes(path)); }
 
@@ -99,6 +99,8 @@ class FramesTest : public ::testing::Test
 protected:
     ~FramesTest() override
     {
+        // The peers a case trusts are its own, even when it stopped early.
+        App().trustPeers = false;
         for (int i = App().GetNbFrames(); i-- > 0;)
             App().RemoveFrame(App().GetFrame(i));
         for (wxWindow* w : made)

@@ -34,6 +34,11 @@ TEST(advArtProvider, ThemesFromTheSystemColours)
     EXPECT_EQ(advArtProvider::Get(), nullptr); // nothing registered in the tests' application
     advArtProvider theme;
     advArtProvider::Set(&theme);
+    // Taken out however the case ends: the other window cases run without.
+    struct Restore
+    {
+        ~Restore() { advArtProvider::Set(nullptr); }
+    } restore;
     EXPECT_EQ(advArtProvider::Get(), &theme);
 
     const wxColour base = theme.GetBaseColour();
@@ -60,7 +65,6 @@ TEST(advArtProvider, ThemesFromTheSystemColours)
     ASSERT_TRUE(dc.GetPixel(5, 99, &bottom));
     EXPECT_NEAR(top.Red(), theme.GetColourGradientStart().Red(), 3);
     EXPECT_NEAR(bottom.Red(), theme.GetColourGradientEnd().Red(), 3);
-    advArtProvider::Set(nullptr);
 }
 
 TEST(advToolsColours, BlendsForGradients)

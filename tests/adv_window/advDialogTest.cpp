@@ -166,6 +166,8 @@ TEST_F(advDialogTest, ShownAtTheStoredRectangleUnderAWindowManager)
 {
     std::string managed;
     RT_REQUIRE_SERVICE("RT_WM_DISPLAY", managed);
+    if (RunAgainOnDisplay(managed))
+        return;
     Store("shown", "50;60;420;310");
     advDialog* dialog = NewDialog();
     dialog->SetSizeKey("shown");

@@ -173,6 +173,8 @@ TEST_F(advFrameTest, FullScreenCoversTheDisplayUnderAWindowManager)
 {
     std::string managed;
     RT_REQUIRE_SERVICE("RT_WM_DISPLAY", managed);
+    if (RunAgainOnDisplay(managed))
+        return;
     advFrame* target = NewFrame(false);
     target->Show();
     // Placed once its decorations are known.

@@ -3,29 +3,40 @@
 // test failures.
 #pragma once
 
+#include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <wx/config.h>
 
-#include "advApp.h"
 #include "advConfig.h"
 #include "advDisplayList.h"
 #include "advWindowTables.h"
+#include "guiTestApp.h"
 #include "testGuiPump.h"
+#include "testProbe.h"
 #include "testSupport.h"
 #include "testTempFolder.h"
 #include "widgetTestSupport.h"
 
-class WindowTestApp : public advApp
+// The window cases share a display without a window manager; a case that
+// needs one runs on its display (RT_WM_DISPLAY) in a process of its own:
+// started elsewhere, it starts the binary again there for itself alone,
+// checks that it passed and answers true (its checks are the child's).
+inline bool RunAgainOnDisplay(const std::string& display)
 {
-public:
-    wxString GetVersion() const override { return "4.0t"; }
-    sqlBase* GetBase() override { return nullptr; }
-    sqlEngine* GetSqlEngine() override { return nullptr; }
-};
-wxDECLARE_APP(WindowTestApp);
+    const char* current = std::getenv("DISPLAY");
+    if (current && display == current)
+        return false;
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string command = "env -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_INDEX DISPLAY='" + display + "' '" +
+                                SelfPath() + "' --gtest_color=no --gtest_filter='" + info->test_suite_name() + "." +
+                                info->name() + "' >&2";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    return true;
+}
 
 class WindowTest : public WidgetTest
 {

@@ -14,9 +14,6 @@
 #include "luaAppTestSupport.h"
 #include "luaWnd.h"
 #include "myAppLuaWnd.h"
-#include "testGuiMain.h"
-
-wxIMPLEMENT_APP_NO_MAIN(LuaAppTestApp);
 
 namespace
 {
@@ -181,8 +178,3 @@ TEST_F(myAppLuaWndTest, GetModeChronoNamesTheModeOfATimingWindow)
     }
 }
 } // namespace
-
-int main(int argc, char** argv)
-{
-    return RunGuiTests(argc, argv, [] { luaAppConsole::DeleteAll(); });
-}

@@ -92,7 +92,10 @@ protected:
     {
         advTools::SetDataPath(folder.path);
         myBaseContext::SetSecretKeyPath(folder.File("secret.key"));
-        delete wxConfigBase::Set(new advConfig(folder.File("test.ini")));
+        // The configuration and the application's settings the other window
+        // cases run with are put back after each case.
+        m_previousConfig = wxConfigBase::Set(new advConfig(folder.File("test.ini")));
+        m_previousSettings = *advApp::GetXmlSettings();
         Settings(wxString());
     }
     void TearDown() override
@@ -103,7 +106,8 @@ protected:
                          myBaseContext::KIND_CENTRAL_ZDPL})
             if (Context().GetEngineByType(kind, false))
                 Context().CloseEngineByType(kind);
-        delete wxConfigBase::Set(nullptr);
+        delete wxConfigBase::Set(m_previousConfig);
+        *advApp::GetXmlSettings() = m_previousSettings;
         advTools::SetDataPath(wxString());
         myBaseContext::SetSecretKeyPath(wxString());
         wxSetWorkingDirectory(resources);
@@ -136,6 +140,10 @@ protected:
     TempFolder folder{"rt-status"};
     RecordingPrompt prompt;
     wxFrame* frame = nullptr;
+
+private:
+    wxConfigBase* m_previousConfig = nullptr;
+    advXmlDocument m_previousSettings;
 };
 
 TEST(StatusCellsTest, NetworkText)

@@ -41,7 +41,7 @@ protected:
         for (size_t i = 0; i < m_openers.size(); ++i)
             luaLibraries::Set(kKinds[i], m_openers[i]);
     }
-    static LuaAppTestApp& app() { return static_cast<LuaAppTestApp&>(*advApp::GetApp()); }
+    static GuiTestApp& app() { return static_cast<GuiTestApp&>(*advApp::GetApp()); }
 
     ::testing::AssertionResult Run(const char* chunk)
     {

@@ -3,35 +3,15 @@
 // that runs a host, and the loop that pumps events until a condition holds.
 #pragma once
 
-
 #include <wx/aui/framemanager.h>
 #include <wx/panel.h>
 
-#include "advApp.h"
 #include "advAuiFrame.h"
 #include "advNotificationServer.h"
+#include "guiTestApp.h"
 #include "luaApp.h"
 #include "testGuiPump.h"
-#include "testMessageLines.h"
-
-class LuaAppTestApp : public advApp
-{
-public:
-    wxString GetVersion() const override { return "4.0t"; }
-    sqlBase* GetBase() override { return base; }
-    sqlEngine* GetSqlEngine() override { return engine; }
-    // The competition database a test opens (none by default).
-    sqlBase* base = nullptr;
-    sqlEngine* engine = nullptr;
-};
-wxDECLARE_APP(LuaAppTestApp);
-
-class PaneWindow : public wxPanel, public MessageLines
-{
-public:
-    explicit PaneWindow(wxWindow* parent) : wxPanel(parent) {}
-    bool Show(bool show = true) override { return wxPanel::Show(show); }
-};
+#include "testMessagePane.h"
 
 // A docking frame with a main message pane and a bus of its own.
 class HostFrame : public advAuiFrame
@@ -39,7 +19,7 @@ class HostFrame : public advAuiFrame
 public:
     HostFrame() : advAuiFrame(nullptr, wxID_ANY, "luaApp")
     {
-        pane = new PaneWindow(this);
+        pane = new TestMessagePane(this);
         GetAuiManager()->AddPane(pane, wxAuiPaneInfo().Name(advAuiManager::MESSAGE_PANE).Bottom());
         GetAuiManager()->Update();
         InitNotificationServer();
@@ -52,7 +32,7 @@ public:
                 return true;
         return false;
     }
-    PaneWindow* pane = nullptr;
+    TestMessagePane* pane = nullptr;
 };
 
 // An open timing device whose script runs in the host: the bus delivers to
@@ -64,4 +44,3 @@ public:
     bool Open(advNotificationOwner*, wxXmlNode*) override { return true; }
     advDevice* NewDevice() const override { return new HostDevice(nullptr); }
 };
-

@@ -54,9 +54,14 @@ protected:
         luaWnd::Install();
         advTemplateWindowsGUI::Install();
         advTemplateConsole::InitTables();
+        // The page engine's kinds are these cases' only: other window cases
+        // build templates that name them without it.
+        s_registrations = advContext::SaveRegistrations();
         vpeEditor::RegisterConstruction();
         vpeBanner::RegisterConstruction();
     }
+    static void TearDownTestSuite() { advContext::RestoreRegistrations(s_registrations); }
+    static inline advContext::Registrations s_registrations;
 
     LuaWndTest()
     {

@@ -36,6 +36,9 @@ protected:
     void SetUp() override
     {
         WindowTest::SetUp();
+        // The page engine's kinds are these cases' only: other window cases
+        // build templates that name them without it.
+        m_registrations = advContext::SaveRegistrations();
         vpeEditor::RegisterConstruction();
         vpeBanner::RegisterConstruction();
         frame->SetClientSize(600, 400);
@@ -111,8 +114,17 @@ protected:
     }
     static std::string Hex(const wxColour& colour) { return colour.GetAsString(wxC2S_HTML_SYNTAX).ToStdString(); }
 
+    void TearDown() override
+    {
+        WindowTest::TearDown();
+        advContext::RestoreRegistrations(m_registrations);
+    }
+
     std::vector<Seen> seen;
     int lastInt = 0;
+
+private:
+    advContext::Registrations m_registrations;
 };
 
 TEST_F(VpeEditorTest, EachKindMakesItsView)
