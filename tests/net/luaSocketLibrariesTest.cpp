@@ -525,8 +525,8 @@ TEST_F(LuaSocketLibrariesTest, SendTcpAsync)
 
     // Refusals: fewer than four arguments, no window, bad host or port.
     AssertCounter asserts;
-    for (const std::string& call : {"w, '127.0.0.1', 7000", "nil, '127.0.0.1', 7000, 'x'", "w, '', 7000, 'x'",
-                                    "w, '127.0.0.1', 0, 'x'", "w, '127.0.0.1', 70000, 'x'", "w, '127.0.0.1', 'p', 'x'"})
+    for (const std::string call : {"w, '127.0.0.1', 7000", "nil, '127.0.0.1', 7000, 'x'", "w, '', 7000, 'x'",
+                                   "w, '127.0.0.1', 0, 'x'", "w, '127.0.0.1', 70000, 'x'", "w, '127.0.0.1', 'p', 'x'"})
         EXPECT_EQ(Run("return socket.SendTcpAsync(" + call + ")"), "false") << call;
     EXPECT_EQ(asserts.Count(), 6);
 }
