@@ -508,6 +508,7 @@ TEST(advToolsProcesses, StartsTheLocalDatabaseBundle)
     WriteScript(dir / "bundle" / "lanceur", "./mariadbd 30 &\necho $! > pid\n");
     advTools::SetLocalDatabaseBundle("lanceur", "");
     EXPECT_TRUE(advTools::StartLocalDatabaseServer(dir.path + "/bundle"));
+    advTools::SetLocalDatabaseBundle("", "");
     // When a server already ran, the launcher was never started.
     if (fs::exists(dir / "bundle" / "pid"))
     {
@@ -516,7 +517,6 @@ TEST(advToolsProcesses, StartsTheLocalDatabaseBundle)
         ASSERT_GT(pid, 0);
         kill(static_cast<pid_t>(pid), SIGKILL);
     }
-    advTools::SetLocalDatabaseBundle("", "");
 }
 
 TEST(advToolsOpen, OpensWithTheDesktopOpenerAsOneArgument)

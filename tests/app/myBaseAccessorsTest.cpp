@@ -458,12 +458,15 @@ TEST_F(ChoiceTest, OfficialsComeFromTheFirstListThatAdmitsTheRace)
 
 TEST_F(ChoiceTest, AMissingResourceFileLeavesTheTablesEmpty)
 {
-    const wxString here = wxGetCwd();
     TempFolder folder;
-    ASSERT_TRUE(wxSetWorkingDirectory(folder.path));
-    sqlTable* officials = base.GetTableOfficiel();
-    sqlTable* equipment = base.GetTableHomologationChrono();
-    ASSERT_TRUE(wxSetWorkingDirectory(here));
+    sqlTable* officials = nullptr;
+    sqlTable* equipment = nullptr;
+    {
+        WorkingFolder working(folder.path);
+        ASSERT_TRUE(working.IsOk());
+        officials = base.GetTableOfficiel();
+        equipment = base.GetTableHomologationChrono();
+    }
     EXPECT_EQ(officials->GetNbRows(), 0);
     EXPECT_EQ(equipment->GetNbRows(), 0);
     EXPECT_EQ(base.GetTable("_officiel_"), officials);

@@ -605,8 +605,8 @@ TEST_F(PluginTest, MissingLibraryAnswersMinusOne)
 TEST(myAppLua, PicturePaths)
 {
     TempFolder folder("rt-pictures");
-    const wxString before = wxGetCwd();
-    ASSERT_TRUE(wxSetWorkingDirectory(folder.path));
+    WorkingFolder working(folder.path);
+    ASSERT_TRUE(working.IsOk());
     wxFileName::Mkdir("logo/flags", wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
     wxFileName::Mkdir("res/qrx", wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
     WriteBytes("logo/flags/FRA.png", "x");
@@ -634,7 +634,6 @@ TEST(myAppLua, PicturePaths)
         lua_pop(state, 1);
     }
     lua_close(state);
-    wxSetWorkingDirectory(before);
 }
 } // namespace
 

@@ -402,8 +402,13 @@ sqlTable* KeyValueTable()
 
 TEST_F(LuaConsoleGlobalsTest, KeyValueCallsUseTheInstalledConversions)
 {
-    const auto push = luaLibraries::GetKeyValuePush();
-    const auto read = luaLibraries::GetKeyValueRead();
+    // The conversions there before come back however the case ends.
+    struct SavedForms
+    {
+        luaLibraries::KeyValuePush push = luaLibraries::GetKeyValuePush();
+        luaLibraries::KeyValueRead read = luaLibraries::GetKeyValueRead();
+        ~SavedForms() { luaLibraries::SetKeyValueForms(push, read); }
+    } saved;
     luaLibraries::SetKeyValueForms(PushTestKeyValue, ReadTestKeyValue);
     std::unique_ptr<sqlTable> arguments(KeyValueTable());
     const int row = arguments->AddRow();
@@ -427,5 +432,4 @@ TEST_F(LuaConsoleGlobalsTest, KeyValueCallsUseTheInstalledConversions)
     EXPECT_EQ(console.GetGlobalString("usb", ""), "line\r");
     EXPECT_FALSE(luaAppConsole::CallFunctionSqlTable(state, "Missing", kv(arguments.get())));
     EXPECT_EQ(Top(), 0);
-    luaLibraries::SetKeyValueForms(push, read);
 }

@@ -25,15 +25,20 @@
 
 namespace
 {
-// A plain state with the standard libraries and the data libraries.
+// A plain state with the standard libraries and the data libraries; the
+// script conditions installed for its life.
 class DataState : public ScriptState
 {
 public:
-    DataState()
+    DataState() : m_previousFactory(sqlRowCondition::GetFactory())
     {
         luaRowCondition::Install();
         luaDataLibraries::Open(*this);
     }
+    ~DataState() { sqlRowCondition::SetFactory(m_previousFactory); }
+
+private:
+    sqlRowCondition::Factory m_previousFactory;
 };
 
 void SetGlobalText(lua_State* L, const char* name, const wxString& value)
@@ -689,6 +694,7 @@ public:
     {
         for (luaLibrary kind : kKinds)
             m_previous.push_back(luaLibraries::Get(kind));
+        m_previousFactory = sqlRowCondition::GetFactory();
         luaDataLibraries::Install();
         luaRowCondition::Install();
         g_providedBase = base;
@@ -697,6 +703,7 @@ public:
     }
     ~InstalledData()
     {
+        sqlRowCondition::SetFactory(m_previousFactory);
         luaDataLibraries::SetCurrentBaseProvider(m_provider);
         g_providedBase = nullptr;
         g_providedEngine = nullptr;
@@ -710,6 +717,7 @@ private:
     static constexpr luaLibrary kKinds[] = {luaLibrary::SqlRecord, luaLibrary::SqlField, luaLibrary::SqlTable,
                                             luaLibrary::SqlTableGC, luaLibrary::SqlBase};
     std::vector<luaLibraries::Opener> m_previous;
+    sqlRowCondition::Factory m_previousFactory = nullptr;
     luaDataLibraries::CurrentBaseProvider m_provider = nullptr;
 };
 } // namespace

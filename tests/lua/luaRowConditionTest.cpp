@@ -88,11 +88,17 @@ wxString Ids(const sqlTable& t)
     return out;
 }
 
+// Every case runs with the script interpreter's conditions; the factory
+// there before (none, in a program without scripts) comes back after.
 class RowConditionTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { luaRowCondition::Install(); }
-    void TearDown() override { luaRowCondition::Install(); }
+    void SetUp() override
+    {
+        m_previousFactory = sqlRowCondition::GetFactory();
+        luaRowCondition::Install();
+    }
+    void TearDown() override { sqlRowCondition::SetFactory(m_previousFactory); }
 
     // Reported errors: each report starts with a line "ERROR ...".
     int Errors() const
@@ -105,6 +111,9 @@ protected:
 
     RecordingSink sink;
     TestAppServices app{&sink};
+
+private:
+    sqlRowCondition::Factory m_previousFactory = nullptr;
 };
 } // namespace
 

@@ -123,7 +123,12 @@ TEST_F(LuaToolsTest, InstalledLibrariesAreOpenedAndTheirErrorsReported)
         static const luaL_Reg functions[] = {{"Twice", Twice}, {nullptr, nullptr}};
         luaTools::RegisterLibrary(state, "ranking", "metatable_ranking", functions);
     };
-    auto previous = luaLibraries::Set(luaLibrary::Ranking, opener);
+    // The opener there before comes back however the case ends.
+    struct SavedOpener
+    {
+        luaLibraries::Opener previous;
+        ~SavedOpener() { luaLibraries::Set(luaLibrary::Ranking, previous); }
+    } saved{luaLibraries::Set(luaLibrary::Ranking, opener)};
     {
         State state(luaTools::NewState());
         EXPECT_TRUE(luaTools::DoString(state.get(), "assert(ranking.Twice(21) == 42)"));
@@ -139,7 +144,6 @@ TEST_F(LuaToolsTest, InstalledLibrariesAreOpenedAndTheirErrorsReported)
         EXPECT_TRUE(luaTools::DoString(state.get(), "assert(chrono.KO == -1)")); // the rest was built
         EXPECT_EQ(lua_gettop(state.get()), 0);
     }
-    luaLibraries::Set(luaLibrary::Ranking, previous);
 }
 
 TEST_F(LuaToolsTest, RestrictedStateHasNoWayOutAndStopsRunaways)

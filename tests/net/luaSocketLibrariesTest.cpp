@@ -42,6 +42,7 @@ class LuaSocketLibrariesTest : public SocketLoopTest
 protected:
     void SetUp() override
     {
+        m_previousSockets = luaLibraries::Get(luaLibrary::Sockets);
         m_state = luaL_newstate();
         luaL_openlibs(m_state);
         luaSocketOperations::Install(&DefaultOwner);
@@ -57,7 +58,10 @@ protected:
         lua_close(m_state);
         g_defaultOwner = nullptr;
         advSocketMessage::SetMaxPending(advSocketMessage::kDefaultMaxPending);
+        // No window hooks, and the opener there before (none in a program
+        // without sockets).
         luaSocketOperations::Install();
+        luaLibraries::Set(luaLibrary::Sockets, m_previousSockets);
     }
     // Runs a chunk; its first result as text ("nil", "true", numbers...).
     std::string Run(const std::string& chunk)
@@ -91,6 +95,7 @@ protected:
     std::string Text(advCircularBuffer* ring) { return ring ? ring->ReadAll() : "<none>"; }
 
     lua_State* m_state = nullptr;
+    luaLibraries::Opener m_previousSockets = nullptr;
 };
 } // namespace
 
@@ -520,8 +525,8 @@ TEST_F(LuaSocketLibrariesTest, SendTcpAsync)
 
     // Refusals: fewer than four arguments, no window, bad host or port.
     AssertCounter asserts;
-    for (const std::string& call : {"w, '127.0.0.1', 7000", "nil, '127.0.0.1', 7000, 'x'", "w, '', 7000, 'x'",
-                                    "w, '127.0.0.1', 0, 'x'", "w, '127.0.0.1', 70000, 'x'", "w, '127.0.0.1', 'p', 'x'"})
+    for (const std::string call : {"w, '127.0.0.1', 7000", "nil, '127.0.0.1', 7000, 'x'", "w, '', 7000, 'x'",
+                                   "w, '127.0.0.1', 0, 'x'", "w, '127.0.0.1', 70000, 'x'", "w, '127.0.0.1', 'p', 'x'"})
         EXPECT_EQ(Run("return socket.SendTcpAsync(" + call + ")"), "false") << call;
     EXPECT_EQ(asserts.Count(), 6);
 }

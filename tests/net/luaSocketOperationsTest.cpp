@@ -21,6 +21,7 @@ class LuaSocketTest : public SocketLoopTest
 protected:
     void SetUp() override
     {
+        m_previousSockets = luaLibraries::Get(luaLibrary::Sockets);
         m_listener = RawSocket::Listen(m_port);
         m_socket = std::make_unique<advSocketClient>(nullptr, "127.0.0.1", m_port);
         ASSERT_TRUE(m_socket->Connect(wxSOCKET_NOWAIT, false, 0, true));
@@ -40,6 +41,7 @@ protected:
         lua_close(m_state);
         luaSocketOperations::SetReadWaitMs(2000);
         advSocketMessage::SetBodyTimeLimitMs(advSocketMessage::kDefaultBodyTimeLimitMs);
+        luaLibraries::Set(luaLibrary::Sockets, m_previousSockets);
     }
     // Runs a chunk that returns one value, as text ("nil", "true", numbers...).
     std::string Run(const std::string& chunk)
@@ -60,6 +62,7 @@ protected:
     RawSocket m_peer;
     std::unique_ptr<advSocketClient> m_socket;
     lua_State* m_state = nullptr;
+    luaLibraries::Opener m_previousSockets = nullptr;
 };
 } // namespace
 

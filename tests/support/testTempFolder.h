@@ -14,6 +14,23 @@
 #include <wx/filefn.h>
 #include <wx/string.h>
 
+// Makes a folder the working directory for its lifetime, and the one before
+// it again at the end however the case ends: the cases after it find the
+// resources from the working directory.
+class WorkingFolder
+{
+public:
+    explicit WorkingFolder(const wxString& folder) : m_previous(wxGetCwd()), m_ok(wxSetWorkingDirectory(folder)) {}
+    ~WorkingFolder() { wxSetWorkingDirectory(m_previous); }
+    WorkingFolder(const WorkingFolder&) = delete;
+    WorkingFolder& operator=(const WorkingFolder&) = delete;
+    bool IsOk() const { return m_ok; }
+
+private:
+    wxString m_previous;
+    bool m_ok;
+};
+
 class TempFolder
 {
 public:
