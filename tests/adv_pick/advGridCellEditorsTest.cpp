@@ -150,7 +150,9 @@ TEST_F(CellEditorTest, ComboShowsOneColumnAndStoresAnother)
         EXPECT_EQ(table->GetCell(COL_CODE, 0), c.stored) << c.typed;
         EXPECT_EQ(changes.size(), c.changes) << c.typed;
         if (std::string(c.typed) == "Beta")
+        {
             EXPECT_EQ(opened, "Beta");
+        }
     }
     EXPECT_EQ(table->GetRowState(0), 3);
     // A cell whose value is no row opens empty.
