@@ -96,38 +96,41 @@ struct vpeObjectText::FitMemo
     bool fitted = false;
     wxFont result;
 
-    bool SameCase(const FitMemo& other) const
+    // The same case as `other` (whose text is not set) for this text.
+    bool SameCase(const FitMemo& other, const wxString& otherText) const
     {
-        return text == other.text && area == other.area && font == other.font && adjust == other.adjust &&
-               zoom == other.zoom && resolution == other.resolution && drawingMode == other.drawingMode &&
-               ppi == other.ppi;
+        return area == other.area && font == other.font && adjust == other.adjust && zoom == other.zoom &&
+               resolution == other.resolution && drawingMode == other.drawingMode && ppi == other.ppi &&
+               text == otherText;
     }
 };
 
 bool vpeObjectText::FitFontRemembered(wxDC& dc, const wxString& text, const wxRect& rect, const wxFont* font,
                                       int adjust, wxFont& fitted) const
 {
-    auto memo = std::make_shared<FitMemo>();
-    memo->text = text;
-    memo->area = rect.GetSize();
-    memo->font = font;
-    memo->adjust = adjust;
+    FitMemo key;
+    key.area = rect.GetSize();
+    key.font = font;
+    key.adjust = adjust;
     if (const vpeEditorEngine* engine = GetEngine())
     {
-        memo->zoom = engine->GetZoom();
-        memo->resolution = engine->GetResolution();
-        memo->drawingMode = engine->GetDrawingMode();
+        key.zoom = engine->GetZoom();
+        key.resolution = engine->GetResolution();
+        key.drawingMode = engine->GetDrawingMode();
     }
-    memo->ppi = dc.GetPPI();
-    if (m_fitMemo && m_fitMemo->SameCase(*memo))
+    key.ppi = dc.GetPPI();
+    // A repaint of an unchanged text finds its case remembered without
+    // copying the text or allocating.
+    if (m_fitMemo && m_fitMemo->SameCase(key, text))
     {
         fitted = m_fitMemo->result;
         return m_fitMemo->fitted;
     }
-    memo->fitted = FitFont(dc, text, rect, font, adjust, memo->result);
-    fitted = memo->result;
-    m_fitMemo = memo;
-    return memo->fitted;
+    key.text = text;
+    key.fitted = FitFont(dc, text, rect, font, adjust, key.result);
+    fitted = key.result;
+    m_fitMemo = std::make_shared<const FitMemo>(std::move(key));
+    return m_fitMemo->fitted;
 }
 
 void vpeObjectText::DrawText(wxDC& dc, const wxString& text, const wxRect& rect, const wxFont* font,
