@@ -1,6 +1,6 @@
 #include "advAuiWidgets.h"
 
-#include "advApp.h"
+#include "advAppServices.h"
 #include "advBitmap.h"
 #include "advContext.h"
 
@@ -21,8 +21,7 @@ bool advAuiToolBar::CreateFromContext(const advContext& context)
 {
     if (!Create(context.GetParent(), context.GetId(), context.GetPosition(), context.GetSize(), context.GetStyle(0)))
         return false;
-    const advApp* app = advApp::GetApp();
-    const int displayClass = app ? app->GetDisplayClass(context.GetParent()) : 0;
+    const int displayClass = advAppServices::DisplayClass(context.GetParent());
     if (displayClass == 1 || displayClass == 2)
     {
         SetToolBitmapSize(wxSize(16, 16));

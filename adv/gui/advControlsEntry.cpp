@@ -2,7 +2,7 @@
 // address, and the registration of their kinds.
 #include "advControlsEntry.h"
 
-#include "advApp.h"
+#include "advAppServices.h"
 #include "advContext.h"
 #include "advTemplateConsole.h"
 #include "advTemplateMatrix.h"
@@ -165,8 +165,7 @@ bool advToolBar::CreateFromContext(const advContext& context)
     if (!Create(context.GetParent(), context.GetId(), context.GetPosition(), context.GetSize(),
                 context.GetStyle(wxTB_HORIZONTAL), context.GetName("advToolBar")))
         return false;
-    const advApp* app = advApp::GetApp();
-    const int displayClass = app ? app->GetDisplayClass(context.GetParent()) : 0;
+    const int displayClass = advAppServices::DisplayClass(context.GetParent());
     if (displayClass == 1 || displayClass == 2)
     {
         constexpr double kSmaller = 0.8333333;
