@@ -304,9 +304,8 @@ void sqlKeyValue::WriteTable(const sqlTable& table, wxString& output)
         // written under 11, the code that makes it again.
         const int type = field->GetSmallDatetime() ? sqlTypeSmallDatetime : field->GetType();
         output << kColumnMark << advString::EncodeControlChars(field->GetName()) << kFieldEnd
-               << advString::EncodeControlChars(field->GetLabel()) << kFieldEnd
-               << wxString::Format("%-d", type) << kFieldEnd
-               << wxString::Format("%-d", field->GetWidth()) << kLineEnd;
+               << advString::EncodeControlChars(field->GetLabel()) << kFieldEnd << wxString::Format("%-d", type)
+               << kFieldEnd << wxString::Format("%-d", field->GetWidth()) << kLineEnd;
     }
     for (int r = 0; r < table.GetNbRows(); ++r)
     {
