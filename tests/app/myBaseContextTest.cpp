@@ -131,7 +131,7 @@ TEST_F(ContextTest, ThreeProfilesAskWithTheNamedOneFirst)
         int initial;        // the index shown first
         const char* opened; // the profile opened, empty: none
     };
-    const Case cases[] = {{"B", 1, 1, "B"}, {"X", 2, 0, "C"}, {"", 0, 0, "A"}, {"B", -1, 1, ""}};
+    const Case cases[] = {{"B", 1, 1, "B"}, {"C", 0, 2, "A"}, {"X", 2, 0, "C"}, {"", 0, 0, "A"}, {"B", -1, 1, ""}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
