@@ -7,8 +7,9 @@
 # checks (rt_add_link_alone_checks) walk it.
 set_property(GLOBAL PROPERTY RT_LIBRARIES "")
 
-# The top folder's libraries, each in its subfolder, in the order given (each
-# links only libraries before it, or of a top folder below). Sources or headers
+# The top folder's libraries, each in its subfolder (or a subfolder's
+# subfolder: "device/core"), in the order given (each links only libraries
+# before it, or of a top folder below). Sources or headers
 # straight in the top folder, or a subfolder not listed, stop the configure:
 # a unit must belong to exactly one library. ALLOW names files the top folder
 # keeps for itself (the program's entry point).
@@ -24,7 +25,13 @@ function(rt_library_folders)
   file(GLOB children LIST_DIRECTORIES true CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*)
   foreach(child IN LISTS children)
     cmake_path(GET child FILENAME name)
-    if(IS_DIRECTORY ${child} AND NOT name IN_LIST F_FOLDERS)
+    set(listed FALSE)
+    foreach(folder IN LISTS F_FOLDERS)
+      if(folder STREQUAL name OR folder MATCHES "^${name}/")
+        set(listed TRUE)
+      endif()
+    endforeach()
+    if(IS_DIRECTORY ${child} AND NOT listed)
       file(GLOB_RECURSE units ${child}/*.cpp ${child}/*.h)
       if(units)
         message(FATAL_ERROR "${child} is not in the library list of ${CMAKE_CURRENT_LIST_FILE}")

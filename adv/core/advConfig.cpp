@@ -49,12 +49,14 @@ size_t FindUnescaped(const wxString& line, size_t from, wxUniChar c)
 // out as bad input with a warning line (kept by the reading's log capture):
 // a zero character (it would cut the line, and merge the next one into it,
 // on the next save), a key line without a key ("=v") and a group written a
-// second time, which goes with its keys. Line ends stay as they were.
+// second time (in any case), which goes with its keys. Line ends stay as they were.
 wxString WithoutBadLines(const wxString& text)
 {
     wxString out;
     out.reserve(text.length());
-    std::set<wxString> groups;
+    // The reader finds a group whatever the case of its name.
+    const auto caseless = [](const wxString& a, const wxString& b) { return a.CmpNoCase(b) < 0; };
+    std::set<wxString, decltype(caseless)> groups(caseless);
     bool skipping = false; // inside a group met before
     size_t number = 0;
     for (size_t start = 0; start < text.length();)

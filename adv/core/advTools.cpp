@@ -729,31 +729,63 @@ namespace
 // The desktop's opener picks the program from the file's type or the
 // address's scheme; the target travels as one argument, never through a
 // shell.
-bool RunDesktopOpener(const wxString& target)
+bool RunDesktopLauncher(const std::vector<wxString>& argv)
 {
-    const wxString program = "xdg-open";
-    const wchar_t* argv[] = {program.wc_str(), target.wc_str(), nullptr};
+    std::vector<const wchar_t*> pointers;
+    for (const wxString& arg : argv)
+        pointers.push_back(arg.wc_str());
+    pointers.push_back(nullptr);
     wxLogNull quiet;
-    return wxExecute(argv, wxEXEC_ASYNC) > 0;
+    return wxExecute(pointers.data(), wxEXEC_ASYNC) > 0;
+}
+
+std::mutex g_launcherLock;
+advTools::Launcher g_launcher;
+
+bool HasControlCharacter(const wxString& text)
+{
+    for (const wxUniChar c : text)
+        if (c.GetValue() < 0x20 || c.GetValue() == 0x7F)
+            return true;
+    return false;
 }
 } // namespace
 
+advTools::Launcher advTools::SetOpenFileLauncher(Launcher launcher)
+{
+    std::lock_guard<std::mutex> guard(g_launcherLock);
+    Launcher previous = std::move(g_launcher);
+    g_launcher = std::move(launcher);
+    return previous;
+}
+
 bool advTools::OpenFileCommand(const wxString& path, const wxString& /*extension*/)
 {
-    return RunDesktopOpener(path);
+    if (path.empty())
+        return false;
+    Launcher launcher;
+    {
+        std::lock_guard<std::mutex> guard(g_launcherLock);
+        launcher = g_launcher;
+    }
+    const std::vector<wxString> argv = {"xdg-open", path};
+    return launcher ? launcher(argv) : RunDesktopLauncher(argv);
 }
 
 bool advTools::OpenFile(const wxString& path) { return OpenFileCommand(path, wxFileName(path).GetExt()); }
 
-bool advTools::OpenURL(const wxString& url)
+bool advTools::IsWebAddress(const wxString& url)
 {
     const wxString lower = url.Lower();
-    if (!lower.StartsWith("http://") && !lower.StartsWith("https://") && !lower.StartsWith("file://"))
+    const size_t scheme = lower.StartsWith("https://") ? 8 : lower.StartsWith("http://") ? 7 : 0;
+    return scheme > 0 && url.length() > scheme && !HasControlCharacter(url);
+}
+
+bool advTools::OpenURL(const wxString& url)
+{
+    if (!IsWebAddress(url) && !(url.Lower().StartsWith("file://") && !HasControlCharacter(url)))
         return false;
-    for (const wxUniChar c : url)
-        if (c.GetValue() < 0x20 || c.GetValue() == 0x7F)
-            return false;
-    return RunDesktopOpener(url);
+    return OpenFileCommand(url, wxString());
 }
 
 bool advTools::IsProcessRunning(const wxString& name)

@@ -6,8 +6,10 @@
 
 #include <atomic>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <wx/arrstr.h>
 #include <wx/fontenc.h>
@@ -137,12 +139,24 @@ public:
 
     // ---------------------------------------------------------------- Other programs and processes
 
-    // Opens the file with the desktop's program for it; false when nothing
-    // could be started.
+    // Starts a program on an argument vector (the program first), never
+    // through a shell; true when it started.
+    using Launcher = std::function<bool(const std::vector<wxString>& argv)>;
+    // Installs the launcher every opening of a file or an address outside
+    // the program goes through (an empty one puts the desktop's back) and
+    // returns the previous one. Tests install a recorder.
+    static Launcher SetOpenFileLauncher(Launcher launcher);
+    // Opens the file or the address with the desktop's program for it
+    // ("xdg-open" and the target as its one argument, through the
+    // launcher); false for an empty target or when nothing could be started.
     static bool OpenFileCommand(const wxString& path, const wxString& extension);
     static bool OpenFile(const wxString& path);
-    // Opens the address with the desktop's default browser. Only http://,
-    // https:// and file:// addresses without control characters are taken
+    // An http:// or https:// address (scheme in any case) with something
+    // after the scheme and no control character: what may be handed to a
+    // browser from a setting or a reply.
+    static bool IsWebAddress(const wxString& url);
+    // Opens the address with the desktop's default browser. Only web
+    // addresses and file:// addresses without control characters are taken
     // (another scheme could start any program); false when refused or when
     // nothing could be started.
     static bool OpenURL(const wxString& url);
@@ -182,6 +196,15 @@ public:
     // Characters outside the alphabet are skipped; null when the rest is not
     // whole groups of four or the padding is malformed.
     static Bytes Base64Decode(const char* text, size_t length, size_t& outLength);
+
+    // ---------------------------------------------------------------- Network addresses
+
+    // A dotted IPv4 address: exactly four parts of one to three digits, each
+    // at most 255 (blanks around a part allowed); no host name, no final point.
+    static bool IsIPv4Address(const wxString& text);
+    // A port typed as text: 1 to 65535 in digits only (blanks around
+    // allowed); 0 for anything else.
+    static int ReadPort(const wxString& text);
 
     // ---------------------------------------------------------------- Numbers
 

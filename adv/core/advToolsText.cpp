@@ -1,5 +1,6 @@
-// advTools: line reading, the text cipher, digests and the arithmetic of
-// display sizes (the window-based forms live in the window layer).
+// advTools: line reading, the text cipher, digests, network address texts
+// and the arithmetic of display sizes (the window-based forms live in the
+// window layer).
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -249,6 +250,40 @@ bool advTools::EqualConstantTime(const wxString& first, const wxString& second)
     const std::string b = advCharset::ToUTF8(second);
     // The lengths may show; the contents never do.
     return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
+}
+
+// ---------------------------------------------------------------- Network addresses
+
+namespace
+{
+// One to `width` decimal digits after trimming, read into `value`.
+bool ReadDigits(wxString text, size_t width, unsigned long& value)
+{
+    advString::TrimBoth(text);
+    return !text.empty() && text.size() <= width && text.find_first_not_of("0123456789") == wxString::npos &&
+           text.ToULong(&value);
+}
+} // namespace
+
+bool advTools::IsIPv4Address(const wxString& text)
+{
+    // A final point leaves an empty fifth part and is refused.
+    const wxArrayString parts = wxSplit(text, '.', '\0');
+    if (parts.size() != 4)
+        return false;
+    for (const wxString& part : parts)
+    {
+        unsigned long number = 0;
+        if (!ReadDigits(part, 3, number) || number > 255)
+            return false;
+    }
+    return true;
+}
+
+int advTools::ReadPort(const wxString& text)
+{
+    unsigned long number = 0;
+    return ReadDigits(text, 5, number) && number >= 1 && number <= 65535 ? static_cast<int>(number) : 0;
 }
 
 // ---------------------------------------------------------------- Display arithmetic

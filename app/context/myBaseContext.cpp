@@ -10,7 +10,6 @@
 
 #include <wx/dynlib.h>
 #include <wx/filename.h>
-#include <wx/uri.h>
 #include <wx/process.h>
 #include <wx/time.h>
 #include <wx/utils.h>
@@ -57,16 +56,6 @@ wxXmlNode* Setting(const wxString& section)
 void ReportError(const wxString& text) { advAppServices::ReportLine(text, advMESSAGE_ERROR); }
 
 } // namespace
-
-bool myBaseContext::IsSecureAddress(const wxString& address)
-{
-    const wxURI uri(address);
-    const wxString scheme = uri.GetScheme().Lower();
-    if (scheme == "https")
-        return uri.HasServer();
-    const wxString host = uri.GetServer().Lower();
-    return scheme == "http" && (host == "localhost" || host == "127.0.0.1" || host == "[::1]");
-}
 
 namespace
 {
@@ -390,13 +379,16 @@ bool myBaseContext::OpenWeb(std::unique_ptr<sqlEngine>& engine, std::unique_ptr<
         ReportError(label + L" : jeton refusé (lettres, chiffres, « _ » et « - » seulement)");
         return false;
     }
-    if (!IsSecureAddress(server))
+    // The token travels in the path: the whole address the engine posts to
+    // is checked.
+    const wxString path = pathPrefix + token + "/";
+    if (!sqlCURL::IsSecureAddress(server + path))
     {
         ReportError(label + L" : adresse refusée (HTTPS exigé) : " + server);
         return false;
     }
     auto web = std::make_unique<sqlCURL>(label);
-    if (!web->Connect(server, pathPrefix + token + "/", databaseName, wxString(), 0, wxString()))
+    if (!web->Connect(server, path, databaseName, wxString(), 0, wxString()))
         return false;
     engine = std::move(web);
     if (base)

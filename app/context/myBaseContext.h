@@ -157,8 +157,6 @@ public:
     // The club site's address (scheme and host) from "main/club_qrx"
     // "server"; empty when not configured.
     static wxString GetClubSiteQRX();
-    // HTTPS to any host, plain HTTP only to this machine.
-    static bool IsSecureAddress(const wxString& address);
     const wxString& GetCodeEcoleQRX() const { return m_codeEcole; }
     const wxString& GetSignatureEcoleQRX() const { return m_signatureEcole; }
     bool IsSignatureOk() const { return m_signatureOk; }

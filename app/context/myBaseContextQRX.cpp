@@ -49,13 +49,11 @@ void myBaseContext::CheckSignatureEcoleQRX(bool ask)
     // The signature is the school's password: it goes over verified HTTPS
     // only (plain HTTP to this machine), percent-encoded, and never into a
     // line or a log (no sink: a failure stays silent and the flag false).
-    const wxString site = GetClubSiteQRX();
-    if (!IsSecureAddress(site))
+    const wxString url = GetClubSiteQRX() +
+                         "/resultat/service/is_signature_ok.php?qrx=" + sqlCURL::UrlEncode(m_codeEcole) +
+                         "&signature=" + sqlCURL::UrlEncode(m_signatureEcole);
+    if (!sqlCURL::IsSecureAddress(url))
         return;
-    std::unique_ptr<cJSON, decltype(&cJSON_Delete)> json(
-        sqlCURL::JSON_GETUrl(site + "/resultat/service/is_signature_ok.php?qrx=" + sqlCURL::UrlEncode(m_codeEcole) +
-                                 "&signature=" + sqlCURL::UrlEncode(m_signatureEcole),
-                             nullptr, wxString()),
-        &cJSON_Delete);
+    std::unique_ptr<cJSON, decltype(&cJSON_Delete)> json(sqlCURL::JSON_GETUrl(url, nullptr, wxString()), &cJSON_Delete);
     m_signatureOk = IsSuccess(json.get());
 }

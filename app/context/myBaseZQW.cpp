@@ -251,9 +251,8 @@ myBaseZQW::myBaseZQW(wxXmlNode* profile, const wxString& schoolCode)
 
 wxString myBaseZQW::Script(const char* name) const
 {
-    if (!advTools::Assert(myBaseContext::IsSecureAddress(m_url)))
-        return wxString();
-    return m_url + "/" + name + ".php";
+    const wxString url = m_url + "/" + name + ".php";
+    return advTools::Assert(sqlCURL::IsSecureAddress(url)) ? url : wxString();
 }
 
 sqlTable* myBaseZQW::FindEleves(const std::vector<int64_t>& pupils)

@@ -113,11 +113,10 @@ wxString myIdentification::GetAccountUrl(int type, const wxString& login)
         return wxString();
     }
     // The login travels in the address: never in clear over the network.
-    if (site.empty() || !myBaseContext::IsSecureAddress(site))
-        return wxString();
     while (site.EndsWith("/"))
         site.RemoveLast();
-    return site + path;
+    const wxString url = site + path;
+    return !site.empty() && sqlCURL::IsSecureAddress(url) ? url : wxString();
 }
 
 myIdentification::Stored myIdentification::Read(int type)

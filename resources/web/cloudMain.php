@@ -21,11 +21,15 @@
 // not write is not a session. A session may only run commands 1 to 5 once a
 // profile command has proved the access code of a configured profile; the
 // code is checked here against a salted slow hash (password_hash), never on
-// the workstation. Failed codes are counted per profile name and per client
-// address, across sessions: past a few, each further try must wait longer.
-// Sessions that have not logged in expire quickly and are capped per client
-// address and in all. A session opened by a request that carries an
-// authorised session gets the same profile.
+// the workstation. Failed codes are counted across sessions per profile name
+// from one client address, and per client address: past a few, each further
+// try from that address must wait longer. Failures from other addresses never
+// hold back the right code from this one: a name failed from many addresses
+// only makes each address wait a short while (at most 30 s) between its own
+// tries. Sessions that have not logged in expire within a minute and are
+// capped per client address; when they are too many in all, the oldest
+// session of the address holding the most makes room. A session opened by a
+// request that carries an authorised session gets the same profile.
 //
 // Settings come from cloudMain.config.php beside this script (or the file
 // named by CLOUDMAIN_CONFIG) and from CLOUDMAIN_* environment variables; see
@@ -46,6 +50,11 @@ const CM_MAX_LOGIN_FAILURES = 5;
 
 // Failure counts are forgotten this long after the last failure (seconds).
 const CM_FAILURE_MEMORY = 86400;
+
+// The longest a session may wait for its profile command, and the longest
+// wait a name failed from many addresses imposes (seconds).
+const CM_PENDING_MAX = 60;
+const CM_NAME_DELAY_MAX = 30;
 
 // MySQL client protocol column type codes by the names PDO reports.
 const CM_MYSQL_TYPES = [
@@ -114,18 +123,21 @@ function cm_config(): array
         $dir = sys_get_temp_dir() . '/cloudmain-' . substr(hash_hmac('sha256', 'session_dir', $cfg['secret']), 0, 24);
     }
     $cfg['session_dir'] = $dir;
-    $int = static function (string $key, int $default, int $min) use ($cfg): int {
+    $int = static function (string $key, int $default, int $min, int $max = PHP_INT_MAX) use ($cfg): int {
         $v = cm_env('CLOUDMAIN_' . strtoupper($key)) ?? ($cfg[$key] ?? $default);
-        return max($min, (int)$v);
+        return min($max, max($min, (int)$v));
     };
     $cfg['session_idle'] = $int('session_idle', 86400, 60);
-    $cfg['session_pending'] = $int('session_pending', 60, 1);
+    $cfg['session_pending'] = $int('session_pending', CM_PENDING_MAX, 1, CM_PENDING_MAX);
     $cfg['pending_per_address'] = $int('pending_per_address', 10, 1);
     $cfg['pending_total'] = $int('pending_total', 200, 1);
-    $cfg['free_failures_name'] = $int('free_failures_name', 5, 0);
+    $cfg['free_failures_pair'] = $int('free_failures_pair', 5, 0);
     $cfg['free_failures_address'] = $int('free_failures_address', 20, 0);
     $cfg['failure_delay'] = $int('failure_delay', 2, 1);
     $cfg['failure_delay_max'] = $int('failure_delay_max', 3600, 1);
+    $cfg['free_failures_name'] = $int('free_failures_name', 50, 0);
+    $cfg['name_addresses'] = $int('name_addresses', 5, 1);
+    $cfg['name_delay'] = $int('name_delay', CM_NAME_DELAY_MAX, 1, CM_NAME_DELAY_MAX);
     // Whose competitions a profile may change: the national federation's
     // rules ("kvb"), the ski-school network's ("qrx"), or no rule ("none", a
     // database without competitions). Anything else: "kvb".
@@ -298,23 +310,28 @@ final class CmStore
             $now = time();
             $pending = $this->purgePending($now);
             if ($profile === null) {
-                $mine = count(array_filter($pending, fn($a) => $a === $address));
-                if (count($pending) >= $this->cfg['pending_total'] || $mine >= $this->cfg['pending_per_address']) {
+                $mine = count(array_filter($pending, fn($p) => $p['address'] === $address));
+                if ($mine >= $this->cfg['pending_per_address']) {
                     $error = 'Trop de sessions en attente';
                     return null;
+                }
+                while (count($pending) >= $this->cfg['pending_total']) {
+                    $oldest = self::evicted($pending);
+                    $this->remove($pending[$oldest]['id']);
+                    unset($pending[$oldest]);
                 }
             } elseif (random_int(1, 50) === 1) {
                 $this->purgeOld($now);
             }
             $token = bin2hex(random_bytes(32));
-            $data = ['created' => $now, 'connect' => $connect, 'profile' => $profile, 'failures' => 0,
-                     'address' => $address];
+            $data = ['created' => $now, 'opened' => microtime(true), 'connect' => $connect, 'profile' => $profile,
+                     'failures' => 0, 'address' => $address];
             $id = ($profile === null ? 'p-' : 's-') . hash('sha256', $token);
             return $this->write($id, $data) ? $token : null;
         });
     }
 
-    /** Removes expired pending sessions; the client address of each one left. */
+    /** Removes expired pending sessions; the id, client address and opening time of each one left. */
     private function purgePending(int $now): array
     {
         $left = [];
@@ -325,9 +342,29 @@ final class CmStore
                 $this->remove($id);
                 continue;
             }
-            $left[] = (string)($data['address'] ?? '');
+            $left[] = ['id' => $id, 'address' => (string)($data['address'] ?? ''),
+                       'opened' => (float)($data['opened'] ?? $data['created'] ?? 0)];
         }
         return $left;
+    }
+
+    /**
+     * The pending session that makes room when there are too many in all:
+     * the oldest of the address holding the most, so that addresses opening
+     * sessions by the hundred push out each other's before the one session
+     * a workstation waits with.
+     */
+    private static function evicted(array $pending): int
+    {
+        $counts = array_count_values(array_column($pending, 'address'));
+        $most = max($counts);
+        $chosen = null;
+        foreach ($pending as $key => $p) {
+            if ($counts[$p['address']] === $most && ($chosen === null || $p['opened'] < $pending[$chosen]['opened'])) {
+                $chosen = $key;
+            }
+        }
+        return $chosen;
     }
 
     /** Removes idle authorised sessions, old failure counts and stray files. */
@@ -395,20 +432,32 @@ final class CmStore
 
     // --- failed access codes ---------------------------------------------------
 
+    /**
+     * The failure counts a try touches: the name from this address ("pair"),
+     * the address over all names, and the name over all addresses.
+     */
     private function failureIds(string $name, string $address): array
     {
+        $name = strtolower($name);
+        $id = fn(array $what): string => 'f-' . substr(hash_hmac('sha256', serialize($what), $this->secret), 0, 40);
         return [
-            'name' => 'f-' . substr(hash_hmac('sha256', "name\0" . strtolower($name), $this->secret), 0, 40),
-            'address' => 'f-' . substr(hash_hmac('sha256', "address\0" . $address, $this->secret), 0, 40),
+            'pair' => $id(['pair', $name, $address]),
+            'address' => $id(['address', $address]),
+            'name' => $id(['name', $name]),
         ];
     }
 
     /**
      * Takes one try of an access code for the name from the address: 0 when
      * it may be checked now (it counts as failed until succeeded() says
-     * otherwise), else the seconds to wait. Once the name or the address has
-     * failed its free tries (at least one), each try waits failure_delay
-     * seconds after the last failure, doubled at each further failure.
+     * otherwise), else the seconds to wait. Once the name from this address,
+     * or the address over all names, has failed its free tries (at least
+     * one), each try waits failure_delay seconds after that count's last
+     * failure, doubled at each further failure. Once the name has failed
+     * free_failures_name times from at least name_addresses addresses, each
+     * address also waits name_delay seconds (at most 30) after its own last
+     * failure of the name: what other addresses do never holds back a try
+     * from an address that has not failed.
      */
     public function takeTry(string $name, string $address): int
     {
@@ -417,38 +466,57 @@ final class CmStore
         }
         return (int)$this->locked(function () use ($name, $address): int {
             $now = time();
+            $ids = $this->failureIds($name, $address);
             $records = [];
-            $wait = 0;
-            foreach ($this->failureIds($name, $address) as $kind => $id) {
-                $data = $this->read($id) ?? ['count' => 0, 'last' => 0];
-                if ($now - (int)$data['last'] > CM_FAILURE_MEMORY) {
-                    $data = ['count' => 0, 'last' => 0];
+            foreach ($ids as $kind => $id) {
+                $data = $this->read($id) ?? [];
+                if ($now - (int)($data['last'] ?? 0) > CM_FAILURE_MEMORY) {
+                    $data = [];
                 }
-                $extra = (int)$data['count'] - max(1, $this->cfg['free_failures_' . $kind]);
+                $records[$kind] = $data + ['count' => 0, 'last' => 0, 'addresses' => []];
+            }
+            $wait = 0;
+            foreach (['pair', 'address'] as $kind) {
+                $extra = (int)$records[$kind]['count'] - max(1, $this->cfg['free_failures_' . $kind]);
                 if ($extra >= 0) {
                     $delay = min($this->cfg['failure_delay_max'], $this->cfg['failure_delay'] * 2 ** min($extra, 30));
-                    $wait = max($wait, (int)$data['last'] + $delay - $now);
+                    $wait = max($wait, (int)$records[$kind]['last'] + $delay - $now);
                 }
-                $records[$id] = $data;
+            }
+            $spread = (array)$records['name']['addresses'];
+            if ((int)$records['name']['count'] >= $this->cfg['free_failures_name']
+                && count($spread) >= $this->cfg['name_addresses']) {
+                $wait = max($wait, (int)$records['pair']['last'] + $this->cfg['name_delay'] - $now);
             }
             if ($wait > 0) {
                 return $wait;
             }
-            foreach ($records as $id => $data) {
-                $this->write($id, ['count' => (int)$data['count'] + 1, 'last' => $now]);
+            // The name keeps only as many of its failing addresses as it
+            // needs to tell that they are many.
+            $mark = substr(hash('sha256', $address), 0, 16);
+            if (!in_array($mark, $spread, true) && count($spread) < $this->cfg['name_addresses']) {
+                $spread[] = $mark;
+            }
+            foreach ($records as $kind => $data) {
+                $this->write($ids[$kind], ['count' => (int)$data['count'] + 1, 'last' => $now]
+                    + ($kind === 'name' ? ['addresses' => $spread] : []));
             }
             return 0;
         });
     }
 
-    /** A right code: the name's and the address's failures are forgotten. */
+    /**
+     * A right code: the failures of the name from this address and those of
+     * the address are forgotten. The name's count over all addresses stays:
+     * an attack on it is not over because its owner logged in.
+     */
     public function succeeded(string $name, string $address): void
     {
         if ($this->ready()) {
             $this->locked(function () use ($name, $address): void {
-                foreach ($this->failureIds($name, $address) as $id) {
-                    $this->remove($id);
-                }
+                $ids = $this->failureIds($name, $address);
+                $this->remove($ids['pair']);
+                $this->remove($ids['address']);
             });
         }
     }
@@ -635,8 +703,9 @@ final class CmBatch
         $slash = strlen($text) > 1 ? strpos($text, '/', 1) : false;
         $name = $slash === false ? $text : substr($text, 0, $slash);
         $code = $slash === false ? '' : substr($text, $slash + 1);
-        // Every try counts against the name and the client address, across
-        // sessions, until it proves right; past a few, tries must wait.
+        // Every try counts against the name from this client address, the
+        // address and the name, across sessions, until it proves right; past
+        // a few, tries from this address must wait.
         $wait = $this->sessions->takeTry($name, $this->address);
         $ok = false;
         if ($wait === 0) {

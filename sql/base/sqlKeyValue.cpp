@@ -300,10 +300,12 @@ void sqlKeyValue::WriteTable(const sqlTable& table, wxString& output)
     for (int c = 0; c < columns; ++c)
     {
         const sqlField* field = table.GetColumn(c);
+        // A minute date-time answers 12 like any date-time: its column is
+        // written under 11, the code that makes it again.
+        const int type = field->GetSmallDatetime() ? sqlTypeSmallDatetime : field->GetType();
         output << kColumnMark << advString::EncodeControlChars(field->GetName()) << kFieldEnd
-               << advString::EncodeControlChars(field->GetLabel()) << kFieldEnd
-               << wxString::Format("%-d", static_cast<int>(field->GetType())) << kFieldEnd
-               << wxString::Format("%-d", field->GetWidth()) << kLineEnd;
+               << advString::EncodeControlChars(field->GetLabel()) << kFieldEnd << wxString::Format("%-d", type)
+               << kFieldEnd << wxString::Format("%-d", field->GetWidth()) << kLineEnd;
     }
     for (int r = 0; r < table.GetNbRows(); ++r)
     {

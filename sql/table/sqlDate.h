@@ -160,7 +160,9 @@ protected:
 };
 
 // A date-time shown and written to the minute. It reports type 12 like
-// sqlDatetime; 11 is only the column type under which it is created.
+// sqlDatetime; 11 is only the column type under which it is created, which
+// whoever writes a column's type down (the key-value text form) writes for
+// it, found through sqlField::GetSmallDatetime.
 class sqlSmallDatetime : public sqlDatetime
 {
 public:

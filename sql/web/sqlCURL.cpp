@@ -24,6 +24,7 @@
 #include "advString.h"
 #include "advTools.h"
 #include "advXmlDocument.h"
+#include "sqlMySQL.h"
 
 wxDEFINE_EVENT(sqlEVT_CURL, wxThreadEvent);
 
@@ -657,6 +658,28 @@ bool sqlCURL::POST_LoadXML(const wxString& address, const wxString& body, wxXmlD
 {
     std::string bytes;
     return PostText("sqlCURL::POST", address, body, bytes, sink, wxString(), nullptr) && LoadXml(bytes, document);
+}
+
+bool sqlCURL::IsSecureAddress(const wxString& address, wxString* host)
+{
+    if (host)
+        host->clear();
+    std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> url(curl_url(), &curl_url_cleanup);
+    if (!url || curl_url_set(url.get(), CURLUPART_URL, advCharset::ToUTF8(address).c_str(), 0) != CURLUE_OK)
+        return false;
+    auto part = [&url](CURLUPart which) {
+        char* value = nullptr;
+        std::string out;
+        if (curl_url_get(url.get(), which, &value, 0) == CURLUE_OK && value)
+            out = value;
+        curl_free(value);
+        return wxString::FromUTF8(out.c_str());
+    };
+    const wxString server = part(CURLUPART_HOST);
+    if (host)
+        *host = server;
+    const wxString scheme = part(CURLUPART_SCHEME).Lower();
+    return !server.empty() && (scheme == "https" || (scheme == "http" && sqlMySQL::IsLocalHost(server)));
 }
 
 wxString sqlCURL::UrlEncode(const wxString& text)

@@ -307,6 +307,14 @@ public:
     static bool POST_LoadXML(const wxString& address, const wxString& body, wxXmlDocument& document,
                              advMessage* sink);
 
+    // Whether a secret may travel in a request to the address: an https://
+    // address, or an http:// one to this machine's loopback ("localhost",
+    // 127.x.x.x, [::1]). The address is read by libcurl's own parser, the
+    // one that connects, so no other reading of it can name another host;
+    // one that libcurl refuses is not secure. `host` receives the host read.
+    // Check the whole address a request goes to, path and query included.
+    static bool IsSecureAddress(const wxString& address, wxString* host = nullptr);
+
     // Percent-encoding of the text's UTF-8 bytes.
     static wxString UrlEncode(const wxString& text);
     // Percent-decoding; the bytes read as Windows-1252 characters.

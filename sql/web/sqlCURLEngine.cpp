@@ -64,26 +64,6 @@ wxString AllValues(sqlTable& table, const sqlIndexArray& columns)
     return values;
 }
 
-// An https:// address, or an http:// one to this machine's loopback;
-// `host` receives the address's host.
-bool IsPrivateChannel(const wxString& address, wxString& host)
-{
-    std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> url(curl_url(), &curl_url_cleanup);
-    if (!url || curl_url_set(url.get(), CURLUPART_URL, advCharset::ToUTF8(address).c_str(), 0) != CURLUE_OK)
-        return false;
-    auto part = [&url](CURLUPart which) {
-        char* value = nullptr;
-        std::string out;
-        if (curl_url_get(url.get(), which, &value, 0) == CURLUE_OK && value)
-            out = value;
-        curl_free(value);
-        return wxString::FromUTF8(out.c_str());
-    };
-    host = part(CURLUPART_HOST);
-    const wxString scheme = part(CURLUPART_SCHEME).Lower();
-    return scheme == "https" || (scheme == "http" && !host.empty() && sqlMySQL::IsLocalHost(host));
-}
-
 wxString Shortened(const wxString& text, size_t length)
 {
     return text.length() <= length ? text : text.Left(length) + " ...";
@@ -561,9 +541,9 @@ bool sqlCURL::SendProfile(const wxString& text, const wxString& name)
 {
     advTools::Assert(!m_batchMode);
     // The access code travels in the command: over plain HTTP only to this
-    // machine.
+    // machine. The address checked is the one posted to.
     wxString host;
-    if (!IsPrivateChannel(m_host, host))
+    if (!IsSecureAddress(m_host + m_path + SCRIPT, &host))
     {
         Error(L"sqlCURL::Login : code d'accès non envoyé sans chiffrement vers " + host);
         ResetProfile();

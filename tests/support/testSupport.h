@@ -1,5 +1,5 @@
-// Helpers shared by every test binary: a recording prompt service, an
-// assertion counter and access to the test services.
+// Helpers shared by every test binary: a recording prompt service, a
+// recording launcher, an assertion counter and access to the test services.
 #pragma once
 
 #include <string>
@@ -79,6 +79,30 @@ public:
 
 private:
     advAppServices* m_previous = nullptr;
+};
+
+// Records what would be started to open a file or an address outside the
+// program, for its lifetime; the launcher it replaced comes back when it
+// goes. Each start answers `answer`.
+class RecordingLauncher
+{
+public:
+    RecordingLauncher()
+    {
+        m_previous = advTools::SetOpenFileLauncher([this](const std::vector<wxString>& argv) {
+            launched.push_back(argv);
+            return answer;
+        });
+    }
+    ~RecordingLauncher() { advTools::SetOpenFileLauncher(std::move(m_previous)); }
+    RecordingLauncher(const RecordingLauncher&) = delete;
+    RecordingLauncher& operator=(const RecordingLauncher&) = delete;
+
+    std::vector<std::vector<wxString>> launched;
+    bool answer = true;
+
+private:
+    advTools::Launcher m_previous;
 };
 
 // Counts failed consistency checks for its lifetime.

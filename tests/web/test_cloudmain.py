@@ -6,8 +6,10 @@ tests/services/webdb; RT_WEBDB_* in the environment) and checks the JSON
 replies. Skipped (exit 77) without the service, failed under CI=true.
 """
 
+import copy
 import hashlib
 import hmac
+import http.client
 import json
 import os
 import shutil
@@ -17,6 +19,7 @@ import tempfile
 import time
 import unittest
 import urllib.error
+import urllib.parse
 import urllib.request
 
 import service_env
@@ -52,10 +55,26 @@ class Script:
         self.profile = os.environ['RT_WEBDB_PROFILE']
         self.code = os.environ['RT_WEBDB_CODE']
         self.connect_text = os.environ['RT_WEBDB_CONNECT']
+        self.source = None  # the loopback address requests come from, when not the usual one
+
+    def at(self, address):
+        """The same script reached from another loopback address (127.0.0.0/8)."""
+        other = copy.copy(self)
+        other.source = address
+        return other
 
     def post_raw(self, data):
-        request = urllib.request.Request(self.url, data=data, method='POST', headers={
-            'Content-Type': 'application/x-www-form-urlencoded', 'User-Agent': 'curl/7.64.1'})
+        headers = {'Content-Type': 'application/x-www-form-urlencoded', 'User-Agent': 'curl/7.64.1'}
+        if self.source:
+            url = urllib.parse.urlsplit(self.url)
+            connection = http.client.HTTPConnection(url.hostname, url.port, timeout=60, source_address=(self.source, 0))
+            try:
+                connection.request('POST', url.path, body=data, headers=headers)
+                reply = connection.getresponse()
+                return reply.status, reply.read()
+            finally:
+                connection.close()
+        request = urllib.request.Request(self.url, data=data, method='POST', headers=headers)
         try:
             with urllib.request.urlopen(request, timeout=60) as reply:
                 return reply.status, reply.read()
@@ -387,6 +406,12 @@ def hash_code(code, cost=4):
                           env=dict(os.environ, CODE=code), capture_output=True, text=True, check=True).stdout
 
 
+def announced_wait(reply):
+    """The wait a refused try is told, 0 when the try was made."""
+    error = reply.get('error', '')
+    return int(error.split()[-2]) if error.startswith("Trop d'essais") else 0
+
+
 class PrivateServer:
     """The script under a php -S of its own, over the test MariaDB, configured
     by the environment variables given (CLOUDMAIN_*), so that a test can
@@ -580,8 +605,8 @@ class AttackTest(unittest.TestCase):
 
     # --- guessing codes ------------------------------------------------------------
 
-    def test_guesses_are_counted_per_name_across_sessions(self):
-        script = self.start(CLOUDMAIN_FREE_FAILURES_NAME=3, CLOUDMAIN_FAILURE_DELAY=600)
+    def test_guesses_are_counted_per_name_and_address_across_sessions(self):
+        script = self.start(CLOUDMAIN_FREE_FAILURES_PAIR=3, CLOUDMAIN_FAILURE_DELAY=600)
         for _ in range(3):
             self.assertEqual(self.guess(script)['error'], "Profil ou code d'accès incorrect")
         # Each new session is a new try of the same name: past the free ones,
@@ -594,6 +619,51 @@ class AttackTest(unittest.TestCase):
         # Another name from the same address is still tried.
         self.assertEqual(self.guess(script, name='other@example.org')['error'], "Profil ou code d'accès incorrect")
 
+    def test_the_owner_is_not_locked_out_from_another_address(self):
+        # Six wrong codes for a known name, with the default limits: the
+        # stranger's address waits, the owner's address logs in.
+        script = self.start(CLOUDMAIN_FAILURE_DELAY=600)
+        stranger = script.at('127.0.0.2')
+        for _ in range(6):
+            self.assertEqual(self.guess(stranger)['return'], -1)
+        self.assertRegex(self.guess(stranger, code=self.code)['error'], r"^Trop d'essais")
+        self.assertEqual(self.guess(script, code=self.code)['return'], 0)
+        # Still so while the stranger keeps trying.
+        self.assertRegex(self.guess(stranger)['error'], r"^Trop d'essais")
+        self.assertEqual(self.guess(script, code=self.code)['return'], 0)
+
+    def test_a_name_failed_from_many_addresses_gets_only_a_short_wait(self):
+        # The setting asks for 600 s between the tries of each address; the
+        # script holds it to 30 s.
+        script = self.start(CLOUDMAIN_FREE_FAILURES_NAME=4, CLOUDMAIN_NAME_ADDRESSES=3, CLOUDMAIN_NAME_DELAY=600,
+                            CLOUDMAIN_FAILURE_DELAY=600)
+        strangers = [script.at('127.0.0.%d' % n) for n in range(2, 6)]
+        for stranger in strangers:
+            self.assertEqual(self.guess(stranger)['error'], "Profil ou code d'accès incorrect")
+        wait = announced_wait(self.guess(strangers[0]))
+        self.assertIn(wait, range(1, 31))
+        # An address that has not failed tries at once, the owner's included.
+        self.assertEqual(self.guess(script.at('127.0.0.9'))['error'], "Profil ou code d'accès incorrect")
+        self.assertEqual(self.guess(script, code=self.code)['return'], 0)
+
+    def test_the_short_wait_of_a_name_ends(self):
+        script = self.start(CLOUDMAIN_FREE_FAILURES_NAME=2, CLOUDMAIN_NAME_ADDRESSES=2, CLOUDMAIN_NAME_DELAY=1,
+                            CLOUDMAIN_FAILURE_DELAY=600)
+        for stranger in ('127.0.0.2', '127.0.0.3'):
+            self.assertEqual(self.guess(script.at(stranger))['return'], -1)
+        # The owner mistypes once: its next try waits at most the short
+        # wait, whatever the strangers do meanwhile, and then succeeds.
+        self.assertEqual(self.guess(script)['error'], "Profil ou code d'accès incorrect")
+        deadline = time.monotonic() + 10
+        while True:
+            self.assertEqual(self.guess(script.at('127.0.0.2'))['return'], -1)
+            reply = self.guess(script, code=self.code)
+            if reply['return'] == 0:
+                break
+            self.assertEqual(announced_wait(reply), 1)
+            self.assertLess(time.monotonic(), deadline)
+            time.sleep(0.1)
+
     def test_guesses_are_counted_per_address_across_names(self):
         script = self.start(CLOUDMAIN_FREE_FAILURES_ADDRESS=4, CLOUDMAIN_FAILURE_DELAY=600)
         for n in range(4):
@@ -602,13 +672,12 @@ class AttackTest(unittest.TestCase):
         self.assertRegex(reply['error'], r"^Trop d'essais")
 
     def test_the_wait_doubles_with_each_failure(self):
-        script = self.start(CLOUDMAIN_FREE_FAILURES_NAME=0, CLOUDMAIN_FAILURE_DELAY=2,
+        script = self.start(CLOUDMAIN_FREE_FAILURES_PAIR=0, CLOUDMAIN_FAILURE_DELAY=2,
                             CLOUDMAIN_PENDING_PER_ADDRESS=1000)  # each try opens a session
 
         def announced():
             """The wait a try is told, 0 when the try was made (and failed)."""
-            error = self.guess(script)['error']
-            return int(error.split()[-2]) if error.startswith("Trop d'essais") else 0
+            return announced_wait(self.guess(script))
 
         # Announced waits count from the last failure: a slow request sees
         # less of them, never more.
@@ -621,7 +690,7 @@ class AttackTest(unittest.TestCase):
         self.assertIn(announced(), range(3, 5))
 
     def test_a_right_code_clears_the_counts(self):
-        script = self.start(CLOUDMAIN_FREE_FAILURES_NAME=3, CLOUDMAIN_FAILURE_DELAY=600)
+        script = self.start(CLOUDMAIN_FREE_FAILURES_PAIR=3, CLOUDMAIN_FAILURE_DELAY=600)
         for _ in range(2):
             self.assertEqual(self.guess(script)['error'], "Profil ou code d'accès incorrect")
         self.assertEqual(self.guess(script, code=self.code)['return'], 0)
@@ -706,10 +775,27 @@ class AttackTest(unittest.TestCase):
         # An authorised session still opens sessions of its own.
         self.assertEqual(script.post(first, [(6, 'WEB')] * 5)[4]['return'], 0)
 
-    def test_sessions_without_login_are_capped_in_all(self):
+    def test_sessions_without_login_are_capped_in_all_the_oldest_making_room(self):
         script = self.start(CLOUDMAIN_PENDING_TOTAL=4)
         replies = script.post(0, [(6, 'WEB')] * 10)
-        self.assertEqual([r['return'] for r in replies], [0] * 4 + [-1] * 6)
+        self.assertEqual([r['return'] for r in replies], [0] * 10)
+        self.assertEqual(len(self.servers[-1].records('p-')), 4)
+        logins = [script.post(r['session'], [(7, '%s/%s' % (script.profile, self.code))])[0]['return'] for r in replies]
+        self.assertEqual(logins, [-1] * 6 + [0] * 4)
+
+    def test_a_flood_of_sessions_does_not_keep_out_a_workstation(self):
+        # Two addresses fill the pending sessions and keep opening more.
+        script = self.start(CLOUDMAIN_PENDING_TOTAL=4, CLOUDMAIN_PENDING_PER_ADDRESS=2)
+        floods = [script.at('127.0.0.2'), script.at('127.0.0.3')]
+        for flood in floods:
+            self.assertEqual([r['return'] for r in flood.post(0, [(6, 'WEB')] * 2)], [0, 0])
+        workstation = script.connect()
+        for _ in range(10):
+            for flood in floods:
+                self.assertEqual(flood.post(0, [(6, 'WEB')])[0]['return'], 0)
+        self.assertEqual(len(self.servers[-1].records('p-')), 4)
+        # The workstation's session was not the one pushed out.
+        self.assertEqual(script.login(workstation)[1]['return'], 0)
 
     def test_sessions_without_login_expire_quickly(self):
         script = self.start(CLOUDMAIN_PENDING_PER_ADDRESS=2, CLOUDMAIN_SESSION_PENDING=1)

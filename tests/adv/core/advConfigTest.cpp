@@ -192,6 +192,10 @@ TEST(advConfig, BadInputIsReportedNotAsserted)
          {{"g/x", "1"}, {"g/y", ""}, {"h/z", "3"}, {"i/w", "4"}}},
         {"group twice, other spelling", "[a/b]\nx=1\n[a]\ny=2\n[/a/]\nz=3\n", 1,
          {{"a/b/x", "1"}, {"a/y", "2"}, {"a/z", ""}}},
+        // The reader finds groups whatever their case (as the window library
+        // compares them: letters beyond ASCII by the current locale).
+        {"group twice, other case", "[Glonnes]\nx=1\n[glonnes]\ny=2\n", 1, {{"Glonnes/x", "1"}, {"glonnes/y", ""}}},
+        {"subgroup twice, other case", "[a/B]\nx=1\n[A/b]\ny=2\n", 1, {{"a/B/x", "1"}, {"A/b/y", ""}}},
         // Not UTF-8 (a code point beyond U+10FFFF): read as Windows-1252.
         {"beyond U+10FFFF", "[g]\nk=\xF4\x90\x80\x80\n", 0, {{"g/k", "\xC3\xB4\xC2\x90\xE2\x82\xAC\xE2\x82\xAC"}}},
         {"surrogate", "[g]\nk=\xED\xA0\x80\n", 0, {{"g/k", "\xC3\xAD\xC2\xA0\xE2\x82\xAC"}}},

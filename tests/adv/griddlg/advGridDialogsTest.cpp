@@ -248,6 +248,68 @@ TEST_F(GridDialogsTest, TheFilterDialogPreselectsSearchesAndValidates)
     EXPECT_EQ(grid->GetNumberRows(), 6);
 }
 
+TEST_F(GridDialogsTest, AnEmptyValueChosenFiltersForEmptyCells)
+{
+    // A time of 0 is listed, and shown empty like the time nobody set.
+    const int times[] = {0, 0, 61000, 62000, 61000, -1};
+    for (int r = 0; r < 6; ++r)
+        if (times[r] >= 0)
+            table.SetCellInt(3, r, times[r]);
+    advGrid* grid = NewGrid("Nom,Temps");
+    struct Case
+    {
+        std::vector<int> chosen;     // rows of the values list
+        const char* filter;          // {1}, {2}: the values of rows 1 and 2
+        std::vector<wxString> names; // the grid's rows after validation
+        const char* reopened;        // the title when the dialog is opened again
+    };
+    const Case cases[] = {
+        // The empty value keeps its place among the others; alone, it gives
+        // two empty alternatives (an empty text would clear the filter).
+        {{0, 1}, "|{1}", {"Abc", "cab", "XAB", "Abc", "Martin"}, "2/3"},
+        {{0}, "|", {"Abc", "cab", "Martin"}, "1/3"},
+        {{1, 2}, "{1}|{2}", {"XAB", "Dupont", "Abc"}, "2/3"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.filter);
+        grid->ClearFilters();
+        std::vector<wxString> values;
+        {
+            ModalAnswer answer([&](wxDialog* shown) {
+                auto* dialog = dynamic_cast<advDialogGridFilter*>(shown);
+                ASSERT_NE(dialog, nullptr);
+                advGrid* list = dialog->GetGrid();
+                values = Column(list, 1);
+                list->ClearSelection();
+                for (int r : c.chosen)
+                    list->SelectRowOnce(r, true, false);
+                Command(dialog, wxID_OK);
+            });
+            EXPECT_TRUE(grid->OpenColumnFilter(1));
+        }
+        ASSERT_EQ(values.size(), 3u);
+        EXPECT_EQ(values[0], "");
+        wxString filter = c.filter;
+        filter.Replace("{1}", values[1]);
+        filter.Replace("{2}", values[2]);
+        EXPECT_EQ(grid->GetColumnFilter("Temps"), filter);
+        EXPECT_EQ(Column(grid, 0), c.names);
+        // The filter's values, the empty one included, are preselected next time.
+        wxString title;
+        {
+            ModalAnswer answer([&](wxDialog* shown) {
+                title = shown->GetTitle();
+                Command(shown, wxID_CANCEL);
+            });
+            grid->ClearFilters(); // every row listed again
+            grid->SetColumnFilter("Temps", filter);
+            EXPECT_TRUE(grid->OpenColumnFilter(1));
+        }
+        EXPECT_EQ(title, wxString::FromUTF8("Sélection ") + c.reopened);
+    }
+}
+
 TEST_F(GridDialogsTest, TheArrangementDialogMovesColumnsAndWritesTheList)
 {
     table.SetVisibleColumns("Nom,Cache,Points");

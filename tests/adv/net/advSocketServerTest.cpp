@@ -371,6 +371,25 @@ TEST_F(SocketServerTest, BinaryReaderGivesUpOnAStalledBodyAndBadFrames)
     EXPECT_TRUE(PumpUntil([&] { return peers[0].PeerClosed() && peers[1].PeerClosed(); }));
 }
 
+TEST_F(SocketServerTest, BinaryReaderDropsAFrameWithAWrongEndMark)
+{
+    auto server = Open("Socket Server Msg");
+    Received received;
+    server->SetOnMessage([&](const void*, size_t length, advSocketServer&, wxSocketBase*) {
+        std::lock_guard<std::mutex> guard(received.lock);
+        received.lengths.push_back(length);
+    });
+    std::vector<RawSocket> peers = Peers(*server, 1);
+    // A whole frame whose end mark is off by one bit, then a sound frame: the
+    // reader stops at the first, so neither is delivered.
+    std::string wrongEnd = Frame("corps");
+    wrongEnd[wrongEnd.size() - 8] ^= 0x01;
+    ASSERT_TRUE(peers[0].Send(wrongEnd + Frame("suite")));
+    ASSERT_TRUE(PumpUntil([&] { return server->GetNbClients() == 0; }));
+    EXPECT_TRUE(PumpUntil([&] { return peers[0].PeerClosed(); }));
+    EXPECT_EQ(received.Count(), 0u);
+}
+
 TEST_F(SocketServerTest, DestroyingAServerEndsItsReaderThreads)
 {
     auto server = Open("Socket Server Msg");

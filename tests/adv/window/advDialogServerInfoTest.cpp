@@ -6,17 +6,17 @@
 #include "advContext.h"
 #include "advDialogServerInfo.h"
 #include "advPromptGUI.h"
-#include "windowTestSupport.h"
+#include "dialogTestSupport.h"
 
 namespace
 {
-class advDialogServerInfoTest : public WindowTest
+class advDialogServerInfoTest : public DialogTest
 {
 protected:
     void TearDown() override
     {
         advPromptGUI::SetServerLoginDialog(nullptr);
-        WindowTest::TearDown();
+        DialogTest::TearDown();
     }
 
     static wxTextCtrl* Field(wxWindow* dialog, const char* name)
@@ -117,4 +117,19 @@ TEST_F(advDialogServerInfoTest, ThePromptServiceShowsItOnceInstalled)
         Tool(dialog, advDialogServerInfo::ID_CANCEL);
     }));
     EXPECT_EQ(login.server, "127.0.0.1");
+}
+
+TEST_F(advDialogServerInfoTest, ThePortEnablesValiderAndKeysEndIt)
+{
+    advDialogServerInfo dialog(advContext().SetParent(frame).SetLabel("Information Serveur MySQL"));
+    // No address is preset: nobody confirms an address they did not type.
+    EXPECT_EQ(dialog.GetIp(), "");
+    dialog.SetLogin({"192.168.0.2", 3306, "chrono", ""});
+    EXPECT_TRUE(dialog.IsOkEnabled());
+    Field(&dialog, "port")->SetValue("");
+    EXPECT_FALSE(dialog.IsOkEnabled());
+    Field(&dialog, "port")->SetValue("3");
+    EXPECT_TRUE(dialog.IsOkEnabled());
+    EXPECT_EQ(RunModal(dialog, [&] { PressKey(dialog, WXK_RETURN); }), advDialogServerInfo::ID_OK);
+    EXPECT_EQ(RunModal(dialog, [&] { PressKey(dialog, WXK_ESCAPE); }), advDialogServerInfo::ID_CANCEL);
 }

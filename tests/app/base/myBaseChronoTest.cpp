@@ -112,6 +112,32 @@ TEST_P(ChronoTest, ImpulsesAreNumberedAfterTheRunsLastSeq)
     EXPECT_EQ(Count("Code_evenement = 1"), 41 + 2 + 3 + 3 + 1 + 1);
 }
 
+TEST_P(ChronoTest, ACarriedSeqIsNeverHandedToAnotherRowOfTheBatch)
+{
+    myBase& b = *base;
+    auto rows = NewRows(b);
+    for (int i = 0; i < 3; ++i)
+        Add(*rows, 0, "1", 1000 * i);
+    int seq = 0;
+    ASSERT_EQ(b.InsertResultatChrono(rows.get(), 1, 1, seq), 3);
+    ASSERT_EQ(seq, 3);
+
+    // Rows without Seq come before the rows carrying the next free numbers:
+    // those keep theirs, the others get the numbers after them.
+    rows->RemoveAllRows();
+    Add(*rows, 0, "2", 4000);
+    Add(*rows, 1, "2", 5000, 4);
+    Add(*rows, 0, "3", 6000);
+    Add(*rows, 1, "3", 7000, 6);
+    EXPECT_EQ(b.InsertResultatChrono(rows.get(), 1, 1, seq), 4);
+    EXPECT_EQ(Cells(rows.get(), "Dossard,Seq"), (Texts{"2/5", "2/4", "3/7", "3/6"}));
+    EXPECT_EQ(seq, 7);
+    EXPECT_EQ(Count("Code_evenement = 1 And Code_manche = 1 And ((Dossard = '2' And Seq In (4, 5)) Or "
+                    "(Dossard = '3' And Seq In (6, 7)))"),
+              4);
+    EXPECT_TRUE(sink.lines.empty()) << sink.lines.front().first;
+}
+
 TEST_P(ChronoTest, AReadOnlyStationCountsAndWritesNothing)
 {
     myBase& b = *base;

@@ -131,7 +131,7 @@ TEST_F(ContextTest, ThreeProfilesAskWithTheNamedOneFirst)
         int initial;        // the index shown first
         const char* opened; // the profile opened, empty: none
     };
-    const Case cases[] = {{"B", 1, 1, "B"}, {"X", 2, 0, "C"}, {"", 0, 0, "A"}, {"B", -1, 1, ""}};
+    const Case cases[] = {{"B", 1, 1, "B"}, {"C", 0, 2, "A"}, {"X", 2, 0, "C"}, {"", 0, 0, "A"}, {"B", -1, 1, ""}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
@@ -403,12 +403,21 @@ TEST_F(ContextTest, SwitchingKeepsTheCurrentDatabaseWhenARemoteFails)
 
 TEST_F(ContextTest, WebDatabasesGoOverHttpsOnly)
 {
-    Settings("<database>" + SQLiteProfile("Locale") +
-             "</database><web_database><web_kvb server=\"http://example.org\" token=\"t0k3n\"/></web_database>");
-    ASSERT_TRUE(context->ChooseDatabase());
-    EXPECT_FALSE(context->OpenWebKVB());
-    EXPECT_TRUE(Text(sink).Contains(L"HTTPS exigé")) << Text(sink);
-    EXPECT_FALSE(Text(sink).Contains("t0k3n"));
+    // Plain http only to this machine's loopback, as the client that
+    // connects reads the address: none of these is.
+    for (const char* server : {"http://example.org", "http://127.0.0.1.evil.example", "http://127.0.0.1.evil.example/",
+                               "http://127.0.0.1@evil.example", "http://evil.example#@127.0.0.1",
+                               "http://localhost.evil.example:80", "ftp://127.0.0.1"})
+    {
+        SCOPED_TRACE(server);
+        sink.lines.clear();
+        Settings("<database>" + SQLiteProfile("Locale") + "</database><web_database><web_kvb server=\"" +
+                 wxString(server) + "\" token=\"t0k3n\"/></web_database>");
+        ASSERT_TRUE(context->ChooseDatabase());
+        EXPECT_FALSE(context->OpenWebKVB());
+        EXPECT_TRUE(Text(sink).Contains(L"HTTPS exigé")) << Text(sink);
+        EXPECT_FALSE(Text(sink).Contains("t0k3n"));
+    }
     // A token is one path component.
     Settings("<web_database><web_qrx server=\"https://example.org\" token=\"x/../rt\"/></web_database>");
     sink.lines.clear();

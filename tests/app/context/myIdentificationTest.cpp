@@ -131,9 +131,17 @@ TEST_F(IdentificationTest, AccountPagesAreSecureWithTheLoginEncoded)
     // The registration sites by organisation code, "KVB" for any other.
     EXPECT_EQ(myIdentification::GetRegistrationSite("ZDPL"), "http://zdpl.example.org");
     EXPECT_EQ(myIdentification::GetRegistrationSite("other"), "https://kvb.example.org/");
-    // A site in clear over the network is refused.
-    Settings("<identification site_kvb=\"http://kvb.example.org\"/>");
-    EXPECT_TRUE(myIdentification::GetAccountUrl(1, "a@b.org").empty());
+    // A site in clear over the network is refused, as the client that
+    // connects reads its address; this machine's loopback is not.
+    for (const char* site :
+         {"http://kvb.example.org", "http://127.0.0.1.evil.example", "http://127.0.0.1.evil.example/",
+          "http://127.0.0.1@evil.example", "http://evil.example#@127.0.0.1", "ftp://127.0.0.1"})
+    {
+        Settings("<identification site_kvb=\"" + wxString(site) + "\"/>");
+        EXPECT_TRUE(myIdentification::GetAccountUrl(1, "a@b.org").empty()) << site;
+    }
+    Settings("<identification site_kvb=\"http://127.0.0.1:8080/\"/>");
+    EXPECT_EQ(myIdentification::GetAccountUrl(1, "a@b.org"), "http://127.0.0.1:8080/login.php?email=a%40b.org");
 }
 
 TEST_F(IdentificationTest, StatusTextFollowsTheFirstEngineLoggedIn)

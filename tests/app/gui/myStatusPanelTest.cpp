@@ -320,6 +320,18 @@ TEST_F(StatusPanelTest, LoginDialogIsFilledFromWhatWasRemembered)
     EXPECT_FALSE(panel->ShowIdentification(4));
 }
 
+TEST_F(StatusPanelTest, AnUnknownOrganisationShowsTheKvbSite)
+{
+    Settings("<identification site_kvb=\"https://kvb.example.org\" site_zdpl=\"https://zdpl.example.org\"/>");
+    myStatusPanel* panel = MakePanel();
+    advDialogLogin dialog(advContext().SetParent(panel).SetLabel("Identification").SetKey("ABC"));
+    panel->FillIdentification(dialog, 1);
+    auto* link = dynamic_cast<wxHyperlinkCtrl*>(dialog.FindWindow("hyperlink_web"));
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(link->GetURL(), "https://kvb.example.org");
+    EXPECT_EQ(link->GetLabel(), "kvb.example.org");
+}
+
 TEST_F(StatusPanelTest, LoginOnTheWebDatabaseSetsTheProfile)
 {
     std::string required;

@@ -73,6 +73,13 @@ void Say(const char* key, long value)
     Say(key, wxString::Format("%ld", value));
 }
 
+// A timer's period in milliseconds, "off" when it does not run (a timer
+// running every 0 ms is not one that is off).
+wxString Period(const wxTimer& timer)
+{
+    return timer.IsRunning() ? wxString::Format("%d", timer.GetInterval()) : wxString("off");
+}
+
 // The user's answers: the choice of database per scenario; every box OK.
 class ProbePrompt : public advPrompt
 {
@@ -110,7 +117,7 @@ public:
         Say("engine", GetAppEngine() ? GetAppEngine()->GetKind() : -1);
         Say("base", GetAppBase() && GetAppBase() == GetContext()->GetLocalBase() ? 1 : 0);
         Say("cwd", wxGetCwd() == advTools::GetDataPath() ? 1 : 0);
-        Say("alive", GetTimerDatabaseAlive().IsRunning() ? GetTimerDatabaseAlive().GetInterval() : 0);
+        Say("alive", Period(GetTimerDatabaseAlive()));
         Say("art", GetArtProvider() ? GetArtProvider()->GetThemeLevel() : 0);
         Say("lua", luaLibraries::Get(luaLibrary::Application) != nullptr ? 1 : 0);
         Say("plugin", GetContext()->GetPluginPath());
@@ -162,8 +169,7 @@ private:
             if (*value)
                 node->AddAttribute("s", value);
             StartTimerDatabaseAlive();
-            Say((std::string("alive.") + value).c_str(),
-                GetTimerDatabaseAlive().IsRunning() ? GetTimerDatabaseAlive().GetInterval() : 0);
+            Say((std::string("alive.") + value).c_str(), Period(GetTimerDatabaseAlive()));
         }
     }
 
@@ -645,18 +651,19 @@ TEST(myPanelNavigationGroup, FromTheCompetitionFileName)
 
 TEST_F(myAppStart, KeepAlivePeriod)
 {
-    // The start reads the setting; one program then reads it again after
-    // each change of its value.
-    MakeFolder(folder, std::string(kOneSQLite) + "<timer_database_alive s=\"60\"/>");
+    // The start reads the setting (0: no timer at all); one program then
+    // reads it again after each change of its value, 0 stopping the running
+    // timer.
+    MakeFolder(folder, std::string(kOneSQLite) + "<timer_database_alive s=\"0\"/>");
     auto report = RunChild(folder, "alive");
     EXPECT_EQ(report["status"], "0");
-    EXPECT_EQ(report["alive"], "60000");
+    EXPECT_EQ(report["alive"], "off");
     struct Case
     {
         const char* key;
         const char* interval;
     };
-    const Case cases[] = {{"alive.60", "60000"}, {"alive.0", "0"}, {"alive.", "3600000"}};
+    const Case cases[] = {{"alive.60", "60000"}, {"alive.0", "off"}, {"alive.", "3600000"}};
     for (const Case& c : cases)
         EXPECT_EQ(report[c.key], c.interval) << c.key;
 }

@@ -122,6 +122,82 @@ TEST(LuaDataTable, ColumnsRowsAndCells)
     EXPECT_GT(asserts.Count(), 0); // the unknown key and the refused boolean were reported
 }
 
+namespace
+{
+// Runs a chunk that returns one value and gives it as text ("nil", "true",
+// numbers...) with the number of assertion reports it raised.
+std::pair<std::string, long> ResultAndReports(DataState& L, const std::string& chunk)
+{
+    AssertCounter asserts;
+    if (!L.Run(chunk, 1))
+        return {"error", asserts.Count()};
+    std::string text = luaL_tolstring(L, -1, nullptr);
+    lua_settop(L, 0);
+    return {text, asserts.Count()};
+}
+
+struct ChunkCase
+{
+    const char* chunk;
+    const char* result;
+    long reports;
+};
+
+void ExpectResults(DataState& L, std::initializer_list<ChunkCase> cases)
+{
+    for (const ChunkCase& c : cases)
+    {
+        const auto [result, reports] = ResultAndReports(L, c.chunk);
+        EXPECT_EQ(result, c.result) << c.chunk;
+        EXPECT_EQ(reports, c.reports) << c.chunk;
+    }
+}
+} // namespace
+
+TEST(LuaDataTable, RowIndexesEndBeforeTheRowCount)
+{
+    DataState L;
+    ASSERT_TRUE(L.Run(R"lua(
+        t = sqlTable.Create()
+        t:AddColumn("Nom")
+        t:AddRow(3)
+        t:SetCell("Nom", 0, "premier") t:SetCell("Nom", 2, "dernier")
+    )lua"));
+    ExpectResults(L,
+                  {
+                      {"return t:IsCellNull('Nom', 2)", "false", 0},
+                      {"return t:IsCellNull('Nom', 1)", "true", 0},
+                      {"return t:IsCellNull('Nom', 3)", "false", 1},
+                      {"return t:IsCellNull('Nom', -1)", "false", 1},
+                      {"return t:RemoveRowAt(3)", "false", 1},
+                      {"return t:RemoveRowAt(-1)", "false", 1},
+                      {"return t:GetNbRows()", "3", 0},
+                      {"return t:RemoveRowAt(2)", "true", 0},
+                      {"return t:GetNbRows() .. t:GetCell('Nom', 0) .. t:GetCell('Nom', 1, '', '-')", "2premier-", 0},
+                  });
+}
+
+TEST(LuaDataTable, ATableIsNeverAppendedToItself)
+{
+    DataState L;
+    ASSERT_TRUE(L.Run(R"lua(
+        t = sqlTable.Create()
+        t:AddColumn("Nom")
+        t:AddRow(2)
+        t:SetCell("Nom", 0, "A") t:SetCell("Nom", 1, "B")
+        other = t:Copy()
+    )lua"));
+    ExpectResults(L, {
+                         {"return t:AddRow(t)", "false", 1},
+                         {"return t:AddRow(t, true)", "false", 1},
+                         {"return sqlTable.AddRow(t, t)", "false", 1},
+                         {"return t:GetNbRows() .. t:GetCell('Nom', 0) .. t:GetCell('Nom', 1)", "2AB", 0},
+                         // Another table with the same rows is appended.
+                         {"return t:AddRow(other)", "true", 0},
+                         {"return t:GetNbRows() .. t:GetCell('Nom', 3)", "4B", 0},
+                     });
+}
+
 TEST(LuaDataTable, CollectedTablesAndWrongKinds)
 {
     DataState L;
@@ -296,6 +372,30 @@ TEST(LuaDataTable, CountersAndConversions)
     ASSERT_TRUE(engine.Connect(wxString(), folder.File("club.db"), wxString(), wxString(), 0, wxString()));
     EXPECT_EQ(engine.SelectInt("Select Count(*) From Club"), 4);
     EXPECT_EQ(engine.SelectString("Select Club From Club Where N = 3"), "B");
+}
+
+TEST(LuaDataBase, TableNamesByPositionEndBeforeTheTableCount)
+{
+    DataState L;
+    ASSERT_TRUE(L.Run(R"lua(
+        base = sqlBase.Create()
+        for _, name in ipairs({"Epreuve", "Resultat"}) do
+            local t = sqlTable.Create()
+            t:SetName(name)
+            assert(base:AddTable(t))
+        end
+    )lua"));
+    // Past the last position: nil, and no report (a script walks the names
+    // until nil).
+    ExpectResults(
+        L, {
+               {"return base:GetNbTables()", "2", 0},
+               {"return base:GetNameTable(base:GetIndexTable('Resultat'))", "Resultat", 0},
+               {"return base:GetNameTable(1) ~= nil and base:GetNameTable(1) ~= base:GetNameTable(0)", "true", 0},
+               {"return base:GetNameTable(2)", "nil", 0},
+               {"return base:GetNameTable(-1)", "nil", 0},
+               {"return base:Delete()", "true", 0},
+           });
 }
 
 TEST(LuaDataBase, TablesInMemoryAndCellReferences)

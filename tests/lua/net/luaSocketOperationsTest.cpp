@@ -151,6 +151,17 @@ TEST_F(LuaSocketTest, FramedMessagesBothWays)
     EXPECT_EQ(Run("return s:WriteMsg(string.rep('a', 1048576))"), "false");
 }
 
+TEST_F(LuaSocketTest, ReadMsgRefusesAFrameWithAWrongEndMark)
+{
+    std::string wrongEnd = Frame("salut");
+    wrongEnd[wrongEnd.size() - 8] ^= 0x01;
+    ASSERT_TRUE(m_peer.Send(wrongEnd));
+    ASSERT_TRUE(PumpUntil([&] { return m_socket->IsData(); }));
+    AssertCounter asserts;
+    EXPECT_EQ(Run("s:SetFlags(12) return s:ReadMsg()"), "nil");
+    EXPECT_EQ(asserts.Count(), 1);
+}
+
 TEST_F(LuaSocketTest, StateQueriesAndWrongHandles)
 {
     EXPECT_EQ(Run("return s:IsOk()"), "true");

@@ -361,6 +361,63 @@ TEST(sqlKeyValue, NestedTableRoundTrip)
     EXPECT_TRUE(back->IsCellNull(4, 0));
 }
 
+// A column shown to the minute (type 11) travels as such: it reads back as a
+// minute column, and its cells come back as they were written at every round
+// trip instead of gaining seconds and milliseconds.
+TEST(sqlKeyValue, MinuteDateTimeColumnKeepsItsType)
+{
+    sqlTable table("Horaires");
+    table.AddColumn(new sqlField(new sqlSmallDatetime(), "Depart"));
+    table.AddColumn(new sqlField(new sqlDatetime(), "Arrivee"));
+    const struct
+    {
+        const char* start; // "" null
+        const char* shown;
+    } cells[] = {
+        {"2024-01-31 10:11", "31/01/2024 10:11"},
+        {"2024-01-31 23:59:42.5", "31/01/2024 23:59"},
+        {"", ""},
+    };
+    for (const auto& cell : cells)
+    {
+        const int r = table.AddRow();
+        if (*cell.start)
+            table.SetCell(0, r, cell.start);
+        table.SetCell(1, r, "2024-02-01 08:00:01.250");
+    }
+    wxString text;
+    {
+        sqlKeyValue values;
+        values.SetTable("t", &table);
+        ASSERT_TRUE(values.ToString(text));
+    }
+    EXPECT_TRUE(text.Contains(wxString(wxUniChar(5)) + "Depart\tDepart\t11\t16\r")) << Bytes(text);
+    EXPECT_TRUE(text.Contains(wxString(wxUniChar(5)) + "Arrivee\tArrivee\t12\t16\r")) << Bytes(text);
+    for (int trip = 1; trip <= 3; ++trip)
+    {
+        SCOPED_TRACE(trip);
+        OwnedReading read;
+        ASSERT_TRUE(read.values.FromString(text));
+        const sqlTable* back = read.values.GetTable("t");
+        ASSERT_NE(back, nullptr);
+        EXPECT_NE(back->GetColumn(0)->GetSmallDatetime(), nullptr);
+        EXPECT_EQ(back->GetColumn(1)->GetSmallDatetime(), nullptr);
+        ASSERT_EQ(back->GetNbRows(), 3);
+        for (int r = 0; r < 3; ++r)
+        {
+            EXPECT_EQ(Bytes(back->GetCell(0, r)), cells[r].shown) << r;
+            EXPECT_EQ(Bytes(back->GetCell(1, r)), "01/02/2024 08:00:01.250") << r;
+        }
+        EXPECT_TRUE(back->IsCellNull(0, 2));
+        wxString again;
+        sqlKeyValue values;
+        values.SetTable("t", const_cast<sqlTable*>(back));
+        ASSERT_TRUE(values.ToString(again));
+        EXPECT_EQ(Bytes(again), Bytes(text));
+        text = again;
+    }
+}
+
 TEST(sqlKeyValue, WritingStopsAtAnObjectThatIsNoTable)
 {
     sqlKeyValue nested;

@@ -70,6 +70,53 @@ TEST(CurlTexts, DownloadProgressTexts)
         EXPECT_EQ(sqlCURL::GetDownloadProgressText(c.received, c.size), wxString(c.text)) << c.received;
 }
 
+// A secret goes over https://, or over http:// to this machine only, as
+// libcurl reads the address (the host it would connect to). The addresses
+// below were read as loopback by another parser, or name no host libcurl
+// would reach.
+TEST(CurlTexts, SecureAddressesAreReadAsLibcurlConnects)
+{
+    const struct
+    {
+        const char* address;
+        bool secure;
+        const char* host;
+    } cases[] = {
+        {"https://example.org/x", true, "example.org"},
+        {"HTTPS://example.org", true, "example.org"},
+        {"http://127.0.0.1/", true, "127.0.0.1"},
+        {"http://127.9.8.7:8080/adv/cloudMain.php", true, "127.9.8.7"},
+        {"http://localhost", true, "localhost"},
+        {"HTTP://LocalHost/x?y=1", true, "LocalHost"},
+        {"http://[::1]:80/", true, "[::1]"},
+        {"http://user:pw@127.0.0.1/", true, "127.0.0.1"},
+        {"http://127.0.0.1.evil.example/", false, "127.0.0.1.evil.example"},
+        {"http://127.0.0.1.evil.example:80/adv/web_kvb_t0k3n/", false, "127.0.0.1.evil.example"},
+        {"http://localhost.evil.example/", false, "localhost.evil.example"},
+        {"http://127.0.0.1@evil.example/", false, "evil.example"},
+        {"http://127.0.0.1:80@evil.example/", false, "evil.example"},
+        {"http://evil.example#@127.0.0.1/", false, "evil.example"},
+        {"http://evil.example?@127.0.0.1/", false, "evil.example"},
+        {"http://evil.example/127.0.0.1", false, "evil.example"},
+        {"http://127.0.0.1%2eevil.example/", false, "127.0.0.1.evil.example"},
+        {"http://0.0.0.0/", false, "0.0.0.0"},
+        {"http://example.org/", false, "example.org"},
+        {"ftp://127.0.0.1/", false, "127.0.0.1"},
+        {"file:///etc/passwd", false, ""},
+        {"http://127.0.0.1 .evil.example/", false, ""},
+        {"http://127.0.0.1\\@evil.example/", false, "evil.example"},
+        {"127.0.0.1/x", false, ""},
+        {"https://", false, ""},
+        {"", false, ""},
+    };
+    for (const auto& c : cases)
+    {
+        wxString host = "before";
+        EXPECT_EQ(sqlCURL::IsSecureAddress(c.address, &host), c.secure) << c.address;
+        EXPECT_EQ(host.utf8_string(), c.host) << c.address;
+    }
+}
+
 TEST(CurlTexts, SafeLocalPathRefusesNamesThatLeaveTheFolder)
 {
     EXPECT_EQ(sqlCURL::SafeLocalPath("/tmp/in", "points.csv"), "/tmp/in/points.csv");
