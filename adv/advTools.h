@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <wx/arrstr.h>
@@ -357,6 +358,9 @@ public:
     static wxString GetHmacSHA256(const wxString& key, const wxString& data);
     // Whether `mac` is that digest, compared in constant time.
     static bool CheckHmacSHA256(const wxString& key, const wxString& data, const wxString& mac);
+    // The same over bytes taken as they are (no conversion).
+    static std::string GetHmacSHA256Bytes(std::string_view key, std::string_view data);
+    static bool CheckHmacSHA256Bytes(std::string_view key, std::string_view data, std::string_view mac);
     // `count` bytes of the system's random generator as lower-case hex;
     // empty (reported) when the generator fails.
     static wxString GetRandomHex(size_t count);
