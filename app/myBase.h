@@ -19,6 +19,7 @@
 
 class advMessage;
 class advXmlDocument;
+class wxDateTime;
 class sqlEngine;
 class sqlRecord;
 class sqlTable;
@@ -28,7 +29,7 @@ class myBase : public sqlBase
 {
 public:
     // The schema version this program brings every database to.
-    static constexpr int kCurrentVersion = 262;
+    static constexpr int kCurrentVersion = 264;
     // The oldest version the upgrade steps start from: a database below it
     // runs every step.
     static constexpr int kFirstStep = 220;
@@ -61,8 +62,15 @@ public:
     // The largest Base_Version.Version; 1 when there is none.
     int GetBaseVersion();
     // One Base_Version row: the version and "dd-mm-yyyy HHhMM,<program
-    // version>". The insert's answer.
+    // version>" (the application's version text, empty without
+    // application). The insert's answer.
     bool SetBaseVersion(int version);
+    // The clock of the version rows and of the season of today: the local
+    // time unless a test sets one (nullptr puts the local time back).
+    // Returns the previous one.
+    using Clock = wxDateTime (*)();
+    static Clock SetClock(Clock clock);
+    static wxDateTime Now();
     // The folder below which the upgrade finds its reference-data files
     // ("/maj/..."): the program's data folder unless set otherwise.
     static wxString GetDataFolder();

@@ -68,7 +68,7 @@ TEST_F(BaseTest, AMissingDatabaseFileIsCreatedAtTheCurrentVersionWithItsReferenc
         EXPECT_EQ(asserts.Count(), 0);
     }
     EXPECT_TRUE(prompt.entries.empty());
-    EXPECT_EQ(VersionRows(*engine), std::vector<int>{262});
+    EXPECT_EQ(VersionRows(*engine), std::vector<int>{myBase::kCurrentVersion});
     EXPECT_EQ(engine->SelectInt("Select count(*) From Sexe", 0), 3);
     EXPECT_EQ(engine->SelectString("Select Libelle From Activite Where Code = 'TM'"), wxString::FromUTF8("Télémark"));
     EXPECT_GT(engine->SelectInt("Select count(*) From Saison", 0), 0);
