@@ -72,6 +72,13 @@ TEST_F(BaseTest, AMissingDatabaseFileIsCreatedAtTheCurrentVersionWithItsReferenc
     EXPECT_EQ(engine->SelectInt("Select count(*) From Sexe", 0), 3);
     EXPECT_EQ(engine->SelectString("Select Libelle From Activite Where Code = 'TM'"), wxString::FromUTF8("Télémark"));
     EXPECT_GT(engine->SelectInt("Select count(*) From Saison", 0), 0);
+    // The columns the program reads beside: the points lists' order and
+    // description, the timing records' connector.
+    std::unique_ptr<sqlTable> lists(engine->SelectTable(
+        "Select Code_liste, Commentaire From Liste Where Type_classement = 'FAU' Order By Validfrom, Code_liste"));
+    EXPECT_TRUE(lists);
+    EXPECT_TRUE(engine->Query("Update Resultat_Chrono Set Connector = 'COM1' Where Seq = 0"));
+    EXPECT_TRUE(prompt.entries.empty());
 
     // An existing file is left as it is.
     ASSERT_TRUE(engine->Query("Insert Into Evenement (Nom) Values ('Course du matin')"));
