@@ -58,7 +58,6 @@ constexpr Forms All(const char* sql)
 constexpr int kLockWait = 600;
 
 wxString g_dataFolder;
-myBase::Clock g_clock = nullptr;
 
 // The lock of the SQL Server form.
 constexpr const char* kAppLock =
@@ -422,18 +421,6 @@ bool myBase::SetBaseVersion(int version)
     record->SetLongByName("Version", version);
     record->SetByName("Libelle", Now().Format("%d-%m-%Y %Hh%M") + "," + advAppServices::Version());
     return m_engine->TableInsert(table, -1, 0);
-}
-
-myBase::Clock myBase::SetClock(Clock clock)
-{
-    const Clock previous = g_clock;
-    g_clock = clock;
-    return previous;
-}
-
-wxDateTime myBase::Now()
-{
-    return g_clock ? g_clock() : wxDateTime::Now();
 }
 
 wxString myBase::GetDataFolder()
