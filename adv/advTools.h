@@ -236,9 +236,11 @@ public:
     // a to the power n by repeated multiplication; 1 when n <= 0.
     static long Power(long a, int n);
     static long Gcd(long a, long b);
-    // a x 254 / b and a x b / 254 (tenths of millimetres and pixels), a
-    // remainder of half the divisor or more rounded away from zero; 0 with
-    // an assertion for b = 0.
+    // a x 254 / b and a x b / 254 (tenths of millimetres and pixels),
+    // rounded away from zero: Scale254 when the remainder is at least b / 2
+    // in integer division (2 x 254 / 3 gives 170), MulDiv254 when it is
+    // above 126; an exact quotient is never raised. Scale254 gives 0 with an
+    // assertion for b = 0.
     static long Scale254(long a, long b);
     static long MulDiv254(long a, long b);
 
