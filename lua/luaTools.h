@@ -44,8 +44,8 @@ namespace luaTools
 bool RegisterLibrary(lua_State* state, const char* libraryName, const char* metatableName,
                      const luaL_Reg* functions);
 // Takes functions out of a global table (for a library, its metatable too:
-// they are one table): `remove` the named ones, or keep only the `keep`
-// ones. Nothing for a missing table.
+// they are one table): RemoveFunctions the named ones, KeepFunctions every
+// function but the named ones. Nothing for a missing table.
 void RemoveFunctions(lua_State* state, const char* table, std::initializer_list<const char*> names);
 void KeepFunctions(lua_State* state, const char* table, std::initializer_list<const char*> names);
 // A plain global table of functions.
