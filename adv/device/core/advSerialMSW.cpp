@@ -6,6 +6,8 @@
 #include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -74,6 +76,13 @@ tcflag_t LineBits(int byteSize, int parity, int stopBits)
     if (stopBits != 0)
         bits |= CSTOPB;
     return bits;
+}
+// The slaves of the pseudo-terminals have the major numbers 136 to 143.
+bool IsPseudoTerminal(int fd)
+{
+    struct stat status = {};
+    return ::fstat(fd, &status) == 0 && S_ISCHR(status.st_mode) && major(status.st_rdev) >= 136 &&
+           major(status.st_rdev) <= 143;
 }
 } // namespace
 
@@ -210,9 +219,12 @@ int advSerialMSW::Open(int port, int speed, int byteSize, int parity, int stopBi
     ::cfsetospeed(&settings, speedCode);
     if (::tcsetattr(m_fd, TCSANOW, &settings) != 0)
         return failClosing("advSerialMSW::Open : Unable to set DCB information", errno);
-    // The driver may drop what it cannot do (stick parity, a speed).
+    // The driver may drop what it cannot do (stick parity, a byte size, a
+    // speed). A pseudo-terminal has no line: it keeps eight bits without
+    // parity whatever it is told.
     termios applied = {};
-    if (::tcgetattr(m_fd, &applied) != 0 || (applied.c_cflag & kLineBits) != (settings.c_cflag & kLineBits) ||
+    const tcflag_t checked = IsPseudoTerminal(m_fd) ? kLineBits & ~(CSIZE | PARENB) : kLineBits;
+    if (::tcgetattr(m_fd, &applied) != 0 || (applied.c_cflag & checked) != (settings.c_cflag & checked) ||
         ::cfgetospeed(&applied) != speedCode)
         return failClosing("advSerialMSW::Open : Unable to set DCB information", EINVAL);
     if (handshake == 0 || handshake == 2)
