@@ -216,8 +216,16 @@ void SerialImpulse_ref(benchmark::State& state)
     target.DeletePendingEvents();
 }
 
-BENCHMARK(SerialImpulse_ref)->Name("SerialImpulse/ref")->Iterations(kRecords)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(SerialImpulse_ours)->Name("SerialImpulse/ours")->Iterations(kRecords)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(SerialImpulse_ref)
+    ->Name("SerialImpulse/ref")
+    ->Iterations(kRecords)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(SerialImpulse_ours)
+    ->Name("SerialImpulse/ours")
+    ->Iterations(kRecords)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 } // namespace
 
 wxIMPLEMENT_APP_NO_MAIN(BenchApp);

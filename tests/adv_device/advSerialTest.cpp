@@ -215,8 +215,8 @@ TEST_F(SerialTest, LineSettingsReachTheTty)
     struct Case
     {
         int speed, size, parity, stop, handshake;
-        tcflag_t cflag;     // expected bits of PARODD|CMSPAR|CSTOPB|CRTSCTS
-        tcflag_t iflag;     // expected bits of INPCK|IXON|IXOFF
+        tcflag_t cflag; // expected bits of PARODD|CMSPAR|CSTOPB|CRTSCTS
+        tcflag_t iflag; // expected bits of INPCK|IXON|IXOFF
         speed_t code;
         const char* text;
     };
@@ -462,8 +462,8 @@ TEST_F(PulseTest, PolarityDecidesWhichChangedLinesCount)
         {advPulsePolarity::Change, advSerialLines::DSR, advSerialLines::DSR, advSerialLines::DSR, 0},
         // ...or, by level, when it is asserted.
         {advPulsePolarity::Level, advSerialLines::CTS, 0, advSerialLines::CTS, 0},
-        {advPulsePolarity::Level, advSerialLines::CTS, advSerialLines::CTS | advSerialLines::DSR,
-         advSerialLines::DSR, advSerialLines::DSR},
+        {advPulsePolarity::Level, advSerialLines::CTS, advSerialLines::CTS | advSerialLines::DSR, advSerialLines::DSR,
+         advSerialLines::DSR},
         // A line that did not move is not tested.
         {advPulsePolarity::Level, 0, advSerialLines::CTS | advSerialLines::DSR, advSerialLines::DSR,
          advSerialLines::DSR},
@@ -510,9 +510,8 @@ TEST_F(SerialTest, APtyHasNoModemLines)
 
 TEST(SerialPorts, NamesNumbersAndTheSystemsDevices)
 {
-    const std::pair<const char*, int> names[] = {{"COM12", 12}, {"12", 12}, {"COM1", 1}, {"XY12", 0},
-                                                 {"COM", 0},    {"12a", 0}, {"", 0},     {"com3", 0},
-                                                 {"-4", 0}};
+    const std::pair<const char*, int> names[] = {{"COM12", 12}, {"12", 12}, {"COM1", 1}, {"XY12", 0}, {"COM", 0},
+                                                 {"12a", 0},    {"", 0},    {"com3", 0}, {"-4", 0}};
     for (const auto& [text, number] : names)
         EXPECT_EQ(advSerialPorts::ParseName(text), number) << text;
 
@@ -539,8 +538,8 @@ TEST(SerialPorts, NamesNumbersAndTheSystemsDevices)
     services.settings = &settings;
     advSerialPorts::SetPath(7, "/tmp/seven");
 
-    const std::map<int, wxString> expected = {{1, "/dev/ttyS0"}, {5, "/dev/serial/by-id/x"}, {7, "/tmp/seven"},
-                                              {33, "/dev/ttyAMA0"}, {51, "/dev/ttyACM2"}};
+    const std::map<int, wxString> expected = {
+        {1, "/dev/ttyS0"}, {5, "/dev/serial/by-id/x"}, {7, "/tmp/seven"}, {33, "/dev/ttyAMA0"}, {51, "/dev/ttyACM2"}};
     EXPECT_EQ(advSerialPorts::GetPorts(), expected);
     EXPECT_EQ(advSerialPorts::GetPath(51), "/dev/ttyACM2");
     EXPECT_EQ(advSerialPorts::GetPath(2), "");

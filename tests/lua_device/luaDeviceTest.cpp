@@ -81,7 +81,7 @@ protected:
     }
 
     static constexpr luaLibrary kLibraries[] = {luaLibrary::Window, luaLibrary::Event, luaLibrary::WindowParts,
-                                                 luaLibrary::Device, luaLibrary::Serial};
+                                                luaLibrary::Device, luaLibrary::Serial};
     HostFrame* frame = nullptr;
     std::unique_ptr<luaApp> host;
     TempFolder folder;
@@ -142,11 +142,10 @@ end)");
     int marker = 0;
     frame->GetNotificationServer()->BindNotifyHandler("<passage_add>", &marker, nullptr,
                                                       [&](const wxString&, luaTable* p, luaTable*) {
-                                                          impulses.push_back({p->GetString("signature"),
-                                                                              p->GetString("bib"), p->GetInt("passage"),
-                                                                              p->GetInt("time", -7)});
-                                                          return true;
-                                                      });
+        impulses.push_back(
+            {p->GetString("signature"), p->GetString("bib"), p->GetInt("passage"), p->GetInt("time", -7)});
+        return true;
+    });
     OpenSettings("<device interface='impulse.lua' bib='1'/>");
     ASSERT_EQ(Devices().GetCount(), 1);
     luaAppConsole* deviceHost = Devices().GetDevice(0)->GetLuaHost();
@@ -185,10 +184,12 @@ TEST_F(LuaDeviceTest, AScriptCutsTheRecordsOfItsSerialLine)
     EXPECT_EQ(Global("serial.WriteByte(port, 65, {66, 67}, 'x')"), "3");
     EXPECT_EQ(Global("serial.WriteString(port, '\xC3\xA9', true)"), "2");
     std::string received;
-    ASSERT_TRUE(PumpUntil([&] {
+    ASSERT_TRUE(PumpUntil(
+        [&] {
         received += pty.Read();
         return received.size() >= 5;
-    }, 10));
+        },
+        10));
     EXPECT_EQ(received, "ABC\xC3\xA9");
 }
 
@@ -255,8 +256,9 @@ TEST_F(LuaDeviceTest, FailureValuesAndHandlesWhoseObjectIsGone)
 
     // Something that is no serial object at all: the failure value only.
     const std::pair<const char*, const char*> wrong[] = {
-        {"serial.Close(5)", "false"},       {"serial.GetId({})", "nil"},           {"serial.WriteString(nil, 'x')", "0"},
-        {"serial.WriteByte(nil, 1)", "0"},  {"serial.ReStartEvent('x')", "false"}, {"serial.GetCircularBuffer()", "nil"},
+        {"serial.Close(5)", "false"},          {"serial.GetId({})", "nil"},
+        {"serial.WriteString(nil, 'x')", "0"}, {"serial.WriteByte(nil, 1)", "0"},
+        {"serial.ReStartEvent('x')", "false"}, {"serial.GetCircularBuffer()", "nil"},
         {"serial.StopModePulse()", "false"},
     };
     for (const auto& [code, expected] : wrong)

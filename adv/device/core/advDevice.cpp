@@ -100,7 +100,9 @@ bool advDevice::IsHostBusy(const luaAppConsole* host)
 
 // ================================================================= lifetime
 
-advDevice::advDevice() : m_redirection(NewIoTable()), m_duplication(NewIoTable()) {}
+advDevice::advDevice() : m_redirection(NewIoTable()), m_duplication(NewIoTable())
+{
+}
 
 advDevice::~advDevice()
 {

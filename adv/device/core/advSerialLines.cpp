@@ -21,7 +21,9 @@ int WakeSignal()
     return SIGRTMIN + 6;
 }
 
-void OnWakeSignal(int) {}
+void OnWakeSignal(int)
+{
+}
 
 void InstallWakeHandler()
 {
@@ -142,5 +144,6 @@ int32_t advSerialSystemClock::TimeOfDayMilliseconds()
     tm local = {};
     const time_t seconds = now.tv_sec;
     localtime_r(&seconds, &local);
-    return ((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec) * 1000 + static_cast<int32_t>(now.tv_nsec / 1000000);
+    return ((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec) * 1000 +
+           static_cast<int32_t>(now.tv_nsec / 1000000);
 }

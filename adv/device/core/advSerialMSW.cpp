@@ -560,8 +560,7 @@ void advSerialMSW::DataRound()
     {
         if (errno == EINTR)
             return;
-        QueueEvent(advEVT_SERIAL, 2,
-                   "advSerialMSW::WaitEvent : Unable to wait for COM event\n" + DescribeError(errno));
+        QueueEvent(advEVT_SERIAL, 2, "advSerialMSW::WaitEvent : Unable to wait for COM event\n" + DescribeError(errno));
         WaitForWake();
         return;
     }
@@ -614,8 +613,7 @@ void advSerialMSW::PulseRound()
     }
     int lines = 0;
     if (!m_lines->Read(m_fd, lines))
-        QueueEvent(advEVT_SERIAL, 2,
-                   "advSerialMSW::ThreadProc : Unable to obtain COM status\n" + DescribeError(errno));
+        QueueEvent(advEVT_SERIAL, 2, "advSerialMSW::ThreadProc : Unable to obtain COM status\n" + DescribeError(errno));
     int bits = 0;
     for (int line : {advSerialLines::CTS, advSerialLines::RLSD, advSerialLines::RING, advSerialLines::DSR})
     {
