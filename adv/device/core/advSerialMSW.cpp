@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sched.h>
+#include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -184,8 +185,21 @@ int advSerialMSW::Open(int port, int speed, int byteSize, int parity, int stopBi
         Close();
         return Fail(message, code);
     };
+    // The reader thread waits on both: the wake descriptor, and the port
+    // edge-triggered, so that each arrival wakes it once whether or not the
+    // consumer has read what came before.
     m_wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    if (m_wakeFd < 0)
+    m_pollFd = ::epoll_create1(EPOLL_CLOEXEC);
+    if (m_wakeFd < 0 || m_pollFd < 0)
+        return failClosing("advSerialMSW::Open : Unable to create event", errno);
+    epoll_event wake = {};
+    wake.events = EPOLLIN;
+    wake.data.fd = m_wakeFd;
+    epoll_event data = {};
+    data.events = EPOLLIN | EPOLLET;
+    data.data.fd = m_fd;
+    if (::epoll_ctl(m_pollFd, EPOLL_CTL_ADD, m_wakeFd, &wake) != 0 ||
+        ::epoll_ctl(m_pollFd, EPOLL_CTL_ADD, m_fd, &data) != 0)
         return failClosing("advSerialMSW::Open : Unable to create event", errno);
 
     termios settings = {};
@@ -263,16 +277,16 @@ void advSerialMSW::Close()
         ::close(m_fd);
         m_fd = -1;
     }
-    if (m_wakeFd >= 0)
-    {
-        ::close(m_wakeFd);
-        m_wakeFd = -1;
-    }
+    for (int* fd : {&m_wakeFd, &m_pollFd})
+        if (*fd >= 0)
+        {
+            ::close(*fd);
+            *fd = -1;
+        }
     m_stop = false;
     {
         std::lock_guard<std::mutex> guard(m_lock);
         m_dataArmed = true;
-        m_lineFault = false;
     }
     DropQueuedEvents();
 }
@@ -412,27 +426,27 @@ bool advSerialMSW::IsDataArmed()
 
 void advSerialMSW::ReStartEvent()
 {
-    if (m_fd < 0)
-        return;
-    bool announce = false;
-    {
-        std::lock_guard<std::mutex> guard(m_lock);
-        int available = 0;
-        if (!m_pulseMode && ::ioctl(m_fd, FIONREAD, &available) == 0 && available > 0)
-        {
-            m_dataArmed = false;
-            announce = true;
-        }
-        else
-        {
-            m_dataArmed = true;
-            m_lineFault = false;
-        }
-    }
-    if (announce)
+    if (m_fd >= 0 && ArmOrAnnounce())
         QueueEvent(advEVT_SERIAL, 0);
-    else
-        WakeThread();
+}
+
+bool advSerialMSW::BytesWaiting() const
+{
+    int available = 0;
+    return ::ioctl(m_fd, FIONREAD, &available) == 0 && available > 0;
+}
+
+bool advSerialMSW::ArmOrAnnounce()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    // Bytes that came meanwhile are waiting: the thread saw them disarmed.
+    if (!m_pulseMode && BytesWaiting())
+    {
+        m_dataArmed = false;
+        return true;
+    }
+    m_dataArmed = true;
+    return false;
 }
 
 // =============================================================== pulse mode
@@ -493,15 +507,12 @@ bool advSerialMSW::RestorePriorityClass()
         advTools::Assert(::pthread_setschedparam(m_thread, m_savedPolicy, &saved) == 0);
     }
     m_realTime = false;
-    {
-        // Back to data events: bytes that came meanwhile are announced.
-        std::lock_guard<std::mutex> guard(m_lock);
-        m_dataArmed = true;
-        m_lineFault = false;
-    }
     m_pulseMode = false;
     WakeThread();
     m_lines->Wake();
+    // Back to data events: bytes that came meanwhile are announced.
+    if (ArmOrAnnounce())
+        QueueEvent(advEVT_SERIAL, 0);
     return true;
 }
 
@@ -550,13 +561,9 @@ void advSerialMSW::WaitForWake()
 
 void advSerialMSW::DataRound()
 {
-    bool watch = false;
-    {
-        std::lock_guard<std::mutex> guard(m_lock);
-        watch = m_dataArmed && !m_lineFault;
-    }
-    pollfd entries[2] = {{m_wakeFd, POLLIN, 0}, {m_fd, POLLIN, 0}};
-    if (::poll(entries, watch ? 2 : 1, -1) < 0)
+    epoll_event ready[2];
+    const int count = ::epoll_wait(m_pollFd, ready, 2, -1);
+    if (count < 0)
     {
         if (errno == EINTR)
             return;
@@ -564,32 +571,32 @@ void advSerialMSW::DataRound()
         WaitForWake();
         return;
     }
-    if (entries[0].revents & POLLIN)
+    for (int i = 0; i < count; ++i)
     {
-        DrainWake();
-        return;
-    }
-    if (!watch || entries[1].revents == 0)
-        return;
-    if (entries[1].revents & POLLIN)
-    {
-        bool announce = false;
+        if (ready[i].data.fd == m_wakeFd)
         {
-            std::lock_guard<std::mutex> guard(m_lock);
-            announce = m_dataArmed;
-            m_dataArmed = false;
+            DrainWake();
+            continue;
         }
-        if (announce)
-            QueueEvent(advEVT_SERIAL, 0);
-        return;
+        if (ready[i].events & EPOLLIN)
+        {
+            // One announcement until the consumer re-arms, which announces
+            // what came meanwhile. An arrival the consumer has already read
+            // is not announced.
+            bool announce = false;
+            {
+                std::lock_guard<std::mutex> guard(m_lock);
+                announce = m_dataArmed && BytesWaiting();
+                if (announce)
+                    m_dataArmed = false;
+            }
+            if (announce)
+                QueueEvent(advEVT_SERIAL, 0);
+        }
+        else if (ready[i].events & (EPOLLHUP | EPOLLERR))
+            QueueEvent(advEVT_SERIAL, 2,
+                       "advSerialMSW::ThreadProc : Unable to obtain COM status\n" + DescribeError(EIO));
     }
-    // Hung up or in error: said once, then the port is not watched until
-    // the consumer re-arms.
-    {
-        std::lock_guard<std::mutex> guard(m_lock);
-        m_lineFault = true;
-    }
-    QueueEvent(advEVT_SERIAL, 2, "advSerialMSW::ThreadProc : Unable to obtain COM status\n" + DescribeError(EIO));
 }
 
 void advSerialMSW::PulseRound()

@@ -1,8 +1,9 @@
 // The serial port of the system (the name stays the one every message of
 // the port carries): a tty device opened exclusively in raw mode with the
 // asked line settings, read without ever waiting on the main thread, and
-// watched by a reader thread that sleeps in poll() on the port and an
-// eventfd (written to re-arm it, to switch modes and to stop it).
+// watched by a reader thread that sleeps in epoll on the port (edge-
+// triggered: woken once per arrival) and an eventfd (written to switch
+// modes and to stop it).
 //
 // Port n is the device file advSerialPorts gives for n. Line settings:
 // speed, byte size 5 to 8, parity (0 none, 1 odd, 2 even, 3 mark, 4 space:
@@ -117,9 +118,14 @@ private:
     // Data mode's round: wait for bytes (while armed) or a wake.
     void DataRound();
     void WaitForWake();
+    // Main thread: re-arms the data event (false), or disarms it and tells
+    // that bytes are waiting (true).
+    bool ArmOrAnnounce();
+    bool BytesWaiting() const;
 
     int m_fd = -1;
     int m_wakeFd = -1;
+    int m_pollFd = -1;
     int m_lastError = 0;
     int m_port = 0;
     int m_speed = 0;
@@ -130,8 +136,6 @@ private:
 
     std::mutex m_lock;
     bool m_dataArmed = true;
-    // The last hang-up or error was reported; reported again once re-armed.
-    bool m_lineFault = false;
 
     std::atomic<bool> m_pulseMode{false};
     std::atomic<advPulsePolarity> m_polarity{advPulsePolarity::Change};
