@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <wx/arrstr.h>
@@ -53,6 +54,22 @@ public:
     // the per-user data folder ($XDG_DATA_HOME/<application>), created when
     // missing.
     static wxString GetUserDataPath();
+    // The installation's edition folder ("./edition/"): "edition" in the
+    // data folder. Report and template files live there.
+    static wxString GetEditionPath();
+    // A file that a template or a report names ("./edition/options.xml"),
+    // read against the data folder, allowed only inside the edition folder:
+    // false for an empty or absolute name, a ".." step, a name outside
+    // "edition/", or a file whose real path (links followed) leaves the
+    // edition folder. True otherwise, with the real path of the file, or,
+    // when there is no such file, the path it would have.
+    static bool ResolveEditionFile(const wxString& name, wxString& path);
+    // The path with links and "." and ".." steps resolved; empty when it
+    // does not exist.
+    static wxString GetRealPath(const wxString& path);
+    // Whether a resolved path (GetRealPath) lies inside the folder, whose
+    // links are resolved too.
+    static bool IsInsideFolder(const wxString& realPath, const wxString& folder);
     static wxString GetExecutablePath();
     // The platform name sent with update requests.
     static wxString GetPlatformName();
@@ -235,9 +252,11 @@ public:
     // a to the power n by repeated multiplication; 1 when n <= 0.
     static long Power(long a, int n);
     static long Gcd(long a, long b);
-    // a x 254 / b and a x b / 254 (tenths of millimetres and pixels), a
-    // remainder of half the divisor or more rounded away from zero; 0 with
-    // an assertion for b = 0.
+    // a x 254 / b and a x b / 254 (tenths of millimetres and pixels),
+    // rounded away from zero: Scale254 when the remainder is at least b / 2
+    // in integer division (2 x 254 / 3 gives 170), MulDiv254 when it is
+    // above 126; an exact quotient is never raised. Scale254 gives 0 with an
+    // assertion for b = 0.
     static long Scale254(long a, long b);
     static long MulDiv254(long a, long b);
 
@@ -357,6 +376,9 @@ public:
     static wxString GetHmacSHA256(const wxString& key, const wxString& data);
     // Whether `mac` is that digest, compared in constant time.
     static bool CheckHmacSHA256(const wxString& key, const wxString& data, const wxString& mac);
+    // The same over bytes taken as they are (no conversion).
+    static std::string GetHmacSHA256Bytes(std::string_view key, std::string_view data);
+    static bool CheckHmacSHA256Bytes(std::string_view key, std::string_view data, std::string_view mac);
     // `count` bytes of the system's random generator as lower-case hex;
     // empty (reported) when the generator fails.
     static wxString GetRandomHex(size_t count);

@@ -49,20 +49,26 @@ int LeadingInt(const wxString& text)
     return static_cast<int>(v);
 }
 
-// numerator / divisor, a remainder of half the divisor or more rounding the
-// magnitude up (half away from zero).
-long DivideRounded(long long numerator, long long divisor)
+// |v|, also for the most negative value.
+unsigned long long Magnitude(long long v)
+{
+    return v < 0 ? 0ULL - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
+}
+
+// numerator / divisor on the magnitudes, the quotient raised by one when the
+// remainder is not zero and at least `threshold`; the sign is put back after
+// (rounding away from zero).
+long DivideRounded(long long numerator, long long divisor, unsigned long long threshold)
 {
     const bool negative = (numerator < 0) != (divisor < 0);
-    const unsigned long long n = numerator < 0 ? 0ULL - static_cast<unsigned long long>(numerator)
-                                               : static_cast<unsigned long long>(numerator);
-    const unsigned long long d = divisor < 0 ? 0ULL - static_cast<unsigned long long>(divisor)
-                                             : static_cast<unsigned long long>(divisor);
+    const unsigned long long n = Magnitude(numerator);
+    const unsigned long long d = Magnitude(divisor);
     unsigned long long q = n / d;
-    if (2 * (n % d) >= d)
+    const unsigned long long r = n % d;
+    if (r != 0 && r >= threshold)
         ++q;
-    const long long r = static_cast<long long>(q);
-    return static_cast<long>(negative ? -r : r);
+    const long long signedQ = static_cast<long long>(q);
+    return static_cast<long>(negative ? -signedQ : signedQ);
 }
 } // namespace
 
@@ -146,13 +152,15 @@ long advTools::Scale254(long a, long b)
 {
     if (!Assert(b != 0))
         return 0;
-    return DivideRounded(static_cast<long long>(a) * 254, b);
+    // The threshold is half the divisor in integer division: 508 / 3 leaves
+    // 1, which is 3 / 2, so 2 x 254 / 3 gives 170.
+    return DivideRounded(static_cast<long long>(a) * 254, b, Magnitude(b) / 2);
 }
 
 long advTools::MulDiv254(long a, long b)
 {
     // A remainder above 126 rounds up.
-    return DivideRounded(static_cast<long long>(a) * b, 254);
+    return DivideRounded(static_cast<long long>(a) * b, 254, 127);
 }
 
 // ========================================================= knock-out tables

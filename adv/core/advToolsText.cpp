@@ -354,30 +354,40 @@ std::string HexOf(const unsigned char* bytes, size_t length)
     return hex;
 }
 
-std::string HmacSHA256Hex(const wxString& key, const wxString& data)
+bool SameHex(const std::string& expected, std::string_view given)
 {
-    const std::string k = advCharset::ToUTF8(key);
-    const std::string d = advCharset::ToUTF8(data);
-    unsigned char out[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (!advTools::Assert(HMAC(EVP_sha256(), k.data(), static_cast<int>(k.size()),
-                               reinterpret_cast<const unsigned char*>(d.data()), d.size(), out, &length) != nullptr))
-        return std::string();
-    return HexOf(out, length);
+    if (expected.empty() || given.size() != expected.size())
+        return false;
+    std::string lower(given);
+    for (char& c : lower)
+        c = static_cast<char>(c >= 'A' && c <= 'F' ? c - 'A' + 'a' : c);
+    return CRYPTO_memcmp(lower.data(), expected.data(), expected.size()) == 0;
 }
 } // namespace
 
+std::string advTools::GetHmacSHA256Bytes(std::string_view key, std::string_view data)
+{
+    unsigned char out[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (!Assert(HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()),
+                     reinterpret_cast<const unsigned char*>(data.data()), data.size(), out, &length) != nullptr))
+        return std::string();
+    return HexOf(out, length);
+}
+
+bool advTools::CheckHmacSHA256Bytes(std::string_view key, std::string_view data, std::string_view mac)
+{
+    return SameHex(GetHmacSHA256Bytes(key, data), mac);
+}
+
 wxString advTools::GetHmacSHA256(const wxString& key, const wxString& data)
 {
-    return wxString::FromAscii(HmacSHA256Hex(key, data).c_str());
+    return wxString::FromAscii(GetHmacSHA256Bytes(advCharset::ToUTF8(key), advCharset::ToUTF8(data)).c_str());
 }
 
 bool advTools::CheckHmacSHA256(const wxString& key, const wxString& data, const wxString& mac)
 {
-    const std::string expected = HmacSHA256Hex(key, data);
-    const std::string given = advCharset::ToUTF8(mac.Lower());
-    return !expected.empty() && given.size() == expected.size() &&
-           CRYPTO_memcmp(given.data(), expected.data(), expected.size()) == 0;
+    return SameHex(GetHmacSHA256Bytes(advCharset::ToUTF8(key), advCharset::ToUTF8(data)), advCharset::ToUTF8(mac));
 }
 
 wxString advTools::GetRandomHex(size_t count)

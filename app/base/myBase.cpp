@@ -7,9 +7,11 @@
 
 #include <wx/datetime.h>
 
+#include "advAppServices.h"
 #include "advPrompt.h"
 #include "advString.h"
 #include "advTools.h"
+#include "advXmlDocument.h"
 #include "sqlChrono.h"
 #include "sqlEngine.h"
 #include "sqlField.h"
@@ -166,7 +168,7 @@ int32_t LeadingInt(const wxString& text)
 
 // ---------------------------------------------------------------- construction
 
-myBase::myBase(sqlEngine* engine) : m_engine(engine)
+myBase::myBase(sqlEngine* engine) : m_engine(engine), m_saison(GetSaisonSettings())
 {
     ReadBase();
 }
@@ -317,6 +319,58 @@ sqlTable* myBase::CreateTableCompetition() const
 void myBase::MessageErreur(const wxString& text)
 {
     advPrompt::Box(text, "Erreur", wxOK | wxICON_ERROR);
+}
+
+// ---------------------------------------------------------------- the clock and the active season
+
+namespace
+{
+myBase::Clock g_clock = nullptr;
+
+// Where the settings keep the active season.
+const char* const kSeasonSection = "option";
+const char* const kSeasonKey = "soft_saison";
+
+wxString StoredSaison(wxXmlNode* option)
+{
+    wxString season = option ? advXmlDocument::GetAttribute(option, kSeasonKey, wxString()) : wxString();
+    return season.Trim(true).Trim(false);
+}
+} // namespace
+
+myBase::Clock myBase::SetClock(Clock clock)
+{
+    const Clock previous = g_clock;
+    g_clock = clock;
+    return previous;
+}
+
+wxDateTime myBase::Now()
+{
+    return g_clock ? g_clock() : wxDateTime::Now();
+}
+
+wxString myBase::GetSaisonOfDate(const wxDateTime& date)
+{
+    // From 1 July on, the season that ends the next summer.
+    return wxString::Format("%d", date.GetYear() + (date.GetMonth() >= wxDateTime::Jul ? 1 : 0));
+}
+
+wxString myBase::GetSaisonSettings()
+{
+    advXmlDocument* settings = advAppServices::Settings();
+    const wxString season = StoredSaison(settings ? settings->GetMainNode(kSeasonSection) : nullptr);
+    return season.empty() ? GetSaisonOfDate(Now()) : season;
+}
+
+bool myBase::RememberSaisonSettings()
+{
+    advXmlDocument* settings = advAppServices::Settings();
+    wxXmlNode* option = settings ? settings->GetMainNode(kSeasonSection, true) : nullptr;
+    if (!option || !StoredSaison(option).empty())
+        return false;
+    advXmlDocument::SetAttribute(option, kSeasonKey, GetSaisonOfDate(Now()));
+    return true;
 }
 
 // ---------------------------------------------------------------- column helpers

@@ -19,6 +19,8 @@
 
 class advMessage;
 class advXmlDocument;
+class wxDateTime;
+struct lua_State;
 class sqlEngine;
 class sqlRecord;
 class sqlTable;
@@ -28,7 +30,7 @@ class myBase : public sqlBase
 {
 public:
     // The schema version this program brings every database to.
-    static constexpr int kCurrentVersion = 262;
+    static constexpr int kCurrentVersion = 264;
     // The oldest version the upgrade steps start from: a database below it
     // runs every step.
     static constexpr int kFirstStep = 220;
@@ -61,8 +63,41 @@ public:
     // The largest Base_Version.Version; 1 when there is none.
     int GetBaseVersion();
     // One Base_Version row: the version and "dd-mm-yyyy HHhMM,<program
-    // version>". The insert's answer.
+    // version>" (the application's version text, empty without
+    // application). The insert's answer.
     bool SetBaseVersion(int version);
+    // The clock of the version rows and of the season of today: the local
+    // time unless a test sets one (nullptr puts the local time back).
+    // Returns the previous one.
+    using Clock = wxDateTime (*)();
+    static Clock SetClock(Clock clock);
+    static wxDateTime Now();
+
+    // ---------------------------------------------------------------- The active season
+
+    // Seasons run from 1 July to 30 June and are named by the year they end
+    // (17 December 2026 is in season "2027").
+    static wxString GetSaisonOfDate(const wxDateTime& date);
+    // The active season of the application's settings (attribute
+    // "soft_saison" of the section "option"); without one, or without
+    // settings, the season of today (Now()). Every base starts with it.
+    static wxString GetSaisonSettings();
+    // At the program's first start: when the settings name no season,
+    // today's is written into them, so that the active season does not turn
+    // by itself on 1 July in the middle of a race and every later start
+    // reads the same. True when it wrote (the caller saves the settings).
+    static bool RememberSaisonSettings();
+
+    // ---------------------------------------------------------------- Script functions (myBaseLua.cpp)
+
+    // Adds the competition database's functions to the state's "sqlBase"
+    // library (made when missing): GetActiveSaison, the active season as an
+    // integer, of the database object given (base:GetActiveSaison()) or
+    // else of the application's current database, else the settings' one.
+    static void RegisterLuaLibrary(lua_State* state);
+    // Makes RegisterLuaLibrary the opener of the competition database's
+    // library in every script host (luaLibrary::CompetitionBase).
+    static void InstallLuaLibrary();
     // The folder below which the upgrade finds its reference-data files
     // ("/maj/..."): the program's data folder unless set otherwise.
     static wxString GetDataFolder();
@@ -492,7 +527,8 @@ private:
 
     sqlEngine* m_engine = nullptr;
     bool m_noWrite = false;
-    wxString m_saison = "2022";
+    // The active season: the settings' (GetSaisonSettings) at construction.
+    wxString m_saison;
     wxString m_formatChrono = "[P10]%-1h%-1m%2s.%2f";
     wxString m_baseTelechargement = "https://telechargement.federation.invalid/";
 };

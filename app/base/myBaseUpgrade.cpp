@@ -13,7 +13,8 @@
 // only widen a column have nothing to do there. Tables stay InnoDB on
 // MySQL (the timing records rely on transactions): the steps that switched
 // storage engines only record their numbers. Steps that used to drop and
-// recreate a table change it in place and keep its rows.
+// recreate a table change it in place and keep its rows, and step 220 keeps
+// the connector of the timing records beside the device column it adds.
 //
 // Two connections upgrading the same database at once are serialised: a
 // named lock of the server on MySQL, an immediate (writing) transaction on
@@ -25,7 +26,10 @@
 #include <vector>
 
 #include <wx/datetime.h>
+#include <wx/log.h>
 
+#include "advAppServices.h"
+#include "advMessage.h"
 #include "advTools.h"
 #include "myBase.h"
 #include "sqlChrono.h"
@@ -310,6 +314,8 @@ private:
     bool Step257();
     bool Step261();
     bool Step262();
+    bool Step263();
+    bool Step264();
     bool Nothing() { return true; }
 
     // Parts of steps.
@@ -377,6 +383,7 @@ bool myBaseUpgrade::Run(bool& upgraded)
         {253, &myBaseUpgrade::Step253}, {254, &myBaseUpgrade::Step254}, {255, &myBaseUpgrade::Nothing},
         {256, &myBaseUpgrade::Nothing}, {257, &myBaseUpgrade::Step257}, {258, &myBaseUpgrade::Nothing},
         {260, &myBaseUpgrade::Nothing}, {261, &myBaseUpgrade::Step261}, {262, &myBaseUpgrade::Step262},
+        {263, &myBaseUpgrade::Step263}, {264, &myBaseUpgrade::Step264},
     };
     bool ok = true;
     for (const StepEntry& entry : kSteps)
@@ -412,9 +419,7 @@ bool myBase::SetBaseVersion(int version)
     sqlRecord* record = table->GetRecord();
     record->SetNull(-1, true);
     record->SetLongByName("Version", version);
-    // The program's version text comes from the application object, which
-    // none of these layers holds: the text after the comma stays empty.
-    record->SetByName("Libelle", wxDateTime::Now().Format("%d-%m-%Y %Hh%M") + ",");
+    record->SetByName("Libelle", Now().Format("%d-%m-%Y %Hh%M") + "," + advAppServices::Version());
     return m_engine->TableInsert(table, -1, 0);
 }
 
@@ -602,7 +607,13 @@ bool myBaseUpgrade::Require(std::initializer_list<const char*> tables, int step)
 
 void myBaseUpgrade::Fail(const wxString& text)
 {
-    m_engine.ErrorLine(text);
+    // No statement failed: the engine's "SQL Error" box would be a second
+    // box for the refusal the caller's error box reports. The line goes
+    // where the engine's lines go; without any sink, to the verbose log.
+    if (advMessage* sink = m_engine.GetMessage())
+        sink->AddLineError(text);
+    else
+        wxLogVerbose("%s", text);
 }
 
 wxString myBaseUpgrade::MaintenancePath(const wxString& relative) const
@@ -639,9 +650,8 @@ bool myBaseUpgrade::Step220()
     ok = ok && CreateMissing("Resultat_Log", kCreateResultatLog);
     ok = ok && AddMissing("Resultat_Saut", {{"Clt", All("Alter Table Resultat_Saut Add Clt INT NULL")},
                                             {"Cltc", All("Alter Table Resultat_Saut Add Cltc INT NULL")}});
-    // The device replaces the connector column.
-    ok = ok && DropPresent("Resultat_Chrono", "Connector") &&
-         AddMissing("Resultat_Chrono", "Device", All("Alter Table Resultat_Chrono Add Device CHAR(30) NULL"));
+    // The device column comes beside the connector, which keeps its values.
+    ok = ok && AddMissing("Resultat_Chrono", "Device", All("Alter Table Resultat_Chrono Add Device CHAR(30) NULL"));
     if (ok && Width("Moniteur", "Ecole") < 40)
         ok = Alter("Moniteur", {"Alter Table Moniteur Modify Ecole Char(40) ", nullptr,
                                 "ALTER TABLE Moniteur ALTER COLUMN Ecole CHAR(40) NULL"}) &&
@@ -995,4 +1005,21 @@ bool myBaseUpgrade::Step262()
 {
     return Alter("Resultat",
                  {"Alter Table Resultat Modify Club Char(40) ", nullptr, "ALTER TABLE Resultat ALTER COLUMN Club CHAR(40) NULL"});
+}
+
+bool myBaseUpgrade::Step263()
+{
+    // An earlier program's step 220 dropped the connector of the timing
+    // records: the column comes back (its old values are gone).
+    return Require({"Resultat_Chrono"}, 263) &&
+           AddMissing("Resultat_Chrono", "Connector", All("Alter Table Resultat_Chrono Add Connector CHAR(30) NULL"));
+}
+
+bool myBaseUpgrade::Step264()
+{
+    // The start of validity the points lists are ordered by, and their
+    // description.
+    return Require({"Liste"}, 264) &&
+           AddMissing("Liste", {{"Validfrom", All("Alter Table Liste Add Validfrom DATE NULL")},
+                                {"Commentaire", All("Alter Table Liste Add Commentaire VARCHAR(255) NULL")}});
 }

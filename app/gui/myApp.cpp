@@ -26,6 +26,7 @@
 #include "advWindowTables.h"
 #include "luaAppConsole.h"
 #include "luaAppDataLibraries.h"
+#include "luaDevice.h"
 #include "luaGraphics.h"
 #include "luaLibTimer.h"
 #include "luaTemplate.h"
@@ -162,6 +163,9 @@ bool myApp::OnInit()
     SetAppName(myArtProvider::GetAppName());
     SetAppDisplayName(GetAppName() + wxString::Format(" Version %s", GetVersion()));
     LoadXmlSettings();
+    // The active season is the one of the first start until it is changed.
+    if (myBase::RememberSaisonSettings())
+        SaveXmlSettings();
     // The local database server's launcher, for profiles on "localhost":
     // none unless the installation names one.
     if (wxXmlNode* local = GetXmlDocument()->GetMainNode("local_database"))
@@ -197,12 +201,15 @@ bool myApp::OnInit()
     sqlRankingStatus::Load();
     // The libraries of every script host: the data libraries with this
     // program's database behind them (and the row conditions of tables),
-    // colours, fonts and pens, timers, and the window library.
+    // the competition database's functions, colours, fonts and pens,
+    // timers, the window library, and the device and serial libraries.
     luaAppDataLibraries::Install();
+    myBase::InstallLuaLibrary();
     luaGraphics::Install();
     luaLibTimer::Install();
     luaWnd::Install();
     luaTemplate::Install();
+    luaDevice::Install();
     myAppLuaWnd::Install();
     if (mysql_library_init(0, nullptr, nullptr) != 0)
         return false;

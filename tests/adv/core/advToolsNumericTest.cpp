@@ -82,7 +82,22 @@ TEST(advToolsNumbers, TextsAndIntegerArithmetic)
     EXPECT_EQ(advTools::Scale254(5, 1), 1270);
     EXPECT_EQ(advTools::Scale254(4, 2), 508);
     EXPECT_EQ(advTools::Scale254(1, 508), 1); // exactly a half
-    EXPECT_EQ(advTools::Scale254(1, 509), 0);
+    // Scale254 rounds up from half the divisor in integer division, which is
+    // below the real half for an odd divisor.
+    struct Scaled
+    {
+        long a, b, scaled;
+    } odd[] = {
+        {2, 3, 170},   // 508 = 3 x 169 + 1, 1 >= 3 / 2
+        {5, 7, 182},   // 1270 = 7 x 181 + 3, 3 >= 7 / 2
+        {1, 509, 1},   // 254 = 509 x 0 + 254, 254 >= 509 / 2
+        {-2, 3, -170}, // the magnitude, then the sign
+        {2, -3, -170}, // either sign
+        {1, 511, 0},   // 254 < 511 / 2
+        {4, 3, 339},   // 1016 = 3 x 338 + 2
+    };
+    for (const auto& c : odd)
+        EXPECT_EQ(advTools::Scale254(c.a, c.b), c.scaled) << c.a << " " << c.b;
     EXPECT_EQ(advTools::MulDiv254(1, 127), 1);
     EXPECT_EQ(advTools::MulDiv254(-1, 127), -1);
     EXPECT_EQ(advTools::MulDiv254(1, 126), 0);

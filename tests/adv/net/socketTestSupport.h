@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -83,6 +84,22 @@ public:
             s.Close();
         return s;
     }
+    // The same from another local address (any 127.x.y.z is this machine).
+    static RawSocket ConnectFrom(int port, const char* local)
+    {
+        RawSocket s(::socket(AF_INET, SOCK_STREAM, 0));
+        sockaddr_in from{};
+        from.sin_family = AF_INET;
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(static_cast<uint16_t>(port));
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::inet_pton(AF_INET, local, &from.sin_addr) != 1 ||
+            ::bind(s.m_fd, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0 ||
+            ::connect(s.m_fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0)
+            s.Close();
+        return s;
+    }
     // A listener on a free local port.
     static RawSocket Listen(int& port)
     {
@@ -149,6 +166,21 @@ public:
             return false;
         char c;
         return ::recv(m_fd, &c, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
+    }
+    // Reads and drops what has arrived; true once the other end has closed
+    // or reset the connection.
+    bool DrainedToEnd() const
+    {
+        char block[4096];
+        while (true)
+        {
+            const ssize_t n = ::recv(m_fd, block, sizeof block, MSG_DONTWAIT);
+            if (n > 0)
+                continue;
+            if (n < 0 && errno == EINTR)
+                continue;
+            return n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
+        }
     }
 
 private:

@@ -226,6 +226,8 @@ TEST_P(LookupTest, CodeRowsAreInsertedOnlyWhenMissing)
 
     ASSERT_TRUE(db->Run({"Insert Into Discipline (Code_activite, Code_entite, Code_saison, Code, Libelle) "
                          "Values ('QRX', 'QRX', '2022', 'NSXP', 'Parcours')"}));
+    // Looked up in the base's active season.
+    b.SetActiveSaison("2022");
     EXPECT_EQ(b.GetLibelleDisciplineQRX("NSXP"), "Parcours");
     AssertCounter asserts;
     EXPECT_EQ(b.GetLibelleDisciplineQRX("AUTRE"), "AUTRE");

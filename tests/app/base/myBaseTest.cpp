@@ -6,8 +6,15 @@
 #include <thread>
 
 #include <gtest/gtest.h>
+#include <lua.hpp>
+#include <wx/datetime.h>
 
 #include "advFileTestSupport.h"
+#include "advXmlDocument.h"
+#include "luaArgs.h"
+#include "luaDataLibraries.h"
+#include "luaLibraries.h"
+#include "luaToolsTestSupport.h"
 #include "myBase.h"
 #include "myBaseTestSupport.h"
 #include "myBaseThread.h"
@@ -68,10 +75,17 @@ TEST_F(BaseTest, AMissingDatabaseFileIsCreatedAtTheCurrentVersionWithItsReferenc
         EXPECT_EQ(asserts.Count(), 0);
     }
     EXPECT_TRUE(prompt.entries.empty());
-    EXPECT_EQ(VersionRows(*engine), std::vector<int>{262});
+    EXPECT_EQ(VersionRows(*engine), std::vector<int>{myBase::kCurrentVersion});
     EXPECT_EQ(engine->SelectInt("Select count(*) From Sexe", 0), 3);
     EXPECT_EQ(engine->SelectString("Select Libelle From Activite Where Code = 'TM'"), wxString::FromUTF8("Télémark"));
     EXPECT_GT(engine->SelectInt("Select count(*) From Saison", 0), 0);
+    // The columns the program reads beside: the points lists' order and
+    // description, the timing records' connector.
+    std::unique_ptr<sqlTable> lists(engine->SelectTable(
+        "Select Code_liste, Commentaire From Liste Where Type_classement = 'FAU' Order By Validfrom, Code_liste"));
+    EXPECT_TRUE(lists);
+    EXPECT_TRUE(engine->Query("Update Resultat_Chrono Set Connector = 'COM1' Where Seq = 0"));
+    EXPECT_TRUE(prompt.entries.empty());
 
     // An existing file is left as it is.
     ASSERT_TRUE(engine->Query("Insert Into Evenement (Nom) Values ('Course du matin')"));
@@ -142,6 +156,144 @@ TEST_F(BaseTest, IntermediateTimesOnSQLiteAreTimesAndRanks)
         EXPECT_EQ(inter->GetColumnTypeByName(time), sqlTypeChrono) << time;
     EXPECT_EQ(inter->GetColumnTypeByName("Cltc_cumul"), sqlTypeRanking);
     EXPECT_EQ(inter->GetIndexColumn("Clt_cumul"), -1);
+}
+
+// ---------------------------------------------------------------- the active season
+
+namespace
+{
+// The day the base takes for today, for the case's life.
+wxDateTime g_today;
+class TodayScope
+{
+public:
+    explicit TodayScope(const wxDateTime& day) : m_previous(myBase::SetClock([] { return g_today; })) { g_today = day; }
+    ~TodayScope() { myBase::SetClock(m_previous); }
+    TodayScope(const TodayScope&) = delete;
+    TodayScope& operator=(const TodayScope&) = delete;
+
+private:
+    myBase::Clock m_previous;
+};
+
+// Settings with the given content under "main".
+std::unique_ptr<advXmlDocument> SeasonSettings(const char* content)
+{
+    auto settings = std::make_unique<advXmlDocument>();
+    EXPECT_TRUE(settings->LoadFromString(wxString::Format("<main>%s</main>", content)));
+    return settings;
+}
+
+// The competition database's script functions and a current database for
+// the case's life.
+sqlBase* g_current = nullptr;
+class ScriptLibraries
+{
+public:
+    explicit ScriptLibraries(sqlBase* current)
+    {
+        for (luaLibrary kind : {luaLibrary::SqlBase, luaLibrary::CompetitionBase})
+            m_previous.emplace_back(kind, luaLibraries::Get(kind));
+        luaDataLibraries::Install();
+        myBase::InstallLuaLibrary();
+        g_current = current;
+        m_provider = luaDataLibraries::SetCurrentBaseProvider([](sqlBase*& base, sqlEngine*& engine) {
+            base = g_current;
+            engine = nullptr;
+            return base != nullptr;
+        });
+    }
+    ~ScriptLibraries()
+    {
+        luaDataLibraries::SetCurrentBaseProvider(m_provider);
+        g_current = nullptr;
+        for (const auto& [kind, opener] : m_previous)
+            luaLibraries::Set(kind, opener);
+    }
+    ScriptLibraries(const ScriptLibraries&) = delete;
+    ScriptLibraries& operator=(const ScriptLibraries&) = delete;
+
+private:
+    std::vector<std::pair<luaLibrary, luaLibraries::Opener>> m_previous;
+    luaDataLibraries::CurrentBaseProvider m_provider = nullptr;
+};
+} // namespace
+
+TEST(BaseSeason, ASeasonRunsFromJulyToJuneAndIsNamedByTheYearItEnds)
+{
+    struct Case
+    {
+        int day;
+        wxDateTime::Month month;
+        int year;
+        const char* season;
+    };
+    for (const Case& c : {Case{30, wxDateTime::Jun, 2026, "2026"}, Case{1, wxDateTime::Jul, 2026, "2027"},
+                          Case{17, wxDateTime::Dec, 2026, "2027"}, Case{31, wxDateTime::Dec, 2026, "2027"},
+                          Case{1, wxDateTime::Jan, 2027, "2027"}, Case{30, wxDateTime::Jun, 2027, "2027"}})
+        EXPECT_EQ(myBase::GetSaisonOfDate(wxDateTime(c.day, c.month, c.year, 23, 59)), c.season)
+            << c.day << "/" << c.month + 1 << "/" << c.year;
+}
+
+TEST_F(BaseTest, TheActiveSeasonComesFromTheSettings)
+{
+    TodayScope today(wxDateTime(17, wxDateTime::Dec, 2026));
+    auto settings = SeasonSettings("<option soft_saison=\"2031\"/>");
+    TestAppServices services;
+    services.settings = settings.get();
+    auto engine = NewDatabase();
+    ASSERT_TRUE(engine);
+    myBase base(engine.get());
+    EXPECT_EQ(base.GetActiveSaison(), "2031");
+    EXPECT_EQ(base.GetPreviousSaison(), "2030");
+    EXPECT_EQ(myBase(base).GetActiveSaison(), "2031");
+    // A setting already there is kept.
+    EXPECT_FALSE(myBase::RememberSaisonSettings());
+    EXPECT_EQ(settings->GetMainNode("option")->GetAttribute("soft_saison"), "2031");
+
+    // Scripts read it: of the database object given, else of the current
+    // database, else of the settings.
+    myBase other(nullptr);
+    other.SetActiveSaison("2029");
+    ScriptLibraries libraries(&base);
+    RecordingSink lines;
+    TestConsole console(&lines);
+    lua_State* state = console.GetState();
+    luaTools::PushSqlBase(state, &other);
+    lua_setglobal(state, "other");
+    ASSERT_TRUE(console.DoString("current = sqlBase.GetActiveSaison(); given = other:GetActiveSaison()"))
+        << lines.Text(1).ToStdString();
+    EXPECT_EQ(console.GetGlobalInt("current", 0), 2031);
+    EXPECT_EQ(console.GetGlobalInt("given", 0), 2029);
+    g_current = nullptr;
+    ASSERT_TRUE(console.DoString("settings = sqlBase.GetActiveSaison()"));
+    EXPECT_EQ(console.GetGlobalInt("settings", 0), 2031);
+}
+
+TEST_F(BaseTest, WithoutASeasonInTheSettingsTheFirstStartKeepsTodays)
+{
+    auto engine = NewDatabase();
+    ASSERT_TRUE(engine);
+    {
+        // No settings at all: today's season, nothing to keep it in.
+        TodayScope today(wxDateTime(30, wxDateTime::Jun, 2026));
+        EXPECT_EQ(myBase(engine.get()).GetActiveSaison(), "2026");
+        EXPECT_FALSE(myBase::RememberSaisonSettings());
+    }
+    auto settings = SeasonSettings("<option trace=\"0\"/>");
+    TestAppServices services;
+    services.settings = settings.get();
+    {
+        TodayScope today(wxDateTime(17, wxDateTime::Dec, 2026));
+        EXPECT_EQ(myBase(engine.get()).GetActiveSaison(), "2027");
+        EXPECT_TRUE(myBase::RememberSaisonSettings());
+        EXPECT_EQ(settings->GetMainNode("option")->GetAttribute("soft_saison"), "2027");
+        EXPECT_FALSE(myBase::RememberSaisonSettings());
+    }
+    // After 1 July the season stays the one kept.
+    TodayScope later(wxDateTime(2, wxDateTime::Jul, 2027));
+    EXPECT_EQ(myBase(engine.get()).GetActiveSaison(), "2027");
+    EXPECT_FALSE(myBase::RememberSaisonSettings());
 }
 
 // ---------------------------------------------------------------- copies
@@ -305,6 +457,8 @@ TEST_F(BaseTest, SetBaseFormatChronoTakesTheDisciplineElseTheActivityFormat)
     ASSERT_TRUE(engine->Query("Insert Into Discipline (Code_activite, Code_entite, Code_saison, Code, Format_temps) "
                               "Values ('ALP', 'KVB', '2022', 'GS', 'x')"));
     myBase base(engine.get());
+    // The disciplines above are of the season the base looks them up in.
+    base.SetActiveSaison("2022");
     struct Case
     {
         const char* activity;

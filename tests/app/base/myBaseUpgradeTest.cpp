@@ -1,10 +1,12 @@
-// The schema upgrade: the fixture at version 219 brought to 262 on SQLite
-// files and on the test MariaDB, compared with a new database of each
-// engine; its data kept; concurrent upgrades; failures; and the SQL Server
-// statements as texts.
+// The schema upgrade: the fixture at version 219 brought to the current
+// version on SQLite files and on the test MariaDB, compared with a new
+// database of each engine; its data kept; a database an earlier program
+// upgraded; the version rows; concurrent upgrades; failures; and the SQL
+// Server statements as texts.
 #include <memory>
 
 #include <gtest/gtest.h>
+#include <wx/datetime.h>
 
 #include "advFileTestSupport.h"
 #include "myBase.h"
@@ -40,6 +42,12 @@ void CheckUpgradedFixture(sqlEngine& engine)
     EXPECT_EQ(engine.SelectInt("Select count(*) From tagID_Finish Where LoopCanal = ''", -1), 2);
     EXPECT_EQ(engine.SelectInt("Select count(*) From tagID_Passings Where LoopCanal = ''", -1), 1);
     EXPECT_EQ(engine.SelectInt("Select count(*) From Resultat_Chrono Where Device Is Null", -1), 2);
+    // The connector of the timing records keeps its values.
+    std::unique_ptr<sqlTable> connectors(engine.SelectTable("Select Connector From Resultat_Chrono Order By Seq"));
+    ASSERT_TRUE(connectors);
+    ASSERT_EQ(connectors->GetNbRows(), 2);
+    EXPECT_EQ(connectors->GetCell(0, 0), "COM1");
+    EXPECT_EQ(connectors->GetCell(0, 1), "COM2");
     EXPECT_EQ(engine.SelectString("Select Nom From Resultat Where Code_coureur = 'KVB001'"), "O'NEIL");
     EXPECT_EQ(engine.SelectString("Select Nom From Qrx Where Code = 'Q01'"), wxString::FromUTF8("École du Col"));
 
@@ -90,7 +98,8 @@ TEST_F(UpgradeTest, SQLiteFixtureEndsAtTheCurrentVersionLikeANewDatabase)
         // The schema read after the upgrade is the new one.
         EXPECT_NE(base.GetTable("Tremplin"), nullptr);
         EXPECT_EQ(base.GetTable("Coureur_FIS"), nullptr);
-        EXPECT_EQ(base.GetTable("Resultat_Chrono")->GetIndexColumn("Connector"), -1);
+        EXPECT_GE(base.GetTable("Resultat_Chrono")->GetIndexColumn("Connector"), 0);
+        EXPECT_GE(base.GetTable("Liste")->GetIndexColumn("Validfrom"), 0);
     }
     EXPECT_TRUE(prompt.entries.empty()) << prompt.entries.front().text;
     EXPECT_EQ(sink.lines.size(), 0u) << sink.lines.front().first;
@@ -153,7 +162,7 @@ TEST_F(UpgradeTest, MariaDBFixtureEndsAtTheCurrentVersionLikeANewDatabase)
     CheckSecondConnection(*old.engine, prompt);
 }
 
-TEST_F(UpgradeTest, ADatabaseAt261RunsOnlyTheLastStep)
+TEST_F(UpgradeTest, ADatabaseAt261RunsOnlyTheStepsAfterIt)
 {
     RT_REQUIRE_MYSQL();
     ScratchDatabase<sqlMySQLChrono> db("upgrade_261", &sink);
@@ -167,15 +176,92 @@ TEST_F(UpgradeTest, ADatabaseAt261RunsOnlyTheLastStep)
     db.engine->GetBase(&base, wxString(), wxString());
     EXPECT_TRUE(base.UpgradeBase(upgraded));
     EXPECT_TRUE(upgraded);
-    EXPECT_EQ(VersionRows(*db.engine), (std::vector<int>{261, 262}));
+    EXPECT_EQ(VersionRows(*db.engine), (std::vector<int>{261, 262, 263, 264}));
     std::unique_ptr<sqlBase> read(db.engine->GetNewBase(wxString(), wxString()));
     EXPECT_EQ(dynamic_cast<const sqlChar*>(read->GetField("Resultat", "Club")->GetDataPtr())->GetMaxLength(), 40);
     EXPECT_TRUE(prompt.entries.empty());
 }
 
+// A database an earlier program brought to 262: its step 220 dropped the
+// connector of the timing records, and the points lists had neither start of
+// validity nor description. The later steps put the columns back and the
+// database equals a new one.
+void CheckEarlier262(sqlEngine& old, sqlEngine& fresh)
+{
+    for (const char* sql : {"Alter Table Resultat_Chrono Drop Column Connector",
+                            "Alter Table Liste Drop Column Validfrom", "Alter Table Liste Drop Column Commentaire",
+                            "Delete From Base_Version", "Insert Into Base_Version (Version, Libelle) Values (262, '')",
+                            "Insert Into Resultat_Chrono (Code_evenement, Code_manche, Seq, Dossard, Heure, Device) "
+                            "Values (1, 1, 1, '7', 36000000, 'COM3')",
+                            "Insert Into Liste (Code_liste, Type_classement, Libelle) Values (12, 'FAU', 'Liste 12')"})
+        ASSERT_TRUE(old.Query(sql)) << sql;
+    {
+        myBase base(&old);
+        EXPECT_EQ(base.GetBaseVersion(), myBase::kCurrentVersion);
+    }
+    EXPECT_EQ(VersionRows(old), (std::vector<int>{262, 263, 264}));
+    const std::vector<std::string> differences = Differences(ReadSchema(old), ReadSchema(fresh));
+    EXPECT_TRUE(differences.empty()) << ::testing::PrintToString(differences);
+    // The rows stay; the list choice's select runs.
+    EXPECT_EQ(old.SelectString("Select Device From Resultat_Chrono Where Seq = 1"), "COM3");
+    ASSERT_TRUE(old.Query("Update Resultat_Chrono Set Connector = 'COM1' Where Seq = 1"));
+    std::unique_ptr<sqlTable> lists(
+        old.SelectTable("Select * From Liste Where Type_classement = 'FAU' Order By Validfrom, Code_liste"));
+    ASSERT_TRUE(lists);
+    EXPECT_EQ(lists->GetNbRows(), 1);
+}
+
+TEST_F(UpgradeTest, ADatabaseAnEarlierProgramBroughtTo262GetsItsColumnsBackOnSQLite)
+{
+    auto old = MakeSQLite(folder.File("earlier.db"), {"database/sqlite/schema.sql"});
+    auto fresh = MakeSQLite(folder.File("new.db"), {"database/sqlite/schema.sql"});
+    ASSERT_TRUE(old && fresh);
+    old->SetMessage(&sink);
+    CheckEarlier262(*old, *fresh);
+    EXPECT_TRUE(prompt.entries.empty()) << prompt.entries.front().text;
+    EXPECT_TRUE(sink.lines.empty()) << sink.lines.front().first;
+}
+
+TEST_F(UpgradeTest, ADatabaseAnEarlierProgramBroughtTo262GetsItsColumnsBackOnMariaDB)
+{
+    RT_REQUIRE_MYSQL();
+    ScratchDatabase<sqlMySQLChrono> old("upgrade_earlier", &sink);
+    ScratchDatabase<sqlMySQLChrono> fresh("upgrade_earlier_new");
+    ASSERT_TRUE(old.engine && fresh.engine);
+    ASSERT_TRUE(RunScripts(*old.engine, {"database/mariadb/schema.sql"}));
+    ASSERT_TRUE(RunScripts(*fresh.engine, {"database/mariadb/schema.sql"}));
+    CheckEarlier262(*old.engine, *fresh.engine);
+    EXPECT_TRUE(prompt.entries.empty()) << prompt.entries.front().text;
+    EXPECT_TRUE(sink.lines.empty()) << sink.lines.front().first;
+}
+
+TEST_F(UpgradeTest, EveryVersionRowNamesItsTimeAndTheProgramVersion)
+{
+    TestAppServices services;
+    services.version = "4.0u";
+    struct ClockScope
+    {
+        ClockScope() : previous(myBase::SetClock([] { return wxDateTime(5, wxDateTime::Jan, 2022, 8, 7, 42); })) {}
+        ~ClockScope() { myBase::SetClock(previous); }
+        myBase::Clock previous;
+    } clock;
+    auto engine = MakeSQLite(folder.File("rows.db"), {"database/sqlite/schema.sql"});
+    ASSERT_TRUE(engine);
+    ASSERT_TRUE(engine->Query("Delete From Base_Version"));
+    ASSERT_TRUE(engine->Query("Insert Into Base_Version (Version, Libelle) Values (261, '')"));
+    {
+        myBase base(engine.get());
+    }
+    std::unique_ptr<sqlTable> rows(engine->SelectTable("Select Version, Libelle From Base_Version Order By Version"));
+    ASSERT_TRUE(rows);
+    ASSERT_EQ(rows->GetNbRows(), 4);
+    for (int r = 1; r < rows->GetNbRows(); ++r)
+        EXPECT_EQ(rows->GetCell(1, r), "05-01-2022 08h07,4.0u") << rows->GetCell(0, r);
+}
+
 TEST_F(UpgradeTest, CurrentOrLaterVersionsRunNothing)
 {
-    for (int version : {262, 263})
+    for (int version : {myBase::kCurrentVersion, myBase::kCurrentVersion + 1})
     {
         auto engine = MakeSQLite(folder.File(wxString::Format("v%d.db", version)), {"database/sqlite/schema.sql"});
         ASSERT_TRUE(engine);
@@ -316,6 +402,27 @@ TEST_F(UpgradeTest, AMissingInspectedTableFailsItsStepWithTheErrorBox)
     }
 }
 
+TEST_F(UpgradeTest, AMissingInspectedTableWithoutASinkShowsOnlyTheErrorBox)
+{
+    // No statement failed: no "SQL Error" box before the one the upgrade's
+    // failure gives.
+    const wxString path = folder.File("nosink.db");
+    auto engine = MakeSQLite(path, {"database/fixture/schema_219_sqlite.sql"});
+    ASSERT_TRUE(engine);
+    ASSERT_TRUE(engine->Query("Drop Table Evenement_Officiel"));
+    ASSERT_TRUE(engine->Query("Insert Into Base_Version (Version, Libelle) Values (250, '')"));
+    {
+        myBase base(engine.get());
+        EXPECT_EQ(base.GetBaseVersion(), 250);
+    }
+    wxString shown;
+    for (const auto& entry : prompt.entries)
+        shown += entry.caption + ": " + entry.text + "\n";
+    ASSERT_EQ(prompt.entries.size(), 1u) << shown;
+    EXPECT_EQ(prompt.entries[0].caption, "Erreur");
+    EXPECT_EQ(prompt.entries[0].style, 516);
+}
+
 TEST_F(UpgradeTest, TheWebDatabaseIsNeverUpgraded)
 {
     std::unique_ptr<sqlSQLite> template_(MakeSQLite(folder.File("web.db"), {"database/fixture/schema_219_sqlite.sql"}));
@@ -355,8 +462,10 @@ TEST_F(UpgradeTest, SQLServerStatementsAreTransactSQL)
     ASSERT_FALSE(server.statements.empty());
     EXPECT_TRUE(server.With("sp_getapplock").size() == 1);
     EXPECT_TRUE(server.With("sp_releaseapplock").size() == 1);
-    // 33 version rows.
-    EXPECT_EQ(server.With("Insert Into Base_Version").size(), 33u);
+    // 35 version rows.
+    EXPECT_EQ(server.With("Insert Into Base_Version").size(), 35u);
+    // The connector of the timing records is kept.
+    EXPECT_TRUE(server.With("Connector").empty()) << server.With("Connector").front();
     // No MySQL dialect.
     for (const wxString& s : server.statements)
     {
@@ -367,19 +476,26 @@ TEST_F(UpgradeTest, SQLServerStatementsAreTransactSQL)
     }
     // The forms the steps write for SQL Server.
     for (const char* expected :
-         {"ALTER TABLE Qrx ALTER COLUMN Nom CHAR(50) NULL", "ALTER TABLE Evenement_Contact ALTER COLUMN Site CHAR(150) NULL",
+         {"ALTER TABLE Qrx ALTER COLUMN Nom CHAR(50) NULL",
+          "ALTER TABLE Evenement_Contact ALTER COLUMN Site CHAR(150) NULL",
           "ALTER TABLE Resultat_Qualif ALTER COLUMN Critere CHAR(15) NULL",
           "ALTER TABLE Resultat_Chrono ALTER COLUMN Origine CHAR(1) NULL",
           "ALTER TABLE Epreuve_Transfert ALTER COLUMN Mot_de_passe CHAR(25) NULL",
-          "ALTER TABLE Moniteur ALTER COLUMN Ecole CHAR(40) NULL", "ALTER TABLE Ouvreur ALTER COLUMN Prenom CHAR(30) NULL",
+          "ALTER TABLE Moniteur ALTER COLUMN Ecole CHAR(40) NULL",
+          "ALTER TABLE Ouvreur ALTER COLUMN Prenom CHAR(30) NULL",
           "ALTER TABLE Epreuve ALTER COLUMN Date_epreuve DATE NULL",
           "Alter Table Epreuve_Nordique ALTER Column Piste char(40) null",
-          "ALTER TABLE Resultat_Manche ADD Tps_penalite INT NULL", "ALTER TABLE Resultat_Parallele ADD Tps3_chrono INT NULL",
+          "ALTER TABLE Resultat_Manche ADD Tps_penalite INT NULL",
+          "ALTER TABLE Resultat_Parallele ADD Tps3_chrono INT NULL",
           "ALTER TABLE Regroupement ALTER COLUMN Libelle_Impression CHAR(30) NULL",
-          "ALTER TABLE Resultat ALTER COLUMN Club CHAR(40) NULL", "ALTER TABLE Resultat_Duel ADD Chasuble CHAR(20) NULL",
-          "Alter Table Resultat_Chrono Drop Column Connector", "Alter Table Evenement_Officiel Drop Column Identite",
-          "Drop Table Coureur_FIS", "Update Evenement_Officiel Set Nom = 'DUPONT', Prenom = 'Jean' Where "
-                                    "Code_evenement = 1 And Code_epreuve = 1 And Ordre = 1",
+          "ALTER TABLE Resultat ALTER COLUMN Club CHAR(40) NULL",
+          "ALTER TABLE Resultat_Duel ADD Chasuble CHAR(20) NULL",
+          "Alter Table Liste Add Validfrom DATE NULL",
+          "Alter Table Liste Add Commentaire VARCHAR(255) NULL",
+          "Alter Table Evenement_Officiel Drop Column Identite",
+          "Drop Table Coureur_FIS",
+          "Update Evenement_Officiel Set Nom = 'DUPONT', Prenom = 'Jean' Where "
+          "Code_evenement = 1 And Code_epreuve = 1 And Ordre = 1",
           "Update Evenement_Officiel Set Nom = 'MARTIN' Where Code_evenement = 1 And Code_epreuve = 1 And Ordre = 3",
           "ALTER TABLE tagID_Finish ADD LoopCanal VARCHAR(10) NOT NULL CONSTRAINT DF_tagID_Finish_LoopCanal DEFAULT ''",
           "ALTER TABLE tagID_Finish ADD PRIMARY KEY (Code,AdresseIP,TagID,Passage,LoopID,LoopCanal)",

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/aui/auibook.h>
+#include <wx/datetime.h>
 #include <wx/dir.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
@@ -28,6 +29,7 @@
 #include "advPrompt.h"
 #include "advTools.h"
 #include "advTreeCtrl.h"
+#include "luaAppConsole.h"
 #include "luaLibraries.h"
 #include "myApp.h"
 #include "myArtProvider.h"
@@ -120,6 +122,12 @@ public:
         Say("alive", Period(GetTimerDatabaseAlive()));
         Say("art", GetArtProvider() ? GetArtProvider()->GetThemeLevel() : 0);
         Say("lua", luaLibraries::Get(luaLibrary::Application) != nullptr ? 1 : 0);
+        {
+            // The scripts' active season.
+            luaAppConsole console;
+            Say("lua.saison",
+                console.DoString("saison = sqlBase.GetActiveSaison()") ? console.GetGlobalInt("saison", -1) : -2);
+        }
         Say("plugin", GetContext()->GetPluginPath());
         if (g_scenario == "alive")
             AliveAfterChanges();
@@ -471,10 +479,27 @@ TEST_F(myAppStart, FirstRunOnSQLiteShowsTheMainWindowAndStopsInOrder)
     EXPECT_EQ(report["lua"], "1");
     EXPECT_EQ(report["plugin"], std::string(folder.File("kvbski/kvbski.so").utf8_str()));
     EXPECT_TRUE(wxFileExists(folder.File("database/kvbski.db3")));
+    // Without a season in the settings: today's, kept in them from now on.
+    const std::string season = myBase::GetSaisonOfDate(wxDateTime::Now()).ToStdString();
+    EXPECT_NE(title.find(" - Saison " + season + " ["), std::string::npos) << title;
+    EXPECT_EQ(report["lua.saison"], season);
+    const std::string settings = ReadText(folder.File("Tornbek.xml"));
+    EXPECT_NE(settings.find("soft_saison=\"" + season + "\""), std::string::npos) << settings;
     // Shutdown: the application and its theme are gone.
     EXPECT_EQ(report["after.app"], "0");
     EXPECT_EQ(report["after.art"], "0");
     EXPECT_EQ(report["exit"], "0");
+}
+
+TEST_F(myAppStart, TheActiveSeasonIsTheSettingsOne)
+{
+    MakeFolder(folder, std::string(kOneSQLite) + "<option soft_saison=\"2031\"/>");
+    auto report = RunChild(folder, "start");
+    EXPECT_EQ(report["status"], "0");
+    EXPECT_NE(report["title"].find(" - Saison 2031 ["), std::string::npos) << report["title"];
+    EXPECT_EQ(report["lua.saison"], "2031");
+    const std::string settings = ReadText(folder.File("Tornbek.xml"));
+    EXPECT_NE(settings.find("soft_saison=\"2031\""), std::string::npos) << settings;
 }
 
 // Each key of the child's report holds its expected value.
