@@ -1,0 +1,25 @@
+#include "advScaleRules.h"
+
+int advScaleRules::ToolIconEdge(int width, int height, int iconSize)
+{
+    if (iconSize <= 0 || (width == iconSize && height == iconSize))
+        return 0;
+    return iconSize;
+}
+
+advScaleRules::Size advScaleRules::PictureSize(const Size& picture, int width, int height)
+{
+    if (width > 0 && height > 0)
+        return {width, height};
+    // 64-bit products: a large request times a large side stays exact.
+    if (width > 0 && picture.width > 0)
+        return {width, static_cast<int>(static_cast<long long>(width) * picture.height / picture.width)};
+    if (height > 0 && picture.height > 0)
+        return {static_cast<int>(static_cast<long long>(height) * picture.width / picture.height), height};
+    return picture;
+}
+
+bool advScaleRules::CanvasShownAsIs(const Size& frame)
+{
+    return frame == kCanvas;
+}
