@@ -4,6 +4,7 @@
 
 #include <wx/dcclient.h>
 #include <wx/image.h>
+#include <wx/log.h>
 #include <wx/region.h>
 #ifdef __WXGTK3__
 #include <cairo.h>
@@ -50,7 +51,10 @@ bool advFrameShaped::SetShape(const wxString& file, const wxColour& transparent)
     }
     wxBitmap bitmap;
     if (wxFileExists(file))
+    {
+        wxLogNull quiet; // a corrupt file is seen through IsOk, not a log box
         bitmap.LoadFile(file, wxBITMAP_TYPE_PNG);
+    }
     return SetShapeBitmap(bitmap, transparent);
 }
 
@@ -97,7 +101,10 @@ void advFrameShaped::DrawImage(const wxString& file, int x, int y, int width, in
 {
     wxImage image;
     if (wxFileExists(file))
+    {
+        wxLogNull quiet;
         image.LoadFile(file, ImageTypeOf(file), 0);
+    }
     if (!image.IsOk())
         return;
     const wxSize size = ScaledSize(image.GetSize(), width, height);

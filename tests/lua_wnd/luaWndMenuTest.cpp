@@ -10,6 +10,7 @@
 #include "luaAppHandles.h"
 #include "luaWndTestSupport.h"
 #include "testSupport.h"
+#include "testTempFolder.h"
 
 namespace
 {
@@ -203,6 +204,8 @@ TEST_F(LuaWndMenuTest, DockingPanes)
 
 TEST_F(LuaWndMenuTest, ItemsAndToolsOfToolBars)
 {
+    TempFolder folder;
+    host->SetGlobalString("corrupt", folder.Write("abime.png", "\x89PNG pas une image"));
     ASSERT_TRUE(Run("dock = wnd.CreateAuiToolBar({parent = frame})\n"
                     "bar = wnd.CreateToolBar({parent = frame})\n"
                     "go = wnd.AddTool(dock, 'Go', '32x32_ok.png')\n"
@@ -226,6 +229,7 @@ TEST_F(LuaWndMenuTest, ItemsAndToolsOfToolBars)
         {"toolBarToolBase.SetImage(tool, '')", "false"},
         {"toolBarToolBase.SetImage(tool)", "false"},
         {"toolBarToolBase.SetImage(tool, 'absent.png')", "false"},
+        {"toolBarToolBase.SetImage(tool, corrupt)", "false"},
         {"toolBarToolBase.SetImage(go, '16x16_ok.png')", "false"},
         {"tool:SetImage('16x16_ok.png')", "true"},
         {"tool:GetId() == toolBarToolBase.GetId(tool)", "true"},

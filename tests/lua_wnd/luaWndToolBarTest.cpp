@@ -81,6 +81,8 @@ bool Near(const wxColour& a, const wxColour& b)
 
 TEST_F(LuaWndToolBarTest, ToolBarsToolsAndItems)
 {
+    TempFolder folder;
+    host->SetGlobalString("corrupt", folder.Write("abime.png", "\x89PNG pas une image"));
     MakeBars(advApp::DISPLAY_SMALL, "small = wnd.CreateToolBar({parent = frame})");
     MakeBars(advApp::DISPLAY_STANDARD, "plain = wnd.CreateToolBar({parent = frame})\n"
                                        "dock = wnd.CreateAuiToolBar({})");
@@ -107,6 +109,8 @@ TEST_F(LuaWndToolBarTest, ToolBarsToolsAndItems)
         // Too few arguments, a picture that does not load, no tool bar.
         {"wnd.AddTool(small, 'Go')", "nil"},
         {"wnd.AddTool(small, 'Go', 'absent.png')", "nil"},
+        {"wnd.AddTool(small, 'Go', corrupt)", "nil"},
+        {"wnd.AddTool(small, 12, 13)", "nil"},
         {"wnd.AddTool(frame, 'Go', '32x32_ok.png')", "nil"},
         {"wnd.AddTool(nil, 'Go', '32x32_ok.png')", "nil"},
         // nil designates no tool (-1): nothing changes, still true.
@@ -139,6 +143,7 @@ TEST_F(LuaWndToolBarTest, ToolBarsToolsAndItems)
         // A new picture, fitted to the bar; one that does not load changes nothing.
         {"wnd.SetToolNormalBitmap(small, go, '16x16_ok.png')", "true"},
         {"wnd.SetToolNormalBitmap(plain, big, 'absent.png')", "false"},
+        {"wnd.SetToolNormalBitmap(plain, big, corrupt)", "false"},
         {"wnd.SetToolNormalBitmap(small, big, '16x16_ok.png')", "false"},
         {"wnd.SetToolNormalBitmap(plain, big)", "false"},
         {"wnd.Realize(small) and wnd.Realize(plain) and wnd.Realize(dock)", "true"},
@@ -183,6 +188,7 @@ TEST_F(LuaWndToolBarTest, DrawingOnShapedFrames)
     green.SetRGB(wxRect(0, 0, 200, 50), 0, 255, 0);
     ASSERT_TRUE(green.SaveFile(folder.File("a.Jpg"), wxBITMAP_TYPE_JPEG));
     host->SetGlobalString("picture", folder.File("a.Jpg"));
+    host->SetGlobalString("corrupt", folder.Write("abime.jpg", "\xff\xd8 pas une image"));
     ASSERT_TRUE(Run("f = wnd.CreateFrameShaped({label = 'Tableau'})"));
     auto* shaped = wxDynamicCast(host->GetGlobalWnd("f"), advFrameShaped);
     ASSERT_TRUE(shaped);
@@ -216,6 +222,8 @@ TEST_F(LuaWndToolBarTest, DrawingOnShapedFrames)
         {"wnd.DrawText(f, 'A', {}, 1, 2, 3)", "nil"},
         {"wnd.DrawLabel(f, 'A', {}, 0, 0, 10)", "nil"},
         {"wnd.DrawImage(f, picture, 0)", "nil"},
+        {"wnd.DrawImage(f, corrupt, 0, 0)", "true"}, // nothing to draw
+        {"wnd.DrawImage(f, 'absent.jpg', 0, 0)", "true"},
         {"wnd.DrawImage(panel, picture, 0, 0)", "nil"},
         {"wnd.DrawBackground(f)", "true"},
         {"wnd.DrawBackground(panel)", "nil"},
