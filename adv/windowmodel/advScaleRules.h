@@ -21,6 +21,9 @@ int ToolIconEdge(int width, int height, int iconSize);
 // The size a picture is drawn at: both requested sizes positive, that size;
 // only the width (or only the height), the other one kept in proportion
 // (integer division); neither, or a picture without that side, unscaled.
+// A side beyond kMaxPictureSide (four times the canvas, whose image would
+// take hundreds of megabytes) gives {0, 0}: nothing is drawn.
+inline constexpr int kMaxPictureSide = 8192;
 Size PictureSize(const Size& picture, int width, int height);
 
 // The canvas every shaped frame draws in, and whether a frame of that size

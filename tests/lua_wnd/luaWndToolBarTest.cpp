@@ -222,6 +222,7 @@ TEST_F(LuaWndToolBarTest, DrawingOnShapedFrames)
         {"wnd.DrawText(f, 'A', {}, 1, 2, 3)", "nil"},
         {"wnd.DrawLabel(f, 'A', {}, 0, 0, 10)", "nil"},
         {"wnd.DrawImage(f, picture, 0)", "nil"},
+        {"wnd.DrawImage(f, picture, 0, 0, 1000000)", "true"}, // too large to draw: nothing
         {"wnd.DrawImage(f, corrupt, 0, 0)", "true"}, // nothing to draw
         {"wnd.DrawImage(f, 'absent.jpg', 0, 0)", "true"},
         {"wnd.DrawImage(panel, picture, 0, 0)", "nil"},
