@@ -263,19 +263,19 @@ TEST_F(advFrameShapedTest, ClickOnTheTransparentColourMissesTheFrame)
     ASSERT_TRUE(frame->SetShape(ShapeFile(), wxColour(255, 0, 255)));
     frame->Move(200, 150);
     frame->Show();
-    long onDisc = 0, onCorner = 0, outside = 0;
-    ASSERT_TRUE(PumpUntil(
+    int onDisc = -1, onCorner = -1, nearEdge = -1;
+    EXPECT_TRUE(PumpUntil(
         [&] {
-            const wxPoint origin = frame->ClientToScreen(wxPoint(0, 0));
-            onDisc = TopWindowAt(origin.x + 200, origin.y + 150);
-            onCorner = TopWindowAt(origin.x + 5, origin.y + 5);
-            outside = TopWindowAt(origin.x + 200, origin.y + 310);
-            return onDisc > 0 && onCorner != onDisc;
+            onDisc = ClickReachesWindow(frame, 200, 150);
+            onCorner = ClickReachesWindow(frame, 5, 5);
+            nearEdge = ClickReachesWindow(frame, 200, 51); // inside the disc, by its top
+            return onDisc == 1 && onCorner == 0;
         },
         10))
-        << "the disc's window " << onDisc << ", the corner's " << onCorner;
-    // The corner lands where a point beside the frame lands.
-    EXPECT_EQ(onCorner, outside);
+        << "on the disc " << onDisc << ", on the corner " << onCorner;
+    EXPECT_EQ(nearEdge, 1);
+    EXPECT_EQ(ClickReachesWindow(frame, 200, 45), 0); // just above it
+    EXPECT_EQ(ClickReachesWindow(frame, 395, 295), 0);
     frame->Destroy();
 }
 
