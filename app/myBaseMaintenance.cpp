@@ -108,7 +108,7 @@ bool myBase::WriteRows(sqlTable* rows, bool replace, const char* operation)
     const bool ok = replace && !generated ? m_engine->ReplaceAll(rows) : m_engine->InsertAll(rows);
     m_engine->SetReportErrors(reporting);
     if (!ok && secret)
-        m_engine->ErrorLine(wxString(operation) + " : écriture de la table " + rows->GetName() + " impossible");
+        m_engine->ErrorLine(wxString(operation) + L" : écriture de la table " + rows->GetName() + " impossible");
     return ok;
 }
 

@@ -531,18 +531,14 @@ inline bool StoreEventRow(sqlEngine& engine, const sqlTable& shape, int event, i
             record->Set(c, text);
             break;
         }
-        case sqlTypeDouble:
-            record->SetDouble(c, n + 0.5);
-            break;
+        case sqlTypeDouble: record->SetDouble(c, n + 0.5); break;
         case sqlTypeDate:
         case sqlTypeSmallDatetime:
         case sqlTypeDatetime:
             record->SetDateTime(c, wxDateTime(static_cast<wxDateTime::wxDateTime_t>(n), wxDateTime::Jan, 2024,
                                               field->GetType() == sqlTypeDate ? 0 : 10));
             break;
-        default:
-            record->SetLong(c, n);
-            break;
+        default: record->SetLong(c, n); break;
         }
     }
     return engine.TableInsert(&table, -1, sqlEngine::kWriteSkipNull);
@@ -551,8 +547,7 @@ inline bool StoreEventRow(sqlEngine& engine, const sqlTable& shape, int event, i
 // The rows an event can have in a table keyed by the event code alone: one.
 inline int RowsOfEvent(const sqlTable& table, int rows)
 {
-    return table.GetPrimary().size() == 1 && table.GetColumnName(table.GetPrimary()[0]) == "Code_evenement" ? 1
-                                                                                                            : rows;
+    return table.GetPrimary().size() == 1 && table.GetColumnName(table.GetPrimary()[0]) == "Code_evenement" ? 1 : rows;
 }
 
 // Rows 1 to `rows` of the event in every per-event table (one in those
@@ -573,7 +568,8 @@ inline ::testing::AssertionResult StoreEvent(sqlEngine& engine, const sqlBase& b
 inline std::map<wxString, int> EventCounts(sqlEngine& engine, const sqlBase& base, int event)
 {
     std::map<wxString, int> counts;
-    counts["Evenement"] = engine.SelectInt(wxString::Format("Select Count(*) From Evenement Where Code = %d", event), -1);
+    counts["Evenement"] =
+        engine.SelectInt(wxString::Format("Select Count(*) From Evenement Where Code = %d", event), -1);
     for (const sqlTable* table : EventTables(base))
         counts[table->GetName()] = engine.SelectInt(
             wxString::Format("Select Count(*) From %s Where Code_evenement = %d", table->GetName(), event), -1);
