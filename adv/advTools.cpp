@@ -341,6 +341,51 @@ wxString advTools::GetUserDataPath()
     return path;
 }
 
+wxString advTools::GetEditionPath()
+{
+    return GetDataPath() + "/edition";
+}
+
+bool advTools::ResolveEditionFile(const wxString& name, wxString& path)
+{
+    path.clear();
+    wxString relative;
+    if (!SafeEntryName(name, relative) || !relative.StartsWith("edition/"))
+        return false;
+    const wxString candidate = GetDataPath() + "/" + relative;
+    const wxString real = GetRealPath(candidate);
+    if (real.empty())
+    {
+        // Nothing there (or a link to nothing): nothing will be read.
+        path = candidate;
+        return true;
+    }
+    if (!IsInsideFolder(real, GetEditionPath()))
+        return false;
+    path = real;
+    return true;
+}
+
+wxString advTools::GetRealPath(const wxString& path)
+{
+    char* resolved = realpath(path.fn_str(), nullptr);
+    if (!resolved)
+        return wxString();
+    wxString out(resolved, *wxConvFileName);
+    std::free(resolved);
+    return out;
+}
+
+bool advTools::IsInsideFolder(const wxString& realPath, const wxString& folder)
+{
+    wxString root = GetRealPath(folder);
+    if (root.empty() || realPath.empty())
+        return false;
+    if (!root.EndsWith("/"))
+        root += "/";
+    return realPath.StartsWith(root);
+}
+
 wxString advTools::GetPlatformName() { return "linux"; }
 
 wxString advTools::GetFileName(const wxString& path)

@@ -54,6 +54,22 @@ public:
     // the per-user data folder ($XDG_DATA_HOME/<application>), created when
     // missing.
     static wxString GetUserDataPath();
+    // The installation's edition folder ("./edition/"): "edition" in the
+    // data folder. Report and template files live there.
+    static wxString GetEditionPath();
+    // A file that a template or a report names ("./edition/options.xml"),
+    // read against the data folder, allowed only inside the edition folder:
+    // false for an empty or absolute name, a ".." step, a name outside
+    // "edition/", or a file whose real path (links followed) leaves the
+    // edition folder. True otherwise, with the real path of the file, or,
+    // when there is no such file, the path it would have.
+    static bool ResolveEditionFile(const wxString& name, wxString& path);
+    // The path with links and "." and ".." steps resolved; empty when it
+    // does not exist.
+    static wxString GetRealPath(const wxString& path);
+    // Whether a resolved path (GetRealPath) lies inside the folder, whose
+    // links are resolved too.
+    static bool IsInsideFolder(const wxString& realPath, const wxString& folder);
     static wxString GetExecutablePath();
     // The platform name sent with update requests.
     static wxString GetPlatformName();

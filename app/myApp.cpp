@@ -26,6 +26,7 @@
 #include "advWindowTables.h"
 #include "luaAppConsole.h"
 #include "luaAppDataLibraries.h"
+#include "luaDevice.h"
 #include "luaGraphics.h"
 #include "luaLibTimer.h"
 #include "luaTemplate.h"
@@ -201,13 +202,14 @@ bool myApp::OnInit()
     // The libraries of every script host: the data libraries with this
     // program's database behind them (and the row conditions of tables),
     // the competition database's functions, colours, fonts and pens,
-    // timers, and the window library.
+    // timers, the window library, and the device and serial libraries.
     luaAppDataLibraries::Install();
     myBase::InstallLuaLibrary();
     luaGraphics::Install();
     luaLibTimer::Install();
     luaWnd::Install();
     luaTemplate::Install();
+    luaDevice::Install();
     myAppLuaWnd::Install();
     if (mysql_library_init(0, nullptr, nullptr) != 0)
         return false;

@@ -37,8 +37,8 @@ void WriteLines(advMessage* sink, const wxString& text, int type)
 
 luaAppConsole::luaAppConsole() : luaAppConsole(-1, 10, true) {}
 
-luaAppConsole::luaAppConsole(int stackReserve, int hookCount, bool buildNow)
-    : m_stackReserve(stackReserve), m_hookCount(hookCount), m_id(++s_lastId)
+luaAppConsole::luaAppConsole(int stackReserve, int hookCount, bool buildNow, luaHostKind kind)
+    : m_stackReserve(stackReserve), m_hookCount(hookCount), m_id(++s_lastId), m_kind(kind)
 {
     if (buildNow)
         NewState();
@@ -54,6 +54,8 @@ bool luaAppConsole::NewState()
     if (!OpenState())
         return false;
     RegisterLibraries();
+    if (m_kind == luaHostKind::Template)
+        RestrictTemplateState(m_state);
     return true;
 }
 
@@ -66,7 +68,10 @@ bool luaAppConsole::OpenState()
         return false;
     if (m_stackReserve > 0)
         advTools::Assert(lua_checkstack(m_state, m_stackReserve) != 0);
-    luaL_openlibs(m_state);
+    if (m_kind == luaHostKind::Template)
+        luaTools::OpenRestrictedLibraries(m_state);
+    else
+        luaL_openlibs(m_state);
     Register(this);
     luaTools::InstallHooks(m_state, m_hookCount, m_debug);
     return true;
@@ -96,6 +101,24 @@ void luaAppConsole::RegisterLibraries()
     luaLibraries::Open(m_state, luaLibrary::KeyValue);
     luaLibraries::Open(m_state, luaLibrary::App);
     luaLibraries::Open(m_state, luaLibrary::CompetitionBase);
+}
+
+void luaAppConsole::RestrictTemplateState(lua_State* state)
+{
+    // Of "app", what a layout or a report shows: names, versions, times and
+    // their texts, the data folder, whether a file is there and the images
+    // of nations and medals (pictures to place); and, in a window host, the
+    // parent frame, image sizes and the mouse and keyboard state.
+    luaTools::KeepFunctions(state, "app", {"GetNameSpace", "GetVersion",       "GetName",          "Now",
+                                           "GetTimeZone",  "GetTickCount",     "TimeToString",     "StringToTime",
+                                           "RoundedPoint", "GetPath",          "GetPathSeparator", "FileExists",
+                                           "DirExists",    "ImageNation",      "ImageMedailleQRX", "GetParentFrame",
+                                           "GetImageSize", "GetMousePosition", "GetMouseState",    "GetKeyState"});
+    // Documents are read and written from texts only; tables and bases are
+    // those the program hands over (no connection, no file written or run).
+    luaTools::RemoveFunctions(state, "xmlDocument", {"LoadFile", "SaveFile"});
+    luaTools::RemoveFunctions(state, "sqlBase", {"ConnectSQLite", "ConnectMySQL", "Snapshot", "ScriptSQL"});
+    luaTools::RemoveFunctions(state, "sqlTable", {"ExportCSV", "Snapshot"});
 }
 
 bool luaAppConsole::Close()

@@ -30,6 +30,19 @@ class sqlTable;
 class wxXmlDocument;
 class wxXmlNode;
 
+// What a host's state may reach. Script: the program's own scripts, with
+// every library. Template: the code of templates and reports, which comes
+// from files (the installation's, a user's, another program's): the
+// standard libraries of a restricted state (no os, io, package or debug, no
+// loading of files or of compiled chunks) and the program's libraries
+// without their functions that reach files, programs, shared libraries,
+// devices or the network.
+enum class luaHostKind
+{
+    Script,
+    Template
+};
+
 class luaAppConsole : public wxObject
 {
     wxDECLARE_DYNAMIC_CLASS(luaAppConsole);
@@ -38,7 +51,7 @@ public:
     // No stack reservation, hook count 10, state built at once.
     luaAppConsole();
     // stackReserve > 0 reserves that many slots in the new state.
-    luaAppConsole(int stackReserve, int hookCount, bool buildNow);
+    luaAppConsole(int stackReserve, int hookCount, bool buildNow, luaHostKind kind = luaHostKind::Script);
     ~luaAppConsole() override;
     luaAppConsole(const luaAppConsole&) = delete;
     luaAppConsole& operator=(const luaAppConsole&) = delete;
@@ -51,6 +64,7 @@ public:
     // when there was no state.
     virtual bool Close();
     lua_State* GetState() const { return m_state; }
+    luaHostKind GetKind() const { return m_kind; }
     int GetId() const { return m_id; }
     int GetErrorCount() const { return m_errorCount; }
     // Keeps the record (owned), freeing the previous one.
@@ -207,11 +221,16 @@ public:
 
 protected:
     // The first steps of every state builder: closes the current state,
-    // makes a new one with the standard libraries, registers the instance
-    // under it and sets its hooks. False when no state could be made.
+    // makes a new one with the standard libraries (the restricted ones for a
+    // template host), registers the instance under it and sets its hooks.
+    // False when no state could be made.
     bool OpenState();
     // The libraries of a console state, in order.
     void RegisterLibraries();
+    // The last step of every template state's builder: takes out of the
+    // libraries opened so far the functions that reach outside the program
+    // (files, programs, shared libraries, devices, the network, the bus).
+    static void RestrictTemplateState(lua_State* state);
     // Pushes the function of a binding's registry reference. False
     // (assertion, stack unchanged) without state, without reference, or when
     // the reference holds no function (a reference of an earlier state).
@@ -224,6 +243,7 @@ protected:
     int m_hookCount = 10;
     int m_errorCount = 0;
     int m_id = 0;
+    luaHostKind m_kind = luaHostKind::Script;
 
 private:
     // Runs the function on top with the key (when given) and one table

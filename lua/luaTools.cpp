@@ -1,10 +1,14 @@
 #include "luaTools.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include <wx/ffile.h>
 #include <wx/filename.h>
@@ -106,27 +110,6 @@ std::vector<wxString>& CompiledFolders()
 }
 std::mutex g_foldersMutex;
 
-// The path with links and "." or ".." resolved; empty when it does not exist.
-wxString RealPath(const wxString& path)
-{
-    char* resolved = realpath(path.fn_str(), nullptr);
-    if (!resolved)
-        return wxString();
-    wxString out = wxString(resolved, *wxConvFileName);
-    std::free(resolved);
-    return out;
-}
-
-bool IsInside(const wxString& realFile, const wxString& folder)
-{
-    wxString root = RealPath(folder);
-    if (root.empty())
-        return false;
-    if (!root.EndsWith("/"))
-        root += "/";
-    return realFile.StartsWith(root);
-}
-
 const char* kEnvTable = "_envTable_";
 } // namespace
 
@@ -180,6 +163,50 @@ bool luaTools::AddFunctions(lua_State* state, const char* name, const luaL_Reg* 
         luaL_setfuncs(state, functions, 0);
     lua_pop(state, 1);
     return true;
+}
+
+void luaTools::RemoveFunctions(lua_State* state, const char* table, std::initializer_list<const char*> names)
+{
+    if (!advTools::Assert(state && table) || !lua_checkstack(state, 2))
+        return;
+    if (lua_getglobal(state, table) == LUA_TTABLE)
+        for (const char* name : names)
+        {
+            lua_pushnil(state);
+            lua_setfield(state, -2, name);
+        }
+    lua_pop(state, 1);
+}
+
+void luaTools::KeepFunctions(lua_State* state, const char* table, std::initializer_list<const char*> names)
+{
+    if (!advTools::Assert(state && table) || !lua_checkstack(state, 4))
+        return;
+    if (lua_getglobal(state, table) != LUA_TTABLE)
+    {
+        lua_pop(state, 1);
+        return;
+    }
+    // Functions only (a library's "__index" and "__namespace" stay), gathered
+    // first: lua_next may not walk a table whose keys are being removed.
+    std::vector<std::string> dropped;
+    lua_pushnil(state);
+    while (lua_next(state, -2) != 0)
+    {
+        const bool function = lua_isfunction(state, -1);
+        lua_pop(state, 1);
+        if (!function || lua_type(state, -1) != LUA_TSTRING)
+            continue;
+        const char* key = lua_tostring(state, -1);
+        if (std::none_of(names.begin(), names.end(), [key](const char* name) { return std::strcmp(name, key) == 0; }))
+            dropped.emplace_back(key);
+    }
+    for (const std::string& key : dropped)
+    {
+        lua_pushnil(state);
+        lua_setfield(state, -2, key.c_str());
+    }
+    lua_pop(state, 1);
 }
 
 bool luaTools::SetTableInt(lua_State* state, const char* key, lua_Integer value)
@@ -447,17 +474,17 @@ void luaTools::AddCompiledFolder(const wxString& folder)
 
 bool luaTools::IsCompiledPathAllowed(const wxString& path)
 {
-    const wxString file = RealPath(path);
+    const wxString file = advTools::GetRealPath(path);
     if (file.empty())
         return false;
     // The data folder is the program's own, except its "tmp" where archives
     // from outside are extracted.
     const wxString data = advTools::GetDataPath();
-    if (IsInside(file, data) && !IsInside(file, data + "/tmp"))
+    if (advTools::IsInsideFolder(file, data) && !advTools::IsInsideFolder(file, data + "/tmp"))
         return true;
     std::lock_guard<std::mutex> lock(g_foldersMutex);
     for (const wxString& folder : CompiledFolders())
-        if (IsInside(file, folder))
+        if (advTools::IsInsideFolder(file, folder))
             return true;
     return false;
 }

@@ -43,6 +43,11 @@ namespace luaTools
 // holding the library name. An existing metatable of that name is reused.
 bool RegisterLibrary(lua_State* state, const char* libraryName, const char* metatableName,
                      const luaL_Reg* functions);
+// Takes functions out of a global table (for a library, its metatable too:
+// they are one table): RemoveFunctions the named ones, KeepFunctions every
+// function but the named ones. Nothing for a missing table.
+void RemoveFunctions(lua_State* state, const char* table, std::initializer_list<const char*> names);
+void KeepFunctions(lua_State* state, const char* table, std::initializer_list<const char*> names);
 // A plain global table of functions.
 bool RegisterGlobalLibrary(lua_State* state, const char* name, const luaL_Reg* functions);
 // Adds functions to an existing global table (string, table...); with
@@ -101,6 +106,11 @@ RestrictedLimits GetRestrictedLimits();
 // unbounded), table.move refuses ranges no table of the state can hold.
 // Close it with CloseState.
 lua_State* NewRestrictedState(const RestrictedLimits& limits = GetRestrictedLimits());
+// The standard libraries of a restricted state, opened in a new state: the
+// base functions without load, dofile, loadfile, require and print, and the
+// string, table and math libraries; never os, io, debug, package, coroutine
+// or utf8. Template and report states open them too.
+void OpenRestrictedLibraries(lua_State* state);
 // The limits of a restricted state; null for any other state.
 const RestrictedLimits* GetStateLimits(lua_State* state);
 // The instruction budget of expression calls on any state (0: none).

@@ -600,14 +600,10 @@ luaTools::RestrictedLimits luaTools::GetRestrictedLimits()
     return g_limits;
 }
 
-lua_State* luaTools::NewRestrictedState(const RestrictedLimits& limits)
+void luaTools::OpenRestrictedLibraries(lua_State* state)
 {
-    auto box = std::make_unique<Sandbox>();
-    box->limits = limits;
-    lua_State* state = lua_newstate(SandboxAlloc, box.get());
-    if (!state)
-        return nullptr;
-    box.release();
+    if (!advTools::Assert(state != nullptr) || !lua_checkstack(state, 2))
+        return;
     static const luaL_Reg kLibraries[] = {
         {LUA_GNAME, luaopen_base}, {LUA_STRLIBNAME, luaopen_string}, {LUA_TABLIBNAME, luaopen_table},
         {LUA_MATHLIBNAME, luaopen_math}};
@@ -623,6 +619,17 @@ lua_State* luaTools::NewRestrictedState(const RestrictedLimits& limits)
         lua_pushnil(state);
         lua_setglobal(state, name);
     }
+}
+
+lua_State* luaTools::NewRestrictedState(const RestrictedLimits& limits)
+{
+    auto box = std::make_unique<Sandbox>();
+    box->limits = limits;
+    lua_State* state = lua_newstate(SandboxAlloc, box.get());
+    if (!state)
+        return nullptr;
+    box.release();
+    OpenRestrictedLibraries(state);
     Replace(state, nullptr, "pcall", SafePcall);
     Replace(state, nullptr, "xpcall", SafeXpcall);
     Replace(state, nullptr, "setmetatable", SafeSetmetatable);

@@ -49,6 +49,14 @@ void SetDefaultIcon(wxTopLevelWindow* window, const advContext& context)
     advBitmap::SetWindowIcon(window, wxBitmap(name, wxBITMAP_TYPE_PNG));
 }
 
+// A record that names no parent gets the calling host's window.
+void DefaultParent(lua_State* L, advContext& context)
+{
+    if (!context.GetParent())
+        if (luaApp* host = luaApp::GetFromState(L))
+            context.SetParent(luaAppHandles::Cast<wxWindow>(host->GetParentWindow()));
+}
+
 // Maximised without a size in the record, else at the record's size; shown.
 int ShowFrame(lua_State* L, advFrame* frame, const advContext& context)
 {
@@ -67,6 +75,7 @@ int CreateFrame(lua_State* L)
     advContext context;
     if (!ReadContext(L, context, 1))
         return 0;
+    DefaultParent(L, context);
     return ShowFrame(L, new advFrame(context), context);
 }
 
@@ -75,6 +84,7 @@ int CreateFramePanel(lua_State* L)
     advContext context;
     if (!ReadContext(L, context, 1, true))
         return 0;
+    DefaultParent(L, context);
     return ShowFrame(L, new advFramePanel(context, Arg<advPanel>(L, 2)), context);
 }
 
@@ -403,9 +413,7 @@ int CreatePropertyGridManager(lua_State* L)
     else if (lua_istable(L, 1))
     {
         context = advContext(L, 1);
-        if (!context.GetParent())
-            if (luaApp* host = luaApp::GetFromState(L))
-                context.SetParent(luaAppHandles::Cast<wxWindow>(host->GetParentWindow()));
+        DefaultParent(L, context);
     }
     else
         return advTools::Assert(false), 0;

@@ -49,7 +49,7 @@ struct Frame : advNotificationOwner
 class ScriptDevice : public advDevice
 {
 public:
-    bool Open(advNotificationOwner*, wxXmlNode* node) override
+    bool Open(wxObject*, wxXmlNode* node) override
     {
         m_node = node;
         m_console = std::make_unique<luaAppConsole>(-1, 10, true);
@@ -91,7 +91,7 @@ protected:
         nodes.push_back(new wxXmlNode(wxXML_ELEMENT_NODE, "device"));
         nodes.back()->AddAttribute("script", script);
         auto* device = new ScriptDevice;
-        EXPECT_TRUE(device->Open(&frame, nodes.back()));
+        EXPECT_TRUE(device->Open(nullptr, nodes.back()));
         EXPECT_TRUE(bus.AddDevice(device));
         return device;
     }

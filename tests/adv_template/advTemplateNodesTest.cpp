@@ -2,6 +2,7 @@
 // attribute and content rules, and the code of window, "wnd", "call",
 // "option" and "lua" elements, checked as generated lines.
 #include <gtest/gtest.h>
+#include <wx/filefn.h>
 #include <wx/xml/xml.h>
 
 #include "advTemplateConsole.h"
@@ -79,7 +80,7 @@ TEST_F(AdvTemplateNodesTest, VocabularyIsFilledOnce)
 TEST_F(AdvTemplateNodesTest, MainNodeAndWindowElement)
 {
     const wxString code = Compile("<panel>\n  <!-- a note -->\n  <textctrl name=\"nom\" cell=\"B2\" style=\"(s)\" "
-                                  "maxlen=\"12\" label=\"L'a\" cond=\"$(Sexe) == 'F'\">'x'</textctrl>\n</panel>");
+                                  "maxlen=\"12\" label=\"L'a\" cond=\"$(Sexe) == 'F'\">x</textctrl>\n</panel>");
     ExpectLines(wxSplit(code.BeforeLast('\n'), '\n', 0),
                 NodeLines({"local group = 'main';",
                        "do",
@@ -171,7 +172,7 @@ TEST_F(AdvTemplateNodesTest, AttributeRulesByKind)
         {"<button padding_vert=\"2\"/>", "template.PaddingContext(ctx.padding, '2', 0x0c);"},
         {"<button spacing=\"3\"/>", "template.SpacingContext(ctx.obj, '3');"},
         {"<button bk_color=\"red\"/>", "ctx.obj.background_color_end = ctx.obj.background_color_start;"},
-        {"<button props=\"{a=1}\"/>", "table.CopyTo({a=1}, ctx.props);"},
+        {"<button props=\"({a=1})\"/>", "table.CopyTo({a=1}, ctx.props);"},
         {"<button lua=\"x = $(Nom)\"/>", "x = body:GetCell('Nom', row)"},
         {"<button align=\"\"/>", "ctx.obj.align = '';"},
     };
@@ -239,11 +240,15 @@ TEST_F(AdvTemplateNodesTest, LuaKeepsItsLineBreaks)
 
 TEST_F(AdvTemplateNodesTest, CallFindsOptionsInTheTemplateAndInFiles)
 {
+    // Option files are the edition folder's (the data folder's "edition").
     TempFolder folder;
-    const wxString file = folder.Write("options.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
-                                                      "<EDITION><Option id=\"Far\"><lua>far = 1</lua></Option>"
-                                                      "</EDITION>");
-    const wxString missing = folder.File("missing.xml");
+    wxMkdir(folder.File("edition"));
+    folder.Write("edition/options.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+                                        "<EDITION><Option id=\"Far\"><lua>far = 1</lua></Option>"
+                                        "</EDITION>");
+    DataFolder data(folder.path);
+    const wxString file = "./edition/options.xml";
+    const wxString missing = "./edition/missing.xml";
     const wxArrayString body = Body("<panel><option id=\"near\"><lua>near = 1</lua></option>"
                                     "<call option=\"NEAR\"/><call option=\"(string.lower('FAR'))\" file=\"" +
                                     file + "\"/><call option=\"x\" file=\"" + missing + "\"/><call option=\"x\" file=\"" +

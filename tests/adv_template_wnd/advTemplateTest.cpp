@@ -3,10 +3,13 @@
 // after layout and Fit, the look-ups and values by name, conditions, "lua",
 // "call" with in-file and external options, the exact warning lines, and the
 // question asked when the generated code fails.
+#include <filesystem>
+
 #include <gtest/gtest.h>
 #include <wx/checkbox.h>
 #include <wx/collpane.h>
 #include <wx/combobox.h>
+#include <wx/filefn.h>
 #include <wx/spinctrl.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
@@ -24,6 +27,7 @@
 #include "advSearchCtrlButton.h"
 #include "advTemplate.h"
 #include "advTextCtrlButton.h"
+#include "luaApp.h"
 #include "luaAppTestSupport.h"
 #include "luaGraphics.h"
 #include "luaTemplate.h"
@@ -104,7 +108,12 @@ protected:
         std::string xml = kHeader + text;
         const std::string marker = "@OPTIONS@";
         if (const size_t at = xml.find(marker); at != std::string::npos)
-            xml.replace(at, marker.size(), folder.Write("options.xml", std::string(kHeader) + kOptions).ToStdString());
+        {
+            // Option files are read from the edition folder only.
+            wxMkdir(folder.File("edition"));
+            folder.Write("edition/options.xml", std::string(kHeader) + kOptions);
+            xml.replace(at, marker.size(), "./edition/options.xml");
+        }
         return dialog->LoadTemplate(folder.Write("dialog.xml", xml), "root/panel", "name", name);
     }
     advTemplate* Template() { return dynamic_cast<advTemplate*>(dialog->GetTemplate(false)); }
@@ -117,6 +126,8 @@ protected:
     }
 
     TempFolder folder;
+    // Option files are read from the edition folder of the data folder.
+    DataFolder data{folder.path};
     HostFrame* frame = nullptr;
     advDialog* dialog = nullptr;
 };
@@ -300,7 +311,7 @@ TEST_F(AdvTemplateTest, FieldsWithAButtonByName)
 TEST_F(AdvTemplateTest, FaultsOfTheTemplateAreExactWarningLines)
 {
     ASSERT_TRUE(Load("<root><panel name=\"w\"><Button name=\"b\"/><textctrl name=\"t\" foo=\"bar\"/>"
-                     "<wnd bad=\"1\"/><call option=\"nope\"/><call option=\"x\" file=\"absent.xml\"/>"
+                     "<wnd bad=\"1\"/><call option=\"nope\"/><call option=\"x\" file=\"./edition/absent.xml\"/>"
                      "<wndtext name=\"v\"/><editor name=\"ed\"><textctrl name=\"in\"/></editor></panel></root>",
                      "w"));
     const wxArrayString texts = PaneTexts();
@@ -341,4 +352,91 @@ TEST_F(AdvTemplateTest, ALuaErrorAsksWhetherToStop)
     EXPECT_TRUE(Template()->IsStopped());
     EXPECT_TRUE(frame->PaneHas("Start : Stack Instruction"));
     EXPECT_FALSE(Load("<root><panel name=\"ok\"><lua>after = 2</lua></panel></root>", "ok"));
+}
+
+// The code of a window template comes from a file: it runs without the
+// system's libraries and without the program's functions that reach files,
+// programs, devices or the network; the window libraries are there.
+TEST_F(AdvTemplateTest, AWindowTemplateRunsInTheTemplateState)
+{
+    struct Attack
+    {
+        const char* name;
+        std::string lua; // "@" stands for the marker file
+    };
+    const Attack attacks[] = {
+        {"os.execute", "os.execute('touch @')"},
+        {"io.open", "local f = io.open('@', 'w') f:close()"},
+        {"io.popen", "io.popen('touch @'):close()"},
+        {"package.loadlib", "if package.loadlib('libc.so.6', '*') then app.Execute('touch @') end"},
+        {"app.Execute", "app.Execute('touch @')"},
+        {"xmlDocument.SaveFile", "local d = xmlDocument.Create() d:LoadString('&lt;a/>') d:SaveFile('@')"},
+    };
+    const wxString marker = folder.File("marker");
+    RecordingPrompt prompt;
+    for (const Attack& attack : attacks)
+    {
+        std::string lua = attack.lua;
+        for (size_t at = lua.find('@'); at != std::string::npos; at = lua.find('@', at))
+            lua.replace(at, 1, marker.utf8_string());
+        prompt.answers = {wxNO};
+        EXPECT_FALSE(Load("<root><panel name=\"a\"><lua>" + lua + "</lua></panel></root>", "a")) << attack.name;
+        EXPECT_FALSE(wxFileExists(marker)) << attack.name;
+        std::error_code ignored;
+        std::filesystem::remove(marker.utf8_string(), ignored);
+    }
+    advTemplate* tpl = Template();
+    ASSERT_TRUE(tpl && tpl->GetLuaApp(false));
+    EXPECT_EQ(tpl->GetLuaApp(false)->GetKind(), luaHostKind::Template);
+    luaAppConsole* console = tpl->GetLuaConsole(false);
+    auto type = [console](const char* name) {
+        bool ok = false;
+        const wxString value = console->EvalString(wxString("type(") + name + ")", ok);
+        return ok ? value : wxString("(failed)");
+    };
+    const char* const absents[] = {"os",
+                                   "io",
+                                   "package",
+                                   "debug",
+                                   "load",
+                                   "dofile",
+                                   "app.Execute",
+                                   "app.LoadDllChrono",
+                                   "app.UsbTimyStart",
+                                   "app.LaunchDefaultBrowser",
+                                   "app.SendNotify",
+                                   "app.BindNotify",
+                                   "app.Run",
+                                   "app.RemoveFile",
+                                   "curl",
+                                   "socketServer",
+                                   "socketClient",
+                                   "serial",
+                                   "device",
+                                   "xmlDocument.SaveFile"};
+    for (const char* absent : absents)
+        EXPECT_EQ(type(absent), "nil") << absent;
+    for (const char* present : {"wnd.New", "wnd.Create", "wnd.Bind", "template.AddCell", "event.CreateCommand",
+                                "app.GetParentFrame", "app.GetImageSize", "app.Now", "string.format", "table.insert"})
+        EXPECT_EQ(type(present), "function") << present;
+    EXPECT_EQ(type("eventType"), "table");
+}
+
+// Attribute values and element texts of a window template are values: a
+// value that holds code is refused or shown as text, never run.
+TEST_F(AdvTemplateTest, ValuesOfAWindowTemplateNeverRunAsCode)
+{
+    ASSERT_TRUE(Load("<root><panel name=\"v\">"
+                     "<button name=\"b\" label=\"B\" font_size=\"10 injected = 1\"/>"
+                     "<textctrl name=\"t\" maxlen=\"5 injected = 2\"/>"
+                     "<statictext name=\"s\">'x'; injected = 3</statictext>"
+                     "</panel></root>",
+                     "v"));
+    advTemplate* tpl = Template();
+    EXPECT_EQ(tpl->GetLuaConsole(false)->GetGlobalInt("injected", 0), 0);
+    EXPECT_TRUE(tpl->GetButton("b"));
+    EXPECT_TRUE(tpl->GetTextCtrl("t"));
+    EXPECT_TRUE(tpl->GetStaticText("s"));
+    EXPECT_TRUE(frame->PaneHas("advTemplateConsole::NodeAttr() : not a number font_size, value 10 injected = 1"));
+    EXPECT_TRUE(frame->PaneHas("advTemplateConsole::NodeAttr() : not a number maxlen, value 5 injected = 2"));
 }

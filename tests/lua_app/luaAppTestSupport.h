@@ -41,6 +41,6 @@ class HostDevice : public advDevice
 {
 public:
     explicit HostDevice(luaAppConsole* host) { m_host = host; }
-    bool Open(advNotificationOwner*, wxXmlNode*) override { return true; }
+    bool Open(wxObject*, wxXmlNode*) override { return true; }
     advDevice* NewDevice() const override { return new HostDevice(nullptr); }
 };

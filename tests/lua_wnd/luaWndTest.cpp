@@ -373,6 +373,9 @@ TEST_F(LuaWndTest, ScriptsCreateFramesPanelsAndControls)
     EXPECT_FALSE(small->IsMaximized());
     EXPECT_EQ(small->GetSize(), wxSize(800, 600));
     EXPECT_EQ(small->GetLabel(), "Petit");
+    // Without a parent of their own, frames belong to the host's window.
+    EXPECT_EQ(big->GetParent(), frame);
+    EXPECT_EQ(small->GetParent(), frame);
     auto* created = wxDynamicCast(host->GetGlobalWnd("p"), advPanel);
     ASSERT_TRUE(created);
     EXPECT_EQ(created->GetParent(), small);
