@@ -148,7 +148,7 @@ public:
     void BeginBatch() override;
     void EndBatch() override;
     bool IsBatchMode() const { return m_batchMode; }
-    bool IsLastBatchOk() const { return m_lastBatchOk; }
+    bool IsLastBatchOk() const override { return m_lastBatchOk; }
     int Lock(const wxString& table, const wxString& column, const wxString& where) override;
     int Unlock() override;
     // The whole result is fetched at once; Foreach walks it in memory.
