@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../core/chronoTestClock.h"
+#include "chronoTestClock.h"
 #include "advApp.h"
 #include "advConfig.h"
 #include "advDevice.h"

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../core/chronoTestClock.h"
+#include "chronoTestClock.h"
 #include "advContext.h"
 #include "chronoBannerClock.h"
 #include "chronoTimingTestSupport.h"

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../../net/relayStationProcess.h"
+#include "relayStationProcess.h"
 #include "advMessage.h"
 #include "advNotificationRelay.h"
 #include "advSocketServer.h"
