@@ -38,6 +38,13 @@ bool ReadLinkRow(const sqlTable& table, int input, int output, int row, int32_t&
     return LinkCell(table, input, row, from) && LinkCell(table, output, row, to);
 }
 
+// Whether a table output names a status: the status's number, which is
+// never a timing point (statuses are below -1; -1 is "none").
+bool IsStatus(int32_t output, int32_t status)
+{
+    return status < chronoNotify::PASSAGE_FINISH && output == status;
+}
+
 // One table pushed on the copies' state for the impulse under way, popped
 // when it is done (impulses may nest).
 class CopySlot
@@ -208,12 +215,13 @@ bool chronoImpulseRouter::RouteDevice(advDevice& device, luaTable& impulse)
             continue;
         // The first matching row only. A status output sends the status for
         // the bib of the start or finish pane; the impulse keeps its point.
-        if (to == sqlChrono::GetDns())
+        // Without the status table there is no status: -1 is the finish.
+        if (IsStatus(to, sqlChrono::GetDns()))
         {
             if (chronoPassagePane* start = m_target.FindPassagePane(chronoNotify::PASSAGE_START))
                 start->SendDns();
         }
-        else if (to == sqlChrono::GetDnf())
+        else if (IsStatus(to, sqlChrono::GetDnf()))
         {
             if (chronoPassagePane* finish = m_target.FindPassagePane(chronoNotify::PASSAGE_FINISH))
                 finish->SendDnf();

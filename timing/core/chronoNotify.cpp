@@ -1,10 +1,12 @@
 #include "chronoNotify.h"
 
 #include <cmath>
+#include <iterator>
 #include <limits>
 
+#include <lua.hpp>
+
 #include "luaTable.h"
-#include "luaText.h"
 
 // ================================================================ catalogue
 
@@ -65,16 +67,11 @@ bool chronoNotify::FindKind(const wxString& key, Kind& kind)
 
 int32_t chronoNotify::ReadInt(luaTable& record, const char* field, int32_t def)
 {
+    // An integer, or a text of one in base 10 (outside senders write numbers
+    // as texts).
     if (record.IsInteger(field))
         return record.GetInt(field, def);
-    if (record.IsString(field))
-    {
-        // Outside senders write numbers as texts: base 10 only.
-        const std::string text = record.GetStringBytes(field);
-        int32_t value = 0;
-        return luaText::ParseInt32(text.data(), text.size(), value) ? value : def;
-    }
-    if (record.IsNumber(field))
+    if (record.GetType(field) == LUA_TNUMBER)
     {
         // A real without fraction (scripts compute times with reals).
         const double value = record.GetDouble(field, 0.0);
@@ -264,6 +261,12 @@ void chronoBibNext::Write(luaTable& record) const
     record.SetInt("passage", passage).SetString("bib", bib);
 }
 
+void chronoBibNext::WriteLoadReply(luaTable& reply) const
+{
+    reply.SetString("key", N::BIB_NEXT_LOAD);
+    Write(reply);
+}
+
 void chronoBibLoad::Read(luaTable& record)
 {
     bib = N::ReadText(record, "bib");
@@ -354,6 +357,43 @@ void chronoBibPenalty::Read(luaTable& record)
 void chronoBibPenalty::Write(luaTable& record) const
 {
     record.SetString("signature", signature).SetInt("col", col).SetInt("value", value).SetString("bib", bib);
+}
+
+namespace
+{
+const char* const kJudges[] = {"juge_a", "juge_b", "juge_c", "juge_d", "juge_e"};
+}
+
+double chronoBibNote::GetNote() const
+{
+    double value = -1.0;
+    return !note.empty() && note.ToCDouble(&value) && std::isfinite(value) ? value : -1.0;
+}
+
+void chronoBibNote::Read(luaTable& record)
+{
+    bib = N::ReadText(record, "bib");
+    codeManche = N::ReadText(record, "code_manche");
+    nbManche = N::ReadText(record, "nb_manche");
+    plateforme = N::ReadText(record, "plateforme");
+    vitesse = N::ReadText(record, "vitesse");
+    longueur = N::ReadText(record, "longueur");
+    for (size_t i = 0; i < std::size(kJudges); ++i)
+        juges[i] = N::ReadText(record, kJudges[i]);
+    noteLongueur = N::ReadText(record, "note_longueur");
+    noteStyle = N::ReadText(record, "note_style");
+    noteCompensation = N::ReadText(record, "note_compensation");
+    note = N::ReadText(record, "note");
+}
+
+void chronoBibNote::Write(luaTable& record) const
+{
+    record.SetString("bib", bib).SetString("code_manche", codeManche).SetString("nb_manche", nbManche);
+    record.SetString("plateforme", plateforme).SetString("vitesse", vitesse).SetString("longueur", longueur);
+    for (size_t i = 0; i < std::size(kJudges); ++i)
+        record.SetString(kJudges[i], juges[i]);
+    record.SetString("note_longueur", noteLongueur).SetString("note_style", noteStyle);
+    record.SetString("note_compensation", noteCompensation).SetString("note", note);
 }
 
 void chronoPenaltyAdd::Read(luaTable& record)
@@ -477,6 +517,31 @@ void chronoForerunnerTime::Write(luaTable& record) const
     record.SetInt("passage", passage).SetString("bib", bib).SetInt("time", time).SetInt("total_time", totalTime);
     record.SetInt("code_manche", codeManche).SetInt("nb_manche", nbManche).SetString("nom", nom);
     record.SetString("prenom", prenom);
+}
+
+void chronoForerunnerBestBaseTime::Read(luaTable& record)
+{
+    passage = N::ReadInt(record, "passage", N::PASSAGE_FINISH);
+    baseTime = N::ReadInt(record, "base_time", -1);
+    hasBase = baseTime > 0;
+    bib = N::ReadText(record, "bib");
+    time = N::ReadInt(record, "time", -1);
+    totalTime = N::ReadInt(record, "total_time", -1);
+    codeManche = N::ReadInt(record, "code_manche", 0);
+    handicap = record.IsNumber("handicap") ? record.GetDouble("handicap", 0.0) : 0.0;
+    nom = N::ReadText(record, "nom");
+    prenom = N::ReadText(record, "prenom");
+    matric = N::ReadText(record, "matric");
+}
+
+void chronoForerunnerBestBaseTime::Write(luaTable& record) const
+{
+    record.SetInt("passage", passage);
+    if (!hasBase)
+        return;
+    record.SetString("bib", bib).SetInt("time", time).SetInt("total_time", totalTime).SetInt("base_time", baseTime);
+    record.SetInt("code_manche", codeManche).SetDouble("handicap", handicap).SetString("nom", nom);
+    record.SetString("prenom", prenom).SetString("matric", matric);
 }
 
 void chronoForerunnerLoad::Read(luaTable& record)

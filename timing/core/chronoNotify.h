@@ -230,6 +230,8 @@ struct chronoBibNext
 
     void Read(luaTable& record);
     void Write(luaTable& record) const;
+    // The reply of "<bib_next_load>", with its "key".
+    void WriteLoadReply(luaTable& reply) const;
 };
 
 // "<bib_load>" request.
@@ -298,6 +300,27 @@ struct chronoBibPenalty
     int32_t value = -1; // negative clears the penalty
     wxString bib;
 
+    void Read(luaTable& record);
+    void Write(luaTable& record) const;
+};
+
+// "<bib_note>": a ski-jumping jump was judged. Every field is a text.
+struct chronoBibNote
+{
+    wxString bib;
+    wxString codeManche;
+    wxString nbManche;
+    wxString plateforme;
+    wxString vitesse;
+    wxString longueur;
+    wxString juges[5]; // "juge_a" to "juge_e"
+    wxString noteLongueur;
+    wxString noteStyle;
+    wxString noteCompensation;
+    wxString note; // a real as text; empty: no mark
+
+    // The mark as a number, -1 when empty or not a number.
+    double GetNote() const;
     void Read(luaTable& record);
     void Write(luaTable& record) const;
 };
@@ -405,6 +428,26 @@ struct chronoForerunnerTime
     int32_t nbManche = 0;
     wxString nom;
     wxString prenom;
+
+    void Read(luaTable& record);
+    void Write(luaTable& record) const;
+};
+
+// "<forerunner_best_base_time>": the forerunners' base time was
+// recomputed. Only "passage" when no forerunner gives a base time above 0.
+struct chronoForerunnerBestBaseTime
+{
+    int32_t passage = chronoNotify::PASSAGE_FINISH;
+    bool hasBase = false; // the fields below are there
+    wxString bib;         // the forerunner's Info
+    int32_t time = -1;
+    int32_t totalTime = -1;
+    int32_t baseTime = -1;
+    int32_t codeManche = 0;
+    double handicap = 0.0;
+    wxString nom;
+    wxString prenom;
+    wxString matric;
 
     void Read(luaTable& record);
     void Write(luaTable& record) const;

@@ -82,32 +82,14 @@ int chronoAuiFrame::CloseAll()
     return count;
 }
 
-// ================================================================ mode and settings
-
-wxString chronoAuiFrame::GetTimingModeWord(int mode)
-{
-    static const char* const words[] = {"std",          "net_time", "parallel_diff",   "parallel_total",
-                                        "parallel_lnt", "kosystem", "team_event_diff", "team_event_total",
-                                        "duel"};
-    if (!advTools::Assert(mode >= 0 && mode <= MODE_DUEL))
-        return wxString();
-    return words[mode];
-}
-
-bool chronoAuiFrame::IsModeParallel(int mode)
-{
-    if (!advTools::Assert(mode >= 0 && mode <= MODE_DUEL))
-        return false;
-    return mode >= 2 && mode <= 7;
-}
+// ================================================================ settings
 
 int chronoAuiFrame::GetBibCountMax(int passage) const
 {
     advConfig* config = advConfig::Get();
     if (!config)
         return 1;
-    return config->ReadInt(wxString::Format("/chrono_passage_%d_mode_", passage) + GetTimingModeWord(), "bib_count_max",
-                           1);
+    return config->ReadInt(PassageSettingsGroup(passage, m_mode), "bib_count_max", 1);
 }
 
 bool chronoAuiFrame::HasMultiBibPassage()
@@ -119,67 +101,6 @@ bool chronoAuiFrame::HasMultiBibPassage()
         if (multi(i))
             return true;
     return false;
-}
-
-// ================================================================ heat keys
-
-int chronoAuiFrame::MakeCodeDuel(int first, int tour, int duel)
-{
-    return first * 100000 + tour * 1000 + duel;
-}
-
-void chronoAuiFrame::SplitCodeDuel(int key, int& first, int& tour, int& duel)
-{
-    first = key / 100000;
-    tour = (key - first * 100000) / 1000;
-    duel = key - first * 100000 - tour * 1000;
-}
-
-int chronoAuiFrame::GetTourDuel(int key)
-{
-    int first = 0, tour = 0, duel = 0;
-    SplitCodeDuel(key, first, tour, duel);
-    return tour;
-}
-
-int chronoAuiFrame::GetDuelDuel(int key)
-{
-    int first = 0, tour = 0, duel = 0;
-    SplitCodeDuel(key, first, tour, duel);
-    return duel;
-}
-
-int chronoAuiFrame::MakeCodeParallel(int tour, int duel, int run)
-{
-    return tour * 100000 + duel * 10 + run;
-}
-
-void chronoAuiFrame::SplitCodeParallel(int key, int& tour, int& duel, int& run)
-{
-    tour = key / 100000;
-    duel = (key - tour * 100000) / 10;
-    run = key - duel * 10 - tour * 100000;
-}
-
-int chronoAuiFrame::GetTourParallel(int key)
-{
-    int tour = 0, duel = 0, run = 0;
-    SplitCodeParallel(key, tour, duel, run);
-    return tour;
-}
-
-int chronoAuiFrame::GetDuelParallel(int key)
-{
-    int tour = 0, duel = 0, run = 0;
-    SplitCodeParallel(key, tour, duel, run);
-    return duel;
-}
-
-int chronoAuiFrame::GetRunParallel(int key)
-{
-    int tour = 0, duel = 0, run = 0;
-    SplitCodeParallel(key, tour, duel, run);
-    return run;
 }
 
 // ================================================================ clock
@@ -253,93 +174,41 @@ void chronoAuiFrame::OnCharHook(wxKeyEvent& event)
 
 bool chronoAuiFrame::ProcessKeyChrono(wxKeyEvent& event)
 {
-    const int key = event.GetKeyCode();
-    const bool ctrl = event.ControlDown();
-    const bool shift = !ctrl && event.ShiftDown();
-    // The pane an action applies to: the start or finish pane, with Ctrl
-    // intermediate 1 or 2.
-    const auto pane = [this, ctrl](int plain, int withCtrl) { return GetPanelPassage(ctrl ? withCtrl : plain); };
-    // Shift: one time for two panes, both present or none.
-    const auto both = [this](int first, int second) {
-        chronoPassagePane* a = GetPanelPassage(first);
-        chronoPassagePane* b = GetPanelPassage(second);
-        if (!a || !b)
-            return;
-        const int32_t time = GetDeviceTimeOfDay();
-        a->AddPassageKeyboard(time);
-        b->AddPassageKeyboard(time);
-    };
-    const int start = chronoNotify::PASSAGE_START;
-    const int finish = chronoNotify::PASSAGE_FINISH;
-    switch (key)
+    const KeyCommand command = ResolveKey(event.GetKeyCode(), event.ControlDown(), event.ShiftDown());
+    if (command.action == KeyAction::ToggleLight)
     {
-    case WXK_SPACE:
-        if (chronoPassagePane* p = GetPanelPassage(finish))
-            p->AddPassageKeyboard(-1);
-        return true;
-    case WXK_F1:
-        if (chronoPassagePane* p = pane(start, 1))
-            p->FocusBib();
-        return true;
-    case WXK_F2:
-        if (shift)
-            both(start, 1);
-        else if (chronoPassagePane* p = pane(start, 1))
-            p->AddPassageKeyboard(-1);
-        return true;
-    case WXK_F3:
-        if (chronoPassagePane* p = pane(start, 1))
-            p->CancelLastPassage();
-        return true;
-    case WXK_F4:
-        if (chronoPassagePane* p = pane(start, 1))
-            p->FocusLastRow();
-        return true;
-    case WXK_F5:
-        if (chronoPassagePane* p = pane(start, 1))
-            p->DuplicatePassage();
-        return true;
-    case WXK_F6:
-        if (chronoPassagePane* p = pane(finish, 2))
-            p->FocusBib();
-        return true;
-    case WXK_F7:
-        if (shift)
-            both(finish, 2);
-        else if (chronoPassagePane* p = pane(finish, 2))
-            p->AddPassageKeyboard(-1);
-        return true;
-    case WXK_F8:
-        if (chronoPassagePane* p = pane(finish, 2))
-            p->CancelLastPassage();
-        return true;
-    case WXK_F9:
-        if (chronoPassagePane* p = pane(finish, 2))
-            p->FocusLastRow();
-        return true;
-    case WXK_F10:
-        if (chronoPassagePane* p = pane(finish, 2))
-            p->DuplicatePassage();
-        return true;
-    case WXK_F11:
-        if (ctrl)
-            return false;
-        if (chronoPassagePane* p = GetPanelPassage(start))
-            p->SendDns();
-        return true;
-    case WXK_F12:
-        if (ctrl)
-            return false;
-        if (chronoPassagePane* p = GetPanelPassage(finish))
-            p->SendDnf();
-        return true;
-    case 'F':
-    case 'f':
-    case WXK_CONTROL_F:
-        if (!ctrl)
-            return false;
         ToggleTrafficLight();
         return true;
-    default: return false;
     }
+    if (command.action == KeyAction::ImpulseTogether)
+    {
+        // One time for both panes, taken once; nothing when either is missing.
+        chronoPassagePane* first = GetPanelPassage(command.passage);
+        chronoPassagePane* second = GetPanelPassage(command.second);
+        if (first && second)
+        {
+            const int32_t time = GetDeviceTimeOfDay();
+            first->AddPassageKeyboard(time);
+            second->AddPassageKeyboard(time);
+        }
+        return true;
+    }
+    if (!command.IsUsed())
+        return false;
+    // A used key is used even when its pane is missing.
+    chronoPassagePane* pane = GetPanelPassage(command.passage);
+    if (!pane)
+        return true;
+    switch (command.action)
+    {
+    case KeyAction::Impulse: pane->AddPassageKeyboard(-1); break;
+    case KeyAction::FocusBib: pane->FocusBib(); break;
+    case KeyAction::CancelLast: pane->CancelLastPassage(); break;
+    case KeyAction::FocusLastRow: pane->FocusLastRow(); break;
+    case KeyAction::Duplicate: pane->DuplicatePassage(); break;
+    case KeyAction::Dns: pane->SendDns(); break;
+    case KeyAction::Dnf: pane->SendDnf(); break;
+    default: break;
+    }
+    return true;
 }

@@ -27,6 +27,7 @@
 
 #include "advAuiFrame.h"
 #include "advChronoMode.h"
+#include "chronoFrameRules.h"
 #include "chronoImpulseRouter.h"
 #include "chronoPanes.h"
 
@@ -34,31 +35,17 @@ class advPanelMessage;
 class chronoAuiFrame;
 class sqlTable;
 
-// What a pane maker is asked to build.
-struct chronoPaneRequest
-{
-    chronoPaneKind kind = chronoPaneKind::Passage;
-    wxString caption;
-    int passage = 0;         // passage panes: the timing point
-    bool newestFirst = true; // passage panes: the initial row order
-    wxString sortColumn;     // ranking panes
-    bool firstFlag = false;  // ranking panes
-    bool secondFlag = false; // ranking panes
-};
-
 // Makes a pane's window with the frame as parent; null when it cannot. The
 // window is a chronoPane of the kind asked (a passage pane a chronoPassagePane).
 using chronoPaneMaker = std::function<wxWindow*(chronoAuiFrame& frame, const chronoPaneRequest& request)>;
 
-class chronoAuiFrame : public advAuiFrame, public advChronoMode, private chronoImpulseTarget
+class chronoAuiFrame : public advAuiFrame,
+                       public advChronoMode,
+                       public chronoFrameRules,
+                       private chronoImpulseTarget
 {
 public:
-    // Timing modes.
-    static constexpr int MODE_STD = 0;
-    static constexpr int MODE_NET_TIME = 1;
-    static constexpr int MODE_DUEL = 8;
     // Pane names.
-    static const char* const PANE_PASSAGE_PREFIX; // "chrono_panel_passage_" + point
     static const char* const PANE_START;          // "chrono_panel_start"
     static const char* const PANE_INRACE;         // "chrono_panel_inrace"
     static const char* const PANE_FINISH;         // "chrono_panel_finish"
@@ -85,16 +72,15 @@ public:
     // destroys it, the last first; returns how many.
     static int CloseAll();
 
-    // ---- Mode and settings ----
+    // ---- Mode and settings (the modes' words and families, the heat keys:
+    // chronoFrameRules) ----
+    using chronoFrameRules::GetTimingModeWord;
+    using chronoFrameRules::IsModeParallel;
+    using chronoFrameRules::IsModeStandard;
     int GetTimingMode() const { return m_mode; }
     int GetModeChrono() const override { return m_mode; }
-    // The mode's word used in setting keys; empty with an assertion outside 0 to 8.
-    static wxString GetTimingModeWord(int mode);
     wxString GetTimingModeWord() const { return GetTimingModeWord(m_mode); }
-    // True for 2 to 7, false for 0, 1 and 8; an assertion and false otherwise.
-    static bool IsModeParallel(int mode);
     bool IsModeParallel() const { return IsModeParallel(m_mode); }
-    static bool IsModeStandard(int mode) { return mode < 2; }
     bool IsModeStandard() const { return IsModeStandard(m_mode); }
     // The intermediate count: -1 until the timing window's layout sets it.
     int GetNbInter() const { return m_nbInter; }
@@ -106,19 +92,6 @@ public:
     int GetBibCountMax(int passage) const;
     // Whether the start, the finish or an intermediate pane takes several bibs.
     bool HasMultiBibPassage();
-
-    // ---- Heat keys ----
-    // first × 100000 + tour × 1000 + duel, and its parts.
-    static int MakeCodeDuel(int first, int tour, int duel);
-    static void SplitCodeDuel(int key, int& first, int& tour, int& duel);
-    static int GetTourDuel(int key);
-    static int GetDuelDuel(int key);
-    // tour × 100000 + duel × 10 + run, and its parts.
-    static int MakeCodeParallel(int tour, int duel, int run);
-    static void SplitCodeParallel(int key, int& tour, int& duel, int& run);
-    static int GetTourParallel(int key);
-    static int GetDuelParallel(int key);
-    static int GetRunParallel(int key);
 
     // ---- Panes ----
     // Installs the maker of pane windows and returns the previous one.
@@ -227,7 +200,11 @@ private:
     bool DetachWindow(wxWindow* window);
     // The pane info of a right-docked pane of the layout.
     wxAuiPaneInfo SidePaneInfo(const wxString& name, const wxString& caption, int position) const;
-    void CreatePanesPassage();
+    // The sizes of a layout from its INI group; the start-order pane's width
+    // defaults to the display's width divided by `widthDivisor`.
+    LayoutSizes ReadLayoutSizes(const char* group, int widthDivisor) const;
+    // Builds the panes of a layout in their order.
+    void CreateLayout(const std::vector<chronoPaneRequest>& panes);
 
     int m_mode = MODE_STD;
     int m_nbInter = -1;

@@ -9,7 +9,6 @@
 #include "advTools.h"
 #include "chronoNotify.h"
 
-const char* const chronoAuiFrame::PANE_PASSAGE_PREFIX = "chrono_panel_passage_";
 const char* const chronoAuiFrame::PANE_START = "chrono_panel_start";
 const char* const chronoAuiFrame::PANE_INRACE = "chrono_panel_inrace";
 const char* const chronoAuiFrame::PANE_FINISH = "chrono_panel_finish";
@@ -21,19 +20,6 @@ chronoPaneMaker& InstalledPaneMaker()
 {
     static chronoPaneMaker maker;
     return maker;
-}
-
-// The place of a passage pane: its timing point, the finish after every
-// intermediate point.
-int PassagePosition(int passage)
-{
-    return passage < 0 ? 999 : passage;
-}
-
-// Its layer: one for all when stacked, its own when side by side.
-int PassageLayer(int passage, bool vertical)
-{
-    return vertical ? 0 : passage < 0 ? 9999 : passage;
 }
 
 const chronoPane* PaneOf(wxWindow* window)
@@ -83,7 +69,8 @@ wxWindow* chronoAuiFrame::CreatePanelPassage(const wxString& caption, int passag
 
 wxWindow* chronoAuiFrame::CreatePanelPassageStart()
 {
-    wxWindow* window = CreatePanelPassage(L"Départ", chronoNotify::PASSAGE_START, m_newestFirst);
+    wxWindow* window =
+        CreatePanelPassage(PassageCaption(chronoNotify::PASSAGE_START), chronoNotify::PASSAGE_START, m_newestFirst);
     if (auto* pane = dynamic_cast<chronoPassagePane*>(window))
         pane->SetBannerColours(0x00C000, 0x008000, 0xFFFFFF);
     return window;
@@ -91,7 +78,8 @@ wxWindow* chronoAuiFrame::CreatePanelPassageStart()
 
 wxWindow* chronoAuiFrame::CreatePanelPassageFinish()
 {
-    wxWindow* window = CreatePanelPassage(L"Arrivée", chronoNotify::PASSAGE_FINISH, m_newestFirst);
+    wxWindow* window =
+        CreatePanelPassage(PassageCaption(chronoNotify::PASSAGE_FINISH), chronoNotify::PASSAGE_FINISH, m_newestFirst);
     if (auto* pane = dynamic_cast<chronoPassagePane*>(window))
         pane->SetBannerColours(0xC00000, 0x800000, 0xFFFFFF);
     return window;
@@ -105,7 +93,7 @@ bool chronoAuiFrame::AddPanePassage(wxWindow* window, const wxString& caption)
     const int passage = pane->GetPassage();
     wxAuiPaneInfo info;
     info.CenterPane()
-        .Name(PANE_PASSAGE_PREFIX + wxString::Format("%d", passage))
+        .Name(PassagePaneName(passage))
         .Caption(caption)
         .CaptionVisible(false)
         .Show()
@@ -220,56 +208,52 @@ advPanelMessage* chronoAuiFrame::CreatePanelMessage()
 
 // ================================================================ layouts
 
-void chronoAuiFrame::CreatePanesPassage()
+chronoFrameRules::LayoutSizes chronoAuiFrame::ReadLayoutSizes(const char* group, int widthDivisor) const
 {
-    CreatePanelPassageStart();
-    for (int i = 1; i <= m_nbInter; ++i)
-        CreatePanelPassage(wxString::Format("Inter %d", i), i, m_newestFirst);
-    CreatePanelPassageFinish();
+    advConfig* config = advConfig::Get();
+    const auto read = [config, group](const char* key, int def) {
+        return config ? config->ReadInt(group, key, def) : def;
+    };
+    LayoutSizes sizes;
+    sizes.startWidth =
+        read("width_panel_start", advTools::GetDisplaySizeRatio(nullptr, 1, 1, 0, 0).GetWidth() / widthDivisor);
+    sizes.startHeight = read("height_panel_start", -1);
+    sizes.inRaceHeight = read("height_panel_inrace", -1);
+    sizes.finishHeight = read("height_panel_finish", -1);
+    sizes.rankingHeight = read("height_panel_ranking", -1);
+    return sizes;
+}
+
+void chronoAuiFrame::CreateLayout(const std::vector<chronoPaneRequest>& panes)
+{
+    for (const chronoPaneRequest& pane : panes)
+        switch (pane.kind)
+        {
+        case chronoPaneKind::Passage:
+            if (pane.passage == chronoNotify::PASSAGE_START)
+                CreatePanelPassageStart();
+            else if (pane.passage == chronoNotify::PASSAGE_FINISH)
+                CreatePanelPassageFinish();
+            else
+                CreatePanelPassage(pane.caption, pane.passage, pane.newestFirst);
+            break;
+        case chronoPaneKind::Start: CreatePanelStart(pane.caption, pane.minWidth, pane.minHeight); break;
+        case chronoPaneKind::InRace: CreatePanelInRace(pane.caption, pane.minHeight); break;
+        case chronoPaneKind::Finish: CreatePanelFinish(pane.caption, pane.minHeight); break;
+        case chronoPaneKind::Ranking:
+            CreatePanelRanking(pane.caption, pane.minHeight, pane.sortColumn, pane.firstFlag, pane.secondFlag);
+            break;
+        }
 }
 
 void chronoAuiFrame::CreatePanesStandard()
 {
-    advConfig* config = advConfig::Get();
-    const auto read = [config](const char* key, int def) {
-        return config ? config->ReadInt("/chrono", key, def) : def;
-    };
-    const int width = read("width_panel_start", advTools::GetDisplaySizeRatio(nullptr, 1, 1, 0, 0).GetWidth() / 2);
-    const int startHeight = read("height_panel_start", -1);
-    const int inRaceHeight = read("height_panel_inrace", -1);
-    const int finishHeight = read("height_panel_finish", -1);
-    const int rankingHeight = read("height_panel_ranking", -1);
-    if (m_mode == MODE_NET_TIME)
-    {
-        // Net times come from outside: no passage pane.
-        CreatePanelRanking("Classement", rankingHeight, wxString(), true, false);
-        CreatePanelRanking(L"Rang de Départ", rankingHeight, "Dossard", false, true);
-        CreatePanelStart(L"Départ", width, startHeight);
-        CreatePanelInRace("En Course", inRaceHeight);
-        CreatePanelFinish(L"Ordre d'Arrivée", finishHeight);
-        return;
-    }
-    CreatePanesPassage();
-    CreatePanelStart(L"Départ", width, startHeight);
-    CreatePanelInRace("En Course", inRaceHeight);
-    CreatePanelFinish(L"Ordre d'Arrivée", finishHeight);
-    CreatePanelRanking("Classement", rankingHeight, wxString(), true, false);
+    CreateLayout(StandardLayout(m_mode, m_nbInter, m_newestFirst, ReadLayoutSizes("/chrono", 2)));
 }
 
 void chronoAuiFrame::CreatePanesDuel()
 {
-    advConfig* config = advConfig::Get();
-    const auto read = [config](const char* key, int def) {
-        return config ? config->ReadInt("/chrono_duel", key, def) : def;
-    };
-    const int width = read("width_panel_start", advTools::GetDisplaySizeRatio(nullptr, 1, 1, 0, 0).GetWidth() / 3);
-    const int startHeight = read("height_panel_start", -1);
-    const int inRaceHeight = read("height_panel_inrace", -1);
-    const int finishHeight = read("height_panel_finish", -1);
-    CreatePanesPassage();
-    CreatePanelStart(L"Départ", width, startHeight);
-    CreatePanelInRace("En Course", inRaceHeight);
-    CreatePanelFinish(L"Ordre d'Arrivée", finishHeight);
+    CreateLayout(DuelLayout(m_nbInter, m_newestFirst, ReadLayoutSizes("/chrono_duel", 3)));
 }
 
 // ================================================================ finders
@@ -366,7 +350,7 @@ void chronoAuiFrame::FloatPanesPassage()
     const auto floatPane = [this, &offset](int passage) {
         if (wxWindow* window = GetPanelPassageWindow(passage); window && GetManager()->GetPane(window).IsOk())
             FloatPane(window, offset);
-        offset += 64;
+        offset += kFloatStep;
     };
     if (!GetManager())
         return;
@@ -384,15 +368,15 @@ void chronoAuiFrame::DockPanesPassage()
 {
     if (!GetManager())
         return;
-    const auto dock = [this](int passage, const wxString& caption) {
+    const auto dock = [this](int passage) {
         wxWindow* window = GetPanelPassageWindow(passage);
         if (window && DockFloatingPane(window))
-            AddPanePassage(window, caption);
+            AddPanePassage(window, PassageCaption(passage));
     };
-    dock(chronoNotify::PASSAGE_START, L"Départ");
+    dock(chronoNotify::PASSAGE_START);
     for (int i = 1; GetPanelPassageWindow(i); ++i)
-        dock(i, wxString::Format("Inter %d", i));
-    dock(chronoNotify::PASSAGE_FINISH, L"Arrivée");
+        dock(i);
+    dock(chronoNotify::PASSAGE_FINISH);
     for (wxWindow* window : {GetPanelStart(), GetPanelInRace(), GetPanelFinish(), GetPanelRanking(0)})
         if (window)
             GetManager()->GetPane(window).Right();
@@ -431,6 +415,5 @@ void chronoAuiFrame::ToggleTrafficLight()
             return;
         reference = panes.front();
     }
-    SetTrafficLight(reference->GetTrafficLight() == chronoPassagePane::LIGHT_GREEN ? chronoPassagePane::LIGHT_ORANGE
-                                                                                   : chronoPassagePane::LIGHT_GREEN);
+    SetTrafficLight(ToggledLight(reference->GetTrafficLight()));
 }

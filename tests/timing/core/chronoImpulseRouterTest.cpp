@@ -16,6 +16,7 @@
 #include "chronoTestClock.h"
 #include "luaTable.h"
 #include "sqlChrono.h"
+#include "sqlRankingStatus.h"
 #include "sqlTable.h"
 #include "testMessageLines.h"
 #include "testSupport.h"
@@ -76,6 +77,7 @@ protected:
     RouterTest()
     {
         advDevice::SetScriptFolder(folder.path + "/");
+        sqlRankingStatus::Load();
         folder.Write("cell.lua", "device.GetInformation = function() return {class = 'chrono'} end\n");
         bus.BindNotifyHandler("<*>", this, nullptr, [this](const wxString& key, luaTable* payload, luaTable*) {
             sent.push_back(key);
@@ -327,6 +329,8 @@ TEST_F(RouterTest, RedirectionTakesTheFirstMatchingRowAndStatusOutputsKeepThePoi
 {
     const int32_t dns = sqlChrono::GetDns();
     const int32_t dnf = sqlChrono::GetDnf();
+    ASSERT_LT(dns, -1);
+    ASSERT_LT(dnf, -1);
     OpenDevices("<device interface='cell.lua'><redirection input='1' output='-1'/>"
                 "<redirection input='1' output='2'/></device>" +
                 wxString::Format("<device interface='cell.lua'><redirection input='1' output='%d'/>"
@@ -357,6 +361,12 @@ TEST_F(RouterTest, RedirectionTakesTheFirstMatchingRowAndStatusOutputsKeepThePoi
     Impulse(Signature(2), 2, 3000);
     EXPECT_EQ(finish.dnf, 1);
     EXPECT_EQ(inter2.impulses.size(), 1u);
+    // Without the status table no output is a status: (1 → -1) is the finish.
+    sqlRankingStatus::Reset();
+    Impulse(Signature(0), 1, 3500);
+    sqlRankingStatus::Load();
+    EXPECT_EQ(finish.impulses.size(), 2u);
+    EXPECT_EQ(start.dns + finish.dnf, 2);
     // Without a start pane the DNS goes nowhere; the impulse still goes on.
     panes.erase(0);
     Impulse(Signature(1), 1, 4000);

@@ -201,3 +201,53 @@ TEST(ChronoNotifyTest, BibTimesCarryIntegerRanksAtTheFinishAndTextRanksAtAPoint)
     EXPECT_EQ(ack.GetInt("gate"), 3);
     EXPECT_TRUE(ack.IsNil("owner"));
 }
+
+TEST(ChronoNotifyTest, JumpNotesForerunnerBaseTimesAndTheNextBibReadBackAsWritten)
+{
+    chronoBibNote note;
+    note.bib = "12";
+    note.longueur = "98.5";
+    note.juges[0] = "18.5";
+    note.juges[4] = "17";
+    note.note = "121.4";
+    luaTable n;
+    const chronoBibNote noteBack = RoundTrip(note, n);
+    EXPECT_TRUE(n.IsString("juge_e"));
+    EXPECT_EQ(noteBack.juges[0], "18.5");
+    EXPECT_EQ(noteBack.juges[4], "17");
+    EXPECT_DOUBLE_EQ(noteBack.GetNote(), 121.4);
+    // An empty or unreadable mark is none.
+    for (const char* text : {"", "abc", "nan"})
+    {
+        note.note = text;
+        EXPECT_DOUBLE_EQ(note.GetNote(), -1.0) << text;
+    }
+
+    chronoForerunnerBestBaseTime none;
+    luaTable e;
+    none.Write(e);
+    EXPECT_EQ(e.GetInt("passage"), -1);
+    EXPECT_TRUE(e.IsNil("base_time"));
+    chronoForerunnerBestBaseTime noneBack;
+    noneBack.Read(e);
+    EXPECT_FALSE(noneBack.hasBase);
+    chronoForerunnerBestBaseTime base;
+    base.hasBase = true;
+    base.bib = "O1";
+    base.baseTime = 61000;
+    base.handicap = 2.5;
+    base.nom = "Ouvreur";
+    luaTable b;
+    const chronoForerunnerBestBaseTime baseBack = RoundTrip(base, b);
+    EXPECT_TRUE(baseBack.hasBase);
+    EXPECT_EQ(baseBack.baseTime, 61000);
+    EXPECT_DOUBLE_EQ(baseBack.handicap, 2.5);
+    EXPECT_EQ(baseBack.nom, "Ouvreur");
+
+    chronoBibNext next{0, "21"};
+    luaTable reply;
+    next.WriteLoadReply(reply);
+    EXPECT_EQ(reply.GetString("key"), "<bib_next_load>");
+    EXPECT_EQ(reply.GetInt("passage", -7), 0);
+    EXPECT_EQ(reply.GetString("bib"), "21");
+}

@@ -1,8 +1,8 @@
-// The timing frame: modes, words and heat keys, the standard and duel
-// layouts, panes found docked and floated, floating and docking, the
+// The timing frame's window (its rules are test_core's): the layouts in its
+// docking manager, panes found docked and floated, floating and docking, the
 // passage panes' layers, the traffic light, impulses and clock requests on
-// its bus, the timing keys (a text field holding the focus), the bib count
-// setting, and the frames of the application.
+// its bus, the timing keys taken from a text field holding the focus, the
+// bib count setting, and the frames of the application.
 #include <memory>
 #include <vector>
 
@@ -10,15 +10,17 @@
 
 #include <gtest/gtest.h>
 
-#include "chronoTestClock.h"
 #include "advApp.h"
 #include "advConfig.h"
 #include "advDevice.h"
 #include "advMessage.h"
 #include "advXmlDocument.h"
+#include "chronoTestClock.h"
 #include "chronoTimingTestSupport.h"
 #include "luaApp.h"
 #include "luaAppConsole.h"
+#include "luaDevice.h"
+#include "luaLibraries.h"
 #include "testGuiPump.h"
 #include "testMessageLines.h"
 #include "testSupport.h"
@@ -75,40 +77,6 @@ protected:
 };
 } // namespace
 
-TEST(ChronoFrameRulesTest, ModeWordsFamiliesAndHeatKeys)
-{
-    const char* const words[] = {"std",          "net_time", "parallel_diff",   "parallel_total",
-                                 "parallel_lnt", "kosystem", "team_event_diff", "team_event_total",
-                                 "duel"};
-    for (int mode = 0; mode <= 8; ++mode)
-    {
-        EXPECT_EQ(chronoAuiFrame::GetTimingModeWord(mode), words[mode]);
-        EXPECT_EQ(chronoAuiFrame::IsModeParallel(mode), mode >= 2 && mode <= 7) << mode;
-        EXPECT_EQ(chronoAuiFrame::IsModeStandard(mode), mode < 2) << mode;
-    }
-    AssertCounter asserts;
-    EXPECT_EQ(chronoAuiFrame::GetTimingModeWord(9), "");
-    EXPECT_EQ(chronoAuiFrame::GetTimingModeWord(-1), "");
-    EXPECT_FALSE(chronoAuiFrame::IsModeParallel(9));
-    EXPECT_EQ(asserts.Count(), 3);
-
-    EXPECT_EQ(chronoAuiFrame::MakeCodeDuel(1, 2, 3), 102003);
-    int first = 0, tour = 0, duel = 0, run = 0;
-    chronoAuiFrame::SplitCodeDuel(102003, first, tour, duel);
-    EXPECT_EQ((std::vector<int>{first, tour, duel}), (std::vector<int>{1, 2, 3}));
-    EXPECT_EQ(chronoAuiFrame::GetTourDuel(102003), 2);
-    EXPECT_EQ(chronoAuiFrame::GetDuelDuel(102003), 3);
-    EXPECT_EQ(chronoAuiFrame::MakeCodeParallel(2, 3, 1), 200031);
-    chronoAuiFrame::SplitCodeParallel(200031, tour, duel, run);
-    EXPECT_EQ((std::vector<int>{tour, duel, run}), (std::vector<int>{2, 3, 1}));
-    EXPECT_EQ(chronoAuiFrame::GetTourParallel(200031), 2);
-    EXPECT_EQ(chronoAuiFrame::GetDuelParallel(200031), 3);
-    EXPECT_EQ(chronoAuiFrame::GetRunParallel(200031), 1);
-    // A duel key with a larger first number and tour still splits back.
-    chronoAuiFrame::SplitCodeDuel(chronoAuiFrame::MakeCodeDuel(12, 99, 999), first, tour, duel);
-    EXPECT_EQ((std::vector<int>{first, tour, duel}), (std::vector<int>{12, 99, 999}));
-}
-
 TEST_F(ChronoFrameTest, TheStandardLayoutHasOnePassagePanePerPointAndNetTimeNone)
 {
     StoreFrame* frame = Standard(2);
@@ -121,10 +89,11 @@ TEST_F(ChronoFrameTest, TheStandardLayoutHasOnePassagePanePerPointAndNetTimeNone
         const wchar_t* caption;
         int position;
     };
+    // Placed in order (the manager numbers the places of a dock afresh).
     const Expected panes[] = {{0, "chrono_panel_passage_0", L"Départ", 0},
                               {1, "chrono_panel_passage_1", L"Inter 1", 1},
                               {2, "chrono_panel_passage_2", L"Inter 2", 2},
-                              {-1, "chrono_panel_passage_-1", L"Arrivée", 999}};
+                              {-1, "chrono_panel_passage_-1", L"Arrivée", 3}};
     for (const Expected& e : panes)
     {
         wxAuiPaneInfo& info = frame->GetManager()->GetPane(e.name);
@@ -144,7 +113,7 @@ TEST_F(ChronoFrameTest, TheStandardLayoutHasOnePassagePanePerPointAndNetTimeNone
     EXPECT_EQ(frame->GetManager()->GetPane("chrono_panel_start").window, frame->GetPanelStart());
     wxAuiPaneInfo& ranking = frame->GetManager()->GetPane("chrono_panel_ranking");
     EXPECT_EQ(ranking.dock_direction, wxAUI_DOCK_RIGHT);
-    EXPECT_EQ(ranking.dock_pos, 999);
+    EXPECT_GT(ranking.dock_pos, frame->GetManager()->GetPane("chrono_panel_finish").dock_pos);
     // The passage panes in order, then the others, all with the frame as parent.
     std::vector<wxString> captions;
     for (const chronoPaneRequest& r : maker.requests)
@@ -167,19 +136,43 @@ TEST_F(ChronoFrameTest, TheStandardLayoutHasOnePassagePanePerPointAndNetTimeNone
     EXPECT_EQ(duel->CountPanelsPassage(), 2);
     EXPECT_EQ(duel->GetPanelRanking(0), nullptr);
     EXPECT_NE(duel->GetPanelFinish(), nullptr);
-}
 
-TEST_F(ChronoFrameTest, WithoutAPaneMakerNoPaneIsMadeAndTheTimekeeperIsTold)
-{
-    MessageLines lines;
-    TestAppServices services(&lines);
-    chronoPaneMaker held = chronoAuiFrame::SetPaneMaker(chronoPaneMaker());
-    StoreFrame* frame = Make(chronoAuiFrame::MODE_STD);
-    EXPECT_EQ(frame->CreatePanelPassageStart(), nullptr);
-    EXPECT_EQ(frame->CountPanelsPassage(), 0);
-    chronoAuiFrame::SetPaneMaker(std::move(held));
-    // The sink of the frame's bus is the application's main panel when there is one.
-    EXPECT_FALSE(frame->AddPanePassage(nullptr, "x"));
+    // Without a pane maker no pane is made and the timekeeper is told.
+    {
+        MessageLines lines;
+        TestAppServices services(&lines);
+        chronoPaneMaker held = chronoAuiFrame::SetPaneMaker(chronoPaneMaker());
+        StoreFrame* bare = Make(chronoAuiFrame::MODE_STD);
+        EXPECT_EQ(bare->CreatePanelPassageStart(), nullptr);
+        EXPECT_EQ(bare->CountPanelsPassage(), 0);
+        chronoAuiFrame::SetPaneMaker(std::move(held));
+        // The sink of the frame's bus is the application's main panel when there is one.
+        EXPECT_FALSE(bare->AddPanePassage(nullptr, "x"));
+    }
+    {
+        StoreFrame* stacked = Standard(1); // stacked or side by side
+        EXPECT_TRUE(stacked->IsPassageVertical());
+        const auto layers = [stacked] {
+            std::vector<int> found;
+            for (const char* name : {"chrono_panel_passage_0", "chrono_panel_passage_1", "chrono_panel_passage_-1"})
+                found.push_back(stacked->GetManager()->GetPane(name).dock_layer);
+            return found;
+        };
+        stacked->SetPassageVertical(false);
+        EXPECT_EQ(layers(), (std::vector<int>{0, 1, 9999}));
+        stacked->SetPassageVertical(true);
+        EXPECT_EQ(layers(), (std::vector<int>{0, 0, 0}));
+
+        // Detaching hides and takes out without destroying.
+        wxWindow* start = stacked->GetPanelPassageWindow(0);
+        EXPECT_TRUE(stacked->DetachPanelPassageStart());
+        EXPECT_FALSE(stacked->GetManager()->GetPane(start).IsOk());
+        EXPECT_FALSE(stacked->DetachPanelPassageStart());
+        stacked->DetachAllPanes();
+        EXPECT_EQ(stacked->CountPanelsPassage(), 0);
+        EXPECT_EQ(stacked->GetPanelStart(), nullptr);
+        EXPECT_EQ(stacked->GetPanelRanking(0), nullptr);
+    }
 }
 
 TEST_F(ChronoFrameTest, FloatedPassagePanesKeepRoutingKeysAndStoringAndDockBack)
@@ -237,46 +230,6 @@ TEST_F(ChronoFrameTest, FloatedPassagePanesKeepRoutingKeysAndStoringAndDockBack)
     EXPECT_EQ(frame->GetManager()->GetPane(frame->GetPanelStart()).dock_direction, wxAUI_DOCK_RIGHT);
 }
 
-TEST_F(ChronoFrameTest, PassagePanesStackInOneLayerOrStandSideBySide)
-{
-    StoreFrame* frame = Standard(1);
-    EXPECT_TRUE(frame->IsPassageVertical());
-    const auto layers = [frame] {
-        std::vector<int> found;
-        for (const char* name : {"chrono_panel_passage_0", "chrono_panel_passage_1", "chrono_panel_passage_-1"})
-            found.push_back(frame->GetManager()->GetPane(name).dock_layer);
-        return found;
-    };
-    frame->SetPassageVertical(false);
-    EXPECT_EQ(layers(), (std::vector<int>{0, 1, 9999}));
-    frame->SetPassageVertical(true);
-    EXPECT_EQ(layers(), (std::vector<int>{0, 0, 0}));
-
-    // Detaching hides and takes out without destroying.
-    wxWindow* start = frame->GetPanelPassageWindow(0);
-    EXPECT_TRUE(frame->DetachPanelPassageStart());
-    EXPECT_FALSE(frame->GetManager()->GetPane(start).IsOk());
-    EXPECT_FALSE(frame->DetachPanelPassageStart());
-    frame->DetachAllPanes();
-    EXPECT_EQ(frame->CountPanelsPassage(), 0);
-    EXPECT_EQ(frame->GetPanelStart(), nullptr);
-    EXPECT_EQ(frame->GetPanelRanking(0), nullptr);
-}
-
-TEST_F(ChronoFrameTest, TheTrafficLightTogglesFromTheStartPane)
-{
-    StoreFrame* frame = Standard(1);
-    EXPECT_TRUE(Key(frame->Passage(0)->text, 'F', true));
-    for (int p : {0, 1, -1})
-        EXPECT_EQ(frame->Passage(p)->light, chronoPassagePane::LIGHT_ORANGE);
-    frame->Passage(0)->light = chronoPassagePane::LIGHT_RED;
-    frame->ToggleTrafficLight();
-    for (int p : {0, 1, -1})
-        EXPECT_EQ(frame->Passage(p)->light, chronoPassagePane::LIGHT_GREEN);
-    // F alone is typed text.
-    EXPECT_FALSE(Key(frame->Passage(0)->text, 'F'));
-}
-
 TEST_F(ChronoFrameTest, TimingKeysActOnTheirPanesEvenFromATextField)
 {
     FC clock(FC::At(10, 0, 0));
@@ -309,48 +262,38 @@ TEST_F(ChronoFrameTest, TimingKeysActOnTheirPanesEvenFromATextField)
     EXPECT_EQ(inter2->keyboard.size(), 1u);
     EXPECT_EQ(finish->keyboard.size(), 3u);
 
-    // The actions of the other keys.
-    struct Action
-    {
-        int code;
-        bool ctrl, shift;
-        int* counter;
-    };
-    const Action actions[] = {
-        {WXK_F1, false, false, &start->bibFocus},    {WXK_F1, true, false, &inter1->bibFocus},
-        {WXK_F1, false, true, &start->bibFocus},     {WXK_F3, false, false, &start->cancels},
-        {WXK_F3, true, false, &inter1->cancels},     {WXK_F4, false, false, &start->rowFocus},
-        {WXK_F5, false, false, &start->duplicates},  {WXK_F5, true, false, &inter1->duplicates},
-        {WXK_F6, false, false, &finish->bibFocus},   {WXK_F6, true, false, &inter2->bibFocus},
-        {WXK_F8, false, false, &finish->cancels},    {WXK_F8, true, false, &inter2->cancels},
-        {WXK_F9, false, false, &finish->rowFocus},   {WXK_F10, false, false, &finish->duplicates},
-        {WXK_F10, true, false, &inter2->duplicates}, {WXK_F11, false, false, &start->dns},
-        {WXK_F11, false, true, &start->dns},         {WXK_F12, false, false, &finish->dnf},
-        {WXK_F12, false, true, &finish->dnf},
-    };
-    for (const Action& a : actions)
-    {
-        const int before = *a.counter;
-        EXPECT_TRUE(Key(field, a.code, a.ctrl, a.shift)) << a.code << " " << a.ctrl << a.shift;
-        EXPECT_EQ(*a.counter, before + 1) << a.code << " " << a.ctrl << a.shift;
-    }
+    // The other keys act on their panes (the whole table: test_core).
+    EXPECT_TRUE(Key(field, WXK_F1, true));
+    EXPECT_EQ(inter1->bibFocus, 1);
+    EXPECT_TRUE(Key(field, WXK_F10));
+    EXPECT_EQ(finish->duplicates, 1);
+    EXPECT_TRUE(Key(field, WXK_F11, false, true));
+    EXPECT_TRUE(Key(field, WXK_F12));
     // Not used: Ctrl+F11, Ctrl+F12, other keys; they go on to the field.
     EXPECT_FALSE(Key(field, WXK_F11, true));
     EXPECT_FALSE(Key(field, WXK_F12, true));
     EXPECT_FALSE(Key(field, 'a'));
-    EXPECT_EQ(start->dns, 2);
-    EXPECT_EQ(finish->dnf, 2);
-}
+    EXPECT_EQ(start->dns, 1);
+    EXPECT_EQ(finish->dnf, 1);
 
-TEST_F(ChronoFrameTest, AKeyWhosePaneIsMissingIsStillTakenAndShiftNeedsBothPanes)
-{
-    StoreFrame* frame = Standard(0);
-    RecordingPassagePane* start = frame->Passage(0);
-    EXPECT_TRUE(Key(start->text, WXK_F3, true)); // no intermediate 1
-    EXPECT_TRUE(Key(start->text, WXK_F2, false, true));
-    EXPECT_TRUE(start->keyboard.empty());
-    EXPECT_TRUE(Key(start->text, WXK_F2));
-    EXPECT_EQ(start->keyboard, std::vector<int32_t>{-1});
+    // Ctrl+F toggles the lights from the start pane; F alone is typed text.
+    EXPECT_TRUE(Key(field, 'F', true));
+    for (int p : {0, 1, 2, -1})
+        EXPECT_EQ(frame->Passage(p)->light, chronoPassagePane::LIGHT_ORANGE);
+    start->light = chronoPassagePane::LIGHT_RED;
+    EXPECT_TRUE(Key(field, 'F', true));
+    for (int p : {0, 1, 2, -1})
+        EXPECT_EQ(frame->Passage(p)->light, chronoPassagePane::LIGHT_GREEN);
+    EXPECT_FALSE(Key(field, 'F'));
+
+    // A key whose pane is missing is still taken; Shift needs both panes.
+    StoreFrame* bare = Standard(0);
+    RecordingPassagePane* alone = bare->Passage(0);
+    EXPECT_TRUE(Key(alone->text, WXK_F3, true)); // no intermediate 1
+    EXPECT_TRUE(Key(alone->text, WXK_F2, false, true));
+    EXPECT_TRUE(alone->keyboard.empty());
+    EXPECT_TRUE(Key(alone->text, WXK_F2));
+    EXPECT_EQ(alone->keyboard, std::vector<int32_t>{-1});
 }
 
 TEST_F(ChronoFrameTest, TheFramesBusRoutesDeviceImpulsesAndAnswersTheClock)
@@ -358,6 +301,11 @@ TEST_F(ChronoFrameTest, TheFramesBusRoutesDeviceImpulsesAndAnswersTheClock)
     FC clock(FC::At(10, 0, 0));
     TempFolder folder;
     advDevice::SetScriptFolder(folder.path + "/");
+    // Device scripts run in application hosts, as in the program.
+    const advDevice::HostMaker maker = advDevice::SetHostMaker(nullptr);
+    const luaLibraries::Opener device = luaLibraries::Get(luaLibrary::Device);
+    const luaLibraries::Opener serial = luaLibraries::Get(luaLibrary::Serial);
+    luaDevice::Install();
     // The device script signs what it sends with its host, as every device does.
     folder.Write("cell.lua", "device.GetInformation = function() return {class = 'chrono'} end\n"
                              "function Pulse(p, t) app.SendNotify('<passage_add>', {passage = p, time = t}) end\n");
@@ -403,6 +351,9 @@ TEST_F(ChronoFrameTest, TheFramesBusRoutesDeviceImpulsesAndAnswersTheClock)
     EXPECT_EQ(bus->GetClientCount(), before);
     bus->GetDevices().DeleteAll();
     advDevice::SetScriptFolder(wxString());
+    advDevice::SetHostMaker(maker);
+    luaLibraries::Set(luaLibrary::Device, device);
+    luaLibraries::Set(luaLibrary::Serial, serial);
 }
 
 TEST_F(ChronoFrameTest, TheBibCountComesFromThePassagesSettingsOfTheMode)

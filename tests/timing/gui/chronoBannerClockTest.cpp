@@ -44,8 +44,9 @@ protected:
 };
 } // namespace
 
-TEST_F(BannerClockTest, OneGreenTextOnBlackThatTicksEverySecond)
+TEST_F(BannerClockTest, OneGreenTextOnBlackShowingThePcTimePlusTheOffsetOfItsTimingFrame)
 {
+    BC clock(BC::At(14, 3, 7, 999));
     chronoBannerClock* banner = Banner(bar);
     auto* text = dynamic_cast<vpeObjectText*>(banner->GetEditor()->GetObject(0));
     ASSERT_NE(text, nullptr);
@@ -57,12 +58,6 @@ TEST_F(BannerClockTest, OneGreenTextOnBlackThatTicksEverySecond)
     EXPECT_EQ(text->GetFontRecord().colour, vpeColor(0, 255, 0));
     EXPECT_EQ(text->GetBackgroundColorStart(), vpeColor(0, 0, 0));
     EXPECT_TRUE(banner->IsTicking());
-}
-
-TEST_F(BannerClockTest, ItShowsThePcTimePlusTheOffsetOfItsTimingFrame)
-{
-    BC clock(BC::At(14, 3, 7, 999));
-    chronoBannerClock* banner = Banner(bar);
     ASSERT_TRUE(banner->UpdateClock());
     EXPECT_EQ(banner->GetClockText(), "14:03:07");
     // Synchronised: shown at the next tick.
@@ -96,7 +91,10 @@ TEST_F(BannerClockTest, TicksFollowTheClockAndStopWithTheBanner)
     BC clock(BC::At(10, 0, 0), 1000);
     chronoBannerClock* banner = Banner(bar);
     banner->SetTickInterval(5);
-    ASSERT_TRUE(PumpUntil([&] { return banner->GetClockText() == "10:00:02"; }, 20));
+    // Each tick reads the stepping clock once; several may come between two
+    // looks at the text.
+    ASSERT_TRUE(PumpUntil([&] { return banner->GetClockText() >= "10:00:02"; }, 20));
+    EXPECT_LT(banner->GetClockText(), "11:00:00");
     // A resync shows at the next tick.
     clock.SetStep(0);
     clock.Set(BC::At(10, 0, 0));
