@@ -10,6 +10,7 @@
 #include "chronoNotify.h"
 #include "chronoPanes.h"
 #include "sqlChrono.h"
+#include "sqlRow.h"
 #include "sqlTable.h"
 
 namespace
@@ -21,11 +22,26 @@ wxString ImpulseTimeText(int32_t ms)
     return wxString::Format("%02d:%02d:%02d.%03d", ms / 3600000, ms / 60000 % 60, ms / 1000 % 60, ms % 1000);
 }
 
-// A whole-number cell of a device table.
-bool LinkCell(const sqlTable& table, int column, int row, int32_t& value)
+// The columns of the redirection and duplication tables.
+const wxString& InputColumn()
 {
-    const sqlData* cell = table.GetCellData(column, row);
-    if (!cell || cell->IsNull() || !cell->IsNumber() || cell->IsDouble())
+    static const wxString name("Input");
+    return name;
+}
+
+const wxString& OutputColumn()
+{
+    static const wxString name("Output");
+    return name;
+}
+
+// A whole-number cell of a device table.
+bool LinkCell(const sqlData* cell, int32_t& value)
+{
+    if (!cell)
+        return false;
+    const sqlType type = cell->GetType();
+    if ((type != sqlTypeLong && type != sqlTypeShort) || cell->IsNull())
         return false;
     value = cell->GetLong(0);
     return true;
@@ -35,7 +51,8 @@ bool LinkCell(const sqlTable& table, int column, int row, int32_t& value)
 // whose cells are not both whole numbers (it is skipped).
 bool ReadLinkRow(const sqlTable& table, int input, int output, int row, int32_t& from, int32_t& to)
 {
-    return LinkCell(table, input, row, from) && LinkCell(table, output, row, to);
+    const sqlRow* cells = table.GetRow(row);
+    return cells && LinkCell(cells->GetData(input), from) && LinkCell(cells->GetData(output), to);
 }
 
 // Whether a table output names a status: the status's number, which is
@@ -205,8 +222,8 @@ bool chronoImpulseRouter::RouteDevice(advDevice& device, luaTable& impulse)
 
     int32_t passage = chronoNotify::ReadPassage(impulse);
     sqlTable& redirection = device.GetRedirectionTable();
-    const int input = redirection.GetIndexColumn("Input");
-    const int output = redirection.GetIndexColumn("Output");
+    const int input = redirection.GetIndexColumn(InputColumn());
+    const int output = redirection.GetIndexColumn(OutputColumn());
     for (int row = 0; input >= 0 && output >= 0 && row < redirection.GetNbRows(); ++row)
     {
         int32_t from = 0;
@@ -249,8 +266,8 @@ bool chronoImpulseRouter::Deliver(luaTable& impulse, int32_t passage, sqlTable& 
     }
     // Without a pane only: the duplication table maps the point on, each
     // row compared with the point written last.
-    const int input = duplication.GetIndexColumn("Input");
-    const int output = duplication.GetIndexColumn("Output");
+    const int input = duplication.GetIndexColumn(InputColumn());
+    const int output = duplication.GetIndexColumn(OutputColumn());
     for (int row = 0; input >= 0 && output >= 0 && row < duplication.GetNbRows(); ++row)
     {
         int32_t from = 0;
