@@ -39,17 +39,14 @@ class sqlTable;
 // window is a chronoPane of the kind asked (a passage pane a chronoPassagePane).
 using chronoPaneMaker = std::function<wxWindow*(chronoAuiFrame& frame, const chronoPaneRequest& request)>;
 
-class chronoAuiFrame : public advAuiFrame,
-                       public advChronoMode,
-                       public chronoFrameRules,
-                       private chronoImpulseTarget
+class chronoAuiFrame : public advAuiFrame, public advChronoMode, public chronoFrameRules, private chronoImpulseTarget
 {
 public:
     // Pane names.
-    static const char* const PANE_START;          // "chrono_panel_start"
-    static const char* const PANE_INRACE;         // "chrono_panel_inrace"
-    static const char* const PANE_FINISH;         // "chrono_panel_finish"
-    static const char* const PANE_RANKING;        // "chrono_panel_ranking"
+    static const char* const PANE_START;   // "chrono_panel_start"
+    static const char* const PANE_INRACE;  // "chrono_panel_inrace"
+    static const char* const PANE_FINISH;  // "chrono_panel_finish"
+    static const char* const PANE_RANKING; // "chrono_panel_ranking"
 
     // For creation by class name: no window.
     chronoAuiFrame();

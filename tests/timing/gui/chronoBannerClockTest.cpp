@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "chronoTestClock.h"
 #include "advContext.h"
 #include "chronoBannerClock.h"
+#include "chronoTestClock.h"
 #include "chronoTimingTestSupport.h"
 #include "testGuiPump.h"
 #include "vpeObject.h"

@@ -9,12 +9,12 @@
 
 #include <gtest/gtest.h>
 
-#include "relayStationProcess.h"
 #include "advMessage.h"
 #include "advNotificationRelay.h"
 #include "advSocketServer.h"
 #include "advXmlDocument.h"
 #include "chronoTimingTestSupport.h"
+#include "relayStationProcess.h"
 #include "testGuiPump.h"
 #include "testMessageLines.h"
 #include "testSupport.h"
