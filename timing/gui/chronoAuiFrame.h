@@ -144,7 +144,8 @@ public:
     void SetPassageVertical(bool vertical);
 
     // ---- Traffic light (0 green, 1 orange, 2 red) ----
-    // Every passage pane, floated ones included.
+    // Every docked passage pane; a pane floated into a window of its own
+    // keeps its light.
     void SetTrafficLight(int state);
     // Green becomes orange, anything else green, as the start pane (else the
     // first passage pane) shows.

@@ -400,9 +400,15 @@ void chronoAuiFrame::SetPassageVertical(bool vertical)
 
 void chronoAuiFrame::SetTrafficLight(int state)
 {
-    // Floated panes too: a light the timekeeper sets holds at every point.
-    for (chronoPassagePane* pane : GetPanelsPassage())
-        pane->SetTrafficLight(state);
+    // The frame's own panes: a pane floated into a window of its own keeps
+    // its light.
+    advAuiManager* manager = GetManager();
+    if (!manager)
+        return;
+    wxAuiPaneInfoArray& panes = manager->GetAllPanes();
+    for (size_t i = 0; i < panes.GetCount(); ++i)
+        if (auto* pane = dynamic_cast<chronoPassagePane*>(panes[i].window))
+            pane->SetTrafficLight(state);
 }
 
 void chronoAuiFrame::ToggleTrafficLight()

@@ -216,14 +216,18 @@ TEST_F(ChronoFrameTest, FloatedPassagePanesKeepRoutingKeysAndStoringAndDockBack)
     row.SetInt("passage", -1).SetInt("seq", 8).SetBool("socket", true);
     EXPECT_TRUE(frame->ForwardPassageInsert(&row));
     EXPECT_EQ(finish->rows.size(), 1u);
-    // The light reaches floated panes too.
+    // A floated pane keeps its light; docked again, it takes the frame's.
+    const int kept = finish->light;
+    ASSERT_NE(kept, chronoPassagePane::LIGHT_RED);
     frame->SetTrafficLight(chronoPassagePane::LIGHT_RED);
-    EXPECT_EQ(finish->light, chronoPassagePane::LIGHT_RED);
+    EXPECT_EQ(finish->light, kept);
     frame->GetNotificationServer()->UnbindObject(this);
 
     frame->DockPanesPassage();
     EXPECT_EQ(frame->GetFloatingCount(), 0u);
     EXPECT_EQ(frame->CountPanelsPassage(), 4);
+    frame->SetTrafficLight(chronoPassagePane::LIGHT_RED);
+    EXPECT_EQ(finish->light, chronoPassagePane::LIGHT_RED);
     EXPECT_EQ(finish->GetParent(), frame);
     EXPECT_EQ(frame->GetManager()->GetPane("chrono_panel_passage_-1").caption, L"Arrivée");
     EXPECT_EQ(frame->GetManager()->GetPane("chrono_panel_passage_1").caption, "Inter 1");
