@@ -200,13 +200,12 @@ bool advDevice::ReadScriptInformation(const wxString& path, luaTable& informatio
     return true;
 }
 
-bool advDevice::RunConfiguration(wxObject* owner, wxXmlNode* node)
+bool advDevice::RunConfiguration(wxObject* owner, const wxString& path, wxXmlNode* node)
 {
-    const wxString interface = node ? node->GetAttribute("interface", wxString()) : wxString();
-    if (!advDeviceList::IsScriptName(interface))
+    if (!advTools::Assert(node != nullptr))
         return false;
     std::unique_ptr<luaAppConsole> host(MakeHost(owner));
-    if (!host || !host->DoFile(GetScriptFolder() + interface, 0))
+    if (!host || !host->DoFile(path, 0))
         return false;
     luaAppConsole::CallTableFunctionXml(host->GetState(), "device", "OnConfiguration", node);
     return true;

@@ -5,6 +5,7 @@
 #include <wx/xml/xml.h>
 
 #include "advDevice.h"
+#include "advPrompt.h"
 #include "advString.h"
 #include "advTools.h"
 #include "advXmlDocument.h"
@@ -479,7 +480,13 @@ wxString advDeviceList::Snapshot(const wxXmlNode* node)
 
 bool advDeviceList::Save(const advXmlDocument* settings)
 {
-    return advTools::Assert(settings != nullptr) && settings->SaveAsAppSettings();
+    if (!advTools::Assert(settings != nullptr))
+        return false;
+    if (settings->SaveAsAppSettings())
+        return true;
+    advPrompt::Box(wxString::FromUTF8("Enregistrement des paramètres impossible : le fichier reste tel qu'il était."),
+                   "Erreur", wxOK | wxICON_ERROR);
+    return false;
 }
 
 // =================================================================== serial

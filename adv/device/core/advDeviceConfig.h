@@ -168,7 +168,8 @@ void SetActive(wxXmlNode* device, bool active);
 // texts, comments), to tell whether something changed it.
 wxString Snapshot(const wxXmlNode* node);
 // Saves the settings file (replaced atomically); a failure leaves the
-// previous file, reports its line and answers false.
+// previous file, reports its line, tells the user in an error box and
+// answers false (the document keeps what changed).
 bool Save(const advXmlDocument* settings);
 } // namespace advDeviceList
 

@@ -13,11 +13,7 @@
 #include "advDialogDeviceSerial.h"
 #include "advDialogDeviceSocket.h"
 #include "advGrid.h"
-#include "advPrompt.h"
-#include "advString.h"
 #include "advTools.h"
-#include "advXmlDocument.h"
-#include "luaTable.h"
 #include "sqlTable.h"
 
 namespace
@@ -55,7 +51,8 @@ wxObject* OwnerFrame(wxWindow* window)
 } // namespace
 
 advDialogDevice::advDialogDevice(const advContext& context)
-    : advDialog(DeviceRecord(context)), m_table(advDeviceList::NewTable())
+    : advDialog(DeviceRecord(context)),
+      m_editor(advDeviceDialogs::Settings(), advDevice::GetScriptFolder(), *static_cast<advDeviceWindows*>(this))
 {
     SetIcon(advIcon("32x32_link.png", wxBITMAP_TYPE_PNG));
     for (int i = 0; i < kPictureCount; ++i)
@@ -78,7 +75,7 @@ advDialogDevice::advDialogDevice(const advContext& context)
         m_grid->Bind(wxEVT_GRID_RANGE_SELECTED, &advDialogDevice::OnRangeSelect, this);
         m_grid->Bind(GRID_CELL_CONTEXT, &advDialogDevice::OnCellContext, this);
         m_grid->Bind(GRID_ROWS_SYNCHRONIZED, &advDialogDevice::OnRowsSynchronized, this);
-        m_grid->SetTable(m_table.get(), advDeviceList::kVisibleColumns);
+        m_grid->SetTable(&m_editor.GetTable(), advDeviceList::kVisibleColumns);
     }
     if (m_toolBar)
     {
@@ -137,7 +134,7 @@ advDialogDevice::~advDialogDevice()
 
 void advDialogDevice::LoadDevices()
 {
-    advDeviceList::Load(*m_table, advDeviceDialogs::Settings(), advDevice::GetScriptFolder());
+    m_editor.Load();
 }
 
 void advDialogDevice::RefreshList(int row)
@@ -174,7 +171,7 @@ int advDialogDevice::GetSelectedDeviceRow()
     if (!m_grid)
         return -1;
     const wxArrayInt rows = m_grid->GetSelectedRowArray();
-    return rows.size() == 1 && advDeviceList::NodeAt(*m_table, rows[0]) ? rows[0] : -1;
+    return rows.size() == 1 && advDeviceList::NodeAt(m_editor.GetTable(), rows[0]) ? rows[0] : -1;
 }
 
 void advDialogDevice::UpdateToolBar()
@@ -196,203 +193,92 @@ wxXmlNode* advDialogDevice::GetNextDeviceNode(wxXmlNode* node)
     return advDeviceList::NextDevice(node);
 }
 
-void advDialogDevice::SaveAndRefresh(int row)
-{
-    advDeviceDialogs::SaveSettings();
-    RefreshList(row);
-}
-
 // ---------------------------------------------------------------- commands
 
 void advDialogDevice::ToggleDevice(int row)
 {
-    wxXmlNode* node = advDeviceList::NodeAt(*m_table, row);
-    if (!node)
-        return;
-    const bool active = !advDeviceList::IsActive(node);
-    advDeviceList::SetActive(node, active);
-    m_table->SetCellShortByName("Activation", row, static_cast<int16_t>(active ? 1 : 0));
-    advDeviceDialogs::SaveSettings();
-    if (m_grid)
+    if (m_editor.Toggle(row) && m_grid)
         m_grid->RefreshCell(row, m_grid->GetColIndex("Activation"));
 }
 
 void advDialogDevice::EnableAllDevices(bool enable)
 {
-    for (int row = 0; row < m_table->GetNbRows(); ++row)
-        if (wxXmlNode* node = advDeviceList::NodeAt(*m_table, row))
-        {
-            advDeviceList::SetActive(node, enable);
-            m_table->SetCellShortByName("Activation", row, static_cast<int16_t>(enable ? 1 : 0));
-        }
+    m_editor.EnableAll(enable);
     if (m_grid)
         m_grid->ForceRefresh();
-    advDeviceDialogs::SaveSettings();
 }
 
 void advDialogDevice::ModifyDevice(int row)
 {
-    wxXmlNode* node = advDeviceList::NodeAt(*m_table, row);
-    if (!node)
-        return;
-    const wxString interface = advXmlDocument::GetAttribute(node, "interface");
-    const wxString type = advXmlDocument::GetAttribute(node, "type");
-    luaTable information;
-    advDeviceScriptInfo info;
-    if (advDeviceList::IsScriptName(interface) &&
-        advDevice::ReadScriptInformation(advDevice::GetScriptFolder() + interface, information))
-        info = advDeviceScriptInfo::From(information);
-    if (!info.hasInterfaceTable)
-    {
-        RunScriptConfiguration(row, node);
-        return;
-    }
-    const advDeviceInterface* item = info.Find(type);
-    if (type == "serial")
-    {
-        advDialogDeviceSerial dialog(advContext().SetParent(this).SetLabel(SerialLabel()));
-        if (item)
-            dialog.SetBaudrateChoices(item->baudrate);
-        dialog.SetPort(advXmlDocument::GetAttribute(node, "port"));
-        dialog.SetBaudrate(advXmlDocument::GetAttribute(node, "baudrate"));
-        dialog.SetHandshake(advXmlDocument::GetAttribute(node, "handshake"));
-        if (dialog.ShowModal() != wxID_OK)
-            return;
-        advDeviceList::SetAttributes(node, {{"port", dialog.GetPort()},
-                                            {"baudrate", dialog.GetBaudrate()},
-                                            {"handshake", dialog.GetHandshake()}});
-        SaveAndRefresh(row);
-    }
-    else if (type == "tcp" || type == "udp")
-    {
-        advDialogDeviceSocket dialog(advContext().SetParent(this), type == "tcp");
-        dialog.SetIp(advXmlDocument::GetAttribute(node, "hostname"));
-        dialog.SetPort(static_cast<int>(advString::LeadingInteger(advXmlDocument::GetAttribute(node, "port"))));
-        if (dialog.ShowModal() != wxID_OK)
-            return;
-        advDeviceList::SetAttributes(node,
-                                     {{"hostname", dialog.GetIp()}, {"port", advString::FromInt(dialog.GetPort())}});
-        SaveAndRefresh(row);
-    }
+    if (m_editor.Modify(row))
+        RefreshList(row);
 }
 
 void advDialogDevice::ConfigureDevice(int row)
 {
-    wxXmlNode* node = advDeviceList::NodeAt(*m_table, row);
-    if (!node)
-        return;
-    if (m_table->GetCellIntByName("_type_", row) != advDeviceList::GroupChrono)
-    {
-        RunScriptConfiguration(row, node);
-        return;
-    }
-    advDialogDeviceChronoConfig dialog(advContext().SetParent(this), node);
-    dialog.ShowModal();
-}
-
-void advDialogDevice::RunScriptConfiguration(int row, wxXmlNode* node)
-{
-    const wxString before = advDeviceList::Snapshot(node);
-    if (!advDevice::RunConfiguration(OwnerFrame(this), node))
-        return;
-    // What the script changed in its element is kept like any other change.
-    if (advDeviceList::Snapshot(node) != before)
-        SaveAndRefresh(row);
+    if (m_editor.Configure(row))
+        RefreshList(row);
 }
 
 void advDialogDevice::AddDevice()
 {
-    const int kind = advPrompt::SingleChoice(wxString::FromUTF8("Type du Périphérique ..."), wxString::FromUTF8("Type Périphérique"),
-                                             advDeviceList::KindChoices(), 0);
-    if (kind < 0)
-        return;
-    const std::vector<advDeviceList::Script> scripts =
-        advDeviceList::ListScripts(advDevice::GetScriptFolder(), advDeviceList::KindFilter(kind));
-    if (scripts.empty())
-        return;
-    wxArrayString names;
-    for (const advDeviceList::Script& script : scripts)
-        names.Add(advDeviceList::ScriptChoice(script.info.name, script.fileName));
-    const int chosen = advPrompt::SingleChoice(wxString::FromUTF8("Liste des Périphériques ..."),
-                                               wxString::FromUTF8("Périphérique"), names, 0);
-    if (chosen < 0 || chosen >= static_cast<int>(scripts.size()))
-        return;
-    const advDeviceList::Script& script = scripts[static_cast<size_t>(chosen)];
-    const std::vector<advDeviceInterface>& interfaces = script.info.interfaces;
-
-    const advDeviceInterface* item = nullptr;
-    if (interfaces.size() >= 2)
-    {
-        const wxString question = wxString::FromUTF8("Interface Périphérique");
-        const int index = advPrompt::SingleChoice(question, question, script.info.Types(), 0);
-        if (index < 0 || index >= static_cast<int>(interfaces.size()))
-            return;
-        item = &interfaces[static_cast<size_t>(index)];
-    }
-    else if (interfaces.size() == 1)
-        item = &interfaces.front();
-
-    advXmlDocument* settings = advDeviceDialogs::Settings();
-    if (!advTools::Assert(settings != nullptr))
-        return;
-    const wxString type = item ? item->type : wxString();
-    wxXmlNode* added = nullptr;
-    if (type == "serial")
-    {
-        advDialogDeviceSerial dialog(advContext().SetParent(this).SetLabel(SerialLabel()));
-        dialog.SetBaudrateChoices(item->baudrate);
-        if (dialog.ShowModal() != wxID_OK)
-            return;
-        added = advDeviceList::AppendDevice(*settings, {{"type", "serial"},
-                                                        {"interface", script.fileName},
-                                                        {"port", dialog.GetPort()},
-                                                        {"baudrate", dialog.GetBaudrate()},
-                                                        {"bytesize", dialog.GetByteSize()},
-                                                        {"parity", dialog.GetParity()},
-                                                        {"stopbits", dialog.GetStopBits()},
-                                                        {"handshake", dialog.GetHandshake()}});
-    }
-    else if (type == "tcp" || type == "udp")
-    {
-        advDialogDeviceSocket dialog(advContext().SetParent(this), type == "tcp");
-        dialog.SetIp(item->hostname);
-        dialog.SetPort(item->port);
-        if (dialog.ShowModal() != wxID_OK)
-            return;
-        added = advDeviceList::AppendDevice(*settings, {{"type", type},
-                                                        {"interface", script.fileName},
-                                                        {"hostname", dialog.GetIp()},
-                                                        {"port", advString::FromInt(dialog.GetPort())}});
-    }
-    else if (type == "usb")
-        added = advDeviceList::AppendDevice(*settings, {{"type", "usb"}, {"interface", script.fileName}});
-    else if (type.empty() || type == "none")
-        added = advDeviceList::AppendDevice(*settings, {{"interface", script.fileName}});
+    wxXmlNode* added = m_editor.Add();
     if (!added)
         return;
     // The new device's row is selected (its place follows its group and name).
-    advDeviceDialogs::SaveSettings();
     ReloadList();
-    for (int row = 0; row < m_table->GetNbRows(); ++row)
-        if (advDeviceList::NodeAt(*m_table, row) == added)
+    const sqlTable& table = m_editor.GetTable();
+    for (int row = 0; row < table.GetNbRows(); ++row)
+        if (advDeviceList::NodeAt(table, row) == added)
             SelectListRow(row);
 }
 
 void advDialogDevice::DeleteDevice()
 {
-    const int row = GetSelectedDeviceRow();
-    wxXmlNode* node = advDeviceList::NodeAt(*m_table, row);
-    if (!node)
-        return;
-    const wxString caption =
-        advDeviceList::ScriptChoice(m_table->GetCellByName("Name", row), m_table->GetCellByName("Interface", row));
-    if (advPrompt::Box(wxString::FromUTF8("Supprimer le périphérique ... ?"), caption,
-                       wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION) != wxYES)
-        return;
-    if (m_grid)
-        m_grid->ClearSelection();
-    advDeviceList::RemoveDevice(node);
-    SaveAndRefresh(-1);
+    if (m_editor.Delete(GetSelectedDeviceRow()))
+        RefreshList(-1);
+}
+
+// ---------------------------------------------------------------- dialogs
+
+bool advDialogDevice::EditSerial(const wxString* speeds, const advSerialLine* stored, advSerialLine& line)
+{
+    advDialogDeviceSerial dialog(advContext().SetParent(this).SetLabel(SerialLabel()));
+    if (speeds)
+        dialog.SetBaudrateChoices(*speeds);
+    if (stored)
+    {
+        dialog.SetPort(stored->port);
+        dialog.SetBaudrate(stored->baudrate);
+        dialog.SetHandshake(stored->handshake);
+    }
+    if (dialog.ShowModal() != wxID_OK)
+        return false;
+    line = dialog.GetLine();
+    return true;
+}
+
+bool advDialogDevice::EditSocket(bool tcp, wxString& hostname, int& port)
+{
+    advDialogDeviceSocket dialog(advContext().SetParent(this), tcp);
+    dialog.SetIp(hostname);
+    dialog.SetPort(port);
+    if (dialog.ShowModal() != wxID_OK)
+        return false;
+    hostname = dialog.GetIp();
+    port = dialog.GetPort();
+    return true;
+}
+
+void advDialogDevice::EditTiming(wxXmlNode* device)
+{
+    advDialogDeviceChronoConfig dialog(advContext().SetParent(this), device);
+    dialog.ShowModal();
+}
+
+wxObject* advDialogDevice::HostOwner()
+{
+    return OwnerFrame(this);
 }
 
 // ---------------------------------------------------------------- grid events
@@ -400,7 +286,7 @@ void advDialogDevice::DeleteDevice()
 void advDialogDevice::OnCellLeftClick(wxGridEvent& event)
 {
     const int row = event.GetRow();
-    if (advDeviceList::NodeAt(*m_table, row))
+    if (advDeviceList::NodeAt(m_editor.GetTable(), row))
     {
         const wxString name = m_grid->GetColName(event.GetCol());
         if (name == "Activation")
@@ -443,11 +329,11 @@ void advDialogDevice::OnCellContext(wxGridEvent& event)
 {
     auto* c = dynamic_cast<advGridCellContext*>(event.GetClientObject());
     const int row = event.GetRow();
-    if (!c || row < 0 || row >= m_table->GetNbRows())
+    if (!c || row < 0 || row >= m_editor.GetTable().GetNbRows())
         return;
-    if (advDeviceList::IsGroupRow(*m_table, row))
+    if (advDeviceList::IsGroupRow(m_editor.GetTable(), row))
     {
-        const int group = m_table->GetCellIntByName("_type_", row);
+        const int group = m_editor.GetTable().GetCellIntByName("_type_", row);
         wxFont bold = m_grid->GetDefaultCellFont();
         bold.MakeBold();
         c->font = bold;
@@ -466,13 +352,13 @@ void advDialogDevice::OnCellContext(wxGridEvent& event)
     const wxString name = m_grid->GetColName(event.GetCol());
     const advBitmap* picture = nullptr;
     if (name == "Activation")
-        picture = &m_pictures[m_table->GetCellIntByName("Activation", row) != 0 ? kActive : kInactive];
+        picture = &m_pictures[m_editor.GetTable().GetCellIntByName("Activation", row) != 0 ? kActive : kInactive];
     else if (name == "BtnInterface")
         picture = &m_pictures[kInterface];
     else if (name == "BtnConfig")
         picture = &m_pictures[kConfigure];
     else if (name == "Class")
-        picture = GroupPicture(advDeviceList::GroupOf(m_table->GetCellByName("Class", row)));
+        picture = GroupPicture(advDeviceList::GroupOf(m_editor.GetTable().GetCellByName("Class", row)));
     if (!picture)
         return;
     c->bitmaps.Clear();
@@ -484,8 +370,8 @@ void advDialogDevice::OnRowsSynchronized(wxCommandEvent& event)
 {
     // Each group row spans the whole width.
     const int columns = m_grid->GetNumberCols();
-    for (int row = 0; row < m_grid->GetNumberRows() && row < m_table->GetNbRows(); ++row)
-        if (advDeviceList::IsGroupRow(*m_table, row) && columns > 0)
+    for (int row = 0; row < m_grid->GetNumberRows() && row < m_editor.GetTable().GetNbRows(); ++row)
+        if (advDeviceList::IsGroupRow(m_editor.GetTable(), row) && columns > 0)
             m_grid->wxGrid::SetCellSize(row, 0, 1, columns);
     event.Skip();
 }

@@ -11,12 +11,13 @@
 // are enabled while exactly one device row is selected; deleting asks first.
 //
 // The layout is the panel "device_config" of "./res/res_chrono.xml" (grid
-// "grid", tool bar "tb"). Its rules are advDeviceList's.
+// "grid", tool bar "tb"). The list and its commands are advDeviceListEditor's;
+// the dialog shows the list, passes the user's choices and opens the line
+// dialogs and the timing editor the commands ask for.
 #pragma once
 
-#include <memory>
-
 #include "advBitmap.h"
+#include "advDeviceEditor.h"
 #include "advDialog.h"
 
 class advGrid;
@@ -26,7 +27,7 @@ class wxGridEvent;
 class wxGridRangeSelectEvent;
 class wxXmlNode;
 
-class advDialogDevice : public advDialog
+class advDialogDevice : public advDialog, private advDeviceWindows
 {
 public:
     // The record gives the parent window; the caller shows the dialog
@@ -59,7 +60,7 @@ public:
     static wxXmlNode* GetNextDeviceNode(wxXmlNode* node);
 
     advGrid* GetGrid() const { return m_grid; }
-    sqlTable* GetDeviceTable() const { return m_table.get(); }
+    sqlTable* GetDeviceTable() const { return &m_editor.GetTable(); }
     advToolBar* GetToolBar() const { return m_toolBar; }
 
 private:
@@ -77,16 +78,17 @@ private:
         kPictureCount
     };
 
+    // advDeviceWindows: the dialogs the commands open.
+    bool EditSerial(const wxString* speeds, const advSerialLine* stored, advSerialLine& line) override;
+    bool EditSocket(bool tcp, wxString& hostname, int& port) override;
+    void EditTiming(wxXmlNode* device) override;
+    wxObject* HostOwner() override;
+
     void OnCellLeftClick(wxGridEvent& event);
     void OnCellDoubleClick(wxGridEvent& event);
     void OnRangeSelect(wxGridRangeSelectEvent& event);
     void OnCellContext(wxGridEvent& event);
     void OnRowsSynchronized(wxCommandEvent& event);
-    // Runs the script's own configuration (device.OnConfiguration) and saves
-    // what it changed in the element.
-    void RunScriptConfiguration(int row, wxXmlNode* node);
-    // Saves the settings and reloads the list at the row.
-    void SaveAndRefresh(int row);
     // The list reloaded (no row selected yet).
     void ReloadList();
     // Selects the row, makes it current and visible, when it is a row.
@@ -94,7 +96,7 @@ private:
     // The class picture of a group, null for "Autre".
     const advBitmap* GroupPicture(int group) const;
 
-    std::unique_ptr<sqlTable> m_table;
+    advDeviceListEditor m_editor;
     advGrid* m_grid = nullptr;
     advToolBar* m_toolBar = nullptr;
     advBitmap m_pictures[kPictureCount];

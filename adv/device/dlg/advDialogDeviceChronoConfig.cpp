@@ -8,7 +8,6 @@
 #include "advControlsEntry.h"
 #include "advDeviceDialogs.h"
 #include "advPanelDeviceRedirection.h"
-#include "advPrompt.h"
 #include "advTemplate.h"
 #include "advTemplateMatrix.h"
 #include "advXmlDocument.h"
@@ -68,14 +67,7 @@ bool advDialogDeviceChronoConfig::SaveConfiguration()
 {
     if (!m_device)
         return false;
-    for (advPanelDeviceRedirection* panel : {m_redirection, m_duplication})
-        if (panel)
-            panel->WriteElements();
-    const wxString bib = m_bib && m_bib->GetValue() ? "1" : "0";
-    if (advXmlDocument::GetAttribute(m_device, "bib") != bib)
-        advXmlDocument::SetAttribute(m_device, "bib", bib);
-    if (!advDeviceDialogs::SaveSettings())
-        return false;
-    advPrompt::Box("Enregistrement OK ...", "Information", wxOK | wxICON_INFORMATION);
-    return true;
+    return advDeviceTiming::Save(advDeviceDialogs::Settings(), m_device,
+                                 m_redirection ? &m_redirection->GetList() : nullptr,
+                                 m_duplication ? &m_duplication->GetList() : nullptr, m_bib && m_bib->GetValue());
 }

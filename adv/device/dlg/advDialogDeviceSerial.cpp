@@ -28,9 +28,15 @@ void Fill(wxComboBox* combo, const wxArrayString& items)
         combo->SetSelection(0);
 }
 
+// As if typed: a text equal to an item selects that item.
 void SetText(wxComboBox* combo, const wxString& text)
 {
-    if (combo)
+    if (!combo)
+        return;
+    const int item = combo->FindString(text, true);
+    if (item != wxNOT_FOUND)
+        combo->SetSelection(item);
+    else
         combo->SetValue(text);
 }
 
@@ -126,4 +132,16 @@ wxString advDialogDeviceSerial::GetParity() const
 wxString advDialogDeviceSerial::GetHandshake() const
 {
     return TextOf(m_handshake);
+}
+
+advSerialLine advDialogDeviceSerial::GetLine() const
+{
+    advSerialLine line;
+    line.port = GetPort();
+    line.baudrate = GetBaudrate();
+    line.bytesize = GetByteSize();
+    line.parity = GetParity();
+    line.stopbits = GetStopBits();
+    line.handshake = GetHandshake();
+    return line;
 }

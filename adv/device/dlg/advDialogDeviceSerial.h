@@ -10,6 +10,7 @@
 // the template lacks reads as empty and ignores what it is given.
 #pragma once
 
+#include "advDeviceEditor.h"
 #include "advDialog.h"
 
 class wxComboBox;
@@ -35,6 +36,8 @@ public:
     wxString GetStopBits() const;
     wxString GetParity() const;
     wxString GetHandshake() const;
+    // Every field.
+    advSerialLine GetLine() const;
 
     wxComboBox* GetPortField() const { return m_port; }
     wxComboBox* GetBaudrateField() const { return m_baudrate; }

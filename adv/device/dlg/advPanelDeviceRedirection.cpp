@@ -6,12 +6,11 @@
 #include "advBitmap.h"
 #include "advContext.h"
 #include "advGrid.h"
-#include "advPrompt.h"
 #include "sqlTable.h"
 
 advPanelDeviceRedirection::advPanelDeviceRedirection(const advContext& context, wxXmlNode* device,
                                                      const wxString& element)
-    : advPanel(context), m_device(device), m_element(element), m_rows(std::make_unique<sqlTable>(element))
+    : advPanel(context), m_device(device), m_list(device, element), m_rows(std::make_unique<sqlTable>(element))
 {
     LoadTemplate("./res/res_chrono.xml", "root/panel", "name", "chrono_config_redirection");
     for (const char* name : {"Input", "Output"})
@@ -20,8 +19,7 @@ advPanelDeviceRedirection::advPanelDeviceRedirection(const advContext& context, 
         m_rows->SetColumnLabel(i, wxString::FromUTF8(name[0] == 'I' ? "Entrée" : "Sortie"));
         m_rows->SetColumnWidth(i, 15);
     }
-    for (const auto& [input, output] : advDeviceRows::Read(device, element))
-        AppendRow(input, output);
+    FillRows();
 
     m_grid = GetTemplateObject<advGrid>("grid");
     m_input = GetTemplateObject<wxComboBox>("combo_input");
@@ -65,18 +63,9 @@ advPanelDeviceRedirection::~advPanelDeviceRedirection()
     DestroyChildren();
 }
 
-advPassageRows advPanelDeviceRedirection::GetRows() const
-{
-    advPassageRows rows;
-    for (int r = 0; r < m_rows->GetNbRows(); ++r)
-        rows.emplace_back(advDevicePassage::Number(m_rows->GetCell(0, r)),
-                          advDevicePassage::Number(m_rows->GetCell(1, r)));
-    return rows;
-}
-
 bool advPanelDeviceRedirection::WriteElements()
 {
-    return m_device && advDeviceRows::Write(m_device, m_element, GetRows());
+    return m_device && m_list.Write(m_device);
 }
 
 void advPanelDeviceRedirection::UpdateToolBar()
@@ -85,43 +74,37 @@ void advPanelDeviceRedirection::UpdateToolBar()
         m_toolBar->EnableTool(wxID_REMOVE, m_grid && m_grid->GetSelectedRowCount() > 0);
 }
 
-void advPanelDeviceRedirection::AppendRow(int32_t input, int32_t output)
+void advPanelDeviceRedirection::FillRows()
 {
-    const int r = m_rows->AddRow();
-    m_rows->SetCell(0, r, advDevicePassage::Label(input));
-    m_rows->SetCell(1, r, advDevicePassage::Label(output));
+    m_rows->RemoveAllRows();
+    for (const auto& [input, output] : m_list.GetRows())
+    {
+        const int r = m_rows->AddRow();
+        m_rows->SetCell(0, r, advDevicePassage::Label(input));
+        m_rows->SetCell(1, r, advDevicePassage::Label(output));
+    }
 }
 
 void advPanelDeviceRedirection::Reload()
 {
-    if (!m_grid)
-        return;
-    m_grid->ClearSelection();
-    m_grid->SynchronizeRowsSrc(false);
-    m_grid->ForceRefresh();
+    FillRows();
+    if (m_grid)
+    {
+        m_grid->ClearSelection();
+        m_grid->SynchronizeRowsSrc(false);
+        m_grid->ForceRefresh();
+    }
+    UpdateToolBar();
 }
 
 void advPanelDeviceRedirection::AddRow()
 {
-    const int input = m_input ? m_input->GetSelection() : wxNOT_FOUND;
-    const int output = m_output ? m_output->GetSelection() : wxNOT_FOUND;
-    if (input == wxNOT_FOUND || output == wxNOT_FOUND)
-    {
-        advPrompt::Box(wxString::FromUTF8("Saisie non complète !"), "Erreur", wxOK | wxICON_ERROR);
-        return;
-    }
-    AppendRow(advDevicePassage::Number(m_input->GetString(input)), advDevicePassage::Number(m_output->GetString(output)));
-    Reload();
-    UpdateToolBar();
+    if (m_list.Add(m_input ? m_input->GetSelection() : wxNOT_FOUND, m_output ? m_output->GetSelection() : wxNOT_FOUND))
+        Reload();
 }
 
 void advPanelDeviceRedirection::DeleteRow()
 {
-    const int row = m_grid ? m_grid->GetFirstSelectedRow() : -1;
-    if (row < 0 || row >= m_rows->GetNbRows())
-        return;
-    m_grid->ClearSelection();
-    m_rows->RemoveRowAt(row);
-    Reload();
-    UpdateToolBar();
+    if (m_grid && m_list.Remove(m_grid->GetFirstSelectedRow()))
+        Reload();
 }

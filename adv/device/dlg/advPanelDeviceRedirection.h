@@ -1,9 +1,9 @@
 // One list of a timing device's passage rows, "redirection" or
 // "duplication": the rows shown in a grid as labels ("Inter-1" to
 // "Arrivée" ...), an input and an output list to add a row, and "Ajouter"
-// and "Supprimer". The panel edits its own copy of the rows: the device
-// element changes only through WriteElements, which the chrono
-// configuration dialog calls when it saves.
+// and "Supprimer". The panel edits its own copy of the rows (an
+// advPassageList): the device element changes only through WriteElements
+// or the chrono configuration dialog's save.
 //
 // The layout is the panel "chrono_config_redirection" of
 // "./res/res_chrono.xml" (grid "grid", lists "combo_input" and
@@ -12,7 +12,7 @@
 
 #include <memory>
 
-#include "advDeviceConfig.h"
+#include "advDeviceEditor.h"
 #include "advPanel.h"
 
 class advGrid;
@@ -33,7 +33,8 @@ public:
     static int32_t GetPassageNumber(const wxString& label) { return advDevicePassage::Number(label); }
 
     // The rows shown, as numbers.
-    advPassageRows GetRows() const;
+    const advPassageRows& GetRows() const { return m_list.GetRows(); }
+    const advPassageList& GetList() const { return m_list; }
     // Puts the rows shown into the device element (nothing when it already
     // holds them); true when it wrote.
     bool WriteElements();
@@ -45,18 +46,19 @@ public:
     // "Supprimer": the first selected row goes.
     void DeleteRow();
 
-    const wxString& GetElementName() const { return m_element; }
+    const wxString& GetElementName() const { return m_list.GetElementName(); }
     advGrid* GetGrid() const { return m_grid; }
     wxComboBox* GetInputList() const { return m_input; }
     wxComboBox* GetOutputList() const { return m_output; }
     wxToolBar* GetToolBar() const { return m_toolBar; }
 
 private:
-    void AppendRow(int32_t input, int32_t output);
+    // The grid's rows from the list, and the grid shown again.
+    void FillRows();
     void Reload();
 
     wxXmlNode* m_device = nullptr;
-    wxString m_element;
+    advPassageList m_list;
     std::unique_ptr<sqlTable> m_rows;
     advGrid* m_grid = nullptr;
     wxComboBox* m_input = nullptr;

@@ -3,7 +3,7 @@
 // written back (only when they changed), what a script's information
 // offers, the device list grouped and sorted with its group rows, the
 // changes to "main/devices" that keep what they do not edit, the serial
-// speeds, and a settings save that fails.
+// speeds, and a settings save that fails (a line and a box).
 #include <string>
 #include <vector>
 
@@ -411,6 +411,7 @@ TEST_F(DeviceConfigTest, AFailedSaveLeavesThePreviousFileAndSaysSo)
     DataFolder data(folder.path);
     MessageLines sink;
     TestAppServices app(&sink);
+    RecordingPrompt prompt;
     ASSERT_TRUE(Load("<main><devices><device interface='a.lua'/></devices></main>"));
     ASSERT_TRUE(advDeviceList::Save(&settings));
     const std::string saved = FileBytes(advXmlDocument::GetAppSettingsPath().utf8_string());
@@ -427,4 +428,8 @@ TEST_F(DeviceConfigTest, AFailedSaveLeavesThePreviousFileAndSaysSo)
     ASSERT_EQ(sink.lines.size(), 1u);
     EXPECT_EQ(sink.lines[0].second, advMESSAGE_ERROR);
     EXPECT_EQ(FileBytes((path + "/inside").utf8_string()), "kept");
+    // The user is told; the document keeps the change.
+    ASSERT_EQ(prompt.entries.size(), 1u);
+    EXPECT_EQ(prompt.entries[0].caption, "Erreur");
+    EXPECT_FALSE(advDeviceList::IsActive(FirstDevice(settings)));
 }

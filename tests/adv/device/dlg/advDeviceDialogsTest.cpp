@@ -1,16 +1,18 @@
-// The device configuration dialogs under a real window library, over a
-// settings file of a temporary data folder and device scripts of each
-// class: the serial settings with the ports of the port table, the
-// redirection and duplication editor that edits a copy until "Enregistrer",
-// and the device list grouped by class with its commands, each change saved
-// at once and only what the dialog edits written. Questions are answered by
-// RecordingPrompt, modal dialogs from inside their loop.
+// The device configuration dialogs under a real window library (their
+// commands are tested without windows in advDeviceEditorTest): one case per
+// dialog over a settings file of a temporary data folder, the serial ports
+// of the port table on ptys, and device scripts of each class; then the
+// main road, a serial timing device declared and routed through the
+// dialogs and opened from the saved settings on its pty. Questions are
+// answered by RecordingPrompt, modal dialogs from inside their loop.
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
+
+#include <termios.h>
 
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
@@ -35,15 +37,18 @@
 #include "dialogTestSupport.h"
 #include "luaAppConsole.h"
 #include "luaAppTestSupport.h"
+#include "luaDevice.h"
+#include "luaLibraries.h"
+#include "luaWnd.h"
 #include "sqlChrono.h"
 #include "sqlRankingStatus.h"
 #include "sqlTable.h"
 #include "testMessageLines.h"
+#include "testPty.h"
 #include "testSupport.h"
 
 namespace
 {
-// The texts as a list of the window library.
 wxArrayString Strings(const std::vector<wxString>& texts)
 {
     wxArrayString list;
@@ -52,8 +57,9 @@ wxArrayString Strings(const std::vector<wxString>& texts)
     return list;
 }
 
-// Device scripts of each class. The chrono ones talk over a serial line or
-// a network; the display one configures itself; the tool needs no line.
+// Device scripts of each class. The serial timing one opens its line from
+// its element when it is opened and keeps what the port says; the display
+// one configures itself (scripts are written in Windows-1252).
 const struct
 {
     const char* file;
@@ -61,16 +67,20 @@ const struct
     const char* extra;
 } kScripts[] = {
     {"cell.lua",
-     "{class='chrono', name='Cellule', version='1.2', interface={{type='serial', baudrate='9600, 19200 ,38400'}}}", ""},
+     "{class='chrono', name='Cellule', version='1.2', interface={{type='serial', baudrate='9600, 19200 ,38400'}}}",
+     "said = {}\n"
+     "function device.OnInit(p)\n"
+     "  local parity = ({N = 0, O = 1, E = 2})[p.parity] or 0\n"
+     "  port = serial.Open(nil, p.port, p.baudrate, p.bytesize, parity, p.stopbits, p.handshake)\n"
+     "  wnd.Bind(app.GetParentFrame(), eventType.SERIAL, function(evt)\n"
+     "    table.insert(said, event.GetString(evt)) end, serial.GetId(port))\n"
+     "end"},
     {"timer.lua",
      "{class='chrono', name='Chrono Net', interface={{type='tcp', hostname='10.1.1.1', port=7000}, {type='udp'},"
      " {type='serial'}}}",
      ""},
     {"board.lua", "{class='display', name='Tableau'}",
-     // Scripts are written in Windows-1252.
      "function device.OnConfiguration(node) node:ChangeAttribute('caption', 'Configur\xE9') end"},
-    {"stick.lua", "{class='tools', name='Clé', interface={{type='usb'}}}", ""},
-    {"live.lua", "{class='network', name='Live', interface={{type='none'}}}", ""},
     {"odd.lua", "'no table'", ""},
 };
 
@@ -87,10 +97,11 @@ protected:
         for (const auto& s : kScripts)
             scripts.Write(s.file, std::string("function device.GetInformation() return ") + s.information +
                                       " end\n" + s.extra + "\n");
-        // The port table: COM3 and COM4, none of the machine's.
+        // The port table: COM3 and COM4 on ptys, none of the machine's.
+        ASSERT_TRUE(com3.IsOk() && com4.IsOk());
         advSerialPorts::SetSystemFolders(noTty.path, "/dev");
-        advSerialPorts::SetPath(3, "/dev/null");
-        advSerialPorts::SetPath(4, "/dev/zero");
+        advSerialPorts::SetPath(3, com3.path);
+        advSerialPorts::SetPath(4, com4.path);
     }
     void TearDown() override
     {
@@ -127,13 +138,6 @@ protected:
         while (node && index-- > 0)
             node = advDeviceList::NextDevice(node);
         return node;
-    }
-    // The settings file put out of reach: a folder stands where it goes.
-    void BlockSettingsFile()
-    {
-        const wxString path = advXmlDocument::GetAppSettingsPath();
-        wxRemoveFile(path);
-        ASSERT_TRUE(wxFileName::Mkdir(path));
     }
 
     // Answers the next modal dialog of the class once its loop turns: the
@@ -179,21 +183,14 @@ protected:
         grid.GetEventHandler()->ProcessEvent(event);
     }
 
-    // The error lines of failed settings writes.
-    int SaveLines() const
-    {
-        int count = 0;
-        for (const auto& [text, type] : sink.lines)
-            count += type == advMESSAGE_ERROR && text.StartsWith("advAtomicFile::Write");
-        return count;
-    }
-
     MessageLines sink;
     TestAppServices app{&sink};
     RecordingPrompt prompt;
     advXmlDocument settings;
     TempFolder scripts;
     TempFolder noTty;
+    TestPty com3;
+    TestPty com4;
 
 private:
     std::unique_ptr<wxTimer> m_answerTimer;
@@ -224,17 +221,14 @@ void Choose(wxComboBox* list, const wxString& item)
     list->SetSelection(index);
 }
 
-// Takes what the screen shows of the window into a picture, as a user sees
-// it (the X server's own image of the screen, cut to the window), kept beside
-// the build for a look by eye. False when the window never showed more than
-// a few colours.
-bool Picture(wxWindow& window, const wxString& name)
+// Whether the screen shows the window painted: the X server's own image of
+// the screen, cut to the window, holds more than a few colours.
+bool Painted(wxWindow& window)
 {
     window.Show();
     window.Raise();
     TempFolder shots;
     const std::string screen = shots.Native("screen.png");
-    wxImage image;
     const auto painted = [&] {
         if (!window.IsShownOnScreen())
             return false;
@@ -245,7 +239,7 @@ bool Picture(wxWindow& window, const wxString& name)
         const wxRect rect = window.GetScreenRect().Intersect(wxRect(0, 0, whole.GetWidth(), whole.GetHeight()));
         if (rect.IsEmpty())
             return false;
-        image = whole.GetSubImage(rect);
+        const wxImage image = whole.GetSubImage(rect);
         std::set<unsigned long> colours;
         for (int y = 0; y < image.GetHeight(); y += 3)
             for (int x = 0; x < image.GetWidth(); x += 3)
@@ -253,8 +247,6 @@ bool Picture(wxWindow& window, const wxString& name)
         return colours.size() > 16;
     };
     const bool shown = PumpUntil(painted, 10);
-    if (shown && wxDirExists("../build"))
-        image.SaveFile("../build/" + name + ".png", wxBITMAP_TYPE_PNG);
     // A modal dialog stays shown for its answer.
     if (auto* dialog = dynamic_cast<wxDialog*>(&window); !dialog || !dialog->IsModal())
         window.Hide();
@@ -262,26 +254,24 @@ bool Picture(wxWindow& window, const wxString& name)
 }
 } // namespace
 
-// ================================================================= serial
-
-TEST_F(DeviceDialogsTest, SerialDialogListsThePortsAndTheScriptSpeeds)
+TEST_F(DeviceDialogsTest, TheSerialDialogListsThePortsAndTheScriptSpeeds)
 {
     advDialogDeviceSerial dialog(advContext().SetParent(frame).SetLabel("Port"));
     EXPECT_EQ(dialog.GetTitle(), "Port");
     ASSERT_TRUE(dialog.GetPortField());
     EXPECT_EQ(dialog.GetPortField()->GetStrings(), Strings({"COM3", "COM4"}));
     // Without any call: the first port and the first items.
-    EXPECT_EQ(dialog.GetPort(), "COM3");
-    EXPECT_EQ(dialog.GetBaudrate(), "1200");
+    const advSerialLine first = dialog.GetLine();
+    EXPECT_EQ(first.port, "COM3");
+    EXPECT_EQ(first.baudrate, "1200");
     EXPECT_EQ(dialog.GetBaudrateField()->GetCount(), 13u);
-    EXPECT_EQ(dialog.GetByteSize(), "8");
-    EXPECT_EQ(dialog.GetStopBits(), "1");
-    EXPECT_EQ(dialog.GetParity(), "N");
-    EXPECT_EQ(dialog.GetHandshake(), "None");
+    EXPECT_EQ(first.bytesize, "8");
+    EXPECT_EQ(first.stopbits, "1");
+    EXPECT_EQ(first.parity, "N");
+    EXPECT_EQ(first.handshake, "None");
 
     dialog.SetBaudrateChoices("9600, 19200 ,38400");
-    EXPECT_EQ(dialog.GetBaudrateField()->GetStrings(),
-              Strings({"9600", "19200", "38400"}));
+    EXPECT_EQ(dialog.GetBaudrateField()->GetStrings(), Strings({"9600", "19200", "38400"}));
     EXPECT_EQ(dialog.GetBaudrate(), "9600");
     // An empty text leaves the list empty; the field takes what is typed.
     dialog.SetBaudrateChoices("");
@@ -290,11 +280,12 @@ TEST_F(DeviceDialogsTest, SerialDialogListsThePortsAndTheScriptSpeeds)
     EXPECT_EQ(dialog.GetBaudrate(), "4800");
     dialog.SetHandshake("RTS/CTS");
     EXPECT_EQ(dialog.GetHandshake(), "RTS/CTS");
-    EXPECT_EQ(dialog.GetHandshakeField()->FindString("RTS/CTS", true), 1);
+    EXPECT_EQ(dialog.GetHandshakeField()->GetSelection(), 1);
     dialog.SetHandshake("DTR");
     EXPECT_EQ(dialog.GetHandshake(), "DTR");
     dialog.SetPort("");
     EXPECT_EQ(dialog.GetPort(), "");
+    EXPECT_TRUE(Painted(dialog));
 
     EXPECT_EQ(RunModal(dialog, [&] { Post(dialog, wxID_CANCEL); }), wxID_CANCEL);
     EXPECT_EQ(RunModal(dialog, [&] { PressKey(dialog, WXK_ESCAPE); }), wxID_CANCEL);
@@ -307,95 +298,68 @@ TEST_F(DeviceDialogsTest, SerialDialogListsThePortsAndTheScriptSpeeds)
     EXPECT_EQ(bare.GetPort(), "");
 }
 
-// ============================================================ redirection
-
-TEST_F(DeviceDialogsTest, TheEditorShowsTheRowsAsLabels)
-{
-    Settings(kChrono);
-    wxXmlNode* device = advDialogDevice::GetFirstDeviceNode();
-    ASSERT_TRUE(device);
-    advDialogDeviceChronoConfig dialog(advContext().SetParent(frame), device);
-    EXPECT_EQ(dialog.GetTitle(), wxString::FromUTF8("Configuration Chronomètre : Entrée - Sortie"));
-    ASSERT_TRUE(dialog.GetRedirectionPanel() && dialog.GetDuplicationPanel() && dialog.GetBibBox());
-    EXPECT_EQ(Rows(*dialog.GetRedirectionPanel()),
-              Strings({wxString::FromUTF8("Inter-1 → Arrivée"),
-                                                  wxString::FromUTF8("Arrivée → Envoi DNS")}));
-    // A number outside the lists shows as it stands.
-    EXPECT_EQ(Rows(*dialog.GetDuplicationPanel()),
-              Strings({wxString::FromUTF8("Inter-12 → Départ")}));
-    EXPECT_TRUE(dialog.GetBibBox()->GetValue());
-    advPanelDeviceRedirection& panel = *dialog.GetRedirectionPanel();
-    EXPECT_EQ(panel.GetInputList()->GetCount(), 11u);
-    EXPECT_EQ(panel.GetOutputList()->GetCount(), 13u);
-    EXPECT_EQ(panel.GetInputList()->GetSelection(), wxNOT_FOUND);
-    EXPECT_EQ(panel.GetOutputList()->GetSelection(), wxNOT_FOUND);
-    EXPECT_EQ(advPanelDeviceRedirection::GetPassageLabel(sqlChrono::GetDnf()), "Envoi DNF");
-    EXPECT_EQ(advPanelDeviceRedirection::GetPassageNumber("Inter-7"), 7);
-
-    // "Ajouter" needs both choices.
-    Choose(panel.GetInputList(), "Inter-3");
-    Command(panel, wxID_ADD);
-    ASSERT_EQ(prompt.entries.size(), 1u);
-    EXPECT_EQ(prompt.entries[0].text, wxString::FromUTF8("Saisie non complète !"));
-    EXPECT_EQ(prompt.entries[0].caption, "Erreur");
-    EXPECT_EQ(Rows(panel).size(), 2u);
-
-    // "Supprimer" only with a selected row.
-    EXPECT_FALSE(panel.GetToolBar()->GetToolEnabled(wxID_REMOVE));
-    panel.GetGrid()->SelectRow(0);
-    panel.UpdateToolBar();
-    EXPECT_TRUE(panel.GetToolBar()->GetToolEnabled(wxID_REMOVE));
-}
-
-TEST_F(DeviceDialogsTest, FermerLeavesTheSettingsAsTheyWere)
+TEST_F(DeviceDialogsTest, TheTimingEditorEditsACopyUntilEnregistrer)
 {
     Settings(kChrono);
     const std::string file = FileText();
     const std::string document = DocumentText();
     advDialogDeviceChronoConfig dialog(advContext().SetParent(frame), advDialogDevice::GetFirstDeviceNode());
+    EXPECT_EQ(dialog.GetTitle(), wxString::FromUTF8("Configuration Chronomètre : Entrée - Sortie"));
+    ASSERT_TRUE(dialog.GetRedirectionPanel() && dialog.GetDuplicationPanel() && dialog.GetBibBox());
     advPanelDeviceRedirection& redirection = *dialog.GetRedirectionPanel();
+    advPanelDeviceRedirection& duplication = *dialog.GetDuplicationPanel();
+    EXPECT_EQ(Rows(redirection),
+              Strings({wxString::FromUTF8("Inter-1 → Arrivée"), wxString::FromUTF8("Arrivée → Envoi DNS")}));
+    // A number outside the lists shows as it stands.
+    EXPECT_EQ(Rows(duplication), Strings({wxString::FromUTF8("Inter-12 → Départ")}));
+    EXPECT_TRUE(dialog.GetBibBox()->GetValue());
+    EXPECT_EQ(redirection.GetInputList()->GetCount(), 11u);
+    EXPECT_EQ(redirection.GetOutputList()->GetCount(), 13u);
+    EXPECT_EQ(redirection.GetInputList()->GetSelection(), wxNOT_FOUND);
+    EXPECT_EQ(redirection.GetOutputList()->GetSelection(), wxNOT_FOUND);
+    EXPECT_TRUE(Painted(dialog));
+
+    // "Ajouter" needs both choices.
+    Choose(redirection.GetInputList(), "Inter-3");
+    Command(redirection, wxID_ADD);
+    ASSERT_EQ(prompt.entries.size(), 1u);
+    EXPECT_EQ(prompt.entries[0].text, wxString::FromUTF8("Saisie non complète !"));
+    EXPECT_EQ(Rows(redirection).size(), 2u);
+    // "Supprimer" only with a selected row.
+    EXPECT_FALSE(redirection.GetToolBar()->GetToolEnabled(wxID_REMOVE));
+    duplication.GetGrid()->SelectRow(0);
+    duplication.UpdateToolBar();
+    EXPECT_TRUE(duplication.GetToolBar()->GetToolEnabled(wxID_REMOVE));
+
+    // Edits, then "Fermer": neither the file nor the document took them.
     EXPECT_EQ(RunModal(dialog,
                        [&] {
-                           Choose(redirection.GetInputList(), "Inter-3");
                            Choose(redirection.GetOutputList(), "Envoi DNF");
                            Command(redirection, wxID_ADD);
-                           redirection.GetGrid()->SelectRow(0);
-                           Command(redirection, wxID_REMOVE);
+                           Command(duplication, wxID_REMOVE);
                            dialog.GetBibBox()->SetValue(false);
                            Post(dialog, wxID_CANCEL);
                        }),
               wxID_CANCEL);
-    EXPECT_EQ(Rows(redirection).size(), 2u);
-    // Neither the file nor the document in memory took the edits.
+    EXPECT_EQ(Rows(redirection).back(), wxString::FromUTF8("Inter-3 → Envoi DNF"));
+    EXPECT_TRUE(Rows(duplication).empty());
     EXPECT_EQ(FileText(), file);
     EXPECT_EQ(DocumentText(), document);
-    EXPECT_TRUE(prompt.entries.empty());
-}
 
-TEST_F(DeviceDialogsTest, EnregistrerWritesOnlyTheListsAndTheBibFlag)
-{
-    Settings(kChrono);
-    const int32_t dnf = sqlChrono::GetDnf();
-    advDialogDeviceChronoConfig dialog(advContext().SetParent(frame), advDialogDevice::GetFirstDeviceNode());
-    advPanelDeviceRedirection& redirection = *dialog.GetRedirectionPanel();
-    Choose(redirection.GetInputList(), "Inter-3");
-    Choose(redirection.GetOutputList(), "Envoi DNF");
-    Command(redirection, wxID_ADD);
-    EXPECT_EQ(Rows(redirection).back(), wxString::FromUTF8("Inter-3 → Envoi DNF"));
-    dialog.GetBibBox()->SetValue(false);
+    // "Enregistrer" writes the lists and the bib flag and nothing else; the
+    // dialog stays open.
+    prompt.entries.clear();
     EXPECT_EQ(RunModal(dialog,
                        [&] {
                            Command(dialog, wxID_SAVE);
-                           // The dialog stays open.
                            EXPECT_TRUE(dialog.IsModal());
                            Post(dialog, wxID_CANCEL);
                        }),
               wxID_CANCEL);
     ASSERT_EQ(prompt.entries.size(), 1u);
     EXPECT_EQ(prompt.entries[0].text, "Enregistrement OK ...");
-    EXPECT_EQ(prompt.entries[0].caption, "Information");
-
     const std::string dns = std::to_string(sqlChrono::GetDns());
+    const std::string dnf = std::to_string(sqlChrono::GetDnf());
     EXPECT_EQ(FileText(), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                           "<main>\n"
                           "  <option trace=\"0\"/>\n"
@@ -404,60 +368,18 @@ TEST_F(DeviceDialogsTest, EnregistrerWritesOnlyTheListsAndTheBibFlag)
                           "    <device type=\"serial\" interface=\"cell.lua\" port=\"COM3\" baudrate=\"9600\""
                           " bytesize=\"7\" parity=\"E\" stopbits=\"2\" handshake=\"None\" mine=\"x\""
                           " pulse_polarity=\"level\" bib=\"0\">\n"
-                          "      <duplication input=\"12\" output=\"0\"/>\n"
                           "      <note keep=\"1\"/>\n"
                           "      <redirection input=\"1\" output=\"-1\"/>\n"
                           "      <redirection input=\"-1\" output=\"" +
                               dns +
                               "\"/>\n"
                               "      <redirection input=\"3\" output=\"" +
-                              std::to_string(dnf) +
+                              dnf +
                               "\"/>\n"
                               "    </device>\n"
                               "  </devices>\n"
                               "</main>\n");
-
-    // Checked again: "1"; the only duplication row deleted: none is written,
-    // and the redirections stay.
-    advPanelDeviceRedirection& duplication = *dialog.GetDuplicationPanel();
-    duplication.GetGrid()->SelectRow(0);
-    Command(duplication, wxID_REMOVE);
-    EXPECT_TRUE(Rows(duplication).empty());
-    dialog.GetBibBox()->SetValue(true);
-    EXPECT_TRUE(dialog.SaveConfiguration());
-    advXmlDocument saved;
-    wxXmlNode* device = SavedDevice(saved, 0);
-    ASSERT_TRUE(device);
-    EXPECT_EQ(device->GetAttribute("bib"), "1");
-    EXPECT_TRUE(advDeviceRows::Read(device, "duplication").empty());
-    EXPECT_EQ(advDeviceRows::Read(device, "redirection").size(), 3u);
 }
-
-TEST_F(DeviceDialogsTest, ASaveThatFailsSaysSoAndKeepsTheEdits)
-{
-    Settings(kChrono);
-    advDialogDeviceChronoConfig dialog(advContext().SetParent(frame), advDialogDevice::GetFirstDeviceNode());
-    advPanelDeviceRedirection& redirection = *dialog.GetRedirectionPanel();
-    Choose(redirection.GetInputList(), wxString::FromUTF8("Départ"));
-    Choose(redirection.GetOutputList(), "Inter-2");
-    Command(redirection, wxID_ADD);
-    BlockSettingsFile();
-    EXPECT_EQ(RunModal(dialog,
-                       [&] {
-                           Command(dialog, wxID_SAVE);
-                           EXPECT_TRUE(dialog.IsModal());
-                           Post(dialog, wxID_CANCEL);
-                       }),
-              wxID_CANCEL);
-    // A line for the log, a box for the user, no "Enregistrement OK".
-    EXPECT_EQ(SaveLines(), 1);
-    ASSERT_EQ(prompt.entries.size(), 1u);
-    EXPECT_EQ(prompt.entries[0].caption, "Erreur");
-    EXPECT_EQ(Rows(redirection).size(), 3u);
-    EXPECT_TRUE(wxDirExists(advXmlDocument::GetAppSettingsPath()));
-}
-
-// ============================================================ device list
 
 const char kDevices[] = "<main><devices>"
                         "<device interface='board.lua' type='udp' caption='Grand' activation='0'/>"
@@ -467,304 +389,219 @@ const char kDevices[] = "<main><devices>"
                         "<device interface='odd.lua'/>"
                         "</devices></main>";
 
-TEST_F(DeviceDialogsTest, TheListGroupsDevicesWithGroupRowsAcrossTheWidth)
+TEST_F(DeviceDialogsTest, TheDeviceListShowsItsGroupsAndRunsItsCommands)
 {
-    Settings(kDevices);
-    advDialogDevice dialog(advContext().SetParent(frame));
-    EXPECT_EQ(dialog.GetTitle(), wxString::FromUTF8("Configuration des Périphériques"));
-    advGrid& grid = *dialog.GetGrid();
-    ASSERT_EQ(grid.GetNumberCols(), 9);
-    // chrono group, Cellule, Chrono Net, display group, Tableau, Autre group, odd.
-    ASSERT_EQ(grid.GetNumberRows(), 7);
-    const sqlTable& table = *dialog.GetDeviceTable();
-    EXPECT_EQ(table.GetCellByName("Name", 1), "Cellule");
-    EXPECT_EQ(table.GetCellByName("Name", 2), "Chrono Net");
-    EXPECT_EQ(table.GetCellByName("Name", 4), "Tableau");
-    EXPECT_EQ(table.GetCellByName("Interface", 6), "odd.lua");
-    for (const int group : {0, 3, 5})
-    {
-        int rows = 0, cols = 0;
-        grid.GetCellSize(group, 0, &rows, &cols);
-        EXPECT_EQ(cols, 9) << group;
-    }
-
-    // What each cell shows.
-    advGridCellContext* c = SendCellContext(&grid, 0, 0, nullptr, false);
-    ASSERT_TRUE(c);
-    EXPECT_EQ(c->text, wxString::FromUTF8("Chronomètre et Appareil de mesure"));
-    EXPECT_EQ(c->bkColorStart, wxColour(241, 129, 3));
-    EXPECT_EQ(c->bitmaps.GetCount(), 2);
-    c = SendCellContext(&grid, 5, 0, nullptr, false);
-    EXPECT_EQ(c->text, "Autre");
-    EXPECT_EQ(c->bitmaps.GetCount(), 1);
-    c = SendCellContext(&grid, 4, grid.GetColIndex("Activation"), nullptr, false);
-    EXPECT_TRUE(c->text.empty());
-    EXPECT_EQ(c->bitmaps.GetCount(), 1);
-    c = SendCellContext(&grid, 1, grid.GetColIndex("Information"), nullptr, false);
-    EXPECT_EQ(c->text, "COM3:9600");
-    // "yes" is active, as the container opens it; "0" is not.
-    EXPECT_EQ(table.GetCellIntByName("Activation", 2), 1);
-    EXPECT_EQ(table.GetCellIntByName("Activation", 4), 0);
-
-    // The device tools act with exactly one device row selected.
-    wxToolBar& tools = *dialog.GetToolBar();
-    const auto enabled = [&] {
-        dialog.UpdateToolBar();
-        return tools.GetToolEnabled(wxID_REMOVE) && tools.GetToolEnabled(wxID_REPLACE) &&
-               tools.GetToolEnabled(wxID_PROPERTIES);
-    };
-    EXPECT_FALSE(enabled());
-    grid.SelectRow(1);
-    EXPECT_TRUE(enabled());
-    grid.SelectRow(2, true);
-    EXPECT_FALSE(enabled());
-    grid.SelectRow(0);
-    EXPECT_FALSE(enabled());
-
-    // A look as a user has it.
-    EXPECT_TRUE(Picture(dialog, "device-dialog"));
-}
-
-TEST_F(DeviceDialogsTest, ActivationIsToggledAndSavedAtOnce)
-{
-    Settings(kDevices);
-    advDialogDevice dialog(advContext().SetParent(frame));
-    advGrid& grid = *dialog.GetGrid();
-    const int board = RowOf(dialog, "board.lua");
-    Click(grid, board, "Activation");
-    advXmlDocument saved;
-    EXPECT_FALSE(SavedDevice(saved, 0)->HasAttribute("activation"));
-    EXPECT_EQ(dialog.GetDeviceTable()->GetCellIntByName("Activation", board), 1);
-    Click(grid, board, "Activation");
-    EXPECT_EQ(SavedDevice(saved, 0)->GetAttribute("activation"), "0");
-    // A click elsewhere or on a group row changes nothing.
-    const std::string before = FileText();
-    Click(grid, board, "Name");
-    Click(grid, 0, "Activation");
-    EXPECT_EQ(FileText(), before);
-
-    Command(dialog, wxID_NOTOALL);
-    for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(SavedDevice(saved, i)->GetAttribute("activation"), "0") << i;
-    Command(dialog, wxID_YESTOALL);
-    for (int i = 0; i < 4; ++i)
-        EXPECT_FALSE(SavedDevice(saved, i)->HasAttribute("activation")) << i;
-    // Other attributes stay.
-    EXPECT_EQ(SavedDevice(saved, 1)->GetAttribute("mine"), "x");
-    EXPECT_EQ(SavedDevice(saved, 0)->GetAttribute("caption"), "Grand");
-
-    // A file that cannot be written: a line and a box, the list shows the state.
-    BlockSettingsFile();
-    Click(grid, board, "Activation");
-    EXPECT_EQ(SaveLines(), 1);
-    ASSERT_EQ(prompt.entries.size(), 1u);
-    EXPECT_EQ(prompt.entries[0].caption, "Erreur");
-}
-
-TEST_F(DeviceDialogsTest, DeleteAsksFirst)
-{
-    Settings(kDevices);
-    advDialogDevice dialog(advContext().SetParent(frame));
-    advGrid& grid = *dialog.GetGrid();
-    const int cell = RowOf(dialog, "cell.lua");
-    grid.SelectRow(cell);
-    prompt.answers = {wxNO};
-    const std::string before = FileText();
-    Command(dialog, wxID_REMOVE);
-    ASSERT_EQ(prompt.entries.size(), 1u);
-    EXPECT_EQ(prompt.entries[0].text, wxString::FromUTF8("Supprimer le périphérique ... ?"));
-    EXPECT_EQ(prompt.entries[0].caption, "Cellule (cell.lua)");
-    EXPECT_EQ(FileText(), before);
-    prompt.answers = {wxYES};
-    Command(dialog, wxID_REMOVE);
-    EXPECT_EQ(RowOf(dialog, "cell.lua"), -1);
-    advXmlDocument saved;
-    EXPECT_EQ(SavedDevice(saved, 1)->GetAttribute("interface"), "timer.lua");
-    EXPECT_EQ(SavedDevice(saved, 3), nullptr);
-    EXPECT_EQ(grid.GetSelectedRowCount(), 0);
-}
-
-TEST_F(DeviceDialogsTest, AddingASerialDeviceAsksClassScriptAndLine)
-{
-    Settings("<main><option trace='0'/></main>");
-    advDialogDevice dialog(advContext().SetParent(frame));
-    EXPECT_EQ(dialog.GetGrid()->GetNumberRows(), 0);
-    // chrono, then the first script of that class (cell.lua).
-    prompt.answers = {0, 0};
-    AnswerNext<advDialogDeviceSerial>([](advDialogDeviceSerial& serial) {
-        EXPECT_EQ(serial.GetTitle(), wxString::FromUTF8("Périphérique : Configuration du Port Série "));
-        EXPECT_EQ(serial.GetBaudrateField()->GetCount(), 3u);
-        serial.SetPort("COM4");
-        return wxID_OK;
-    });
-    Command(dialog, wxID_ADD);
-    ASSERT_EQ(prompt.entries.size(), 2u);
-    EXPECT_EQ(prompt.entries[0].text, wxString::FromUTF8("Type du Périphérique ..."));
-    EXPECT_EQ(prompt.entries[0].caption, wxString::FromUTF8("Type Périphérique"));
-    EXPECT_EQ(prompt.entries[0].choices.size(), 5u);
-    EXPECT_EQ(prompt.entries[1].text, wxString::FromUTF8("Liste des Périphériques ..."));
-    EXPECT_EQ(prompt.entries[1].choices,
-              Strings({"Cellule (cell.lua)", "Chrono Net (timer.lua)"}));
-    EXPECT_EQ(FileText(), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<main>\n  <option trace=\"0\"/>\n"
-                          "  <devices>\n    <device type=\"serial\" interface=\"cell.lua\" port=\"COM4\""
-                          " baudrate=\"9600\" bytesize=\"8\" parity=\"N\" stopbits=\"1\" handshake=\"None\"/>\n"
-                          "  </devices>\n</main>\n");
-    // The new device's row is in the list and selected.
-    ASSERT_EQ(dialog.GetGrid()->GetNumberRows(), 2);
-    EXPECT_EQ(dialog.GetGrid()->GetSelectedRowCount(), 1);
-    EXPECT_EQ(dialog.GetSelectedDeviceRow(), 1);
-
-    // A choice among several interfaces; cancelled anywhere, nothing is added.
-    const std::string before = FileText();
-    for (const std::vector<int>& answers : std::vector<std::vector<int>>{{-1}, {0, -1}, {0, 1, -1}})
-    {
-        prompt.answers = answers;
-        Command(dialog, wxID_ADD);
-    }
-    prompt.answers = {0, 1, 0};
-    AnswerNext<advDialogDeviceSocket>([](advDialogDeviceSocket& socket) {
-        EXPECT_EQ(socket.GetIp(), "10.1.1.1");
-        EXPECT_EQ(socket.GetPort(), 7000);
-        return wxID_CANCEL;
-    });
-    Command(dialog, wxID_ADD);
-    EXPECT_EQ(prompt.entries.back().choices, Strings({"tcp", "udp", "serial"}));
-    EXPECT_EQ(FileText(), before);
-}
-
-TEST_F(DeviceDialogsTest, AddingWithoutLineWritesTheInterfaceAlone)
-{
-    Settings("<main/>");
-    advDialogDevice dialog(advContext().SetParent(frame));
-    // Tools: one USB interface, added at once.
-    prompt.answers = {2, 0};
-    Command(dialog, wxID_ADD);
-    // Every script with a class, a display without interfaces.
-    prompt.answers = {4, 0};
-    Command(dialog, wxID_ADD);
-    // A network script whose interface is "none".
-    prompt.answers = {3, 0};
-    Command(dialog, wxID_ADD);
-    advXmlDocument saved;
-    wxXmlNode* usb = SavedDevice(saved, 0);
-    ASSERT_TRUE(usb);
-    EXPECT_EQ(usb->GetAttribute("type"), "usb");
-    EXPECT_EQ(usb->GetAttribute("interface"), "stick.lua");
-    wxXmlNode* board = advDeviceList::NextDevice(usb);
-    ASSERT_TRUE(board);
-    EXPECT_EQ(board->GetAttribute("interface"), "board.lua");
-    EXPECT_EQ(board->GetAttributes()->GetNext(), nullptr);
-    wxXmlNode* live = advDeviceList::NextDevice(board);
-    ASSERT_TRUE(live);
-    EXPECT_EQ(live->GetAttribute("interface"), "live.lua");
-    EXPECT_FALSE(live->HasAttribute("type"));
-    EXPECT_EQ(dialog.GetGrid()->GetNumberRows(), 6);
-}
-
-TEST_F(DeviceDialogsTest, ModifyKeepsWhatItDoesNotShow)
-{
-    Settings(kDevices);
-    advDialogDevice dialog(advContext().SetParent(frame));
-    const int cell = RowOf(dialog, "cell.lua");
-    AnswerNext<advDialogDeviceSerial>([](advDialogDeviceSerial& serial) {
-        EXPECT_EQ(serial.GetPort(), "COM3");
-        EXPECT_EQ(serial.GetBaudrate(), "9600");
-        EXPECT_EQ(serial.GetBaudrateField()->GetCount(), 3u);
-        // An empty port is kept as typed: the script says so when it opens.
-        serial.SetPort("");
-        serial.SetBaudrate("19200");
-        serial.SetHandshake("XON/XOFF");
-        return wxID_OK;
-    });
-    dialog.GetGrid()->SelectRow(cell);
-    Command(dialog, wxID_REPLACE);
-    advXmlDocument saved;
-    wxXmlNode* device = SavedDevice(saved, 1);
-    ASSERT_TRUE(device);
-    EXPECT_EQ(device->GetAttribute("port", "?"), "");
-    EXPECT_EQ(device->GetAttribute("baudrate"), "19200");
-    EXPECT_EQ(device->GetAttribute("handshake"), "XON/XOFF");
-    EXPECT_EQ(device->GetAttribute("bytesize"), "7");
-    EXPECT_EQ(device->GetAttribute("parity"), "E");
-    EXPECT_EQ(device->GetAttribute("stopbits"), "2");
-    EXPECT_EQ(device->GetAttribute("mine"), "x");
-    EXPECT_EQ(dialog.GetDeviceTable()->GetCellByName("Information", cell), ":19200");
-
-    // A TCP device through the address dialog, from its button cell.
-    const int timer = RowOf(dialog, "timer.lua");
-    AnswerNext<advDialogDeviceSocket>([](advDialogDeviceSocket& socket) {
-        EXPECT_EQ(socket.GetIp(), "10.0.0.2");
-        socket.SetIp("10.0.0.9");
-        socket.SetPort(7100);
-        return wxID_OK;
-    });
-    Click(*dialog.GetGrid(), timer, "BtnInterface");
-    ASSERT_TRUE(PumpUntil([&] { return SavedDevice(saved, 2)->GetAttribute("port") == "7100"; }, 10));
-    EXPECT_EQ(SavedDevice(saved, 2)->GetAttribute("hostname"), "10.0.0.9");
-    EXPECT_EQ(SavedDevice(saved, 2)->GetAttribute("activation"), "yes");
-
-    // Cancelled: nothing changes.
-    const std::string before = FileText();
-    AnswerNext<advDialogDeviceSerial>([](advDialogDeviceSerial& serial) {
-        serial.SetPort("COM9");
-        return wxID_CANCEL;
-    });
-    dialog.ModifyDevice(RowOf(dialog, "cell.lua"));
-    EXPECT_EQ(FileText(), before);
-}
-
-TEST_F(DeviceDialogsTest, ConfigureRunsTheScriptOrTheChronoEditor)
-{
+    // Configuration scripts run in hosts owned by the docking frame.
     static wxObject* owner = nullptr;
-    static int made = 0;
     const advDevice::HostMaker previous = advDevice::SetHostMaker([](wxObject* o) -> luaAppConsole* {
         if (o)
             owner = o;
-        ++made;
         return new luaAppConsole(-1, 10, true);
     });
     auto* host = new HostFrame;
     Settings(kDevices);
     {
         advDialogDevice dialog(advContext().SetParent(host));
-        // The display script changes its element: kept and saved.
-        const int board = RowOf(dialog, "board.lua");
-        dialog.GetGrid()->SelectRow(board);
-        Command(dialog, wxID_PROPERTIES);
+        EXPECT_EQ(dialog.GetTitle(), wxString::FromUTF8("Configuration des Périphériques"));
+        advGrid& grid = *dialog.GetGrid();
+        ASSERT_EQ(grid.GetNumberCols(), 9);
+        // chrono group, Cellule, Chrono Net, display group, Tableau, Autre group, odd.
+        ASSERT_EQ(grid.GetNumberRows(), 7);
+        const sqlTable& table = *dialog.GetDeviceTable();
+        EXPECT_EQ(table.GetCellByName("Name", 1), "Cellule");
+        EXPECT_EQ(table.GetCellByName("Interface", 6), "odd.lua");
+        for (const int group : {0, 3, 5})
+        {
+            int rows = 0, cols = 0;
+            grid.GetCellSize(group, 0, &rows, &cols);
+            EXPECT_EQ(cols, 9) << group;
+        }
+        // What the cells show.
+        advGridCellContext* c = SendCellContext(&grid, 0, 0, nullptr, false);
+        ASSERT_TRUE(c);
+        EXPECT_EQ(c->text, wxString::FromUTF8("Chronomètre et Appareil de mesure"));
+        EXPECT_EQ(c->bkColorStart, wxColour(241, 129, 3));
+        EXPECT_EQ(c->bitmaps.GetCount(), 2);
+        c = SendCellContext(&grid, 5, 0, nullptr, false);
+        EXPECT_EQ(c->text, "Autre");
+        EXPECT_EQ(c->bitmaps.GetCount(), 1);
+        c = SendCellContext(&grid, 4, grid.GetColIndex("Activation"), nullptr, false);
+        EXPECT_TRUE(c->text.empty());
+        EXPECT_EQ(c->bitmaps.GetCount(), 1);
+        c = SendCellContext(&grid, 1, grid.GetColIndex("Information"), nullptr, false);
+        EXPECT_EQ(c->text, "COM3:9600");
+        EXPECT_TRUE(Painted(dialog));
+
+        // The device tools act with exactly one device row selected.
+        wxToolBar& tools = *dialog.GetToolBar();
+        const auto enabled = [&] {
+            dialog.UpdateToolBar();
+            return tools.GetToolEnabled(wxID_REMOVE) && tools.GetToolEnabled(wxID_REPLACE) &&
+                   tools.GetToolEnabled(wxID_PROPERTIES);
+        };
+        EXPECT_FALSE(enabled());
+        grid.SelectRow(1);
+        EXPECT_TRUE(enabled());
+        grid.SelectRow(2, true);
+        EXPECT_FALSE(enabled());
+        grid.SelectRow(0);
+        EXPECT_FALSE(enabled());
+
+        // A click on a device's state switches it and saves at once.
         advXmlDocument saved;
+        const int board = RowOf(dialog, "board.lua");
+        Click(grid, board, "Activation");
+        EXPECT_FALSE(SavedDevice(saved, 0)->HasAttribute("activation"));
+        EXPECT_EQ(table.GetCellIntByName("Activation", board), 1);
+        Command(dialog, wxID_NOTOALL);
+        EXPECT_EQ(SavedDevice(saved, 2)->GetAttribute("activation"), "0");
+        Command(dialog, wxID_YESTOALL);
+        EXPECT_FALSE(SavedDevice(saved, 2)->HasAttribute("activation"));
+
+        // "Configurer" on the display: its script changes its element, in a
+        // host of the frame; the list shows it.
+        grid.SelectRow(RowOf(dialog, "board.lua"));
+        Command(dialog, wxID_PROPERTIES);
         EXPECT_EQ(SavedDevice(saved, 0)->GetAttribute("caption"), wxString::FromUTF8("Configuré"));
-        EXPECT_EQ(SavedDevice(saved, 0)->GetAttribute("activation"), "0");
         EXPECT_EQ(owner, host);
-        EXPECT_EQ(dialog.GetDeviceTable()->GetCellByName("Information", RowOf(dialog, "board.lua")),
-                  wxString::FromUTF8("Configuré"));
+        EXPECT_EQ(table.GetCellByName("Information", RowOf(dialog, "board.lua")), wxString::FromUTF8("Configuré"));
 
-        // A script without interfaces is configured by itself from "Modifier" too.
-        made = 0;
-        dialog.ModifyDevice(RowOf(dialog, "board.lua"));
-        EXPECT_EQ(made, 2);
+        // The interface button of the TCP device opens the address dialog.
+        AnswerNext<advDialogDeviceSocket>([](advDialogDeviceSocket& socket) {
+            EXPECT_EQ(socket.GetIp(), "10.0.0.2");
+            socket.SetPort(7100);
+            return wxID_OK;
+        });
+        Click(grid, RowOf(dialog, "timer.lua"), "BtnInterface");
+        ASSERT_TRUE(PumpUntil([&] { return SavedDevice(saved, 2)->GetAttribute("port") == "7100"; }, 10));
 
-        // A timing device opens the inputs and outputs editor, from its button cell.
+        // The configuration button of a timing device opens its editor.
         bool answered = false;
         AnswerNext<advDialogDeviceChronoConfig>([&answered](advDialogDeviceChronoConfig& chrono) {
-            EXPECT_EQ(Rows(*chrono.GetRedirectionPanel()).size(), 0u);
-            EXPECT_TRUE(Picture(chrono, "device-chrono-config"));
+            EXPECT_TRUE(Rows(*chrono.GetRedirectionPanel()).empty());
             answered = true;
             return wxID_CANCEL;
         });
-        Click(*dialog.GetGrid(), RowOf(dialog, "cell.lua"), "BtnConfig");
+        Click(grid, RowOf(dialog, "cell.lua"), "BtnConfig");
         EXPECT_TRUE(PumpUntil([&answered] { return answered; }, 20));
 
-        // A script whose information is no table: in "Autre", and nothing to configure.
-        const std::string before = FileText();
-        dialog.ConfigureDevice(RowOf(dialog, "odd.lua"));
-        EXPECT_EQ(FileText(), before);
+        // "Ajouter": class, script, then the serial dialog with the script's speeds.
+        prompt.answers = {0, 0};
+        AnswerNext<advDialogDeviceSerial>([](advDialogDeviceSerial& serial) {
+            EXPECT_EQ(serial.GetTitle(), wxString::FromUTF8("Périphérique : Configuration du Port Série "));
+            EXPECT_EQ(serial.GetBaudrateField()->GetCount(), 3u);
+            serial.SetPort("COM4");
+            return wxID_OK;
+        });
+        Command(dialog, wxID_ADD);
+        wxXmlNode* added = SavedDevice(saved, 4);
+        ASSERT_TRUE(added);
+        EXPECT_EQ(added->GetAttribute("port"), "COM4");
+        EXPECT_EQ(added->GetAttribute("baudrate"), "9600");
+        // Its row is selected.
+        ASSERT_EQ(grid.GetNumberRows(), 8);
+        const int row = dialog.GetSelectedDeviceRow();
+        ASSERT_GE(row, 0);
+        EXPECT_EQ(advDeviceList::NodeAt(table, row)->GetAttribute("port"), "COM4");
+
+        // "Supprimer" asks first.
+        prompt.entries.clear();
+        prompt.answers = {wxYES};
+        Command(dialog, wxID_REMOVE);
+        ASSERT_EQ(prompt.entries.size(), 1u);
+        EXPECT_EQ(prompt.entries[0].text, wxString::FromUTF8("Supprimer le périphérique ... ?"));
+        EXPECT_EQ(SavedDevice(saved, 4), nullptr);
+        EXPECT_EQ(grid.GetNumberRows(), 7);
+        EXPECT_EQ(grid.GetSelectedRowCount(), 0);
     }
     host->Destroy();
     advDevice::SetHostMaker(previous);
 }
 
-TEST_F(DeviceDialogsTest, TheSerialDialogAsAUserSeesIt)
+// The operator declares the serial finish device and routes its input 1 to
+// the finish; the devices opened from the saved settings take the line on
+// its pty and the route. An empty port typed is kept and said at the open.
+TEST_F(DeviceDialogsTest, ADeclaredSerialDeviceOpensOnItsPtyWithItsRoute)
 {
-    advDialogDeviceSerial dialog(advContext().SetParent(frame).SetLabel("Port"));
-    EXPECT_TRUE(Picture(dialog, "device-serial"));
+    constexpr luaLibrary kLibraries[] = {luaLibrary::Window, luaLibrary::Event, luaLibrary::WindowParts,
+                                         luaLibrary::Device, luaLibrary::Serial};
+    luaLibraries::Opener openers[std::size(kLibraries)] = {};
+    for (size_t i = 0; i < std::size(kLibraries); ++i)
+        openers[i] = luaLibraries::Get(kLibraries[i]);
+    const advDevice::HostMaker maker = advDevice::SetHostMaker(nullptr);
+    luaWnd::Install();
+    luaDevice::Install();
+    auto* host = new HostFrame;
+    advApp::GetApp()->AddFrame(host);
+    Settings("<main/>");
+    {
+        advDialogDevice dialog(advContext().SetParent(host));
+        prompt.answers = {0, 0};
+        AnswerNext<advDialogDeviceSerial>([](advDialogDeviceSerial& serial) {
+            serial.SetBaudrate("19200");
+            return wxID_OK;
+        });
+        Command(dialog, wxID_ADD);
+        ASSERT_EQ(dialog.GetSelectedDeviceRow(), 1);
+        AnswerNext<advDialogDeviceChronoConfig>([](advDialogDeviceChronoConfig& chrono) {
+            advPanelDeviceRedirection& redirection = *chrono.GetRedirectionPanel();
+            Choose(redirection.GetInputList(), "Inter-1");
+            Choose(redirection.GetOutputList(), wxString::FromUTF8("Arrivée"));
+            Command(redirection, wxID_ADD);
+            EXPECT_TRUE(chrono.SaveConfiguration());
+            return wxID_CANCEL;
+        });
+        Command(dialog, wxID_PROPERTIES);
+    }
+
+    // The devices of the saved file opened again, as a timing window does
+    // once the dialog is closed.
+    advDeviceContainer& devices = host->GetNotificationServer()->GetDevices();
+    const auto open = [&](advXmlDocument& saved) {
+        devices.DeleteAll();
+        saved = advXmlDocument();
+        EXPECT_TRUE(saved.LoadAsAppSettings());
+        devices.OpenDevicesFromXml(host, &saved);
+        return devices.GetCount() == 1 ? devices.GetDevice(0) : nullptr;
+    };
+    // What the port said first to the device's script.
+    const auto said = [](advDevice* device) {
+        luaAppConsole* script = device->GetLuaHost();
+        return script->DoString("first = said[1] or ''") ? script->GetGlobalString("first", "") : wxString("error");
+    };
+    advXmlDocument saved;
+    advDevice* device = open(saved);
+    ASSERT_TRUE(device && device->GetLuaHost());
+    ASSERT_TRUE(PumpUntil([&] { return !said(device).empty(); }, 10));
+    EXPECT_EQ(said(device), "SERIAL COM3 19200 OK ...");
+    const termios line = com3.Settings();
+    EXPECT_EQ(cfgetispeed(&line), static_cast<speed_t>(B19200));
+    ASSERT_EQ(device->GetRedirectionTable().GetNbRows(), 1);
+    EXPECT_EQ(device->GetRedirectionTable().GetCellInt(0, 0), 1);
+    EXPECT_EQ(device->GetRedirectionTable().GetCellInt(1, 0), -1);
+    EXPECT_FALSE(device->GetBib());
+
+    // The port emptied through "Modifier": stored as typed, said at the open.
+    Settings(FileText());
+    {
+        advDialogDevice dialog(advContext().SetParent(host));
+        AnswerNext<advDialogDeviceSerial>([](advDialogDeviceSerial& serial) {
+            serial.SetPort("");
+            return wxID_OK;
+        });
+        dialog.GetGrid()->SelectRow(1);
+        Command(dialog, wxID_REPLACE);
+    }
+    device = open(saved);
+    ASSERT_TRUE(device && device->GetLuaHost());
+    ASSERT_TRUE(PumpUntil([&] { return !said(device).empty(); }, 10));
+    EXPECT_TRUE(said(device).Contains("Unable to open port COM0")) << said(device);
+
+    devices.DeleteAll();
+    advApp::GetApp()->RemoveFrame(host);
+    host->Destroy();
+    PumpUntil([] { return !wxTheApp->HasPendingEvents(); }, 5);
+    advDevice::SetHostMaker(maker);
+    for (size_t i = 0; i < std::size(kLibraries); ++i)
+        luaLibraries::Set(kLibraries[i], openers[i]);
 }
