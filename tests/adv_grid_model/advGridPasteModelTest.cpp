@@ -186,11 +186,12 @@ TEST(advGridPasteModel, OnlyTheFirstTargetsCanBeChosen)
 
 TEST(advGridPasteModel, FiveMegabytesParseWithoutLoss)
 {
-    // 210 lines of 12 fields of 2,000-odd characters: over 5 MB.
-    const std::wstring field(2000, L'x');
+    // 210 lines of 12 fields of 1,000-odd accented letters: over 5 MB as the
+    // clipboard carries them (UTF-8).
+    const std::wstring field(1000, L'\u00e9');
     std::wstring built;
     const int lines = 210;
-    built.reserve(static_cast<size_t>(lines) * 12 * 2010);
+    built.reserve(static_cast<size_t>(lines) * 12 * 1010);
     for (int k = 0; k < lines; ++k)
     {
         for (int i = 0; i < 12; ++i)
@@ -198,7 +199,7 @@ TEST(advGridPasteModel, FiveMegabytesParseWithoutLoss)
         built += L"\r\n";
     }
     const wxString text(built);
-    ASSERT_GT(text.length(), 5u * 1000 * 1000);
+    ASSERT_GT(text.utf8_str().length(), 5u * 1000 * 1000);
     sqlTable targets;
     AddNamedTargets(targets);
     sqlTable table;
