@@ -1,6 +1,7 @@
 #include "advGridAdministrationModel.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "advPrompt.h"
 #include "advTools.h"
