@@ -192,12 +192,19 @@ wxString advDialogGridFilter::GetFilterText()
     wxString text;
     if (!m_grid)
         return text;
-    for (int r : m_grid->GetSelectedRowArray())
+    const wxArrayInt rows = m_grid->GetSelectedRowArray();
+    for (size_t i = 0; i < rows.size(); ++i)
     {
-        if (!text.empty())
+        // Joined by position, not by what came before: an empty value keeps
+        // its place among the others.
+        if (i > 0)
             text += "|";
-        text += m_grid->GetCellValue(r, 1);
+        text += m_grid->GetCellValue(rows[i], 1);
     }
+    // The empty value alone: two empty alternatives, which match empty cells
+    // only, where an empty text would clear the filter.
+    if (rows.size() == 1 && text.empty())
+        text = "|";
     return text;
 }
 

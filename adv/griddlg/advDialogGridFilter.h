@@ -28,7 +28,8 @@ public:
     advGrid* GetGrid() const { return m_grid; }
     advSearchCtrl* GetSearch() const { return m_search; }
     wxToolBar* GetToolBar() const { return m_toolBar; }
-    // The values of the selected rows in row order, joined by "|".
+    // The values of the selected rows in row order, joined by "|"; empty
+    // when nothing is selected, "|" when only the empty value is.
     wxString GetFilterText();
     // Shows the values holding (or starting with) the text and selects them
     // all; an empty text shows the whole list and selects nothing.

@@ -131,18 +131,7 @@ bool advValidator::ValidateIPv4()
         wxLogError("Adresse IP vide ...");
         return false;
     }
-    // Exactly four parts of one to three digits, each at most 255; a final
-    // point leaves an empty fifth part and is refused.
-    const wxArrayString parts = wxSplit(address, '.', '\0');
-    bool valid = parts.size() == 4;
-    for (size_t i = 0; valid && i < parts.size(); ++i)
-    {
-        wxString part = parts[i];
-        advString::TrimBoth(part);
-        unsigned long number = 0;
-        valid = !part.empty() && part.size() <= 3 && part.find_first_not_of("0123456789") == wxString::npos &&
-                part.ToULong(&number) && number <= 255;
-    }
+    const bool valid = advTools::IsIPv4Address(address);
     if (!valid)
         wxLogError("Adresse IP non valide ...");
     return valid;
@@ -154,11 +143,7 @@ bool advValidator::ValidatePort()
     if (!window || !window->IsEnabled())
         return true;
     wxTextCtrl* text = TextOf(window);
-    wxString port = text ? text->GetValue() : wxString();
-    advString::TrimBoth(port);
-    unsigned long number = 0;
-    if (port.empty() || port.size() > 5 || port.find_first_not_of("0123456789") != wxString::npos ||
-        !port.ToULong(&number) || number < 1 || number > 65535)
+    if (advTools::ReadPort(text ? text->GetValue() : wxString()) == 0)
     {
         wxLogError("Port non valide ...");
         return false;

@@ -5,28 +5,53 @@
 // with relaying on leaves as a socket message (its payload with "key" set)
 // to the peers whose key filter accepts it; every message that arrives is
 // delivered on the local bus with "socket" = true and relaying off (so that
-// it does not leave again), and the server passes it on to its other peers.
+// it does not leave again), and the server passes it on to its other peers,
+// never back to the connection it came from.
 //
-// Peers prove a shared secret (attribute "secret" of both settings nodes):
-// the server sends each new connection a challenge
-//   {"key": "<socket_challenge>", "challenge": "<32 hex digits>"}
-// and the connection's first message must be the filter announcement
-//   {"key": "<socket_filter>", "filter": code, "auth": HMAC-SHA256(secret, challenge) in hex}.
-// Anything else, or a wrong proof, closes the connection with an error line;
-// nothing is relayed to a connection before it has proved the secret. The
-// server listens on the configured address, the local host when none is set.
+// Both ends prove the shared secret (attribute "secret" of both settings
+// nodes) to each other before anything is relayed. Each sends its challenge
+// (16 random bytes, 32 lower-case hex digits) as soon as the connection is
+// made:
+//   {"key": "<socket_challenge>", "challenge": nonce}
+// the server answers the client's challenge with
+//   {"key": "<socket_proof>", "auth": HMAC-SHA256(secret, "server\n" + Ns + "\n" + Nc)}
+// and the client, once that proof is right, announces its filter with its own
+//   {"key": "<socket_filter>", "filter": code, "auth": HMAC-SHA256(secret, "client\n" + Ns + "\n" + Nc)}
+// (Ns the server's challenge, Nc the client's; HMACs in lower-case hex). The
+// role and both challenges are inside each proof, so a proof made for one
+// direction or one connection passes for no other, and a client proves
+// nothing to a server that has not proved itself first. Every later message
+// carries "socket_mac": HMAC-SHA256(K, role + "\n" + n + "\n" + text) as its
+// last member, where K = HMAC-SHA256(secret, "session\n" + Ns + "\n" + Nc),
+// role is the sender's ("server" or "client"), n counts the messages the
+// sender has sent in that direction from 0, and text is the message without
+// that member: a peer that only passes bytes on between the two ends can
+// neither add, change, replay nor reorder a message. A message that fails
+// closes the connection with one error line.
+//
+// Until a connection has proved itself it costs little: it must do so within
+// "proof_timeout_ms" milliseconds (default 5000, both nodes), at most 4 KiB of
+// it is held, its first malformed or unexpected message closes it with one
+// line, and the server keeps at most "max_unproven" such connections (default
+// 64) and "max_unproven_per_address" from one address (default 8), closing
+// the oldest first. Proven connections are never closed by these rules.
 //
 // Filter codes: 0 every key; 1 the time and penalty notifications; 2 the
 // timing impulses. A socket without filter accepts every key; a filter is
-// forgotten when its connection ends.
+// forgotten when its connection ends. The server listens on the configured
+// address, the local host when none is set.
 //
 // Everything runs on the main thread.
 #pragma once
 
+#include <chrono>
+#include <cstdint>
 #include <map>
 #include <set>
+#include <string>
 
 #include <wx/string.h>
+#include <wx/timer.h>
 
 class advMessage;
 class advNotificationServer;
@@ -59,6 +84,11 @@ class advNotificationRelay
 public:
     static constexpr int kDefaultPort = 9000;
     static const char* const SERVER_NAME; // "Socket Server Notification"
+    // The most bytes held of a connection that has not proved itself.
+    static constexpr size_t kProofFrameBytes = 4096;
+    static constexpr int kDefaultProofTimeoutMs = 5000;
+    static constexpr int kDefaultMaxUnproven = 64;
+    static constexpr int kDefaultMaxUnprovenPerAddress = 8;
 
     explicit advNotificationRelay(advNotificationRelayHost* host);
     advNotificationRelay(const advNotificationRelay&) = delete;
@@ -89,33 +119,84 @@ public:
     int GetNotificationClientFilter() const;
     // Whether a connection of the server has proved the secret.
     bool IsAuthenticated(const wxSocketBase* socket) const;
+    // Whether the client's server has proved the secret (the client has
+    // then proved it too and announced its filter).
+    bool IsClientProven() const;
 
     // The handlers of the relay sockets.
-    void SendSocketFilter(advSocketClient& client, const wxString& challenge);
     void ReadSocketClientNotification(advSocketClient& client);
     void ReadSocketServerNotification(advSocketServer& server, wxSocketBase* socket);
 
 private:
-    struct Peer
+    using Clock = std::chrono::steady_clock;
+
+    // Where one end of a connection stands in the mutual proof.
+    enum class Step
     {
-        wxString challenge;
-        bool authenticated = false;
+        Challenge, // waits for the other end's challenge
+        Proof,     // waits for the other end's proof
+        Proven     // both ends have proved the secret
+    };
+    // The message authentication of a proven connection.
+    struct Session
+    {
+        std::string key;
+        uint64_t sent = 0;
+        uint64_t received = 0;
+    };
+    // One end's state of a connection.
+    struct Link
+    {
+        Step step = Step::Challenge;
+        wxString serverNonce;
+        wxString clientNonce;
+        // When the other end must have proved itself (none before the
+        // connection is made).
+        Clock::time_point deadline = Clock::time_point::max();
+        Session session;
+    };
+    struct Peer : Link
+    {
+        wxString address;
+        // Arrival order: the oldest unproven connections are closed first.
+        uint64_t order = 0;
     };
 
     wxString Setting(const wxString& section, const wxString& attribute, const wxString& defaultValue) const;
+    // A positive whole number setting; the default when missing or not positive.
+    int SettingCount(const wxString& section, const wxString& attribute, int defaultValue) const;
     bool IsActive(const wxString& section) const;
+    int ProofTimeoutMs(const wxString& section) const;
+    // The proof the end of that role gives for the link's challenges; whether
+    // `auth` is that proof (never with an empty secret).
+    static wxString Proof(const wxString& secret, const char* role, const Link& link);
+    static bool IsProof(const wxString& secret, const char* role, const Link& link, const wxString& auth);
+    // Both ends proven: the message key of the connection.
+    static void StartSession(const wxString& secret, Link& link);
+
     void PeerAdded(advSocketServer& server, wxSocketBase* socket);
     void PeerRemoved(wxSocketBase* socket);
-    // One message from a server connection; false when the connection was closed.
+    // Closes the oldest unproven connections past the caps.
+    void LimitUnproven(advSocketServer& server, const wxString& address);
+    // One message from a server connection; false when the connection was
+    // closed or has just proved itself (its rules change).
     bool ServerMessage(advSocketServer& server, wxSocketBase* socket, luaTable& record, const std::string& text);
+    // Closes the connection with one error line.
     void Refuse(advSocketServer& server, wxSocketBase* socket, const wxString& why);
+    void ClientConnected(advSocketClient& client);
+    // One message from the client's server; false as for ServerMessage.
+    bool ClientMessage(advSocketClient& client, luaTable& record, const std::string& text);
+    // Closes the client's connection with one error line.
+    void DropClient(advSocketClient& client, const wxString& why);
+    // Closes what has not proved itself in time; arms the timer for the next.
+    void OnProofTimer(wxTimerEvent& event);
+    void ScheduleProofTimer();
     void Trace(const wxString& text) const;
     // Delivers a record from another workstation on the host's bus (relay
     // off, no limit, devices on, with a reply that stays here); false when
     // there is no bus.
     bool Deliver(const wxString& key, luaTable& record);
-    void SendToPeers(advSocketServer& server, const wxSocketBase* except, const wxString& key,
-                     const std::string& text) const;
+    void SendToPeers(advSocketServer& server, const wxSocketBase* except, const wxString& key, const std::string& text);
 
     advNotificationRelayHost* m_host;
     // Their addresses name this relay's sockets in the socket registries.
@@ -123,7 +204,14 @@ private:
     const char m_clientTag = 0;
     std::map<const wxSocketBase*, std::set<wxString>> m_filters;
     std::map<const wxSocketBase*, Peer> m_peers;
+    uint64_t m_lastOrder = 0;
+    // The settings of the running server and client.
     wxString m_serverSecret;
+    int m_serverProofMs = kDefaultProofTimeoutMs;
+    int m_maxUnproven = kDefaultMaxUnproven;
+    int m_maxUnprovenPerAddress = kDefaultMaxUnprovenPerAddress;
     wxString m_clientSecret;
-    bool m_clientAnnounced = false;
+    int m_clientProofMs = kDefaultProofTimeoutMs;
+    Link m_link; // the client's connection
+    wxTimer m_proofTimer;
 };

@@ -179,15 +179,15 @@ void advSocketClient::Input()
         DispatchMessages();
 }
 
-advCircularBuffer* advSocketClient::ReadToCircularBuffer()
+advCircularBuffer* advSocketClient::ReadToCircularBuffer(size_t limit)
 {
     if (!advTools::Assert(!t_clientReading))
         return nullptr;
     t_clientReading = true;
     if (!m_buffer)
-        m_buffer = std::make_unique<advCircularBuffer>(kRingCapacity);
+        m_buffer = std::make_unique<advCircularBuffer>(advSocketMessage::RingCapacityFor(limit));
     SetNotify(wxSOCKET_LOST_FLAG);
-    advSocketMessage::ReadAvailable(*this, *m_buffer);
+    advSocketMessage::ReadAvailable(*this, *m_buffer, limit);
     SetNotify(wxSOCKET_INPUT_FLAG | wxSOCKET_LOST_FLAG);
     t_clientReading = false;
     return m_buffer.get();

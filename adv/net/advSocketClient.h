@@ -38,7 +38,7 @@ public:
     using KeyHandler = std::function<void(luaTable& record, advSocketClient& client)>;
 
     // The initial size of the receive ring (it doubles when full).
-    static constexpr long kRingCapacity = 0x100000;
+    static constexpr long kRingCapacity = advSocketMessage::kRingCapacity;
 
     // Does not connect. The owner receives the socket events once Connect
     // binds them; the sink (null: the application's main sink) receives the
@@ -67,9 +67,11 @@ public:
 
     // The handler bound on the owner for the client's socket events.
     void OnSocketEvent(wxSocketEvent& event);
-    // Reads what the socket holds into the ring (created on the first read);
-    // null when another client read is under way on this thread.
-    advCircularBuffer* ReadToCircularBuffer();
+    // Reads what the socket holds into the ring (created on the first read),
+    // up to one byte past `limit` held bytes (advSocketMessage::ReadAvailable;
+    // a ring made for a small limit starts small); null when another client
+    // read is under way on this thread.
+    advCircularBuffer* ReadToCircularBuffer(size_t limit = advSocketMessage::GetMaxPending());
     // The default input behaviour: read, then dispatch every complete
     // message in order. A message left unfinished past the maximum pending
     // bytes drops the connection with an error line (then the lost behaviour).

@@ -135,15 +135,20 @@ void advSocketMessage::SetBodyTimeLimitMs(long milliseconds)
     g_bodyTimeLimitMs.store(std::max<long>(milliseconds, 0), std::memory_order_relaxed);
 }
 
+long advSocketMessage::RingCapacityFor(size_t limit)
+{
+    // Room for the limit and the byte past it without growing.
+    return static_cast<long>(std::min<size_t>(kRingCapacity, limit + 2));
+}
+
 // ================================================================ text protocol
 
-size_t advSocketMessage::ReadAvailable(wxSocketBase& socket, advCircularBuffer& ring)
+size_t advSocketMessage::ReadAvailable(wxSocketBase& socket, advCircularBuffer& ring, size_t limit)
 {
     if (!socket.IsOk())
         return 0;
     const int fd = static_cast<int>(socket.GetSocket());
-    const size_t limit = GetMaxPending();
-    // A ring already past the maximum is not fed further: what its owner has
+    // A ring already past the limit is not fed further: what its owner has
     // not taken stays with the system, which slows the peer down.
     if (static_cast<size_t>(ring.GetCount()) > limit)
         return 0;
@@ -153,14 +158,20 @@ size_t advSocketMessage::ReadAvailable(wxSocketBase& socket, advCircularBuffer& 
     size_t total = 0;
     while (true)
     {
-        const ssize_t n = ::recv(fd, block.data(), block.size(), MSG_DONTWAIT);
+        const size_t held = static_cast<size_t>(ring.GetCount());
+        if (held > limit)
+            break;
+        // Never more than one byte past the limit: a small limit keeps the
+        // ring small whatever the peer sends.
+        const size_t room = std::min(block.size(), limit - held + 1);
+        const ssize_t n = ::recv(fd, block.data(), room, MSG_DONTWAIT);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             break;
         ring.WriteBytes(block.data(), static_cast<size_t>(n));
         total += static_cast<size_t>(n);
-        if (static_cast<size_t>(n) < block.size() || static_cast<size_t>(ring.GetCount()) > limit)
+        if (static_cast<size_t>(n) < room)
             break;
     }
     // A read through the window library, even of nothing, lets it notify the
@@ -171,7 +182,7 @@ size_t advSocketMessage::ReadAvailable(wxSocketBase& socket, advCircularBuffer& 
 
 advSocketMessage::CutResult advSocketMessage::CutMessages(advCircularBuffer& ring, advMessage* sink,
                                                           const std::function<wxString()>& origin,
-                                                          const Deliver& deliver)
+                                                          const Deliver& deliver, bool strict, size_t limit)
 {
     std::string text;
     // One state serves the messages of this read: each gets a fresh table in
@@ -182,6 +193,8 @@ advSocketMessage::CutResult advSocketMessage::CutMessages(advCircularBuffer& rin
     {
         if (!advCharset::IsUTF8(text.data(), text.size()))
         {
+            if (strict)
+                return CutResult::Malformed;
             advMessage::Report(sink, origin() + L" : message ignoré (UTF-8 invalide)", advMESSAGE_WARNING);
             continue;
         }
@@ -190,25 +203,29 @@ advSocketMessage::CutResult advSocketMessage::CutMessages(advCircularBuffer& rin
         lua_State* state = holder->GetState();
         const int top = lua_gettop(state);
         lua_createtable(state, 0, 4); // room for the few members of a usual message
-        bool delivered = true;
+        CutResult result = CutResult::Done;
         {
             luaTable record(state, -1, false);
             if (!StartsAsObject(text) || !record.ParseJSONBytes(text.data(), text.size()))
-                advMessage::Report(sink, origin() + L" : message ignoré (JSON invalide)", advMESSAGE_WARNING);
-            else
-                delivered = deliver(record, text);
+            {
+                if (strict)
+                    result = CutResult::Malformed;
+                else
+                    advMessage::Report(sink, origin() + L" : message ignoré (JSON invalide)", advMESSAGE_WARNING);
+            }
+            else if (!deliver(record, text))
+                result = CutResult::Stopped;
         }
         lua_settop(state, top);
-        if (!delivered)
-            return CutResult::Stopped;
+        if (result != CutResult::Done)
+            return result;
     }
-    return static_cast<size_t>(ring.GetCount()) > GetMaxPending() ? CutResult::Overflow : CutResult::Done;
+    return static_cast<size_t>(ring.GetCount()) > limit ? CutResult::Overflow : CutResult::Done;
 }
 
-wxString advSocketMessage::OverflowLine(const wxString& origin)
+wxString advSocketMessage::OverflowLine(const wxString& origin, size_t limit)
 {
-    return wxString::Format(L"%s : message de plus de %zu octets sans fin, connexion fermée", origin,
-                            GetMaxPending());
+    return wxString::Format(L"%s : message de plus de %zu octets sans fin, connexion fermée", origin, limit);
 }
 
 // ================================================================ bounded reads

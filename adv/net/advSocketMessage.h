@@ -64,6 +64,12 @@ inline constexpr long kDefaultBodyTimeLimitMs = 10000;
 long GetBodyTimeLimitMs();
 void SetBodyTimeLimitMs(long milliseconds);
 
+// The first size of a connection's receive ring (it doubles when full).
+inline constexpr long kRingCapacity = 0x100000;
+// The first size of a ring that holds at most `limit` bytes and one more:
+// small for a small limit, never above kRingCapacity.
+long RingCapacityFor(size_t limit);
+
 // ---- Writing bytes ----
 
 // The bytes as they are, in one write; the count written.
@@ -73,18 +79,19 @@ int SendMessageBytes(wxSocketBase* socket, const std::string& utf8);
 
 // ---- Reading the text protocol ----
 
-// Reads what the socket holds now into the ring, in blocks of 4096 bytes,
-// until a block comes back short or the ring holds more than the maximum
-// pending bytes; nothing while the ring already holds more. Never waits: the
+// Reads what the socket holds now into the ring until the socket has no more
+// or the ring holds more than `limit` bytes (it never takes more than one
+// byte past it); nothing while the ring already holds more. Never waits: the
 // socket is read in no-wait mode whatever its flags (which are restored).
 // Returns the count read.
-size_t ReadAvailable(wxSocketBase& socket, advCircularBuffer& ring);
+size_t ReadAvailable(wxSocketBase& socket, advCircularBuffer& ring, size_t limit = GetMaxPending());
 
 enum class CutResult
 {
     Done,     // every complete message was handed on
-    Stopped,  // the receiver asked to stop (it went away)
-    Overflow  // the ring holds an unfinished message longer than the maximum
+    Stopped,  // the receiver asked to stop (it went away, or its rules changed)
+    Overflow, // the ring holds an unfinished message longer than the limit
+    Malformed // strict cut: a message was not valid UTF-8 or not a JSON object
 };
 
 // Called for each valid message with its record and its UTF-8 text; returns
@@ -94,9 +101,11 @@ using Deliver = std::function<bool(luaTable& record, const std::string& text)>;
 // Takes each complete message off the ring, in order, parses it into a fresh
 // record and hands it on. A message that is not valid UTF-8 or not a JSON
 // object is dropped with the warning line "<origin> : message ignoré (...)"
-// (ReportLine; `origin` is asked only then).
+// (ReportLine; `origin` is asked only then); in a strict cut it ends the cut
+// instead, without a line (Malformed): the caller closes the connection and
+// says so once. Overflow means more than `limit` bytes without an end.
 CutResult CutMessages(advCircularBuffer& ring, advMessage* sink, const std::function<wxString()>& origin,
-                      const Deliver& deliver);
+                      const Deliver& deliver, bool strict = false, size_t limit = GetMaxPending());
 // Message handlers by key. Keys are held as the record's own 8-bit bytes, so
 // that each received record is matched without converting its key; "*"
 // serves records whose key has no handler. The first handler of a key stays.
@@ -125,7 +134,7 @@ private:
 };
 
 // The error line written when a connection is dropped for an overlong message.
-wxString OverflowLine(const wxString& origin);
+wxString OverflowLine(const wxString& origin, size_t limit = GetMaxPending());
 
 // ---- Bounded reads (any thread; the socket's flags are left alone) ----
 

@@ -120,10 +120,10 @@ advSocketServerClient::~advSocketServerClient()
         FreeSocket(m_socket);
 }
 
-advCircularBuffer* advSocketServerClient::GetBuffer(bool create)
+advCircularBuffer* advSocketServerClient::GetBuffer(bool create, long capacity)
 {
     if (!m_buffer && create)
-        m_buffer = std::make_unique<advCircularBuffer>(advSocketServer::kRingCapacity);
+        m_buffer = std::make_unique<advCircularBuffer>(capacity);
     return m_buffer.get();
 }
 
@@ -437,7 +437,7 @@ advCircularBuffer* advSocketServer::GetCircularBuffer(wxSocketBase* socket)
 
 // ================================================================ reading
 
-advCircularBuffer* advSocketServer::ReadToCircularBuffer(wxSocketBase* socket)
+advCircularBuffer* advSocketServer::ReadToCircularBuffer(wxSocketBase* socket, size_t limit)
 {
     if (!socket || !advTools::Assert(!t_serverReading))
         return nullptr;
@@ -448,9 +448,9 @@ advCircularBuffer* advSocketServer::ReadToCircularBuffer(wxSocketBase* socket)
         return nullptr;
     }
     t_serverReading = true;
-    advCircularBuffer* ring = record->GetBuffer(true);
+    advCircularBuffer* ring = record->GetBuffer(true, advSocketMessage::RingCapacityFor(limit));
     socket->SetNotify(wxSOCKET_LOST_FLAG);
-    advSocketMessage::ReadAvailable(*socket, *ring);
+    advSocketMessage::ReadAvailable(*socket, *ring, limit);
     socket->SetNotify(wxSOCKET_INPUT_FLAG | wxSOCKET_LOST_FLAG);
     t_serverReading = false;
     return ring;

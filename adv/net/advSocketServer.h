@@ -78,8 +78,9 @@ public:
     ~advSocketServerClient() override;
 
     wxSocketBase* GetSocket() const { return m_socket; }
-    // The receive ring, created (1 MiB) when asked and missing.
-    advCircularBuffer* GetBuffer(bool create);
+    // The receive ring, created when asked and missing (1 MiB unless told;
+    // it doubles when full).
+    advCircularBuffer* GetBuffer(bool create, long capacity = advSocketMessage::kRingCapacity);
     advThreadSocketServer* GetThread() const { return m_thread; }
     long GetSerial() const { return m_serial; }
     // Deletes the ring, closes the socket when asked, and detaches it: the
@@ -106,7 +107,7 @@ public:
     using MessageHandler = std::function<void(const void* data, size_t length, advSocketServer& server,
                                               wxSocketBase* socket)>;
 
-    static constexpr long kRingCapacity = 0x100000;
+    static constexpr long kRingCapacity = advSocketMessage::kRingCapacity;
 
     // Listens on the address with the flags; without an owner the server
     // gets no socket events. The sink (null: the application's main sink)
@@ -147,7 +148,10 @@ public:
     advSocketServerClient* FindClientRecord(const wxSocketBase* socket) const;
     advCircularBuffer* GetCircularBuffer(wxSocketBase* socket);
 
-    advCircularBuffer* ReadToCircularBuffer(wxSocketBase* socket);
+    // Reads what the connection holds into its ring, up to one byte past
+    // `limit` held bytes (advSocketMessage::ReadAvailable); a ring made for a
+    // small limit starts small.
+    advCircularBuffer* ReadToCircularBuffer(wxSocketBase* socket, size_t limit = advSocketMessage::GetMaxPending());
     void DispatchMessages(wxSocketBase* socket);
 
     // ---- Writing to every connection, in order, unchecked ----

@@ -7,17 +7,18 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/uri.h>
-#include <wx/utils.h>
 
 #include "advBitmap.h"
 #include "advContext.h"
 #include "advControlsEntry.h"
+#include "advDialogRules.h"
+#include "advPrompt.h"
+#include "advTools.h"
 
 advDialogLogin::advDialogLogin(const advContext& context)
     : advDialog(advContext(context).SetStyle(wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER).SetSizeWH(500, -1))
 {
-    const wxString key = context.GetKey();
-    m_organisation = key == "ZDPL" || key == "XJDT" || key == "QRX" ? key : wxString("KVB");
+    m_organisation = advLoginRules::Organisation(context.GetKey());
     SetIcon(advIcon("32x32_login.png", wxBITMAP_TYPE_PNG));
 
     auto* fields = new wxFlexGridSizer(2, 6, 8);
@@ -57,11 +58,10 @@ advDialogLogin::advDialogLogin(const advContext& context)
 
     m_login->Bind(wxEVT_TEXT, &advDialogLogin::OnText, this);
     m_password->Bind(wxEVT_TEXT, &advDialogLogin::OnText, this);
-    Bind(wxEVT_TOOL, &advDialogLogin::OnValidate, this, wxID_OK);
-    Bind(wxEVT_TOOL, &advDialogLogin::OnAccount, this, ID_ACCOUNT);
-    Bind(wxEVT_TOOL, &advDialogLogin::OnDisconnect, this, ID_DISCONNECT);
-    Bind(wxEVT_TOOL, &advDialog::OnCancel, this, wxID_CANCEL);
+    // Tools and accelerators send the same command event.
     Bind(wxEVT_MENU, &advDialogLogin::OnValidate, this, wxID_OK);
+    Bind(wxEVT_MENU, &advDialogLogin::OnAccount, this, ID_ACCOUNT);
+    Bind(wxEVT_MENU, &advDialogLogin::OnDisconnect, this, ID_DISCONNECT);
     Bind(wxEVT_MENU, &advDialog::OnCancel, this, wxID_CANCEL);
     wxAcceleratorEntry keys[2];
     keys[0].Set(wxACCEL_NORMAL, WXK_RETURN, wxID_OK);
@@ -101,7 +101,7 @@ void advDialogLogin::SetRegistrationSite(const wxString& address)
 
 void advDialogLogin::UpdateValidate()
 {
-    m_tools->EnableTool(wxID_OK, !m_login->GetValue().empty() && !m_password->GetValue().empty());
+    m_tools->EnableTool(wxID_OK, advLoginRules::CanValidate(m_login->GetValue(), m_password->GetValue()));
 }
 
 void advDialogLogin::OnText(wxCommandEvent& event)
@@ -112,14 +112,23 @@ void advDialogLogin::OnText(wxCommandEvent& event)
 
 void advDialogLogin::OnValidate(wxCommandEvent& /*event*/)
 {
-    if (!m_login->GetValue().empty() && !m_password->GetValue().empty())
+    // Enter reaches here whatever the tool's state: the same rule decides.
+    if (advLoginRules::CanValidate(m_login->GetValue(), m_password->GetValue()))
         EndModal(wxID_OK);
 }
 
 void advDialogLogin::OnAccount(wxCommandEvent& /*event*/)
 {
-    if (!m_accountUrl.empty())
-        wxLaunchDefaultBrowser(m_accountUrl, wxBROWSER_NEW_WINDOW);
+    // The address may come from a web service's reply: only a web address
+    // reaches the browser; the desktop's opener decides on the window.
+    switch (advLoginRules::AccountPage(m_accountUrl))
+    {
+    case advLoginRules::AccountAction::Open: advTools::OpenFileCommand(m_accountUrl, wxString()); break;
+    case advLoginRules::AccountAction::Refuse:
+        advPrompt::Box(advLoginRules::AccountRefusal(m_accountUrl), "Gestion du Compte", wxOK | wxICON_ERROR);
+        break;
+    case advLoginRules::AccountAction::Nothing: break;
+    }
 }
 
 void advDialogLogin::OnDisconnect(wxCommandEvent& /*event*/) { EndModal(ID_DISCONNECT); }

@@ -4,7 +4,10 @@
 // "Déconnecter", "Quitter"). It only collects the answers: its owner fills
 // it, shows it modal, logs in with what it returns and keeps what it must.
 // ShowModal ends with wxID_OK ("Valider", only with both fields filled),
-// ID_DISCONNECT ("Déconnecter") or wxID_CANCEL ("Quitter", Escape).
+// ID_DISCONNECT ("Déconnecter") or wxID_CANCEL ("Quitter", Escape). The
+// password field is masked whatever the layout. "Gestion du compte" hands
+// the account page to the desktop's opener only when it is an http or https
+// address (advLoginRules), and shows a refusal for any other.
 #pragma once
 
 #include "advDialog.h"

@@ -44,6 +44,13 @@ public:
             m_template.reset(advTemplateConsole::NewForWindow(this));
         return m_template.get();
     }
+    // The template's object of that name when it is of class T; null without
+    // template, for an unknown name or an object of another class.
+    template <class T>
+    T* GetTemplateObject(const wxString& name) const
+    {
+        return m_template ? dynamic_cast<T*>(m_template->GetObjectByName(name)) : nullptr;
+    }
     // The panel node of the file under the path whose attribute has the value.
     bool LoadTemplate(const wxString& file, const wxString& path, const wxString& attribute,
                       const wxString& value)

@@ -416,6 +416,19 @@ void sqlChrono::SetTime(int hours, int minutes, int seconds, int ms)
     StoreSum(int64_t(hours) * kHour + int64_t(minutes) * kMinute + int64_t(seconds) * kSecond + ms);
 }
 
+// ---------------------------------------------------------------- times of day
+
+int32_t sqlChrono::TimeOfDay(int64_t ms)
+{
+    const int64_t rest = ms % kDayMs;
+    return static_cast<int32_t>(rest < 0 ? rest + kDayMs : rest);
+}
+
+int32_t sqlChrono::ElapsedOfDay(int32_t start, int32_t finish)
+{
+    return TimeOfDay(int64_t(TimeOfDay(finish)) - TimeOfDay(start));
+}
+
 // ---------------------------------------------------------------- statuses
 
 int32_t sqlChrono::GetDnf()

@@ -72,6 +72,17 @@ public:
     static bool SplitTime(int32_t value, int& hours, int& minutes, int& seconds, int& ms);
     void SetTime(int hours, int minutes, int seconds, int ms);
 
+    // ---------------------------------------------------------------- Times of day
+    // Times of day are taken modulo 24 h: midnight is 0 (a valid time of
+    // day), and no clock shows 24:00:01.
+    static constexpr int32_t kDayMs = 86'400'000;
+    // The time of day of a number of milliseconds of any sign, from 0 to
+    // kDayMs - 1.
+    static int32_t TimeOfDay(int64_t ms);
+    // From a start time of day to a finish time of day: a finish below the
+    // start crossed midnight and adds a day. 0 when they are equal.
+    static int32_t ElapsedOfDay(int32_t start, int32_t finish);
+
     // ---------------------------------------------------------------- Statuses
     static int32_t GetDnf();
     static int32_t GetDns();

@@ -1,5 +1,5 @@
-// Helpers shared by every test binary: a recording prompt service, an
-// assertion counter and access to the test services.
+// Helpers shared by every test binary: a recording prompt service, a
+// recording launcher, an assertion counter and access to the test services.
 #pragma once
 
 #include <string>
@@ -81,6 +81,30 @@ private:
     advAppServices* m_previous = nullptr;
 };
 
+// Records what would be started to open a file or an address outside the
+// program, for its lifetime; the launcher it replaced comes back when it
+// goes. Each start answers `answer`.
+class RecordingLauncher
+{
+public:
+    RecordingLauncher()
+    {
+        m_previous = advTools::SetOpenFileLauncher([this](const std::vector<wxString>& argv) {
+            launched.push_back(argv);
+            return answer;
+        });
+    }
+    ~RecordingLauncher() { advTools::SetOpenFileLauncher(std::move(m_previous)); }
+    RecordingLauncher(const RecordingLauncher&) = delete;
+    RecordingLauncher& operator=(const RecordingLauncher&) = delete;
+
+    std::vector<std::vector<wxString>> launched;
+    bool answer = true;
+
+private:
+    advTools::Launcher m_previous;
+};
+
 // Counts failed consistency checks for its lifetime.
 class AssertCounter
 {
@@ -90,6 +114,17 @@ public:
 
 private:
     long m_start;
+};
+
+// Makes a folder the program's data folder for its lifetime (its
+// "edition" folder the installation's), the executable's again at the end.
+class DataFolder
+{
+public:
+    explicit DataFolder(const wxString& folder) { advTools::SetDataPath(folder); }
+    ~DataFolder() { advTools::SetDataPath(wxString()); }
+    DataFolder(const DataFolder&) = delete;
+    DataFolder& operator=(const DataFolder&) = delete;
 };
 
 // The whole content of a file; empty when it cannot be read.

@@ -1,4 +1,4 @@
--- MariaDB/MySQL: the prepared competition database, schema version 262.
+-- MariaDB/MySQL: the prepared competition database, schema version 264.
 -- Written by scripts/make-database-schema from scripts/database-schema.txt; do not edit.
 -- Time and rank columns are plain integers typed by their names (Tps, Heure, Duree,
 -- Diff, chrono: times in milliseconds; Clt: ranks).
@@ -541,6 +541,7 @@ CREATE TABLE `Resultat_Chrono` (
   `Heure` INT(11) NULL,
   `Origine` CHAR(1) NULL,
   `Tag` CHAR(30) NULL,
+  `Connector` CHAR(30) NULL,
   `Device` CHAR(30) NULL,
   `Log` INT(11) NULL,
   `State` CHAR(1) NULL,
@@ -669,6 +670,8 @@ CREATE TABLE `Liste` (
   `Code_liste` INT(11) NOT NULL,
   `Type_classement` CHAR(10) NOT NULL,
   `Libelle` CHAR(60) NULL,
+  `Validfrom` DATE NULL,
+  `Commentaire` VARCHAR(255) NULL,
   PRIMARY KEY (`Code_liste`, `Type_classement`)
 ) ENGINE=InnoDB;
 

@@ -1,4 +1,4 @@
--- SQLite: the prepared competition database, schema version 262.
+-- SQLite: the prepared competition database, schema version 264.
 -- Written by scripts/make-database-schema from scripts/database-schema.txt; do not edit.
 -- Time and rank columns are plain integers typed by their names (Tps, Heure, Duree,
 -- Diff, chrono: times in milliseconds; Clt: ranks).
@@ -538,6 +538,7 @@ CREATE TABLE Resultat_Chrono (
   Heure INT NULL,
   Origine CHAR(1) NULL,
   Tag CHAR(30) NULL,
+  Connector CHAR(30) NULL,
   Device CHAR(30) NULL,
   Log INT NULL,
   State CHAR(1) NULL,
@@ -666,6 +667,8 @@ CREATE TABLE Liste (
   Code_liste INT NOT NULL,
   Type_classement CHAR(10) NOT NULL,
   Libelle CHAR(60) NULL,
+  Validfrom DATE NULL,
+  Commentaire VARCHAR(255) NULL,
   PRIMARY KEY (Code_liste, Type_classement)
 );
 

@@ -419,6 +419,40 @@ TEST_F(sqlChronoTest, PartsAndDateTimes)
     EXPECT_EQ(fromDate.GetLong(), 0);
 }
 
+TEST_F(sqlChronoTest, TimesOfDayAreTakenModuloADay)
+{
+    const int64_t day = sqlChrono::kDayMs;
+    const struct
+    {
+        int64_t ms;
+        int32_t ofDay;
+    } ofDay[] = {{0, 0},
+                 {day - 1, day - 1},
+                 {day, 0},
+                 {day + S, S},
+                 {-1, day - 1},
+                 {-day, 0},
+                 {-day - S, day - S},
+                 {3 * day + 5, 5},
+                 {INT32_MAX, INT32_MAX % day},
+                 {INT32_MIN, (INT32_MIN % day) + day}};
+    for (const auto& c : ofDay)
+        EXPECT_EQ(sqlChrono::TimeOfDay(c.ms), c.ofDay) << c.ms;
+
+    const struct
+    {
+        int32_t start, finish, elapsed;
+    } elapsed[] = {{10 * H, 10 * H + M, M},
+                   {23 * H + 59 * M, M, 2 * M},            // across midnight
+                   {12 * H, 12 * H, 0},                    // equal: no time
+                   {0, 0, 0},                              // midnight is a time of day
+                   {23 * H, 0, H},                         // finish at midnight
+                   {25 * H, 2 * H, H},                     // a start past a day is its time of day
+                   {S, 0, static_cast<int32_t>(day - S)}}; // a finish just below the start: almost a day
+    for (const auto& c : elapsed)
+        EXPECT_EQ(sqlChrono::ElapsedOfDay(c.start, c.finish), c.elapsed) << c.start << " " << c.finish;
+}
+
 TEST_F(sqlChronoTest, StatusNumbersAndMinimum)
 {
     EXPECT_EQ(sqlChrono::GetDnf(), -2);

@@ -1,0 +1,534 @@
+// The competition database as the rest of the program sees it: one sqlTable
+// per database table (the sqlBase part, empty tables after connection, filled
+// by the loaders) and the engine every operation goes through.
+//
+// Built on a connected engine, it reads the live schema, brings the schema up
+// to the current version (myBaseUpgrade.cpp), reads it again when steps ran,
+// and gives the columns of the main tables the labels, widths, alignments and
+// formats every grid and export shows. Windows, script runs and background
+// jobs take a full copy (copy constructor): the copy shares the engine and
+// owns its tables.
+#pragma once
+
+#include <initializer_list>
+#include <vector>
+
+#include <wx/string.h>
+
+#include "sqlBase.h"
+
+class advMessage;
+class advXmlDocument;
+class wxDateTime;
+struct lua_State;
+class sqlEngine;
+class sqlRecord;
+class sqlTable;
+class wxXmlNode;
+
+class myBase : public sqlBase
+{
+public:
+    // The schema version this program brings every database to.
+    static constexpr int kCurrentVersion = 264;
+    // The oldest version the upgrade steps start from: a database below it
+    // runs every step.
+    static constexpr int kFirstStep = 220;
+
+    // Members at their defaults, then ReadBase (nothing without an engine).
+    explicit myBase(sqlEngine* engine);
+    // Every table of the other base with its rows, keys and visible columns;
+    // the engine is shared, not cloned.
+    myBase(const myBase& other);
+    myBase& operator=(const myBase&) = delete;
+    // Forgets the engine (never deletes it) and deletes the tables.
+    ~myBase() override;
+
+    // ---------------------------------------------------------------- The schema read after connection
+
+    // Schema read, upgrade (error box on failure, then carries on), second
+    // read when steps ran, time and rank values of Resultat_Inter on SQLite,
+    // the column presentation.
+    void ReadBase();
+    // The error box: caption "Erreur", OK and the error icon (style 516).
+    static void MessageErreur(const wxString& text);
+
+    // ---------------------------------------------------------------- Schema versions (myBaseUpgrade.cpp)
+
+    // Brings the database to kCurrentVersion. `upgraded` is cleared when the
+    // database already was there, set as soon as steps are about to run;
+    // untouched on the web engine, which is never upgraded. False at the
+    // first step that failed.
+    bool UpgradeBase(bool& upgraded);
+    // The largest Base_Version.Version; 1 when there is none.
+    int GetBaseVersion();
+    // One Base_Version row: the version and "dd-mm-yyyy HHhMM,<program
+    // version>" (the application's version text, empty without
+    // application). The insert's answer.
+    bool SetBaseVersion(int version);
+    // The clock of the version rows and of the season of today: the local
+    // time unless a test sets one (nullptr puts the local time back).
+    // Returns the previous one.
+    using Clock = wxDateTime (*)();
+    static Clock SetClock(Clock clock);
+    static wxDateTime Now();
+
+    // ---------------------------------------------------------------- The active season
+
+    // Seasons run from 1 July to 30 June and are named by the year they end
+    // (17 December 2026 is in season "2027").
+    static wxString GetSaisonOfDate(const wxDateTime& date);
+    // The active season of the application's settings (attribute
+    // "soft_saison" of the section "option"); without one, or without
+    // settings, the season of today (Now()). Every base starts with it.
+    static wxString GetSaisonSettings();
+    // At the program's first start: when the settings name no season,
+    // today's is written into them, so that the active season does not turn
+    // by itself on 1 July in the middle of a race and every later start
+    // reads the same. True when it wrote (the caller saves the settings).
+    static bool RememberSaisonSettings();
+
+    // ---------------------------------------------------------------- Script functions (myBaseLua.cpp)
+
+    // Adds the competition database's functions to the state's "sqlBase"
+    // library (made when missing): GetActiveSaison, the active season as an
+    // integer, of the database object given (base:GetActiveSaison()) or
+    // else of the application's current database, else the settings' one.
+    static void RegisterLuaLibrary(lua_State* state);
+    // Makes RegisterLuaLibrary the opener of the competition database's
+    // library in every script host (luaLibrary::CompetitionBase).
+    static void InstallLuaLibrary();
+    // The folder below which the upgrade finds its reference-data files
+    // ("/maj/..."): the program's data folder unless set otherwise.
+    static wxString GetDataFolder();
+    static void SetDataFolder(const wxString& folder);
+
+    // A reference-data file in the database's exchange form, a document
+    // whose "base" element (the root itself or a child of it) holds "table"
+    // elements of rows, every table one of this base's: each row is written
+    // over the stored row of the same primary key, or inserted, all in one
+    // transaction unless the caller holds one. False when the file cannot be
+    // read, names an unknown table or a row is refused (nothing written
+    // then, unless the caller holds the transaction).
+    bool ImportXML(const wxString& path);
+
+    // ---------------------------------------------------------------- First run
+
+    // The competition database file of a local profile: when `path` does
+    // not exist it is created from the shipped SQLite schema at the current
+    // version and its reference rows ("./database/sqlite/schema.sql",
+    // "./database/reference.sql" below the data folder), written beside the
+    // path and renamed onto it once complete. True when the file exists
+    // afterwards.
+    static bool CreateDatabaseFile(const wxString& path);
+
+    // ---------------------------------------------------------------- Members
+
+    sqlEngine* GetEngine() const { return m_engine; }
+    void SetEngine(sqlEngine* engine) { m_engine = engine; }
+    bool IsNoWrite() const { return m_noWrite; }
+    bool SetNoWrite(bool noWrite) { return m_noWrite = noWrite; }
+    const wxString& GetActiveSaison() const { return m_saison; }
+    void SetActiveSaison(const wxString& saison) { m_saison = saison; }
+    const wxString& GetFormatChrono() const { return m_formatChrono; }
+    void SetFormatChrono(const wxString& format) { m_formatChrono = format; }
+    // The national federation's download area; the exchange appends the
+    // paths of the files it fetches.
+    const wxString& GetBaseTelechargement() const { return m_baseTelechargement; }
+    void SetBaseTelechargement(const wxString& address) { m_baseTelechargement = address; }
+
+    // ---------------------------------------------------------------- Table accessors (myBaseAccessors.cpp)
+    //
+    // Each fills the in-memory table of its name with the rows of one select
+    // (the table object stays, its rows are replaced) and returns it; null,
+    // with no query, when the base has no such table or no engine. A race,
+    // run or intermediate code of 0 or below, and an empty competitor code
+    // or bib, mean all of them. The accessors said to copy the first row
+    // copy row 0 into the table's record when rows came; otherwise the
+    // record keeps what it held. The ...Epreuve forms take a race record
+    // (Code_activite, Code_entite, Code_saison, Code_grille_categorie).
+
+    // Event, races, runs (first row to record).
+    sqlTable* LoadEvenement(int event);
+    sqlTable* LoadEpreuve(int event, int race);
+    sqlTable* LoadEpreuveAlpine(int event, int race);
+    sqlTable* LoadEpreuveAlpineManche(int event, int race, int run);
+    // Into the target (first row to its record), else Epreuve_Alpine_Manche_Ouvreur.
+    sqlTable* LoadEpreuveAlpineMancheOuvreur(int event, int race, int run, sqlTable* target = nullptr);
+    sqlTable* LoadEpreuveNordique(int event, int race);
+    sqlTable* LoadEpreuveTransfert(int event);
+    sqlTable* LoadGestionEpreuve(int event);
+    // No record copy from here on.
+    sqlTable* LoadEpreuveEvenementChallenge(int event);
+    sqlTable* LoadEpreuveIntervenantFonction(int event, int race);
+    sqlTable* LoadEvenementChallenge(int event);
+    sqlTable* LoadEvenementMatrice(int event);
+    sqlTable* LoadEvenementParametre(int event, int race);
+    // The functions, officials and their addresses named by the event's
+    // Epreuve_Intervenant_Fonction rows; a negative race means every race
+    // (0 is a race like the others).
+    sqlTable* LoadFonction(int event, int race);
+    sqlTable* LoadIntervenant(int event, int race);
+    sqlTable* LoadIntervenantAdresse(int event, int race);
+    // Any per-race table by name; the ...Manche form orders by Code_manche,
+    // else Ordre, when the table has the column (and reports a table the
+    // base lacks).
+    sqlTable* LoadTableEpreuve(const wxString& name, int event, int race);
+    sqlTable* LoadTableEpreuveManche(const wxString& name, int event, int race);
+
+    // Results of an event; the ...Into forms fill the given table.
+    // `extra`: a condition the program itself writes (" And ..."), never data.
+    sqlTable* LoadResultat(int event, const wxString& extra = wxString());
+    sqlTable* LoadResultatInto(sqlTable* target, int event, const wxString& extra = wxString());
+    sqlTable* LoadResultatAdresse(int event, const wxString& competitor = wxString()); // first row to record
+    sqlTable* LoadResultatAdresseInto(sqlTable* target, int event, const wxString& competitor = wxString());
+    sqlTable* LoadResultatManche(int event, int run, const wxString& competitor = wxString());
+    sqlTable* LoadResultatMancheInto(sqlTable* target, int event, int run, const wxString& competitor = wxString());
+    sqlTable* LoadResultatInter(int event, int run, int inter, const wxString& competitor = wxString());
+    sqlTable* LoadResultatInterInto(sqlTable* target, int event, int run, int inter,
+                                    const wxString& competitor = wxString());
+    sqlTable* LoadResultatSaut(int event, int run, const wxString& competitor = wxString());
+    sqlTable* LoadResultatSautInto(sqlTable* target, int event, int run, const wxString& competitor = wxString());
+    // The timing records with a bib: that bib, or any bib when it is empty.
+    sqlTable* LoadResultatChrono(int event, int run, const wxString& bib = wxString());
+    sqlTable* LoadResultatChronoInto(sqlTable* target, int event, int run, const wxString& bib = wxString());
+    // The records of one bib number and its laps (12, 12A, 12B; not 120).
+    sqlTable* LoadResultatChronoDossard(int event, int run, int bib);
+    sqlTable* LoadResultatParallele(int event, int tour, int niveau, int sequence);
+    sqlTable* LoadResultatDuel(int event, int race, int tour, int duel, int lane, int run);
+    sqlTable* LoadResultatDuelClt(int event, int race, int tour, int duel, int run, int rank);
+    sqlTable* LoadResultatDuelCouloirs(int event, int race, int tour, int duel, int run);
+    // Each list: empty = all, one value = that one, two = the range between
+    // them (both included), more = that set.
+    sqlTable* LoadResultatDuelSelection(int event, int race, const std::vector<int>& tours,
+                                        const std::vector<int>& duels, int run, const std::vector<int>& ranks);
+
+    // Reference tables.
+    sqlTable* LoadActivite(bool all);
+    sqlTable* LoadEntite(bool restricted);
+    sqlTable* LoadSexe(bool restricted);
+    sqlTable* LoadCategorie(const wxString& activity, const wxString& entity, const wxString& season,
+                            const wxString& grid);
+    sqlTable* LoadCategorieEpreuve(const sqlRecord& race);
+    // The base categories (Type C) and the groupings (Type R), in tables of
+    // their own made on first use.
+    sqlTable* LoadCategorieBase(const wxString& activity, const wxString& entity, const wxString& season,
+                                const wxString& grid);
+    sqlTable* LoadCategorieBaseEpreuve(const sqlRecord& race);
+    sqlTable* LoadCategorieRegroupement(const wxString& activity, const wxString& entity, const wxString& season,
+                                        const wxString& grid);
+    sqlTable* LoadCategorieRegroupementEpreuve(const sqlRecord& race);
+    sqlTable* LoadCategorieCoureur();
+    // `origin` not empty: only the rows of the federations, the ski-school
+    // network, the placeholder xxx and that origin.
+    sqlTable* LoadTableDiscipline(const wxString& activity, const wxString& entity, const wxString& season,
+                                  const wxString& origin);
+    sqlTable* LoadTableDisciplineEpreuve(const sqlRecord& race);
+    sqlTable* LoadGrilleCategorie(const wxString& activity, const wxString& entity, const wxString& season,
+                                  const wxString& origin);
+    sqlTable* LoadGrilleCategorieEpreuve(const sqlRecord& race);
+    sqlTable* LoadNiveau(const wxString& activity, const wxString& entity, const wxString& season,
+                         const wxString& origin);
+    sqlTable* LoadNiveauEpreuve(const sqlRecord& race);
+    sqlTable* LoadRegroupement(const wxString& activity, const wxString& entity, const wxString& season,
+                               const wxString& origin);
+    sqlTable* LoadRegroupementEpreuve(const sqlRecord& race);
+    sqlTable* LoadPlaceValeur(const wxString& activity, const wxString& entity, const wxString& season,
+                              const wxString& grid);
+    // The medal thresholds of a discipline; labels "Or [Gold]" split into
+    // Libelle and Info.
+    sqlTable* LoadMedaille(const wxString& discipline, const wxString& season);
+    sqlTable* LoadClubComite(const wxString& committee);
+    sqlTable* LoadComite();
+    sqlTable* LoadNation();
+    // The ski schools; an empty table is first seeded from the instructors.
+    sqlTable* LoadQrx();
+    sqlTable* LoadStation();
+    sqlTable* LoadTablePiste(int number, const wxString& activity);
+    sqlTable* LoadPisteStation(const wxString& station, const wxString& activity);
+    sqlTable* LoadTremplin();
+    sqlTable* LoadTremplinCompensation(const wxString& hill);
+
+    // Choice tables, in memory only, made on first use.
+    sqlTable* GetTableConfirmation();
+    sqlTable* GetTableStyleFond();
+    // From the officials list of "./res/res.xml" that admits the loaded race.
+    sqlTable* GetTableOfficiel();
+    // From "root/chrono_homologation_fis" of "./res/res.xml".
+    sqlTable* GetTableHomologationChrono();
+
+    // The loaded ticket bundle (record of Evenement_TicketCourse) has no
+    // number above 0.
+    bool IsTicketCourseSansLiasse() const;
+
+    // ---- Single rows, race codes and scalars (myBaseLookups.cpp) ----
+    //
+    // A row look-up reads one row into the record of its table (every field
+    // null when none) and answers whether a row was read. With asTable the
+    // record is also appended to the table, emptied first (GetListe and
+    // GetNiveau append without emptying); an all-null row when none was
+    // read.
+
+    bool GetCategorie(const wxString& activity, const wxString& entity, const wxString& season,
+                      const wxString& grid, const wxString& code);
+    bool GetCategorieEpreuve(const sqlRecord& race);
+    bool GetClassementCoureur(const wxString& code, const wxString& type, int list, bool asTable = false);
+    bool LoadClub(int matric);
+    sqlRecord* GetClubQrx(int id);
+    bool GetComite(const wxString& code);
+    sqlRecord* GetCoureur(const wxString& code);
+    sqlRecord* LoadCoureurAdresse(const wxString& code);
+    // The team row of the active season; no statement for an empty code.
+    sqlRecord* GetCoureurEquipe(const wxString& matric);
+    bool LoadDiscipline(const wxString& activity, const wxString& entity, const wxString& season,
+                        const wxString& code, bool asTable = false);
+    bool LoadDisciplineEpreuve(const sqlRecord& race);
+    bool GetEvenementInscription(int event);
+    bool LoadTicketCourse(int event);
+    bool GetEvenementTransfert(int event);
+    bool GetFonction(const wxString& code);
+    bool GetGrilleCategorie(const wxString& activity, const wxString& entity, const wxString& season,
+                            const wxString& code, bool asTable = false);
+    bool GetGrilleCategorieEpreuve(const sqlRecord& race);
+    bool GetGrillePointPlace(const wxString& activity, const wxString& entity, const wxString& season,
+                             const wxString& code, bool asTable = false);
+    bool GetIntervenant(const wxString& code);
+    bool GetIntervenantAdresse(const wxString& code);
+    bool GetListe(int list, const wxString& type, bool asTable = false);
+    // Type "IA"+discipline for a FIS organiser, else "FAU"; sex M, else F or W.
+    bool GetListeDiscipline(int list, const wxString& organiser, const wxString& discipline, const wxString& sex);
+    // Into the given record, else the record of Moniteur.
+    bool LoadMoniteur(int matric, sqlRecord* record = nullptr);
+    bool GetNation(const wxString& code);
+    bool GetNiveau(const wxString& activity, const wxString& entity, const wxString& season, const wxString& code,
+                   bool asTable = false);
+    bool GetNiveauEpreuve(const sqlRecord& race);
+    bool GetOuvreur(int code, sqlRecord* record = nullptr);
+
+    // Codes of the loaded race: the first row of Epreuve, else its record.
+    wxString GetCodeActivite() const;
+    wxString GetCodeDiscipline() const;
+    wxString GetCodeEntite() const;
+    wxString GetCodeGrilleCategorie() const;
+    wxString GetCodeNiveau() const;
+    wxString GetCodeRegroupement() const;
+    wxString GetCodeSaison() const;
+    // -1 when the first row holds none, 0 when the record holds none.
+    int GetCodeEvenement() const;
+    // 1 when none (from the record: with an assertion).
+    int GetNombreDeManche() const;
+    // Code_liste of the record of Evenement.
+    wxString GetCodeListe() const;
+
+    // One value from the database; the default when there is none.
+    wxString GetCodeEcoleQRX();
+    wxString GetClubEcoleQRX();
+    int GetMatricClub(const wxString& shortName);
+    int GetHeureChrono(int event, int run, int id, const wxString& bib, int def);
+    wxString GetLettreIdentification(const wxString& activity);
+    int GetMaxCodeOuvreur(int event, int race, int run);
+    int GetNbDossardManquant(int event);
+    int GetNbCoureurTMP(int event);
+    int GetNombreDeMancheBase(int event);
+
+    // From tables already in memory.
+    wxString GetEvenementParametre(const wxString& code, const wxString& def) const;
+    int GetEvenementParametreInt(const wxString& code, int def) const;
+    wxString GetCodeComite(int number) const;
+    wxString GetNomQrx(const wxString& code);
+    // Course n (from 1) of the slopestyle set-up table Info_Notation_Slopestyle.
+    wxString GetCutNotationSlopestyle(int n) const;
+    int GetNbJugeNotationSlopestyle(int n) const;
+    int GetNbMancheNotationSlopestyle(int n) const;
+    int GetNbInfoNotationSlopestyle() const;
+    // The highest lap letter (A = 1, AA = 27) of the bibs of one passage in
+    // the loaded timing records: the number of laps.
+    int GetMaxDossardChrono(int id) const;
+    advMessage* GetMessageSink() const;
+
+    // Code1 of the row whose Code2 is a federation code ("KVB...") and whose
+    // Code1 starts with the prefix, or the other way round.
+    wxString GetCorrespondance(const wxString& code, const wxString& prefix);
+    // The instructor number behind a federation licence; -1 when none.
+    int GetMatricMoniteur(int licence);
+    // The bibs given twice or more in the event, each reported to the sink.
+    int CheckDossardDoublon(int event, advMessage* sink);
+    int GetNbTempsInter(int event, int run);
+    // The first "root/list_officiel" node whose activity, entity,
+    // discipline and grouping attributes admit the loaded race.
+    wxXmlNode* GetNodeListeOfficiel(const advXmlDocument& document) const;
+    static wxString GetCodexFichierTransfert(const wxString& fileName);
+    wxString GetLibelleDisciplineQRX(const wxString& code);
+    // Inserts (Code, Libelle) into the code table unless the code is there.
+    bool InsertCodeLibelle(const wxString& table, const wxString& code, const wxString& label);
+    // "[P100]%-1h%-1m%2s.%1f" for FOND, ROL, CN and BIATH, else
+    // "[P10]%-1h%-1m%2s.%2f".
+    static wxString GetFormatChronoActivite(const wxString& activity);
+    // Acquis, En cours, Non acquis <-> A, E, N.
+    static wxString GetCodeAcquisition(const wxString& label);
+    static wxString GetLibelleAcquisition(const wxString& code);
+
+    // ---- Reference look-ups and code lists (myBaseReference.cpp) ----
+
+    bool LoadPiste(int number, const wxString& activity);
+    bool GetTremplin(const wxString& code);
+    bool GetBrisalp(const wxString& code);
+    // With append, the row read (all null when none) is also appended to
+    // the table Regroupement.
+    bool GetRegroupement(const wxString& activity, const wxString& entity, const wxString& season,
+                         const wxString& code, bool append);
+    bool GetRegroupementEpreuve(const sqlRecord& race);
+    // The record of the owner of a participant code: a circuit member
+    // (QRX...), an instructor (MON...) or a competitor.
+    sqlRecord* GetConcurrentCode(const wxString& code);
+    int GetMaxSeqChrono(int event, int run);
+    wxString GetSignatureEcoleQRX();
+    wxString GetPreviousSaison() const;
+    // The ski-school network's race circuits ("@Circuit_QRX").
+    sqlTable* GetTableCircuitQRX();
+    // Points-list type codes of a discipline and of a race's list; empty,
+    // with an assertion, for codes no rule covers.
+    static wxString GetTypeClassement(const wxString& activity, const wxString& entity, const wxString& discipline,
+                                      const wxString& grid);
+    static wxString GetTypeClassementListe(const wxString& activity, const wxString& entity,
+                                           const wxString& discipline, const wxString& grid);
+
+    // ---- Event loading (myBaseEvent.cpp) ----
+
+    // The event, its races (one when race > 0), their runs, the reference
+    // rows they name, the forerunners and timing records of the run and all
+    // results, with the row maps of the result tables; sets the time format.
+    void LoadEvenementData(int event, int race, int run);
+    // Appends the slopestyle set-up columns to the table and one row per
+    // course of the loaded event's race.
+    void LoadInfoNotationSlopestyle(sqlTable* table, int race);
+
+    // ---- Activity and discipline predicates (myBasePredicates.cpp) ----
+
+    static bool IsActiviteNordique(const wxString& activity);
+    static bool IsActiviteSaut(const wxString& activity);
+    static bool IsNiveauTestQRX(const wxString& entity, const wxString& level, int flag);
+    static bool IsDisciplineDuel(const wxString& activity, const wxString& discipline, bool withParallelGiant);
+    static bool IsDisciplineNotation(const wxString& activity, const wxString& discipline);
+    // The race's Distance is not "EURO" (the races table, else Epreuve).
+    bool IsHandicapPourcentage(const sqlTable* races = nullptr) const;
+    bool HasCutSlopestyle(int course, int run) const;
+    // The first line (Windows-1252) holds the backup header.
+    static bool IsFichierSauvegarde(const wxString& path);
+
+    // ---- Timing records (myBaseChrono.cpp) ----
+
+    // Stores the rows as timing records of the run, numbering those without
+    // Seq after the largest one stored, under a lock every station shares.
+    // Answers the rows stored; `seq` ends with the last Seq handed out.
+    int InsertResultatChrono(sqlTable* rows, int event, int run, int& seq);
+    // New tables (the caller's) with the run's records of a passage (by Seq)
+    // or of one Seq, presented for the passage lists.
+    sqlTable* GetTableChronoPassage(int event, int run, int id, bool descending);
+    sqlTable* GetTableChronoSeq(int event, int run, int seq);
+    // False, writing nothing, when the heat already has its row.
+    bool InsertResultatParallele(int event, int tour, int niveau, int sequence, const wxString& competitor,
+                                 const wxString& info);
+
+    // SQLite's writing transaction (BEGIN IMMEDIATE), waited for through the
+    // engine's busy time-out in short regular looks (no waiting station is
+    // starved), again and again for `waitSeconds`.
+    static bool BeginImmediate(sqlEngine& engine, int waitSeconds);
+
+    // ---------------------------------------------------------------- Column helpers
+
+    // Column "Code_epreuve" (label "Epreuve", integer, width 5): the first
+    // race whose category bounds hold the birth year, whose sex is the
+    // competitor's or "T" and whose distance is empty or the competitor's;
+    // -1 when none.
+    bool AddColumnCodeEpreuve(sqlTable* competitors, sqlTable* races, sqlTable* categories);
+    // A new table (the caller's) of the competitions list: every column of
+    // Evenement as "Evenement." + name, every column of Epreuve as
+    // "Epreuve." + name, in the database's order (a select of "Ev.*, Ep.*"
+    // fills it by position), then the long column "Code_bloc"; the list's
+    // titles, widths, date format and centred columns. Null when the base
+    // lacks either table.
+    sqlTable* CreateTableCompetition() const;
+    // Column "Identite" (label "Identité", width 20): name, blank, first name.
+    bool AddColumnIdentite(sqlTable* table);
+    // Column "Ordre_Categorie" (added when missing): the "Ordre" of the row's
+    // category, null without one.
+    bool AddColumnOrdreCategorie(sqlTable* table, sqlTable* categories);
+    // The score column and its two rank columns; false (nothing added) when
+    // the table already has the score column.
+    bool AddColumnsNotationClt(sqlTable* table, const wxString& name, const wxString& format);
+    // Display formats of the time and difference columns of Resultat,
+    // Resultat_Manche and Resultat_Inter: the discipline's time format, else
+    // the activity's. The member format is not changed.
+    void SetBaseFormatChrono(const wxString& activity, const wxString& entity, const wxString& discipline);
+    // The run's penalty text "Penalite<run>" split into "Pena<i>_<run>" for
+    // each shooting stage and "Pena_total_<run>".
+    void SplitPenalite(sqlTable* table, int row, const wxString& activity, int run, int stages);
+    // Every time column whose name begins with "Tps" becomes an inverse time.
+    int SetColumnsChronoInv(sqlTable* table);
+    // The ski school's code in Expediteur (row of nation "QRX").
+    bool SetCodeEcoleQRX(const wxString& code);
+    // The points list of the loaded event, in the database and in memory;
+    // false for a code that is not a whole number.
+    bool SetEvenementCodeListe(const wxString& code);
+
+private:
+    // How a row look-up keeps what it read.
+    enum class RowMode
+    {
+        Record,    // in the record only
+        Table,     // also as the only row of the emptied table
+        Append     // also appended to the table's rows
+    };
+
+    // The statement's rows in place of the table's. With firstToRecord row 0
+    // goes to the table's record when rows came; otherwise the record keeps
+    // what it held. The table, or null without table or engine.
+    sqlTable* LoadRows(sqlTable* table, const wxString& sql, bool firstToRecord = false);
+    sqlTable* LoadRows(const wxString& name, const wxString& sql, bool firstToRecord = false);
+    // The rows of an activity, entity and season of a reference table,
+    // filtered by origin when one is given, in their order.
+    sqlTable* LoadOfOrigin(const wxString& name, const wxString& activity, const wxString& entity,
+                           const wxString& season, const wxString& origin);
+    // Those of the race's activity, entity and season, every origin.
+    sqlTable* LoadOfOrigin(const wxString& name, const sqlRecord& race);
+    // "Select * From <name>" + where, one row read into the record (the
+    // given one, else the table's); false without the table.
+    bool ReadRow(const wxString& name, const wxString& where, RowMode mode, sqlRecord* into = nullptr);
+    // A code of the loaded race: first row of Epreuve, else its record.
+    wxString GetEpreuveText(const char* column) const;
+    // A column of a choice table: a text column with its label and width.
+    struct ChoiceColumn
+    {
+        const char* name;
+        const char* label; // UTF-8
+        int width;
+    };
+    // The choice table of that name, made and registered on first use with
+    // its columns; `made` tells whether it was made now.
+    sqlTable* GetChoiceTable(const wxString& name, std::initializer_list<ChoiceColumn> columns, bool& made);
+    // Row n (from 1) of the slopestyle set-up table, -1 without it.
+    int NotationRow(int n) const;
+    // A bib of the timing records: its leading number (above 0) and the
+    // column index of the lap letters that follow (A = 1, AA = 27; 0
+    // without). False for a text that does not start with such a number.
+    static bool ParseBibLaps(const wxString& bib, int& number, int& laps);
+    // max(Seq) of the run; on SQL Server the row range stays locked for the
+    // caller's transaction.
+    int MaxSeqChrono(int event, int run, bool locked);
+    bool SeqTaken(int event, int run, int seq);
+
+    // ReadBase's parts.
+    void ReadSchema();
+    void SetColumnsPresentation();
+
+    // The upgrade's parts (myBaseUpgrade.cpp).
+    friend class myBaseUpgrade;
+
+    sqlEngine* m_engine = nullptr;
+    bool m_noWrite = false;
+    // The active season: the settings' (GetSaisonSettings) at construction.
+    wxString m_saison;
+    wxString m_formatChrono = "[P10]%-1h%-1m%2s.%2f";
+    wxString m_baseTelechargement = "https://telechargement.federation.invalid/";
+};
