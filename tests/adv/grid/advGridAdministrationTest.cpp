@@ -107,6 +107,11 @@ TEST_P(AdminGrid, EditsDeletionsAndTheSaveAsTheUserSeesThem)
     ASSERT_EQ(grid->GetNumberRows(), 6);
     EXPECT_EQ(grid->GetGridCursorRow(), 5);
     EXPECT_EQ(grid->GetGridCursorCol(), 0);
+    // Rebuilt from the table, the stored rows' keys stay locked and the new
+    // row's key still takes typing.
+    grid->SynchronizeRowsView(false);
+    ASSERT_EQ(grid->GetNumberRows(), 6);
+    EXPECT_TRUE(grid->IsReadOnly(4, code));
     EXPECT_FALSE(grid->IsReadOnly(5, code));
     ASSERT_TRUE(Type(5, code, "B1"));
     ASSERT_TRUE(Type(5, nom, "Nouveau"));

@@ -26,6 +26,7 @@
 #include "advTools.h"
 #include "sqlTable.h"
 #include "templateWndTestSupport.h"
+#include "testClipboard.h"
 #include "testGuiPump.h"
 #include "testSupport.h"
 #include "testTempFolder.h"
@@ -34,14 +35,7 @@ namespace
 {
 void FillClipboard(const wxString& text)
 {
-    wxClipboardLocker lock;
-    wxTheClipboard->SetData(new wxTextDataObject(text));
-}
-
-void EmptyClipboard()
-{
-    wxClipboardLocker lock;
-    wxTheClipboard->Clear();
+    ClipboardLease::Fill(text);
 }
 
 // A menu event posted to the window, handled by its loop in turn.
@@ -188,7 +182,6 @@ protected:
     PasteDialogTest() { frame = new wxFrame(nullptr, wxID_ANY, "paste", wxDefaultPosition, wxSize(600, 400)); }
     ~PasteDialogTest() override
     {
-        EmptyClipboard();
         for (wxWindow* window : wxTopLevelWindows)
             window->Destroy();
         PumpUntil([] { return wxTopLevelWindows.IsEmpty(); }, 5);
@@ -201,6 +194,9 @@ protected:
         return record;
     }
 
+    // Held for the whole case: other processes' cases share the display's
+    // clipboard.
+    ClipboardLease clipboard;
     RecordingPrompt prompt;
     wxFrame* frame = nullptr;
 };
@@ -388,7 +384,7 @@ TEST_F(PasteDialogTest, TargetsPastTheMenuBlockAreListedButChangeNothing)
 
 TEST_F(PasteDialogTest, AnEmptyClipboardGivesNoColumnAndValiderEndsAtOnce)
 {
-    EmptyClipboard();
+    ClipboardLease::Empty();
     RecordingPasteDialog dialog(Record());
     dialog.AddTargetColumn("nom", "Nom");
     EXPECT_TRUE(dialog.GetClipText().empty());
