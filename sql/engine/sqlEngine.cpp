@@ -252,6 +252,16 @@ void sqlEngine::SetAccessCodeSetting(const wxString& setting)
 
 // ---------------------------------------------------------------- identifiers
 
+wxChar sqlEngine::GetNameQuote() const
+{
+    return m_kind == sqlEngineODBC ? wxChar('"') : wxChar('`');
+}
+
+wxChar sqlEngine::NameQuote(int flags) const
+{
+    return (flags & kWriteQuoteNames) ? GetNameQuote() : 0;
+}
+
 bool sqlEngine::IsSafeIdentifier(const wxString& name)
 {
     if (name.empty())
