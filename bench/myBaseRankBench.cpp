@@ -22,7 +22,9 @@
 #include "sqlRankingStatus.h"
 #include "sqlTable.h"
 
-namespace
+// A namespace of its own: the benchmarks of the database model are compiled
+// in one unit.
+namespace rankBench
 {
 constexpr int kRows = 5000;
 constexpr int kRuns = 2;
@@ -258,7 +260,7 @@ void RankRace5000_ref(benchmark::State& state)
 }
 
 const bool g_goal = (benchRatio::SetGoal("RankRace5000", 2.0), true);
-} // namespace
+} // namespace rankBench
 
-BENCHMARK(RankRace5000_ours)->Name("RankRace5000/ours")->Unit(benchmark::kMillisecond);
-BENCHMARK(RankRace5000_ref)->Name("RankRace5000/ref")->Unit(benchmark::kMillisecond);
+BENCHMARK(rankBench::RankRace5000_ours)->Name("RankRace5000/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(rankBench::RankRace5000_ref)->Name("RankRace5000/ref")->Unit(benchmark::kMillisecond);
