@@ -41,7 +41,7 @@ public:
         function = luaL_ref(L, LUA_REGISTRYINDEX);
         m_console->BindNotify(kKey, function);
     }
-    bool Open(advNotificationOwner*, wxXmlNode*) override { return true; }
+    bool Open(wxObject*, wxXmlNode*) override { return true; }
     advDevice* NewDevice() const override { return new ScriptDevice; }
     int function = -1;
 

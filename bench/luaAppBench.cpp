@@ -47,7 +47,7 @@ class BenchDevice : public advDevice
 {
 public:
     explicit BenchDevice(luaAppConsole* host) { m_host = host; }
-    bool Open(advNotificationOwner*, wxXmlNode*) override { return true; }
+    bool Open(wxObject*, wxXmlNode*) override { return true; }
     advDevice* NewDevice() const override { return new BenchDevice(nullptr); }
 };
 

@@ -189,5 +189,6 @@ bool advNotificationServer::ReloadDevice(luaAppConsole* host)
         return false;
     RemoveDevice(old);
     m_devices.AddDevice(fresh);
-    return fresh->Open(m_owner, node);
+    // The frame that owns the bus is the device's owner window.
+    return fresh->Open(dynamic_cast<wxObject*>(m_owner), node);
 }

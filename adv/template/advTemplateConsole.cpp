@@ -67,7 +67,7 @@ luaAppConsole* advTemplateConsole::GetLuaConsole(bool create)
 
 luaAppConsole* advTemplateConsole::NewLuaConsole()
 {
-    return new luaAppConsole(-1, 10, true);
+    return new luaAppConsole(-1, 10, true, luaHostKind::Template);
 }
 
 advMessage* advTemplateConsole::GetMessage()
@@ -127,11 +127,91 @@ bool advTemplateConsole::IsNameText(const wxString& name)
     return true;
 }
 
+bool advTemplateConsole::IsExpression(const wxString& text)
+{
+    return text.length() > 2 && text.StartsWith("(") && text.EndsWith(")");
+}
+
 wxString advTemplateConsole::QuoteValue(const wxString& text)
 {
-    if (text.length() > 2 && text.StartsWith("(") && text.EndsWith(")"))
+    if (IsExpression(text))
         return text.Mid(1, text.length() - 2);
     return QuoteString(text);
+}
+
+namespace
+{
+// A decimal number as Lua reads it: an optional minus, digits with an
+// optional fraction (or a fraction alone), an optional exponent.
+bool IsDecimalNumber(const wxString& text)
+{
+    size_t i = 0;
+    const size_t n = text.length();
+    auto digits = [&text, &i, n]() {
+        const size_t start = i;
+        while (i < n && text[i] >= '0' && text[i] <= '9')
+            ++i;
+        return i - start;
+    };
+    if (i < n && text[i] == '-')
+        ++i;
+    size_t count = digits();
+    if (i < n && text[i] == '.')
+    {
+        ++i;
+        count += digits();
+    }
+    if (count == 0)
+        return false;
+    if (i < n && (text[i] == 'e' || text[i] == 'E'))
+    {
+        ++i;
+        if (i < n && (text[i] == '-' || text[i] == '+'))
+            ++i;
+        if (digits() == 0)
+            return false;
+    }
+    return i == n;
+}
+
+// "$(Nom)" or "$(Table.Nom)": one cell of the report's data, nothing else.
+bool IsCellReference(const wxString& text)
+{
+    if (text.length() < 4 || !text.StartsWith("$(") || !text.EndsWith(")"))
+        return false;
+    const wxString inside = text.Mid(2, text.length() - 3);
+    const int dot = inside.Find('.');
+    const wxString column = dot == wxNOT_FOUND ? inside : inside.Mid(static_cast<size_t>(dot) + 1);
+    const wxString table = dot == wxNOT_FOUND ? wxString("t") : inside.Left(static_cast<size_t>(dot));
+    return !column.empty() && !table.empty() && advTemplateConsole::IsNameText(column) &&
+           advTemplateConsole::IsNameText(table);
+}
+} // namespace
+
+bool advTemplateConsole::NumberValue(const wxString& text, wxString& code)
+{
+    if (IsExpression(text))
+    {
+        code = QuoteValue(text);
+        return true;
+    }
+    if (IsDecimalNumber(text) || text == "true" || text == "false")
+    {
+        code = text;
+        return true;
+    }
+    code.clear();
+    return false;
+}
+
+wxString advTemplateConsole::ContentValue(const wxString& text)
+{
+    const wxString trimmed = wxString(text).Strip(wxString::both);
+    if (IsExpression(trimmed))
+        return ExpandValue(QuoteValue(trimmed));
+    if (IsCellReference(trimmed))
+        return ExpandValue(trimmed);
+    return QuoteString(trimmed);
 }
 
 wxString advTemplateConsole::QuoteString(const wxString& text)
@@ -173,7 +253,7 @@ wxString advTemplateConsole::QuoteString(const wxString& text)
 
 bool advTemplateConsole::EvaluateParenthesized(wxString& text, bool forceReturn)
 {
-    if (text.length() < 3 || !text.StartsWith("(") || !text.EndsWith(")"))
+    if (!IsExpression(text))
         return true;
     luaAppConsole* console = GetLuaConsole(true);
     bool ok = false;

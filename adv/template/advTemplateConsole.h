@@ -12,9 +12,17 @@
 // stack "stackContext_<group>" lets the library reach the enclosing ones.
 //
 // A failed run writes the numbered generated lines to the message sink and
-// the template refuses every later run. Attribute texts become Lua string
-// literals through QuoteString only: no template text is ever spliced into
-// the generated code unescaped, except the "(expression)" form meant as code.
+// the template refuses every later run. Attribute texts and element texts
+// become Lua string literals through QuoteString only, numbers only once
+// checked as numbers: no template text is ever spliced into the generated
+// code unescaped, except the "(expression)" form and the "cond" and "lua"
+// texts meant as code.
+//
+// That code comes from files, not from the program: it runs in a template
+// state (luaHostKind::Template), without os, io, package, debug, without
+// loading files or compiled chunks, and without the program's functions that
+// reach files, programs or the network. A "call" reads option files of the
+// installation's edition folder only (advTools::ResolveEditionFile).
 //
 // Main thread only.
 #pragma once
@@ -81,9 +89,21 @@ public:
     void PopContext(const wxString& name);
     void ClearLines();
     const wxArrayString& GetLines() const { return m_lines; }
-    // "(expr)" (more than two characters) gives the expression itself;
-    // anything else a Lua string literal (QuoteString).
+    // The code form of a template value: more than two characters, the
+    // first "(" and the last ")".
+    static bool IsExpression(const wxString& text);
+    // "(expr)" gives the expression itself; anything else a Lua string
+    // literal (QuoteString).
     static wxString QuoteValue(const wxString& text);
+    // A value that must be a number or a boolean: "(expr)" as QuoteValue
+    // gives it, a decimal number ("12", "-1.5") or true or false as
+    // written. False for anything else, which must not reach the code.
+    static bool NumberValue(const wxString& text, wxString& code);
+    // The text content of an element, its surrounding white space dropped:
+    // "(expr)" gives the expression with its cell references expanded, a
+    // lone cell reference ("$(Nom)", "$(Table.Nom)") the read of that cell,
+    // anything else a Lua string literal.
+    static wxString ContentValue(const wxString& text);
     // The one escape of texts written into generated code: a single-quoted
     // Lua literal that reads back as the text (quotes, backslashes, line
     // ends and control characters escaped).
@@ -182,8 +202,9 @@ public:
     void NodeWindow(wxXmlNode* element, const wxString& group, int kind);
     // A "wnd" element: window parameters for the windows of its context.
     void NodeWnd(wxXmlNode* element, const wxString& group);
-    // Value forms of generated code: a cond, "lua" text or element content
-    // with its cell references made reads of the row of "body".
+    // The code texts (a cond, "lua" text or attribute, the inside of an
+    // "(expr)" content) with their cell references made reads of the row of
+    // "body".
     static wxString ExpandValue(const wxString& text);
     // The number of attribute keys the compiler knows.
     static size_t GetAttributeCount();

@@ -67,17 +67,33 @@ bool IsWindowKind(int kind)
     return kind == kKindWindow || kind == kKindContainer;
 }
 
+void Warn(advTemplateConsole& tpl, const wxString& text)
+{
+    advMessage::SafeAddLineWarning(tpl.GetMessage(), text);
+}
+
 // ---------------------------------------------------------------- attribute emitters
-// Each writes the statement of one key; the value form (quoted, raw or
-// expanded) is the key's.
+// Each writes the statement of one key; the value form (quoted, number,
+// expression or, for "lua", code) is the key's.
 void EmitObjQuoted(advTemplateConsole& tpl, const wxString& key, const wxString& value, int)
 {
     tpl.AddLine("ctx.obj." + key + " = " + advTemplateConsole::QuoteValue(value) + ";");
 }
 
-void EmitObjRaw(advTemplateConsole& tpl, const wxString& key, const wxString& value, int)
+// The code of a number key's value; empty, with the warning, when the value
+// is neither a number nor a boolean nor "(expr)": it is left out.
+wxString NumberCode(advTemplateConsole& tpl, const wxString& key, const wxString& value)
 {
-    tpl.AddLine("ctx.obj." + key + " = " + value + ";");
+    wxString code;
+    if (!advTemplateConsole::NumberValue(value, code))
+        Warn(tpl, "advTemplateConsole::NodeAttr() : not a number " + key + ", value " + value);
+    return code;
+}
+
+void EmitObjNumber(advTemplateConsole& tpl, const wxString& key, const wxString& value, int)
+{
+    if (const wxString code = NumberCode(tpl, key, value); !code.empty())
+        tpl.AddLine("ctx.obj." + key + " = " + code + ";");
 }
 
 void EmitWndQuoted(advTemplateConsole& tpl, const wxString& key, const wxString& value, int)
@@ -87,9 +103,10 @@ void EmitWndQuoted(advTemplateConsole& tpl, const wxString& key, const wxString&
     tpl.AddLine("ctx.wnd." + field + " = " + advTemplateConsole::QuoteValue(value) + ";");
 }
 
-void EmitWndRaw(advTemplateConsole& tpl, const wxString& key, const wxString& value, int)
+void EmitWndNumber(advTemplateConsole& tpl, const wxString& key, const wxString& value, int)
 {
-    tpl.AddLine("ctx.wnd." + key + " = " + value + ";");
+    if (const wxString code = NumberCode(tpl, key, value); !code.empty())
+        tpl.AddLine("ctx.wnd." + key + " = " + code + ";");
 }
 
 void EmitMatrix(advTemplateConsole& tpl, const wxString& key, const wxString& value, int)
@@ -174,10 +191,16 @@ void EmitSpacing(advTemplateConsole& tpl, const wxString& key, const wxString& v
     tpl.AddLine("template.SpacingContext(ctx.obj, " + advTemplateConsole::QuoteValue(value) + SideFlags(key) + ");");
 }
 
-void EmitProps(advTemplateConsole& tpl, const wxString&, const wxString& value, int)
+// A table is code: only the "(expr)" form, "({a = 1})", gives one.
+void EmitProps(advTemplateConsole& tpl, const wxString& key, const wxString& value, int)
 {
+    if (!advTemplateConsole::IsExpression(value))
+    {
+        Warn(tpl, "advTemplateConsole::NodeAttr() : not an expression " + key + ", value " + value);
+        return;
+    }
     tpl.AddLine("ctx.props = ctx.props or {};");
-    tpl.AddLine("table.CopyTo(" + value + ", ctx.props);");
+    tpl.AddLine("table.CopyTo(" + advTemplateConsole::QuoteValue(value) + ", ctx.props);");
 }
 
 void FillAttributeTable()
@@ -192,31 +215,31 @@ void FillAttributeTable()
         {"bk_mode", &EmitBackgroundPart},
         {"border", &EmitWindowOrObject},
         {"cond", &EmitNothing},
-        {"digit", &EmitWndRaw},
+        {"digit", &EmitWndNumber},
         {"font_color", &EmitObjQuoted},
         {"font_name", &EmitObjQuoted},
-        {"font_orientation", &EmitObjRaw},
-        {"font_size", &EmitObjRaw},
-        {"font_size_step", &EmitObjRaw},
+        {"font_orientation", &EmitObjNumber},
+        {"font_size", &EmitObjNumber},
+        {"font_size_step", &EmitObjNumber},
         {"font_style", &EmitObjQuoted},
         {"font_weight", &EmitObjQuoted},
         {"font_underlined", &EmitUnderlined},
         {"underlined", &EmitUnderlined},
         {"label", &EmitWindowOrObject},
         {"label_align", &EmitObjQuoted},
-        {"lowercase", &EmitWndRaw},
+        {"lowercase", &EmitWndNumber},
         {"lua", &EmitLua},
-        {"maxlen", &EmitWndRaw},
+        {"maxlen", &EmitWndNumber},
         {"name", &EmitName},
         {"padding", &EmitPadding},
         {"pen_color", &EmitObjQuoted},
-        {"pen_size", &EmitObjRaw},
+        {"pen_size", &EmitObjNumber},
         {"pen_style", &EmitObjQuoted},
         {"props", &EmitProps},
         {"spacing", &EmitSpacing},
         {"style", &EmitWndQuoted},
         {"styleex", &EmitWndQuoted},
-        {"uppercase", &EmitWndRaw},
+        {"uppercase", &EmitWndNumber},
         {"validator", &EmitWndQuoted},
     };
     for (const char* key : {"cell", "col", "col_end", "col_start", "matrix", "row", "row_end", "row_start"})
@@ -226,11 +249,6 @@ void FillAttributeTable()
         table[wxString("padding") + side] = &EmitPadding;
         table[wxString("spacing") + side] = &EmitSpacing;
     }
-}
-
-void Warn(advTemplateConsole& tpl, const wxString& text)
-{
-    advMessage::SafeAddLineWarning(tpl.GetMessage(), text);
 }
 
 bool HasAnyChild(const wxXmlNode* element)
@@ -464,15 +482,19 @@ void advTemplateConsole::NodeCall(wxXmlNode* element, const wxString& group)
         else
         {
             // Loaded once, kept whether it loaded or not: a missing file is
-            // neither read again nor reported.
+            // neither read again nor reported. Only the edition folder's
+            // files are read: a template does not reach the others.
             advXmlDocument* document = FindDocument(file);
             if (!document)
             {
                 document = new advXmlDocument;
+                wxString path;
+                if (!advTools::ResolveEditionFile(file, path))
+                    Warn(*this, "advTemplateConsole::NodeCall() : file outside ./edition/ " + file);
                 // A missing file is not even opened: the window library
                 // would report it.
-                if (wxFileExists(file))
-                    document->Load(file, "UTF-8");
+                else if (wxFileExists(path))
+                    document->Load(path, "UTF-8");
                 AddDocument(file, document);
             }
             if (document->IsOk() && document->GetRoot())
@@ -515,7 +537,7 @@ void advTemplateConsole::NodeWindow(wxXmlNode* element, const wxString& group, i
     NodeAttr(element, kind);
     const wxString content = advXmlDocument::GetContent(element);
     if (!content.Strip(wxString::both).empty())
-        AddLine("ctx.obj.text = " + ExpandValue(content) + ";");
+        AddLine("ctx.obj.text = " + ContentValue(content) + ";");
     const bool ownMatrix = name == "staticbox" || name == "scrolledwindow";
     if (kind == kKindContainer)
     {

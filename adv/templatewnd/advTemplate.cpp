@@ -103,7 +103,7 @@ advTemplate* advTemplate::FindTemplateOfWindow(wxWindow* window)
 
 luaAppConsole* advTemplate::NewLuaConsole()
 {
-    return new luaApp(nullptr, -1, 10);
+    return new luaApp(nullptr, -1, 10, luaHostKind::Template);
 }
 
 luaAppConsole* advTemplate::GetLuaConsole(bool create)

@@ -1,10 +1,11 @@
 // The template content of one window (panel, dialog, frame or scrolled
 // window): the template console bound to the window whose client area it
-// fills. Its generated Lua runs in an application host (with the window
-// libraries), it measures and places real windows (static boxes and
-// scrolled windows lay their own children out with a matrix of this
-// template), and the window's code reaches the controls by name and reads
-// and writes their values without knowing their kinds.
+// fills. Its generated Lua runs in an application host made as a template
+// host (the template state with the window libraries), it measures and
+// places real windows (static boxes and scrolled windows lay their own
+// children out with a matrix of this template), and the window's code
+// reaches the controls by name and reads and writes their values without
+// knowing their kinds.
 //
 // Main thread only.
 #pragma once

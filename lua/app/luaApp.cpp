@@ -32,8 +32,8 @@ wxIMPLEMENT_DYNAMIC_CLASS(luaApp, luaAppConsole);
 
 luaApp::luaApp() : luaApp(nullptr, -1, 10) {}
 
-luaApp::luaApp(wxObject* owner, int stackReserve, int hookCount)
-    : luaAppConsole(stackReserve, hookCount, false), m_owner(owner)
+luaApp::luaApp(wxObject* owner, int stackReserve, int hookCount, luaHostKind kind)
+    : luaAppConsole(stackReserve, hookCount, false, kind), m_owner(owner)
 {
     if (auto* handler = owner ? luaAppHandles::Cast<wxEvtHandler>(owner) : nullptr)
     {
@@ -53,7 +53,10 @@ bool luaApp::NewState()
     ++m_stateGeneration;
     if (!OpenState())
         return false;
-    RegisterAppLibraries();
+    if (GetKind() == luaHostKind::Template)
+        RegisterTemplateLibraries();
+    else
+        RegisterAppLibraries();
     luaDeviceCalls::Open(GetId());
     return true;
 }
@@ -88,6 +91,19 @@ void luaApp::Detach()
 {
     Unregister(this);
     luaDeviceCalls::Close(GetId());
+}
+
+void luaApp::RegisterTemplateLibraries()
+{
+    RegisterLibraries();
+    AddAppFunctions(m_state);
+    luaLibraries::Open(m_state, luaLibrary::Window);
+    luaLibraries::Open(m_state, luaLibrary::Event);
+    luaAppHandles::SetEventTypeTable(m_state);
+    luaAppHandles::SetGraphicsModeTable(m_state);
+    luaLibraries::Open(m_state, luaLibrary::WindowParts);
+    luaLibraries::Open(m_state, luaLibrary::Application);
+    RestrictTemplateState(m_state);
 }
 
 void luaApp::RegisterAppLibraries()

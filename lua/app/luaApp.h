@@ -69,7 +69,9 @@ class luaApp : public luaAppConsole
 public:
     // No owner, no stack reservation, hook count 10.
     luaApp();
-    luaApp(wxObject* owner, int stackReserve, int hookCount);
+    // A template host (the content of a template window) gets the template
+    // state with the window libraries (see luaHostKind).
+    luaApp(wxObject* owner, int stackReserve, int hookCount, luaHostKind kind = luaHostKind::Script);
     // Closes the state (its closing function still finds its windows and
     // devices), then stops the device libraries it started and removes the
     // connections its scripts made.
@@ -174,6 +176,9 @@ private:
 
     // The application host's libraries in their order.
     void RegisterAppLibraries();
+    // A template host's: the console's, the window and event libraries,
+    // then what a template state lacks taken out.
+    void RegisterTemplateLibraries();
     // The functions of the application host added to the table app.
     static void AddAppFunctions(lua_State* state);
     // Disconnects what the scripts of the current state connected and

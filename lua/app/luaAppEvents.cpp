@@ -93,22 +93,17 @@ public:
     void OnSerial(wxEvent& event)
     {
         advTools::Assert(luaApp::GetEventCategory(event.GetEventType()) == luaEventCategory::Serial);
-        Dispatch(event);
+        if (auto* thread = dynamic_cast<wxThreadEvent*>(&event))
+            DispatchAsCommand(*thread);
+        else
+            Dispatch(event);
     }
     void OnHttp(wxThreadEvent& event)
     {
         if (event.GetEventType() == sqlEVT_CURL)
             Dispatch(event);
         else if (event.GetEventType() == advEVT_TCP_REPLY)
-        {
-            // Scripts read the reply as a command event's integer and text.
-            wxCommandEvent command(advEVT_TCP_REPLY, event.GetId());
-            command.SetInt(event.GetInt());
-            command.SetString(event.GetString());
-            command.m_callbackUserData = event.m_callbackUserData;
-            Dispatch(command);
-            command.m_callbackUserData = nullptr; // the binding's, not the copy's
-        }
+            DispatchAsCommand(event);
     }
     void OnPropertyGrid(wxPropertyGridEvent& event) { Dispatch(event); }
     void OnGrid(wxGridEvent& event) { Dispatch(event); }
@@ -116,6 +111,19 @@ public:
     int GetMouseDepth() const { return m_mouseDepth; }
 
 private:
+    // Scripts read the events that worker threads send (a TCP reply, a
+    // serial port's events) as a command event's integer, text and extra
+    // value.
+    static void DispatchAsCommand(wxThreadEvent& event)
+    {
+        wxCommandEvent command(event.GetEventType(), event.GetId());
+        command.SetInt(event.GetInt());
+        command.SetString(event.GetString());
+        command.SetExtraLong(event.GetExtraLong());
+        command.m_callbackUserData = event.m_callbackUserData;
+        Dispatch(command);
+        command.m_callbackUserData = nullptr; // the binding's, not the copy's
+    }
     static void Dispatch(wxEvent& event)
     {
         auto* data = dynamic_cast<luaAppUserData*>(event.m_callbackUserData);

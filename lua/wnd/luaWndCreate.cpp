@@ -6,8 +6,6 @@
 
 #include "advBitmap.h"
 #include "advContext.h"
-#include "advControlsEntry.h"
-#include "advScrolledWindow.h"
 #include "advDialog.h"
 #include "advFrame.h"
 #include "advFrameShaped.h"
@@ -49,6 +47,14 @@ void SetDefaultIcon(wxTopLevelWindow* window, const advContext& context)
     advBitmap::SetWindowIcon(window, wxBitmap(name, wxBITMAP_TYPE_PNG));
 }
 
+// A record that names no parent gets the calling host's window.
+void DefaultParent(lua_State* L, advContext& context)
+{
+    if (!context.GetParent())
+        if (luaApp* host = luaApp::GetFromState(L))
+            context.SetParent(luaAppHandles::Cast<wxWindow>(host->GetParentWindow()));
+}
+
 // Maximised without a size in the record, else at the record's size; shown.
 int ShowFrame(lua_State* L, advFrame* frame, const advContext& context)
 {
@@ -67,6 +73,7 @@ int CreateFrame(lua_State* L)
     advContext context;
     if (!ReadContext(L, context, 1))
         return 0;
+    DefaultParent(L, context);
     return ShowFrame(L, new advFrame(context), context);
 }
 
@@ -75,6 +82,7 @@ int CreateFramePanel(lua_State* L)
     advContext context;
     if (!ReadContext(L, context, 1, true))
         return 0;
+    DefaultParent(L, context);
     return ShowFrame(L, new advFramePanel(context, Arg<advPanel>(L, 2)), context);
 }
 
@@ -325,29 +333,6 @@ int LoadTemplateReportXML(lua_State* L)
     return Nil(L);
 }
 
-// The window's own layout matrix (static box, scrolled window), made in the
-// template given when asked to; nil when it has none.
-int GetTemplateMatrix(lua_State* L)
-{
-    wxObject* object = ArgObject(L, 1);
-    const bool create = lua_toboolean(L, 2) != 0;
-    advTemplateConsole* owner =
-        lua_type(L, 3) == LUA_TLIGHTUSERDATA ? advTemplateConsole::FromPointer(lua_touserdata(L, 3)) : nullptr;
-    if (!object || (create && !owner))
-        return FailNil(L);
-    advTemplateMatrix* matrix = nullptr;
-    if (auto* box = luaAppHandles::Cast<advStaticBox>(object))
-        matrix = box->GetTemplateMatrix(create, owner);
-    else if (auto* scrolled = luaAppHandles::Cast<advScrolledWindow>(object))
-        matrix = scrolled->GetTemplateMatrix(create, owner);
-    else
-        return FailNil(L);
-    if (!matrix)
-        return Nil(L);
-    lua_pushlightuserdata(L, matrix);
-    return 1;
-}
-
 // The page container of a page editor or banner, as light user data;
 // any other window gives no value.
 int GetContainer(lua_State* L)
@@ -403,9 +388,7 @@ int CreatePropertyGridManager(lua_State* L)
     else if (lua_istable(L, 1))
     {
         context = advContext(L, 1);
-        if (!context.GetParent())
-            if (luaApp* host = luaApp::GetFromState(L))
-                context.SetParent(luaAppHandles::Cast<wxWindow>(host->GetParentWindow()));
+        DefaultParent(L, context);
     }
     else
         return advTools::Assert(false), 0;
@@ -460,7 +443,6 @@ const luaL_Reg luaWndDetail::kCreateFunctions[] = {
     {"LoadTemplateReportXML", LoadTemplateReportXML},
     {"GetWindowName", GetWindowName},
     {"GetObjectName", GetObjectName},
-    {"GetTemplateMatrix", GetTemplateMatrix},
     {"GetContainer", GetContainer},
     {"New", New},
     {"Create", Create},

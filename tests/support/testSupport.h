@@ -116,6 +116,17 @@ private:
     long m_start;
 };
 
+// Makes a folder the program's data folder for its lifetime (its
+// "edition" folder the installation's), the executable's again at the end.
+class DataFolder
+{
+public:
+    explicit DataFolder(const wxString& folder) { advTools::SetDataPath(folder); }
+    ~DataFolder() { advTools::SetDataPath(wxString()); }
+    DataFolder(const DataFolder&) = delete;
+    DataFolder& operator=(const DataFolder&) = delete;
+};
+
 // The whole content of a file; empty when it cannot be read.
 std::string FileBytes(const std::string& path);
 

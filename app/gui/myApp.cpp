@@ -1,0 +1,324 @@
+#include "myApp.h"
+
+#include <mysql.h>
+
+#include <wx/datetime.h>
+#include <wx/display.h>
+#include <wx/ffile.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/image.h>
+#include <wx/log.h>
+#include <wx/utils.h>
+
+#include "advAuiManager.h"
+#include "advComboTable.h"
+#include "advControlsEntry.h"
+#include "advContext.h"
+#include "advDialogServerInfo.h"
+#include "advGrid.h"
+#include "advGridDialogs.h"
+#include "advGridMessage.h"
+#include "advPanelMessage.h"
+#include "advSearchCtrl.h"
+#include "advString.h"
+#include "advTools.h"
+#include "advWindowTables.h"
+#include "luaAppConsole.h"
+#include "luaAppDataLibraries.h"
+#include "luaDevice.h"
+#include "luaGraphics.h"
+#include "luaLibTimer.h"
+#include "luaTemplate.h"
+#include "luaWnd.h"
+#include "myAppLuaWnd.h"
+#include "myArtProvider.h"
+#include "myAuiFrameMain.h"
+#include "myBase.h"
+#include "myBaseContext.h"
+#include "sqlEngine.h"
+#include "sqlRankingStatus.h"
+#include "advTemplate.h"
+#include "advTextCtrlButton.h"
+#include "advGridCellEditors.h"
+#include "advSearchCtrlButton.h"
+#include "vpeConvert.h"
+#include "vpeBanner.h"
+#include "vpeEditor.h"
+
+namespace
+{
+myApp* App() { return dynamic_cast<myApp*>(advApp::GetApp()); }
+
+// A catalog that cannot be loaded is logged; start-up goes on.
+void AddCatalog(wxLocale& locale, const char* name)
+{
+    if (!locale.AddCatalog(name))
+    {
+        const wxLanguageInfo* info = wxLocale::GetLanguageInfo(wxLANGUAGE_FRENCH);
+        wxLogError("Couldn't find/load the '%s' catalog for locale '%s'.", name,
+                   info ? info->GetLocaleName() : wxString("unknown"));
+    }
+}
+} // namespace
+
+// ================================================================= entry
+
+int myApp::Main(int argc, char** argv)
+{
+    wxSetAssertHandler(nullptr);
+    wxLog::SetLogLevel(wxLOG_Info);
+    // An installation may keep its data away from the executable.
+    wxString data;
+    if (wxGetEnv("RACETIMING_DATA", &data) && !data.empty())
+        advTools::SetDataPath(data);
+    // Before the toolkit starts: page layouts measure with fixed fonts.
+    vpeUseLayoutFonts(advTools::GetDataPath());
+    return wxEntry(argc, argv);
+}
+
+// ============================================================== lifetime
+
+myApp::myApp() : m_context(std::make_unique<myBaseContext>())
+{
+    // A crash writes the compressed report (OnFatalException).
+    wxHandleFatalExceptions(true);
+}
+
+myApp::~myApp()
+{
+    if (m_keepAlive.IsRunning())
+        m_keepAlive.Stop();
+    SetArtProvider(nullptr);
+    luaAppConsole::DeleteAll();
+    // Every connection is closed before the client library ends.
+    m_context.reset();
+    if (m_clientLibrary)
+        mysql_library_end();
+}
+
+sqlBase* myApp::GetBase() { return m_context ? m_context->GetBase() : nullptr; }
+
+sqlEngine* myApp::GetSqlEngine() { return m_context ? m_context->GetEngine() : nullptr; }
+
+// ======================================================== static accessors
+
+myBase* myApp::GetAppBase()
+{
+    myBaseContext* context = GetContext();
+    if (!context)
+        return nullptr;
+    if (!context->GetEngine())
+    {
+        advTools::Assert(false);
+        return context->GetLocalBase();
+    }
+    myBase* base = context->GetBase();
+    if (base)
+        return base;
+    advTools::Assert(false);
+    return context->GetLocalBase();
+}
+
+sqlEngine* myApp::GetAppEngine()
+{
+    myBaseContext* context = GetContext();
+    return context ? context->GetEngine() : nullptr;
+}
+
+myBaseContext* myApp::GetContext()
+{
+    myApp* app = App();
+    return app ? app->m_context.get() : nullptr;
+}
+
+myArtProvider* myApp::GetArtProvider() { return App() ? dynamic_cast<myArtProvider*>(advArtProvider::Get()) : nullptr; }
+
+myAuiFrameMain* myApp::GetFrameMain()
+{
+    myApp* app = App();
+    return app && app->GetNbFrames() > 0 ? dynamic_cast<myAuiFrameMain*>(app->GetMainFrame()) : nullptr;
+}
+
+// ================================================================ start-up
+
+bool myApp::OnInit()
+{
+    if (!advApp::OnInit())
+        return false;
+    wxInitAllImageHandlers();
+    // Every relative path of the program resolves against its folder.
+    const wxString folder = advTools::GetDataPath();
+    if (wxGetCwd() != folder)
+    {
+        wxSetWorkingDirectory(folder);
+        advTools::Assert(wxGetCwd() == folder);
+    }
+    if (!m_locale.Init(wxLANGUAGE_FRENCH, wxLOCALE_LOAD_DEFAULT))
+        wxLogWarning("This language is not supported by the system.");
+    wxLocale::AddCatalogLookupPathPrefix(".");
+    AddCatalog(m_locale, "internat");
+    AddCatalog(m_locale, "fr");
+    SetVendorName("Korvel");
+    SetAppName(myArtProvider::GetAppName());
+    SetAppDisplayName(GetAppName() + wxString::Format(" Version %s", GetVersion()));
+    LoadXmlSettings();
+    // The active season is the one of the first start until it is changed.
+    if (myBase::RememberSaisonSettings())
+        SaveXmlSettings();
+    // The local database server's launcher, for profiles on "localhost":
+    // none unless the installation names one.
+    if (wxXmlNode* local = GetXmlDocument()->GetMainNode("local_database"))
+        advTools::SetLocalDatabaseBundle(advXmlDocument::GetAttribute(local, "launcher", wxString()),
+                                         advXmlDocument::GetAttribute(local, "folder", wxString()));
+    SetArtProvider(new myArtProvider);
+    // The template vocabulary; panels, dialogs, frames and scrolled windows
+    // hold window templates that place real windows.
+    advTemplate::InitTables();
+    advTemplate::Install();
+    // The construction vocabulary: the record's own kinds and those of the
+    // window bases, entry controls, grids, message sinks, combo tables, search fields
+    // (also with a list button) and text fields with a selection button.
+    advWindowTables::Init();
+    advControlsEntry::RegisterConstruction();
+    advGrid::RegisterConstruction();
+    advGridMessage::RegisterConstruction();
+    advPanelMessage::RegisterConstruction();
+    advAuiManager::InitPaneAttributes();
+    advComboTable::RegisterConstruction();
+    advSearchCtrl::RegisterConstruction();
+    advTextCtrlButton::RegisterConstruction();
+    advSearchCtrlButton::RegisterConstruction();
+    // The page editor's kinds and the banner.
+    vpeEditor::RegisterConstruction();
+    vpeBanner::RegisterConstruction();
+    // Date cells of every grid edit through the program's date editor.
+    advGridCellDateEditor::RegisterForGrids();
+    // The question of a database profile without server or login.
+    advDialogServerInfo::Install();
+    // The grids' column filter and arrangement dialogs.
+    advGridDialogs::Install();
+    sqlRankingStatus::Load();
+    // The libraries of every script host: the data libraries with this
+    // program's database behind them (and the row conditions of tables),
+    // the competition database's functions, colours, fonts and pens,
+    // timers, the window library, and the device and serial libraries.
+    luaAppDataLibraries::Install();
+    myBase::InstallLuaLibrary();
+    luaGraphics::Install();
+    luaLibTimer::Install();
+    luaWnd::Install();
+    luaTemplate::Install();
+    luaDevice::Install();
+    myAppLuaWnd::Install();
+    if (mysql_library_init(0, nullptr, nullptr) != 0)
+        return false;
+    m_clientLibrary = true;
+    if (!m_context->ChooseDatabase())
+        return false;
+    OpenConfig();
+    // The school's code and signature are read; the club site is asked
+    // only when the school's private web database is first wanted.
+    m_context->CheckSignatureEcoleQRX(false);
+    m_context->SetPluginPath(GetPluginPath());
+    myAuiFrameMain* frame = CreateFrameMain();
+    if (!frame)
+        return false;
+    SetTopWindow(frame);
+    // Only the main window's own closing ends the program.
+    SetExitOnFrameDelete(false);
+    StartServers();
+    StartTimerDatabaseAlive();
+    return true;
+}
+
+myAuiFrameMain* myApp::CreateFrameMain()
+{
+    advContext context;
+    context.SetStyle(wxDEFAULT_FRAME_STYLE | wxSUNKEN_BORDER).SetLabel(myAuiFrameMain::MakeTitle());
+    auto* frame = new myAuiFrameMain(context);
+    AddFrame(frame);
+    // The display's working area first: the same size where no window
+    // manager maximises.
+    frame->SetSize(wxDisplay(0u).GetClientArea());
+    frame->Show();
+    frame->Maximize();
+    return frame;
+}
+
+bool myApp::StartServers()
+{
+    // The live-results session and the relay come from the settings.
+    const bool live = StartLiveSession();
+    const bool client = StartLiveSessionClient();
+    return live || client;
+}
+
+bool myApp::StartTimerDatabaseAlive()
+{
+    // Called again, it starts over from the settings as they are now.
+    m_keepAlive.Stop();
+    Unbind(wxEVT_TIMER, &myApp::OnTimerDatabaseAlive, this, m_keepAlive.GetId());
+    int seconds = 3600;
+    if (wxXmlNode* node = GetXmlDocument()->GetMainNode("timer_database_alive"))
+    {
+        const int64_t value = advString::LeadingInteger(advXmlDocument::GetAttribute(node, "s", "3600"));
+        if (value < 1)
+            return false;
+        seconds = value > INT_MAX / 1000 ? INT_MAX / 1000 : static_cast<int>(value);
+    }
+    m_keepAlive.SetOwner(this);
+    Bind(wxEVT_TIMER, &myApp::OnTimerDatabaseAlive, this, m_keepAlive.GetId());
+    return m_keepAlive.Start(seconds * 1000, wxTIMER_CONTINUOUS);
+}
+
+void myApp::OnTimerDatabaseAlive(wxTimerEvent&) { KeepDatabaseAlive(); }
+
+bool myApp::KeepDatabaseAlive()
+{
+    // Keeps the connection in use between the user's actions.
+    myBase* base = GetAppBase();
+    sqlEngine* engine = base ? base->GetEngine() : nullptr;
+    return engine && engine->SelectInt("Select 1", 0) == 1;
+}
+
+wxString myApp::GetPluginPath()
+{
+    const wxString path = advTools::GetDataPath() + "/kvbski/kvbski.so";
+    wxXmlNode* node = GetXmlDocument()->GetMainNode("kvbski");
+    return node ? advXmlDocument::GetAttribute(node, "path", path) : path;
+}
+
+// ================================================================ shutdown
+
+int myApp::OnExit() { return advApp::OnExit(); }
+
+void myApp::OnFatalException() { GenerateReport(wxDebugReport::Context_Exception); }
+
+bool myApp::GenerateReport(wxDebugReport::Context context)
+{
+    wxDebugReportCompress report;
+    report.SetCompressedFileDirectory(advTools::GetUserDataPath());
+    report.AddAll(context);
+    const wxString stamp = wxFileName(report.GetDirectory(), "timestamp.my").GetFullPath();
+    wxFFile file;
+    if (file.Open(stamp, "w"))
+    {
+        // The current engine, else the local one (the current base's).
+        sqlEngine* engine = m_context ? m_context->GetEngine() : nullptr;
+        if (m_context && (!engine || engine == m_context->GetCloud(false)))
+            engine = m_context->GetLocalEngine();
+        file.Write(wxDateTime::Now().FormatISOCombined(' ') + "\n");
+        file.Write(GetAppName() + " Version " + GetVersion() + " Base " + (engine ? engine->GetVersion() : wxString()) +
+                   "\n");
+        file.Close();
+        report.AddFile("timestamp.my", "timestamp of this report");
+    }
+    if (wxFileExists("/etc/hosts"))
+        report.AddFile("/etc/hosts", "Local hosts file");
+    if (!report.Process())
+        return false;
+    // The report's working folder goes with the object; the archive stays.
+    wxLogMessage("Report generated in \"%s\".", report.GetCompressedFileName());
+    return true;
+}

@@ -1,0 +1,2 @@
+-- A description script that defines no "xmlDescription".
+description = { name = "broken" }
