@@ -569,6 +569,12 @@ public:
     // read back to the same stages); else true or the store's answer.
     bool SetPenaliteTir(sqlTable* table, int row, int stage, int count, const wxString& activity, int run, int stages,
                         bool store);
+    // Stores a run's penalty text as the competitor's Penalite in
+    // Resultat_Manche: the competitor's rows of the run are loaded into the
+    // in-memory Resultat_Manche; when there is one it is updated, else a row
+    // of the keys and the text is inserted (null columns left out). True
+    // without writing on a no-write base; false when a statement fails.
+    bool UpdateResultatManchePenalite(int event, int run, const wxString& competitor, const wxString& penalite);
 
     // ---- Medals of the ski-school tests (myBaseMedaille.cpp) ----
     //
@@ -674,9 +680,6 @@ private:
 
     // The medal step of CalculClassement.
     void CalculMedaillesRuns(sqlTable* table, int runs);
-    // Writes a run's penalty text into Resultat_Manche (update, else
-    // insert); true without writing on a no-write base.
-    bool StorePenaliteManche(int event, int run, const wxString& competitor, const wxString& text);
 
     // ReadBase's parts.
     void ReadSchema();

@@ -14,6 +14,7 @@
 #include "myBaseWhere.h"
 #include "sqlChrono.h"
 #include "sqlEngine.h"
+#include "sqlRecord.h"
 #include "sqlTable.h"
 
 namespace
@@ -341,22 +342,27 @@ bool myBase::SetPenaliteTir(sqlTable* table, int row, int stage, int count, cons
     table->SetCell(columns.text, row, text);
     if (!store)
         return true;
-    return StorePenaliteManche(GetCodeEvenement(), run, table->GetCellByName("Code_coureur", row), text);
+    return UpdateResultatManchePenalite(GetCodeEvenement(), run, table->GetCellByName("Code_coureur", row), text);
 }
 
-bool myBase::StorePenaliteManche(int event, int run, const wxString& competitor, const wxString& text)
+bool myBase::UpdateResultatManchePenalite(int event, int run, const wxString& competitor, const wxString& penalite)
 {
     if (m_noWrite)
         return true;
     if (!advTools::Assert(m_engine != nullptr && !competitor.empty()))
         return false;
-    const wxString where =
-        myBaseWhere().Int("Code_evenement", event).Int("Code_manche", run).Text("Code_coureur", competitor).Str();
-    if (m_engine->SelectInt("Select Count(*) From Resultat_Manche" + where, 0) > 0)
-        return m_engine->Query("Update Resultat_Manche Set Penalite = " + sqlChar::Quote(text) + where);
-    return m_engine->Query(
-        wxString::Format("Insert Into Resultat_Manche (Code_evenement, Code_manche, Code_coureur, Penalite) Values "
-                         "(%d, %d, ",
-                         event, run) +
-        sqlChar::Quote(competitor) + ", " + sqlChar::Quote(text) + ")");
+    sqlTable* rows = LoadResultatManche(event, run, competitor);
+    if (!advTools::Assert(rows != nullptr))
+        return false;
+    if (rows->GetNbRows() > 0)
+        return m_engine->Query(
+            "Update Resultat_Manche Set Penalite = " + sqlChar::Quote(penalite) +
+            myBaseWhere().Int("Code_evenement", event).Int("Code_manche", run).Text("Code_coureur", competitor).Str());
+    sqlRecord* record = rows->GetRecord();
+    record->SetNull(-1, true);
+    record->SetLongByName("Code_evenement", event);
+    record->SetLongByName("Code_manche", run);
+    record->SetByName("Code_coureur", competitor);
+    record->SetByName("Penalite", penalite);
+    return m_engine->TableInsert(rows, -1, sqlEngine::kWriteSkipNull);
 }
