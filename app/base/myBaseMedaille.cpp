@@ -19,11 +19,12 @@ namespace
 {
 std::atomic<myBase::TempsBaseOuvreurSource> g_tempsBaseOuvreur{nullptr};
 
-// Without a source no run has a forerunners' base time, and the
-// percentage and jumping rules give no medal.
-int32_t NoTempsBaseOuvreur(myBase&, int, bool, bool)
+// The forerunners of the loaded event: their base times, stored when they
+// changed unless the base does not write (CalculTempsBaseOuvreur keeps to
+// the base's no-write flag, which `write` mirrors).
+int32_t CalculTempsBaseOuvreurSource(myBase& base, int run, bool percent, bool)
 {
-    return -1;
+    return base.CalculTempsBaseOuvreur(run, percent);
 }
 
 // a / b rounded toward minus infinity, for b above 0.
@@ -245,7 +246,7 @@ myBase::TempsBaseOuvreurSource myBase::SetTempsBaseOuvreurSource(TempsBaseOuvreu
 int32_t myBase::GetTempsBaseOuvreur(int run)
 {
     const TempsBaseOuvreurSource source = g_tempsBaseOuvreur.load();
-    return (source ? source : NoTempsBaseOuvreur)(*this, run, IsHandicapPourcentage(), !m_noWrite);
+    return (source ? source : CalculTempsBaseOuvreurSource)(*this, run, IsHandicapPourcentage(), !m_noWrite);
 }
 
 void myBase::CalculMedaillesRuns(sqlTable* table, int runs)

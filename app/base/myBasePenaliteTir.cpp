@@ -14,7 +14,6 @@
 #include "myBaseWhere.h"
 #include "sqlChrono.h"
 #include "sqlEngine.h"
-#include "sqlRecord.h"
 #include "sqlTable.h"
 
 namespace
@@ -343,26 +342,4 @@ bool myBase::SetPenaliteTir(sqlTable* table, int row, int stage, int count, cons
     if (!store)
         return true;
     return UpdateResultatManchePenalite(GetCodeEvenement(), run, table->GetCellByName("Code_coureur", row), text);
-}
-
-bool myBase::UpdateResultatManchePenalite(int event, int run, const wxString& competitor, const wxString& penalite)
-{
-    if (m_noWrite)
-        return true;
-    if (!advTools::Assert(m_engine != nullptr && !competitor.empty()))
-        return false;
-    sqlTable* rows = LoadResultatManche(event, run, competitor);
-    if (!advTools::Assert(rows != nullptr))
-        return false;
-    if (rows->GetNbRows() > 0)
-        return m_engine->Query(
-            "Update Resultat_Manche Set Penalite = " + sqlChar::Quote(penalite) +
-            myBaseWhere().Int("Code_evenement", event).Int("Code_manche", run).Text("Code_coureur", competitor).Str());
-    sqlRecord* record = rows->GetRecord();
-    record->SetNull(-1, true);
-    record->SetLongByName("Code_evenement", event);
-    record->SetLongByName("Code_manche", run);
-    record->SetByName("Code_coureur", competitor);
-    record->SetByName("Penalite", penalite);
-    return m_engine->TableInsert(rows, -1, sqlEngine::kWriteSkipNull);
 }

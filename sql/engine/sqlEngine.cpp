@@ -88,6 +88,11 @@ void sqlEngine::BeginBatch() {}
 
 void sqlEngine::EndBatch() {}
 
+bool sqlEngine::IsLastBatchOk() const
+{
+    return true;
+}
+
 int sqlEngine::Lock(const wxString&, const wxString&, const wxString&)
 {
     advTools::Assert(false);

@@ -209,6 +209,10 @@ public:
     // except that an engine collecting a batch sends it now, after what it
     // collected (a collected command would fill the record after its end).
     virtual bool SelectNow(const wxString& sql, sqlRecord* record);
+    // Whether every statement of the last batch succeeded: the web database
+    // learns it only when EndBatch sends them. The engines that collect
+    // nothing answered each statement at once: true.
+    virtual bool IsLastBatchOk() const;
 
     // ----------------------------------------------------------------
     // Messages. Lines go to GetMessage(); without any sink, error and warning

@@ -293,9 +293,32 @@ TEST_F(MedalTest, ASkiSchoolRaceGetsItsMedalsAfterTheDifferences)
         EXPECT_EQ(qrx.GetTempsBaseOuvreur(1), 50000);
         EXPECT_FALSE(g_calls.back().percent);
 
-        // Without a source no run has a base time.
+        // Without a source: the forerunners of the loaded event in the race's
+        // handicap mode (percent: 52.00 s at 4 % is 50.00 s), the changed
+        // base stored; a base that does not write keeps it in memory.
         myBase::SetTempsBaseOuvreurSource(nullptr);
-        EXPECT_EQ(qrx.GetTempsBaseOuvreur(1), -1);
+        ASSERT_TRUE(db->Run({"Insert Into Epreuve_Alpine_Manche_Ouvreur (Code_evenement, Code_epreuve, Code_manche, "
+                             "Code, Handicap, Tps) Values (1, 1, 1, 1, 4, 52000), (1, 1, 1, 2, 0, 51000), "
+                             "(1, 1, 2, 3, 0, 60000)"}));
+        qrx.LoadEpreuve(1, 0);
+        EXPECT_EQ(qrx.GetTempsBaseOuvreur(1), 50000);
+        const auto storedBase = [&](int code) {
+            return db->engine->SelectInt(
+                wxString::Format("Select Base From Epreuve_Alpine_Manche_Ouvreur Where Code = %d", code), -7);
+        };
+        EXPECT_EQ(storedBase(1), 50000);
+        myBase reader(qrx);
+        reader.SetNoWrite(true);
+        EXPECT_EQ(reader.GetTempsBaseOuvreur(2), 60000);
+        EXPECT_EQ(db->engine->SelectInt("Select Count(*) From Epreuve_Alpine_Manche_Ouvreur Where Code = 3 And "
+                                        "Base Is Not Null",
+                                        -1),
+                  0);
+        t = ranking();
+        qrx.CalculClassement(t.get(), 1);
+        EXPECT_EQ(medal("A", "Medaille1"), "Or");
+        EXPECT_EQ(medal("C", "Medaille1"), "Argent");
+        EXPECT_EQ(qrx.GetTempsBaseOuvreur(3), -1);
     }
     EXPECT_TRUE(sink.lines.empty());
     myBase::SetDataFolder(wxString());
