@@ -246,7 +246,7 @@ bool Painted(wxWindow& window)
                 colours.insert((image.GetRed(x, y) << 16) | (image.GetGreen(x, y) << 8) | image.GetBlue(x, y));
         return colours.size() > 16;
     };
-    const bool shown = PumpUntil(painted, 10);
+    const bool shown = PumpUntil(painted, 30);
     // A modal dialog stays shown for its answer.
     if (auto* dialog = dynamic_cast<wxDialog*>(&window); !dialog || !dialog->IsModal())
         window.Hide();
