@@ -505,6 +505,65 @@ public:
     // a row that does not exist. Nothing is written.
     bool SetRecordResultatParallele(int tour, int niveau, int sequence, int row);
 
+    // ---- Ranking filters and write-back (myBaseRanking.cpp) ----
+    //
+    // A ranking table's rows are matched to Resultat (and Resultat_Manche) by
+    // Code_evenement and Code_coureur. The table-wide write-backs run in one
+    // transaction (unless the caller holds one): every row is tried, and any
+    // failed statement rolls the write back and answers false.
+
+    // Keeps the rows of the category (its birth years, from the in-memory
+    // Categorie; a null bound is open; an unknown code sets none), of the
+    // sex (all for "T") and of the distance (all when empty), then ranks
+    // again with the race's runs. The values are compared as bound values,
+    // never written into the condition's text. Nothing, ranks included,
+    // when no condition applies.
+    void FilterTableRankingCategorieCode(sqlTable* table, const wxString& categorie, const wxString& sexe,
+                                         const wxString& distance);
+    // Removes the rows without a start rank (Rang<run> of 0 or below) and
+    // without a time (Tps_chrono<run> null, -1 or 0).
+    static void RemoveRowsWithoutRun(sqlTable* table, int run);
+    // Row predicate of sqlTable::CopyWhereMethod: Code_epreuve, as text,
+    // equals the race code text that `race` points to.
+    static bool IsRowEpreuve(void* object, const sqlTable& table, int row, void* race);
+
+    // The columns a row write-back reads, resolved once per table (and run).
+    struct RankingColumns
+    {
+        int run = 0;
+        int event = -1, competitor = -1, clt = -1, cltc = -1, pts = -1, ptsClt = -1, tpsChrono = -1, tps = -1,
+            diffChrono = -1, diff = -1;
+        // Overall: each value from its "_total" column when the table has
+        // one (Ecart_chrono_total and Ecart_total for the differences).
+        static RankingColumns Overall(const sqlTable& table);
+        // Run n: Clt<n>, Cltc<n>, Pts<n>, PtsClt<n>, Tps<n>, Diff_chrono<n>, Diff<n>.
+        static RankingColumns Run(const sqlTable& table, int run);
+    };
+    // One Resultat row from a ranking row, inside the caller's transaction:
+    // Clt, Cltc (null as 0), Pts, PtsClt (null as null; left out with an
+    // assertion when the table has neither column), Tps_chrono, Tps (null as
+    // -1), Diff_chrono and Diff when the table has them. The statement's
+    // answer.
+    bool FixationRowRanking(sqlTable* table, int row);
+    bool FixationRowRanking(sqlTable* table, int row, const RankingColumns& columns);
+    // One Resultat_Manche row of run n: Clt, Cltc, Pts, PtsClt, Tps,
+    // Diff_chrono and Diff, always all of them.
+    bool FixationRowRankingManche(sqlTable* table, int run, int row);
+    bool FixationRowRankingManche(sqlTable* table, int row, const RankingColumns& columns);
+    // Every row of runs 1 to the race's number of runs, one transaction per
+    // run: the number of runs, -1 when a run's write failed (that run rolled
+    // back).
+    int FixationTableRankingManches(sqlTable* table);
+    // Categ of every row into Resultat.
+    bool FixationCategRanking(sqlTable* table);
+    // The race's Distance into every row's Resultat; false, writing
+    // nothing, unless the in-memory Epreuve holds exactly one race.
+    bool FixationDistanceRanking(sqlTable* table);
+    // Sorts the competitors by Dossard and gives them Rang 1, 2, 3 ... in
+    // Resultat; false (nothing written) for no rows or when the first one
+    // already has a start rank.
+    bool FixationRangDossard(sqlTable* table);
+
     // ---- Event maintenance (myBaseMaintenance.cpp) ----
     //
     // The per-event tables are those of the schema read from the database
