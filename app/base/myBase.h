@@ -99,6 +99,17 @@ public:
     // integer, of the database object given (base:GetActiveSaison()) or
     // else of the application's current database, else the settings' one.
     static void RegisterLuaLibrary(lua_State* state);
+    // With them, as methods of a database object db: Clone() (a copy of the
+    // state's database: its global "base", else on the main thread the
+    // application's current one; refused with a Lua error elsewhere),
+    // AddColumnOrdreCategorie(db, table), GetLabelCateg(db, code),
+    // GetClassementCoureur(db, code [, type [, list]]),
+    // SetBaseFormatChrono(db, activity, entity, discipline),
+    // InsertBaseEvenement(db) (into the state's database; the new code also
+    // in the global new_code_evenement, -1 when none), GetOfficiel(db,
+    // function, column [, n]), GetOfficielAttribute(db, code, attribute);
+    // and the global table etatEpreuve (Calendrier 1, Course 11,
+    // Homologation 12). Wrong arguments give nil, false, "" or -1.
     // Makes RegisterLuaLibrary the opener of the competition database's
     // library in every script host (luaLibrary::CompetitionBase).
     static void InstallLuaLibrary();

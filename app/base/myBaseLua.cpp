@@ -1,14 +1,20 @@
 // The competition database's functions in the scripts' "sqlBase" library:
 // called through the library, or as methods of a database object.
 #include <cstdlib>
+#include <utility>
 
 #include <lua.hpp>
+#include <wx/thread.h>
 
+#include "advTools.h"
 #include "luaArgs.h"
 #include "luaDataLibraries.h"
 #include "luaLibraries.h"
+#include "luaText.h"
 #include "luaTools.h"
 #include "myBase.h"
+#include "sqlRecord.h"
+#include "sqlTable.h"
 
 namespace
 {
@@ -33,9 +39,215 @@ int GetActiveSaison(lua_State* L)
 const luaL_Reg kFunctions[] = {{"GetActiveSaison", GetActiveSaison}, {nullptr, nullptr}};
 } // namespace
 
+namespace
+{
+// The competition database a function works on when the script names none:
+// the state's own ("base", as the exchange engine sets it), else, on the
+// main thread only, the application's current one. A worker thread's state
+// never reaches the application's database (its tables belong to the main
+// thread): the call is refused with a Lua error.
+myBase* StateBase(lua_State* L)
+{
+    lua_getglobal(L, "base");
+    auto* own = dynamic_cast<myBase*>(luaTools::CheckSqlBase(L, -1));
+    lua_pop(L, 1);
+    if (own)
+        return own;
+    if (!wxThread::IsMain())
+    {
+        luaL_error(L, "sqlBase : la base de l'application n'est accessible que depuis le fil principal");
+        return nullptr;
+    }
+    sqlBase* current = nullptr;
+    sqlEngine* engine = nullptr;
+    return luaDataLibraries::GetCurrentBase(current, engine) ? dynamic_cast<myBase*>(current) : nullptr;
+}
+
+// The database object of argument 1 (null, with an assertion, for anything
+// else or a handle whose database is gone).
+myBase* ArgBase(lua_State* L)
+{
+    auto* base = dynamic_cast<myBase*>(luaTools::CheckSqlBase(L, 1));
+    advTools::Assert(base != nullptr);
+    return base;
+}
+
+int PushText(lua_State* L, const wxString& text)
+{
+    luaText::Push(L, text);
+    return 1;
+}
+
+int PushBool(lua_State* L, bool value)
+{
+    lua_pushboolean(L, value ? 1 : 0);
+    return 1;
+}
+
+// Clone(): a copy of the state's database, owned by the script (deleted when
+// collected), on the same engine; nil without one.
+int CloneBase(lua_State* L)
+{
+    myBase* base = StateBase(L);
+    if (!base)
+    {
+        lua_pushnil(L);
+        return 1;
+    }
+    luaTools::PushSqlBaseEngine(L, sqlBaseEngine::kOwnsBase, new myBase(*base), base->GetEngine());
+    return 1;
+}
+
+// AddColumnOrdreCategorie(db, table): the category order of every row.
+int AddColumnOrdreCategorie(lua_State* L)
+{
+    myBase* base = ArgBase(L);
+    sqlTable* table = luaTools::CheckSqlTable(L, 2);
+    if (!base || !advTools::Assert(table != nullptr))
+        return PushBool(L, false);
+    return PushBool(L, base->AddColumnOrdreCategorie(table, base->GetTable("Categorie")));
+}
+
+// GetLabelCateg(db, code): the label of the category in db's Categorie.
+int GetLabelCateg(lua_State* L)
+{
+    myBase* base = ArgBase(L);
+    const wxString code = luaTools::GetArgString(L, 2, wxString());
+    const sqlTable* categories = base ? base->GetTable("Categorie") : nullptr;
+    if (!categories || code.empty())
+        return PushText(L, wxString());
+    const int row = categories->GetIndexRowByName("Code", code);
+    return PushText(L, row >= 0 ? categories->GetCellByName("Libelle", row) : wxString());
+}
+
+// GetClassementCoureur(db, code [, type [, list]]): db's Classement_Coureur
+// after the competitor's row of the points list was read (db keeps it).
+int GetClassementCoureur(lua_State* L)
+{
+    myBase* base = ArgBase(L);
+    if (!base || !advTools::Assert(lua_gettop(L) >= 2))
+    {
+        lua_pushnil(L);
+        return 1;
+    }
+    wxString type;
+    if (lua_gettop(L) >= 3)
+        type = luaTools::GetArgString(L, 3, wxString());
+    else
+    {
+        const sqlRecord* race = base->GetRecord("Epreuve");
+        type = race && race->GetStringByName("Code_entite") == "FIS" ? "IA" + race->GetStringByName("Code_discipline")
+                                                                     : wxString("FAU");
+    }
+    int list = -1;
+    if (lua_gettop(L) >= 4)
+        list = luaTools::GetArgInt(L, 4, -1);
+    else if (const sqlRecord* event = base->GetRecord("Evenement"))
+        list = event->GetIntByName("Code_liste", -1);
+    base->GetClassementCoureur(luaTools::GetArgString(L, 2, wxString()), type, list, true);
+    sqlTable* table = base->GetTable("Classement_Coureur");
+    if (!table)
+    {
+        lua_pushnil(L);
+        return 1;
+    }
+    luaTools::PushSqlTable(L, table);
+    return 1;
+}
+
+// SetBaseFormatChrono(db, activity, entity, discipline).
+int SetBaseFormatChrono(lua_State* L)
+{
+    myBase* base = ArgBase(L);
+    if (!base)
+        return PushBool(L, false);
+    base->SetBaseFormatChrono(luaTools::GetArgString(L, 2, wxString()), luaTools::GetArgString(L, 3, wxString()),
+                              luaTools::GetArgString(L, 4, wxString()));
+    return PushBool(L, true);
+}
+
+// InsertBaseEvenement(db): the event db holds, stored into the state's
+// database; its new code (also the global new_code_evenement), -1 when
+// nothing was stored.
+int InsertBaseEvenement(lua_State* L)
+{
+    myBase* source = ArgBase(L);
+    myBase* target = StateBase(L);
+    int code = -1;
+    if (source && advTools::Assert(target != nullptr))
+        code = target->InsertBaseEvenement(source);
+    luaTools::SetGlobalInt(L, "new_code_evenement", code);
+    lua_pushinteger(L, code);
+    return 1;
+}
+
+// GetOfficiel(db, function, column [, n]): the column of the n-th official
+// (from 1) of that function (case ignored) in db's Evenement_Officiel.
+int GetOfficiel(lua_State* L)
+{
+    myBase* base = ArgBase(L);
+    if (!base || !advTools::Assert(lua_gettop(L) >= 3))
+        return PushText(L, wxString());
+    const sqlTable* officials = base->GetTable("Evenement_Officiel");
+    if (!advTools::Assert(officials != nullptr))
+        return PushText(L, wxString());
+    const wxString function = luaTools::GetArgString(L, 2, wxString());
+    const wxString column = luaTools::GetArgString(L, 3, wxString());
+    const int wanted = luaTools::GetArgInt(L, 4, 1);
+    const int functions = officials->GetIndexColumn("Fonction");
+    int seen = 0;
+    for (int row = 0; functions >= 0 && row < officials->GetNbRows(); ++row)
+        if (officials->GetCell(functions, row).IsSameAs(function, false) && ++seen == wanted)
+            return PushText(L, officials->GetCellByName(column, row));
+    return PushText(L, wxString());
+}
+
+// GetOfficielAttribute(db, code, attribute): an attribute of the officials
+// list entry of that code (case ignored).
+int GetOfficielAttribute(lua_State* L)
+{
+    myBase* base = ArgBase(L);
+    if (!base || !advTools::Assert(lua_gettop(L) >= 3))
+        return PushText(L, wxString());
+    const sqlTable* list = base->GetTableOfficiel();
+    const wxString code = luaTools::GetArgString(L, 2, wxString());
+    const wxString attribute = luaTools::GetArgString(L, 3, wxString());
+    const int codes = list ? list->GetIndexColumn("code") : -1;
+    for (int row = 0; codes >= 0 && row < list->GetNbRows(); ++row)
+        if (list->GetCell(codes, row).IsSameAs(code, false))
+            return PushText(L, list->GetIndexColumn(attribute) >= 0 ? list->GetCellByName(attribute, row) : wxString());
+    return PushText(L, wxString());
+}
+
+const luaL_Reg kCompetitionFunctions[] = {{"Clone", CloneBase},
+                                          {"AddColumnOrdreCategorie", AddColumnOrdreCategorie},
+                                          {"GetLabelCateg", GetLabelCateg},
+                                          {"GetClassementCoureur", GetClassementCoureur},
+                                          {"SetBaseFormatChrono", SetBaseFormatChrono},
+                                          {"InsertBaseEvenement", InsertBaseEvenement},
+                                          {"GetOfficiel", GetOfficiel},
+                                          {"GetOfficielAttribute", GetOfficielAttribute},
+                                          {nullptr, nullptr}};
+
+// The state codes of a race.
+void SetEtatEpreuve(lua_State* L)
+{
+    lua_createtable(L, 0, 3);
+    for (const auto& [name, value] :
+         {std::pair<const char*, int>{"Calendrier", 1}, {"Course", 11}, {"Homologation", 12}})
+    {
+        lua_pushinteger(L, value);
+        lua_setfield(L, -2, name);
+    }
+    lua_setglobal(L, "etatEpreuve");
+}
+} // namespace
+
 void myBase::RegisterLuaLibrary(lua_State* state)
 {
     luaTools::AddFunctions(state, "sqlBase", kFunctions, true);
+    luaTools::AddFunctions(state, "sqlBase", kCompetitionFunctions);
+    SetEtatEpreuve(state);
 }
 
 void myBase::InstallLuaLibrary()

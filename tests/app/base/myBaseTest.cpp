@@ -678,3 +678,144 @@ TEST_F(BaseTest, AJobRunsOnItsOwnCopyAndClone)
     EXPECT_EQ(seen, 103);
     EXPECT_EQ(Table(base, "Sexe")->GetNbRows(), 1);
 }
+
+// ---------------------------------------------------------------- the competition database's script functions
+
+namespace
+{
+bool IsNilGlobal(lua_State* state, const char* name)
+{
+    const bool nil = lua_getglobal(state, name) == LUA_TNIL;
+    lua_pop(state, 1);
+    return nil;
+}
+} // namespace
+
+TEST_F(BaseTest, ScriptsReadOfficialsCategoriesAndTheRaceStates)
+{
+    auto engine = NewDatabase();
+    ASSERT_TRUE(engine);
+    myBase base(engine.get());
+    sqlTable* officials = Table(base, "Evenement_Officiel");
+    for (const auto& [function, name] :
+         {std::pair<const char*, const char*>{"DT", "Alpha"}, {"ARB", "Beta"}, {"dt", "Gamma"}})
+    {
+        const int r = officials->AddRow();
+        officials->SetCellByName("Fonction", r, function);
+        officials->SetCellByName("Nom", r, name);
+    }
+    sqlTable* categories = Table(base, "Categorie");
+    const int u16 = categories->AddRow();
+    categories->SetCellByName("Code", u16, "U16");
+    categories->SetCellByName("Libelle", u16, wxString::FromUTF8("Moins de 16 ans"));
+    // The officials list the loaded race offers, as the base keeps it.
+    auto* list = new sqlTable("_officiel_");
+    for (const char* column : {"code", "label", "label_inter", "required"})
+        list->AddColumnChar(column);
+    const int entry = list->AddRow();
+    list->SetCellByName("code", entry, "DT");
+    list->SetCellByName("label", entry, wxString::FromUTF8("Délégué Technique"));
+    list->SetCellByName("required", entry, "1");
+    base.AddTable(list);
+
+    ScriptLibraries libraries(&base);
+    RecordingSink lines;
+    TestConsole console(&lines);
+    lua_State* state = console.GetState();
+    luaTools::PushSqlBase(state, &base);
+    lua_setglobal(state, "db");
+    ASSERT_TRUE(console.DoString(
+        "first = db:GetOfficiel('dt', 'Nom') second = sqlBase.GetOfficiel(db, 'DT', 'Nom', 2) "
+        "third = db:GetOfficiel('DT', 'Nom', 3) label = db:GetOfficielAttribute('dt', 'label') "
+        "required = db:GetOfficielAttribute('DT', 'required') none = db:GetOfficielAttribute('XX', 'label') "
+        "categ = db:GetLabelCateg('U16') unknown = db:GetLabelCateg('U18') "
+        "states = etatEpreuve.Calendrier .. '/' .. etatEpreuve.Course .. '/' .. etatEpreuve.Homologation "
+        "-- Wrong arguments give neutral answers.\n"
+        "wrong = sqlBase.GetLabelCateg('U16') .. sqlBase.GetOfficiel(12, 'DT', 'Nom') "
+        "noTable = sqlBase.AddColumnOrdreCategorie(db, 'x') noList = sqlBase.GetClassementCoureur('C1')"))
+        << lines.Text(1).ToStdString();
+    EXPECT_EQ(console.GetGlobalString("first", "?"), "Alpha");
+    EXPECT_EQ(console.GetGlobalString("second", "?"), "Gamma");
+    EXPECT_EQ(console.GetGlobalString("third", "?"), "");
+    EXPECT_EQ(console.GetGlobalString("label", "?"), wxString::FromUTF8("Délégué Technique"));
+    EXPECT_EQ(console.GetGlobalString("required", "?"), "1");
+    EXPECT_EQ(console.GetGlobalString("none", "?"), "");
+    EXPECT_EQ(console.GetGlobalString("categ", "?"), "Moins de 16 ans");
+    EXPECT_EQ(console.GetGlobalString("unknown", "?"), "");
+    EXPECT_EQ(console.GetGlobalString("states", "?"), "1/11/12");
+    EXPECT_EQ(console.GetGlobalString("wrong", "?"), "");
+    EXPECT_FALSE(console.GetGlobalBool("noTable", true));
+    EXPECT_TRUE(IsNilGlobal(state, "noList"));
+}
+
+TEST_F(BaseTest, ScriptsInsertAnEventIntoTheirStatesDatabase)
+{
+    auto engine = NewDatabase();
+    ASSERT_TRUE(engine);
+    myBase base(engine.get());
+    myBase source(base);
+    for (int t = 0; t < source.GetNbTables(); ++t)
+        source.GetTableByIndex(t)->RemoveAllRows();
+    sqlTable* events = Table(source, "Evenement");
+    const int e = events->AddRow();
+    events->SetCellByName("Nom", e, "Coupe");
+    events->SetCellByName("Code_activite", e, "ALP");
+    events->SetCellByName("Code_entite", e, "KVB");
+    events->SetCellByName("Code_saison", e, "2024");
+    sqlTable* races = Table(source, "Epreuve");
+    races->SetCellByName("Code_discipline", races->AddRow(), "GS");
+
+    ScriptLibraries libraries(&base);
+    RecordingSink lines;
+    TestConsole console(&lines);
+    lua_State* state = console.GetState();
+    luaTools::PushSqlBase(state, &source);
+    lua_setglobal(state, "source");
+    ASSERT_TRUE(console.DoString("code = sqlBase.InsertBaseEvenement(source) copy = sqlBase.Clone() "
+                                 "copied = copy ~= nil and copy:GetActiveSaison() == sqlBase.GetActiveSaison()"))
+        << lines.Text(1).ToStdString();
+    const int code = console.GetGlobalInt("code", -1);
+    EXPECT_GT(code, 0) << SinkLines(sink);
+    EXPECT_EQ(console.GetGlobalInt("new_code_evenement", -1), code);
+    EXPECT_EQ(engine->SelectString(wxString::Format("Select Nom From Evenement Where Code = %d", code)), "Coupe");
+    EXPECT_TRUE(console.GetGlobalBool("copied", false));
+
+    // Without a database of its own: -1, and nothing stored.
+    g_current = nullptr;
+    AssertCounter asserts;
+    ASSERT_TRUE(console.DoString("again = sqlBase.InsertBaseEvenement(source) none = sqlBase.Clone()"));
+    EXPECT_EQ(console.GetGlobalInt("again", 0), -1);
+    EXPECT_EQ(console.GetGlobalInt("new_code_evenement", 0), -1);
+    EXPECT_TRUE(IsNilGlobal(state, "none"));
+    EXPECT_EQ(engine->SelectInt("Select Count(*) From Evenement", -1), 1);
+}
+
+// A state working on a worker thread never reaches the application's
+// database: the functions that would are refused; its own "base" serves.
+TEST_F(BaseTest, AWorkerThreadsStateUsesItsOwnDatabaseOnly)
+{
+    auto engine = NewDatabase();
+    ASSERT_TRUE(engine);
+    myBase base(engine.get());
+    myBase own(base);
+    own.SetActiveSaison("2031");
+    ScriptLibraries libraries(&base);
+    RecordingSink lines;
+    TestConsole console(&lines);
+    lua_State* state = console.GetState();
+    wxString refused;
+    bool ownServed = false;
+    std::thread worker([&] {
+        if (luaL_dostring(state, "copy = sqlBase.Clone()") != LUA_OK)
+            refused = wxString::FromUTF8(lua_tostring(state, -1));
+        lua_settop(state, 0);
+        luaTools::PushSqlBase(state, &own);
+        lua_setglobal(state, "base");
+        ownServed = luaL_dostring(state, "copy = sqlBase.Clone() season = copy:GetActiveSaison()") == LUA_OK;
+        lua_settop(state, 0);
+    });
+    worker.join();
+    EXPECT_TRUE(refused.Contains("fil principal")) << refused.ToStdString();
+    EXPECT_TRUE(ownServed);
+    EXPECT_EQ(console.GetGlobalInt("season", 0), 2031);
+}
