@@ -11,6 +11,7 @@
 #include "luaAppConsole.h"
 #include "luaArgs.h"
 #include "luaStackGuard.h"
+#include "luaText.h"
 #include "luaTools.h"
 #include "vpeContainer.h"
 #include "vpeEditorEngine.h"
@@ -216,39 +217,7 @@ wxString advTemplateConsole::ContentValue(const wxString& text)
 
 wxString advTemplateConsole::QuoteString(const wxString& text)
 {
-    wxString quoted;
-    quoted.reserve(text.length() + 2);
-    quoted += '\'';
-    for (wxUniChar c : text)
-    {
-        switch (c.GetValue())
-        {
-        case '\\':
-            quoted += "\\\\";
-            break;
-        case '\'':
-            quoted += "\\'";
-            break;
-        case '\n':
-            quoted += "\\n";
-            break;
-        case '\r':
-            quoted += "\\r";
-            break;
-        case '\t':
-            quoted += "\\t";
-            break;
-        default:
-            // Other control characters as three-digit escapes, so that a
-            // following digit is never taken into the escape.
-            if (c.GetValue() < 0x20 || c.GetValue() == 0x7F)
-                quoted += wxString::Format("\\%03u", static_cast<unsigned>(c.GetValue()));
-            else
-                quoted += c;
-        }
-    }
-    quoted += '\'';
-    return quoted;
+    return luaText::Quote(text);
 }
 
 bool advTemplateConsole::EvaluateParenthesized(wxString& text, bool forceReturn)

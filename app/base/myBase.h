@@ -516,6 +516,34 @@ public:
     // a row that does not exist. Nothing is written.
     bool SetRecordResultatParallele(int tour, int niveau, int sequence, int row);
 
+    // ---- Categories and race conditions (myBaseCategory.cpp) ----
+    //
+    // A category's null birth-year bound is open on that side; a competitor
+    // without birth year (0 or below) falls in no year-bounded category; a
+    // Sexe of "M" or "F" admits only that sex, any other value everyone.
+
+    // The Code of the first category row that admits the competitor; empty
+    // when none.
+    static wxString FindCategorieAn(const wxString& sexe, int an, const sqlTable* categories);
+    // The same in the in-memory Categorie_Base (empty without it).
+    wxString GetCategorieBase(const wxString& sexe, int an) const;
+    // The distance of the races (in-memory Epreuve, their categories in
+    // Categorie) that admit the base category (its row left in the record of
+    // Categorie_Base): a grouping ("R") whose years cover it, else the same
+    // code, and the sex. Empty unless exactly one distance, not empty.
+    wxString GetDistanceCategorieBase(const wxString& sexe, const wxString& code);
+    // The category of the race's grid with the highest Ordre (Categorie
+    // loaded and sorted by it); for a grid without categories the catch-all
+    // "*" (sex "T", years 1900 to 9999) is stored and its code returned.
+    wxString GetCategorieDefautEpreuve(const sqlRecord& race);
+    // The condition of one in-memory race (its sex, distance and category
+    // years): the body of a Lua row filter over the row's columns
+    // (sqlTable::CopyWhere), its texts as escaped Lua literals, ending in
+    // "return true"; or SQL fragments (" And Sexe = 'F'" ...) for a query
+    // on Resultat. Empty, with an assertion, for a race not loaded.
+    wxString GetFiltreLuaEpreuve(int race) const;
+    wxString GetFiltreSqlEpreuve(int race) const;
+
     // ---- Ranking filters and write-back (myBaseRanking.cpp) ----
     //
     // A ranking table's rows are matched to Resultat (and Resultat_Manche) by

@@ -247,3 +247,40 @@ std::string luaText::UTF8ToLocal(const char* bytes, size_t length)
         return std::string(bytes, length);
     return advCharset::ToCP1252(advCharset::FromUTF8(bytes, length));
 }
+
+wxString luaText::Quote(const wxString& text)
+{
+    wxString quoted;
+    quoted.reserve(text.length() + 2);
+    quoted += '\'';
+    for (wxUniChar c : text)
+    {
+        switch (c.GetValue())
+        {
+        case '\\':
+            quoted += "\\\\";
+            break;
+        case '\'':
+            quoted += "\\'";
+            break;
+        case '\n':
+            quoted += "\\n";
+            break;
+        case '\r':
+            quoted += "\\r";
+            break;
+        case '\t':
+            quoted += "\\t";
+            break;
+        default:
+            // Other control characters as three-digit escapes, so that a
+            // following digit is never taken into the escape.
+            if (c.GetValue() < 0x20 || c.GetValue() == 0x7F)
+                quoted += wxString::Format("\\%03u", static_cast<unsigned>(c.GetValue()));
+            else
+                quoted += c;
+        }
+    }
+    quoted += '\'';
+    return quoted;
+}

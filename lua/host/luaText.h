@@ -42,6 +42,11 @@ std::string LocalToUTF8(const char* bytes, size_t length);
 inline std::string LocalToUTF8(const std::string& bytes) { return LocalToUTF8(bytes.data(), bytes.size()); }
 std::string UTF8ToLocal(const char* bytes, size_t length);
 
+// A single-quoted Lua literal that reads back as the text: quotes,
+// backslashes, line ends and control characters escaped. The one escape of
+// texts written into generated Lua code.
+wxString Quote(const wxString& text);
+
 // ---------------------------------------------------------------- JSON texts, appended to `out`
 // The shortest number text that reads back to the same double; "null" for
 // a value that is not finite (JSON has no form for it).
