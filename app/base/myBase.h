@@ -516,6 +516,26 @@ public:
     // a row that does not exist. Nothing is written.
     bool SetRecordResultatParallele(int tour, int niveau, int sequence, int row);
 
+    // ---- Licence holders and season grids (myBaseSync.cpp) ----
+
+    // Stores the licence holder held in the record of the Coureur table
+    // given: over the stored row of its code (exactly one) unless the
+    // stored Date_synchronisation is newer by day, or set while the incoming
+    // one is null; else inserted. An empty Date_validite takes the
+    // synchronisation date, a non-empty `info` becomes Info. Nulls are
+    // written as nulls.
+    void SynchronisationCoureur(sqlTable* coureur, const wxString& info);
+    // The select's rows of a table of the base, in a copy: Code_saison set
+    // to `season`, Categorie's An_min and An_max one year later (an empty
+    // one as 0); written as "<folder>/<table><suffix>" (folder made when
+    // missing) in Windows-1252 with "|" between fields, lines ending in CR
+    // LF, a character outside the set as "?" with one warning.
+    void ExportTableSaison(const wxString& name, const wxString& select, const wxString& season,
+                           const wxString& folder, const wxString& suffix);
+    // The ski-school network's grids of season 2021 as season 2022, into
+    // "maj/2022" below the data folder, each file suffixed "_QRX.txt".
+    void ExportGrillesSaison();
+
     // ---- Categories and race conditions (myBaseCategory.cpp) ----
     //
     // A category's null birth-year bound is open on that side; a competitor
