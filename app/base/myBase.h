@@ -516,6 +516,37 @@ public:
     // a row that does not exist. Nothing is written.
     bool SetRecordResultatParallele(int tour, int niveau, int sequence, int row);
 
+    // ---- Ranking display helpers (myBaseDisplay.cpp) ----
+
+    // Labels and formats of the ski-jumping ranking of `jumps` jumps ("Clt.1",
+    // "CtCat.1", judges "A".."E", "Lg1", "P.Lg1", "Style1", "Note1",
+    // "Etat1"; the jump rows' keys out of the arrangement list) and of its
+    // totals ("Clt.Tot", "CtCat.Tot", "Note"; Club 18 wide).
+    static void SetColumnLabelsSaut(sqlTable* table, int jumps);
+    // The season after the active one ("2022" -> "2023").
+    wxString GetNextSaison() const;
+    // A new base (the caller's): a copy of the source loaded with every
+    // table of the event (LoadEvenementComplet), to move it elsewhere.
+    static myBase* CloneEvenement(const myBase& source, int event);
+    // A duel progression: the Lua table at the stack index, its array
+    // "progression" of rounds of duels of items, counted from 1. A missing
+    // table or an index out of range gives 0 or "" after an assertion. The
+    // stack is left as it was.
+    static int GetNbTour(lua_State* state, int progression);
+    static int GetNbDuelTour(lua_State* state, int progression, int round);
+    static int GetNbProgression(lua_State* state, int progression, int round, int duel);
+    static wxString GetProgression(lua_State* state, int progression, int round, int duel, int item);
+    // The label of a round: the table's GetLabelTour(table, round) when it
+    // has one and the call succeeds, else label[round], else "Tour <round>".
+    static wxString GetLabelTourProgression(lua_State* state, int progression, int round);
+    // The codex of a ski-school race run on the network's results page:
+    // "discipline:kind:date[hhmm]:" ("M" for the instructors' grids, else
+    // "S"), for "S" the best forerunner's "number:time:" when there is
+    // exactly one, then the best time of the network's (or, for "M", the
+    // instructors') competitors and for "M" the best instructor's code,
+    // each followed by ":". Loads the event, its races and forerunners.
+    wxString GetCodexResultatQRX(int event, int run);
+
     // ---- Licence holders and season grids (myBaseSync.cpp) ----
 
     // Stores the licence holder held in the record of the Coureur table
