@@ -29,6 +29,7 @@
 #include "advPanelMessage.h"
 #include "luaAppConsole.h"
 #include "luaTable.h"
+#include "myLibraries.h"
 #include "testGuiPump.h"
 #include "testSupport.h"
 
@@ -82,7 +83,7 @@ protected:
     static void SetUpTestSuite()
     {
         wxInitAllImageHandlers();
-        advAuiManager::InitPaneAttributes();
+        myLibraries::Install({"adv_aui"});
     }
     void SetUp() override
     {

@@ -22,8 +22,8 @@
 #include "luaGraphics.h"
 #include "luaTemplate.h"
 #include "luaWnd.h"
+#include "myLibraries.h"
 #include "sqlTable.h"
-#include "templateWndTestSupport.h"
 #include "testSupport.h"
 
 namespace
@@ -74,8 +74,9 @@ class GridDialogsTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        InstallWindowTemplates();
-        advGridDialogs::Install();
+        myLibraries::Install({"lua_graphics", "adv_template", "lua_template", "adv_gui", "adv_window", "adv_grid",
+                              "adv_complete", "adv_pick", "adv_message", "lua_wnd", "adv_template_wnd",
+                              "adv_grid_dialogs"});
     }
 
     GridDialogsTest()

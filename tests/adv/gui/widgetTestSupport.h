@@ -8,15 +8,15 @@
 #include <wx/debug.h>
 #include <wx/frame.h>
 
-#include "advContext.h"
 #include "advTools.h"
+#include "myLibraries.h"
 
 class WidgetTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        advContext::InitTables();
+        myLibraries::Install({"adv_gui"});
         m_previousAssert = advTools::SetAssertHandler([](const char*) {});
         m_previousWxAssert = wxSetAssertHandler(&FailOnWindowAssert);
         frame = new wxFrame(nullptr, wxID_ANY, "widgets", wxDefaultPosition, wxSize(600, 400));

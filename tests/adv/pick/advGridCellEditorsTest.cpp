@@ -215,16 +215,21 @@ TEST_F(CellEditorTest, DateCellsOfNewGridsUseTheProgramsEditorOnceRegistered)
         editor->DecRef();
         return ours ? "ours" : builtIn ? "built-in" : "other";
     };
+    // The program installs its editor at start-up: it comes back however
+    // the case ends.
+    advGrid::SetTypeEditor("advDate", {});
+    struct Restore
+    {
+        ~Restore() { advGridCellDateEditor::RegisterForGrids(); }
+    } restore;
+    advContext record;
+    record.SetParent(frame).SetSize(wxSize(560, 300)).SetSqlTable(table.get());
+    grid = new advGrid(record);
+    grid->Synchronize();
     EXPECT_STREQ(dateEditorOf(grid), "built-in");
 
     advGridCellDateEditor::RegisterForGrids();
-    struct Restore
-    {
-        ~Restore() { advGrid::SetTypeEditor("advDate", {}); }
-    } restore;
     EXPECT_STREQ(dateEditorOf(grid), "built-in"); // grids made before keep theirs
-    advContext record;
-    record.SetParent(frame).SetSize(wxSize(560, 300)).SetSqlTable(table.get());
     grid = new advGrid(record);
     grid->Synchronize();
     EXPECT_STREQ(dateEditorOf(grid), "ours");

@@ -32,7 +32,7 @@
 #include "luaGraphics.h"
 #include "luaTemplate.h"
 #include "luaWnd.h"
-#include "templateWndTestSupport.h"
+#include "myLibraries.h"
 #include "testSupport.h"
 #include "testTempFolder.h"
 
@@ -83,7 +83,10 @@ class AdvTemplateTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        InstallWindowTemplates();
+        // The construction kinds the templates name, the script libraries
+        // their code calls and the templates bound to windows.
+        myLibraries::Install({"lua_graphics", "adv_template", "lua_template", "adv_gui", "adv_window", "adv_grid",
+                              "adv_complete", "adv_pick", "adv_message", "lua_wnd", "adv_template_wnd"});
     }
 
     AdvTemplateTest()

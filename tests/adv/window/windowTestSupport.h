@@ -13,8 +13,8 @@
 
 #include "advConfig.h"
 #include "advDisplayList.h"
-#include "advWindowTables.h"
 #include "guiTestApp.h"
+#include "myLibraries.h"
 #include "testGuiPump.h"
 #include "testProbe.h"
 #include "testSupport.h"
@@ -44,7 +44,7 @@ protected:
     void SetUp() override
     {
         WidgetTest::SetUp();
-        advWindowTables::Init();
+        myLibraries::Install({"adv_window"});
         m_previousConfig = wxConfigBase::Set(new advConfig(folder.File("test.ini")));
         m_previousSource = advDisplayList::SetSource(advDisplayList::Source());
     }

@@ -14,6 +14,7 @@
 #include "luaAppTestSupport.h"
 #include "luaWnd.h"
 #include "myAppLuaWnd.h"
+#include "myLibraries.h"
 
 namespace
 {
@@ -51,9 +52,7 @@ class myAppLuaWndTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        advContext::InitTables();
-        luaWnd::Install();
-        myAppLuaWnd::Install();
+        myLibraries::Install({"adv_gui", "lua_wnd", "appgui"});
     }
 
     myAppLuaWndTest()

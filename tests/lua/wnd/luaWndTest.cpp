@@ -37,6 +37,7 @@
 #include "luaGraphics.h"
 #include "luaTools.h"
 #include "luaWnd.h"
+#include "myLibraries.h"
 #include "testTempFolder.h"
 #include "vpeBanner.h"
 #include "vpeEditor.h"
@@ -48,20 +49,8 @@ class LuaWndTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        advContext::InitTables();
-        advWindowTables::Init();
-        luaGraphics::Install();
-        luaWnd::Install();
-        advTemplateWindowsGUI::Install();
-        advTemplateConsole::InitTables();
-        // The page engine's kinds are these cases' only: other window cases
-        // build templates that name them without it.
-        s_registrations = advContext::SaveRegistrations();
-        vpeEditor::RegisterConstruction();
-        vpeBanner::RegisterConstruction();
+        myLibraries::Install({"lua_graphics", "adv_template", "adv_gui", "adv_window", "vpe_wnd", "lua_wnd"});
     }
-    static void TearDownTestSuite() { advContext::RestoreRegistrations(s_registrations); }
-    static inline advContext::Registrations s_registrations;
 
     LuaWndTest()
     {
