@@ -3,6 +3,7 @@
 #include "advAppServices.h"
 #include "advBitmap.h"
 #include "advContext.h"
+#include "advControlsEntry.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(advAuiNotebook, wxAuiNotebook);
 wxIMPLEMENT_DYNAMIC_CLASS(advAuiToolBar, wxAuiToolBar);
@@ -40,11 +41,5 @@ bool advAuiToolBar::CreateFromContext(const advContext& context)
 wxAuiToolBarItem* advAuiToolBar::AddToolBitmap(int id, const wxString& label, const wxBitmap& bitmap,
                                                const wxString& shortHelp, wxItemKind kind)
 {
-    if (m_bitmapSize > 0 && bitmap.IsOk() && (bitmap.GetWidth() != m_bitmapSize || bitmap.GetHeight() != m_bitmapSize))
-    {
-        wxBitmap scaled = bitmap;
-        advBitmap::Rescale(scaled, m_bitmapSize, m_bitmapSize);
-        return AddTool(id, label, scaled, shortHelp, kind);
-    }
-    return AddTool(id, label, bitmap, shortHelp, kind);
+    return AddTool(id, label, advToolBar::FitIcon(bitmap, m_bitmapSize), shortHelp, kind);
 }

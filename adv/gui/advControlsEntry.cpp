@@ -3,7 +3,9 @@
 #include "advControlsEntry.h"
 
 #include "advAppServices.h"
+#include "advBitmap.h"
 #include "advContext.h"
+#include "advScaleRules.h"
 #include "advTemplateConsole.h"
 #include "advTemplateMatrix.h"
 #include "advTextCtrl.h"
@@ -175,15 +177,19 @@ bool advToolBar::CreateFromContext(const advContext& context)
     return true;
 }
 
+wxBitmap advToolBar::FitIcon(const wxBitmap& bitmap, int iconSize)
+{
+    wxBitmap fitted = bitmap;
+    if (bitmap.IsOk())
+        if (const int edge = advScaleRules::ToolIconEdge(bitmap.GetWidth(), bitmap.GetHeight(), iconSize))
+            advBitmap::Rescale(fitted, edge, edge, wxIMAGE_QUALITY_HIGH);
+    return fitted;
+}
+
 wxToolBarToolBase* advToolBar::AddToolBitmap(int id, const wxString& label, const wxBitmap& bitmap,
                                              const wxString& shortHelp, wxItemKind kind)
 {
-    if (m_iconSize > 0 && bitmap.IsOk() && (bitmap.GetWidth() != m_iconSize || bitmap.GetHeight() != m_iconSize))
-    {
-        const wxImage image = bitmap.ConvertToImage().Rescale(m_iconSize, m_iconSize, wxIMAGE_QUALITY_HIGH);
-        return AddTool(id, label, wxBitmap(image), shortHelp, kind);
-    }
-    return AddTool(id, label, bitmap, shortHelp, kind);
+    return AddTool(id, label, FitIcon(bitmap, m_iconSize), shortHelp, kind);
 }
 
 // ---------------------------------------------------------------- icon, image list, address

@@ -4,9 +4,11 @@
 // frame at a time.
 #include <wx/dcmemory.h>
 #include <wx/image.h>
+#include <wx/weakref.h>
 
 #include "advContext.h"
 #include "advFrameShaped.h"
+#include "testX11.h"
 #include "windowTestSupport.h"
 
 namespace
@@ -224,5 +226,144 @@ TEST_F(advFrameShapedTest, ContainerShowsOneFrameAtATime)
     EXPECT_EQ(container.Item(1), frames[2]);
     for (advFrameShaped* frame : frames)
         frame->Destroy();
+}
+
+TEST_F(advFrameShapedTest, ContainerSkipsAFrameDestroyedWhileListed)
+{
+    advFrameShapedContainer container;
+    advFrameShaped* first = NewFrame("un");
+    wxWeakRef<advFrameShaped> gone = NewFrame("deux");
+    advFrameShaped* third = NewFrame("trois");
+    container.Add(first);
+    container.Add(gone);
+    container.Add(third);
+    gone->Destroy();
+    ASSERT_TRUE(PumpUntil([&] { return !gone; }, 5));
+    // Its place stays (the others keep their indexes), it is skipped.
+    EXPECT_EQ(container.GetCount(), 3u);
+    EXPECT_EQ(container.Item(1), nullptr);
+    EXPECT_EQ(container.Item(2), third);
+    container.ShowOnlyLabel("deux");
+    EXPECT_FALSE(first->IsShown() || third->IsShown());
+    container.ShowOnlyIndex(1);
+    EXPECT_FALSE(first->IsShown() || third->IsShown());
+    container.ShowOnlyIndex(2);
+    EXPECT_TRUE(third->IsShown() && !first->IsShown());
+    EXPECT_FALSE(container.Remove(nullptr));
+    first->Destroy();
+    third->Destroy();
+}
+
+// The display server, not the toolkit, says where a click lands: on the
+// disc it reaches the frame, on the transparent colour around it the click
+// falls through to what lies below.
+TEST_F(advFrameShapedTest, ClickOnTheTransparentColourMissesTheFrame)
+{
+    advFrameShaped* frame = NewFrame();
+    ASSERT_TRUE(frame->SetShape(ShapeFile(), wxColour(255, 0, 255)));
+    frame->Move(200, 150);
+    frame->Show();
+    int onDisc = -1, onCorner = -1, nearEdge = -1;
+    EXPECT_TRUE(PumpUntil(
+        [&] {
+            onDisc = ClickReachesWindow(frame, 200, 150);
+            onCorner = ClickReachesWindow(frame, 5, 5);
+            nearEdge = ClickReachesWindow(frame, 200, 51); // inside the disc, by its top
+            return onDisc == 1 && onCorner == 0;
+        },
+        10))
+        << "on the disc " << onDisc << ", on the corner " << onCorner;
+    EXPECT_EQ(nearEdge, 1);
+    EXPECT_EQ(ClickReachesWindow(frame, 200, 45), 0); // just above it
+    EXPECT_EQ(ClickReachesWindow(frame, 395, 295), 0);
+    frame->Destroy();
+}
+
+TEST_F(advFrameShapedTest, AttachedViewTakesTheClientAreaAndDrawsInEachPass)
+{
+    advFrameShaped* frame = NewFrame();
+    frame->SetSize(1920, 1080);
+    frame->Show();
+    auto* view = new wxWindow(frame, wxID_ANY);
+    int drawn = 0;
+    frame->SetView(view, [&drawn](wxDC& dc) {
+        ++drawn;
+        dc.SetPen(*wxTRANSPARENT_PEN);
+        dc.SetBrush(*wxGREEN_BRUSH);
+        dc.DrawRectangle(100, 100, 50, 50);
+    });
+    EXPECT_EQ(frame->GetView(), view);
+    EXPECT_EQ(view->GetRect(), frame->GetClientRect());
+    frame->SetSize(960, 540);
+    EXPECT_EQ(view->GetSize(), frame->GetClientSize());
+
+    // No drawing pass, no page drawn.
+    frame->ShowMemoryDC();
+    EXPECT_EQ(drawn, 0);
+    frame->SetBkMode(advFrameShaped::kModeSolid);
+    frame->SetBkColor(*wxBLUE);
+    frame->ResetMemoryDC();
+    frame->ShowMemoryDC();
+    EXPECT_EQ(drawn, 1);
+    ASSERT_NE(frame->GetCanvas(), nullptr);
+    EXPECT_EQ(Pixel(*frame->GetCanvas(), 120, 120), *wxGREEN);
+
+    // A view destroyed since counts as none.
+    view->Destroy();
+    EXPECT_EQ(frame->GetView(), nullptr);
+    frame->ResetMemoryDC();
+    frame->ShowMemoryDC();
+    EXPECT_EQ(drawn, 1);
+    EXPECT_EQ(Pixel(*frame->GetCanvas(), 120, 120), *wxBLUE);
+    frame->SetSize(800, 600); // nothing to size
+    frame->Destroy();
+}
+
+// Shown smaller, the canvas is resampled, not picked pixel by pixel: lines
+// one pixel apart become the grey between them.
+TEST_F(advFrameShapedTest, TheCanvasIsResampledToTheFramesSize)
+{
+    wxImage stripes(200, 200);
+    for (int x = 0; x < 200; ++x)
+    {
+        const unsigned char level = x % 2 ? 255 : 0;
+        stripes.SetRGB(wxRect(x, 0, 1, 200), level, level, level);
+    }
+    const wxString file = folder.File("rayures.png");
+    ASSERT_TRUE(stripes.SaveFile(file, wxBITMAP_TYPE_PNG));
+    advFrameShaped* frame = NewFrame();
+    frame->SetSize(960, 540);
+    frame->Show();
+    frame->ResetMemoryDC();
+    frame->DrawImage(file, 0, 0, 0, 0);
+    frame->ShowMemoryDC();
+    const wxBitmap shown = frame->RenderCanvas();
+    ASSERT_EQ(shown.GetSize(), wxSize(960, 540));
+    for (const int x : {20, 21, 50})
+    {
+        const wxColour grey = Pixel(shown, x, 50);
+        EXPECT_NEAR(grey.Red(), 127, 8) << x;
+        EXPECT_EQ(grey.Red(), grey.Blue()) << x;
+    }
+    frame->Destroy();
+}
+
+// Every pass draws on the one canvas made by the first.
+TEST_F(advFrameShapedTest, PassesShareOneCanvas)
+{
+    advFrameShaped* frame = NewFrame();
+    frame->SetSize(1920, 1080);
+    frame->Show();
+    frame->ResetMemoryDC();
+    const wxBitmap* canvas = frame->GetCanvas();
+    ASSERT_NE(canvas, nullptr);
+    for (int pass = 0; pass < 10; ++pass)
+    {
+        frame->SetBkMode(pass % 2 ? advFrameShaped::kModeSolid : advFrameShaped::kModeTransparent);
+        frame->ResetMemoryDC();
+        frame->ShowMemoryDC();
+        EXPECT_EQ(frame->GetCanvas(), canvas) << pass;
+    }
+    frame->Destroy();
 }
 } // namespace

@@ -32,68 +32,17 @@
 #include "advTemplateWindowsGUI.h"
 #include "advPanel.h"
 #include "advWindowTables.h"
-#include "luaAppTestSupport.h"
 #include "luaArgs.h"
 #include "luaGraphics.h"
 #include "luaTools.h"
 #include "luaWnd.h"
-#include "myLibraries.h"
+#include "luaWndTestSupport.h"
 #include "testTempFolder.h"
 #include "vpeBanner.h"
 #include "vpeEditor.h"
 
 namespace
 {
-class LuaWndTest : public ::testing::Test
-{
-protected:
-    static void SetUpTestSuite()
-    {
-        myLibraries::Install({"lua_graphics", "adv_template", "adv_gui", "adv_window", "vpe_wnd", "lua_wnd"});
-    }
-
-    LuaWndTest()
-    {
-        frame = new HostFrame;
-        advApp::GetApp()->AddFrame(frame);
-        panel = new wxPanel(frame, 4000);
-        button = new wxButton(panel, 5000, "OK", wxPoint(3, 4));
-        host = std::make_unique<luaApp>(frame, -1, 10);
-        host->SetGlobalWnd("frame", frame);
-        host->SetGlobalWnd("panel", panel);
-        host->SetGlobalWnd("button", button);
-    }
-    ~LuaWndTest() override
-    {
-        host.reset();
-        advApp::GetApp()->RemoveFrame(frame);
-        for (wxWindow* window : wxTopLevelWindows)
-            window->Destroy();
-        PumpUntil([] { return wxTopLevelWindows.IsEmpty(); }, 5);
-    }
-
-    bool Run(const char* code) { return host->DoString(code); }
-    // The global's value as text ("nil", "true", numbers, strings).
-    wxString Global(const char* code)
-    {
-        const wxString chunk = wxString("__r = tostring((") + code + "))";
-        if (!host->DoString(chunk.utf8_str()))
-            return "<error>";
-        return host->GetGlobalString("__r", "<none>");
-    }
-    void Click(wxWindow* window)
-    {
-        wxCommandEvent click(wxEVT_BUTTON, window->GetId());
-        click.SetEventObject(window);
-        window->GetEventHandler()->ProcessEvent(click);
-    }
-
-    HostFrame* frame = nullptr;
-    wxPanel* panel = nullptr;
-    wxButton* button = nullptr;
-    std::unique_ptr<luaApp> host;
-};
-
 // The names scripts rely on, in the groups that define them.
 const char* const kNames[] = {
     // basics
@@ -116,7 +65,12 @@ const char* const kNames[] = {
     // events
     "Bind", "Unbind", "UnbindAll", "ProcessEvent", "QueueEvent",
     // message lines
-    "AddLine", "AddLineInfo", "AddLineSuccess", "AddLineWarning", "AddLineError"};
+    "AddLine", "AddLineInfo", "AddLineSuccess", "AddLineWarning", "AddLineError",
+    // tool bars, drawing on shaped frames, templates, control identifiers
+    "CreateToolBar", "CreateAuiToolBar", "AddTool", "EnableTool", "AddControl", "AddSeparator", "AddStretchableSpace",
+    "AddStretchSpacer", "SetDropdownMenu", "SetToolDropDown", "SetToolNormalBitmap", "Realize", "DrawBackground",
+    "DrawLabel", "DrawText", "DrawImage", "SetBkModeTransparent", "SetBkModeSolid", "SetBkColor", "GetTemplate",
+    "NewControlId", "UnreserveControlId"};
 
 TEST_F(LuaWndTest, GuiStateHasEveryNameAndTheEventTables)
 {

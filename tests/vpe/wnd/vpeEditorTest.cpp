@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <wx/dcmemory.h>
 
+#include "advContext.h"
 #include "advTemplateConsole.h"
 #include "myLibraries.h"
 #include "vpeAuiToolBar.h"
