@@ -23,6 +23,7 @@
 #include "luaTemplate.h"
 #include "luaWnd.h"
 #include "myLibraries.h"
+#include "sqlRankingStatus.h"
 #include "sqlTable.h"
 #include "testSupport.h"
 
@@ -77,7 +78,11 @@ protected:
         myLibraries::Install({"lua_graphics", "adv_template", "lua_template", "adv_gui", "adv_window", "adv_grid",
                               "adv_complete", "adv_pick", "adv_message", "lua_wnd", "adv_template_wnd",
                               "adv_grid_dialogs"});
+        // Times sort without the ranking statuses (a time of 0 among the
+        // others); the program's statuses are read again after the suite.
+        sqlRankingStatus::Reset();
     }
+    static void TearDownTestSuite() { sqlRankingStatus::Load(); }
 
     GridDialogsTest()
     {

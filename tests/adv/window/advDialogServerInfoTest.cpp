@@ -13,11 +13,20 @@ namespace
 class advDialogServerInfoTest : public DialogTest
 {
 protected:
+    // Each case starts without the dialog installed and leaves the one it
+    // found (the program's, installed at start-up).
+    void SetUp() override
+    {
+        DialogTest::SetUp();
+        m_previousLogin = advPrompt::GetServerLoginDialog();
+        advPrompt::SetServerLoginDialog(nullptr);
+    }
     void TearDown() override
     {
-        advPromptGUI::SetServerLoginDialog(nullptr);
+        advPrompt::SetServerLoginDialog(m_previousLogin);
         DialogTest::TearDown();
     }
+    advPrompt::ServerLoginDialog m_previousLogin;
 
     static wxTextCtrl* Field(wxWindow* dialog, const char* name)
     {
