@@ -17,6 +17,7 @@
 #include <wx/pen.h>
 
 #include "advBitmap.h"
+#include "advHook.h"
 #include "sqlTable.h"
 
 class advContext;
@@ -114,8 +115,13 @@ public:
     // one: grids created afterwards edit cells of the type with a new editor
     // from the factory; an empty factory brings the built-in editor back.
     // Main thread, at start-up.
+    // Set answers the factory it replaces; tests use a TypeEditorHook::Scope.
     using TypeEditorFactory = std::function<wxGridCellEditor*()>;
-    static void SetTypeEditor(const wxString& type, TypeEditorFactory factory);
+    using TypeEditorHook = advHookMap<struct advGridTypeEditorTag, wxString, TypeEditorFactory>;
+    static TypeEditorFactory SetTypeEditor(const wxString& type, TypeEditorFactory factory)
+    {
+        return TypeEditorHook::Set(type, std::move(factory));
+    }
 
     // ---------------------------------------------------------------- table
     advGridTableBase* GetTableBase() const;
@@ -190,7 +196,17 @@ public:
     // source table and answers wxID_OK when it did.
     using FilterDialogFunction = int (*)(const advContext& record, const wxRect& place, wxString& chosen);
     using ArrangeDialogFunction = int (*)(advGrid& grid);
-    static void SetColumnDialogs(FilterDialogFunction filter, ArrangeDialogFunction arrange);
+    struct ColumnDialogs
+    {
+        FilterDialogFunction filter = nullptr;
+        ArrangeDialogFunction arrange = nullptr;
+    };
+    // Set answers the dialogs it replaces; tests use a ColumnDialogsHook::Scope.
+    using ColumnDialogsHook = advHook<struct advGridColumnDialogsTag, ColumnDialogs>;
+    static ColumnDialogs SetColumnDialogs(FilterDialogFunction filter, ArrangeDialogFunction arrange)
+    {
+        return ColumnDialogsHook::Set({filter, arrange});
+    }
 
     // ---------------------------------------------------------------- sorting
     // A sort request for a grid column: ascending unless the column is the
@@ -409,8 +425,6 @@ private:
     LabelStyle m_styles[4];
     wxColour m_buttonColours[10];
     // The column dialogs installed from above.
-    static FilterDialogFunction s_filterDialog;
-    static ArrangeDialogFunction s_arrangeDialog;
     advGridCellContext m_context;
     int m_hoverRow = -1, m_hoverCol = -1;
     int m_hoverColLabelRow = -1, m_hoverColLabelCol = -1;

@@ -335,19 +335,11 @@ wxArrayInt advGrid::GetRowsOfCells(const wxGridCellCoordsArray& cells)
 
 // ---------------------------------------------------------------- filter dialog
 
-advGrid::FilterDialogFunction advGrid::s_filterDialog = nullptr;
-advGrid::ArrangeDialogFunction advGrid::s_arrangeDialog = nullptr;
-
-void advGrid::SetColumnDialogs(FilterDialogFunction filter, ArrangeDialogFunction arrange)
-{
-    s_filterDialog = filter;
-    s_arrangeDialog = arrange;
-}
-
 bool advGrid::OpenColumnFilter(int col)
 {
     sqlTable* view = GetTable();
-    if (!advTools::Assert(view != nullptr) || col < 0 || col >= GetNumberCols() || !s_filterDialog)
+    const FilterDialogFunction filterDialog = ColumnDialogsHook::Get().filter;
+    if (!advTools::Assert(view != nullptr) || col < 0 || col >= GetNumberCols() || !filterDialog)
         return false;
     const wxString name = GetColName(col);
     std::unique_ptr<sqlTable> values(view->CountValuesByName(name));
@@ -368,8 +360,7 @@ bool advGrid::OpenColumnFilter(int col)
     const wxPoint at = ClientToScreen(wxPoint(scrolled.x, y));
     const int height = advTools::GetDisplayClientArea(this).GetHeight() / 3;
     wxString chosen;
-    if (s_filterDialog(record, wxRect(at.x, at.y, std::max(GetColSize(col), 256), height), chosen) ==
-        wxID_OK)
+    if (filterDialog(record, wxRect(at.x, at.y, std::max(GetColSize(col), 256), height), chosen) == wxID_OK)
     {
         SetColumnFilter(name, chosen);
         ApplyFilter();

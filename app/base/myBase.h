@@ -15,6 +15,7 @@
 
 #include <wx/string.h>
 
+#include "advHook.h"
 #include "sqlBase.h"
 
 class advMessage;
@@ -70,7 +71,8 @@ public:
     // time unless a test sets one (nullptr puts the local time back).
     // Returns the previous one.
     using Clock = wxDateTime (*)();
-    static Clock SetClock(Clock clock);
+    using ClockHook = advHook<struct myBaseClockTag, Clock>;
+    static Clock SetClock(Clock clock) { return ClockHook::Set(clock); }
     static wxDateTime Now();
 
     // ---------------------------------------------------------------- The active season

@@ -349,12 +349,14 @@ int Arrange(advGrid& grid)
 TEST_F(GridFilterTest, TheFilterDialogGetsTheValuesAndItsTextIsApplied)
 {
     advGrid* grid = NewGrid();
-    // Without an installed dialog the filter row does nothing.
-    advGrid::SetColumnDialogs(nullptr, nullptr);
-    EXPECT_FALSE(grid->OpenColumnFilter(0));
-    EXPECT_FALSE(grid->ArrangeColumns());
+    {
+        // Without an installed dialog the filter row does nothing.
+        advGrid::ColumnDialogsHook::Scope none({});
+        EXPECT_FALSE(grid->OpenColumnFilter(0));
+        EXPECT_FALSE(grid->ArrangeColumns());
+    }
 
-    advGrid::SetColumnDialogs(&standIn::Filter, &standIn::Arrange);
+    advGrid::ColumnDialogsHook::Scope standIns({&standIn::Filter, &standIn::Arrange});
     // A filter text not yet applied: the dialog gets every distinct value.
     grid->SetColumnFilter("Nom", "Abc|Martin|Absent");
     standIn::answer = wxID_CANCEL;
@@ -372,7 +374,6 @@ TEST_F(GridFilterTest, TheFilterDialogGetsTheValuesAndItsTextIsApplied)
     EXPECT_EQ(grid->GetNumberRows(), 4);
     ASSERT_FALSE(counts.empty());
     EXPECT_EQ(counts.back(), 4);
-    advGrid::SetColumnDialogs(nullptr, nullptr);
 }
 
 TEST_F(GridFilterTest, TheContextMenuHoldsTheLayoutAndCopyItems)
@@ -408,13 +409,14 @@ TEST_F(GridFilterTest, ArrangedColumnsAreShownAnnouncedAndSaved)
     grid->ApplyFilter();
     int arranged = 0;
     grid->Bind(GRID_COLUMNS_ARRANGED, [&](wxCommandEvent&) { ++arranged; });
-    advGrid::SetColumnDialogs(&standIn::Filter, &standIn::Arrange);
-    standIn::answer = wxID_CANCEL;
-    EXPECT_FALSE(grid->ArrangeColumns());
-    EXPECT_EQ(arranged, 0);
-    standIn::answer = wxID_OK;
-    EXPECT_TRUE(grid->ArrangeColumns());
-    advGrid::SetColumnDialogs(nullptr, nullptr);
+    {
+        advGrid::ColumnDialogsHook::Scope standIns({&standIn::Filter, &standIn::Arrange});
+        standIn::answer = wxID_CANCEL;
+        EXPECT_FALSE(grid->ArrangeColumns());
+        EXPECT_EQ(arranged, 0);
+        standIn::answer = wxID_OK;
+        EXPECT_TRUE(grid->ArrangeColumns());
+    }
     EXPECT_EQ(grid->GetNumberRows(), 2);
 EXPECT_EQ(arranged, 1);
     ASSERT_EQ(grid->GetNumberCols(), 3);

@@ -3,6 +3,8 @@
 // dates, texts with quotes and accents), sends the cell-changed event only
 // for a change, keeps null cells null unless the user set a value, and
 // refuses cells of another type.
+#include <optional>
+
 #include <wx/datectrl.h>
 #include <wx/dateevt.h>
 #include <wx/timectrl.h>
@@ -40,7 +42,7 @@ protected:
     {
         WidgetTest::SetUp();
         g_reports = 0;
-        m_previous = advTools::SetAssertHandler([](const char*) { ++g_reports; });
+        m_reports.emplace([](const char*) { ++g_reports; });
         codes = MakeCodeTable({{"A", "Alpha"}, {"B", "Beta"}, {"C", "Charlie"}});
         table = std::make_unique<sqlTable>("t");
         table->AddColumnChar("Code", 10);
@@ -68,7 +70,7 @@ protected:
 
     void TearDown() override
     {
-        advTools::SetAssertHandler(m_previous);
+        m_reports.reset();
         WidgetTest::TearDown();
     }
 
@@ -108,7 +110,7 @@ protected:
     std::vector<wxString> changes;
 
 private:
-    advTools::AssertHandler m_previous = nullptr;
+    std::optional<advTools::AssertHook::Scope> m_reports;
 };
 
 wxKeyEvent Key(int code)
@@ -217,11 +219,7 @@ TEST_F(CellEditorTest, DateCellsOfNewGridsUseTheProgramsEditorOnceRegistered)
     };
     // The program installs its editor at start-up: it comes back however
     // the case ends.
-    advGrid::SetTypeEditor("advDate", {});
-    struct Restore
-    {
-        ~Restore() { advGridCellDateEditor::RegisterForGrids(); }
-    } restore;
+    advGrid::TypeEditorHook::Scope builtIn("advDate", {});
     advContext record;
     record.SetParent(frame).SetSize(wxSize(560, 300)).SetSqlTable(table.get());
     grid = new advGrid(record);

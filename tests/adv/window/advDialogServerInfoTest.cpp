@@ -1,5 +1,7 @@
 // The server login dialog: its fields and the enabling of "Valider", and the
 // windowed prompt service showing it for a server login.
+#include <optional>
+
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 
@@ -18,15 +20,14 @@ protected:
     void SetUp() override
     {
         DialogTest::SetUp();
-        m_previousLogin = advPrompt::GetServerLoginDialog();
-        advPrompt::SetServerLoginDialog(nullptr);
+        m_noDialog.emplace(nullptr);
     }
     void TearDown() override
     {
-        advPrompt::SetServerLoginDialog(m_previousLogin);
+        m_noDialog.reset();
         DialogTest::TearDown();
     }
-    advPrompt::ServerLoginDialog m_previousLogin;
+    std::optional<advPrompt::LoginDialogHook::Scope> m_noDialog;
 
     static wxTextCtrl* Field(wxWindow* dialog, const char* name)
     {

@@ -167,13 +167,12 @@ wxDateTime g_today;
 class TodayScope
 {
 public:
-    explicit TodayScope(const wxDateTime& day) : m_previous(myBase::SetClock([] { return g_today; })) { g_today = day; }
-    ~TodayScope() { myBase::SetClock(m_previous); }
+    explicit TodayScope(const wxDateTime& day) : m_clock([] { return g_today; }) { g_today = day; }
     TodayScope(const TodayScope&) = delete;
     TodayScope& operator=(const TodayScope&) = delete;
 
 private:
-    myBase::Clock m_previous;
+    myBase::ClockHook::Scope m_clock;
 };
 
 // Settings with the given content under "main".

@@ -30,15 +30,15 @@ namespace
 class DataState : public ScriptState
 {
 public:
-    DataState() : m_previousFactory(sqlRowCondition::GetFactory())
+    DataState() : m_factory(sqlRowCondition::GetFactory())
     {
         luaRowCondition::Install();
         luaDataLibraries::Open(*this);
     }
-    ~DataState() { sqlRowCondition::SetFactory(m_previousFactory); }
 
 private:
-    sqlRowCondition::Factory m_previousFactory;
+    // The factory found comes back after the state.
+    sqlRowCondition::FactoryHook::Scope m_factory;
 };
 
 void SetGlobalText(lua_State* L, const char* name, const wxString& value)
@@ -794,7 +794,6 @@ public:
     {
         for (luaLibrary kind : kKinds)
             m_previous.push_back(luaLibraries::Get(kind));
-        m_previousFactory = sqlRowCondition::GetFactory();
         luaDataLibraries::Install();
         luaRowCondition::Install();
         g_providedBase = base;
@@ -803,7 +802,6 @@ public:
     }
     ~InstalledData()
     {
-        sqlRowCondition::SetFactory(m_previousFactory);
         luaDataLibraries::SetCurrentBaseProvider(m_provider);
         g_providedBase = nullptr;
         g_providedEngine = nullptr;
@@ -817,7 +815,7 @@ private:
     static constexpr luaLibrary kKinds[] = {luaLibrary::SqlRecord, luaLibrary::SqlField, luaLibrary::SqlTable,
                                             luaLibrary::SqlTableGC, luaLibrary::SqlBase};
     std::vector<luaLibraries::Opener> m_previous;
-    sqlRowCondition::Factory m_previousFactory = nullptr;
+    sqlRowCondition::FactoryHook::Scope m_factory{sqlRowCondition::GetFactory()};
     luaDataLibraries::CurrentBaseProvider m_provider = nullptr;
 };
 } // namespace
