@@ -10,7 +10,9 @@
 // owns its tables.
 #pragma once
 
+#include <cstdint>
 #include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include <wx/string.h>
@@ -20,8 +22,10 @@
 
 class advMessage;
 class advXmlDocument;
+class myBaseRaceSettings;
 class wxDateTime;
 struct lua_State;
+class sqlDate;
 class sqlEngine;
 class sqlRecord;
 class sqlTable;
@@ -31,7 +35,7 @@ class myBase : public sqlBase
 {
 public:
     // The schema version this program brings every database to.
-    static constexpr int kCurrentVersion = 264;
+    static constexpr int kCurrentVersion = 265;
     // The oldest version the upgrade steps start from: a database below it
     // runs every step.
     static constexpr int kFirstStep = 220;
@@ -437,6 +441,156 @@ public:
     // starved), again and again for `waitSeconds`.
     static bool BeginImmediate(sqlEngine& engine, int waitSeconds);
 
+    // ---- Event creation (myBaseCreate.cpp) ----
+    //
+    // Creating an event is one transaction where the engine has one: on any
+    // failed write nothing of the new event stays (rolled back, or removed
+    // where the engine cannot roll back) and the answer is -1.
+
+    // Stores the event prepared in `source`: its Evenement row (exactly
+    // one), its Epreuve rows and the rows of its other per-event tables
+    // (those of this database's schema with a Code_evenement column). Only
+    // the rows of that event are written (Code_evenement null, or the
+    // prepared event's Code when it has one), under the new code the
+    // database gives; the defaults the rows leave empty are filled in the
+    // written copies (the source stays as it is). The new code, or -1.
+    int InsertBaseEvenement(sqlBase* source);
+    // A ski-school race: an event of one race, its discipline, date, start
+    // time text ("%#02dh%#02d") and circuit ("-" when none). The new code
+    // (also left in the Evenement record), or -1.
+    int CreateEvenementQRX(const sqlDate& date, const wxString& startTime, const wxString& discipline,
+                           const wxString& circuit);
+    // The circuit of the ski-school network whose races use the
+    // instructors' board grid "CHA/SURF" (one of the circuit list).
+    static constexpr const char* kCircuitSurfQRX = "GLISSE";
+    // A new table "Ouverture_Medaille" (the caller's): column "Label" and
+    // one column "M1", "M2" ... per medal of the first race's discipline
+    // and season; row 0 the bounds ("%"), row 1 the threshold times
+    // ("Temps") written with the format, in whole milliseconds cut to 10 ms
+    // from the run's best forerunner base time (empty without one; from
+    // the race's Montee_maxi for "TRACE").
+    sqlTable* CreateTableOuvertureMedaille(int event, int run, const wxString& format);
+    // A new table (the caller's) of the run's forerunners, of every race,
+    // with their base times: the best one only, or those with a base time.
+    sqlTable* GetTableOuvreurBase(int event, int run, bool bestOnly);
+    // The forerunners' base times of the run (1 for a run of 0 or below):
+    // Tps of 2 ms or more and a Handicap give Base = Tps x 100 / (H + 100)
+    // in percent mode (H above -100), Tps x H otherwise, cut down to 10 ms;
+    // -1 otherwise. A changed Base is stored (unless noWrite). Without a
+    // table, the base's table "Epreuve_Alpine_Manche_Ouvreur_M<run>" (made
+    // on first use) is loaded with the forerunners of the loaded event.
+    // Answers the smallest base time (ties: the first row), -1 when none;
+    // its row goes to the table's record and to `bestRow` (-1 when none).
+    int CalculTempsBaseOuvreur(int run, bool percent, sqlTable* forerunners = nullptr, int* bestRow = nullptr);
+
+    // ---- Result row updates (myBaseResult.cpp) ----
+    //
+    // One row of one result table written at once: updated when the row of
+    // exactly these keys exists, else inserted. Values are written as
+    // literals (quotes doubled). With noWrite nothing is written and the
+    // answer is true. A run, intermediate or competitor code that names no
+    // single row (0 or below, empty) is refused: false, nothing written.
+
+    // A duel lane's time and competitor.
+    bool UpdateResultatDuelTps(int event, int race, int tour, int duel, int lane, int run, int tps,
+                               const wxString& competitor);
+    // A duel lane's rank: false when the lane has no row (nothing inserted).
+    bool UpdateResultatDuelClt(int event, int race, int tour, int duel, int lane, int run, int clt);
+    // An intermediate time, into Tps_chrono and Tps.
+    bool UpdateResultatInter(int event, int run, int inter, const wxString& competitor, int tps);
+    // A run's raw time.
+    bool UpdateResultatMancheTpsChrono(int event, int run, const wxString& competitor, int tpsChrono);
+    // A run's penalty text, stored as typed.
+    bool UpdateResultatManchePenalite(int event, int run, const wxString& competitor, const wxString& penalty);
+    // The record of the in-memory Resultat_Parallele from row `row` of the
+    // in-memory Resultat (its event, competitor and bib as Info); false for
+    // a row that does not exist. Nothing is written.
+    bool SetRecordResultatParallele(int tour, int niveau, int sequence, int row);
+
+    // ---- Event maintenance (myBaseMaintenance.cpp) ----
+    //
+    // The per-event tables are those of the schema read from the database
+    // with a Code_evenement column. Every operation that writes several
+    // statements runs them in one transaction (unless the caller holds
+    // one) and answers false, writing nothing, when any of them fails.
+
+    // The event and every row of it in every per-event table.
+    bool DeleteEvenement(int code);
+    // Every event of a negative code (the calendar's) with its rows.
+    bool PurgeEvenementNegatif();
+    // The event whose race has that transfer file, or (byTransferFile
+    // false) whose Codex is that key, in the calendar; false when none.
+    bool DeleteEvenementTransfert(const wxString& key, const wxString& calendar, bool byTransferFile);
+    // The rows of the competitors (exact codes) in the competitor tables of
+    // the event: Resultat and its per-competitor tables. An empty list
+    // deletes nothing.
+    bool DeleteCoureursResultat(const std::vector<wxString>& competitors, int event);
+    // Every competitor row of the event in those tables.
+    bool DeleteResultatEvenement(int event);
+    // One result table (one of the base's) for the competitors, or whole.
+    bool DeleteCoureursTable(const wxString& table, const std::vector<wxString>& competitors, int event);
+    bool DeleteTableEvenement(const wxString& table, int event);
+    // Rows of one run, intermediate, competitor or passage; a run or
+    // intermediate of 0 or below and an empty competitor mean all. The
+    // timing rows (intermediate and run times, timing records) are left
+    // alone with noWrite, answering true.
+    bool DeleteResultatInter(int event, int run, int inter, const wxString& competitor);
+    bool DeleteResultatManche(int event, int run, const wxString& competitor);
+    // Keeps the run rows with their Tps_chrono, Tps and Penalite emptied.
+    bool ClearResultatManche(int event, int run, const wxString& competitor);
+    bool DeleteResultatSaut(int event, int run, const wxString& competitor);
+    bool DeleteResultatCoureur(int event, const wxString& competitor);
+    bool DeleteResultatChronoId(int event, int run, int id);
+
+    // A copy of the event under the target code (below 1: the database's
+    // next code) with Code_local the source's code: its races (all, or the
+    // listed ones renumbered 1, 2 ... in the order of their codes, with the
+    // rows of the other races left out), race and settings tables, and its
+    // results when asked; with toActiveSeason the copy and the reference
+    // rows its race names move to the active season. Transfer passwords
+    // are not copied. The new code, or -1 (nothing written) for a source
+    // that does not exist, a target code taken or any failed write.
+    int CopyEvenement(int source, int target, bool copyResults, const std::vector<int>& races, bool toActiveSeason);
+    // The races as a comma-separated list of whole numbers (empty: all);
+    // -1, nothing written, for anything else.
+    int CopyEvenement(int source, int target, bool copyResults, const wxString& races, bool toActiveSeason);
+    // The result tables of an event copied under another code.
+    bool CopyResultatEvenement(int from, int to);
+    // The rows of one per-event table copied under another code by one
+    // statement (Insert Into T (columns) Select to, columns ...); the
+    // source rows stay; a row whose key the target already holds fails it.
+    bool CopyTableEvenement(const wxString& table, int from, int to);
+    // Empties the in-memory result tables and their row maps.
+    void ClearTablesResultat();
+    // Every per-event table of the event into the base's tables (an event
+    // to move to another database or to export), the run rows completed to
+    // each race's number of runs, and the reference rows its first race
+    // names; sets the time formats.
+    void LoadEvenementComplet(int event);
+
+    // ---- Reference rows import (myBaseImportRef.cpp) ----
+    //
+    // Each row of the table that the database lacks (looked up by its key)
+    // is inserted with the table's defaults; stored rows are never changed.
+    // False when an insert failed (the others are still made).
+
+    // Code_international = Code when empty.
+    bool ImportDiscipline(sqlTable* rows);
+    bool ImportRegroupement(sqlTable* rows);
+    // Sexe "T" and Niveau -1 when empty, Officiel "N"; its calendar code
+    // into Type_Calendrier.
+    bool ImportNiveau(sqlTable* rows);
+    // Officiel "N".
+    bool ImportGrilleCategorie(sqlTable* rows);
+    // Only the categories whose grid is not official ("O").
+    bool ImportCategorie(sqlTable* rows);
+    // True when a grid was inserted (its points per place then follow).
+    bool ImportGrillePointPlace(sqlTable* rows);
+    // Every row written over the stored one of its key, or inserted.
+    bool ImportPlaceValeur(sqlTable* rows);
+    // Marked as entered by hand.
+    bool ImportPistes(sqlTable* rows);
+
     // ---------------------------------------------------------------- Column helpers
 
     // Column "Code_epreuve" (label "Epreuve", integer, width 5): the first
@@ -473,6 +627,158 @@ public:
     // The points list of the loaded event, in the database and in memory;
     // false for a code that is not a whole number.
     bool SetEvenementCodeListe(const wxString& code);
+
+    // ---- Ranks, differences and times of a ranking table (myBaseRanks.cpp) ----
+    //
+    // On a ranking table the caller holds, in place. A time is a value of
+    // sqlChrono::kFirstTime (2 ms) or more; 0, 1 ("ok"), a null cell (read
+    // as -1, "ko") and the statuses are not: they get no rank, no difference
+    // and end a total. Every rank is a standard competition rank (1, 1, 3)
+    // written by sqlTable's ranking, which leaves the rows sorted by the
+    // last rank computed. A rank or difference whose column is missing is
+    // skipped with an assertion and the others are computed; a computed
+    // time column that is missing is added. Column indexes are resolved once
+    // per call. The table-wide forms answer the number of rows.
+
+    // Ranks of runs 1..runs (raw, with penalties, by category "Categ, Sexe,
+    // Distance", by race "Code_epreuve"), of their intermediates and
+    // cumulated intermediates, of the totals and of the best run; then the
+    // differences (CalculDiff); then, in a race of the ski-school network
+    // (entity "QRX"), the medals of every run. Nothing for an empty table.
+    void CalculClassement(sqlTable* table, int runs);
+    // The differences of runs 1..runs, of their intermediates (as many as
+    // GetNbTempsInter gives for the event of the first row) and of the
+    // totals.
+    void CalculDiff(sqlTable* table, int runs);
+    // The differences of one run with `inters` intermediates, and of the
+    // totals. Every difference is measured from the best time of the column
+    // it sits beside (Diff_chrono<i> from Tps_chrono<i>, Diff<i> from
+    // Tps<i>); an intermediate's from the time the run's leader set there,
+    // null everywhere when the leader has none (of leaders tied on the run,
+    // the one best at that intermediate).
+    static void CalculDiffManche(sqlTable* table, int run, int inters);
+
+    // Tps: the sum of Tps1..Tps<runs> while they are times; the first that
+    // is not becomes the total (a null run gives -1). 0 for 0 runs.
+    static int CalculTpsTotal(sqlTable* table, int runs);
+    static void CalculTpsTotalRow(sqlTable* table, int row, int runs);
+    // Tps_chrono from Tps_chrono1..Tps_chrono<runs>, the same way.
+    static int CalculTpsChronoTotal(sqlTable* table, int runs);
+    static void CalculTpsChronoTotalRow(sqlTable* table, int row, int runs);
+    // Tps_best: Tps1, replaced by a later run's value when it is -1, and by
+    // a later time when it is no time or a greater one (-1 for 0 runs).
+    static int CalculTpsBest(sqlTable* table, int runs);
+    static void CalculTpsBestRow(sqlTable* table, int row, int runs);
+    // Tps_cumul<run>_inter<inter>: the raw times of the runs before `run`
+    // plus the intermediate time, or the first of them that is no time.
+    static int CalculTpsCumulInter(sqlTable* table, int run, int inter);
+    static void CalculTpsCumulInterRow(sqlTable* table, int row, int run, int inter);
+    // Tps<run>_inter<inter> from Tps_chrono<run>_inter<inter> on every row
+    // where that is not null (-1).
+    static int CopyTpsInter(sqlTable* table, int run, int inter);
+    // Ski jumping: Clt<i> and Cltc<i> on "Note_ordre<i> Asc, Note<i> Desc";
+    // Clt and Cltc on "PtsClt Desc, Pts_ordre Asc".
+    static void CalculClassementSaut(sqlTable* table, int runs);
+    // Points by place in Pts<s> (s: the run, nothing for run 0 or below):
+    // base + 100 - p x 100 / n rounded to hundredths, n the competitors of
+    // the row's group (category and/or sex) whose Tps<s> is neither "dns"
+    // nor -1, p the row's place in it (n when it has none). Rows outside the
+    // count get no points.
+    static void CalculPointsPlace(sqlTable* table, int run, double basePoints, bool bySex, bool byCategory);
+
+    // ---- Shooting and telemark penalties (myBasePenaliteTir.cpp) ----
+    //
+    // The race of a row is its Code_evenement (-1 when null) and
+    // Code_epreuve (1 when null); its settings are read once per call
+    // through a myBaseRaceSettings, or through the one the caller keeps.
+
+    // The stage count of the race (myBaseRaceSettings::GetStages).
+    int GetNbTirCheck(const wxString& activity, int event, int race, bool& valid);
+    int GetNbTir(const wxString& activity, int event, int race);
+    // The time of one penalty of run `run`, in milliseconds.
+    int32_t GetPenaliteTir(const wxString& activity, int event, int race, int run);
+    // The sum of the row's counts Pena<i>_<run>, i = 1..stages; `complete`
+    // is set false when a count is null (or its column is missing).
+    static int32_t GetTotalPenaTir(const sqlTable* table, int row, int run, int stages, bool& complete);
+    static int32_t GetTotalPenaTir(const sqlTable* table, int row, int run, int stages);
+    // Tps<run> of every row, with the activity of the loaded race.
+    int CalculTpsPenaliteTir(sqlTable* table, int run, myBaseRaceSettings* settings = nullptr);
+    // Tps<run> = Tps_chrono<run> plus Pena_total_<run> penalties when the
+    // raw time is a time and the race has stages; a raw status stays.
+    void CalculTpsPenaliteTirRow(sqlTable* table, int row, const wxString& activity, int run,
+                                 myBaseRaceSettings* settings = nullptr);
+    // Biathlon: by the stages when the race's stage list is valid and not
+    // empty, else with Tps_penalite<run> added and Tps_bonus<run> taken off
+    // (each only when above 0).
+    void CalculTpsPenaliteBiathlonRow(sqlTable* table, int row, int run, myBaseRaceSettings* settings = nullptr);
+    // Records count `count` (below 0: none) of stage `stage` of run `run`
+    // and the run's total and text Penalite<run>: per stage 1..stages its
+    // count fitted to 2 characters in telemark ("TM") and 1 otherwise, each
+    // followed by "/" in telemark and "-" otherwise ("1-0-2-", "3 /12/"); a
+    // stage without count is blank. With `store` the text becomes the
+    // competitor's Penalite of that run in Resultat_Manche for the loaded
+    // event (updated, or inserted; nothing on a no-write base). False, with
+    // an assertion and nothing changed, for a stage below 0, a stage without
+    // column, or a count that does not fit its field (the text must always
+    // read back to the same stages); else true or the store's answer.
+    bool SetPenaliteTir(sqlTable* table, int row, int stage, int count, const wxString& activity, int run, int stages,
+                        bool store);
+
+    // ---- Medals of the ski-school tests (myBaseMedaille.cpp) ----
+    //
+    // Each rule reads a run time Tps<r> against a base time (the forerunners'
+    // best) and a medal table (Borne_sup, Libelle, Info in the order of
+    // LoadMedaille) and writes Pts<r>, PtsClt<r> and Medaille<r>.
+
+    // The columns a rule reads and writes, resolved once per call.
+    struct MedailleColumns
+    {
+        int tps = -1, pts = -1, ptsClt = -1, medaille = -1, categ = -1, sexe = -1;
+        // Of the medal table.
+        int borneSup = -1, libelle = -1, info = -1;
+    };
+    // The run's columns of the table and those of the medal table (none);
+    // an assertion when one of the run's four is missing.
+    static MedailleColumns GetMedailleColumns(const sqlTable* table, int run, const sqlTable* medals);
+    // The medals of every row; the rule chosen by the discipline: "VITESSE"
+    // or "R" speed, "SAUT" jump, "TRACE" climb, any other the percentage.
+    int CalculMedailles(sqlTable* table, int run, int32_t base, const sqlTable* medals, const wxString& discipline);
+    void CalculMedailleRow(sqlTable* table, int row, int run, int32_t base, const sqlTable* medals,
+                           const wxString& discipline);
+    // Percentage behind the base, in whole per cent rounded down, on integer
+    // milliseconds (57.00 s against 50.00 s is 14, 49.00 s is -2): Pts<r>;
+    // PtsClt<r> the same x 0.8 for discipline "C" and x 1.15 for "FUS"
+    // (rounded down); Medaille<r> the label of the first row whose
+    // Borne_sup is not below the percentage and whose Info ("" all, a
+    // category, or category "," sex) the competitor fits. All null without
+    // a time or a base time.
+    static void CalculMedaillePourcentage(sqlTable* table, int row, const MedailleColumns& columns, int32_t base,
+                                          const sqlTable* medals, const wxString& discipline);
+    // Jump: the whole per cent below the base value (40 against 36: 10) in
+    // Pts<r>, and the first row whose Borne_sup is at least that; PtsClt<r>
+    // untouched.
+    static void CalculMedailleSaut(sqlTable* table, int row, const MedailleColumns& columns, int32_t base,
+                                   const sqlTable* medals);
+    // Climb: metres per hour from the climb in the first row's Info and the
+    // whole seconds of the time, in Pts<r> and PtsClt<r>; the medal of the
+    // largest Borne_sup not above it. The medal table is not reordered.
+    static void CalculMedailleTrace(sqlTable* table, int row, const MedailleColumns& columns, const sqlTable* medals);
+    // Speed: Medaille<r> = distance (metres) x 3600 / time (ms), "%-.3lf";
+    // null for a distance up to 0.01 or no time.
+    static void CalculVitesse(sqlTable* table, int row, const MedailleColumns& columns, double distance);
+
+    // The forerunners' base time of a run for the medal step of
+    // CalculClassement: the smallest base time, -1 when none. `percent`
+    // selects the percentage handicaps; `write` whether changed base times
+    // may be stored (false on a no-write base: copies made for reports
+    // compute in memory).
+    using TempsBaseOuvreurSource = int32_t (*)(myBase& base, int run, bool percent, bool write);
+    // Installs the source (nullptr: the default, CalculTempsBaseOuvreur on
+    // the forerunners of the loaded event) and answers the one it replaces.
+    static TempsBaseOuvreurSource SetTempsBaseOuvreurSource(TempsBaseOuvreurSource source);
+    // The base time of the run through the source, in the race's handicap
+    // mode (IsHandicapPourcentage), writing only when the base writes.
+    int32_t GetTempsBaseOuvreur(int run);
 
 private:
     // How a row look-up keeps what it read.
@@ -520,14 +826,45 @@ private:
     int MaxSeqChrono(int event, int run, bool locked);
     bool SeqTaken(int event, int run, int seq);
 
+    // The medal step of CalculClassement.
+    void CalculMedaillesRuns(sqlTable* table, int runs);
+
     // ReadBase's parts.
     void ReadSchema();
+
+    // The tables of the database (as the schema read found them, not the
+    // tables made in memory since), and of those the per-event ones: a
+    // Code_evenement column (Evenement itself is keyed by Code).
+    bool IsDatabaseTable(const wxString& name) const;
+    std::vector<sqlTable*> GetEventTables() const;
+    // Deletes the rows of the events the condition on the event code
+    // selects ("= 5", "< 0") from every per-event table, then the events.
+    bool DeleteEvenementsWhere(const wxString& condition);
+    // Writes every row of a table the base prepared (InsertAll, or with
+    // `replace` ReplaceAll unless the table has a generated column); a table
+    // holding a transfer password is written without the engine's report,
+    // which would show the statement, and a failure is reported without
+    // its values.
+    bool WriteRows(sqlTable* rows, bool replace, const char* operation);
+    // Copies the rows of a per-event table from one event to another; with
+    // races (old code, new code), the rows of other races are left out and
+    // those races renumbered (rows of no race, 0 or below, stay).
+    bool CopyTableRows(const wxString& table, int from, int to, const std::vector<std::pair<int, int>>& races);
+    // Gives every race of the event its run rows up to its number of runs
+    // (run 1's length and altitudes copied where the others have none);
+    // stored rows are never dropped.
+    void CompleteRuns(int event);
+    // The reference rows the race names (discipline, grouping, level,
+    // category grid and, for a grid that is not official, its categories)
+    // made to exist in the active season: the event copy's move to it.
+    bool ImportReferenceSaison(const sqlRecord& race);
     void SetColumnsPresentation();
 
     // The upgrade's parts (myBaseUpgrade.cpp).
     friend class myBaseUpgrade;
 
     sqlEngine* m_engine = nullptr;
+    std::vector<wxString> m_databaseTables;
     bool m_noWrite = false;
     // The active season: the settings' (GetSaisonSettings) at construction.
     wxString m_saison;
