@@ -26,9 +26,10 @@ TEST(myLibrariesTest, EachLibraryIsNamedOnce)
 TEST(myLibrariesTest, AnUnknownNameInstallsNothing)
 {
     const long before = advTools::GetAssertCount();
-    const auto previous = advTools::SetAssertHandler([](const char*) {});
-    EXPECT_FALSE(myLibraries::Install({"adv_gui", "adv_nothing"}));
-    advTools::SetAssertHandler(previous);
+    {
+        advTools::AssertHook::Scope quiet([](const char*) {});
+        EXPECT_FALSE(myLibraries::Install({"adv_gui", "adv_nothing"}));
+    }
     EXPECT_EQ(advTools::GetAssertCount(), before + 1);
 }
 
