@@ -79,7 +79,8 @@ protected:
                               "adv_complete", "adv_pick", "adv_message", "lua_wnd", "adv_template_wnd",
                               "adv_grid_dialogs"});
         // Times sort without the ranking statuses (a time of 0 among the
-        // others); the program's statuses are read again after the suite.
+        // others), whichever case of the process loaded them before; the
+        // program's statuses are read again after the suite.
         sqlRankingStatus::Reset();
     }
     static void TearDownTestSuite() { sqlRankingStatus::Load(); }
