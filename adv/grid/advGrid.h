@@ -176,13 +176,9 @@ public:
     // Whether a grid column (by its visible name) has a non-empty filter.
     bool HasFilter();
     // Rebuilds the view from the source rows every filtered column accepts
-    // and tells the parent (GRID_FILTER_CHANGED: rows left, -1 unfiltered).
+    // (advGridFilterModel::FilterView) and tells the parent (GRID_FILTER_CHANGED: rows left, -1 unfiltered).
     void ApplyFilter();
-    // Whether a cell's displayed text passes a filter: alternatives split on
-    // "|" and trimmed; compared as numbers when the text holds "." or ","
-    // and both it and the alternative read wholly as numbers ("," read as
-    // "."), else as exact texts.
-    static bool MatchFilter(const wxString& filter, const wxString& text);
+    // (Which rows a filter keeps is advGridFilterModel's.)
     // The filter dialog over the column's distinct values; on OK its text
     // becomes the column's filter and the filter is applied. False when no
     // filter dialog is installed.

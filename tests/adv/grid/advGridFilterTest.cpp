@@ -82,40 +82,6 @@ wxArrayInt Rows(std::initializer_list<int> rows)
 }
 } // namespace
 
-// An empty alternative ("A|", "|A", "|") matches an empty cell wherever it
-// stands.
-TEST(GridFilterMatch, AlternativesNumbersAndTexts)
-{
-    struct Case
-    {
-        const char* filter;
-        const char* text;
-        bool match;
-    } cases[] = {
-        {"12,5 | 13", "12.50", true},
-        {"12,5 | 13", "12,5", true},
-        {"12,5|13", "13", true},
-        {"12,5|13", "013", false},
-        {"abc", "0.00", false},
-        {"A|B", "B", true},
-        {"A|B", "b", false},
-        {"A|B", "AB", false},
-        {"1:00.00", "1:00.00", true},
-        {"1:00.0", "1:00.00", false},
-        {"0", "0.00", true},
-        {"A|", "", true},
-        {"|A", "", true},
-        {"A||B", "", true},
-        {"|", "", true},
-        {"|", "A", false},
-        {"A|", "A", true},
-        {"A", "", false},
-        {"A|B", "", false},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(advGrid::MatchFilter(c.filter, c.text), c.match) << c.filter << " / " << c.text;
-}
-
 TEST_F(GridFilterTest, FilteringKeepsMatchingRowsAndTellsTheParent)
 {
     advGrid* grid = NewGrid();
