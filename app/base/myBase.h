@@ -775,7 +775,11 @@ public:
     using TempsBaseOuvreurSource = int32_t (*)(myBase& base, int run, bool percent, bool write);
     // Installs the source (nullptr: the default, CalculTempsBaseOuvreur on
     // the forerunners of the loaded event) and answers the one it replaces.
-    static TempsBaseOuvreurSource SetTempsBaseOuvreurSource(TempsBaseOuvreurSource source);
+    using TempsBaseOuvreurHook = advHook<struct myBaseTempsBaseOuvreurTag, TempsBaseOuvreurSource>;
+    static TempsBaseOuvreurSource SetTempsBaseOuvreurSource(TempsBaseOuvreurSource source)
+    {
+        return TempsBaseOuvreurHook::Set(source);
+    }
     // The base time of the run through the source, in the race's handicap
     // mode (IsHandicapPourcentage), writing only when the base writes.
     int32_t GetTempsBaseOuvreur(int run);

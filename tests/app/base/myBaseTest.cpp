@@ -196,15 +196,9 @@ public:
         luaDataLibraries::Install();
         myBase::InstallLuaLibrary();
         g_current = current;
-        m_provider = luaDataLibraries::SetCurrentBaseProvider([](sqlBase*& base, sqlEngine*& engine) {
-            base = g_current;
-            engine = nullptr;
-            return base != nullptr;
-        });
     }
     ~ScriptLibraries()
     {
-        luaDataLibraries::SetCurrentBaseProvider(m_provider);
         g_current = nullptr;
         for (const auto& [kind, opener] : m_previous)
             luaLibraries::Set(kind, opener);
@@ -214,7 +208,11 @@ public:
 
 private:
     std::vector<std::pair<luaLibrary, luaLibraries::Opener>> m_previous;
-    luaDataLibraries::CurrentBaseProvider m_provider = nullptr;
+    luaDataLibraries::CurrentBaseProviderHook::Scope m_provider{[](sqlBase*& base, sqlEngine*& engine) {
+        base = g_current;
+        engine = nullptr;
+        return base != nullptr;
+    }};
 };
 } // namespace
 

@@ -798,11 +798,9 @@ public:
         luaRowCondition::Install();
         g_providedBase = base;
         g_providedEngine = engine;
-        m_provider = luaDataLibraries::SetCurrentBaseProvider(&ProvideTestBase);
     }
     ~InstalledData()
     {
-        luaDataLibraries::SetCurrentBaseProvider(m_provider);
         g_providedBase = nullptr;
         g_providedEngine = nullptr;
         for (size_t i = 0; i < m_previous.size(); ++i)
@@ -816,7 +814,7 @@ private:
                                             luaLibrary::SqlTableGC, luaLibrary::SqlBase};
     std::vector<luaLibraries::Opener> m_previous;
     sqlRowCondition::FactoryHook::Scope m_factory{sqlRowCondition::GetFactory()};
-    luaDataLibraries::CurrentBaseProvider m_provider = nullptr;
+    luaDataLibraries::CurrentBaseProviderHook::Scope m_provider{&ProvideTestBase};
 };
 } // namespace
 
