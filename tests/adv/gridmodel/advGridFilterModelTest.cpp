@@ -99,7 +99,9 @@ TEST(GridFilterModel, TheViewKeepsRowsEveryFilterMatches)
         {"two columns", {{"Nom", "Abc|XAB"}, {"Dossard", "105|103"}}, {"Abc", "XAB"}},
         {"number in its format", {{"Points", "1,5"}}, {"cab", "Abc"}},
         {"the empty value", {{"Nom", "|"}}, {""}},
-        {"empty filter and unknown column left out", {{"Nom", ""}, {"Absent", "x"}}, {"Abc", "cab", "XAB", "Dupont", "Abc", ""}},
+        {"empty filter and unknown column left out",
+         {{"Nom", ""}, {"Absent", "x"}},
+         {"Abc", "cab", "XAB", "Dupont", "Abc", ""}},
         {"nothing matches", {{"Dossard", "999"}}, {}},
     };
     for (const Case& c : cases)
@@ -179,9 +181,9 @@ TEST(GridFilterModel, TheSearchShowsTheValuesThatHoldTheText)
         bool matchCase, startsWith, match;
     };
     const Case cases[] = {
-        {"Abc", "ab", false, false, true},  {"cab", "ab", false, false, true}, {"cab", "ab", false, true, false},
-        {"Abc", "ab", true, false, false},  {"cab", "ab", true, false, true},  {"Abc", "Ab", true, true, true},
-        {"", "a", false, false, false},     {"XAB", "xa", false, true, true},
+        {"Abc", "ab", false, false, true}, {"cab", "ab", false, false, true}, {"cab", "ab", false, true, false},
+        {"Abc", "ab", true, false, false}, {"cab", "ab", true, false, true},  {"Abc", "Ab", true, true, true},
+        {"", "a", false, false, false},    {"XAB", "xa", false, true, true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(filter::SearchMatches(c.value, c.typed, c.matchCase, c.startsWith), c.match)
