@@ -42,6 +42,12 @@ advXmlDocument* advAppServices::Settings()
     return services ? services->GetSettingsDocument() : nullptr;
 }
 
+bool advAppServices::FrameCommand(luaTable* payload, luaTable* reply)
+{
+    advAppServices* services = Get();
+    return services && services->ForwardCommand(payload, reply);
+}
+
 void advAppServices::ReportLine(const wxString& text, int type)
 {
     if (advMessage* sink = MessageMain())

@@ -44,6 +44,9 @@ public:
     // A line for the user: on the main sink when there is one, otherwise in
     // the window library's log at the matching level.
     static void ReportLine(const wxString& text, int type);
+    // A command of a live-results peer handed to the most recent frame
+    // (delivered on its bus by key); false without application or frame.
+    static bool FrameCommand(luaTable* payload, luaTable* reply);
 
     // ---- What the application supplies ----
 
@@ -57,5 +60,12 @@ public:
     {
         (void)key;
         (void)payload;
+    }
+    // The command handler of the most recent frame.
+    virtual bool ForwardCommand(luaTable* payload, luaTable* reply)
+    {
+        (void)payload;
+        (void)reply;
+        return false;
     }
 };
