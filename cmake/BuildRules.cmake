@@ -164,6 +164,10 @@ function(rt_apply_build_rules)
   _rt_targets_of(${CMAKE_SOURCE_DIR} targets)
   foreach(target IN LISTS targets)
     rt_check_cacheable(${target})
+    get_target_property(pch_from ${target} RT_PCH_FROM)
+    if(pch_from)
+      target_precompile_headers(${target} REUSE_FROM ${pch_from})
+    endif()
     if(RT_UNITY_BUILD)
       rt_unity_batches(${target})
     endif()
@@ -179,11 +183,14 @@ cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL rt_apply_build_rules)
 # libraries (adv_gui's). Every library is built with the same flags, so the
 # compiler takes the shared header.
 set(RT_CORE_PCH_HEADERS <wx/string.h> <wx/arrstr.h> <wx/log.h> <wx/datetime.h> <wx/object.h>)
+# A library may be declared before the owner of its header (a top folder's
+# libraries are declared together): the header is taken once the whole tree
+# is read (rt_apply_build_rules).
 function(rt_core_pch target)
-  target_precompile_headers(${target} REUSE_FROM adv_core)
+  set_property(TARGET ${target} PROPERTY RT_PCH_FROM adv_core)
 endfunction()
 function(rt_lua_pch target)
-  target_precompile_headers(${target} REUSE_FROM luahost)
+  set_property(TARGET ${target} PROPERTY RT_PCH_FROM luahost)
 endfunction()
 
 # The window libraries share the precompiled toolkit headers of adv_gui
@@ -191,5 +198,5 @@ endfunction()
 # library saves with it). They are built with the same flags, so the
 # compiler takes the shared header.
 function(rt_gui_pch target)
-  target_precompile_headers(${target} REUSE_FROM adv_gui)
+  set_property(TARGET ${target} PROPERTY RT_PCH_FROM adv_gui)
 endfunction()

@@ -1,8 +1,9 @@
 #include "advAuiWidgets.h"
 
-#include "advApp.h"
+#include "advAppServices.h"
 #include "advBitmap.h"
 #include "advContext.h"
+#include "advControlsEntry.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(advAuiNotebook, wxAuiNotebook);
 wxIMPLEMENT_DYNAMIC_CLASS(advAuiToolBar, wxAuiToolBar);
@@ -21,8 +22,7 @@ bool advAuiToolBar::CreateFromContext(const advContext& context)
 {
     if (!Create(context.GetParent(), context.GetId(), context.GetPosition(), context.GetSize(), context.GetStyle(0)))
         return false;
-    const advApp* app = advApp::GetApp();
-    const int displayClass = app ? app->GetDisplayClass(context.GetParent()) : 0;
+    const int displayClass = advAppServices::DisplayClass(context.GetParent());
     if (displayClass == 1 || displayClass == 2)
     {
         SetToolBitmapSize(wxSize(16, 16));
@@ -41,11 +41,5 @@ bool advAuiToolBar::CreateFromContext(const advContext& context)
 wxAuiToolBarItem* advAuiToolBar::AddToolBitmap(int id, const wxString& label, const wxBitmap& bitmap,
                                                const wxString& shortHelp, wxItemKind kind)
 {
-    if (m_bitmapSize > 0 && bitmap.IsOk() && (bitmap.GetWidth() != m_bitmapSize || bitmap.GetHeight() != m_bitmapSize))
-    {
-        wxBitmap scaled = bitmap;
-        advBitmap::Rescale(scaled, m_bitmapSize, m_bitmapSize);
-        return AddTool(id, label, scaled, shortHelp, kind);
-    }
-    return AddTool(id, label, bitmap, shortHelp, kind);
+    return AddTool(id, label, advToolBar::FitIcon(bitmap, m_bitmapSize), shortHelp, kind);
 }

@@ -2,8 +2,10 @@
 // address, and the registration of their kinds.
 #include "advControlsEntry.h"
 
-#include "advApp.h"
+#include "advAppServices.h"
+#include "advBitmap.h"
 #include "advContext.h"
+#include "advScaleRules.h"
 #include "advTemplateConsole.h"
 #include "advTemplateMatrix.h"
 #include "advTextCtrl.h"
@@ -165,8 +167,7 @@ bool advToolBar::CreateFromContext(const advContext& context)
     if (!Create(context.GetParent(), context.GetId(), context.GetPosition(), context.GetSize(),
                 context.GetStyle(wxTB_HORIZONTAL), context.GetName("advToolBar")))
         return false;
-    const advApp* app = advApp::GetApp();
-    const int displayClass = app ? app->GetDisplayClass(context.GetParent()) : 0;
+    const int displayClass = advAppServices::DisplayClass(context.GetParent());
     if (displayClass == 1 || displayClass == 2)
     {
         constexpr double kSmaller = 0.8333333;
@@ -176,15 +177,19 @@ bool advToolBar::CreateFromContext(const advContext& context)
     return true;
 }
 
+wxBitmap advToolBar::FitIcon(const wxBitmap& bitmap, int iconSize)
+{
+    wxBitmap fitted = bitmap;
+    if (bitmap.IsOk())
+        if (const int edge = advScaleRules::ToolIconEdge(bitmap.GetWidth(), bitmap.GetHeight(), iconSize))
+            advBitmap::Rescale(fitted, edge, edge, wxIMAGE_QUALITY_HIGH);
+    return fitted;
+}
+
 wxToolBarToolBase* advToolBar::AddToolBitmap(int id, const wxString& label, const wxBitmap& bitmap,
                                              const wxString& shortHelp, wxItemKind kind)
 {
-    if (m_iconSize > 0 && bitmap.IsOk() && (bitmap.GetWidth() != m_iconSize || bitmap.GetHeight() != m_iconSize))
-    {
-        const wxImage image = bitmap.ConvertToImage().Rescale(m_iconSize, m_iconSize, wxIMAGE_QUALITY_HIGH);
-        return AddTool(id, label, wxBitmap(image), shortHelp, kind);
-    }
-    return AddTool(id, label, bitmap, shortHelp, kind);
+    return AddTool(id, label, FitIcon(bitmap, m_iconSize), shortHelp, kind);
 }
 
 // ---------------------------------------------------------------- icon, image list, address

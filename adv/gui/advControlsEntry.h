@@ -128,6 +128,10 @@ public:
                                      const wxString& shortHelp, wxItemKind kind = wxITEM_NORMAL);
     // The size tool pictures are brought to; -1 keeps them as they are.
     int GetIconSize() const { return m_iconSize; }
+    // The picture brought to the icon size (high quality) when the size is
+    // positive and the picture is not that square; else the picture itself.
+    // Every tool bar, classic or docking, fits its pictures with it.
+    static wxBitmap FitIcon(const wxBitmap& bitmap, int iconSize);
 
 private:
     int m_iconSize = -1;

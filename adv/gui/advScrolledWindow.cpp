@@ -28,6 +28,8 @@ int advScrolledWindow::GetTemplateMatrixId()
     return s_templateMatrixId;
 }
 
+advScrolledWindow::advScrolledWindow() = default;
+
 advScrolledWindow::advScrolledWindow(const advContext& context)
 {
     CreateFromContext(context);

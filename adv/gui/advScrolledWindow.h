@@ -17,7 +17,8 @@ class wxMenu;
 class advScrolledWindow : public wxScrolledWindow
 {
 public:
-    advScrolledWindow() = default;
+    // Out of line: the members' types are complete only in the unit.
+    advScrolledWindow();
     explicit advScrolledWindow(const advContext& context);
     ~advScrolledWindow() override;
 

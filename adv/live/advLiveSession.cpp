@@ -206,6 +206,9 @@ void advLiveSession::InstallSocketHandlers(advSocketServer& server, int bit)
 
 int advLiveSession::OpenWebSocketServers()
 {
+    // The library binds addresses only: a host name is resolved here, once.
+    wxIPV4address address;
+    const wxString host = address.Hostname(m_hostName) ? address.IPAddress() : m_hostName;
     int count = 0;
     for (const WebSocketServerRole& role : kWebSocketServers)
     {
@@ -216,7 +219,7 @@ int advLiveSession::OpenWebSocketServers()
         settings.owner = m_owner;
         settings.message = m_message;
         settings.session = this;
-        settings.host = m_hostName;
+        settings.host = host;
         settings.token = m_token;
         switch (role.kind)
         {

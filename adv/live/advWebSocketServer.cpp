@@ -1,5 +1,10 @@
 #include "advWebSocketServer.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -49,6 +54,28 @@ const char* KindWord(advWebSocketServer::Kind kind)
     case advWebSocketServer::KIND_FLOW: return "flow";
     default: return "flow binary";
     }
+}
+
+// Whether the port can be bound on the address (as the library binds it,
+// with SO_REUSEADDR); true for a host that is no IPv4 address, which the
+// library then judges.
+bool CanBind(const std::string& host, int port)
+{
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    if (host.empty())
+        address.sin_addr.s_addr = htonl(INADDR_ANY);
+    else if (::inet_pton(AF_INET, host.c_str(), &address.sin_addr) != 1)
+        return true;
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return true;
+    const int on = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    const bool bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return bound;
 }
 
 // Takes the lines of the servers' threads and of the library to the main
@@ -366,7 +393,9 @@ void advWebSocketServer::Entry()
     info.uid = -1;
     const wxString word = KindWord(m_kind);
     LogUser(wxString::Format("starting protocols_%s (port %d) ...", word, m_settings.port));
-    lws_context* context = lws_create_context(&info);
+    // A port already taken fails here: the library keeps a small block of
+    // every context it fails to make.
+    lws_context* context = CanBind(host, m_settings.port) ? lws_create_context(&info) : nullptr;
     if (!context)
     {
         LogError("lws " + word + " init failed");

@@ -10,7 +10,7 @@
 #include "advBitmap.h"
 #include "advContext.h"
 #include "advControlsEntry.h"
-#include "advPromptGUI.h"
+#include "advPrompt.h"
 #include "advString.h"
 
 namespace
@@ -107,7 +107,7 @@ void advDialogServerInfo::OnTool(wxCommandEvent& event)
 
 void advDialogServerInfo::Install()
 {
-    advPromptGUI::SetServerLoginDialog([](wxWindow* parent, const wxString& caption, advServerLogin& login) {
+    advPrompt::SetServerLoginDialog([](wxWindow* parent, const wxString& caption, advServerLogin& login) {
         advContext context;
         context.SetParent(parent).SetLabel(caption);
         advDialogServerInfo dialog(context);

@@ -4,7 +4,11 @@
 
 #include <wx/dcclient.h>
 #include <wx/image.h>
+#include <wx/log.h>
 #include <wx/region.h>
+#ifdef __WXGTK3__
+#include <cairo.h>
+#endif
 
 #include "advContext.h"
 #include "advTools.h"
@@ -30,6 +34,7 @@ bool advFrameShaped::CreateFromContext(const advContext& context)
                          wxSize(0, 0), kStyle, context.GetName("advFrameShaped")))
         return false;
     Bind(wxEVT_PAINT, &advFrameShaped::OnPaint, this);
+    Bind(wxEVT_SIZE, &advFrameShaped::OnSize, this);
     Bind(wxEVT_MOTION, &advFrameShaped::OnMotion, this);
     Bind(wxEVT_LEFT_UP, &advFrameShaped::OnLeftUp, this);
     Bind(wxEVT_LEFT_DOWN, &advFrameShaped::OnLeftDown, this);
@@ -46,7 +51,10 @@ bool advFrameShaped::SetShape(const wxString& file, const wxColour& transparent)
     }
     wxBitmap bitmap;
     if (wxFileExists(file))
+    {
+        wxLogNull quiet; // a corrupt file is seen through IsOk, not a log box
         bitmap.LoadFile(file, wxBITMAP_TYPE_PNG);
+    }
     return SetShapeBitmap(bitmap, transparent);
 }
 
@@ -85,20 +93,18 @@ wxBitmapType advFrameShaped::ImageTypeOf(const wxString& file)
 
 wxSize advFrameShaped::ScaledSize(const wxSize& image, int width, int height)
 {
-    if (width > 0 && height > 0)
-        return {width, height};
-    if (width > 0 && image.x > 0)
-        return {width, width * image.y / image.x};
-    if (height > 0 && image.y > 0)
-        return {height * image.x / image.y, height};
-    return image;
+    const advScaleRules::Size size = advScaleRules::PictureSize({image.x, image.y}, width, height);
+    return {size.width, size.height};
 }
 
 void advFrameShaped::DrawImage(const wxString& file, int x, int y, int width, int height)
 {
     wxImage image;
     if (wxFileExists(file))
+    {
+        wxLogNull quiet;
         image.LoadFile(file, ImageTypeOf(file), 0);
+    }
     if (!image.IsOk())
         return;
     const wxSize size = ScaledSize(image.GetSize(), width, height);
@@ -174,17 +180,36 @@ wxBitmap advFrameShaped::RenderCanvas() const
     if (!m_canvas)
         return wxBitmap();
     const wxSize size = GetSize();
-    if (size == wxSize(kCanvasWidth, kCanvasHeight))
+    if (advScaleRules::CanvasShownAsIs({size.x, size.y}))
         return *m_canvas;
     if (size.x <= 0 || size.y <= 0)
         return wxBitmap();
+#ifdef __WXGTK3__
+    // The toolkit keeps the canvas as a cairo surface: reading it back as an
+    // image converts every pixel, five times the cost of the resampling
+    // itself. Cairo resamples the surface in place: a box filter when
+    // reducing (what the image rescale does then), its best one when
+    // enlarging.
+    wxBitmap shown(size.x, size.y, m_canvas->GetDepth());
+    cairo_t* cr = shown.CairoCreate();
+    cairo_scale(cr, static_cast<double>(size.x) / kCanvasWidth, static_cast<double>(size.y) / kCanvasHeight);
+    m_canvas->SetSourceSurface(cr, 0, 0);
+    const bool reducing = size.x <= kCanvasWidth && size.y <= kCanvasHeight;
+    cairo_pattern_set_filter(cairo_get_source(cr), reducing ? CAIRO_FILTER_GOOD : CAIRO_FILTER_BEST);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    return shown;
+#else
     return wxBitmap(m_canvas->ConvertToImage().Rescale(size.x, size.y, wxIMAGE_QUALITY_HIGH));
+#endif
 }
 
 void advFrameShaped::ShowMemoryDC()
 {
     if (!m_memoryDC || !m_memoryDC->IsOk())
         return;
+    if (m_view && m_drawView)
+        m_drawView(*m_memoryDC);
     // The canvas leaves the context before it is read: the toolkit reads a
     // bitmap selected into a context only after the drawing is flushed.
     m_memoryDC->SelectObject(wxNullBitmap);
@@ -201,6 +226,22 @@ void advFrameShaped::OnPaint(wxPaintEvent&)
     wxPaintDC dc(this);
     if (m_shape.IsOk())
         dc.DrawBitmap(m_shape, 0, 0, true);
+}
+
+void advFrameShaped::SetView(wxWindow* view, std::function<void(wxDC&)> drawPage)
+{
+    m_view = view;
+    m_drawView = view ? std::move(drawPage) : nullptr;
+    if (view && GetClientSize().x > 0 && GetClientSize().y > 0)
+        view->SetSize(GetClientRect());
+}
+
+void advFrameShaped::OnSize(wxSizeEvent& event)
+{
+    const wxSize size = event.GetSize();
+    if (size.x > 0 && size.y > 0 && m_view)
+        m_view->SetSize(GetClientRect());
+    event.Skip();
 }
 
 void advFrameShaped::OnLeftDown(wxMouseEvent& event)
@@ -234,12 +275,16 @@ void advFrameShaped::OnCaptureLost(wxMouseCaptureLostEvent&)
 // ------------------------------------------------------------ container
 advFrameShaped* advFrameShapedContainer::Item(int index) const
 {
-    return index >= 0 && index < static_cast<int>(m_frames.size()) ? m_frames[static_cast<size_t>(index)] : nullptr;
+    return index >= 0 && index < static_cast<int>(m_frames.size()) ? m_frames[static_cast<size_t>(index)].get()
+                                                                   : nullptr;
 }
 
 bool advFrameShapedContainer::Remove(advFrameShaped* frame)
 {
-    const auto found = std::find(m_frames.begin(), m_frames.end(), frame);
+    if (!frame)
+        return false;
+    const auto found = std::find_if(m_frames.begin(), m_frames.end(),
+                                    [frame](const wxWeakRef<advFrameShaped>& held) { return held.get() == frame; });
     if (found == m_frames.end())
         return false;
     m_frames.erase(found);
@@ -248,12 +293,14 @@ bool advFrameShapedContainer::Remove(advFrameShaped* frame)
 
 void advFrameShapedContainer::ShowOnlyLabel(const wxString& label)
 {
-    for (advFrameShaped* frame : m_frames)
-        frame->Show(frame->GetLabel() == label);
+    for (const wxWeakRef<advFrameShaped>& frame : m_frames)
+        if (frame)
+            frame->Show(frame->GetLabel() == label);
 }
 
 void advFrameShapedContainer::ShowOnlyIndex(int index)
 {
     for (size_t i = 0; i < m_frames.size(); ++i)
-        m_frames[i]->Show(static_cast<int>(i) == index);
+        if (m_frames[i])
+            m_frames[i]->Show(static_cast<int>(i) == index);
 }

@@ -5,19 +5,22 @@
 // (ResetMemoryDC … ShowMemoryDC) and shown scaled to the frame.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include <wx/bitmap.h>
 #include <wx/dcmemory.h>
+#include <wx/weakref.h>
 
 #include "advFrame.h"
+#include "advScaleRules.h"
 
 class advFrameShaped : public advFrame
 {
 public:
-    static constexpr int kCanvasWidth = 1920;
-    static constexpr int kCanvasHeight = 1080;
+    static constexpr int kCanvasWidth = advScaleRules::kCanvas.width;
+    static constexpr int kCanvasHeight = advScaleRules::kCanvas.height;
     // Background modes of a drawing pass.
     static constexpr int kModeSolid = 100;
     static constexpr int kModeTransparent = 106;
@@ -47,8 +50,16 @@ public:
     void DrawText(const wxString& text, const wxFont& font, const wxColour& colour, int x, int y);
 
     void SetBkColor(const wxColour& colour) { m_bkColour = colour; }
+    const wxColour& GetBkColor() const { return m_bkColour; }
     void SetBkMode(int mode) { m_bkMode = mode; }
     int GetBkMode() const { return m_bkMode; }
+
+    // A page view shown over the frame: it takes the frame's client area on
+    // every resize, and `drawPage` draws its page into each drawing pass
+    // before the canvas is shown. Not owned; a view destroyed since counts
+    // as none. No script attaches one: the program's own code (and tests) do.
+    void SetView(wxWindow* view, std::function<void(wxDC&)> drawPage);
+    wxWindow* GetView() const { return m_view.get(); }
 
     // A drawing pass: the canvas is prepared (filled with the background
     // colour in solid mode, left as the last pass left it in transparent
@@ -72,12 +83,15 @@ public:
 
 private:
     void OnPaint(wxPaintEvent& event);
+    void OnSize(wxSizeEvent& event);
     void OnLeftDown(wxMouseEvent& event);
     void OnMotion(wxMouseEvent& event);
     void OnLeftUp(wxMouseEvent& event);
     void OnCaptureLost(wxMouseCaptureLostEvent& event);
 
     std::unique_ptr<wxBitmap> m_canvas;
+    wxWeakRef<wxWindow> m_view;
+    std::function<void(wxDC&)> m_drawView;
     wxBitmap m_shape;
     wxColour m_transparent;
     wxColour m_bkColour{255, 0, 128};
@@ -88,13 +102,15 @@ private:
     wxDECLARE_DYNAMIC_CLASS_NO_COPY(advFrameShaped);
 };
 
-// Several shaped frames of which one is shown at a time; it never owns them.
+// Several shaped frames of which one is shown at a time. It never owns them
+// and holds each weakly: a frame destroyed while listed keeps its place (the
+// indexes of the others do not move) but is skipped, and Item gives null for it.
 class advFrameShapedContainer
 {
 public:
     virtual ~advFrameShapedContainer() = default;
 
-    void Add(advFrameShaped* frame) { m_frames.push_back(frame); }
+    void Add(advFrameShaped* frame) { m_frames.emplace_back(frame); }
     void Clear() { m_frames.clear(); }
     size_t GetCount() const { return m_frames.size(); }
     advFrameShaped* Item(int index) const;
@@ -103,5 +119,5 @@ public:
     void ShowOnlyIndex(int index);
 
 private:
-    std::vector<advFrameShaped*> m_frames;
+    std::vector<wxWeakRef<advFrameShaped>> m_frames;
 };

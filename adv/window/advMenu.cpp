@@ -150,6 +150,11 @@ wxMenuItem* advMenu::AppendSubMenuBitmap(const wxString& label, wxMenu* subMenu,
 
 wxMenuItem* advMenu::Append(const advMenuItemFlags& flags)
 {
-    return AppendTo(this, flags.GetId(), flags.GetLabel(), flags.GetHelp(), ItemKind(flags.GetKind()),
-                     flags.GetSubMenu(), flags.GetBitmap());
+    return AppendTo(this, flags);
+}
+
+wxMenuItem* advMenu::AppendTo(wxMenu* menu, const advMenuItemFlags& flags)
+{
+    return AppendTo(menu, flags.GetId(), flags.GetLabel(), flags.GetHelp(), ItemKind(flags.GetKind()),
+                    flags.GetSubMenu(), flags.GetBitmap());
 }

@@ -80,4 +80,6 @@ public:
     // frames and panels fill are given as plain menus).
     static wxMenuItem* AppendTo(wxMenu* menu, int id, const wxString& label, const wxString& help, wxItemKind kind,
                                 wxMenu* subMenu = nullptr, const wxBitmap& bitmap = wxNullBitmap);
+    // The item the flags describe, appended to any menu.
+    static wxMenuItem* AppendTo(wxMenu* menu, const advMenuItemFlags& flags);
 };

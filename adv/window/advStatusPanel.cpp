@@ -1,6 +1,6 @@
 #include "advStatusPanel.h"
 
-#include "advApp.h"
+#include "advAppServices.h"
 #include "advContext.h"
 
 namespace advStatusEditorHost
@@ -76,8 +76,7 @@ bool advStatusPanel::CreateFromContext(const advContext& context)
 {
     if (!advPanel::CreateFromContext(context))
         return false;
-    const advApp* app = advApp::GetApp();
-    SizesOfDisplayClass(app ? app->GetDisplayClass(context.GetParent()) : 0, m_height, m_spacing);
+    SizesOfDisplayClass(advAppServices::DisplayClass(context.GetParent()), m_height, m_spacing);
     m_editor = advStatusEditorHost::Make(this);
     Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
         FitInside();

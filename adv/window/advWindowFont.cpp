@@ -2,14 +2,13 @@
 
 #include <wx/window.h>
 
-#include "advApp.h"
+#include "advAppServices.h"
 
 void advWindowFont::ScaleForDisplayClass(wxWindow* window, const wxWindow* parent)
 {
-    const advApp* app = advApp::GetApp();
-    if (!window || !window->GetHandle() || !app)
+    if (!window || !window->GetHandle())
         return;
-    const int displayClass = app->GetDisplayClass(parent);
+    const int displayClass = advAppServices::DisplayClass(parent);
     if (displayClass == 1 || displayClass == 2)
         window->SetFont(window->GetFont().Scaled(0.8333333f));
 }

@@ -36,26 +36,6 @@ wxEvent* luaAppHandles::CheckEvent(lua_State* state, int index)
     return static_cast<wxEvent*>(Test(state, index, kMetaEvent));
 }
 
-void luaAppHandles::PushMenu(lua_State* state, wxMenu* menu)
-{
-    Push(state, kMetaMenu, static_cast<wxObject*>(menu));
-}
-
-void luaAppHandles::PushMenuItem(lua_State* state, wxMenuItem* item)
-{
-    Push(state, kMetaMenu, static_cast<wxObject*>(item));
-}
-
-wxMenu* luaAppHandles::CheckMenu(lua_State* state, int index)
-{
-    return Cast<wxMenu>(static_cast<wxObject*>(Test(state, index, kMetaMenu)));
-}
-
-wxMenuItem* luaAppHandles::CheckMenuItem(lua_State* state, int index)
-{
-    return Cast<wxMenuItem>(static_cast<wxObject*>(Test(state, index, kMetaMenu)));
-}
-
 void luaAppHandles::SetGraphicsModeTable(lua_State* state)
 {
     if (!state || !lua_checkstack(state, 3))
@@ -87,11 +67,11 @@ int luaTools::GetArgId(lua_State* state, int index, int def)
     }
     if (vpeObject* object = CheckObj(state, index))
         return object->GetId();
-    if (auto* item = static_cast<wxAuiToolBarItem*>(TestHandle(state, index, luaAppHandles::kMetaAuiToolBarItem)))
+    if (wxAuiToolBarItem* item = luaAppHandles::CheckAuiToolBarItem(state, index))
         return item->GetId();
     if (wxMenuItem* item = luaAppHandles::CheckMenuItem(state, index))
         return item->GetId();
-    if (auto* tool = static_cast<wxToolBarToolBase*>(TestHandle(state, index, luaAppHandles::kMetaToolBarTool)))
+    if (wxToolBarToolBase* tool = luaAppHandles::CheckTool(state, index))
         return tool->GetId();
     if (auto* timer = static_cast<wxTimer*>(TestHandle(state, index, luaAppHandles::kMetaTimer)))
         return timer->GetId();

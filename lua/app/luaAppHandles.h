@@ -10,9 +10,12 @@
 #include <wx/window.h>
 
 struct lua_State;
+class wxAuiToolBar;
+class wxAuiToolBarItem;
 class wxEvent;
 class wxMenu;
 class wxMenuItem;
+class wxToolBarToolBase;
 
 namespace luaAppHandles
 {
@@ -44,11 +47,24 @@ void* Test(lua_State* state, int index, const char* metatableName);
 void PushEvent(lua_State* state, wxEvent* event);
 wxEvent* CheckEvent(lua_State* state, int index);
 // Menus and menu items share "metatable_menu"; each test also checks the
-// object's class.
+// object's class. A menu's handles are retired when the menu is destroyed.
 void PushMenu(lua_State* state, wxMenu* menu);
-void PushMenuItem(lua_State* state, wxMenuItem* item);
 wxMenu* CheckMenu(lua_State* state, int index);
+
+// Parts of a window-library object (menu items in their menu, tools in their
+// tool bar, items of a docking tool bar): a handle on a part finds nothing
+// once its owner is destroyed or no longer holds it (luaAppParts.cpp). An
+// item without menu, a tool without bar or a null part pushes nil.
+void PushMenuItem(lua_State* state, wxMenuItem* item);
 wxMenuItem* CheckMenuItem(lua_State* state, int index);
+void PushTool(lua_State* state, wxToolBarToolBase* tool);
+wxToolBarToolBase* CheckTool(lua_State* state, int index);
+void PushAuiToolBarItem(lua_State* state, wxAuiToolBarItem* item, wxAuiToolBar* bar);
+// The item, and its bar through `bar` when given.
+wxAuiToolBarItem* CheckAuiToolBarItem(lua_State* state, int index, wxAuiToolBar** bar = nullptr);
+// A part its owner gave up at a script's request (a deleted tool-bar item):
+// every handle on it finds nothing from now on.
+void RetirePart(const void* part);
 
 // The global tables of the application host: eventType (names to event type
 // identifiers) and graphicsMode.

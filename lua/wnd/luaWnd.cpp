@@ -13,7 +13,8 @@ using namespace luaWndDetail;
 
 namespace
 {
-const luaL_Reg* const kParts[] = {kCoreFunctions, kCreateFunctions, kEventFunctions, kMessageFunctions};
+const luaL_Reg* const kParts[] = {kCoreFunctions, kCreateFunctions, kEventFunctions, kMessageFunctions,
+                                  kToolBarFunctions};
 } // namespace
 
 void luaWnd::OpenWindow(lua_State* state)
@@ -22,6 +23,7 @@ void luaWnd::OpenWindow(lua_State* state)
     luaTools::AddFunctions(state, "wnd", kCreateFunctions);
     luaTools::AddFunctions(state, "wnd", kEventFunctions);
     luaTools::AddFunctions(state, "wnd", kMessageFunctions);
+    luaTools::AddFunctions(state, "wnd", kToolBarFunctions);
 }
 
 void luaWnd::OpenEvent(lua_State* state)
@@ -53,6 +55,8 @@ void luaWnd::Install()
     luaLibraries::Set(luaLibrary::Window, &OpenWindow);
     luaLibraries::Set(luaLibrary::Event, &OpenEvent);
     luaLibraries::Set(luaLibrary::WindowParts, &OpenMouseState);
+    luaLibraries::Set(luaLibrary::Menu, &OpenMenu);
+    luaLibraries::Set(luaLibrary::Docking, &OpenDocking);
     // The grid's own events: the context events carry the drawing context
     // of a cell or label; the filter event is a command event.
     luaApp::AddEventType("GRID_CELL_CONTEXT", GRID_CELL_CONTEXT, luaEventCategory::Grid);

@@ -1,7 +1,9 @@
-// The script window library "wnd", with the libraries "event" and
-// "mouseState": scripts hold windows through weak handles, read and set
-// their names, labels, values and geometry, create frames, panels, dialogs
-// and controls from parameter tables, and bind Lua functions to their
+// The script window library "wnd", with the libraries "event",
+// "mouseState", "menu", "auiManager", "auiToolBarItem" and
+// "toolBarToolBase": scripts hold windows through weak handles, read and set
+// their names, labels, values and geometry, create frames, panels, dialogs,
+// controls and tool bars from parameter tables, draw on shaped frames, build
+// pop-up menus, manage docking panes and bind Lua functions to their
 // events. Every function reads its arguments leniently and answers a fixed
 // failure value (reported as a consistency check) instead of raising a Lua
 // error; a handle whose window is gone counts as no window.

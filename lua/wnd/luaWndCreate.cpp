@@ -6,8 +6,6 @@
 
 #include "advBitmap.h"
 #include "advContext.h"
-#include "advControlsEntry.h"
-#include "advScrolledWindow.h"
 #include "advDialog.h"
 #include "advFrame.h"
 #include "advFrameShaped.h"
@@ -335,29 +333,6 @@ int LoadTemplateReportXML(lua_State* L)
     return Nil(L);
 }
 
-// The window's own layout matrix (static box, scrolled window), made in the
-// template given when asked to; nil when it has none.
-int GetTemplateMatrix(lua_State* L)
-{
-    wxObject* object = ArgObject(L, 1);
-    const bool create = lua_toboolean(L, 2) != 0;
-    advTemplateConsole* owner =
-        lua_type(L, 3) == LUA_TLIGHTUSERDATA ? advTemplateConsole::FromPointer(lua_touserdata(L, 3)) : nullptr;
-    if (!object || (create && !owner))
-        return FailNil(L);
-    advTemplateMatrix* matrix = nullptr;
-    if (auto* box = luaAppHandles::Cast<advStaticBox>(object))
-        matrix = box->GetTemplateMatrix(create, owner);
-    else if (auto* scrolled = luaAppHandles::Cast<advScrolledWindow>(object))
-        matrix = scrolled->GetTemplateMatrix(create, owner);
-    else
-        return FailNil(L);
-    if (!matrix)
-        return Nil(L);
-    lua_pushlightuserdata(L, matrix);
-    return 1;
-}
-
 // The page container of a page editor or banner, as light user data;
 // any other window gives no value.
 int GetContainer(lua_State* L)
@@ -468,7 +443,6 @@ const luaL_Reg luaWndDetail::kCreateFunctions[] = {
     {"LoadTemplateReportXML", LoadTemplateReportXML},
     {"GetWindowName", GetWindowName},
     {"GetObjectName", GetObjectName},
-    {"GetTemplateMatrix", GetTemplateMatrix},
     {"GetContainer", GetContainer},
     {"New", New},
     {"Create", Create},

@@ -12,6 +12,9 @@
 #include "luaAppHandles.h"
 #include "luaTools.h"
 
+class wxMenu;
+class wxToolBarBase;
+
 namespace luaWndDetail
 {
 // The object held by the window handle at the index (null when the index is
@@ -75,11 +78,25 @@ int EventGetProperty(lua_State* state);
 int EventGetSocket(lua_State* state);
 void OpenPropertyLibraries(lua_State* state);
 
+// Tool bars (luaWndToolBar.cpp): the icon size of a classic tool bar
+// (advToolBar's, -1 for any other bar).
+int ToolIconSize(const wxToolBarBase* bar);
+
+// Menus a script made (luaWndMenu.cpp): whether the menu is one the state
+// made and still owns (nobody else holds it), and the menu given away to an
+// owner that deletes it (a tool's drop-down, a submenu).
+bool IsScriptMenu(lua_State* state, wxMenu* menu);
+void GiveMenu(lua_State* state, wxMenu* menu);
+// Registers "menu", and "auiManager", "auiToolBarItem", "toolBarToolBase".
+void OpenMenu(lua_State* state);
+void OpenDocking(lua_State* state);
+
 // The function tables of each part, ended by {nullptr, nullptr}.
 extern const luaL_Reg kCoreFunctions[];
 extern const luaL_Reg kCreateFunctions[];
 extern const luaL_Reg kEventFunctions[];
 extern const luaL_Reg kMessageFunctions[];
+extern const luaL_Reg kToolBarFunctions[];
 extern const luaL_Reg kEventLibrary[];
 extern const luaL_Reg kMouseStateLibrary[];
 } // namespace luaWndDetail

@@ -14,7 +14,7 @@
 #include "sqlODBC.h"
 #include "sqlODBCTestSupport.h"
 #include "sqlTable.h"
-#include "../table/sqlTableDescription.h"
+#include "sqlTableDescription.h"
 #include "testSupport.h"
 
 using namespace sqlEngineTesting;

@@ -1,0 +1,98 @@
+#include "advPromptGUI.h"
+
+#include <memory>
+
+#include <wx/choicdlg.h>
+#include <wx/filedlg.h>
+#include <wx/msgdlg.h>
+#include <wx/thread.h>
+
+#include "advApp.h"
+
+namespace
+{
+// Runs `show` on the main thread and returns its answer: a worker's question
+// waits in the application's queue; without an application, or once it
+// stops, `cancelled` answers.
+int OnMainThread(std::function<int()> show, int cancelled)
+{
+    if (wxThread::IsMain())
+        return show();
+    advApp* app = advApp::GetApp();
+    return app ? app->AskOnMainThread(std::move(show), cancelled) : cancelled;
+}
+
+wxWindow* Parent()
+{
+    advApp* app = advApp::GetApp();
+    advAppFrame* frame = app ? app->GetLastFrame() : nullptr;
+    return frame ? frame->GetFrameWindow() : nullptr;
+}
+} // namespace
+
+int advPromptGUI::Message(const wxString& text, const wxString& caption, long style)
+{
+    // Copies: the question may outlive the caller's own strings.
+    const wxString t = text.Clone(), c = caption.Clone();
+    return OnMainThread([this, t, c, style] { return ShowMessage(t, c, style); }, wxCANCEL);
+}
+
+int advPromptGUI::Choice(const wxString& message, const wxString& caption, const wxArrayString& choices, int initial)
+{
+    const wxString m = message.Clone(), c = caption.Clone();
+    wxArrayString list;
+    for (const wxString& choice : choices)
+        list.Add(choice.Clone());
+    return OnMainThread([this, m, c, list, initial] { return ShowChoice(m, c, list, initial); }, -1);
+}
+
+bool advPromptGUI::ServerLogin(const wxString& caption, advServerLogin& login)
+{
+    // The dialog works on its own copy; the answer is handed back only when
+    // confirmed.
+    const wxString c = caption.Clone();
+    auto copy = std::make_shared<advServerLogin>(
+        advServerLogin{login.server.Clone(), login.port, login.user.Clone(), login.password.Clone()});
+    if (OnMainThread([this, c, copy] { return ShowServerLogin(c, *copy) ? 1 : 0; }, 0) != 1)
+        return false;
+    login = *copy;
+    return true;
+}
+
+bool advPromptGUI::FileChoice(wxWindow* parent, const wxString& message, const wxString& wildcard, wxString& path)
+{
+    const wxString m = message.Clone(), w = wildcard.Clone();
+    auto chosen = std::make_shared<wxString>(path.Clone());
+    if (OnMainThread([this, parent, m, w, chosen] { return ShowFileChoice(parent, m, w, *chosen) ? 1 : 0; }, 0) != 1)
+        return false;
+    path = *chosen;
+    return true;
+}
+
+int advPromptGUI::ShowMessage(const wxString& text, const wxString& caption, long style)
+{
+    return wxMessageBox(text, caption, style, Parent());
+}
+
+int advPromptGUI::ShowChoice(const wxString& message, const wxString& caption, const wxArrayString& choices,
+                             int initial)
+{
+    return wxGetSingleChoiceIndex(message, caption, choices, initial, Parent());
+}
+
+bool advPromptGUI::ShowFileChoice(wxWindow* parent, const wxString& message, const wxString& wildcard,
+                                  wxString& path)
+{
+    wxFileDialog dialog(parent ? parent : Parent(), message, wxString(), path, wildcard,
+                        wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    if (dialog.ShowModal() != wxID_OK)
+        return false;
+    path = dialog.GetPath();
+    return true;
+}
+
+bool advPromptGUI::ShowServerLogin(const wxString& caption, advServerLogin& login)
+{
+    const ServerLoginDialog& dialog = GetServerLoginDialog();
+    return dialog ? dialog(Parent(), caption, login) : false;
+}

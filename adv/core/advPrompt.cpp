@@ -1,0 +1,75 @@
+#include "advPrompt.h"
+
+#include <atomic>
+
+#include <wx/log.h>
+
+namespace
+{
+advPromptLog g_logPrompt;
+std::atomic<advPrompt*> g_prompt{nullptr};
+
+advPrompt::ServerLoginDialog& LoginDialog()
+{
+    static advPrompt::ServerLoginDialog dialog;
+    return dialog;
+}
+} // namespace
+
+advPrompt& advPrompt::Get()
+{
+    advPrompt* p = g_prompt.load(std::memory_order_acquire);
+    return p ? *p : g_logPrompt;
+}
+
+advPrompt* advPrompt::Set(advPrompt* service)
+{
+    return g_prompt.exchange(service, std::memory_order_acq_rel);
+}
+
+void advPrompt::SetServerLoginDialog(ServerLoginDialog dialog) { LoginDialog() = std::move(dialog); }
+
+const advPrompt::ServerLoginDialog& advPrompt::GetServerLoginDialog() { return LoginDialog(); }
+
+bool advPrompt::ServerLogin(const wxString& caption, advServerLogin&)
+{
+    wxLogMessage("%s : aucune saisie possible", caption);
+    return false;
+}
+
+bool advPrompt::FileChoice(wxWindow*, const wxString& message, const wxString&, wxString&)
+{
+    wxLogMessage("%s : aucune saisie possible", message);
+    return false;
+}
+
+int advPrompt::DefaultAnswer(long style)
+{
+    if (style & wxYES_NO)
+    {
+        if (style & wxCANCEL_DEFAULT)
+            return wxCANCEL;
+        return (style & wxNO_DEFAULT) ? wxNO : wxYES;
+    }
+    if ((style & wxCANCEL) && (style & wxCANCEL_DEFAULT))
+        return wxCANCEL;
+    return wxOK;
+}
+
+int advPromptLog::Message(const wxString& text, const wxString& caption, long style)
+{
+    const wxString line = caption.empty() ? text : caption + " : " + text;
+    if (style & wxICON_ERROR)
+        wxLogError("%s", line);
+    else if (style & wxICON_WARNING)
+        wxLogWarning("%s", line);
+    else
+        wxLogMessage("%s", line);
+    return DefaultAnswer(style);
+}
+
+int advPromptLog::Choice(const wxString& message, const wxString& caption, const wxArrayString&, int)
+{
+    wxLogMessage("%s : %s", caption, message);
+    return -1;
+}

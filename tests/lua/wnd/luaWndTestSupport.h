@@ -1,0 +1,88 @@
+// The fixture of the script window library's cases: the window kinds, the
+// graphics and window libraries and the window templates installed once per
+// suite (the page engine's kinds for these cases only), and per case a
+// docking frame with a panel and a button, a host bound to the frame that
+// knows them as "frame", "panel" and "button", and the loop that runs a
+// chunk and reads its value back as text.
+#pragma once
+
+#include <memory>
+
+#include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/panel.h>
+
+#include "advContext.h"
+#include "advTemplateConsole.h"
+#include "advTemplateWindowsGUI.h"
+#include "advWindowTables.h"
+#include "luaAppTestSupport.h"
+#include "luaGraphics.h"
+#include "luaWnd.h"
+#include "vpeBanner.h"
+#include "vpeEditor.h"
+
+namespace
+{
+class LuaWndTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        advContext::InitTables();
+        advWindowTables::Init();
+        luaGraphics::Install();
+        luaWnd::Install();
+        advTemplateWindowsGUI::Install();
+        advTemplateConsole::InitTables();
+        // The page engine's kinds are these cases' only: other window cases
+        // build templates that name them without it.
+        s_registrations = advContext::SaveRegistrations();
+        vpeEditor::RegisterConstruction();
+        vpeBanner::RegisterConstruction();
+    }
+    static void TearDownTestSuite() { advContext::RestoreRegistrations(s_registrations); }
+    static inline advContext::Registrations s_registrations;
+
+    LuaWndTest()
+    {
+        frame = new HostFrame;
+        advApp::GetApp()->AddFrame(frame);
+        panel = new wxPanel(frame, 4000);
+        button = new wxButton(panel, 5000, "OK", wxPoint(3, 4));
+        host = std::make_unique<luaApp>(frame, -1, 10);
+        host->SetGlobalWnd("frame", frame);
+        host->SetGlobalWnd("panel", panel);
+        host->SetGlobalWnd("button", button);
+    }
+    ~LuaWndTest() override
+    {
+        host.reset();
+        advApp::GetApp()->RemoveFrame(frame);
+        for (wxWindow* window : wxTopLevelWindows)
+            window->Destroy();
+        PumpUntil([] { return wxTopLevelWindows.IsEmpty(); }, 5);
+    }
+
+    bool Run(const char* code) { return host->DoString(code); }
+    // The global's value as text ("nil", "true", numbers, strings).
+    wxString Global(const char* code)
+    {
+        const wxString chunk = wxString("__r = tostring((") + code + "))";
+        if (!host->DoString(chunk.utf8_str()))
+            return "<error>";
+        return host->GetGlobalString("__r", "<none>");
+    }
+    void Click(wxWindow* window)
+    {
+        wxCommandEvent click(wxEVT_BUTTON, window->GetId());
+        click.SetEventObject(window);
+        window->GetEventHandler()->ProcessEvent(click);
+    }
+
+    HostFrame* frame = nullptr;
+    wxPanel* panel = nullptr;
+    wxButton* button = nullptr;
+    std::unique_ptr<luaApp> host;
+};
+} // namespace

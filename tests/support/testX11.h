@@ -1,0 +1,13 @@
+// What the X display server itself says of a window, apart from the
+// toolkit's caches: whether a click at a point of a top-level window
+// reaches it, the window's shapes honoured (a point of a shaped window's
+// cut-out part lets the click through to what lies below). For the window
+// tests, which run on an X display.
+#pragma once
+
+class wxWindow;
+
+// 1 when a click at the point (in the window's coordinates) lands in the
+// window's bounding and input shapes, 0 when it falls through, -1 without
+// a display or a native window.
+int ClickReachesWindow(const wxWindow* window, int x, int y);
