@@ -277,25 +277,25 @@ int PortOf(wxXmlNode* node)
 }
 } // namespace
 
-void myApp::ForgetLiveOutputs()
+void myApp::ForgetLiveOutputs(bool session, bool client)
 {
-    // The frames forget the session and client about to go.
+    // One session and one client at a time: the frames forget those about
+    // to be deleted.
+    advLiveOutput* sessionOut = session ? advLiveSession::GetFirstSession() : nullptr;
+    advLiveOutput* clientOut = client ? advLiveSessionClient::GetFirstSession() : nullptr;
     for (int i = 0; i < GetNbFrames(); ++i)
         if (auto* frame = dynamic_cast<advAuiFrame*>(GetFrame(i)))
         {
-            // One session and one client at a time.
-            advLiveOutput* session = advLiveSession::GetFirstSession();
-            advLiveOutput* client = advLiveSessionClient::GetFirstSession();
-            if (session && frame->GetLiveSession() == session)
+            if (sessionOut && frame->GetLiveSession() == sessionOut)
                 frame->SetLiveSession(nullptr);
-            if (client && frame->GetLiveSessionClient() == client)
+            if (clientOut && frame->GetLiveSessionClient() == clientOut)
                 frame->SetLiveSessionClient(nullptr);
         }
 }
 
 bool myApp::StartWebSocketServer()
 {
-    ForgetLiveOutputs();
+    ForgetLiveOutputs(true, false);
     advLiveSession::DeleteAll();
     wxXmlNode* node = ActiveNode(GetXmlDocument(), "websocket");
     if (!node)
@@ -316,7 +316,7 @@ bool myApp::StartWebSocketServer()
 
 bool myApp::StartWebSocketClient()
 {
-    ForgetLiveOutputs();
+    ForgetLiveOutputs(false, true);
     advLiveSessionClient::DeleteAll();
     wxXmlNode* node = ActiveNode(GetXmlDocument(), "websocket_client");
     if (!node)
@@ -343,7 +343,7 @@ void myApp::OnTimerLiveClient(wxTimerEvent&)
 
 void myApp::StopLiveResults()
 {
-    ForgetLiveOutputs();
+    ForgetLiveOutputs(true, true);
     advLiveSession::DeleteAll();
     advLiveSessionClient::DeleteAll();
     advWebSocketServer::StopAll();

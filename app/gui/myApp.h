@@ -88,8 +88,9 @@ protected:
     virtual myAuiFrameMain* CreateFrameMain();
 
 private:
-    // The frames forget the live-results outputs about to be deleted.
-    void ForgetLiveOutputs();
+    // The frames forget the live-results session or client (or both) about
+    // to be deleted.
+    void ForgetLiveOutputs(bool session, bool client);
 
     std::unique_ptr<myBaseContext> m_context;
     wxTimer m_keepAlive;

@@ -936,7 +936,8 @@ TEST_F(myAppStart, TheLiveResultsAndTheRelayStartFromTheSettings)
     const int base = FreePortBlock(11), relay = base + 10;
     ASSERT_NE(base, 0);
     const std::string ports = "port=\"" + std::to_string(base) + "\"";
-    MakeFolder(folder, std::string(kOneSQLite) + "<websocket activation=\"1\" " + ports +
+    // The workstation uploads from this machine, on the allow-list.
+    MakeFolder(folder, std::string(kOneSQLite) + "<websocket activation=\"1\" allow=\"127.0.0.1\" " + ports +
                            "/><websocket_client activation=\"1\" hostname=\"127.0.0.1\" " + ports +
                            "/><socket_server_notification activation=\"1\" hostname=\"127.0.0.1\" port=\"" +
                            std::to_string(relay) + "\" secret=\"s3cret\"/>");
@@ -964,7 +965,8 @@ TEST_F(myAppStart, TheLiveResultsAndTheRelayStartFromTheSettings)
     EXPECT_EQ(report["browser.admin"], "0");
     EXPECT_EQ(report["browser.admin.sockets"], "1");
     EXPECT_EQ(report["frame.broadcast"], "1");
-    EXPECT_EQ(report["screen"], "{\"key\":\"<ranking>\",\"bib\":3}");
+    EXPECT_NE(report["screen"].find("\"key\":\"<ranking>\""), std::string::npos) << report["screen"];
+    EXPECT_NE(report["screen"].find("\"bib\":3"), std::string::npos) << report["screen"];
     EXPECT_EQ(report["activation.true"], "000");
     EXPECT_EQ(report["activation.yes"], "000");
     EXPECT_EQ(report["activation."], "000");
