@@ -6,8 +6,12 @@ advCircularBufferBinary::advCircularBufferBinary(int capacity, size_t size)
 {
     advTools::Assert(capacity > 0);
     m_slots.resize(capacity > 0 ? static_cast<size_t>(capacity) : 1);
-    for (Slot& slot : m_slots)
-        slot.data.resize(size);
+    m_block.reset(new unsigned char[m_slots.size() * size]);
+    for (size_t i = 0; i < m_slots.size(); ++i)
+    {
+        m_slots[i].data = m_block.get() + i * size;
+        m_slots[i].allocated = size;
+    }
 }
 
 int advCircularBufferBinary::GetCount() const
@@ -23,7 +27,7 @@ bool advCircularBufferBinary::Get(int i, const unsigned char*& data, size_t& len
     if (i < 0 || i >= GetCount())
         return false;
     const Slot& slot = m_slots[(m_head + static_cast<size_t>(i)) % m_slots.size()];
-    data = slot.data.data();
+    data = slot.data;
     length = slot.length;
     return true;
 }
@@ -41,10 +45,14 @@ bool advCircularBufferBinary::Cut(int n)
 void advCircularBufferBinary::Add(const void* data, size_t length)
 {
     Slot& slot = m_slots[m_tail];
-    if (slot.data.size() < length)
-        slot.data.assign(length, 0); // exactly the message's size
+    if (slot.allocated < length)
+    {
+        slot.own.reset(new unsigned char[length]); // exactly the message's size
+        slot.data = slot.own.get();
+        slot.allocated = length;
+    }
     if (length > 0)
-        std::memcpy(slot.data.data(), data, length);
+        std::memcpy(slot.data, data, length);
     slot.length = length;
     const size_t written = m_tail;
     m_tail = (m_tail + 1) % m_slots.size();

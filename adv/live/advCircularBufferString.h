@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 #include <wx/string.h>
@@ -121,12 +122,18 @@ public:
     void Add(const void* data, size_t length);
 
 private:
+    // The slots' memory is one block, allocated, not cleared: its pages cost
+    // nothing until a message is written there. A slot that must hold a
+    // longer message gets a block of its own.
     struct Slot
     {
-        std::vector<unsigned char> data;
+        unsigned char* data = nullptr;
+        size_t allocated = 0;
         size_t length = 0;
+        std::unique_ptr<unsigned char[]> own;
     };
 
+    std::unique_ptr<unsigned char[]> m_block;
     std::vector<Slot> m_slots;
     size_t m_head = 0;
     size_t m_tail = 0;

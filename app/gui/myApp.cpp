@@ -283,6 +283,8 @@ void myApp::ForgetLiveOutputs(bool session, bool client)
     // to be deleted.
     advLiveOutput* sessionOut = session ? advLiveSession::GetFirstSession() : nullptr;
     advLiveOutput* clientOut = client ? advLiveSessionClient::GetFirstSession() : nullptr;
+    if (!sessionOut && !clientOut)
+        return;
     for (int i = 0; i < GetNbFrames(); ++i)
         if (auto* frame = dynamic_cast<advAuiFrame*>(GetFrame(i)))
         {
@@ -343,7 +345,8 @@ void myApp::OnTimerLiveClient(wxTimerEvent&)
 
 void myApp::StopLiveResults()
 {
-    ForgetLiveOutputs(true, true);
+    // At the end of the program: the frames are gone or going, and send
+    // nothing more.
     advLiveSession::DeleteAll();
     advLiveSessionClient::DeleteAll();
     advWebSocketServer::StopAll();
