@@ -76,7 +76,7 @@ const PointsList& List()
 wxString Fixtures()
 {
     const char* source = std::getenv("RT_SOURCE_DIR");
-    return wxFileName(wxString::FromUTF8(source ? source : "..") + "/tests/lua_xml", "").GetFullPath();
+    return wxFileName(wxString::FromUTF8(source ? source : "..") + "/tests/lua/xml", "").GetFullPath();
 }
 
 std::unique_ptr<sqlBase> PointsBase()
@@ -179,7 +179,7 @@ void XmlImport_ours(benchmark::State& state)
     WorkingFolder scripts(Fixtures());
     if (!scripts.IsOk() || !wxFileName::FileExists("./xml/pointsList.lua"))
     {
-        state.SkipWithError("the fixture scripts of tests/lua_xml were not found (RT_SOURCE_DIR)");
+        state.SkipWithError("the fixture scripts of tests/lua/xml were not found (RT_SOURCE_DIR)");
         return;
     }
     bool ok = true;

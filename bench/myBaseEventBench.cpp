@@ -3,6 +3,9 @@
 // - loading an event of 2,000 competitors, 2 runs of 4 intermediates and
 //   20,000 timing records of the run on SQLite (LoadEvenementData), beside
 //   bare sqlite3_step loops reading the same rows into std::vector rows;
+// - duplicating that event with its results (CopyEvenement) beside the same
+//   Insert ... Select statements run bare in one transaction, and deleting
+//   the copy again (DeleteEvenement), whose time is shown beside its goal;
 // - the latency from an impulse to its stored row (InsertResultatChrono)
 //   with 3 stations writing into one run at once, on the test MariaDB (3
 //   connections) and on SQLite (3 processes), beside a bare INSERT + COMMIT
@@ -45,7 +48,8 @@ constexpr int kPassages = 20000;
 constexpr int kWriters = 3;
 constexpr int kImpulses = 200; // per writer
 
-[[maybe_unused]] const bool kGoals = (benchRatio::SetGoal("LoadEvent", 1.5), true);
+[[maybe_unused]] const bool kGoals =
+    (benchRatio::SetGoal("LoadEvent", 1.5), benchRatio::SetGoal("EventCopy", 1.5), true);
 
 using Clock = std::chrono::steady_clock;
 
@@ -531,8 +535,123 @@ void ImpulseMySQLRef(benchmark::State& state)
         Report(state, latencies, ok);
     }
 }
+// ---------------------------------------------------------------- copying an event
+
+void CopyEventOurs(benchmark::State& state)
+{
+    EventFile* file = EventFile::Get();
+    if (!file || !file->IsReady())
+        return state.SkipWithError("the event could not be prepared");
+    sqlSQLite engine("Base SQLite-bench", false);
+    if (!engine.Connect(wxString(), wxString::FromUTF8(file->path), wxString(), wxString(), 0, wxString()))
+        return state.SkipWithError("cannot open the database");
+    myBase base(&engine);
+    double deleteMs = 0;
+    for (auto _ : state)
+    {
+        const auto start = Clock::now();
+        const int code = base.CopyEvenement(1, -1, true, wxString(), false);
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        if (code < 0 || engine.SelectInt(wxString::Format("Select Count(*) From Resultat_Chrono Where "
+                                                          "Code_evenement = %d",
+                                                          code),
+                                         0) != kPassages)
+            return state.SkipWithError("the copy is not whole");
+        const auto deleting = Clock::now();
+        if (!base.DeleteEvenement(code))
+            return state.SkipWithError("the copy was not deleted");
+        deleteMs = std::max(deleteMs, Milliseconds(Clock::now() - deleting));
+    }
+    state.counters["goal_ms"] = 5000;
+    state.counters["delete_ms"] = deleteMs;
+    state.counters["delete_goal_ms"] = 2000;
+}
+
+// The statements of the copy, each table's columns read once: the event
+// row, then each table's rows under the new code.
+void CopyEventRef(benchmark::State& state)
+{
+    EventFile* file = EventFile::Get();
+    if (!file || !file->IsReady())
+        return state.SkipWithError("the event could not be prepared");
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file->path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        return state.SkipWithError("cannot open the database");
+    const char* const tables[] = {"Epreuve",
+                                  "Epreuve_Alpine",
+                                  "Epreuve_Alpine_Manche",
+                                  "Epreuve_Alpine_Manche_Ouvreur",
+                                  "Epreuve_Nordique",
+                                  "Evenement_Officiel",
+                                  "Evenement_Contact",
+                                  "Evenement_Parametre",
+                                  "Evenement_Inscription",
+                                  "Epreuve_Intervenant_Fonction",
+                                  "Evenement_Transfert",
+                                  "Evenement_TicketCourse",
+                                  "Epreuve_Transfert",
+                                  "Evenement_Challenge",
+                                  "EpreuveEvenement_Challenge",
+                                  "Evenement_Matrice",
+                                  "Resultat",
+                                  "Resultat_Manche",
+                                  "Resultat_Saut",
+                                  "Resultat_Notation",
+                                  "Resultat_Equipe",
+                                  "Resultat_Chrono",
+                                  "Depart_Chrono",
+                                  "Resultat_Parallele",
+                                  "Resultat_Duel",
+                                  "Resultat_Inter",
+                                  "Resultat_Adresse",
+                                  "Resultat_Qualif"};
+    std::vector<std::pair<std::string, std::string>> copies; // columns, select list with "@" for the code
+    for (const char* table : tables)
+    {
+        std::vector<Row> columns;
+        ReadRows(db, ("Pragma table_info(" + std::string(table) + ")").c_str(), columns);
+        std::string names, values;
+        for (const Row& column : columns)
+        {
+            const std::string name = column[1].text;
+            names += (names.empty() ? "" : ", ") + name;
+            values += (values.empty() ? "" : ", ") + (name == "Code_evenement" ? std::string("@") : name);
+        }
+        copies.emplace_back("Insert Into " + std::string(table) + " (" + names + ") Select " + values + " From " +
+                                table + " Where Code_evenement = 1",
+                            table);
+    }
+    for (auto _ : state)
+    {
+        const auto start = Clock::now();
+        bool ok = sqlite3_exec(db, "Begin", nullptr, nullptr, nullptr) == SQLITE_OK &&
+                  sqlite3_exec(db,
+                               "Insert Into Evenement (Nom, Code_activite, Code_local) Select Nom, Code_activite, "
+                               "Code From Evenement Where Code = 1",
+                               nullptr, nullptr, nullptr) == SQLITE_OK;
+        const std::string code = std::to_string(sqlite3_last_insert_rowid(db));
+        for (const auto& [statement, table] : copies)
+        {
+            std::string sql = statement;
+            sql.replace(sql.find('@'), 1, code);
+            ok = ok && sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+        }
+        ok = ok && sqlite3_exec(db, "Commit", nullptr, nullptr, nullptr) == SQLITE_OK;
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        if (!ok)
+            return state.SkipWithError("the bare copy failed");
+        std::string cleanup = "Begin;";
+        for (const auto& copy : copies)
+            cleanup += "Delete From " + copy.second + " Where Code_evenement = " + code + ";";
+        cleanup += "Delete From Evenement Where Code = " + code + ";Commit;";
+        sqlite3_exec(db, cleanup.c_str(), nullptr, nullptr, nullptr);
+    }
+    sqlite3_close(db);
+}
 } // namespace
 
+BENCHMARK(CopyEventOurs)->Name("EventCopy/ours")->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(CopyEventRef)->Name("EventCopy/ref")->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(LoadEventOurs)->Name("LoadEvent/ours")->Unit(benchmark::kMillisecond);
 BENCHMARK(LoadEventRef)->Name("LoadEvent/ref")->Unit(benchmark::kMillisecond);
 BENCHMARK(ImpulseSQLiteOurs)->Name("ImpulseP95SQLite/ours")->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);

@@ -126,6 +126,7 @@ public:
     bool RemoveFloatingFrame(advFramePanel* frame);
     void CloseFloatingFrames();
     size_t GetFloatingCount() const { return m_floating.size(); }
+    const advFramePanelArray& GetFloatingFrames() const { return m_floating; }
 
 private:
     void OnMessageLine(advMessageEvent& event);

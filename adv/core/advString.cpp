@@ -64,23 +64,18 @@ void AddPart(wxArrayString& out, wxString part, int mode, bool dropEmpty)
     out.Add(part);
 }
 
-// Shared walk of Split and SplitTwo.
+// Shared walk of Split and SplitTwo. Each part is cut out whole between two
+// separators: built a character at a time, a long text (a pasted clipboard
+// of megabytes) took seconds.
 void SplitOn(wxArrayString& out, const wxString& text, wxChar first, wxChar second, int mode, bool dropEmptyOnBlank)
 {
     out.Clear();
-    wxString part;
-    for (wxString::const_iterator it = text.begin(); it != text.end(); ++it)
-    {
-        const wxUniChar c = *it;
-        if (c == first || c == second)
-        {
-            AddPart(out, part, mode, dropEmptyOnBlank && c == ' ');
-            part.clear();
-        }
-        else
-            part += c;
-    }
-    AddPart(out, part, mode, true);
+    const wxString separators = first == second ? wxString(first) : wxString(first) + second;
+    size_t start = 0;
+    for (size_t at = text.find_first_of(separators); at != wxString::npos;
+         start = at + 1, at = text.find_first_of(separators, start))
+        AddPart(out, text.substr(start, at - start), mode, dropEmptyOnBlank && text[at] == ' ');
+    AddPart(out, text.substr(start), mode, true);
 }
 
 // Escape of one control code, plain or bracketed.

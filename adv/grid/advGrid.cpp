@@ -8,6 +8,7 @@
 
 #include "advArtProvider.h"
 #include "advContext.h"
+#include "advGridAdministration.h"
 #include "advPrompt.h"
 #include "advGridRenderer.h"
 #include "advGridTableBase.h"
@@ -110,6 +111,7 @@ void advGrid::InitMembers()
 
 void advGrid::RegisterConstruction()
 {
+    advGridAdministration::RegisterConstruction();
     advContext::RegisterKind("grid", &MakeGrid);
     advContext::RegisterCreator(14, wxCLASSINFO(advGrid), &CreateGridWindow);
 }

@@ -108,7 +108,8 @@ public:
     ~advGrid() override;
 
     bool CreateFromContext(const advContext& context);
-    // Registers the kind "grid" and its creation with the construction record.
+    // Registers the kinds "grid" and "gridadministration" and their creation
+    // with the construction record.
     static void RegisterConstruction();
     // Editors of a cell type ("advDate" ...) given by a library above this
     // one: grids created afterwards edit cells of the type with a new editor

@@ -40,7 +40,8 @@ bool ValueMatches(const sqlTable& table, int row, void* data)
 
 int advDialogGridFilter::MenuId(int index)
 {
-    static const int first = advTools::ReserveIds(3);
+    // ReserveIds answers the last identifier of the block.
+    static const int first = advTools::ReserveIds(3) - 2;
     return first + index;
 }
 

@@ -4,6 +4,7 @@
 namespace advGridDialogs
 {
 // Clicks on a column's filter label open advDialogGridFilter and
-// "Réorganisation Colonnes" opens advDialogGridArrangeColumns.
+// "Réorganisation Colonnes" opens advDialogGridArrangeColumns; the paste
+// dialog's menu identifiers are reserved.
 void Install();
 } // namespace advGridDialogs

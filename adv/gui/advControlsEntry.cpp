@@ -129,10 +129,15 @@ wxRect advStaticBox::GetInnerRect() const
     int other = 0;
     GetBordersForSizer(&top, &other);
     wxRect rect = GetClientRect();
-    rect.y += top;
     rect.height -= top + other;
-    rect.x += other;
     rect.width -= 2 * other;
+#ifndef __WXGTK__
+    // Elsewhere the children share the box's coordinates, label included.
+    rect.y += top;
+    rect.x += other;
+#endif
+    // On GTK the toolkit holds the children in a container already placed
+    // inside the frame, below the label: their coordinates start there.
     return rect;
 }
 

@@ -95,7 +95,9 @@ public:
 
     // The box's matrix, made on demand when `create` is set.
     advTemplateMatrix* GetTemplateMatrix(bool create, advTemplateConsole* owner);
-    // The client rectangle less the borders the box keeps for its label.
+    // Where the box's children go: the client rectangle less the borders the
+    // box keeps for its label, in the children's coordinates (on GTK these
+    // start inside the frame, below the label).
     wxRect GetInnerRect() const;
     void FitInside() override;
 

@@ -37,8 +37,10 @@ constexpr size_t kChallengeBytes = 16;
 constexpr std::string_view kMacMember = "\"socket_mac\":\"";
 constexpr size_t kMacDigits = 64;
 
-const char* const kFilter1[] = {"<on_course>",  "<bib_penalty>", "<penalty_add>", "<bib_time>",
-                                "<bib_insert>", "<bib_delete>",  "<run_erase>"};
+// The stored passages go with the times: a workstation that follows the
+// times also shows the rows the others store.
+const char* const kFilter1[] = {"<on_course>",  "<bib_penalty>", "<penalty_add>",    "<bib_time>",      "<bib_insert>",
+                                "<bib_delete>", "<run_erase>",   "<passage_insert>", "<passage_update>"};
 const char* const kFilter2[] = {"<bib_penalty>", "<penalty_add>", "<passage_update>", "<passage_insert>",
                                 "<run_erase>"};
 
@@ -113,8 +115,10 @@ bool Open(const std::string& key, uint64_t& received, const char* role, const st
 }
 } // namespace
 
-advNotificationRelay::advNotificationRelay(advNotificationRelayHost* host) : m_host(host)
+advNotificationRelay::advNotificationRelay(advNotificationRelayHost* host)
+    : m_host(host), m_origin(advTools::GetRandomHex(kChallengeBytes))
 {
+    advTools::Assert(!m_origin.empty());
     m_proofTimer.Bind(wxEVT_TIMER, &advNotificationRelay::OnProofTimer, this);
 }
 
@@ -436,7 +440,7 @@ bool advNotificationRelay::ServerMessage(advSocketServer& server, wxSocketBase* 
         SetSocketFilter(socket, record.GetInt("filter", 1));
         return true;
     }
-    if (!IsKeyAccepted(socket, key))
+    if (!IsKeyAccepted(socket, key) || !IsNewMessage(record))
         return true;
     record.SetBool("socket", true);
     const bool delivered = Deliver(key, record);
@@ -621,7 +625,7 @@ bool advNotificationRelay::ClientMessage(advSocketClient& client, luaTable& reco
         return false;
     }
     record.SetNil("socket_mac");
-    if (IsKeyAccepted(&client, key))
+    if (IsKeyAccepted(&client, key) && IsNewMessage(record))
     {
         record.SetBool("socket", true);
         Deliver(key, record);
@@ -631,13 +635,33 @@ bool advNotificationRelay::ClientMessage(advSocketClient& client, luaTable& reco
 
 // ================================================================ relaying and filters
 
+bool advNotificationRelay::IsNewMessage(luaTable& record)
+{
+    // A peer that names no origin cannot be told apart: its messages count.
+    const wxString origin = record.IsString("origin") ? record.GetString("origin") : wxString();
+    if (origin.empty())
+        return true;
+    if (origin == m_origin)
+        return false;
+    const int seq = record.IsInteger("origin_seq") ? record.GetInt("origin_seq") : 0;
+    const auto [last, first] = m_applied.emplace(origin, seq);
+    if (first)
+        return true;
+    if (seq <= last->second)
+        return false;
+    last->second = seq;
+    return true;
+}
+
 bool advNotificationRelay::Deliver(const wxString& key, luaTable& record)
 {
     advNotificationServer* bus = m_host->GetRelayBus();
     if (!bus)
         return false;
     luaTable reply;
+    ++m_delivering;
     bus->SendNotify(key, &record, &reply, false, 0, true);
+    --m_delivering;
     return true;
 }
 
@@ -645,11 +669,16 @@ bool advNotificationRelay::RelayNotify(const wxString& key, luaTable* payload)
 {
     advSocketServer* server = GetNotificationServer();
     advSocketClient* client = GetNotificationClient();
-    if (!payload || (!server && !client))
+    if (!payload || (!server && !client) || m_delivering > 0)
         return false;
     payload->SetString("key", key);
+    // The origin goes in the message only; local subscribers see the record
+    // as it was sent.
+    payload->SetString("origin", m_origin).SetInt("origin_seq", ++m_originSeq);
     std::string text;
-    if (!payload->ToJSONBytes(text, false))
+    const bool made = payload->ToJSONBytes(text, false);
+    payload->SetNil("origin").SetNil("origin_seq");
+    if (!made)
         return true;
     if (server)
         SendToPeers(*server, nullptr, key, text);

@@ -36,10 +36,18 @@
 // 64) and "max_unproven_per_address" from one address (default 8), closing
 // the oldest first. Proven connections are never closed by these rules.
 //
-// Filter codes: 0 every key; 1 the time and penalty notifications; 2 the
-// timing impulses. A socket without filter accepts every key; a filter is
-// forgotten when its connection ends. The server listens on the configured
-// address, the local host when none is set.
+// Every relayed message names the workstation it comes from: "origin" (drawn
+// at random when the relay is made) and "origin_seq" (rising with each
+// message it relays). A workstation applies one (origin, origin_seq) once
+// and never one of its own, so a message that reaches it twice, or comes
+// back, changes nothing; and what its bus sends while it delivers a message
+// from another workstation stays on it (that message goes on to the others
+// through the server, what it causes is computed there again): no echo.
+//
+// Filter codes: 0 every key; 1 the time and penalty notifications and the
+// stored passages; 2 the timing impulses. A socket without filter accepts
+// every key; a filter is forgotten when its connection ends. The server
+// listens on the configured address, the local host when none is set.
 //
 // Everything runs on the main thread.
 #pragma once
@@ -107,8 +115,11 @@ public:
     advSocketClient* GetNotificationClient() const;
 
     // Sends one notification to the peers (the bus calls it before its local
-    // delivery); false without server and client. The payload gets "key".
+    // delivery); false without server and client, and while a message from
+    // another workstation is being delivered. The payload gets "key".
     bool RelayNotify(const wxString& key, luaTable* payload);
+    // This workstation's name in the messages it relays.
+    const wxString& GetOrigin() const { return m_origin; }
 
     // Adds the keys of filter code 1 or 2 to the socket's filter; false for
     // any other code.
@@ -192,9 +203,12 @@ private:
     void OnProofTimer(wxTimerEvent& event);
     void ScheduleProofTimer();
     void Trace(const wxString& text) const;
+    // Whether a message from another workstation is to be applied: not one
+    // of this workstation's own, not one already applied.
+    bool IsNewMessage(luaTable& record);
     // Delivers a record from another workstation on the host's bus (relay
     // off, no limit, devices on, with a reply that stays here); false when
-    // there is no bus.
+    // there is no bus. What is sent meanwhile is not relayed.
     bool Deliver(const wxString& key, luaTable& record);
     void SendToPeers(advSocketServer& server, const wxSocketBase* except, const wxString& key, const std::string& text);
 
@@ -214,4 +228,10 @@ private:
     int m_clientProofMs = kDefaultProofTimeoutMs;
     Link m_link; // the client's connection
     wxTimer m_proofTimer;
+    wxString m_origin;
+    int m_originSeq = 0;
+    // The last "origin_seq" applied of each other workstation.
+    std::map<wxString, int> m_applied;
+    // Deliveries of other workstations' messages under way.
+    int m_delivering = 0;
 };

@@ -80,7 +80,7 @@ advSocketClient::~advSocketClient()
 bool advSocketClient::Connect(wxSocketFlags flags, bool notify, wxSocketEventFlags notifyFlags, bool wait)
 {
     Notify(notify);
-    SetNotify(notifyFlags);
+    SetNotifyFlags(notifyFlags);
     SetFlags(flags);
     if (m_owner)
     {
@@ -94,6 +94,12 @@ bool advSocketClient::Connect(wxSocketFlags flags, bool notify, wxSocketEventFla
         }
     }
     return wxSocketClient::Connect(advSocketMessage::HostAddress(m_hostName, m_port), wait);
+}
+
+void advSocketClient::SetNotifyFlags(wxSocketEventFlags flags)
+{
+    m_notifyFlags = flags;
+    SetNotify(flags);
 }
 
 void advSocketClient::ForgetOwner()
@@ -186,9 +192,9 @@ advCircularBuffer* advSocketClient::ReadToCircularBuffer(size_t limit)
     t_clientReading = true;
     if (!m_buffer)
         m_buffer = std::make_unique<advCircularBuffer>(advSocketMessage::RingCapacityFor(limit));
-    SetNotify(wxSOCKET_LOST_FLAG);
+    SetNotifyFlags(wxSOCKET_LOST_FLAG);
     advSocketMessage::ReadAvailable(*this, *m_buffer, limit);
-    SetNotify(wxSOCKET_INPUT_FLAG | wxSOCKET_LOST_FLAG);
+    SetNotifyFlags(wxSOCKET_INPUT_FLAG | wxSOCKET_LOST_FLAG);
     t_clientReading = false;
     return m_buffer.get();
 }

@@ -77,6 +77,11 @@ public:
     // bytes drops the connection with an error line (then the lost behaviour).
     void DispatchMessages();
 
+    // The notified events, remembered (the window library does not tell
+    // them): set through here, never through SetNotify.
+    void SetNotifyFlags(wxSocketEventFlags flags);
+    wxSocketEventFlags GetNotifyFlags() const { return m_notifyFlags; }
+
     int GetId() const { return m_id; }
     // The host given, else the host name of the local address, else that of
     // the peer, else empty (reported).
@@ -128,6 +133,7 @@ private:
     advSocketMessage::KeyHandlers<KeyHandler> m_handlers;
     // Input that arrived before the connection was reported, handled then.
     bool m_inputBeforeConnection = false;
+    wxSocketEventFlags m_notifyFlags = 0;
     // Expires with the client: a handler may delete the client it runs for.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include <wx/display.h>
+#include <wx/gdicmn.h>
 
 namespace
 {
@@ -23,7 +24,12 @@ std::vector<advDisplayInfo> ReadSystem()
         const wxRect geometry = display.GetGeometry();
         // Some X servers report no mode: the geometry then gives its size.
         const wxSize size = mode.GetWidth() > 0 ? wxSize(mode.GetWidth(), mode.GetHeight()) : geometry.GetSize();
-        list.push_back({display.GetName(), size, geometry, display.GetClientArea()});
+        advDisplayInfo info{display.GetName(), size, geometry, display.GetClientArea()};
+        info.primary = display.IsPrimary();
+        // Without a mode's depth, the screen's: one X screen has one depth.
+        info.bitsPerPixel = mode.GetDepth() > 0 ? mode.GetDepth() : wxDisplayDepth();
+        info.refresh = mode.GetRefresh();
+        list.push_back(info);
     }
     return list;
 }

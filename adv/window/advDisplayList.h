@@ -1,5 +1,5 @@
-// The displays of the system as the window bases see them: name, current
-// video mode, whole rectangle and client (work) area. The list is read from
+// The displays of the system as the window bases and scripts see them:
+// name, current video mode, whole rectangle and client (work) area. The list is read from
 // the window library unless a source is installed (tests describe several
 // displays this way where the X server cannot show them). Main thread only.
 #pragma once
@@ -16,6 +16,9 @@ struct advDisplayInfo
     wxSize mode;       // current video mode (width, height)
     wxRect geometry;   // whole display, screen coordinates
     wxRect clientArea; // without panels and docks
+    bool primary = false;
+    int bitsPerPixel = 0; // of the current mode; 0 when the system does not say
+    int refresh = 0;      // refresh rate of the current mode in Hz; 0 when unknown
 };
 
 namespace advDisplayList

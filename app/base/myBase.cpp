@@ -174,7 +174,8 @@ myBase::myBase(sqlEngine* engine) : m_engine(engine), m_saison(GetSaisonSettings
 }
 
 myBase::myBase(const myBase& other)
-    : sqlBase(other, true), m_engine(other.m_engine), m_noWrite(other.m_noWrite), m_saison(other.m_saison),
+    : sqlBase(other, true), m_engine(other.m_engine), m_databaseTables(other.m_databaseTables),
+      m_noWrite(other.m_noWrite), m_saison(other.m_saison),
       m_formatChrono(other.m_formatChrono), m_baseTelechargement(other.m_baseTelechargement)
 {
 }
@@ -191,6 +192,27 @@ void myBase::ReadSchema()
 {
     RemoveAllTables();
     m_engine->GetBase(this, wxString(), wxString());
+    m_databaseTables.clear();
+    for (int t = 0; t < GetNbTables(); ++t)
+        m_databaseTables.push_back(GetTableByIndex(t)->GetName());
+}
+
+bool myBase::IsDatabaseTable(const wxString& name) const
+{
+    for (const wxString& table : m_databaseTables)
+        if (table == name)
+            return true;
+    return false;
+}
+
+std::vector<sqlTable*> myBase::GetEventTables() const
+{
+    std::vector<sqlTable*> tables;
+    for (const wxString& name : m_databaseTables)
+        if (sqlTable* table = GetTable(name))
+            if (table->GetIndexColumn("Code_evenement") >= 0)
+                tables.push_back(table);
+    return tables;
 }
 
 void myBase::ReadBase()

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include <wx/string.h>
@@ -21,6 +22,7 @@ class advMessage;
 class advXmlDocument;
 class wxDateTime;
 struct lua_State;
+class sqlDate;
 class sqlEngine;
 class sqlRecord;
 class sqlTable;
@@ -30,7 +32,7 @@ class myBase : public sqlBase
 {
 public:
     // The schema version this program brings every database to.
-    static constexpr int kCurrentVersion = 264;
+    static constexpr int kCurrentVersion = 265;
     // The oldest version the upgrade steps start from: a database below it
     // runs every step.
     static constexpr int kFirstStep = 220;
@@ -435,6 +437,156 @@ public:
     // starved), again and again for `waitSeconds`.
     static bool BeginImmediate(sqlEngine& engine, int waitSeconds);
 
+    // ---- Event creation (myBaseCreate.cpp) ----
+    //
+    // Creating an event is one transaction where the engine has one: on any
+    // failed write nothing of the new event stays (rolled back, or removed
+    // where the engine cannot roll back) and the answer is -1.
+
+    // Stores the event prepared in `source`: its Evenement row (exactly
+    // one), its Epreuve rows and the rows of its other per-event tables
+    // (those of this database's schema with a Code_evenement column). Only
+    // the rows of that event are written (Code_evenement null, or the
+    // prepared event's Code when it has one), under the new code the
+    // database gives; the defaults the rows leave empty are filled in the
+    // written copies (the source stays as it is). The new code, or -1.
+    int InsertBaseEvenement(sqlBase* source);
+    // A ski-school race: an event of one race, its discipline, date, start
+    // time text ("%#02dh%#02d") and circuit ("-" when none). The new code
+    // (also left in the Evenement record), or -1.
+    int CreateEvenementQRX(const sqlDate& date, const wxString& startTime, const wxString& discipline,
+                           const wxString& circuit);
+    // The circuit of the ski-school network whose races use the
+    // instructors' board grid "CHA/SURF" (one of the circuit list).
+    static constexpr const char* kCircuitSurfQRX = "GLISSE";
+    // A new table "Ouverture_Medaille" (the caller's): column "Label" and
+    // one column "M1", "M2" ... per medal of the first race's discipline
+    // and season; row 0 the bounds ("%"), row 1 the threshold times
+    // ("Temps") written with the format, in whole milliseconds cut to 10 ms
+    // from the run's best forerunner base time (empty without one; from
+    // the race's Montee_maxi for "TRACE").
+    sqlTable* CreateTableOuvertureMedaille(int event, int run, const wxString& format);
+    // A new table (the caller's) of the run's forerunners, of every race,
+    // with their base times: the best one only, or those with a base time.
+    sqlTable* GetTableOuvreurBase(int event, int run, bool bestOnly);
+    // The forerunners' base times of the run (1 for a run of 0 or below):
+    // Tps of 2 ms or more and a Handicap give Base = Tps x 100 / (H + 100)
+    // in percent mode (H above -100), Tps x H otherwise, cut down to 10 ms;
+    // -1 otherwise. A changed Base is stored (unless noWrite). Without a
+    // table, the base's table "Epreuve_Alpine_Manche_Ouvreur_M<run>" (made
+    // on first use) is loaded with the forerunners of the loaded event.
+    // Answers the smallest base time (ties: the first row), -1 when none;
+    // its row goes to the table's record and to `bestRow` (-1 when none).
+    int CalculTempsBaseOuvreur(int run, bool percent, sqlTable* forerunners = nullptr, int* bestRow = nullptr);
+
+    // ---- Result row updates (myBaseResult.cpp) ----
+    //
+    // One row of one result table written at once: updated when the row of
+    // exactly these keys exists, else inserted. Values are written as
+    // literals (quotes doubled). With noWrite nothing is written and the
+    // answer is true. A run, intermediate or competitor code that names no
+    // single row (0 or below, empty) is refused: false, nothing written.
+
+    // A duel lane's time and competitor.
+    bool UpdateResultatDuelTps(int event, int race, int tour, int duel, int lane, int run, int tps,
+                               const wxString& competitor);
+    // A duel lane's rank: false when the lane has no row (nothing inserted).
+    bool UpdateResultatDuelClt(int event, int race, int tour, int duel, int lane, int run, int clt);
+    // An intermediate time, into Tps_chrono and Tps.
+    bool UpdateResultatInter(int event, int run, int inter, const wxString& competitor, int tps);
+    // A run's raw time.
+    bool UpdateResultatMancheTpsChrono(int event, int run, const wxString& competitor, int tpsChrono);
+    // A run's penalty text, stored as typed.
+    bool UpdateResultatManchePenalite(int event, int run, const wxString& competitor, const wxString& penalty);
+    // The record of the in-memory Resultat_Parallele from row `row` of the
+    // in-memory Resultat (its event, competitor and bib as Info); false for
+    // a row that does not exist. Nothing is written.
+    bool SetRecordResultatParallele(int tour, int niveau, int sequence, int row);
+
+    // ---- Event maintenance (myBaseMaintenance.cpp) ----
+    //
+    // The per-event tables are those of the schema read from the database
+    // with a Code_evenement column. Every operation that writes several
+    // statements runs them in one transaction (unless the caller holds
+    // one) and answers false, writing nothing, when any of them fails.
+
+    // The event and every row of it in every per-event table.
+    bool DeleteEvenement(int code);
+    // Every event of a negative code (the calendar's) with its rows.
+    bool PurgeEvenementNegatif();
+    // The event whose race has that transfer file, or (byTransferFile
+    // false) whose Codex is that key, in the calendar; false when none.
+    bool DeleteEvenementTransfert(const wxString& key, const wxString& calendar, bool byTransferFile);
+    // The rows of the competitors (exact codes) in the competitor tables of
+    // the event: Resultat and its per-competitor tables. An empty list
+    // deletes nothing.
+    bool DeleteCoureursResultat(const std::vector<wxString>& competitors, int event);
+    // Every competitor row of the event in those tables.
+    bool DeleteResultatEvenement(int event);
+    // One result table (one of the base's) for the competitors, or whole.
+    bool DeleteCoureursTable(const wxString& table, const std::vector<wxString>& competitors, int event);
+    bool DeleteTableEvenement(const wxString& table, int event);
+    // Rows of one run, intermediate, competitor or passage; a run or
+    // intermediate of 0 or below and an empty competitor mean all. The
+    // timing rows (intermediate and run times, timing records) are left
+    // alone with noWrite, answering true.
+    bool DeleteResultatInter(int event, int run, int inter, const wxString& competitor);
+    bool DeleteResultatManche(int event, int run, const wxString& competitor);
+    // Keeps the run rows with their Tps_chrono, Tps and Penalite emptied.
+    bool ClearResultatManche(int event, int run, const wxString& competitor);
+    bool DeleteResultatSaut(int event, int run, const wxString& competitor);
+    bool DeleteResultatCoureur(int event, const wxString& competitor);
+    bool DeleteResultatChronoId(int event, int run, int id);
+
+    // A copy of the event under the target code (below 1: the database's
+    // next code) with Code_local the source's code: its races (all, or the
+    // listed ones renumbered 1, 2 ... in the order of their codes, with the
+    // rows of the other races left out), race and settings tables, and its
+    // results when asked; with toActiveSeason the copy and the reference
+    // rows its race names move to the active season. Transfer passwords
+    // are not copied. The new code, or -1 (nothing written) for a source
+    // that does not exist, a target code taken or any failed write.
+    int CopyEvenement(int source, int target, bool copyResults, const std::vector<int>& races, bool toActiveSeason);
+    // The races as a comma-separated list of whole numbers (empty: all);
+    // -1, nothing written, for anything else.
+    int CopyEvenement(int source, int target, bool copyResults, const wxString& races, bool toActiveSeason);
+    // The result tables of an event copied under another code.
+    bool CopyResultatEvenement(int from, int to);
+    // The rows of one per-event table copied under another code by one
+    // statement (Insert Into T (columns) Select to, columns ...); the
+    // source rows stay; a row whose key the target already holds fails it.
+    bool CopyTableEvenement(const wxString& table, int from, int to);
+    // Empties the in-memory result tables and their row maps.
+    void ClearTablesResultat();
+    // Every per-event table of the event into the base's tables (an event
+    // to move to another database or to export), the run rows completed to
+    // each race's number of runs, and the reference rows its first race
+    // names; sets the time formats.
+    void LoadEvenementComplet(int event);
+
+    // ---- Reference rows import (myBaseImportRef.cpp) ----
+    //
+    // Each row of the table that the database lacks (looked up by its key)
+    // is inserted with the table's defaults; stored rows are never changed.
+    // False when an insert failed (the others are still made).
+
+    // Code_international = Code when empty.
+    bool ImportDiscipline(sqlTable* rows);
+    bool ImportRegroupement(sqlTable* rows);
+    // Sexe "T" and Niveau -1 when empty, Officiel "N"; its calendar code
+    // into Type_Calendrier.
+    bool ImportNiveau(sqlTable* rows);
+    // Officiel "N".
+    bool ImportGrilleCategorie(sqlTable* rows);
+    // Only the categories whose grid is not official ("O").
+    bool ImportCategorie(sqlTable* rows);
+    // True when a grid was inserted (its points per place then follow).
+    bool ImportGrillePointPlace(sqlTable* rows);
+    // Every row written over the stored one of its key, or inserted.
+    bool ImportPlaceValeur(sqlTable* rows);
+    // Marked as entered by hand.
+    bool ImportPistes(sqlTable* rows);
+
     // ---------------------------------------------------------------- Column helpers
 
     // Column "Code_epreuve" (label "Epreuve", integer, width 5): the first
@@ -520,12 +672,40 @@ private:
 
     // ReadBase's parts.
     void ReadSchema();
+
+    // The tables of the database (as the schema read found them, not the
+    // tables made in memory since), and of those the per-event ones: a
+    // Code_evenement column (Evenement itself is keyed by Code).
+    bool IsDatabaseTable(const wxString& name) const;
+    std::vector<sqlTable*> GetEventTables() const;
+    // Deletes the rows of the events the condition on the event code
+    // selects ("= 5", "< 0") from every per-event table, then the events.
+    bool DeleteEvenementsWhere(const wxString& condition);
+    // Writes every row of a table the base prepared (InsertAll, or with
+    // `replace` ReplaceAll unless the table has a generated column); a table
+    // holding a transfer password is written without the engine's report,
+    // which would show the statement, and a failure is reported without
+    // its values.
+    bool WriteRows(sqlTable* rows, bool replace, const char* operation);
+    // Copies the rows of a per-event table from one event to another; with
+    // races (old code, new code), the rows of other races are left out and
+    // those races renumbered (rows of no race, 0 or below, stay).
+    bool CopyTableRows(const wxString& table, int from, int to, const std::vector<std::pair<int, int>>& races);
+    // Gives every race of the event its run rows up to its number of runs
+    // (run 1's length and altitudes copied where the others have none);
+    // stored rows are never dropped.
+    void CompleteRuns(int event);
+    // The reference rows the race names (discipline, grouping, level,
+    // category grid and, for a grid that is not official, its categories)
+    // made to exist in the active season: the event copy's move to it.
+    bool ImportReferenceSaison(const sqlRecord& race);
     void SetColumnsPresentation();
 
     // The upgrade's parts (myBaseUpgrade.cpp).
     friend class myBaseUpgrade;
 
     sqlEngine* m_engine = nullptr;
+    std::vector<wxString> m_databaseTables;
     bool m_noWrite = false;
     // The active season: the settings' (GetSaisonSettings) at construction.
     wxString m_saison;

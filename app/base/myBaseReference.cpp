@@ -100,7 +100,7 @@ sqlTable* myBase::GetTableCircuitQRX()
         {"MEMO", "Mémorial"},
         {"TROPHEE", "Trophée des Partenaires"},
         {"STAGIAIRE", "Moniteur Stagiaire"},
-        {"GLISSE", "Circuit Glisse"},
+        {myBase::kCircuitSurfQRX, "Circuit Glisse"},
         {"NEIGE", "Circuit Neige"},
         {"PRIVE", "Course Privée"},
         {"VKTRN", "Course VKTRN"},

@@ -316,6 +316,7 @@ private:
     bool Step262();
     bool Step263();
     bool Step264();
+    bool Step265();
     bool Nothing() { return true; }
 
     // Parts of steps.
@@ -383,7 +384,7 @@ bool myBaseUpgrade::Run(bool& upgraded)
         {253, &myBaseUpgrade::Step253}, {254, &myBaseUpgrade::Step254}, {255, &myBaseUpgrade::Nothing},
         {256, &myBaseUpgrade::Nothing}, {257, &myBaseUpgrade::Step257}, {258, &myBaseUpgrade::Nothing},
         {260, &myBaseUpgrade::Nothing}, {261, &myBaseUpgrade::Step261}, {262, &myBaseUpgrade::Step262},
-        {263, &myBaseUpgrade::Step263}, {264, &myBaseUpgrade::Step264},
+        {263, &myBaseUpgrade::Step263}, {264, &myBaseUpgrade::Step264}, {265, &myBaseUpgrade::Step265},
     };
     bool ok = true;
     for (const StepEntry& entry : kSteps)
@@ -1022,4 +1023,12 @@ bool myBaseUpgrade::Step264()
     return Require({"Liste"}, 264) &&
            AddMissing("Liste", {{"Validfrom", All("Alter Table Liste Add Validfrom DATE NULL")},
                                 {"Commentaire", All("Alter Table Liste Add Commentaire VARCHAR(255) NULL")}});
+}
+
+bool myBaseUpgrade::Step265()
+{
+    // The calendar an event came from: an import finds the event it brings
+    // again by its Codex and calendar.
+    return Require({"Evenement"}, 265) &&
+           AddMissing("Evenement", "Code_calendrier", All("Alter Table Evenement Add Code_calendrier CHAR(10) NULL"));
 }

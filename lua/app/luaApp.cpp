@@ -20,6 +20,8 @@
 #include "luaAppDevices.h"
 #include "luaAppHandles.h"
 #include "luaArgs.h"
+#include "luaCurlLibrary.h"
+#include "luaLibDisplay.h"
 #include "luaLibraries.h"
 #include "luaSocketOperations.h"
 #include "luaTable.h"
@@ -106,8 +108,37 @@ void luaApp::RegisterTemplateLibraries()
     RestrictTemplateState(m_state);
 }
 
+namespace
+{
+void InstallNetworkLibraries()
+{
+    // The socket, HTTP and display libraries are this host's alone: it
+    // installs them itself, the sockets with the host's ways of finding a
+    // script's window (the HTTP library's replies use them too).
+    if (!luaLibraries::Get(luaLibrary::Sockets))
+        luaSocketOperations::Install(
+            [](lua_State* state) -> wxEvtHandler* {
+                luaApp* host = luaApp::GetFromState(state);
+                return host ? luaAppHandles::Cast<wxEvtHandler>(host->GetParentWindow()) : nullptr;
+            },
+            [](wxObject* object, wxEvtHandler*& handler, int& id) {
+                auto* window = wxDynamicCast(object, wxWindow);
+                if (!window)
+                    return false;
+                handler = window->GetEventHandler();
+                id = window->GetId();
+                return true;
+            });
+    if (!luaLibraries::Get(luaLibrary::Curl))
+        luaCurlLibrary::Install();
+    if (!luaLibraries::Get(luaLibrary::Display))
+        luaLibDisplay::Install();
+}
+} // namespace
+
 void luaApp::RegisterAppLibraries()
 {
+    InstallNetworkLibraries();
     luaLibraries::Open(m_state, luaLibrary::App);
     AddAppFunctions(m_state);
     luaLibraries::Open(m_state, luaLibrary::Message);
@@ -139,19 +170,6 @@ void luaApp::RegisterAppLibraries()
     luaLibraries::Open(m_state, luaLibrary::WindowParts);
     luaLibraries::Open(m_state, luaLibrary::NumberForms);
     luaLibraries::Open(m_state, luaLibrary::CircularBuffer);
-    // The socket libraries are this host's alone: it installs them itself.
-    if (!luaLibraries::Get(luaLibrary::Sockets))
-        luaSocketOperations::Install([](lua_State* state) -> wxEvtHandler* {
-            luaApp* host = luaApp::GetFromState(state);
-            return host ? luaAppHandles::Cast<wxEvtHandler>(host->GetParentWindow()) : nullptr;
-        }, [](wxObject* object, wxEvtHandler*& handler, int& id) {
-            auto* window = wxDynamicCast(object, wxWindow);
-            if (!window)
-                return false;
-            handler = window->GetEventHandler();
-            id = window->GetId();
-            return true;
-        });
     luaLibraries::Open(m_state, luaLibrary::Sockets);
     luaLibraries::Open(m_state, luaLibrary::Serial);
     luaLibraries::Open(m_state, luaLibrary::KeyValue);

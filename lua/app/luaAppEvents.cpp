@@ -98,13 +98,8 @@ public:
         else
             Dispatch(event);
     }
-    void OnHttp(wxThreadEvent& event)
-    {
-        if (event.GetEventType() == sqlEVT_CURL)
-            Dispatch(event);
-        else if (event.GetEventType() == advEVT_TCP_REPLY)
-            DispatchAsCommand(event);
-    }
+    // An HTTP reply (CURL) and a TCP reply: their integer and text.
+    void OnHttp(wxThreadEvent& event) { DispatchAsCommand(event); }
     void OnPropertyGrid(wxPropertyGridEvent& event) { Dispatch(event); }
     void OnGrid(wxGridEvent& event) { Dispatch(event); }
 

@@ -14,9 +14,12 @@ int luaAppConsole::BindNotify(const wxString& key, int function)
 
 int luaAppConsole::FindNotifyBinding(const wxString& key) const
 {
+    // Looked up for every device on every notification: the catch-all key
+    // is made once.
+    static const wxString anyKey("<*>");
     auto it = m_notifyFirst.find(key);
     if (it == m_notifyFirst.end())
-        it = m_notifyFirst.find("<*>");
+        it = m_notifyFirst.find(anyKey);
     return it == m_notifyFirst.end() ? -1 : it->second;
 }
 

@@ -148,11 +148,26 @@ int DocCreate(lua_State* L)
         document = new advXmlDocument(*source);
     else
         return RefusedNil(L);
-    owned->documents.insert(document);
-    luaTools::PushXmlDocument(L, document);
+    luaTools::PushOwnedXmlDocument(L, document);
     return 1;
 }
+} // namespace
 
+void luaTools::PushOwnedXmlDocument(lua_State* L, advXmlDocument* document)
+{
+    luaCore::Owned* owned = luaCore::OwnedBy(L);
+    if (!advTools::Assert(owned != nullptr && document != nullptr))
+    {
+        delete document;
+        lua_pushnil(L);
+        return;
+    }
+    owned->documents.insert(document);
+    luaTools::PushXmlDocument(L, document);
+}
+
+namespace
+{
 // Only documents this state's scripts made: never the application's.
 int DocDelete(lua_State* L)
 {

@@ -319,6 +319,10 @@ advCircularBuffer* CheckCircularBuffer(lua_State* state, int index);
 // Whoever else releases a tree that scripts can reach forgets it first
 // (ReleaseXmlNode).
 void PushXmlDocument(lua_State* state, advXmlDocument* document);
+// A document the state's scripts own from now on, as one xmlDocument.Create
+// made: xmlDocument.Delete frees it, else the state's end. Nil (and the
+// document freed) without a state.
+void PushOwnedXmlDocument(lua_State* state, advXmlDocument* document);
 advXmlDocument* CheckXmlDocument(lua_State* state, int index);
 void PushXmlNode(lua_State* state, wxXmlNode* node);
 wxXmlNode* CheckXmlNode(lua_State* state, int index);

@@ -569,20 +569,12 @@ const luaL_Reg kDatagramFunctions[] = {
 // the window as a "TCP_REPLY" event. True once the thread runs.
 int SocketSendTcpAsync(lua_State* L)
 {
-    wxObject* window = lua_gettop(L) >= 4 ? luaTools::CheckWnd(L, 1) : nullptr;
     wxEvtHandler* handler = nullptr;
     int id = -1;
-    if (window && g_windowTarget)
-    {
-        if (!g_windowTarget(window, handler, id))
-            handler = nullptr;
-    }
-    else if (window)
-        handler = dynamic_cast<wxEvtHandler*>(window);
     long port = 0;
     std::string text;
-    if (!handler || lua_type(L, 2) != LUA_TSTRING || lua_rawlen(L, 2) == 0 || !PortArg(L, 3, 7000, 1, port) ||
-        !TextArg(L, 4, false, text))
+    if (lua_gettop(L) < 4 || !WindowTargetArg(L, 1, handler, id) || lua_type(L, 2) != LUA_TSTRING ||
+        lua_rawlen(L, 2) == 0 || !PortArg(L, 3, 7000, 1, port) || !TextArg(L, 4, false, text))
         return PushBool(L, advTools::Assert(false));
     auto* thread = new tcpThread(handler, id, luaText::Read(L, 2), static_cast<unsigned short>(port),
                                  advCharset::FromCP1252(text), luaTools::GetArgBool(L, 5, false), false);
@@ -607,6 +599,21 @@ void OpenAll(lua_State* L)
     lua_pop(L, 1);
 }
 } // namespace
+
+bool luaSocketOperations::WindowTargetArg(lua_State* L, int index, wxEvtHandler*& handler, int& id)
+{
+    handler = nullptr;
+    id = -1;
+    wxObject* window = luaTools::CheckWnd(L, index);
+    if (window && g_windowTarget)
+    {
+        if (!g_windowTarget(window, handler, id))
+            handler = nullptr;
+    }
+    else if (window)
+        handler = dynamic_cast<wxEvtHandler*>(window);
+    return handler != nullptr;
+}
 
 void luaSocketOperations::OpenServerClientLibraries(lua_State* L)
 {

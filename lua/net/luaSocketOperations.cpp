@@ -7,6 +7,7 @@
 
 #include <wx/socket.h>
 
+#include "advSocketClient.h"
 #include "advSocketMessage.h"
 #include "advSocketServer.h"
 #include "advTools.h"
@@ -126,7 +127,12 @@ int luaSocketOperations::SetNotify(lua_State* L, wxSocketBase* socket)
     if (!advTools::Assert(socket != nullptr))
         return PushFalse(L);
     advTools::Assert(lua_type(L, 2) == LUA_TNUMBER);
-    socket->SetNotify(static_cast<wxSocketEventFlags>(luaTools::GetArgInt(L, 2, 0)));
+    const auto flags = static_cast<wxSocketEventFlags>(luaTools::GetArgInt(L, 2, 0));
+    // A client remembers what it notifies.
+    if (auto* client = dynamic_cast<advSocketClient*>(socket))
+        client->SetNotifyFlags(flags);
+    else
+        socket->SetNotify(flags);
     lua_pushboolean(L, 1);
     return 1;
 }

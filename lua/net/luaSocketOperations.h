@@ -130,6 +130,9 @@ using DefaultOwner = wxEvtHandler* (*)(lua_State* state);
 // when the object is no window). Without one, any event handler is taken,
 // with the identifier -1.
 using WindowTarget = bool (*)(wxObject* object, wxEvtHandler*& handler, int& id);
+// The event handler and identifier of the window handle at the index, by
+// the installed window target; false when the value is no window.
+bool WindowTargetArg(lua_State* state, int index, wxEvtHandler*& handler, int& id);
 // Installs the opener of luaLibrary::Sockets (the four libraries), with the
 // host's ways of finding a script's window and a window's event target.
 void Install(DefaultOwner defaultOwner = nullptr, WindowTarget windowTarget = nullptr);

@@ -21,6 +21,8 @@
 // files read and written are UTF-8 (ISO-8859-1 is accepted on reading).
 #pragma once
 
+#include <functional>
+
 #include <memory>
 #include <set>
 #include <string>
@@ -104,7 +106,8 @@ public:
     wxString GetRequired(int description, int& minimum, int& maximum);
 
     // ---------------------------------------------------------------- import
-    // Loads the file (UTF-8, else ISO-8859-1) and imports it.
+    // Reads the file (UTF-8, else ISO-8859-1) and imports it. The file is
+    // read as a stream, without a node tree: its tables are all it costs.
     bool ImportFile(const wxString& path);
     // The document into "xmlData", the protocol whose import pattern fits,
     // then its description.
@@ -149,10 +152,14 @@ protected:
     void CheckDescriptionAttributes(int node, const std::string& path, int depth);
 
     // ---- import
-    std::unique_ptr<advXmlDocument> LoadDocument(const wxString& path);
-    // Import, freeing the document (when owned) once "xmlData" holds it.
-    bool ImportParsed(const wxXmlDocument& document, std::unique_ptr<advXmlDocument>* owned);
+    // The protocol list, "xmlData" filled by `fill`, the protocol whose
+    // import pattern fits, then its description.
+    bool ImportData(const std::function<bool()>& fill);
     bool FillData(const wxXmlDocument& document);
+    // The file read as a stream into "xmlData" (UTF-8 or the encoding it
+    // declares, else its bytes taken as ISO-8859-1); a line when it does not
+    // read.
+    bool FillDataFromFile(const wxString& path);
     bool MatchDocument(int pattern, int data);
     bool MatchPattern(int pattern, int container);
     bool MatchAttributes(int pattern, int attributes);

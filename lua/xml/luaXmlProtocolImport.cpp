@@ -9,7 +9,6 @@
 
 #include "advString.h"
 #include "advTools.h"
-#include "advXmlDocument.h"
 #include "luaStackGuard.h"
 #include "luaTools.h"
 #include "luaXmlProtocol.h"
@@ -58,50 +57,36 @@ const wxString kNoImportProtocol = L"Aucun protocole d'échange de données XML 
 
 // ---------------------------------------------------------------- loading
 
-std::unique_ptr<advXmlDocument> luaXmlProtocol::LoadDocument(const wxString& path)
+bool luaXmlProtocol::FillDataFromFile(const wxString& path)
 {
-    auto document = std::make_unique<advXmlDocument>();
-    {
-        wxLogNull quiet;
-        if (document->Load(path, "UTF-8"))
-            return document;
-    }
+    luaTable* data = luaTools::GetEnvTable(m_state, "xmlData", true);
+    if (!data)
+        return false;
+    wxLogNull quiet;
+    wxString why;
     // The parser reads the encoding a file declares, UTF-8 when it declares
     // none: a file of ISO-8859-1 bytes that declares none (or UTF-8 wrongly)
     // is read again with its bytes taken as ISO-8859-1.
-    wxString text;
-    if (wxFileName::FileExists(path) && advTools::ReadFile(path, text, wxFONTENCODING_ISO8859_1))
-    {
-        wxLogNull quiet;
-        if (document->LoadFromString(text))
-            return document;
-    }
+    if (data->LoadXmlFile(path, nullptr, why) ||
+        (wxFileName::FileExists(path) && data->LoadXmlFile(path, "ISO-8859-1", why)))
+        return true;
     MessageError("Ouverture du fichier XML " + path + " impossible ...");
-    return nullptr;
+    return false;
 }
 
 bool luaXmlProtocol::ImportFile(const wxString& path)
 {
-    std::unique_ptr<advXmlDocument> document = LoadDocument(path);
-    if (!document)
-        return false;
-    const advXmlDocument& loaded = *document;
-    return ImportParsed(loaded, &document);
+    return m_state && FillDataFromFile(path) && ImportData([] { return true; });
 }
 
 bool luaXmlProtocol::Import(const wxXmlDocument& document)
 {
-    return ImportParsed(document, nullptr);
+    return ImportData([this, &document] { return FillData(document); });
 }
 
 bool luaXmlProtocol::ImportFileWithDescription(const wxString& path, const wxString& script)
 {
-    std::unique_ptr<advXmlDocument> document = LoadDocument(path);
-    if (!document || !m_state)
-        return false;
-    const bool filled = FillData(*document);
-    document.reset();
-    return filled && ImportDescription(script);
+    return m_state && FillDataFromFile(path) && ImportDescription(script);
 }
 
 bool luaXmlProtocol::FillData(const wxXmlDocument& document)
@@ -115,7 +100,7 @@ bool luaXmlProtocol::FillData(const wxXmlDocument& document)
 
 // ---------------------------------------------------------------- protocol choice
 
-bool luaXmlProtocol::ImportParsed(const wxXmlDocument& document, std::unique_ptr<advXmlDocument>* owned)
+bool luaXmlProtocol::ImportData(const std::function<bool()>& fill)
 {
     if (!m_state)
         return false;
@@ -123,11 +108,7 @@ bool luaXmlProtocol::ImportParsed(const wxXmlDocument& document, std::unique_ptr
     luaStackGuard guard(L);
     PushWorkTable("xmlData");
     const int data = lua_gettop(L);
-    const bool ready = RunScript(wxString(kScriptFolder) + kProtocolList) && FillData(document);
-    // The tree is in Lua now: the document's nodes need not stay beside it.
-    if (owned)
-        owned->reset();
-    if (ready)
+    if (RunScript(wxString(kScriptFolder) + kProtocolList) && fill())
     {
         PushWorkTable("xmlProtocol");
         const int list = lua_gettop(L);

@@ -88,6 +88,11 @@ void sqlEngine::BeginBatch() {}
 
 void sqlEngine::EndBatch() {}
 
+bool sqlEngine::IsLastBatchOk() const
+{
+    return true;
+}
+
 int sqlEngine::Lock(const wxString&, const wxString&, const wxString&)
 {
     advTools::Assert(false);
@@ -246,6 +251,16 @@ void sqlEngine::SetAccessCodeSetting(const wxString& setting)
 }
 
 // ---------------------------------------------------------------- identifiers
+
+wxChar sqlEngine::GetNameQuote() const
+{
+    return m_kind == sqlEngineODBC ? wxChar('"') : wxChar('`');
+}
+
+wxChar sqlEngine::NameQuote(int flags) const
+{
+    return (flags & kWriteQuoteNames) ? GetNameQuote() : 0;
+}
 
 bool sqlEngine::IsSafeIdentifier(const wxString& name)
 {

@@ -18,9 +18,10 @@ namespace
 class RowView
 {
 public:
-    RowView(sqlTable& table, int row)
+    // With a quote character the names stand quoted (sqlTable::QuoteName).
+    RowView(sqlTable& table, int row, wxChar quote = 0)
         : m_table(&table), m_record(table.GetRecord()), m_row(row),
-          m_cells(row >= 0 && row < table.GetNbRows() ? table.GetRow(row) : nullptr)
+          m_cells(row >= 0 && row < table.GetNbRows() ? table.GetRow(row) : nullptr), m_quote(quote)
     {
     }
     explicit RowView(sqlRecord& record) : m_record(&record) {}
@@ -67,19 +68,21 @@ public:
     wxString Name(int c) const
     {
         const sqlField* f = Field(c);
-        return f ? f->GetName() : wxString();
+        return f ? sqlTable::QuoteName(f->GetName(), m_quote) : wxString();
     }
+    wxChar Quote() const { return m_quote; }
 
 private:
     sqlTable* m_table = nullptr;
     sqlRecord* m_record;
     int m_row = -1;
     const sqlRow* m_cells = nullptr; // the row, when it exists
+    wxChar m_quote = 0;
 };
 
-wxString TargetName(const sqlTable& table, const wxString& target)
+wxString TargetName(const sqlTable& table, const wxString& target, wxChar quote = 0)
 {
-    return target.empty() ? table.GetName() : target;
+    return sqlTable::QuoteName(target.empty() ? table.GetName() : target, quote);
 }
 
 wxString InsertHead(const RowView& row, const wxString& name, const sqlIndexArray& columns,
@@ -388,7 +391,10 @@ bool sqlEngine::TableInsert(sqlTable* table, int row, int flags)
 {
     if (!advTools::Assert(table != nullptr))
         return false;
-    return Query(GetInsertSQL(*table, row, flags));
+    const RowView view(*table, row, NameQuote(flags));
+    const sqlIndexArray columns = InsertColumnsByFlags(view, flags);
+    return Query(InsertHead(view, TargetName(*table, wxString(), view.Quote()), columns) + " Values " +
+                 InsertValues(view, columns));
 }
 
 bool sqlEngine::TableInsertColumns(sqlTable* table, int row, const sqlIndexArray& columns, const wxString& target)
@@ -408,7 +414,11 @@ bool sqlEngine::TableUpdate(sqlTable* table, int row, int flags)
 {
     if (!advTools::Assert(table != nullptr))
         return false;
-    const wxString sql = GetUpdateSQL(*table, row, wxString(), flags) + " " + table->GetPrimaryWhere(row);
+    CheckUpdatable(*table);
+    const RowView view(*table, row, NameQuote(flags));
+    const sqlIndexArray columns = UpdateColumnsByFlags(view, table->GetPrimary(), flags);
+    const wxString sql = UpdateText(view, TargetName(*table, wxString(), view.Quote()), columns) + " " +
+                         table->GetPrimaryWhere(row, view.Quote());
     return Query(sql) && TouchedRows();
 }
 
@@ -431,6 +441,16 @@ bool sqlEngine::TableDelete(sqlTable* table, int row, const wxString& target)
     if (!advTools::Assert(table != nullptr))
         return false;
     const wxString sql = "Delete from " + TargetName(*table, target) + " " + table->GetPrimaryWhere(row);
+    return Query(sql) && TouchedRows();
+}
+
+bool sqlEngine::TableDelete(sqlTable* table, int row, int flags)
+{
+    if (!advTools::Assert(table != nullptr))
+        return false;
+    const wxChar quote = NameQuote(flags);
+    const wxString sql =
+        "Delete from " + TargetName(*table, wxString(), quote) + " " + table->GetPrimaryWhere(row, quote);
     return Query(sql) && TouchedRows();
 }
 

@@ -575,8 +575,14 @@ public:
     wxString GetPrimaryColumns(const wxString& separator) const;
     // " Where " then "column=literal" per primary-key column joined by
     // " And ", each literal the value's own (GetSQL); " Where " alone
-    // without a primary key.
-    wxString GetPrimaryWhere(int row) const;
+    // without a primary key. With a quote character, each column name
+    // stands quoted (QuoteName).
+    wxString GetPrimaryWhere(int row, wxChar quote = 0) const;
+    // The same condition without " Where ".
+    wxString GetPrimaryCondition(int row, wxChar quote = 0) const;
+    // The name between two quote characters, each one inside doubled; the
+    // name itself for the quote 0.
+    static wxString QuoteName(const wxString& name, wxChar quote);
     // " Where " then "column=literal" per key column joined by " And ", and a
     // last blank; empty without a key. The column is the own one, or with
     // `referenced` the referenced one. The literal is the own value's SQL

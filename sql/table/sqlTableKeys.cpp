@@ -47,18 +47,32 @@ wxString sqlTable::GetPrimaryColumns(const wxString& separator) const
     return out;
 }
 
-wxString sqlTable::GetPrimaryWhere(int row) const
+wxString sqlTable::GetPrimaryWhere(int row, wxChar quote) const
 {
-    wxString out = " Where ";
+    return " Where " + GetPrimaryCondition(row, quote);
+}
+
+wxString sqlTable::GetPrimaryCondition(int row, wxChar quote) const
+{
+    wxString out;
     for (size_t k = 0; k < m_primary.size(); ++k)
     {
         const int c = m_primary[k];
         const sqlData* value = row < 0 ? m_columns->GetValue(c) : GetCellData(c, row);
         if (k)
             out += " And ";
-        out += GetColumnName(c) + "=" + (value ? value->GetSQL() : wxString("null"));
+        out += QuoteName(GetColumnName(c), quote) + "=" + (value ? value->GetSQL() : wxString("null"));
     }
     return out;
+}
+
+wxString sqlTable::QuoteName(const wxString& name, wxChar quote)
+{
+    if (!quote)
+        return name;
+    wxString inside = name;
+    inside.Replace(wxString(quote), wxString(quote) + quote);
+    return quote + inside + quote;
 }
 
 wxString sqlTable::GetForeignKeyWhere(const sqlForeignKey* key, int row, bool referenced) const

@@ -17,6 +17,7 @@
 #include <wx/weakref.h>
 #include <wx/xml/xml.h>
 
+#include "advAppServices.h"
 #include "advAtomicFile.h"
 #include "advCharset.h"
 #include "advCircularBuffer.h"
@@ -108,9 +109,23 @@ public:
     // Collects the reply bytes into `out`.
     void WriteTo(std::string* out)
     {
+        m_out = out;
         curl_easy_setopt(m_handle, CURLOPT_WRITEFUNCTION, &Transfer::Append);
-        curl_easy_setopt(m_handle, CURLOPT_WRITEDATA, out);
+        curl_easy_setopt(m_handle, CURLOPT_WRITEDATA, this);
     }
+    // The bounds of a request held in memory (none without limits).
+    void Limit(const sqlCURLLimits* limits)
+    {
+        if (!limits)
+            return;
+        m_maxReply = limits->maxReply;
+        if (limits->transferMs > 0)
+            curl_easy_setopt(m_handle, CURLOPT_TIMEOUT_MS, limits->transferMs);
+        if (limits->secureRedirects)
+            curl_easy_setopt(m_handle, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    }
+    // The reply was cut at its limit (the transfer stopped there).
+    bool WasCut() const { return m_cut; }
     void Url(const std::string& url) { curl_easy_setopt(m_handle, CURLOPT_URL, url.c_str()); }
 
     CURLcode Perform()
@@ -126,7 +141,8 @@ public:
     {
         if (status)
             *status = 0;
-        if (Perform() != CURLE_OK)
+        // A reply cut at its limit is what the caller asked for.
+        if (Perform() != CURLE_OK && !(m_cut && m_code == CURLE_WRITE_ERROR))
         {
             error = wxString::Format("curl_easy_perform() failed: %s", ErrorText());
             return false;
@@ -141,14 +157,29 @@ public:
         }
         return true;
     }
-    // Run, reporting a failure to the sink as "<where> : <error>".
+    // Run, reporting a failure to the sink as "<where> : <error> : <address>"
+    // and a cut reply as a warning (the address without its query).
     bool Run(const wxString& where, advMessage* sink, long* status)
     {
         wxString error;
-        if (Run(error, status))
-            return true;
-        advMessage::SafeAddLineError(sink, where + " : " + error);
-        return false;
+        if (!Run(error, status))
+        {
+            advMessage::SafeAddLineError(sink, where + " : " + error + " : " + ShownAddress());
+            return false;
+        }
+        if (m_cut)
+            advMessage::SafeAddLineWarning(
+                sink, where + wxString::Format(L" : réponse coupée à %zu octets : ", m_maxReply) + ShownAddress());
+        return true;
+    }
+    // The address last requested, as lines may show it: scheme, host, port
+    // and path, without credentials, query or fragment.
+    wxString ShownAddress() const
+    {
+        char* effective = nullptr;
+        if (curl_easy_getinfo(m_handle, CURLINFO_EFFECTIVE_URL, &effective) != CURLE_OK || !effective)
+            return wxString();
+        return sqlCURL::ShownAddress(wxString::FromUTF8(effective));
     }
     long Status() const
     {
@@ -167,8 +198,18 @@ public:
 private:
     static size_t Append(char* data, size_t size, size_t count, void* user)
     {
-        static_cast<std::string*>(user)->append(data, size * count);
-        return size * count;
+        auto* transfer = static_cast<Transfer*>(user);
+        const size_t n = size * count;
+        const size_t max = transfer->m_maxReply;
+        if (max > 0 && transfer->m_out->size() + n > max)
+        {
+            // Kept up to the limit; returning less stops the transfer.
+            transfer->m_out->append(data, max - transfer->m_out->size());
+            transfer->m_cut = true;
+            return 0;
+        }
+        transfer->m_out->append(data, n);
+        return n;
     }
 
     void Setup()
@@ -199,16 +240,20 @@ private:
     curl_mime* m_mime = nullptr;
     CURLcode m_code = CURLE_OK;
     char m_error[CURL_ERROR_SIZE];
+    std::string* m_out = nullptr;
+    size_t m_maxReply = 0;
+    bool m_cut = false;
 };
 
 wxString PerformFailed(const wxString& where, const Transfer& transfer)
 {
-    return where + " : " + wxString::Format("curl_easy_perform() failed: %s", transfer.ErrorText());
+    return where + " : " + wxString::Format("curl_easy_perform() failed: %s", transfer.ErrorText()) + " : " +
+           transfer.ShownAddress();
 }
 
-wxString StatusFailed(const wxString& where, long status)
+wxString StatusFailed(const wxString& where, long status, const Transfer& transfer)
 {
-    return wxString::Format("%s : HTTP %ld", where, status);
+    return wxString::Format("%s : HTTP %ld : ", where, status) + transfer.ShownAddress();
 }
 
 bool HasLineBreak(const wxString& text) { return advString::HasLineBreak(text); }
@@ -257,7 +302,7 @@ cJSON* ParseJson(const std::string& bytes) { return cJSON_ParseWithLength(bytes.
 // ---------------------------------------------------------------- requests on byte strings
 
 bool GetBytes(const wxString& address, std::string& reply, advMessage* sink, const sqlCURLParams* params,
-              const wxString& token, long* status)
+              const wxString& token, long* status, const sqlCURLLimits* limits = nullptr)
 {
     const wxString where = "sqlCURL::GET";
     if (status)
@@ -286,22 +331,29 @@ bool GetBytes(const wxString& address, std::string& reply, advMessage* sink, con
     transfer.WriteTo(&reply);
     curl_easy_setopt(transfer.Handle(), CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(transfer.Handle(), CURLOPT_MAXREDIRS, 3L);
+    transfer.Limit(limits);
     return transfer.Run(where, sink, status);
 }
 
-bool PostBytesWith(Transfer& transfer, const std::string& url, const std::string& body, std::string& reply,
-                   wxString& error, long* status)
+// The body is not copied: it stays the caller's until the transfer ran.
+void PreparePost(Transfer& transfer, const std::string& url, const std::string& body, std::string& reply)
 {
     transfer.ApplyHeaders();
     transfer.Url(url);
     transfer.WriteTo(&reply);
     curl_easy_setopt(transfer.Handle(), CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
     curl_easy_setopt(transfer.Handle(), CURLOPT_POSTFIELDS, body.c_str());
+}
+
+bool PostBytesWith(Transfer& transfer, const std::string& url, const std::string& body, std::string& reply,
+                   wxString& error, long* status)
+{
+    PreparePost(transfer, url, body, reply);
     return transfer.Run(error, status);
 }
 
 bool PostText(const wxString& where, const wxString& address, const wxString& body, std::string& reply,
-              advMessage* sink, const wxString& token, long* status)
+              advMessage* sink, const wxString& token, long* status, const sqlCURLLimits* limits = nullptr)
 {
     if (status)
         *status = 0;
@@ -310,13 +362,10 @@ bool PostText(const wxString& where, const wxString& address, const wxString& bo
         return false;
     if (!AddToken(transfer, token, true, where, sink))
         return false;
-    wxString error;
-    if (!PostBytesWith(transfer, advCharset::ToUTF8(address), advCharset::ToUTF8(body), reply, error, status))
-    {
-        advMessage::SafeAddLineError(sink, where + " : " + error);
-        return false;
-    }
-    return true;
+    const std::string bytes = advCharset::ToUTF8(body);
+    PreparePost(transfer, advCharset::ToUTF8(address), bytes, reply);
+    transfer.Limit(limits);
+    return transfer.Run(where, sink, status);
 }
 
 bool Post2Bytes(const wxString& address, const sqlCURLParams& fields, const sqlCURLParams& files,
@@ -363,18 +412,21 @@ bool Post2Bytes(const wxString& address, const sqlCURLParams& fields, const sqlC
     return transfer.Run(where, sink, status);
 }
 
-bool PostXmlBytes(const wxString& address, const wxString& body, std::string& reply, long* status)
+bool PostXmlBytes(const wxString& address, const wxString& body, std::string& reply, long* status,
+                  advMessage* sink = nullptr, const sqlCURLLimits* limits = nullptr)
 {
+    const wxString where = "sqlCURL::POST_XML";
     if (status)
         *status = 0;
-    // POST_XML reports nothing.
-    Transfer transfer("sqlCURL::POST_XML", nullptr);
+    Transfer transfer(where, sink);
     if (!transfer)
         return false;
     transfer.Header("Accept: */*");
     transfer.Header("Content-Type: text/xml");
-    wxString error;
-    return PostBytesWith(transfer, advCharset::ToUTF8(address), advCharset::ToUTF8(body), reply, error, status);
+    const std::string bytes = advCharset::ToUTF8(body);
+    PreparePost(transfer, advCharset::ToUTF8(address), bytes, reply);
+    transfer.Limit(limits);
+    return transfer.Run(where, sink, status);
 }
 
 // A reply is outside input: loaded under the nesting limit of every document.
@@ -573,10 +625,10 @@ void sqlCURL::SetCertificateAuthority(const wxString& path)
 // ---------------------------------------------------------------- HTTP
 
 bool sqlCURL::GET(const wxString& address, wxString& reply, advMessage* sink, const sqlCURLParams* params,
-                  const wxString& token, long* status)
+                  const wxString& token, long* status, const sqlCURLLimits* limits)
 {
     std::string bytes;
-    const bool ok = GetBytes(address, bytes, sink, params, token, status);
+    const bool ok = GetBytes(address, bytes, sink, params, token, status, limits);
     reply += FromBytes(bytes);
     return ok;
 }
@@ -598,10 +650,10 @@ cJSON* sqlCURL::JSON_GETUrl(const wxString& address, advMessage* sink, const wxS
 }
 
 bool sqlCURL::POST(const wxString& address, const wxString& body, wxString& reply, advMessage* sink,
-                   const wxString& token, long* status)
+                   const wxString& token, long* status, const sqlCURLLimits* limits)
 {
     std::string bytes;
-    const bool ok = PostText("sqlCURL::POST", address, body, bytes, sink, token, status);
+    const bool ok = PostText("sqlCURL::POST", address, body, bytes, sink, token, status, limits);
     reply += FromBytes(bytes);
     return ok;
 }
@@ -638,19 +690,20 @@ cJSON* sqlCURL::JSON_POST2(const wxString& address, const sqlCURLParams& fields,
     return json;
 }
 
-bool sqlCURL::POST_XML(const wxString& address, const wxString& body, wxString& reply, long* status)
+bool sqlCURL::POST_XML(const wxString& address, const wxString& body, wxString& reply, long* status, advMessage* sink,
+                       const sqlCURLLimits* limits)
 {
     std::string bytes;
-    const bool ok = PostXmlBytes(address, body, bytes, status);
+    const bool ok = PostXmlBytes(address, body, bytes, status, sink, limits);
     reply += FromBytes(bytes);
     return ok;
 }
 
-bool sqlCURL::GET_XML(const wxString& address, const sqlCURLParams* params, wxXmlDocument& document,
-                      advMessage* sink)
+bool sqlCURL::GET_XML(const wxString& address, const sqlCURLParams* params, wxXmlDocument& document, advMessage* sink,
+                      const sqlCURLLimits* limits)
 {
     std::string bytes;
-    return GetBytes(address, bytes, sink, params, wxString(), nullptr) && LoadXml(bytes, document);
+    return GetBytes(address, bytes, sink, params, wxString(), nullptr, limits) && LoadXml(bytes, document);
 }
 
 bool sqlCURL::POST_LoadXML(const wxString& address, const wxString& body, wxXmlDocument& document,
@@ -680,6 +733,41 @@ bool sqlCURL::IsSecureAddress(const wxString& address, wxString* host)
         *host = server;
     const wxString scheme = part(CURLUPART_SCHEME).Lower();
     return !server.empty() && (scheme == "https" || (scheme == "http" && sqlMySQL::IsLocalHost(server)));
+}
+
+wxString sqlCURL::ShownAddress(const wxString& address)
+{
+    std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> url(curl_url(), &curl_url_cleanup);
+    if (!url || curl_url_set(url.get(), CURLUPART_URL, advCharset::ToUTF8(address).c_str(), 0) != CURLUE_OK)
+        return wxString();
+    for (CURLUPart part : {CURLUPART_USER, CURLUPART_PASSWORD, CURLUPART_OPTIONS, CURLUPART_QUERY, CURLUPART_FRAGMENT})
+        curl_url_set(url.get(), part, nullptr, 0);
+    char* shown = nullptr;
+    if (curl_url_get(url.get(), CURLUPART_URL, &shown, 0) != CURLUE_OK || !shown)
+        return wxString();
+    const wxString out = wxString::FromUTF8(shown);
+    curl_free(shown);
+    return out;
+}
+
+bool sqlCURL::IsPlainAllowed()
+{
+    advXmlDocument* settings = advAppServices::Settings();
+    return settings && settings->GetMainAttribute(kNetworkSection, kAllowPlainAttribute) == "1";
+}
+
+bool sqlCURL::IsAllowedAddress(const wxString& address)
+{
+    if (IsSecureAddress(address))
+        return true;
+    std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> url(curl_url(), &curl_url_cleanup);
+    char* scheme = nullptr;
+    bool http = false;
+    if (url && curl_url_set(url.get(), CURLUPART_URL, advCharset::ToUTF8(address).c_str(), 0) == CURLUE_OK &&
+        curl_url_get(url.get(), CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK && scheme)
+        http = wxString::FromUTF8(scheme).Lower() == "http";
+    curl_free(scheme);
+    return http && IsPlainAllowed();
 }
 
 wxString sqlCURL::UrlEncode(const wxString& text)
@@ -726,7 +814,19 @@ wxString sqlCURL::GetDownloadProgressText(int64_t received, int64_t size)
     return wxString::Format(L"Téléchargement %lld%ls (%lld octets / %lld%%)", amount, unit, bytes, percent);
 }
 
-int64_t sqlCURL::DownloadFileSize(const wxString& address, advMessage* sink)
+namespace
+{
+// Of a request's limits, what applies to a download: where redirects lead.
+// Its time is bounded by the stall limit, its size by the expected size.
+sqlCURLLimits DownloadLimits(const sqlCURLLimits* limits)
+{
+    sqlCURLLimits out;
+    out.secureRedirects = limits && limits->secureRedirects;
+    return out;
+}
+} // namespace
+
+int64_t sqlCURL::DownloadFileSize(const wxString& address, advMessage* sink, const sqlCURLLimits* limits)
 {
     Transfer transfer("sqlCURL::DownloadFileSize", sink);
     if (!transfer)
@@ -735,6 +835,8 @@ int64_t sqlCURL::DownloadFileSize(const wxString& address, advMessage* sink)
     transfer.Url(advCharset::ToUTF8(address));
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
+    const sqlCURLLimits bounds = DownloadLimits(limits);
+    transfer.Limit(&bounds);
     curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
     curl_easy_setopt(h, CURLOPT_FILETIME, 1L);
     std::string ignored;
@@ -751,11 +853,12 @@ int64_t sqlCURL::DownloadFileSize(const wxString& address, advMessage* sink)
     return length < 0 ? -1 : static_cast<int64_t>(length);
 }
 
-bool sqlCURL::DownloadFile(const wxString& address, const wxString& path, int64_t expected, advMessage* sink)
+bool sqlCURL::DownloadFile(const wxString& address, const wxString& path, int64_t expected, advMessage* sink,
+                           const sqlCURLLimits* limits)
 {
     const wxString where = "sqlCURL::DownloadFile";
     advMessage::SafeAddLine(sink, wxString(), advMESSAGE_PLAIN);
-    const int64_t serverSize = DownloadFileSize(address, sink);
+    const int64_t serverSize = DownloadFileSize(address, sink, limits);
     if (expected >= 1 && expected != serverSize)
     {
         advMessage::SafeAddLineError(sink, where + wxString::Format(" : size expected error : %lld != %lld",
@@ -785,6 +888,8 @@ bool sqlCURL::DownloadFile(const wxString& address, const wxString& path, int64_
     curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
+    const sqlCURLLimits bounds = DownloadLimits(limits);
+    transfer.Limit(&bounds);
     transfer.Url(advCharset::ToUTF8(address));
     const CURLcode code = transfer.Perform();
 
@@ -797,7 +902,7 @@ bool sqlCURL::DownloadFile(const wxString& address, const wxString& path, int64_
     const long status = context.status ? context.status : transfer.Status();
     if (status >= 400)
     {
-        advMessage::SafeAddLineError(sink, StatusFailed(where, status));
+        advMessage::SafeAddLineError(sink, StatusFailed(where, status, transfer));
         return false;
     }
     if (context.writeFailed)
@@ -1051,9 +1156,9 @@ CurlRelay* Relay()
 } // namespace
 
 curlThread::curlThread(int id, wxEvtHandler* target, const wxString& address, const wxString& body,
-                       const wxString& token, bool post)
+                       const wxString& token, bool post, const sqlCURLLimits& limits)
     : wxThread(wxTHREAD_DETACHED), m_id(id), m_target(target ? new sqlCURLTarget(target) : nullptr),
-      m_address(address.Clone()), m_body(body.Clone()), m_token(token.Clone()), m_post(post)
+      m_address(address.Clone()), m_body(body.Clone()), m_token(token.Clone()), m_post(post), m_limits(limits)
 {
     Relay();
 }
@@ -1067,8 +1172,8 @@ wxThread::ExitCode curlThread::Entry()
     if (!m_target)
         return 0;
     wxString reply;
-    const bool ok = m_post ? sqlCURL::POST_XML(m_address, m_body, reply)
-                           : sqlCURL::GET(m_address, reply, nullptr, nullptr, m_token);
+    const bool ok = m_post ? sqlCURL::POST_XML(m_address, m_body, reply, nullptr, nullptr, &m_limits)
+                           : sqlCURL::GET(m_address, reply, nullptr, nullptr, m_token, nullptr, &m_limits);
     auto* event = new wxThreadEvent(sqlEVT_CURL, m_id);
     event->SetInt(ok ? 1 : 0);
     event->SetString(reply);

@@ -42,6 +42,19 @@ struct sqlCURLLogin
     wxString password;
 };
 
+// Bounds of one request whose reply is held in memory (the scripts'
+// requests): the whole transfer's time, the reply's size, and where
+// redirects may lead. A request without limits has only the connect and
+// stall limits of SetTimeouts.
+struct sqlCURLLimits
+{
+    long transferMs = 0; // the whole transfer; 0: no bound
+    // Reply bytes kept; a longer reply is cut there (the transfer stops, a
+    // warning line says so) and the request still succeeds. 0: no bound.
+    size_t maxReply = 0;
+    bool secureRedirects = false; // redirects lead to https:// addresses only
+};
+
 // Completion of a request run by curlThread: the request id as the event id,
 // 1 (success) or 0 (failure) as the integer, the reply as the string. A
 // thread event, the command-like event of the window library's base part.
@@ -135,7 +148,7 @@ public:
     void BeginBatch() override;
     void EndBatch() override;
     bool IsBatchMode() const { return m_batchMode; }
-    bool IsLastBatchOk() const { return m_lastBatchOk; }
+    bool IsLastBatchOk() const override { return m_lastBatchOk; }
     int Lock(const wxString& table, const wxString& column, const wxString& where) override;
     int Unlock() override;
     // The whole result is fetched at once; Foreach walks it in memory.
@@ -272,14 +285,16 @@ public:
     // 0 when no reply came. Reply bytes are appended to `reply` one
     // Windows-1252 character per byte; `reply` is never cleared first.
     // With a non-empty token the request carries "Content-Type:
-    // application/json" and "Authorization: Bearer " + token.
+    // application/json" and "Authorization: Bearer " + token. Failure lines
+    // end with the address as ShownAddress gives it; no line ever holds the
+    // token or a header. `limits`, when given, bound the request.
 
     // The address, then "?" and the parameters as key=value pairs joined by
     // "&" (keys and values as ISO-8859-1 bytes, percent-encoded). A
     // parameter that ISO-8859-1 cannot hold fails the call before anything
     // is sent. Follows up to 3 redirects.
     static bool GET(const wxString& address, wxString& reply, advMessage* sink, const sqlCURLParams* params,
-                    const wxString& token, long* status = nullptr);
+                    const wxString& token, long* status = nullptr, const sqlCURLLimits* limits = nullptr);
     // GET of address + "?" + query (when not empty), parsed as JSON; the
     // caller deletes the document (cJSON_Delete). Null, reported with the
     // reply, when the transfer fails or the reply is not JSON.
@@ -287,7 +302,7 @@ public:
     static cJSON* JSON_GETUrl(const wxString& address, advMessage* sink, const wxString& token);
     // The body (UTF-8) as the request body; no redirect followed.
     static bool POST(const wxString& address, const wxString& body, wxString& reply, advMessage* sink,
-                     const wxString& token, long* status = nullptr);
+                     const wxString& token, long* status = nullptr, const sqlCURLLimits* limits = nullptr);
     static cJSON* JSON_POST(const wxString& address, const wxString& body, advMessage* sink, const wxString& token);
     // A multipart form: first one part per file (named by its key, the file
     // read from the local path), then one part per field. Names, values and
@@ -298,12 +313,14 @@ public:
                       wxString& reply, advMessage* sink, const wxString& token, long* status = nullptr);
     static cJSON* JSON_POST2(const wxString& address, const sqlCURLParams& fields, const sqlCURLParams& files,
                              advMessage* sink, const wxString& token);
-    // The body (UTF-8) posted as "text/xml"; no messages.
-    static bool POST_XML(const wxString& address, const wxString& body, wxString& reply, long* status = nullptr);
+    // The body (UTF-8) posted as "text/xml"; failures go to the sink when
+    // one is given.
+    static bool POST_XML(const wxString& address, const wxString& body, wxString& reply, long* status = nullptr,
+                         advMessage* sink = nullptr, const sqlCURLLimits* limits = nullptr);
     // GET (no token) or POST (no token), then the reply loaded as a UTF-8
     // XML document; false without loading when the request fails.
-    static bool GET_XML(const wxString& address, const sqlCURLParams* params, wxXmlDocument& document,
-                        advMessage* sink);
+    static bool GET_XML(const wxString& address, const sqlCURLParams* params, wxXmlDocument& document, advMessage* sink,
+                        const sqlCURLLimits* limits = nullptr);
     static bool POST_LoadXML(const wxString& address, const wxString& body, wxXmlDocument& document,
                              advMessage* sink);
 
@@ -314,6 +331,20 @@ public:
     // one that libcurl refuses is not secure. `host` receives the host read.
     // Check the whole address a request goes to, path and query included.
     static bool IsSecureAddress(const wxString& address, wxString* host = nullptr);
+
+    // The one setting that lets plain http:// (and ftp://) reach other
+    // machines: main/network allow_plain="1" of the settings document.
+    static constexpr const char* kNetworkSection = "network";
+    static constexpr const char* kAllowPlainAttribute = "allow_plain";
+    // Whether the setting is on (read on the main thread: the settings
+    // document is the application's).
+    static bool IsPlainAllowed();
+    // A secure address (IsSecureAddress), or any http:// address while the
+    // setting is on. Main thread.
+    static bool IsAllowedAddress(const wxString& address);
+    // The address as lines show it: scheme, host, port and path, without
+    // credentials, query or fragment; empty when libcurl cannot read it.
+    static wxString ShownAddress(const wxString& address);
 
     // Percent-encoding of the text's UTF-8 bytes.
     static wxString UrlEncode(const wxString& text);
@@ -331,10 +362,12 @@ public:
     // expected size of 1 or more, a server size that differs fails before
     // anything is fetched. The sink's last line shows the progress
     // ("Téléchargement 1Mo (1300000 octets / 52%)"), about ten times a second.
-    static bool DownloadFile(const wxString& address, const wxString& path, int64_t expected, advMessage* sink);
+    // Of the limits, only the redirect rule applies to a download.
+    static bool DownloadFile(const wxString& address, const wxString& path, int64_t expected, advMessage* sink,
+                             const sqlCURLLimits* limits = nullptr);
     // The size the server announces for the address (a HEAD request), -1
     // when it gives none or the request fails.
-    static int64_t DownloadFileSize(const wxString& address, advMessage* sink);
+    static int64_t DownloadFileSize(const wxString& address, advMessage* sink, const sqlCURLLimits* limits = nullptr);
     // The progress text of a download: received bytes and the server size
     // (0 or less: unknown).
     static wxString GetDownloadProgressText(int64_t received, int64_t size);
@@ -431,7 +464,7 @@ class curlThread : public wxThread
 {
 public:
     curlThread(int id, wxEvtHandler* target, const wxString& address, const wxString& body, const wxString& token,
-               bool post);
+               bool post, const sqlCURLLimits& limits = sqlCURLLimits());
     ~curlThread() override;
     curlThread(const curlThread&) = delete;
     curlThread& operator=(const curlThread&) = delete;
@@ -446,6 +479,7 @@ private:
     wxString m_body;
     wxString m_token;
     bool m_post;
+    sqlCURLLimits m_limits;
 };
 
 // libcurl's global set-up for the lifetime of the object (the application's

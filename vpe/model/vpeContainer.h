@@ -4,7 +4,12 @@
 // template engine builds objects.
 //
 // An object's id is its index in the object list; ids are never reused:
-// removing an object empties its slot. Pages are numbered from 1.
+// removing an object empties its slot. Pages are numbered from 1. The
+// document keeps the page of every id, so finding an object's page and
+// moving it between pages cost no scan of the pages.
+//
+// Deleting an object (removal, a removed page, starting again, a cut)
+// retires it for the scripts' handles (vpeObject's destructor).
 #pragma once
 
 #include <map>
@@ -18,7 +23,7 @@
 #include <wx/image.h>
 #include <wx/object.h>
 
-#include "advString.h"
+#include "vpeClipboard.h"
 #include "vpeContext.h"
 #include "vpeObject.h"
 
@@ -29,14 +34,12 @@ class vpePage : public wxObject
 public:
     vpePage() = default;
 
-    // Sorted insert (an id already there is not added twice).
-    void AddId(int id);
-    // False, with a report, when the id is not on the page.
-    bool RemoveId(int id);
     int IndexOfId(int id) const;
     size_t GetIdCount() const { return m_ids.size(); }
     int GetIdAt(size_t i) const { return m_ids[i]; }
-    void ClearIds() { m_ids.Clear(); }
+    // The ids in ascending order: the page's drawing order, also the order
+    // list of the objects' child operations.
+    const std::vector<int>& GetIds() const { return m_ids; }
 
     int GetMarginLeft() const { return m_marginLeft; }
     int GetMarginRight() const { return m_marginRight; }
@@ -48,14 +51,27 @@ public:
     void SetMarginBottom(int value) { m_marginBottom = value; }
 
 private:
-    advSortedArrayInt m_ids;
+    // The document changes the ids, keeping its object-to-page index.
+    friend class vpeContainer;
+    // Sorted insert; ids mostly arrive ascending, then it is an append. An
+    // id already there is not added twice.
+    void AddId(int id);
+    // False, with a report, when the id is not on the page.
+    bool RemoveId(int id);
+
+    std::vector<int> m_ids; // ascending
     int32_t m_marginLeft = 100, m_marginRight = 100, m_marginTop = 100, m_marginBottom = 100;
 };
 
 class vpeContainer : public wxObject
 {
 public:
-    explicit vpeContainer(vpeEditorEngine* engine = nullptr);
+    // The most pages a document holds: a page number beyond is refused
+    // rather than made (a stray number would otherwise fill memory).
+    static constexpr int kMostPages = 100000;
+
+    // The clipboard may be another document's (null: the document's own).
+    explicit vpeContainer(vpeEditorEngine* engine = nullptr, vpeClipboard* clipboard = nullptr);
     ~vpeContainer() override;
     vpeContainer(const vpeContainer&) = delete;
     vpeContainer& operator=(const vpeContainer&) = delete;
@@ -70,26 +86,74 @@ public:
 
     // ---------------------------------------------------------------- objects
     // Appends the object (owned from now on) on the page (created when
-    // missing) and returns its id.
+    // missing; no page, with a report, for a page number GetPage refuses)
+    // and returns its id; -1, with a report, for null. An object of another
+    // document takes its shared records from this one's.
     int AddObject(vpeObject* object, int page);
     // The object of the context's type on the current page; null, with a
     // report, for a type that names no kind.
     vpeObject* CreateObject(const vpeContext& context);
     vpeObject* GetObject(int id) const;
+    // The object's id when it is in this document, else -1.
     int IndexOfObject(const vpeObject* object) const;
     int GetCountObjects() const { return static_cast<int>(m_objects.size()); }
     // Deletes the object, empties its slot and takes its id off its page;
     // false when it is not in the document.
     bool RemoveObject(vpeObject* object);
     bool RemoveObjectAt(int id);
-    // Number of the first page holding the id, -1 when none.
+    // Deletes the object in the slot and puts the given one (null allowed)
+    // in its place with that id; the pages are not touched. False for an id
+    // outside the slots.
+    bool ReplaceObject(int id, vpeObject* object);
+    // The last id given (-1 for an empty document), deleted slots counted.
+    int GetLastObjectId() const { return GetCountObjects() - 1; }
+    // The page holding the id, -1 when none.
     int FindPageOfObject(int id) const;
+    // Takes the id off its page; false when no page holds it.
     bool RemoveIdFromPages(int id);
+    // Moves the id to an existing page (1 .. page count); false, with a
+    // report, for another page number or an id on no page.
+    bool MoveObjectToPage(int id, int page);
+    // Puts the id on the page, taken off the one holding it; the page is
+    // created when missing. False, with a report, for a bad id or page.
+    bool SetPageOfObject(int id, int page);
+    // The two objects exchange slots and ids; the pages keep their ids, so
+    // the objects also exchange pages and drawing places. False unless both
+    // ids name objects.
+    bool SwapObjects(int a, int b);
+    // Z-order on the object's own page: swapped with the next, previous,
+    // first or last id of that page. An object never changes page this way;
+    // false when there is nothing to swap with (or no such object).
+    bool MoveObjectUp(vpeObject* object);
+    bool MoveObjectDown(vpeObject* object);
+    bool MoveObjectToBack(vpeObject* object);
+    bool MoveObjectToFront(vpeObject* object);
+    // The id of a copy 1 mm right and down on the page of the object (the
+    // current page when the object stands on none); -1 for an object that
+    // is not in this document.
+    int DuplicateObject(const vpeObject* object);
+    // The first object, walking the ids up from the start or from after the
+    // given one, or down from the end or from before it, whose style bit
+    // 0x04 is set; null when none.
+    vpeObject* FindFirstObject() const;
+    vpeObject* FindNextObject(const vpeObject* object) const;
+    vpeObject* FindLastObject() const;
+    vpeObject* FindPreviousObject(const vpeObject* object) const;
+    // A group id no object of the document carries yet (1 or more).
+    int GetNewGroupId() const;
 
     // ---------------------------------------------------------------- pages
     // Creates the pages up to n when missing (margins from the base context)
-    // and returns page n; null, with a report, for n below 1.
+    // and returns page n; null, with a report, for n below 1 or beyond
+    // kMostPages (nothing created).
     vpePage* GetPage(int n);
+    // Page n when it exists, else null (never creates one).
+    const vpePage* FindPage(int n) const;
+    // Deletes the objects of page n (slots emptied) and the page; the pages
+    // behind move down one number, and the current and preview page numbers
+    // stay within the pages left. False, with a report, for a page that
+    // does not exist.
+    bool RemovePage(int n);
     int GetPageCount() const { return static_cast<int>(m_pages.size()); }
     int GetPageCurrent() const { return m_pageCurrent; }
     void SetPageCurrent(int n) { m_pageCurrent = n; }
@@ -107,6 +171,9 @@ public:
     // null for an empty name or a file that cannot be loaded (not cached, so
     // a later call tries again).
     const wxImage* GetImage(const wxString& name, int type);
+    // The cached picture of the name; when missing, a copy of the given
+    // picture is cached under it (loaded from the file without one).
+    const wxImage* ShareImage(const wxString& name, const wxImage* image, int type);
     // The file name under which the picture is cached, empty when none.
     wxString GetImageName(const wxImage* image) const;
     // A cached picture as a bitmap of the size (scaled at high quality when
@@ -131,8 +198,31 @@ public:
     void SelectAll();
     void ClearSelection();
 
+    // ---------------------------------------------------------------- clipboard
+    // The clipboard in use: the one set when it still exists, else the
+    // document's own.
+    vpeClipboard* GetClipboard();
+    // Another document's clipboard to share; null goes back to the own.
+    void SetClipboard(vpeClipboard* clipboard) { m_clipboard = clipboard; }
+    // The clipboard holds a copy of the object alone; nothing, with a
+    // report, for null.
+    void CopyObject(const vpeObject* object);
+    // Copy, then removal; the removal's answer.
+    bool CutObject(vpeObject* object);
+    // The clipboard holds copies of the selection.
+    void CopySelection();
+    // Copies of the clipboard's objects on the page shown (the current page
+    // while the engine works in batch), where they were copied 1 mm right
+    // and down of their sources; PasteAt puts the group's top-left corner on
+    // the point. The ids of the copies.
+    std::vector<int> Paste();
+    std::vector<int> PasteAt(const wxPoint& point);
+    int GetClipboardCount() { return GetClipboard()->GetCount(); }
+    void ClearClipboard() { GetClipboard()->Clear(); }
+
     // Deletes every object, page and shared record and empties the
-    // selection; the current and preview page numbers stay.
+    // selection; the current and preview page numbers and the clipboard
+    // stay.
     void Reset();
 
 private:
@@ -151,8 +241,12 @@ private:
     std::unordered_set<const vpeObject*> m_selectedSet; // the same, for look-ups while drawing
     std::vector<std::unique_ptr<vpeObject>> m_objects; // null for a removed object
     std::vector<std::unique_ptr<vpePage>> m_pages;
+    // The page of each id (0: none), kept by every change of the pages.
+    std::vector<int> m_pageOfObject;
     int m_pageCurrent = 1;
     int m_pagePreview = 1;
+    vpeClipboard* m_clipboard = nullptr; // another document's, not owned
+    vpeClipboard m_ownClipboard;
 
     wxDECLARE_DYNAMIC_CLASS(vpeContainer);
 };

@@ -337,24 +337,180 @@ int vpeContext::ParseBorder(const wxString& text)
     return ParseWords(Vocabulary().border, text) & 0xFF;
 }
 
+namespace
+{
+// Code to word over a table in its name order; the fallback with a report.
+wxString WordOf(const vpeContext::CodeTable& table, int code, const char* fallback)
+{
+    for (const auto& [name, value] : table)
+        if (value == code)
+            return name;
+    advTools::Assert(false);
+    return fallback;
+}
+
+// A colour component written in a text: its decimal value limited to
+// 0..255; 0 for a non-number.
+uint8_t ColourComponent(const wxString& text)
+{
+    long value = 0;
+    if (!text.ToLong(&value))
+        return 0;
+    return static_cast<uint8_t>(value < 0 ? 0 : value > 255 ? 255 : value);
+}
+} // namespace
+
+wxString vpeContext::AlignToString(int code)
+{
+    return WordOf(Vocabulary().align, code, "center");
+}
+
+wxString vpeContext::BackgroundModeToString(int code)
+{
+    return WordOf(Vocabulary().background, code, "transparent");
+}
+
+wxString vpeContext::FontAdjustToString(int code)
+{
+    return WordOf(Vocabulary().fontAdjust, code, "none");
+}
+
+wxString vpeContext::FontStyleToString(int code)
+{
+    return WordOf(Vocabulary().fontStyle, code, "normal");
+}
+
+wxString vpeContext::FontWeightToString(int code)
+{
+    return WordOf(Vocabulary().fontWeight, code, "normal");
+}
+
+wxString vpeContext::ImageAdjustToString(int code)
+{
+    return WordOf(Vocabulary().imageAdjust, code, "none");
+}
+
+wxString vpeContext::PenStyleToString(int code)
+{
+    return WordOf(Vocabulary().penStyle, code, "solid");
+}
+
 vpeColor vpeContext::StringToColour(const wxString& text)
 {
-    if (text.Lower().Contains("rgb "))
-    {
-        wxArrayString parts;
-        advString::Split(parts, text.Mid(4), ' ', advString::TRIM_BOTH);
-        int components[3] = {0, 0, 0};
-        for (size_t i = 0; i < parts.size() && i < 3; ++i)
-        {
-            long value = 0;
-            components[i] = parts[i].ToLong(&value) ? static_cast<int>(value) : 0;
-        }
-        return vpeColor(static_cast<uint8_t>(components[0] & 0xFF), static_cast<uint8_t>(components[1] & 0xFF),
-                        static_cast<uint8_t>(components[2] & 0xFF), 255);
-    }
+    // The numbers follow the "rgb " found, wherever it stands; a component
+    // out of range is limited rather than wrapped.
+    const int found = text.Lower().Find("rgb ");
+    if (found == wxNOT_FOUND)
+        return StringToNamedColour(text);
+    wxArrayString parts;
+    advString::Split(parts, text.Mid(static_cast<size_t>(found) + 4), ' ', advString::TRIM_BOTH);
+    uint8_t components[3] = {0, 0, 0};
+    size_t read = 0;
+    for (const wxString& part : parts)
+        if (!part.empty() && read < 3)
+            components[read++] = ColourComponent(part);
+    return vpeColor(components[0], components[1], components[2], 255);
+}
+
+vpeColor vpeContext::StringToNamedColour(const wxString& text)
+{
     for (const NamedColour& colour : kColours)
         if (text.IsSameAs(colour.name, false))
             return vpeColor(colour.red, colour.green, colour.blue, 255);
     advTools::Assert(false);
     return vpeColor(255, 255, 255, 255);
+}
+
+wxString vpeContext::ColourToString(const vpeColor& colour)
+{
+    for (const NamedColour& named : kColours)
+        if (colour == vpeColor(named.red, named.green, named.blue, 255))
+            return named.name;
+    return wxString::Format("rgb %d %d %d", colour.red, colour.green, colour.blue);
+}
+
+// ---------------------------------------------------------------- short forms
+
+int vpeContext::ParseFontAdjustShort(const wxString& text)
+{
+    static const CodeTable words = {{"0", 0},      {"1", 7},    {"we", 3},        {"width", 1},
+                                    {"height", 2}, {"both", 3}, {"ellipsize", 4}, {"total", 7}};
+    return GetCodeByName(words, text, 0);
+}
+
+void vpeContext::ParseAlignPair(const wxString& text, int& horizontal, int& vertical)
+{
+    wxArrayString words;
+    advString::Split(words, text, ',', advString::TRIM_BOTH);
+    int horz = 0, vert = 0;
+    if (words.size() == 1)
+    {
+        if (words[0] == "right")
+            horz = 0x200;
+        else if (words[0] == "bottom")
+            vert = 0x400;
+        else if (words[0] == "center")
+        {
+            horz = 0x100;
+            vert = 0x800;
+        }
+    }
+    else if (words.size() == 2)
+    {
+        horz = words[0] == "right" ? 0x200 : words[0] == "center" ? 0x100 : 0;
+        vert = words[1] == "bottom" ? 0x400 : words[1] == "center" ? 0x800 : 0;
+    }
+    // A part that comes out 0 (left, top, an unknown word) is left as it was.
+    if (horz != 0)
+        horizontal = horz;
+    if (vert != 0)
+        vertical = vert;
+}
+
+int vpeContext::ParseBorderLetters(const wxString& text)
+{
+    if (text == "0")
+        return 0;
+    if (text == "1")
+        return 15;
+    return (text.Contains("l") ? 1 : 0) | (text.Contains("r") ? 2 : 0) | (text.Contains("t") ? 4 : 0) |
+           (text.Contains("b") ? 8 : 0);
+}
+
+int vpeContext::ParseBackgroundModeShort(const wxString& text)
+{
+    static const CodeTable words = {{"transparent", 'T'},
+                                    {"t", 'T'},
+                                    {"solid", 'S'},
+                                    {"s", 'S'},
+                                    {"gradient_line", 'L'},
+                                    {"l", 'L'},
+                                    {"gradient_line_horz", 'H'},
+                                    {"h", 'H'},
+                                    {"gradient_ellipse", 'E'},
+                                    {"e", 'E'}};
+    const int code = GetCodeByName(words, text, 0);
+    return advTools::Assert(code != 0) ? code : vpeBACKGROUND_TRANSPARENT;
+}
+
+int vpeContext::ParsePenStyleShort(const wxString& text)
+{
+    static const CodeTable words = {{"transparent", 106}, {"t", 106},        {"solid", 100},     {"s", 100},
+                                    {"dot", 101},         {"d", 101},        {"long_dash", 102}, {"short_dash", 103},
+                                    {"dot_dash", 104},    {"user_dash", 105}};
+    const int code = GetCodeByName(words, text, 0);
+    return advTools::Assert(code != 0) ? code : 106;
+}
+
+int vpeContext::BackgroundModeFromDirection(int direction)
+{
+    switch (direction)
+    {
+    case 16:
+    case 32: return vpeBACKGROUND_GRADIENT_HORZ;
+    case 64:
+    case 128: return vpeBACKGROUND_GRADIENT_VERT;
+    case 240: return vpeBACKGROUND_GRADIENT_LINE;
+    default: return vpeBACKGROUND_GRADIENT_ELLIPSE;
+    }
 }

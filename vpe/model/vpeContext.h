@@ -229,9 +229,44 @@ public:
     // reported and skipped (no numeric form). Borders keep 8 bits.
     static int ParseAlign(const wxString& text);
     static int ParseBorder(const wxString& text);
-    // "rgb r g b" anywhere in the text, or one of the 30 colour names
-    // (ignoring case); white with a report otherwise.
+    // Code to word: the first name of the table (in name order) carrying the
+    // code, else a report and the table's fallback word. So 7 gives "best"
+    // and 0x800 "center_vertical".
+    static wxString AlignToString(int code);
+    static wxString BackgroundModeToString(int code);
+    static wxString FontAdjustToString(int code);
+    static wxString FontStyleToString(int code);
+    static wxString FontWeightToString(int code);
+    static wxString ImageAdjustToString(int code);
+    static wxString PenStyleToString(int code);
+    // "rgb r g b" anywhere in the text (ignoring case; the numbers after it,
+    // each limited to 0..255, a missing or non-numeric one 0), else one of
+    // the 30 colour names; white with a report otherwise.
     static vpeColor StringToColour(const wxString& text);
+    // The first colour name of the table with these four components, else
+    // "rgb r g b" (the alpha is not written).
+    static wxString ColourToString(const vpeColor& colour);
+    // One of the 30 colour names, ignoring case; white with a report
+    // otherwise.
+    static vpeColor StringToNamedColour(const wxString& text);
+
+    // Short forms of the settings and banners (exact, case-sensitive words).
+    // "0" none, "1" and "total" all, "we" width and height, or a font-adjust
+    // word; 0 for anything else.
+    static int ParseFontAdjustShort(const wxString& text);
+    // "right", "bottom" or "center" alone, or "horizontal,vertical" words;
+    // only the parts the text makes non-zero are set.
+    static void ParseAlignPair(const wxString& text, int& horizontal, int& vertical);
+    // "0" none, "1" the four sides, else the sides whose letters (l, r, t, b)
+    // the text contains.
+    static int ParseBorderLetters(const wxString& text);
+    // Background and pen style words or their first letter; 'T' and the
+    // transparent pen (106) with a report for anything else.
+    static int ParseBackgroundModeShort(const wxString& text);
+    static int ParsePenStyleShort(const wxString& text);
+    // A gradient along a direction: left or right (16, 32) horizontal, up or
+    // down (64, 128) vertical, all four (240) both; an ellipse otherwise.
+    static int BackgroundModeFromDirection(int direction);
 
     static const CodeTable& GetAlignTable();
     static const CodeTable& GetBackgroundTable();

@@ -5,7 +5,7 @@
 
 namespace vpeConvert
 {
-constexpr int kNormal = 90, kLight = 91, kBold = 92, kItalic = 93, kSlant = 94;
+constexpr int kNormal = 90, kLight = 91, kBold = 92, kHeaviest = 93, kItalic = 93, kSlant = 94;
 } // namespace vpeConvert
 
 wxColour vpeToColour(const vpeColor& colour)
@@ -22,7 +22,26 @@ vpeColor vpeFromColour(const wxColour& colour)
 wxFontWeight vpeWeightToWx(int weight)
 {
     using namespace vpeConvert;
-    return weight == kBold ? wxFONTWEIGHT_BOLD : weight == kLight ? wxFONTWEIGHT_LIGHT : wxFONTWEIGHT_NORMAL;
+    switch (weight)
+    {
+    case kLight: return wxFONTWEIGHT_LIGHT;
+    case kBold: return wxFONTWEIGHT_BOLD;
+    case kHeaviest: return wxFONTWEIGHT_MAX;
+    default: return wxFONTWEIGHT_NORMAL;
+    }
+}
+
+int vpeWeightFromWx(int numericWeight)
+{
+    using namespace vpeConvert;
+    // The toolkit counts weights 100 to 1000; the record knows four of them.
+    if (numericWeight >= wxFONTWEIGHT_MAX)
+        return kHeaviest;
+    if (numericWeight >= wxFONTWEIGHT_SEMIBOLD)
+        return kBold;
+    if (numericWeight > 0 && numericWeight <= wxFONTWEIGHT_LIGHT)
+        return kLight;
+    return kNormal;
 }
 
 wxFontStyle vpeStyleToWx(int style)
@@ -47,9 +66,7 @@ void vpeFontFromWx(const wxFont& font, vpeFont& record)
         return;
     record.face = font.GetFaceName();
     record.size = font.GetPointSize();
-    record.weight = font.GetWeight() == wxFONTWEIGHT_BOLD    ? kBold
-                    : font.GetWeight() == wxFONTWEIGHT_LIGHT ? kLight
-                                                             : kNormal;
+    record.weight = vpeWeightFromWx(font.GetNumericWeight());
     record.style = font.GetStyle() == wxFONTSTYLE_ITALIC  ? kItalic
                    : font.GetStyle() == wxFONTSTYLE_SLANT ? kSlant
                                                           : kNormal;

@@ -36,7 +36,7 @@ void vpeEditorEngine::DrawPage(wxDC& dc, int page)
     for (int i = 0; i < m_document.GetSelectedCount(); ++i)
     {
         vpeObject* const object = m_document.GetSelectedObject(i);
-        if (sheet->IndexOfId(object->GetId()) != wxNOT_FOUND)
+        if (m_document.FindPageOfObject(object->GetId()) == page)
             object->Paint(dc, *this);
     }
 }

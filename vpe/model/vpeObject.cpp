@@ -1,11 +1,14 @@
 #include "vpeObject.h"
 
+#include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 #include <wx/app.h>
 #include <wx/dc.h>
 #include <wx/image.h>
 
+#include "advHandleTokens.h"
 #include "advTools.h"
 #include "vpeContainer.h"
 #include "vpeEditorEngine.h"
@@ -25,6 +28,11 @@ vpeObject* CloneAs(const vpeObject& source)
 } // namespace vpeObjectCopy
 
 // ---------------------------------------------------------------- base
+
+vpeObject::~vpeObject()
+{
+    advHandleTokens::Retire(this);
+}
 
 void vpeObject::FromContext(const vpeContext& context)
 {
@@ -73,6 +81,168 @@ void vpeObject::Reset()
     m_id = m_parentId = m_groupId = -1;
     m_container = nullptr;
     m_x = m_y = m_width = m_height = 0;
+}
+
+void vpeObject::MoveToDocument(vpeContainer* document)
+{
+    m_container = document;
+}
+
+bool vpeObject::SetPage(int page)
+{
+    return m_container && m_container->MoveObjectToPage(m_id, page);
+}
+
+int vpeObject::GetPage() const
+{
+    return m_container ? m_container->FindPageOfObject(m_id) : -1;
+}
+
+// ---------------------------------------------------------------- children
+
+int vpeObject::GetChildren(std::vector<vpeObject*>& list, const std::vector<int>& order) const
+{
+    const auto self = std::find(order.begin(), order.end(), m_id);
+    if (!m_container || !advTools::Assert(self != order.end()))
+        return static_cast<int>(list.size());
+    for (auto id = self + 1; id != order.end(); ++id)
+        if (vpeObject* child = m_container->GetObject(*id); child && child != this && child->m_parentId == m_id)
+            list.push_back(child);
+    return static_cast<int>(list.size());
+}
+
+int vpeObject::GetChildren(std::vector<vpeObject*>& list, int lastId) const
+{
+    if (!m_container || m_id < 0)
+        return static_cast<int>(list.size());
+    const int last = lastId < 0 ? m_container->GetLastObjectId() : std::min(lastId, m_container->GetLastObjectId());
+    for (int id = m_id + 1; id <= last; ++id)
+        if (vpeObject* child = m_container->GetObject(id); child && child->m_parentId == m_id)
+            list.push_back(child);
+    return static_cast<int>(list.size());
+}
+
+std::vector<vpeObject*> vpeObject::GetDescendants(const std::vector<int>* order, int lastId) const
+{
+    // Parent ids come from templates and scripts: a loop among them must not
+    // make the walk endless, so each object is taken once.
+    std::vector<vpeObject*> found;
+    std::unordered_set<const vpeObject*> seen{this};
+    std::vector<const vpeObject*> pending{this};
+    while (!pending.empty())
+    {
+        const vpeObject* parent = pending.back();
+        pending.pop_back();
+        std::vector<vpeObject*> children;
+        if (order)
+            parent->GetChildren(children, *order);
+        else
+            parent->GetChildren(children, lastId);
+        for (vpeObject* child : children)
+            if (seen.insert(child).second)
+            {
+                found.push_back(child);
+                pending.push_back(child);
+            }
+    }
+    return found;
+}
+
+wxRect vpeObject::BoundsWithChildren(const std::vector<int>* order, int lastId) const
+{
+    int left = m_x, top = m_y, right = m_x + m_width - 1, bottom = m_y + m_height - 1;
+    for (const vpeObject* child : GetDescendants(order, lastId))
+    {
+        left = std::min(left, child->m_x);
+        top = std::min(top, child->m_y);
+        right = std::max(right, child->m_x + child->m_width - 1);
+        bottom = std::max(bottom, child->m_y + child->m_height - 1);
+    }
+    return wxRect(left, top, right - left + 1, bottom - top + 1);
+}
+
+wxRect vpeObject::GetBoundsWithChildren(const std::vector<int>& order) const
+{
+    return BoundsWithChildren(&order, -1);
+}
+
+wxRect vpeObject::GetBoundsWithChildren(int lastId) const
+{
+    return BoundsWithChildren(nullptr, lastId);
+}
+
+void vpeObject::FitToChildren(const std::vector<int>& order)
+{
+    advTools::Assert(!order.empty() && order.front() == m_id);
+    m_width = m_height = 0;
+    SetRect(GetBoundsWithChildren(order));
+}
+
+void vpeObject::FitToChildren(int lastId)
+{
+    m_width = m_height = 0;
+    SetRect(GetBoundsWithChildren(lastId));
+}
+
+void vpeObject::OffsetWithChildren(int dx, int dy, const std::vector<int>& order)
+{
+    Offset(dx, dy);
+    for (vpeObject* child : GetDescendants(&order, -1))
+        child->Offset(dx, dy);
+}
+
+void vpeObject::OffsetWithChildren(int dx, int dy, int lastId)
+{
+    Offset(dx, dy);
+    for (vpeObject* child : GetDescendants(nullptr, lastId))
+        child->Offset(dx, dy);
+}
+
+namespace
+{
+bool MoveFamily(vpeContainer* document, vpeObject& head, const std::vector<vpeObject*>& descendants, int page, int dx,
+                int dy)
+{
+    if (!document || !document->SetPageOfObject(head.GetId(), page))
+        return false;
+    head.Offset(dx, dy);
+    for (vpeObject* child : descendants)
+    {
+        document->SetPageOfObject(child->GetId(), page);
+        child->Offset(dx, dy);
+    }
+    return true;
+}
+} // namespace
+
+bool vpeObject::MoveToPageWithChildren(int page, int dx, int dy, const std::vector<int>& order)
+{
+    // The family is known before anything moves: the order list may be the
+    // very page the objects leave.
+    return MoveFamily(m_container, *this, GetDescendants(&order, -1), page, dx, dy);
+}
+
+bool vpeObject::MoveToPageWithChildren(int page, int dx, int dy, int lastId)
+{
+    return MoveFamily(m_container, *this, GetDescendants(nullptr, lastId), page, dx, dy);
+}
+
+int vpeObject::GetAncestorDistance(int id) const
+{
+    if (id < 0)
+        return -1; // no object has that id, whatever "no parent" reads
+    // A chain longer than the document holds objects has looped.
+    const int most = m_container ? m_container->GetCountObjects() : 1;
+    const vpeObject* object = this;
+    for (int distance = 0; object && distance <= most; ++distance)
+    {
+        if (object->m_id == id)
+            return distance;
+        if (object->m_parentId == id)
+            return distance + 1;
+        object = m_container && object->m_parentId >= 0 ? m_container->GetObject(object->m_parentId) : nullptr;
+    }
+    return -1;
 }
 
 vpeEditorEngine* vpeObject::GetEngine() const
@@ -151,6 +321,13 @@ vpeContext& vpeObjectFrame::ToContext(vpeContext& context) const
     context.SetSpacingTop(m_spacingTop).SetSpacingBottom(m_spacingBottom);
     context.SetAlignHorz(m_alignHorz).SetAlignVert(m_alignVert);
     return context;
+}
+
+void vpeObjectFrame::MoveToDocument(vpeContainer* document)
+{
+    vpeObject::MoveToDocument(document);
+    if (m_pen)
+        m_pen = document ? document->GetPen(*m_pen) : nullptr;
 }
 
 void vpeObjectFrame::SetSpacing(int left, int right, int top, int bottom)
@@ -286,6 +463,13 @@ vpeContext& vpeObjectText::ToContext(vpeContext& context) const
     return context;
 }
 
+void vpeObjectText::MoveToDocument(vpeContainer* document)
+{
+    vpeObjectFrame::MoveToDocument(document);
+    if (m_fontObject)
+        m_fontObject = document ? document->GetFont(m_font) : nullptr;
+}
+
 void vpeObjectText::SetFontOrientation(double degrees)
 {
     m_rotated = std::fabs(degrees) >= 0.001;
@@ -396,6 +580,13 @@ vpeContext& vpeObjectImage::ToContext(vpeContext& context) const
     vpeObjectFrame::ToContext(context);
     context.SetImageObject(m_imageName).SetImageAdjust(m_adjust).SetImageType(m_imageType);
     return context;
+}
+
+void vpeObjectImage::MoveToDocument(vpeContainer* document)
+{
+    vpeObjectFrame::MoveToDocument(document);
+    if (m_image)
+        m_image = document ? document->ShareImage(m_imageName, m_image, m_imageType) : nullptr;
 }
 
 void vpeObjectImage::SetImageName(const wxString& name)

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include <wx/colour.h>
 #include <wx/cursor.h>
@@ -64,7 +65,9 @@ class vpeObject : public wxObject
 {
 public:
     explicit vpeObject(vpeContainer* container = nullptr) : m_container(container) {}
-    ~vpeObject() override = default;
+    // Retires the object for the scripts' handles: a handle made for it
+    // finds nothing from now on, even when a new object takes its address.
+    ~vpeObject() override;
 
     // Takes type, parent id, group id, rectangle, style and node.
     virtual void FromContext(const vpeContext& context);
@@ -80,6 +83,16 @@ public:
     // Back to the detached state: no id, parent, group or document, empty
     // rectangle (style, type and node stay).
     virtual void Reset();
+    // The object now belongs to the document: its shared pen, font and
+    // picture are taken from that document's caches (copies between
+    // documents, and the clipboard's, never point into another's caches).
+    virtual void MoveToDocument(vpeContainer* document);
+    // Moves the object's id to an existing page of its document; false
+    // without a document, for a page that does not exist or an object on no
+    // page.
+    virtual bool SetPage(int page);
+    // The page holding the object, -1 without a document or page.
+    int GetPage() const;
 
     int GetId() const { return m_id; }
     void SetId(int id) { m_id = id; }
@@ -113,6 +126,39 @@ public:
     void SetFlag10(bool on) { SetStyleBit(0x10, on); }
     bool HasFlag10() const { return (m_style & 0x10) != 0; }
     bool Intersects(const wxRect& rect) const { return GetRect().Intersects(rect); }
+
+    // ---------------------------------------------------------------- children
+    // An object's children are the objects whose parent id is its id. They
+    // are looked for either among the ids that follow the object's own in an
+    // order list (a page's ascending ids, vpePage::GetIds), or among the ids
+    // from the object's own + 1 to a last id (negative: the document's last
+    // id). Without a document an object has no children.
+    //
+    // Appends the direct children to the list and returns its size; with an
+    // order list that lacks the object's id, a report and nothing added.
+    int GetChildren(std::vector<vpeObject*>& list, const std::vector<int>& order) const;
+    int GetChildren(std::vector<vpeObject*>& list, int lastId = -1) const;
+    // The rectangle widened to hold every descendant's (right and bottom
+    // edges inclusive).
+    wxRect GetBoundsWithChildren(const std::vector<int>& order) const;
+    wxRect GetBoundsWithChildren(int lastId = -1) const;
+    // The rectangle becomes the bounds of the descendants, from the
+    // object's position (its own size set to 0 first). The order list must
+    // start with the object's id (reported otherwise).
+    void FitToChildren(const std::vector<int>& order);
+    void FitToChildren(int lastId = -1);
+    // Offset the object and every descendant.
+    void OffsetWithChildren(int dx, int dy, const std::vector<int>& order);
+    void OffsetWithChildren(int dx, int dy, int lastId = -1);
+    // The object and every descendant onto the page (created when missing),
+    // each offset by (dx, dy). False without a document or for a page
+    // number the document refuses.
+    bool MoveToPageWithChildren(int page, int dx, int dy, const std::vector<int>& order);
+    bool MoveToPageWithChildren(int page, int dx, int dy, int lastId = -1);
+    // 0 for the object's own id, 1 for its parent's, 2 for the
+    // grandparent's...; -1 when the chain of parents ends (or loops) without
+    // meeting the id.
+    int GetAncestorDistance(int id) const;
 
     // ---------------------------------------------------------------- drawing (vpeObjectDraw.cpp)
     // Paints the object into the device rectangle its engine computed from
@@ -156,6 +202,9 @@ public:
     static wxRect ScaleRect(const wxRect& rect, const wxSize& target, const wxSize& source, bool scale);
 
 protected:
+    // The descendants, each once whatever the parent ids say.
+    std::vector<vpeObject*> GetDescendants(const std::vector<int>* order, int lastId) const;
+    wxRect BoundsWithChildren(const std::vector<int>* order, int lastId) const;
     void SetStyleBit(uint8_t bit, bool on) { m_style = static_cast<uint8_t>(on ? (m_style | bit) : (m_style & ~bit)); }
     // The handles with the given fill.
     void DrawHandleSet(wxDC& dc, const wxRect& rect, const wxBrush& brush) const;
@@ -182,6 +231,7 @@ public:
     vpeObject* Clone() const override;
     void Copy(const vpeObject& from) override;
     vpeContext& ToContext(vpeContext& context) const override;
+    void MoveToDocument(vpeContainer* document) override;
 
     // Room the border takes: zero without pen, width or side; the whole
     // width for the four sides, half the width per side otherwise.
@@ -268,6 +318,7 @@ public:
     vpeObject* Clone() const override;
     void Copy(const vpeObject& from) override;
     vpeContext& ToContext(vpeContext& context) const override;
+    void MoveToDocument(vpeContainer* document) override;
 
     const wxString& GetText() const { return m_text; }
     void SetText(const wxString& text) { m_text = text; }
@@ -342,6 +393,7 @@ public:
     vpeObject* Clone() const override;
     void Copy(const vpeObject& from) override;
     vpeContext& ToContext(vpeContext& context) const override;
+    void MoveToDocument(vpeContainer* document) override;
 
     // Takes the document's cached picture of the file (null when it cannot
     // be loaded).

@@ -10,6 +10,7 @@
 #include <wx/xml/xml.h>
 
 #include "advAppServices.h"
+#include "advDeviceConfig.h"
 #include "advHandleTokens.h"
 #include "advTools.h"
 #include "advXmlDocument.h"
@@ -30,21 +31,14 @@ std::unique_ptr<sqlTable> NewIoTable()
     return table;
 }
 
-// "input" and "output": -1 when absent, 0 for a text that is no number.
-int32_t IoValue(const wxXmlNode* node, const wxString& name)
+void AddIoRows(sqlTable& table, const wxXmlNode* device, const wxString& element)
 {
-    wxString text;
-    if (!node->GetAttribute(name, &text))
-        return -1;
-    long value = 0;
-    return text.ToLong(&value) ? static_cast<int32_t>(value) : 0;
-}
-
-void AddIoRow(sqlTable& table, const wxXmlNode* node)
-{
-    const int row = table.AddRow();
-    table.SetCellInt(0, row, IoValue(node, "input"));
-    table.SetCellInt(1, row, IoValue(node, "output"));
+    for (const auto& [input, output] : advDeviceRows::Read(device, element))
+    {
+        const int row = table.AddRow();
+        table.SetCellInt(0, row, input);
+        table.SetCellInt(1, row, output);
+    }
 }
 
 advPulsePolarity PolarityOf(const wxString& text)
@@ -151,17 +145,10 @@ bool advDevice::Open(wxObject* owner, wxXmlNode* node)
     for (const wxXmlAttribute* attribute = node->GetAttributes(); attribute; attribute = attribute->GetNext())
         parameters.SetString(attribute->GetName(), attribute->GetValue());
     const wxString interface = node->GetAttribute("interface", wxString());
-    if (interface.Find(".lua") < 1)
+    if (!advDeviceList::IsScriptName(interface))
         return false;
-    for (const wxXmlNode* child = node->GetChildren(); child; child = child->GetNext())
-    {
-        if (child->GetType() != wxXML_ELEMENT_NODE)
-            continue;
-        if (child->GetName() == "redirection")
-            AddIoRow(*m_redirection, child);
-        else if (child->GetName() == "duplication")
-            AddIoRow(*m_duplication, child);
-    }
+    AddIoRows(*m_redirection, node, "redirection");
+    AddIoRows(*m_duplication, node, "duplication");
     m_bib = node->GetAttribute("bib", wxString()) == "1";
     m_polarity = PolarityOf(node->GetAttribute("pulse_polarity", wxString()));
     if (!RunScript(owner, GetScriptFolder() + interface))
@@ -210,6 +197,17 @@ bool advDevice::ReadScriptInformation(const wxString& path, luaTable& informatio
         return false;
     luaTable empty;
     luaAppConsole::CallTableFunctionRecord(host->GetState(), "device", "GetInformation", empty, &information);
+    return true;
+}
+
+bool advDevice::RunConfiguration(wxObject* owner, const wxString& path, wxXmlNode* node)
+{
+    if (!advTools::Assert(node != nullptr))
+        return false;
+    std::unique_ptr<luaAppConsole> host(MakeHost(owner));
+    if (!host || !host->DoFile(path, 0))
+        return false;
+    luaAppConsole::CallTableFunctionXml(host->GetState(), "device", "OnConfiguration", node);
     return true;
 }
 
@@ -304,17 +302,9 @@ void advDeviceContainer::DeleteAll()
 std::vector<wxXmlNode*> advDeviceContainer::ActiveNodes(const wxXmlDocument* settings)
 {
     std::vector<wxXmlNode*> nodes;
-    wxXmlNode* root = settings ? settings->GetRoot() : nullptr;
-    if (!root || root->GetName() != "main")
-        return nodes;
-    wxXmlNode* devices = root->GetChildren();
-    while (devices && (devices->GetType() != wxXML_ELEMENT_NODE || devices->GetName() != "devices"))
-        devices = devices->GetNext();
-    if (!devices)
-        return nodes;
-    for (wxXmlNode* node = devices->GetChildren(); node; node = node->GetNext())
-        if (node->GetType() == wxXML_ELEMENT_NODE && node->GetName() == "device" &&
-            node->GetAttribute("activation", wxString()) != "0")
+    const wxXmlNode* devices = advDeviceList::DevicesNode(settings);
+    for (wxXmlNode* node = advDeviceList::FirstDevice(devices); node; node = advDeviceList::NextDevice(node))
+        if (advDeviceList::IsActive(node))
             nodes.push_back(node);
     return nodes;
 }

@@ -73,6 +73,10 @@ public:
     // folder (ending in a separator), by name, whose information has a
     // class equal to the filter (any class when the filter is empty).
     static bool ListScripts(const wxString& folder, const wxString& classFilter, luaTable& output);
+    // Runs the script file in a temporary host made for the owner window
+    // and calls device.OnConfiguration(node), through which the script
+    // reads and changes its own element. False when the script does not run.
+    static bool RunConfiguration(wxObject* owner, const wxString& path, wxXmlNode* node);
 
     // The script host, null when none runs.
     luaAppConsole* GetLuaHost() const { return m_host; }

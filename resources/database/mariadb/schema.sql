@@ -1,4 +1,4 @@
--- MariaDB/MySQL: the prepared competition database, schema version 264.
+-- MariaDB/MySQL: the prepared competition database, schema version 265.
 -- Written by scripts/make-database-schema from scripts/database-schema.txt; do not edit.
 -- Time and rank columns are plain integers typed by their names (Tps, Heure, Duree,
 -- Diff, chrono: times in milliseconds; Clt: ranks).
@@ -42,6 +42,7 @@ CREATE TABLE `Evenement` (
   `Date_debut` DATE NULL,
   `Date_fin` DATE NULL,
   `Reserve` CHAR(30) NULL,
+  `Code_calendrier` CHAR(10) NULL,
   PRIMARY KEY (`Code`)
 ) ENGINE=InnoDB;
 

@@ -12,6 +12,7 @@
 #include "advGrid.h"
 #include "advGridTableBase.h"
 #include "sqlTable.h"
+#include "testClipboard.h"
 #include "testSupport.h"
 #include "testTempFolder.h"
 #include "widgetTestSupport.h"
@@ -234,7 +235,9 @@ TEST_F(GridFilterTest, CopiesAreTabSeparatedCellForCell)
                           folder.Native("copy.txt"));
     };
     // Copy selection: the visible columns in grid order, the selected rows;
-    // every field followed by a tab.
+    // every field followed by a tab. Other processes' cases share the
+    // display's clipboard: none writes it until the copy is read back.
+    ClipboardLease clipboard;
     ASSERT_TRUE(grid->CopyToClipboard(true));
     wxString pasted;
     {

@@ -549,7 +549,8 @@ TEST_F(advTextEntry, StaticBoxMatrixAndAddress)
     EXPECT_EQ(box.GetTemplateMatrix(false, nullptr), matrix);
     const wxRect inner = box.GetInnerRect();
     EXPECT_TRUE(box.GetClientRect().Contains(inner));
-    EXPECT_GT(inner.y, 0); // below the label
+    // Room is kept for the label.
+    EXPECT_LT(inner.height, box.GetClientRect().height);
     box.FitInside();
 
     advIPV4address address("127.0.0.1", 7000);

@@ -42,35 +42,41 @@ TEST_F(RelayTest, FiltersApplyOnBothSides)
     auto times = Client(1);   // times and penalties
     auto pulses = Client(2);  // timing impulses
     auto all = Client(0);
-    // Filter 1 refuses to send "<passage_insert>" and ignores it from the server.
-    times->Send("<passage_insert>", 1);
-    m_server->Send("<passage_insert>", 2);
+    // Filter 1 refuses to send "<bib_next>" and ignores it from the server;
+    // filter 2 refuses "<bib_time>". Both take the stored passages.
+    times->Send("<bib_next>", 1);
+    m_server->Send("<bib_next>", 2);
     m_server->Send("<bib_time>", 3);
-    ASSERT_TRUE(PumpUntil([&] { return times->delivered.size() == 1 && pulses->delivered.size() == 1 &&
-                                       all->delivered.size() == 2; }));
+    m_server->Send("<passage_insert>", 4);
+    ASSERT_TRUE(PumpUntil(
+        [&] { return times->delivered.size() == 2 && pulses->delivered.size() == 1 && all->delivered.size() == 3; }));
     PumpReady();
-    EXPECT_EQ(times->Keys(), std::vector<wxString>{"<bib_time>"});
+    EXPECT_EQ(times->Keys(), (std::vector<wxString>{"<bib_time>", "<passage_insert>"}));
     EXPECT_EQ(pulses->Keys(), std::vector<wxString>{"<passage_insert>"});
     EXPECT_TRUE(m_server->delivered.empty());
 
     // "<bib_time>" from one client reaches the server and only the clients that take it.
     all->Send("<bib_time>", 4);
-    ASSERT_TRUE(PumpUntil([&] { return m_server->delivered.size() == 1 && times->delivered.size() == 2; }));
+    ASSERT_TRUE(PumpUntil([&] { return m_server->delivered.size() == 1 && times->delivered.size() == 3; }));
     PumpReady();
     EXPECT_EQ(pulses->delivered.size(), 1u);
-    // "<run_erase>" belongs to both filters.
+    // "<run_erase>" and the stored passages belong to both filters.
     pulses->Send("<run_erase>", 5);
-    ASSERT_TRUE(PumpUntil([&] { return times->delivered.size() == 3 && all->delivered.size() == 3; }));
+    times->Send("<passage_update>", 6);
+    ASSERT_TRUE(PumpUntil([&] {
+        return times->delivered.size() == 4 && all->delivered.size() == 5 && pulses->delivered.size() == 2 &&
+               m_server->Got("<passage_update>", 6);
+    }));
 }
 
 TEST_F(RelayTest, AnnouncementWithoutFilterGetsFilterOne)
 {
     WirePeer peer = Proven("");
-    m_server->Send("<passage_insert>", 1);
+    m_server->Send("<bib_next>", 1);
     m_server->Send("<bib_time>", 2);
     const std::string got = NextMessage(peer);
     EXPECT_NE(got.find("<bib_time>"), std::string::npos);
-    EXPECT_EQ(got.find("<passage_insert>"), std::string::npos);
+    EXPECT_EQ(got.find("<bib_next>"), std::string::npos);
     // The server's first message on the connection, authenticated as said.
     const size_t at = got.rfind(",\"socket_mac\":\"");
     ASSERT_NE(at, std::string::npos);
@@ -80,6 +86,86 @@ TEST_F(RelayTest, AnnouncementWithoutFilterGetsFilterOne)
     // And the peer's, authenticated the same way, is taken.
     ASSERT_TRUE(peer.socket.Send(peer.Sealed(R"({"key":"<bib_time>","bib":3})", "client")));
     ASSERT_TRUE(PumpUntil([&] { return m_server->Got("<bib_time>", 3); }));
+}
+
+TEST_F(RelayTest, EveryMessageNamesItsOriginAndIsAppliedOnceNeverBackWhereItCameFrom)
+{
+    WirePeer peer = Proven(R"("filter":0,)");
+    auto b = Client(0);
+    // A station's messages carry its origin with a rising number; its own
+    // subscribers see the record without them.
+    luaTable sent;
+    m_server->Send("<bib_time>", 1, &sent);
+    EXPECT_TRUE(sent.IsNil("origin"));
+    m_server->Send("<bib_time>", 2);
+    luaTable first, second;
+    ASSERT_TRUE(NextRecord(peer, first));
+    ASSERT_TRUE(NextRecord(peer, second));
+    EXPECT_EQ(first.GetString("origin"), m_server->relay.GetOrigin());
+    EXPECT_EQ(first.GetString("origin").length(), 32u);
+    EXPECT_GT(second.GetInt("origin_seq"), first.GetInt("origin_seq"));
+    EXPECT_NE(b->relay.GetOrigin(), m_server->relay.GetOrigin());
+    ASSERT_TRUE(PumpUntil([&] { return b->delivered.size() == 2; }));
+
+    // The same (origin, origin_seq) twice, an older one, and one of the
+    // server's own: each applied at most once, and only what was applied is
+    // passed on.
+    const std::string insert = R"({"key":"<passage_insert>","bib":5,"origin":"poste-a","origin_seq":7})";
+    ASSERT_TRUE(peer.socket.Send(peer.Sealed(insert, "client")));
+    ASSERT_TRUE(peer.socket.Send(peer.Sealed(insert, "client")));
+    ASSERT_TRUE(peer.socket.Send(
+        peer.Sealed(R"({"key":"<passage_insert>","bib":6,"origin":"poste-a","origin_seq":3})", "client")));
+    ASSERT_TRUE(peer.socket.Send(peer.Sealed(R"({"key":"<passage_insert>","bib":8,"origin":")" +
+                                                 m_server->relay.GetOrigin().ToStdString() + R"(","origin_seq":1})",
+                                             "client")));
+    ASSERT_TRUE(peer.socket.Send(
+        peer.Sealed(R"({"key":"<passage_insert>","bib":9,"origin":"poste-a","origin_seq":8})", "client")));
+    ASSERT_TRUE(PumpUntil([&] { return m_server->Got("<passage_insert>", 9) && b->Got("<passage_insert>", 9); }));
+    const std::vector<wxString> once{"<passage_insert>", "<passage_insert>"};
+    EXPECT_EQ(m_server->Keys(), once);
+    EXPECT_TRUE(m_server->Got("<passage_insert>", 5));
+    EXPECT_EQ(b->Keys(), (std::vector<wxString>{"<bib_time>", "<bib_time>", "<passage_insert>", "<passage_insert>"}));
+    // A client drops what comes back to it with its own origin.
+    ASSERT_TRUE(peer.socket.Send(peer.Sealed(R"({"key":"<bib_delete>","bib":4,"origin":")" +
+                                                 b->relay.GetOrigin().ToStdString() + R"(","origin_seq":1})",
+                                             "client")));
+    ASSERT_TRUE(PumpUntil([&] { return m_server->Got("<bib_delete>", 4); }));
+    m_server->Send("<run_erase>", 10);
+    ASSERT_TRUE(PumpUntil([&] { return b->Got("<run_erase>", 10); }));
+    EXPECT_FALSE(b->Got("<bib_delete>", 4));
+}
+
+TEST_F(RelayTest, WhatIsSentWhileAMessageIsDeliveredStaysLocal)
+{
+    auto origin = Client(0);
+    auto other = Client(1);
+    // The server's timing window answers a stored passage from elsewhere
+    // with the bib's time, relaying on.
+    m_server->bus.BindNotifyHandler("<passage_insert>", this, nullptr, [this](const wxString&, luaTable* p, luaTable*) {
+        if (!p || !p->GetBool("socket"))
+            return false;
+        luaTable time;
+        time.SetInt("bib", p->GetInt("bib"));
+        m_services.sender = &m_server->relay;
+        m_server->bus.SendNotify("<bib_time>", &time);
+        m_services.sender = nullptr;
+        return true;
+    });
+    origin->Send("<passage_insert>", 21);
+    ASSERT_TRUE(PumpUntil([&] { return other->Got("<passage_insert>", 21); }));
+    // Computed here, not sent anywhere: a marker sent after it arrives alone.
+    EXPECT_EQ(m_server->Keys(), (std::vector<wxString>{"<passage_insert>", "<bib_time>"}));
+    m_server->Send("<run_erase>", 22);
+    ASSERT_TRUE(PumpUntil([&] { return other->Got("<run_erase>", 22) && origin->Got("<run_erase>", 22); }));
+    EXPECT_EQ(other->Keys(), (std::vector<wxString>{"<passage_insert>", "<run_erase>"}));
+    EXPECT_EQ(origin->Keys(), std::vector<wxString>{"<run_erase>"});
+    // Outside a delivery the same send goes out.
+    luaTable time;
+    time.SetInt("bib", 23);
+    m_services.sender = &m_server->relay;
+    m_server->bus.SendNotify("<bib_time>", &time);
+    m_services.sender = nullptr;
+    ASSERT_TRUE(PumpUntil([&] { return other->Got("<bib_time>", 23) && origin->Got("<bib_time>", 23); }));
 }
 
 TEST_F(RelayTest, PeersWithoutTheSecretAreRefused)

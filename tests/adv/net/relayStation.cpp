@@ -5,7 +5,7 @@
 //   out: "listening <port>"          its relay server listens
 //        "line <type> <text>"        a line of its message panel
 //        "got <key> <bib> <socket>"  a notification from another workstation
-//   in:  "send <key> <bib>"          sends a notification on its bus, relaying on
+//   in:  "send <key> <bib> [<passage>]"  sends a notification on its bus, relaying on
 //        "quit" (or the end of the input)
 #include <poll.h>
 #include <unistd.h>
@@ -91,6 +91,8 @@ public:
             const wxString key = words.GetNextToken();
             luaTable payload;
             payload.SetInt("bib", wxAtoi(words.GetNextToken()));
+            if (words.HasMoreTokens())
+                payload.SetInt("passage", wxAtoi(words.GetNextToken()));
             bus.SendNotify(key, &payload);
         }
         return verb != "quit";

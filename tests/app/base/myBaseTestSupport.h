@@ -185,7 +185,7 @@ inline std::vector<int> VersionRows(sqlEngine& engine)
 inline std::vector<int> StepVersions()
 {
     return {220, 221, 222, 223, 228, 229, 230, 231, 232, 233, 234, 235, 236, 237, 238, 239, 240, 241,
-            242, 244, 249, 250, 251, 252, 253, 254, 255, 256, 257, 258, 260, 261, 262, 263, 264};
+            242, 244, 249, 250, 251, 252, 253, 254, 255, 256, 257, 258, 260, 261, 262, 263, 264, 265};
 }
 
 // Runs `body` in `count` child processes that start together; answers their
@@ -458,6 +458,132 @@ inline std::vector<wxString> Cells(const sqlTable* table, const wxString& column
         rows.push_back(text);
     }
     return rows;
+}
+
+// The rows of a select, each the canonical texts of its cells joined by "/"
+// (a null cell is empty).
+inline std::vector<wxString> StoredRows(sqlEngine& engine, const wxString& sql)
+{
+    std::unique_ptr<sqlTable> table(engine.SelectTable(sql));
+    std::vector<wxString> rows;
+    for (int r = 0; table && r < table->GetNbRows(); ++r)
+    {
+        wxString text;
+        for (int c = 0; c < table->GetNbColumns(); ++c)
+        {
+            const sqlData* cell = table->GetCellData(c, r);
+            text += (c ? "/" : "") + (cell && !cell->IsNull() ? cell->UnLoad() : wxString());
+        }
+        rows.push_back(text);
+    }
+    return rows;
+}
+
+// The lines a sink kept, one a line, for a failure's message.
+inline std::string SinkLines(const MessageLines& sink)
+{
+    std::string out;
+    for (const auto& line : sink.lines)
+        out += line.first.ToStdString() + "\n";
+    return out;
+}
+
+// The per-event tables of a base read from a database: those with a
+// Code_evenement column.
+inline std::vector<const sqlTable*> EventTables(const sqlBase& base)
+{
+    std::vector<const sqlTable*> tables;
+    for (int t = 0; t < base.GetNbTables(); ++t)
+        if (base.GetTableByIndex(t)->GetIndexColumn("Code_evenement") >= 0)
+            tables.push_back(base.GetTableByIndex(t));
+    return tables;
+}
+
+// Stores row `n` of the event in one table: the event code, every other
+// column from n (numbers n, or n + 0.5; texts "R<n>" cut to the width;
+// dates and times in January 2024), the auto-numbered key left to the
+// database.
+inline bool StoreEventRow(sqlEngine& engine, const sqlTable& shape, int event, int n)
+{
+    sqlTable table(shape, false, true, false, true);
+    sqlRecord* record = table.GetRecord();
+    record->SetNull(-1, true);
+    for (int c = 0; c < table.GetNbColumns(); ++c)
+    {
+        const sqlField* field = table.GetColumn(c);
+        const wxString name = field->GetName();
+        if (name == "Code_evenement" || (name == "Code" && table.GetName() == "Evenement"))
+        {
+            record->SetLong(c, event);
+            continue;
+        }
+        if (field->IsAutoIncrement())
+            continue;
+        switch (field->GetType())
+        {
+        case sqlTypeChar:
+        case sqlTypeVarchar:
+        case sqlTypeText:
+        {
+            wxString text = wxString::Format("R%d", n);
+            if (field->GetSize() > 0)
+                text.Truncate(static_cast<size_t>(field->GetSize()));
+            record->Set(c, text);
+            break;
+        }
+        case sqlTypeDouble: record->SetDouble(c, n + 0.5); break;
+        case sqlTypeDate:
+        case sqlTypeSmallDatetime:
+        case sqlTypeDatetime:
+            record->SetDateTime(c, wxDateTime(static_cast<wxDateTime::wxDateTime_t>(n), wxDateTime::Jan, 2024,
+                                              field->GetType() == sqlTypeDate ? 0 : 10));
+            break;
+        default: record->SetLong(c, n); break;
+        }
+    }
+    return engine.TableInsert(&table, -1, sqlEngine::kWriteSkipNull);
+}
+
+// The rows an event can have in a table keyed by the event code alone: one.
+inline int RowsOfEvent(const sqlTable& table, int rows)
+{
+    return table.GetPrimary().size() == 1 && table.GetColumnName(table.GetPrimary()[0]) == "Code_evenement" ? 1 : rows;
+}
+
+// Rows 1 to `rows` of the event in every per-event table (one in those
+// keyed by the event alone), and the event.
+inline ::testing::AssertionResult StoreEvent(sqlEngine& engine, const sqlBase& base, int event, int rows)
+{
+    const sqlTable* events = base.GetTable("Evenement");
+    if (!events || !StoreEventRow(engine, *events, event, 1))
+        return ::testing::AssertionFailure() << "Evenement " << event;
+    for (const sqlTable* table : EventTables(base))
+        for (int n = 1; n <= RowsOfEvent(*table, rows); ++n)
+            if (!StoreEventRow(engine, *table, event, n))
+                return ::testing::AssertionFailure() << table->GetName().ToStdString() << " row " << n;
+    return ::testing::AssertionSuccess();
+}
+
+// table -> the rows of the event (Evenement: the event itself).
+inline std::map<wxString, int> EventCounts(sqlEngine& engine, const sqlBase& base, int event)
+{
+    std::map<wxString, int> counts;
+    counts["Evenement"] =
+        engine.SelectInt(wxString::Format("Select Count(*) From Evenement Where Code = %d", event), -1);
+    for (const sqlTable* table : EventTables(base))
+        counts[table->GetName()] = engine.SelectInt(
+            wxString::Format("Select Count(*) From %s Where Code_evenement = %d", table->GetName(), event), -1);
+    return counts;
+}
+
+// Every count of the map equal to `value`: the tables that differ.
+inline std::vector<std::string> CountsOtherThan(const std::map<wxString, int>& counts, int value)
+{
+    std::vector<std::string> out;
+    for (const auto& [table, count] : counts)
+        if (count != value)
+            out.push_back(table.ToStdString() + ": " + std::to_string(count));
+    return out;
 }
 
 // The tests that run alike on SQLite and on the test MariaDB: a database of

@@ -165,21 +165,48 @@ TEST_F(LuaAppTest, ScriptBindsButtonTimerAndBusKeyAndGetsExtraValues)
     EXPECT_TRUE(reply.GetBool("seen", false));
 }
 
+namespace
+{
+// The integer, text and id of the command event at argument 1.
+int PeekCommand(lua_State* L)
+{
+    auto* event = dynamic_cast<wxCommandEvent*>(luaAppHandles::CheckEvent(L, 1));
+    if (!event)
+        return 0;
+    lua_pushinteger(L, event->GetInt());
+    lua_pushstring(L, event->GetString().utf8_str());
+    lua_pushinteger(L, event->GetId());
+    return 3;
+}
+} // namespace
+
+// An HTTP request of a script: the reply reaches its window's "CURL"
+// binding as a command event (1 and the reply text), under the window's id.
+TEST_F(LuaAppTest, CurlReplyReachesTheScriptsWindow)
+{
+    std::string base;
+    RT_REQUIRE_SERVICE("RT_HTTP_URL", base);
+    sqlCURLGlobal curl;
+    MakeHost();
+    host->SetGlobalWnd("frame", frame);
+    lua_register(host->GetState(), "peek", PeekCommand);
+    ASSERT_TRUE(Run(("wnd.Bind(frame, eventType.CURL, function(evt) ok, reply, id = peek(evt) end, nil); "
+                     "sent = curl.AsyncGET(frame, '" +
+                     base + "/slow?delay=0')")
+                        .c_str()));
+    EXPECT_EQ(host->GetGlobalInt("sent", 0), frame->GetId());
+    ASSERT_TRUE(PumpUntil([&] { return host->GetGlobalString("reply", "") == "slow"; }, 10));
+    EXPECT_EQ(host->GetGlobalInt("ok", -1), 1);
+    EXPECT_EQ(host->GetGlobalInt("id", 0), frame->GetId());
+}
+
 // A one-shot send asked to wait: the peer's reply reaches the script bound
 // to its window's "TCP_REPLY", as a command event (bytes written, reply).
 TEST_F(LuaAppTest, TcpReplyReachesTheScriptsWindow)
 {
     MakeHost();
     host->SetGlobalWnd("frame", frame);
-    lua_register(host->GetState(), "peek", [](lua_State* L) -> int {
-        auto* event = dynamic_cast<wxCommandEvent*>(luaAppHandles::CheckEvent(L, 1));
-        if (!event)
-            return 0;
-        lua_pushinteger(L, event->GetInt());
-        lua_pushstring(L, event->GetString().utf8_str());
-        lua_pushinteger(L, event->GetId());
-        return 3;
-    });
+    lua_register(host->GetState(), "peek", PeekCommand);
     const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;

@@ -26,6 +26,7 @@
 #include "luaSocketOperations.h"
 #include "luaTools.h"
 #include "socketTestSupport.h"
+#include "testMessageLines.h"
 #include "testSupport.h"
 
 namespace
@@ -58,6 +59,7 @@ protected:
         lua_close(m_state);
         g_defaultOwner = nullptr;
         advSocketMessage::SetMaxPending(advSocketMessage::kDefaultMaxPending);
+        tcpThread::SetWaitMs(1000);
         // No window hooks, and the opener there before (none in a program
         // without sockets).
         luaSocketOperations::Install();
@@ -529,4 +531,143 @@ TEST_F(LuaSocketLibrariesTest, SendTcpAsync)
                                    "w, '127.0.0.1', 0, 'x'", "w, '127.0.0.1', 70000, 'x'", "w, '127.0.0.1', 'p', 'x'"})
         EXPECT_EQ(Run("return socket.SendTcpAsync(" + call + ")"), "false") << call;
     EXPECT_EQ(asserts.Count(), 6);
+}
+
+// A second server on a port already listened on: the object comes back,
+// and the server reports that it could not listen.
+TEST_F(LuaSocketLibrariesTest, ServerOnATakenPortReportsIt)
+{
+    MessageLines lines;
+    TestAppServices application(&lines);
+    const std::string port = std::to_string(OpenServer());
+    EXPECT_EQ(Run("other = socketServer.Open(w, '127.0.0.1', " + port + ") return other ~= nil, other:IsOk()"), "true");
+    bool reported = false;
+    for (const auto& line : lines.lines)
+        reported = reported || (line.first.Contains("Could not listen") && line.second == advMESSAGE_ERROR);
+    EXPECT_TRUE(reported);
+    EXPECT_EQ(Run("return socketServer.Close(other)"), "true");
+}
+
+// Reading into the buffer leaves a client notified of input and loss only.
+TEST_F(LuaSocketLibrariesTest, ClientReadingKeepsInputAndLostNotifications)
+{
+    const int port = OpenServer();
+    EXPECT_EQ(Run("cli = socketClient.Open(w, '127.0.0.1', " + std::to_string(port) +
+                  ", 3, false, true, 13) "
+                  "return cli ~= nil"),
+              "true");
+    ASSERT_TRUE(PumpUntil([&] { return Server()->GetNbClients() == 1 && Client()->IsConnected(); }));
+    EXPECT_EQ(Client()->GetNotifyFlags(), 13);
+    EXPECT_EQ(Run("return cli:ReadToCircularBuffer() ~= nil"), "true");
+    EXPECT_EQ(Client()->GetNotifyFlags(), 9);
+    EXPECT_EQ(Run("return cli:SetNotify(15)"), "true");
+    EXPECT_EQ(Client()->GetNotifyFlags(), 15);
+}
+
+// A framed message from a script's client to the server's script; 9,000
+// bytes of one client broadcast to the two others, not back.
+TEST_F(LuaSocketLibrariesTest, FramedMessagesAndBroadcastBetweenScripts)
+{
+    const int port = OpenServer();
+    Server()->SetOnInput([](advSocketServer&, wxSocketBase*) {}); // the scripts read
+    EXPECT_EQ(Run("cli = socketClient.Open(w, '127.0.0.1', " + std::to_string(port) + ") return cli ~= nil"), "true");
+    ASSERT_TRUE(PumpUntil([&] { return Server()->GetNbClients() == 1 && Client()->IsConnected(); }));
+    EXPECT_EQ(Run("return socketClient.WriteMsg(cli, 'hello')"), "true");
+    ASSERT_TRUE(PumpUntil([&] { return advSocketMessage::WaitReadable(*Server()->GetClient(0), 0); }));
+    EXPECT_EQ(Run("local s = srv:GetClient(0) s:SetFlags(12) return socket.ReadMsg(s)"), "hello");
+    EXPECT_EQ(Run("return socketClient.Close(cli)"), "true");
+    ASSERT_TRUE(PumpUntil([&] { return Server()->GetNbClients() == 0; }));
+
+    RawSocket a = RawSocket::Connect(port), b = RawSocket::Connect(port), c = RawSocket::Connect(port);
+    ASSERT_TRUE(PumpUntil([&] { return Server()->GetNbClients() == 3; }));
+    // The server's end of A: the connection whose peer port is A's.
+    sockaddr_in local{};
+    socklen_t length = sizeof local;
+    ASSERT_EQ(::getsockname(a.Fd(), reinterpret_cast<sockaddr*>(&local), &length), 0);
+    int index = -1;
+    for (int i = 0; i < 3; ++i)
+    {
+        wxIPV4address peer;
+        if (Server()->GetClient(i)->GetPeer(peer) && peer.Service() == ntohs(local.sin_port))
+            index = i;
+    }
+    ASSERT_GE(index, 0);
+    std::string sent(9000, '\0');
+    for (size_t i = 0; i < sent.size(); ++i)
+        sent[i] = static_cast<char>('a' + i % 26);
+    ASSERT_TRUE(a.Send(sent));
+    std::string atB, atC;
+    const std::string broadcast = "return srv:ReadAndBroadcast(srv:GetClient(" + std::to_string(index) + "))";
+    ASSERT_TRUE(PumpUntil([&] {
+        if (advSocketMessage::WaitReadable(*Server()->GetClient(index), 0))
+        {
+            EXPECT_EQ(Run(broadcast), "true");
+        }
+        atB += b.Receive();
+        atC += c.Receive();
+        return atB.size() >= sent.size() && atC.size() >= sent.size();
+    }));
+    EXPECT_EQ(atB, sent);
+    EXPECT_EQ(atC, sent);
+    EXPECT_EQ(a.Receive(), "");
+}
+
+// A table of 2,000 values goes as one datagram of 2,000 bytes.
+TEST_F(LuaSocketLibrariesTest, LargeTableIsOneDatagram)
+{
+    RawDatagram peer("127.0.0.1");
+    const std::string port = std::to_string(peer.Port());
+    EXPECT_EQ(Run("d = datagramSocket.Open('127.0.0.1', " + port +
+                  ", 32, '127.0.0.2') "
+                  "local t = {} for i = 1, 2000 do t[i] = i % 256 end return d:WriteByte(t)"),
+              "2000");
+    const std::string got = peer.Receive(2000);
+    ASSERT_EQ(got.size(), 2000u);
+    EXPECT_EQ(static_cast<unsigned char>(got[0]), 1);
+    EXPECT_EQ(static_cast<unsigned char>(got[1999]), 2000 % 256);
+    EXPECT_EQ(peer.Receive(0), "");
+    EXPECT_EQ(Run("return datagramSocket.Close(d)"), "true");
+}
+
+// The one-shot sender: a reply is cut at its first pause; a peer that never
+// answers gives no event once the wait is over; no client is left behind.
+TEST_F(LuaSocketLibrariesTest, TcpThreadReplyPausesAndSilence)
+{
+    std::vector<wxString> replies;
+    m_owner.Bind(advEVT_TCP_REPLY, [&](wxThreadEvent& event) { replies.push_back(event.GetString()); });
+    int port = 0;
+    RawSocket listener = RawSocket::Listen(port);
+    const size_t clients = advSocketClient::GetCount();
+    const auto send = [&] {
+        auto* thread = new tcpThread(&m_owner, 7, "127.0.0.1", static_cast<unsigned short>(port), "ABCD", true, false);
+        ASSERT_EQ(thread->Run(), wxTHREAD_NO_ERROR);
+    };
+    const auto accepted = [&] {
+        RawSocket peer;
+        EXPECT_TRUE(PumpUntil([&] { return (peer = listener.Accept()).IsOk(); }));
+        std::string got;
+        EXPECT_TRUE(PumpUntil([&] { return (got += peer.Receive()).size() >= 5; }));
+        return peer;
+    };
+
+    // The rest of the reply comes only after the event: a pause.
+    send();
+    RawSocket peer = accepted();
+    ASSERT_TRUE(peer.Send("first"));
+    ASSERT_TRUE(PumpUntil([&] { return replies.size() == 1; }));
+    ASSERT_TRUE(peer.Send("second"));
+    EXPECT_TRUE(PumpUntil([&] { return peer.DrainedToEnd(); }));
+    PumpReady();
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(replies[0], "first");
+
+    // Silence: the sender gives up after its wait and closes.
+    tcpThread::SetWaitMs(100);
+    send();
+    peer = accepted();
+    EXPECT_TRUE(PumpUntil([&] { return peer.DrainedToEnd(); }));
+    tcpThread::SetWaitMs(1000);
+    PumpReady();
+    EXPECT_EQ(replies.size(), 1u);
+    EXPECT_EQ(advSocketClient::GetCount(), clients);
 }

@@ -96,6 +96,20 @@ TEST_F(LuaSocketTest, ReadStringRefusesPrefixesThatAreNotSixDigits)
     EXPECT_EQ(asserts.Count(), 4);
 }
 
+// A length that is not six digits: nothing is read past the six bytes.
+TEST_F(LuaSocketTest, ReadStringStopsAtABadLength)
+{
+    ASSERT_TRUE(m_peer.Send("99999xNEXT"));
+    AssertCounter asserts;
+    EXPECT_EQ(Run("return s:ReadString()"), "nil");
+    EXPECT_EQ(asserts.Count(), 1);
+    char rest[8] = {};
+    ASSERT_TRUE(advSocketMessage::WaitReadable(*m_socket, 2000));
+    m_socket->SetFlags(wxSOCKET_NOWAIT);
+    m_socket->Read(rest, sizeof rest);
+    EXPECT_EQ(std::string(rest, m_socket->LastReadCount()), "NEXT");
+}
+
 TEST_F(LuaSocketTest, ReadStringTimeLimits)
 {
     luaSocketOperations::SetReadWaitMs(30);

@@ -9,6 +9,7 @@
 #include "sqlCursorArray.h"
 #include "sqlEngine.h"
 #include "sqlEngineTestSupport.h"
+#include "sqlODBC.h"
 #include "sqlTable.h"
 #include "testSupport.h"
 
@@ -259,6 +260,40 @@ TEST_F(EngineTest, ExactStatementTexts)
         "Delete from T  Where A='x'",
     };
     EXPECT_EQ(db.Take(), expected);
+}
+
+TEST_F(EngineTest, QuotedNamesStandAsThemselves)
+{
+    // Names that are keywords, hold a blank or the quote itself.
+    ASSERT_TRUE(db.Query("Create Table `Order` (`Group` text primary key, `Le nom` text, `a``b` integer)"));
+    sqlTable t("Order");
+    t.AddColumnChar("Group");
+    t.AddColumnChar("Le nom");
+    t.AddColumnLong("a`b");
+    t.SetPrimary("Group");
+    const int row = t.AddRow();
+    t.SetCell(0, row, "g'1");
+    t.SetCell(1, row, "n");
+    t.SetCellInt(2, row, 7);
+    db.Take();
+    const int quoted = sqlEngine::kWriteQuoteNames;
+    EXPECT_TRUE(db.TableInsert(&t, row, quoted));
+    t.SetCellInt(2, row, 8);
+    EXPECT_TRUE(db.TableUpdate(&t, row, quoted | sqlEngine::kWriteNoPrimary));
+    EXPECT_EQ(db.SelectInt("Select `a``b` From `Order`", -1), 8);
+    EXPECT_TRUE(db.TableDelete(&t, row, quoted));
+    EXPECT_EQ(db.Take(), (std::vector<wxString>{
+                             "Insert Into `Order` (`Group`,`Le nom`,`a``b`) Values ('g''1','n',7)",
+                             "Update `Order` Set `Le nom`='n', `a``b`=8  Where `Group`='g''1'",
+                             "Select `a``b` From `Order`",
+                             "Delete from `Order`  Where `Group`='g''1'",
+                         }));
+    // SQL Server quotes names in double quotes.
+    EXPECT_EQ(db.GetNameQuote(), '`');
+    EXPECT_EQ(sqlODBC("odbc", sqlEngineODBC).GetNameQuote(), '"');
+    EXPECT_EQ(t.GetPrimaryWhere(row, '"'), " Where \"Group\"='g''1'");
+    EXPECT_EQ(sqlTable::QuoteName("a\"b", '"'), "\"a\"\"b\"");
+    EXPECT_EQ(sqlTable::QuoteName("plain", 0), "plain");
 }
 
 TEST_F(EngineTest, TargetNamesReplaceTheTableName)

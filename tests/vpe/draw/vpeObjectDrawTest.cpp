@@ -334,6 +334,22 @@ TEST(VpeObjectDrawTest, PageDrawsSelectedObjectsOnTop)
     // A page that does not exist draws nothing and is not created.
     image = Render(80, 80, [&](wxDC& dc) { p.engine.DrawPage(dc, 5); });
     EXPECT_EQ(p.engine.GetPageCount(), 1);
+    // A selected object of another page is not drawn on this one.
+    vpeContainer& document = *p.engine.GetContainer();
+    document.GetPage(2);
+    ASSERT_TRUE(document.MoveObjectToPage(below->GetId(), 2));
+    image = Render(80, 80, [&](wxDC& dc) { p.engine.DrawPage(dc, 1); });
+    EXPECT_EQ(Pixel(image, 30, 30), kBlue);
+    // Once the previewed page is removed, the preview shows a page that
+    // exists, and drawing it makes no page.
+    ASSERT_TRUE(p.engine.SetPagePreview(2));
+    ASSERT_TRUE(document.RemovePage(2));
+    EXPECT_EQ(document.GetPagePreview(), 1);
+    image = Render(80, 80, [&](wxDC& dc) { p.engine.DrawPage(dc, -1); });
+    EXPECT_EQ(Pixel(image, 30, 30), kBlue);
+    EXPECT_EQ(p.engine.GetPageCount(), 1);
+    below = p.Add(p.context.SetBackgroundColor(kRedRecord));
+    document.SelectObject(below, true, false);
     // Removing the object takes it out of the selection.
     EXPECT_TRUE(p.engine.GetContainer()->RemoveObject(below));
     EXPECT_EQ(p.engine.GetContainer()->GetSelectedCount(), 0);

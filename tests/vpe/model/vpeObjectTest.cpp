@@ -166,3 +166,140 @@ TEST(VpeObjectTest, ClonesAreDetachedCopiesOfEveryKind)
     EXPECT_TRUE(target.Intersects(wxRect(30, 41, 5, 5)));
     EXPECT_FALSE(target.Intersects(wxRect(31, 42, 5, 5)));
 }
+
+TEST(VpeObjectTest, HandleRectanglesAndTheirTestingOrder)
+{
+    const wxRect r(100, 50, 40, 20);
+    const wxSize size(8, 8);
+    const struct
+    {
+        int handle;
+        wxPoint topLeft;
+    } rects[] = {{9, {96, 46}},  {1, {116, 46}}, {3, {135, 46}}, {2, {135, 56}},
+                 {6, {135, 65}}, {4, {116, 65}}, {12, {96, 65}}, {8, {96, 56}}};
+    for (const auto& c : rects)
+        EXPECT_EQ(vpeObject::GetHandleRect(c.handle, r, size), wxRect(c.topLeft, size)) << c.handle;
+
+    // On a 10 x 10 object the 8 x 8 handles overlap: where several hold the
+    // point, the first in the order 9, 1, 3, 12, 4, 6, 8, 2 answers.
+    vpeObjectFrame frame;
+    const wxRect small(0, 0, 10, 10);
+    const struct
+    {
+        wxPoint at;
+        int handle;
+    } hits[] = {
+        {{2, 2}, 9},  // 9, 1, 8
+        {{6, 0}, 1},  // 1, 3
+        {{6, 2}, 1},  // 1, 3, 2
+        {{9, 2}, 3},  // 3, 2
+        {{2, 6}, 12}, // 8, 12, 4
+        {{0, 6}, 12}, // 8, 12
+        {{6, 6}, 4},  // 4, 6, 2
+        {{9, 6}, 6},  // 6, 2
+        {{6, 9}, 4},  // 4, 6
+        {{0, 0}, 9},  {{10, 5}, -1},
+    };
+    for (const auto& c : hits)
+        EXPECT_EQ(frame.HitTestHandle(c.at, small), c.handle) << c.at.x << "," << c.at.y;
+}
+
+namespace
+{
+// A parent (id 0) with a child (1) and a grandchild (2), and an unrelated
+// object (3), all on page 1.
+struct Family
+{
+    Family()
+    {
+        const wxRect rects[] = {{0, 0, 100, 100}, {50, 50, 200, 20}, {300, 10, 5, 5}, {-50, -50, 10, 10}};
+        const int parents[] = {-1, 0, 1, -1};
+        for (size_t i = 0; i < 4; ++i)
+        {
+            auto* frame = new vpeObjectFrame;
+            frame->SetRect(rects[i]);
+            frame->SetParentId(parents[i]);
+            document.AddObject(frame, 1);
+        }
+    }
+    vpeObject& operator[](int id) { return *document.GetObject(id); }
+    vpeContainer document;
+};
+} // namespace
+
+TEST(VpeObjectTest, ChildrenFollowTheirParent)
+{
+    Family f;
+    std::vector<vpeObject*> children;
+    EXPECT_EQ(f[0].GetChildren(children), 1);
+    EXPECT_EQ(children.front(), &f[1]);
+    EXPECT_EQ(f[0].GetChildren(children, f.document.FindPage(1)->GetIds()), 2);
+    EXPECT_EQ(f[1].GetChildren(children, 1), 2); // the grandchild lies beyond id 1
+    EXPECT_EQ(f[0].GetBoundsWithChildren(), wxRect(0, 0, 305, 100));
+
+    AssertCounter counter;
+    children.clear();
+    EXPECT_EQ(f[0].GetChildren(children, std::vector<int>{1, 2, 3}), 0);
+    EXPECT_EQ(counter.Count(), 1);
+
+    f[2].SetParentId(-1);
+    f[0].FitToChildren();
+    EXPECT_EQ(f[0].GetRect(), wxRect(0, 0, 250, 70));
+    f[2].SetParentId(1);
+    f[0].FitToChildren(f.document.FindPage(1)->GetIds());
+    EXPECT_EQ(f[0].GetRect(), wxRect(0, 0, 305, 70));
+
+    f[0].OffsetWithChildren(10, 20);
+    EXPECT_EQ(f[0].GetRect().GetTopLeft(), wxPoint(10, 20));
+    EXPECT_EQ(f[1].GetRect().GetTopLeft(), wxPoint(60, 70));
+    EXPECT_EQ(f[2].GetRect().GetTopLeft(), wxPoint(310, 30));
+    EXPECT_EQ(f[3].GetRect().GetTopLeft(), wxPoint(-50, -50));
+
+    // The order list is the page the objects leave.
+    EXPECT_TRUE(f[0].MoveToPageWithChildren(3, 1, 1, f.document.FindPage(1)->GetIds()));
+    for (int id : {0, 1, 2})
+        EXPECT_EQ(f[id].GetPage(), 3) << id;
+    EXPECT_EQ(f[3].GetPage(), 1);
+    EXPECT_EQ(f[2].GetRect().GetTopLeft(), wxPoint(311, 31));
+    EXPECT_TRUE(f[1].MoveToPageWithChildren(2, 0, 0));
+    EXPECT_EQ(f[0].GetPage(), 3);
+    EXPECT_EQ(f[2].GetPage(), 2);
+    EXPECT_FALSE(f[1].MoveToPageWithChildren(0, 0, 0));
+    vpeObjectFrame detached;
+    EXPECT_FALSE(detached.MoveToPageWithChildren(1, 0, 0));
+    EXPECT_EQ(detached.GetChildren(children), 0);
+}
+
+TEST(VpeObjectTest, AncestorDistances)
+{
+    Family f;
+    const struct
+    {
+        int object, id, distance;
+    } cases[] = {{2, 2, 0}, {2, 1, 1}, {2, 0, 2}, {2, 3, -1}, {0, 1, -1}, {3, 3, 0}, {2, -1, -1}, {2, 99, -1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(f[c.object].GetAncestorDistance(c.id), c.distance) << c.object << " " << c.id;
+    // Parents that loop end the walk.
+    f[0].SetParentId(2);
+    EXPECT_EQ(f[2].GetAncestorDistance(3), -1);
+    EXPECT_EQ(f[2].GetAncestorDistance(0), 2);
+    std::vector<vpeObject*> children;
+    EXPECT_EQ(f[0].GetBoundsWithChildren(f.document.FindPage(1)->GetIds()), wxRect(0, 0, 305, 100));
+    f[0].OffsetWithChildren(1, 1, std::vector<int>{0, 1, 2, 0, 1, 2});
+    EXPECT_EQ(f[2].GetRect().GetTopLeft(), wxPoint(301, 11));
+}
+
+TEST(VpeObjectTest, PageOfAnObject)
+{
+    Family f;
+    f.document.GetPage(2);
+    EXPECT_EQ(f[1].GetPage(), 1);
+    EXPECT_TRUE(f[1].SetPage(2));
+    EXPECT_EQ(f[1].GetPage(), 2);
+    AssertCounter counter;
+    EXPECT_FALSE(f[1].SetPage(3));
+    EXPECT_EQ(f.document.GetPageCount(), 2);
+    vpeObjectFrame detached;
+    EXPECT_FALSE(detached.SetPage(1));
+    EXPECT_EQ(detached.GetPage(), -1);
+}

@@ -1,0 +1,8 @@
+#include "advDeviceDialogs.h"
+
+#include "advAppServices.h"
+
+advXmlDocument* advDeviceDialogs::Settings()
+{
+    return advAppServices::Settings();
+}

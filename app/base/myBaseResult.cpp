@@ -1,0 +1,197 @@
+// Result rows written the moment a time is taken or corrected: a duel
+// lane's time, competitor and rank, an intermediate time, a run's raw time
+// and penalty. Each updates the row of exactly its keys and inserts it when
+// the update found none (the duel rank only updates), so a row is never
+// reported stored when it was not. A read-only timing station (noWrite)
+// writes none of them.
+#include <vector>
+
+#include "advTools.h"
+#include "myBase.h"
+#include "myBaseWhere.h"
+#include "sqlEngine.h"
+#include "sqlRecord.h"
+#include "sqlTable.h"
+
+namespace
+{
+// What an update by keys did.
+enum class KeyedUpdate
+{
+    Failed,
+    None,
+    Row
+};
+
+KeyedUpdate UpdateByKeys(sqlEngine& engine, const wxString& table, const wxString& set, const myBaseWhere& keys)
+{
+    if (!engine.Query("Update " + table + " Set " + set + keys.Str()))
+        return KeyedUpdate::Failed;
+    const int64_t affected = engine.GetAffectedRows();
+    if (affected >= 0)
+        return affected > 0 ? KeyedUpdate::Row : KeyedUpdate::None;
+    // An engine that cannot tell (the web database): the row is looked for.
+    return engine.SelectInt("Select Count(*) From " + table + keys.Str(), 0) > 0 ? KeyedUpdate::Row : KeyedUpdate::None;
+}
+
+// One value of the inserted row: a whole number or a text.
+struct RowValue
+{
+    const char* column;
+    int number;
+    wxString text;
+    bool isText;
+};
+
+RowValue IntValue(const char* column, int value)
+{
+    return {column, value, wxString(), false};
+}
+
+RowValue TextValue(const char* column, const wxString& value)
+{
+    return {column, 0, value, true};
+}
+
+// The table's record with these values only, inserted with exactly these
+// columns (a time of -1 is written as -1, not left out).
+bool InsertValues(sqlEngine& engine, sqlTable* table, const std::vector<RowValue>& values)
+{
+    sqlRecord* record = table->GetRecord();
+    record->SetNull(-1, true);
+    wxString columns;
+    for (const RowValue& v : values)
+    {
+        if (!advTools::Assert(record->GetIndex(v.column) >= 0))
+            return false;
+        if (v.isText)
+            record->SetByName(v.column, v.text);
+        else
+            record->SetLongByName(v.column, v.number);
+        columns += (columns.empty() ? "" : ",") + wxString(v.column);
+    }
+    return engine.TableInsertColumns(table, -1, columns);
+}
+
+wxString IntLiteral(int value)
+{
+    return wxString::Format("%d", value);
+}
+} // namespace
+
+bool myBase::UpdateResultatDuelTps(int event, int race, int tour, int duel, int lane, int run, int tps,
+                                   const wxString& competitor)
+{
+    if (m_noWrite)
+        return true;
+    sqlTable* table = GetTable("Resultat_Duel");
+    if (!advTools::Assert(table != nullptr && m_engine != nullptr))
+        return false;
+    myBaseWhere keys;
+    keys.Int("Code_evenement", event)
+        .Int("Code_epreuve", race)
+        .Int("Code_tour", tour)
+        .Int("Code_duel", duel)
+        .Int("Code_couloir", lane)
+        .Int("Code_manche", run);
+    const KeyedUpdate updated =
+        UpdateByKeys(*m_engine, "Resultat_Duel",
+                     "Tps = " + IntLiteral(tps) + ", Code_coureur = " + sqlChar::Quote(competitor), keys);
+    if (updated != KeyedUpdate::None)
+        return updated == KeyedUpdate::Row;
+    return InsertValues(*m_engine, table,
+                        {IntValue("Code_evenement", event), IntValue("Code_epreuve", race), IntValue("Code_tour", tour),
+                         IntValue("Code_duel", duel), IntValue("Code_couloir", lane), IntValue("Code_manche", run),
+                         IntValue("Tps", tps), TextValue("Code_coureur", competitor)});
+}
+
+bool myBase::UpdateResultatDuelClt(int event, int race, int tour, int duel, int lane, int run, int clt)
+{
+    if (m_noWrite)
+        return true;
+    if (!advTools::Assert(m_engine != nullptr))
+        return false;
+    myBaseWhere keys;
+    keys.Int("Code_evenement", event)
+        .Int("Code_epreuve", race)
+        .Int("Code_tour", tour)
+        .Int("Code_duel", duel)
+        .Int("Code_couloir", lane)
+        .Int("Code_manche", run);
+    // A lane without its row has no rank to take.
+    return UpdateByKeys(*m_engine, "Resultat_Duel", "Clt = " + IntLiteral(clt), keys) == KeyedUpdate::Row;
+}
+
+bool myBase::UpdateResultatInter(int event, int run, int inter, const wxString& competitor, int tps)
+{
+    if (m_noWrite)
+        return true;
+    sqlTable* table = GetTable("Resultat_Inter");
+    if (!advTools::Assert(table != nullptr && m_engine != nullptr && run > 0 && inter > 0 && !competitor.empty()))
+        return false;
+    myBaseWhere keys;
+    keys.Int("Code_evenement", event).Int("Code_manche", run).Int("Code_inter", inter).Text("Code_coureur", competitor);
+    const KeyedUpdate updated = UpdateByKeys(*m_engine, "Resultat_Inter",
+                                             "Tps_chrono = " + IntLiteral(tps) + ", Tps = " + IntLiteral(tps), keys);
+    if (updated != KeyedUpdate::None)
+        return updated == KeyedUpdate::Row;
+    return InsertValues(*m_engine, table,
+                        {IntValue("Code_evenement", event), IntValue("Code_manche", run), IntValue("Code_inter", inter),
+                         TextValue("Code_coureur", competitor), IntValue("Tps_chrono", tps), IntValue("Tps", tps)});
+}
+
+bool myBase::UpdateResultatMancheTpsChrono(int event, int run, const wxString& competitor, int tpsChrono)
+{
+    if (m_noWrite)
+        return true;
+    sqlTable* table = GetTable("Resultat_Manche");
+    if (!advTools::Assert(table != nullptr && m_engine != nullptr && run > 0 && !competitor.empty()))
+        return false;
+    myBaseWhere keys;
+    keys.Int("Code_evenement", event).Int("Code_manche", run).Text("Code_coureur", competitor);
+    const KeyedUpdate updated =
+        UpdateByKeys(*m_engine, "Resultat_Manche", "Tps_chrono = " + IntLiteral(tpsChrono), keys);
+    if (updated != KeyedUpdate::None)
+        return updated == KeyedUpdate::Row;
+    return InsertValues(*m_engine, table,
+                        {IntValue("Code_evenement", event), IntValue("Code_manche", run),
+                         TextValue("Code_coureur", competitor), IntValue("Tps_chrono", tpsChrono)});
+}
+
+bool myBase::UpdateResultatManchePenalite(int event, int run, const wxString& competitor, const wxString& penalty)
+{
+    if (m_noWrite)
+        return true;
+    sqlTable* table = GetTable("Resultat_Manche");
+    if (!advTools::Assert(table != nullptr && m_engine != nullptr && run > 0 && !competitor.empty()))
+        return false;
+    myBaseWhere keys;
+    keys.Int("Code_evenement", event).Int("Code_manche", run).Text("Code_coureur", competitor);
+    const KeyedUpdate updated =
+        UpdateByKeys(*m_engine, "Resultat_Manche", "Penalite = " + sqlChar::Quote(penalty), keys);
+    if (updated != KeyedUpdate::None)
+        return updated == KeyedUpdate::Row;
+    return InsertValues(*m_engine, table,
+                        {IntValue("Code_evenement", event), IntValue("Code_manche", run),
+                         TextValue("Code_coureur", competitor), TextValue("Penalite", penalty)});
+}
+
+bool myBase::SetRecordResultatParallele(int tour, int niveau, int sequence, int row)
+{
+    const sqlTable* results = GetTable("Resultat");
+    sqlRecord* record = GetRecord("Resultat_Parallele");
+    if (!advTools::Assert(results != nullptr && record != nullptr && row >= 0 && row < results->GetNbRows()))
+        return false;
+    const int event =
+        results->IsCellNullByName("Code_evenement", row) ? -1 : results->GetCellIntByName("Code_evenement", row, -1);
+    const wxString competitor = results->GetCellByName("Code_coureur", row);
+    const wxString bib = results->GetCellByName("Dossard", row);
+    record->SetNull(-1, true);
+    record->SetLongByName("Code_evenement", event);
+    record->SetLongByName("Code_tour", tour);
+    record->SetLongByName("Code_niveau", niveau);
+    record->SetLongByName("Code_sequence", sequence);
+    record->SetByName("Code_coureur", competitor);
+    record->SetByName("Info", bib);
+    return true;
+}

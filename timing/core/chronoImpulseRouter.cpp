@@ -1,0 +1,297 @@
+#include "chronoImpulseRouter.h"
+
+#include <lua.hpp>
+
+#include "advDevice.h"
+#include "advMessage.h"
+#include "advNotificationServer.h"
+#include "advTools.h"
+#include "chronoClock.h"
+#include "chronoNotify.h"
+#include "chronoPanes.h"
+#include "sqlChrono.h"
+#include "sqlRow.h"
+#include "sqlTable.h"
+
+namespace
+{
+wxString ImpulseTimeText(int32_t ms)
+{
+    if (ms < 0)
+        return "-";
+    return wxString::Format("%02d:%02d:%02d.%03d", ms / 3600000, ms / 60000 % 60, ms / 1000 % 60, ms % 1000);
+}
+
+// The columns of the redirection and duplication tables.
+const wxString& InputColumn()
+{
+    static const wxString name("Input");
+    return name;
+}
+
+const wxString& OutputColumn()
+{
+    static const wxString name("Output");
+    return name;
+}
+
+// A whole-number cell of a device table.
+bool LinkCell(const sqlData* cell, int32_t& value)
+{
+    if (!cell)
+        return false;
+    const sqlType type = cell->GetType();
+    if ((type != sqlTypeLong && type != sqlTypeShort) || cell->IsNull())
+        return false;
+    value = cell->GetLong(0);
+    return true;
+}
+
+// Reads row `row` of a redirection or duplication table; false for a row
+// whose cells are not both whole numbers (it is skipped).
+bool ReadLinkRow(const sqlTable& table, int input, int output, int row, int32_t& from, int32_t& to)
+{
+    const sqlRow* cells = table.GetRow(row);
+    return cells && LinkCell(cells->GetData(input), from) && LinkCell(cells->GetData(output), to);
+}
+
+// Whether a table output names a status: the status's number, which is
+// never a timing point (statuses are below -1; -1 is "none").
+bool IsStatus(int32_t output, int32_t status)
+{
+    return status < chronoNotify::PASSAGE_FINISH && output == status;
+}
+
+// One table pushed on the copies' state for the impulse under way, popped
+// when it is done (impulses may nest).
+class CopySlot
+{
+public:
+    explicit CopySlot(luaTable& copies) : m_state(copies.GetState()), m_top(m_state ? lua_gettop(m_state) : 0) {}
+    CopySlot(const CopySlot&) = delete;
+    CopySlot& operator=(const CopySlot&) = delete;
+    ~CopySlot()
+    {
+        if (m_state)
+            lua_settop(m_state, m_top);
+    }
+    // A new empty record on the state, valid while the slot lives.
+    luaTable Push()
+    {
+        luaL_checkstack(m_state, 2, nullptr);
+        lua_createtable(m_state, 0, 8);
+        return luaTable(m_state, -1, false);
+    }
+    bool IsOk() const { return m_state != nullptr; }
+
+private:
+    lua_State* m_state;
+    int m_top;
+};
+} // namespace
+
+chronoImpulseRouter::chronoImpulseRouter(chronoImpulseTarget& target) : m_target(target), m_copies(luaTable::kReserve)
+{
+}
+
+// ================================================================ clock
+
+bool chronoImpulseRouter::SynchroniseClock(int32_t deviceTime)
+{
+    // 0 is midnight, a time of day like any other; below 0 is no time.
+    if (m_synchronised || deviceTime < 0 || deviceTime >= sqlChrono::kDayMs)
+        return false;
+    m_offset = chronoClock::OffsetBetween(deviceTime, chronoClock::Now());
+    m_synchronised = true;
+    if (advNotificationServer* bus = m_target.GetImpulseBus())
+    {
+        luaTable record;
+        chronoOffsetTime{m_offset, deviceTime}.Write(record);
+        bus->SendNotify(chronoNotify::OFFSET_TIME, &record, nullptr, true, -1, true);
+    }
+    return true;
+}
+
+int32_t chronoImpulseRouter::GetDeviceTimeOfDay() const
+{
+    return chronoClock::DeviceNow(m_offset);
+}
+
+bool chronoImpulseRouter::OnOffsetTimeLoad(const wxString& key, luaTable* payload, luaTable* /*reply*/)
+{
+    if (!advTools::Assert(payload != nullptr && key == chronoNotify::OFFSET_TIME_LOAD))
+        return false;
+    chronoOffsetTimeLoad{m_offset, GetDeviceTimeOfDay()}.Write(*payload);
+    return true;
+}
+
+bool chronoImpulseRouter::OnOffsetTimeReset(const wxString& key, luaTable* payload, luaTable* /*reply*/)
+{
+    if (!advTools::Assert(key == chronoNotify::OFFSET_TIME_RESET))
+        return false;
+    // Another workstation's reset would move this one's clock: only local
+    // senders reset it.
+    if (payload && chronoNotify::IsRelayed(*payload))
+        return false;
+    if (payload)
+        chronoOffsetTimeReset{true}.Write(*payload);
+    ResetClock();
+    return true;
+}
+
+// ================================================================ routing
+
+bool chronoImpulseRouter::OnPassageAdd(const wxString& key, luaTable* payload, luaTable* /*reply*/)
+{
+    if (!advTools::Assert(payload != nullptr && key == chronoNotify::PASSAGE_ADD))
+        return false;
+    CopySlot slot(m_copies);
+    if (!advTools::Assert(slot.IsOk()))
+        return false;
+    luaTable impulse = slot.Push();
+    if (!impulse.CopyFrom(*payload, 0))
+        return true;
+
+    if (chronoNotify::IsRelayed(impulse))
+    {
+        // Stored by another workstation's device: as it came, without clock,
+        // device tables or duplication.
+        const int32_t passage = chronoNotify::ReadPassage(impulse);
+        if (chronoPassagePane* pane = m_target.FindPassagePane(passage))
+            return pane->AddPassage(impulse);
+        Drop(L"aucun panneau pour ce point de chronométrage", impulse);
+        return true;
+    }
+
+    const std::string signature = impulse.GetStringBytes("signature");
+    if (signature.empty())
+    {
+        Drop(L"sans signature d'appareil", impulse);
+        return true;
+    }
+    advDevice* device = FindDevice(signature);
+    if (!device)
+    {
+        Drop(L"aucun appareil de signature \"" + chronoNotify::ReadText(impulse, "signature") + "\"", impulse);
+        return true;
+    }
+    return RouteDevice(*device, impulse);
+}
+
+advDevice* chronoImpulseRouter::FindDevice(const std::string& signature)
+{
+    advNotificationServer* bus = m_target.GetImpulseBus();
+    if (!bus)
+        return nullptr;
+    advDeviceContainer& devices = bus->GetDevices();
+    const int count = devices.GetCount();
+    // The signatures made last time stand while the list holds the same
+    // devices run by the same hosts (a signature depends on the host only).
+    bool same = m_devices.size() == static_cast<size_t>(count);
+    for (int i = 0; same && i < count; ++i)
+    {
+        const advDevice* device = devices.GetDevice(i);
+        same = device == m_devices[static_cast<size_t>(i)].device &&
+               device->GetLuaHost() == m_devices[static_cast<size_t>(i)].host;
+    }
+    if (!same)
+    {
+        m_devices.clear();
+        for (int i = 0; i < count; ++i)
+        {
+            Device entry;
+            entry.device = devices.GetDevice(i);
+            entry.host = entry.device->GetLuaHost();
+            if (entry.host)
+                entry.signature = advNotificationServer::MakeSignature(entry.host).utf8_string();
+            m_devices.push_back(std::move(entry));
+        }
+    }
+    for (const Device& entry : m_devices)
+        if (!entry.signature.empty() && entry.signature == signature)
+            return entry.device;
+    return nullptr;
+}
+
+bool chronoImpulseRouter::RouteDevice(advDevice& device, luaTable& impulse)
+{
+    SynchroniseClock(chronoNotify::ReadInt(impulse, "time", -1));
+    // Devices that read no bib never impose one.
+    if (!device.GetBib())
+        impulse.SetNil("bib");
+
+    int32_t passage = chronoNotify::ReadPassage(impulse);
+    sqlTable& redirection = device.GetRedirectionTable();
+    const int input = redirection.GetIndexColumn(InputColumn());
+    const int output = redirection.GetIndexColumn(OutputColumn());
+    for (int row = 0; input >= 0 && output >= 0 && row < redirection.GetNbRows(); ++row)
+    {
+        int32_t from = 0;
+        int32_t to = 0;
+        if (!ReadLinkRow(redirection, input, output, row, from, to) || from != passage)
+            continue;
+        // The first matching row only. A status output sends the status for
+        // the bib of the start or finish pane; the impulse keeps its point.
+        // Without the status table there is no status: -1 is the finish.
+        if (IsStatus(to, sqlChrono::GetDns()))
+        {
+            if (chronoPassagePane* start = m_target.FindPassagePane(chronoNotify::PASSAGE_START))
+                start->SendDns();
+        }
+        else if (IsStatus(to, sqlChrono::GetDnf()))
+        {
+            if (chronoPassagePane* finish = m_target.FindPassagePane(chronoNotify::PASSAGE_FINISH))
+                finish->SendDnf();
+        }
+        else
+        {
+            passage = to;
+            impulse.SetInt("passage", passage);
+        }
+        break;
+    }
+
+    bool result = true;
+    if (!Deliver(impulse, passage, device.GetDuplicationTable(), result))
+        Drop(L"aucun panneau pour ce point de chronométrage", impulse);
+    return result;
+}
+
+bool chronoImpulseRouter::Deliver(luaTable& impulse, int32_t passage, sqlTable& duplication, bool& result)
+{
+    if (chronoPassagePane* pane = m_target.FindPassagePane(passage))
+    {
+        result = pane->AddPassage(impulse);
+        return true;
+    }
+    // Without a pane only: the duplication table maps the point on, each
+    // row compared with the point written last.
+    const int input = duplication.GetIndexColumn(InputColumn());
+    const int output = duplication.GetIndexColumn(OutputColumn());
+    for (int row = 0; input >= 0 && output >= 0 && row < duplication.GetNbRows(); ++row)
+    {
+        int32_t from = 0;
+        int32_t to = 0;
+        if (!ReadLinkRow(duplication, input, output, row, from, to) || from != passage)
+            continue;
+        passage = to;
+        impulse.SetInt("passage", passage);
+        if (chronoPassagePane* pane = m_target.FindPassagePane(passage))
+        {
+            result = pane->AddPassage(impulse);
+            return true;
+        }
+    }
+    return false;
+}
+
+void chronoImpulseRouter::Drop(const wxString& why, luaTable& impulse)
+{
+    const wxString device = chronoNotify::ReadText(impulse, "device");
+    advMessage::Report(m_target.GetImpulseSink(),
+                       wxString::Format(L"Impulsion ignorée : %s (passage %d, heure %s, appareil %s)", why,
+                                        chronoNotify::ReadPassage(impulse),
+                                        ImpulseTimeText(chronoNotify::ReadInt(impulse, "time", -1)),
+                                        device.empty() ? wxString("-") : device),
+                       advMESSAGE_WARNING);
+}
