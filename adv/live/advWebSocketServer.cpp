@@ -22,10 +22,13 @@ static_assert(advWebSocketFrame::kHeaderRoom == LWS_PRE, "the frame's header roo
 
 namespace
 {
-// The context options: no IPv6, text frames checked as UTF-8, the library's
-// best-practice security headers, and a failure (not a later retry) when the
-// port cannot be bound.
-constexpr uint64_t kContextOptions = LWS_SERVER_OPTION_DISABLE_IPV6 | LWS_SERVER_OPTION_VALIDATE_UTF8 |
+// The context options: no IPv6, the library's best-practice security
+// headers, and a failure (not a later retry) when the port cannot be bound.
+// Text frames are checked as UTF-8 by the library on the servers that read
+// nothing (it closes a connection that sends a bad one); a command server
+// checks its commands itself, so that a bad one is dropped with a line and
+// the connection stays.
+constexpr uint64_t kContextOptions = LWS_SERVER_OPTION_DISABLE_IPV6 |
                                      LWS_SERVER_OPTION_HTTP_HEADERS_SECURITY_BEST_PRACTICES_ENFORCE |
                                      LWS_SERVER_OPTION_FAIL_UPON_UNABLE_TO_BIND;
 // What a server that reads nothing allocates per connection for input.
@@ -386,7 +389,7 @@ void advWebSocketServer::Entry()
     info.port = m_settings.port;
     info.iface = host.empty() ? nullptr : host.c_str();
     info.protocols = protocols;
-    info.options = kContextOptions;
+    info.options = kContextOptions | (m_kind == KIND_COMMAND ? 0 : LWS_SERVER_OPTION_VALIDATE_UTF8);
     info.user = this;
     info.pt_serv_buf_size = kBufferSize;
     info.gid = -1;

@@ -564,8 +564,10 @@ struct FakeServer : advLiveCommandServer
         return true;
     }
     void WakeConnection(void*) override { ++woken; }
+    void ReportCommandLine(void*, const wxString& text, int) override { reported.push_back(text); }
     int port;
     std::vector<wxString> dispatched;
+    std::vector<wxString> reported;
     int woken = 0;
 };
 } // namespace
@@ -633,6 +635,8 @@ TEST_F(FramesTest, LiveCommandsAreParsedCheckedAndAnswered)
         EXPECT_EQ(server.woken, c.woken);
         EXPECT_EQ(static_cast<int>(server.dispatched.size()), c.dispatched);
         EXPECT_EQ(frame->pane->lines.size(), c.refused ? 1u : 0u);
+        // A text that is no JSON is told on the server's own line.
+        EXPECT_EQ(server.reported.size(), c.text[0] == '{' ? 0u : 1u);
     }
     App().trustPeers = false;
     advAuiFrame::SetCommandKeys(keys);

@@ -180,12 +180,19 @@ TEST_F(WebSocketServerTest, ACommandThatIsNoUtf8IsDroppedWithALine)
     auto* server = advWebSocketServerCommand::Create(Settings(5));
     ASSERT_TRUE(Listening(server));
     auto* browser = Connected(m_base + 5, "lws_command");
-    // A binary frame escapes the library's text check.
-    m_browsers.Send(browser, std::string("{\"key\":\"\xff\xfe\"}"), 0, true);
+    // As a text frame and as a binary frame: dropped, the connection stays.
+    m_browsers.Send(browser, std::string("{\"key\":\"\xff\xfe\"}"));
+    m_browsers.Send(browser, std::string("{\"key\":\"\xc3\"}"), 0, true);
     m_browsers.Send(browser, "{\"key\":\"<after>\"}");
     ASSERT_TRUE(PumpUntil([&] { return m_commands.texts.size() == 1; }));
     EXPECT_EQ(m_commands.texts[0], "{\"key\":\"<after>\"}");
-    ASSERT_TRUE(PumpUntil([&] { return HasLine("not UTF-8", advMESSAGE_ERROR); }));
+    EXPECT_TRUE(m_browsers.IsConnected(browser));
+    ASSERT_TRUE(PumpUntil([&] {
+        int lines = 0;
+        for (const auto& [text, kind] : m_lines.lines)
+            lines += text.Contains("not UTF-8") && kind == advMESSAGE_ERROR;
+        return lines == 2;
+    }));
 }
 
 TEST_F(WebSocketServerTest, ABusyPortGivesTheInitFailedLine)
@@ -212,6 +219,7 @@ TEST_F(WebSocketServerTest, PeersOnThisMachineAndPeersWithTheTokenAreTrusted)
         const auto* connection = static_cast<const advWebSocketCommand*>(event.connection);
         seen.push_back({connection->IsLoopback(), connection->HasToken()});
         EXPECT_TRUE(event.server->IsPeerTrusted(event.connection));
+        event.server->ReportCommandLine(event.connection, L"commande ignorée", advMESSAGE_WARNING);
     };
     for (const char* path : {"/", "/?token=wrong", "/?token=s3cret"})
     {
@@ -222,6 +230,11 @@ TEST_F(WebSocketServerTest, PeersOnThisMachineAndPeersWithTheTokenAreTrusted)
     std::sort(seen.begin(), seen.end());
     const std::vector<std::pair<bool, bool>> expected = {{true, false}, {true, false}, {true, true}};
     EXPECT_EQ(seen, expected);
+    // A line about a connection's command names the server and the peer.
+    EXPECT_TRUE(PumpUntil([&] {
+        return HasLine(wxString::Format(L"Web Socket Server Command [%d] 127.0.0.1 : commande ignorée", m_base + 5),
+                       advMESSAGE_WARNING);
+    }));
     m_commands.onEvent = nullptr;
 }
 
