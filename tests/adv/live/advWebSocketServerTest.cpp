@@ -245,13 +245,18 @@ TEST_F(WebSocketServerTest, ABrowserThatStopsReadingIsClosedPastTheCap)
     RawSocket stalled = StalledBrowser(m_base + 6, "lws_broadcast");
     auto* reader = Connected(m_base + 6, "lws_broadcast");
     ASSERT_TRUE(PumpUntil([&] { return server->GetNbClients() == 2; }));
+    // Two rounds of 12 MiB: the browser that reads has never more than that
+    // waiting, however slowly it is served; the stalled one passes the cap.
     const std::string megabyte(1024 * 1024, 'm');
-    for (int i = 0; i < 24; ++i)
-        server->Send(megabyte);
+    for (int round = 1; round <= 2; ++round)
+    {
+        for (int i = 0; i < 12; ++i)
+            server->Send(megabyte);
+        ASSERT_TRUE(PumpUntil([&] { return m_browsers.Count(reader) == 12u * round; }, 60000)) << round;
+    }
     ASSERT_TRUE(PumpUntil([&] { return HasLine("more than 16777216 bytes waiting", advMESSAGE_ERROR); }));
     ASSERT_TRUE(PumpUntil([&] { return server->GetNbClients() == 1; }));
-    // The browser that reads has everything.
-    ASSERT_TRUE(PumpUntil([&] { return m_browsers.Count(reader) == 24; }, 20000));
+    EXPECT_TRUE(m_browsers.IsConnected(reader));
 }
 
 TEST_F(WebSocketServerTest, StopAllStopsEveryServerWithoutNotification)
