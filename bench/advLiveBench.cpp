@@ -4,12 +4,14 @@
 //   whole, beside the same bytes written by a bare libwebsockets server loop
 //   (one context on its own thread, a write turn asked for every connection
 //   at the wake-up, one lws_write each) to the same kind of browsers (goal:
-//   at most 1.5x, and under 200 ms). The memory one idle connection costs
+//   at most 1.5x, and under 200 ms). The heap one idle connection takes
 //   (browser and server end, both in this process) is printed for both.
 // - RaceSplit: a ranking of 2,000 rows split into its 30 category tables by
-//   the live session, beside a bare loop that only groups the row pointers
-//   by category (goal: at most 2x, and under 100 ms).
+//   the live session, beside a bare loop that groups the rows by category
+//   and copies their cells into plain vectors (goal: at most 2x, and under
+//   100 ms).
 #include <arpa/inet.h>
+#include <malloc.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -80,16 +82,10 @@ int FreePort()
     return 0;
 }
 
-long ResidentKiB()
+// The heap in use, in bytes.
+size_t HeapInUse()
 {
-    long pages = 0, resident = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r"))
-    {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(f);
-    }
-    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+    return mallinfo2().uordblks;
 }
 
 template <class Condition>
@@ -220,7 +216,7 @@ private:
 // one idle connection costs is printed once per side.
 std::vector<WsBrowsers::Browser*> OpenBrowsers(WsBrowsers& browsers, int port, const char* side)
 {
-    const long before = ResidentKiB();
+    const size_t before = HeapInUse();
     std::vector<WsBrowsers::Browser*> opened;
     for (int i = 0; i < kBrowsers; ++i)
         opened.push_back(browsers.Open(port, "lws_broadcast"));
@@ -234,8 +230,8 @@ std::vector<WsBrowsers::Browser*> OpenBrowsers(WsBrowsers& browsers, int port, c
     if (!printed[side])
     {
         printed[side] = true;
-        std::printf("memory per idle connection (%s, both ends): %.1f KiB\n", side,
-                    static_cast<double>(ResidentKiB() - before) / kBrowsers);
+        std::printf("heap per idle connection (%s, both ends): %.1f KiB\n", side,
+                    (static_cast<double>(HeapInUse()) - static_cast<double>(before)) / kBrowsers / 1024);
     }
     return opened;
 }
@@ -346,27 +342,39 @@ void RaceSplitOurs(benchmark::State& state)
     }
 }
 
+// The floor: the same rows grouped by category in one pass, each row's
+// cells copied into its group (what the split must at least do).
 void RaceSplitRef(benchmark::State& state)
 {
     Race race;
     const int column = race.ranking.GetIndexColumn("Code_categorie");
+    const int columns = race.ranking.GetNbColumns();
     for (auto _ : state)
     {
-        std::unordered_map<std::wstring, std::vector<sqlRow*>> groups;
+        std::unordered_map<std::wstring, std::vector<std::vector<wxString>>> groups;
         for (const wxString& label : race.labels)
             groups[label.ToStdWstring()];
         for (int r = 0; r < race.ranking.GetNbRows(); ++r)
         {
             const auto it = groups.find(race.ranking.GetCellData(column, r)->UnLoad().ToStdWstring());
-            if (it != groups.end())
-                it->second.push_back(race.ranking.GetRow(r));
+            if (it == groups.end())
+                continue;
+            std::vector<wxString>& row = it->second.emplace_back();
+            row.reserve(columns);
+            for (int c = 0; c < columns; ++c)
+                row.push_back(race.ranking.GetCellData(c, r)->UnLoad());
         }
         benchmark::DoNotOptimize(groups.size());
     }
 }
+
 } // namespace
 
-BENCHMARK(LiveBroadcastOurs)->Name("LiveBroadcast/ours")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(LiveBroadcastOurs)
+    ->Name("LiveBroadcast/ours")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
 BENCHMARK(LiveBroadcastRef)->Name("LiveBroadcast/ref")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(RaceSplitOurs)->Name("RaceSplit/ours")->Unit(benchmark::kMillisecond);
 BENCHMARK(RaceSplitRef)->Name("RaceSplit/ref")->Unit(benchmark::kMillisecond);

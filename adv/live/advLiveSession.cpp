@@ -52,7 +52,7 @@ struct LinkRole
 };
 const LinkRole kLinks[] = {{0, 5}, {1, 6}, {2, 7}, {3, 8}, {0, 9}};
 
-const char* const kAdminKeys[] = {"[connection]",   "[stop]",        "[start_websockets]",
+const char* const kAdminKeys[] = {"[connection]",    "[stop]",         "[start_websockets]",
                                   "[start_sockets]", "[stop_sockets]", "[reset_sockets]"};
 
 struct SessionRegistry
@@ -172,8 +172,8 @@ int advLiveSession::OpenSocketServers()
         if (!IsWanted(role.bit))
             continue;
         address.Service(static_cast<unsigned short>(m_port + role.offset));
-        auto* server = new advSocketServer(m_owner, address, wxSOCKET_NOWAIT | wxSOCKET_REUSEADDR, role.name,
-                                           m_message, this);
+        auto* server =
+            new advSocketServer(m_owner, address, wxSOCKET_NOWAIT | wxSOCKET_REUSEADDR, role.name, m_message, this);
         if (!server->IsOk())
         {
             delete server; // it has said why
@@ -190,7 +190,8 @@ void advLiveSession::InstallSocketHandlers(advSocketServer& server, int bit)
     switch (bit)
     {
     case SOCKET_BROADCAST:
-        server.AddKeyHandler("*", [this](luaTable& r, advSocketServer& s, wxSocketBase* c) { ForwardBroadcast(r, s, c); });
+        server.AddKeyHandler("*",
+                             [this](luaTable& r, advSocketServer& s, wxSocketBase* c) { ForwardBroadcast(r, s, c); });
         break;
     case SOCKET_FLOW:
         server.AddKeyHandler("*", [this](luaTable& r, advSocketServer& s, wxSocketBase* c) { ForwardFlow(r, s, c); });
@@ -261,9 +262,15 @@ void advLiveSession::ClearLinks()
     m_links.clear();
 }
 
-int advLiveSession::DeleteSocketServers() { return advSocketServer::DeleteAllOf(this); }
+int advLiveSession::DeleteSocketServers()
+{
+    return advSocketServer::DeleteAllOf(this);
+}
 
-int advLiveSession::StopWebSocketServers() { return advWebSocketServer::StopSession(this); }
+int advLiveSession::StopWebSocketServers()
+{
+    return advWebSocketServer::StopSession(this);
+}
 
 int advLiveSession::Close()
 {
@@ -396,10 +403,10 @@ bool advLiveSession::Admin(advWebSocketServerCommand& server, advWebSocketComman
 {
     if (!IsAdministrator(connection))
     {
-        ReportLine(wxString::Format("Web Socket Server Admin [%d] %s : ", server.GetPort(),
-                                    connection.GetPeerAddress()) +
-                       L"commande " + key + L" refusée (réservée à ce poste, avec le jeton)",
-                   advMESSAGE_WARNING);
+        ReportLine(
+            wxString::Format("Web Socket Server Admin [%d] %s : ", server.GetPort(), connection.GetPeerAddress()) +
+                L"commande " + key + L" refusée (réservée à ce poste, avec le jeton)",
+            advMESSAGE_WARNING);
         return false;
     }
     if (key == "[connection]")

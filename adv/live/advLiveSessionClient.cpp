@@ -79,12 +79,14 @@ size_t advLiveSessionClient::GetCount()
     return Clients().clients.size();
 }
 
-bool advLiveSessionClient::IsForwardingCommand() { return g_forwarding > 0; }
+bool advLiveSessionClient::IsForwardingCommand()
+{
+    return g_forwarding > 0;
+}
 
 // ================================================================ channels
 
-int advLiveSessionClient::Open(const wxString& hostName, int port, wxEvtHandler* owner, advMessage* message,
-                               int flags)
+int advLiveSessionClient::Open(const wxString& hostName, int port, wxEvtHandler* owner, advMessage* message, int flags)
 {
     m_hostName = hostName;
     m_port = port;
@@ -104,17 +106,32 @@ int advLiveSessionClient::Open(const wxString& hostName, int port, wxEvtHandler*
     return count;
 }
 
-int advLiveSessionClient::Close() { return advSocketClient::DeleteAllOf(this); }
+int advLiveSessionClient::Close()
+{
+    return advSocketClient::DeleteAllOf(this);
+}
 
 advSocketClient* advLiveSessionClient::Channel(int offset) const
 {
     return advSocketClient::FindByTargetAndPort(this, m_port + offset);
 }
 
-advSocketClient* advLiveSessionClient::GetSocketClientCommand() const { return Channel(0); }
-advSocketClient* advLiveSessionClient::GetSocketClientBroadcast() const { return Channel(1); }
-advSocketClient* advLiveSessionClient::GetSocketClientFlow() const { return Channel(2); }
-advSocketClient* advLiveSessionClient::GetSocketClientMsg() const { return Channel(3); }
+advSocketClient* advLiveSessionClient::GetSocketClientCommand() const
+{
+    return Channel(0);
+}
+advSocketClient* advLiveSessionClient::GetSocketClientBroadcast() const
+{
+    return Channel(1);
+}
+advSocketClient* advLiveSessionClient::GetSocketClientFlow() const
+{
+    return Channel(2);
+}
+advSocketClient* advLiveSessionClient::GetSocketClientMsg() const
+{
+    return Channel(3);
+}
 
 void advLiveSessionClient::CreateChannel(int offset)
 {
@@ -148,7 +165,8 @@ void advLiveSessionClient::OnChannelLost(advSocketClient& channel)
     const int offset = channel.GetPort() - m_port;
     advMessage* sink = m_message ? m_message : channel.GetMessage();
     if (offset >= 0 && offset < 3)
-        advMessage::Report(sink, wxString::Format("Socket Client %s [%d] Lost", kChannelNames[offset], channel.GetPort()),
+        advMessage::Report(sink,
+                           wxString::Format("Socket Client %s [%d] Lost", kChannelNames[offset], channel.GetPort()),
                            advMESSAGE_ERROR);
     // Out of the registry at once: the getters answer null from now on.
     delete &channel;
@@ -162,8 +180,8 @@ void advLiveSessionClient::OnServerCommand(luaTable& record, advSocketClient& ch
     if (!IsServerKey(key))
     {
         advMessage::Report(m_message ? m_message : channel.GetMessage(),
-                           "Socket Client Command " + channel.GetDescription() + L" : commande \"" +
-                               key.Left(64) + L"\" du serveur ignorée",
+                           "Socket Client Command " + channel.GetDescription() + L" : commande \"" + key.Left(64) +
+                               L"\" du serveur ignorée",
                            advMESSAGE_WARNING);
         return;
     }
@@ -190,13 +208,25 @@ bool advLiveSessionClient::SendText(int offset, const std::string& utf8)
     return channel && advSocketMessage::SendMessageBytes(channel, utf8) > 0;
 }
 
-bool advLiveSessionClient::SendBroadcastText(const wxString& text) { return SendText(1, advCharset::ToUTF8(text)); }
+bool advLiveSessionClient::SendBroadcastText(const wxString& text)
+{
+    return SendText(1, advCharset::ToUTF8(text));
+}
 
-bool advLiveSessionClient::SendFlowText(const wxString& text) { return SendText(2, advCharset::ToUTF8(text)); }
+bool advLiveSessionClient::SendFlowText(const wxString& text)
+{
+    return SendText(2, advCharset::ToUTF8(text));
+}
 
-void advLiveSessionClient::SendBroadcast(const std::string& json) { SendText(1, json); }
+void advLiveSessionClient::SendBroadcast(const std::string& json)
+{
+    SendText(1, json);
+}
 
-void advLiveSessionClient::SendFlow(const std::string& json) { SendText(2, json); }
+void advLiveSessionClient::SendFlow(const std::string& json)
+{
+    SendText(2, json);
+}
 
 bool advLiveSessionClient::SendMsg(const void* data, size_t length)
 {

@@ -339,9 +339,15 @@ bool advWebSocketServer::IsOpen(const advWebSocketConnection* connection) const
     return it != m_connections.end() && it->second.get() == connection;
 }
 
-void advWebSocketServer::LogError(const wxString& text) { PostLine("[ERROR]" + text, advMESSAGE_ERROR); }
+void advWebSocketServer::LogError(const wxString& text)
+{
+    PostLine("[ERROR]" + text, advMESSAGE_ERROR);
+}
 
-void advWebSocketServer::LogUser(const wxString& text) { PostLine("[USER]" + text, advMESSAGE_PLAIN); }
+void advWebSocketServer::LogUser(const wxString& text)
+{
+    PostLine("[USER]" + text, advMESSAGE_PLAIN);
+}
 
 void advWebSocketServer::PostLine(const wxString& text, int type)
 {
@@ -376,13 +382,12 @@ struct advWebSocketServerCallback
     }
 };
 
-
 void advWebSocketServer::Entry()
 {
-    const lws_protocols protocols[] = {
-        {ProtocolName(m_kind), &advWebSocketServerCallback::Call, 0, m_kind == KIND_COMMAND ? kBufferSize : kSmallReceiveBuffer, 0, nullptr,
-         kBufferSize},
-        {nullptr, nullptr, 0, 0, 0, nullptr, 0}};
+    const lws_protocols protocols[] = {{ProtocolName(m_kind), &advWebSocketServerCallback::Call, 0,
+                                        m_kind == KIND_COMMAND ? kBufferSize : kSmallReceiveBuffer, 0, nullptr,
+                                        kBufferSize},
+                                       {nullptr, nullptr, 0, 0, 0, nullptr, 0}};
     const std::string host = m_settings.host.ToStdString();
     lws_context_creation_info info;
     std::memset(&info, 0, sizeof info);
@@ -437,7 +442,6 @@ void advWebSocketServer::Entry()
     });
 }
 
-
 int advWebSocketServer::HandleCallback(lws* wsi, int reason, void* in, size_t length)
 {
     switch (reason)
@@ -473,8 +477,8 @@ void advWebSocketServer::Established(lws* wsi)
     connection->m_loopback = advTools::IsLoopbackIPv4(connection->m_peer);
     char argument[256] = {0};
     const char* token = lws_get_urlarg_by_name(wsi, "token=", argument, sizeof argument);
-    connection->m_token = token && !m_settings.token.empty() &&
-                          advTools::EqualConstantTime(wxString::FromUTF8(token), m_settings.token);
+    connection->m_token =
+        token && !m_settings.token.empty() && advTools::EqualConstantTime(wxString::FromUTF8(token), m_settings.token);
     std::lock_guard<std::mutex> guard(m_lock);
     // A flow connection gets nothing of what was sent before it came.
     connection->m_flowSent = m_flowSequence;
@@ -512,8 +516,8 @@ int advWebSocketServer::Receive(lws* wsi, const void* in, size_t length)
     command->m_input.WriteBytes(in, length);
     if (static_cast<size_t>(command->m_input.GetCount()) > kMaxQueuedBytes)
     {
-        LogError(wxString::Format("command of %s too long (port %d), connection closed", command->m_peer,
-                                  m_settings.port));
+        LogError(
+            wxString::Format("command of %s too long (port %d), connection closed", command->m_peer, m_settings.port));
         command->m_input.Clear();
         return -1;
     }
@@ -581,8 +585,8 @@ int advWebSocketServer::Writeable(lws* wsi)
         }
     }
     const size_t length = frame->GetLength();
-    const int written = lws_write(wsi, frame->GetPayload(), length,
-                                  m_kind == KIND_FLOW_BINARY ? LWS_WRITE_BINARY : LWS_WRITE_TEXT);
+    const int written =
+        lws_write(wsi, frame->GetPayload(), length, m_kind == KIND_FLOW_BINARY ? LWS_WRITE_BINARY : LWS_WRITE_TEXT);
     if (written < 0)
         return -1;
     if (static_cast<size_t>(written) < length && m_kind != KIND_FLOW && m_kind != KIND_FLOW_BINARY)
@@ -800,9 +804,14 @@ bool advWebSocketServerBroadcast::Send(const std::string& utf8)
     return true;
 }
 
-bool advWebSocketServerBroadcast::Send(const wxString& text) { return Send(advCharset::ToUTF8(text)); }
+bool advWebSocketServerBroadcast::Send(const wxString& text)
+{
+    return Send(advCharset::ToUTF8(text));
+}
 
-advWebSocketServerFlow::advWebSocketServerFlow(const Settings& settings) : advWebSocketServer(KIND_FLOW, settings) {}
+advWebSocketServerFlow::advWebSocketServerFlow(const Settings& settings) : advWebSocketServer(KIND_FLOW, settings)
+{
+}
 
 advWebSocketServerFlow* advWebSocketServerFlow::Create(const Settings& settings)
 {
@@ -819,7 +828,10 @@ bool advWebSocketServerFlow::Send(const std::string& utf8)
     return true;
 }
 
-bool advWebSocketServerFlow::Send(const wxString& text) { return Send(advCharset::ToUTF8(text)); }
+bool advWebSocketServerFlow::Send(const wxString& text)
+{
+    return Send(advCharset::ToUTF8(text));
+}
 
 advWebSocketServerFlowBinary::advWebSocketServerFlowBinary(const Settings& settings)
     : advWebSocketServer(KIND_FLOW_BINARY, settings)

@@ -99,9 +99,9 @@ private:
     bool m_token = false;
     // Guarded by the server's lock:
     advRing<advWebSocketFramePtr> m_queue{25}; // frames waiting for a write turn
-    size_t m_queued = 0;                        // their bytes
-    bool m_closing = false;                     // to be closed at the next wake-up
-    uint64_t m_flowSent = 0;                    // the last flow frame sent
+    size_t m_queued = 0;                       // their bytes
+    bool m_closing = false;                    // to be closed at the next wake-up
+    uint64_t m_flowSent = 0;                   // the last flow frame sent
 };
 
 // A connection of a command server.
@@ -262,8 +262,8 @@ class advWebSocketServerCommand : public advWebSocketServer, public advLiveComma
 {
 public:
     // (session, request, server, connection) → whether it answered.
-    using Handler =
-        std::function<bool(void* session, luaTable& request, advWebSocketServerCommand& server, advWebSocketCommand& connection)>;
+    using Handler = std::function<bool(void* session, luaTable& request, advWebSocketServerCommand& server,
+                                       advWebSocketCommand& connection)>;
 
     static advWebSocketServerCommand* Create(const Settings& settings);
 

@@ -60,7 +60,8 @@ void advLiveSessionNevar::InstallSocketHandlers(advSocketServer& server, int bit
                              [this](luaTable& r, advSocketServer& s, wxSocketBase* c) { OnRaceLoad(r, s, c); });
         server.AddKeyHandler("<epreuve_load>",
                              [this](luaTable& r, advSocketServer& s, wxSocketBase* c) { OnEpreuveLoad(r, s, c); });
-        server.AddKeyHandler("*", [this](luaTable& r, advSocketServer& s, wxSocketBase* c) { OnUnknownCommand(r, s, c); });
+        server.AddKeyHandler("*",
+                             [this](luaTable& r, advSocketServer& s, wxSocketBase* c) { OnUnknownCommand(r, s, c); });
         break;
     case SOCKET_BROADCAST:
         server.AddKeyHandler("*", [this](luaTable& r, advSocketServer& s, wxSocketBase* c) { OnBroadcast(r, s, c); });
@@ -73,8 +74,8 @@ void advLiveSessionNevar::InstallWebSocketHandlers(advWebSocketServerCommand& se
 {
     if (bit == WEBSOCKET_COMMAND)
     {
-        server.AddHandler("<race_load>", [](void* session, luaTable&, advWebSocketServerCommand& s,
-                                            advWebSocketCommand& connection) {
+        server.AddHandler("<race_load>",
+                          [](void* session, luaTable&, advWebSocketServerCommand& s, advWebSocketCommand& connection) {
             // The text kept, as it is; before the first upload nothing is sent.
             const std::string text = static_cast<advLiveSessionNevar*>(session)->GetRaceText();
             return text.empty() || s.ReplyText(connection, text);
@@ -257,9 +258,8 @@ void advLiveSessionNevar::AnswerOnBus(advNotificationServer* bus)
     });
     bus->BindNotifyHandler("<epreuve_load>", this, nullptr,
                            [this, alive](const wxString&, luaTable* payload, luaTable* reply) {
-                               if (alive.expired() || !payload || !reply ||
-                                   advLiveSessionClient::IsForwardingCommand())
-                                   return false;
-                               return AnswerEpreuveLoad(*payload, *reply);
-                           });
+        if (alive.expired() || !payload || !reply || advLiveSessionClient::IsForwardingCommand())
+            return false;
+        return AnswerEpreuveLoad(*payload, *reply);
+    });
 }

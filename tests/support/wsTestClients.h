@@ -43,11 +43,14 @@ public:
         std::deque<Piece> toSend;
     };
 
+    // Large messages arrive in few pieces.
+    static constexpr size_t kReceiveBuffer = 65536;
+
     WsBrowsers()
     {
         static const char* const names[] = {"lws_command", "lws_broadcast", "lws_flow", "lws_flow_binary"};
         for (int i = 0; i < 4; ++i)
-            m_protocols[i] = {names[i], &Callback, 0, 0, 0, nullptr, 0};
+            m_protocols[i] = {names[i], &Callback, 0, kReceiveBuffer, 0, nullptr, 0};
         m_protocols[4] = {nullptr, nullptr, 0, 0, 0, nullptr, 0};
         lws_context_creation_info info;
         std::memset(&info, 0, sizeof info);

@@ -136,7 +136,10 @@ TEST_F(LiveSessionClientTest, AnUnreachableServerIsReportedOncePerChannel)
     client->Open("127.0.0.1", m_base, &m_commands, &m_lines, 7);
     for (const char* name : {"Command", "Broadcast", "Flow"})
     {
-        const wxString line = wxString::Format("Socket Client %s [%d] Lost", name, m_base + (name[0] == 'C' ? 0 : name[0] == 'B' ? 1 : 2));
+        const wxString line = wxString::Format("Socket Client %s [%d] Lost", name,
+                                               m_base + (name[0] == 'C'   ? 0
+                                                         : name[0] == 'B' ? 1
+                                                                          : 2));
         EXPECT_TRUE(PumpUntil([&] { return HasExactLine(line, advMESSAGE_ERROR); })) << name;
     }
     EXPECT_EQ(advSocketClient::FindByTargetAndPort(client.get(), m_base), nullptr);

@@ -246,7 +246,8 @@ TEST_F(LiveSessionTest, AdministrationResetsStopsAndStartsGroupsOfServers)
 TEST_F(LiveSessionTest, DeleteAllClosesEverySession)
 {
     auto* first = new advLiveSession();
-    first->Open("127.0.0.1", m_base, &m_commands, &m_lines, advLiveSession::SOCKET_FLOW | advLiveSession::WEBSOCKET_FLOW);
+    first->Open("127.0.0.1", m_base, &m_commands, &m_lines,
+                advLiveSession::SOCKET_FLOW | advLiveSession::WEBSOCKET_FLOW);
     EXPECT_EQ(advLiveSession::GetCount(), 1u);
     EXPECT_EQ(advLiveSession::DeleteAll(), 1);
     EXPECT_EQ(advLiveSession::GetFirstSession(), nullptr);

@@ -143,8 +143,8 @@ TEST_F(WebSocketServerTest, NotJsonAndUnknownKeysGetNoReply)
     ASSERT_TRUE(Listening(command));
     ASSERT_TRUE(Listening(admin));
     int answered = 0;
-    admin->AddHandler("<known>", [&answered](void*, luaTable&, advWebSocketServerCommand& s,
-                                             advWebSocketCommand& connection) {
+    admin->AddHandler("<known>",
+                      [&answered](void*, luaTable&, advWebSocketServerCommand& s, advWebSocketCommand& connection) {
         ++answered;
         luaTable reply(luaTable::kReserve);
         reply.SetString("ok", "known");

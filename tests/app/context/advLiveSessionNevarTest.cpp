@@ -117,8 +117,9 @@ protected:
     }
     // Sends the message; the answers that came once `answers` have come and
     // the condition holds.
-    std::vector<std::string> Upload(RawSocket& peer, const std::string& json, size_t answers,
-                                    const std::function<bool()>& done = [] { return true; })
+    std::vector<std::string> Upload(
+        RawSocket& peer, const std::string& json, size_t answers,
+        const std::function<bool()>& done = [] { return true; })
     {
         MessageReader reader(peer);
         EXPECT_TRUE(peer.Send(Message(json)));
@@ -255,9 +256,9 @@ TEST_F(LiveSessionNevarTest, BadUploadsAreRefusedWithoutStoringOrAssertions)
     EXPECT_EQ(session.GetRaceBase()->GetNbTables(), 0);
     EXPECT_NE(session.GetRaceText(), "");
     // Malformed table forms: refused quietly.
-    const std::string malformed =
-        "{\"key\":\"<race_load>\",\"token\":\"t0ken\",\"tables\":{\"Competition_Course_Phase_Manche_Epreuve<sqlTable>\":"
-        "{\"columns\":[[\"a\"]],\"rows\":[[1,2]]}}}";
+    const std::string malformed = "{\"key\":\"<race_load>\",\"token\":\"t0ken\",\"tables\":{\"Competition_Course_Phase_"
+                                  "Manche_Epreuve<sqlTable>\":"
+                                  "{\"columns\":[[\"a\"]],\"rows\":[[1,2]]}}}";
     Upload(peer, malformed, 0);
     Upload(peer, "{\"key\":\"<epreuve_load>\",\"token\":\"t0ken\",\"ranking<sqlTable>\":{\"rows\":3}}", 0);
     Barrier(peer);
