@@ -10,6 +10,7 @@
 // owns its tables.
 #pragma once
 
+#include <cstdint>
 #include <initializer_list>
 #include <utility>
 #include <vector>
@@ -20,6 +21,7 @@
 
 class advMessage;
 class advXmlDocument;
+class myBaseRaceSettings;
 class wxDateTime;
 struct lua_State;
 class sqlDate;
@@ -624,6 +626,158 @@ public:
     // false for a code that is not a whole number.
     bool SetEvenementCodeListe(const wxString& code);
 
+    // ---- Ranks, differences and times of a ranking table (myBaseRanks.cpp) ----
+    //
+    // On a ranking table the caller holds, in place. A time is a value of
+    // sqlChrono::kFirstTime (2 ms) or more; 0, 1 ("ok"), a null cell (read
+    // as -1, "ko") and the statuses are not: they get no rank, no difference
+    // and end a total. Every rank is a standard competition rank (1, 1, 3)
+    // written by sqlTable's ranking, which leaves the rows sorted by the
+    // last rank computed. A rank or difference whose column is missing is
+    // skipped with an assertion and the others are computed; a computed
+    // time column that is missing is added. Column indexes are resolved once
+    // per call. The table-wide forms answer the number of rows.
+
+    // Ranks of runs 1..runs (raw, with penalties, by category "Categ, Sexe,
+    // Distance", by race "Code_epreuve"), of their intermediates and
+    // cumulated intermediates, of the totals and of the best run; then the
+    // differences (CalculDiff); then, in a race of the ski-school network
+    // (entity "QRX"), the medals of every run. Nothing for an empty table.
+    void CalculClassement(sqlTable* table, int runs);
+    // The differences of runs 1..runs, of their intermediates (as many as
+    // GetNbTempsInter gives for the event of the first row) and of the
+    // totals.
+    void CalculDiff(sqlTable* table, int runs);
+    // The differences of one run with `inters` intermediates, and of the
+    // totals. Every difference is measured from the best time of the column
+    // it sits beside (Diff_chrono<i> from Tps_chrono<i>, Diff<i> from
+    // Tps<i>); an intermediate's from the time the run's leader set there,
+    // null everywhere when the leader has none (of leaders tied on the run,
+    // the one best at that intermediate).
+    static void CalculDiffManche(sqlTable* table, int run, int inters);
+
+    // Tps: the sum of Tps1..Tps<runs> while they are times; the first that
+    // is not becomes the total (a null run gives -1). 0 for 0 runs.
+    static int CalculTpsTotal(sqlTable* table, int runs);
+    static void CalculTpsTotalRow(sqlTable* table, int row, int runs);
+    // Tps_chrono from Tps_chrono1..Tps_chrono<runs>, the same way.
+    static int CalculTpsChronoTotal(sqlTable* table, int runs);
+    static void CalculTpsChronoTotalRow(sqlTable* table, int row, int runs);
+    // Tps_best: Tps1, replaced by a later run's value when it is -1, and by
+    // a later time when it is no time or a greater one (-1 for 0 runs).
+    static int CalculTpsBest(sqlTable* table, int runs);
+    static void CalculTpsBestRow(sqlTable* table, int row, int runs);
+    // Tps_cumul<run>_inter<inter>: the raw times of the runs before `run`
+    // plus the intermediate time, or the first of them that is no time.
+    static int CalculTpsCumulInter(sqlTable* table, int run, int inter);
+    static void CalculTpsCumulInterRow(sqlTable* table, int row, int run, int inter);
+    // Tps<run>_inter<inter> from Tps_chrono<run>_inter<inter> on every row
+    // where that is not null (-1).
+    static int CopyTpsInter(sqlTable* table, int run, int inter);
+    // Ski jumping: Clt<i> and Cltc<i> on "Note_ordre<i> Asc, Note<i> Desc";
+    // Clt and Cltc on "PtsClt Desc, Pts_ordre Asc".
+    static void CalculClassementSaut(sqlTable* table, int runs);
+    // Points by place in Pts<s> (s: the run, nothing for run 0 or below):
+    // base + 100 - p x 100 / n rounded to hundredths, n the competitors of
+    // the row's group (category and/or sex) whose Tps<s> is neither "dns"
+    // nor -1, p the row's place in it (n when it has none). Rows outside the
+    // count get no points.
+    static void CalculPointsPlace(sqlTable* table, int run, double basePoints, bool bySex, bool byCategory);
+
+    // ---- Shooting and telemark penalties (myBasePenaliteTir.cpp) ----
+    //
+    // The race of a row is its Code_evenement (-1 when null) and
+    // Code_epreuve (1 when null); its settings are read once per call
+    // through a myBaseRaceSettings, or through the one the caller keeps.
+
+    // The stage count of the race (myBaseRaceSettings::GetStages).
+    int GetNbTirCheck(const wxString& activity, int event, int race, bool& valid);
+    int GetNbTir(const wxString& activity, int event, int race);
+    // The time of one penalty of run `run`, in milliseconds.
+    int32_t GetPenaliteTir(const wxString& activity, int event, int race, int run);
+    // The sum of the row's counts Pena<i>_<run>, i = 1..stages; `complete`
+    // is set false when a count is null (or its column is missing).
+    static int32_t GetTotalPenaTir(const sqlTable* table, int row, int run, int stages, bool& complete);
+    static int32_t GetTotalPenaTir(const sqlTable* table, int row, int run, int stages);
+    // Tps<run> of every row, with the activity of the loaded race.
+    int CalculTpsPenaliteTir(sqlTable* table, int run, myBaseRaceSettings* settings = nullptr);
+    // Tps<run> = Tps_chrono<run> plus Pena_total_<run> penalties when the
+    // raw time is a time and the race has stages; a raw status stays.
+    void CalculTpsPenaliteTirRow(sqlTable* table, int row, const wxString& activity, int run,
+                                 myBaseRaceSettings* settings = nullptr);
+    // Biathlon: by the stages when the race's stage list is valid and not
+    // empty, else with Tps_penalite<run> added and Tps_bonus<run> taken off
+    // (each only when above 0).
+    void CalculTpsPenaliteBiathlonRow(sqlTable* table, int row, int run, myBaseRaceSettings* settings = nullptr);
+    // Records count `count` (below 0: none) of stage `stage` of run `run`
+    // and the run's total and text Penalite<run>: per stage 1..stages its
+    // count fitted to 2 characters in telemark ("TM") and 1 otherwise, each
+    // followed by "/" in telemark and "-" otherwise ("1-0-2-", "3 /12/"); a
+    // stage without count is blank. With `store` the text becomes the
+    // competitor's Penalite of that run in Resultat_Manche for the loaded
+    // event (updated, or inserted; nothing on a no-write base). False, with
+    // an assertion and nothing changed, for a stage below 0, a stage without
+    // column, or a count that does not fit its field (the text must always
+    // read back to the same stages); else true or the store's answer.
+    bool SetPenaliteTir(sqlTable* table, int row, int stage, int count, const wxString& activity, int run, int stages,
+                        bool store);
+
+    // ---- Medals of the ski-school tests (myBaseMedaille.cpp) ----
+    //
+    // Each rule reads a run time Tps<r> against a base time (the forerunners'
+    // best) and a medal table (Borne_sup, Libelle, Info in the order of
+    // LoadMedaille) and writes Pts<r>, PtsClt<r> and Medaille<r>.
+
+    // The columns a rule reads and writes, resolved once per call.
+    struct MedailleColumns
+    {
+        int tps = -1, pts = -1, ptsClt = -1, medaille = -1, categ = -1, sexe = -1;
+        // Of the medal table.
+        int borneSup = -1, libelle = -1, info = -1;
+    };
+    // The run's columns of the table and those of the medal table (none);
+    // an assertion when one of the run's four is missing.
+    static MedailleColumns GetMedailleColumns(const sqlTable* table, int run, const sqlTable* medals);
+    // The medals of every row; the rule chosen by the discipline: "VITESSE"
+    // or "R" speed, "SAUT" jump, "TRACE" climb, any other the percentage.
+    int CalculMedailles(sqlTable* table, int run, int32_t base, const sqlTable* medals, const wxString& discipline);
+    void CalculMedailleRow(sqlTable* table, int row, int run, int32_t base, const sqlTable* medals,
+                           const wxString& discipline);
+    // Percentage behind the base, in whole per cent rounded down, on integer
+    // milliseconds (57.00 s against 50.00 s is 14, 49.00 s is -2): Pts<r>;
+    // PtsClt<r> the same x 0.8 for discipline "C" and x 1.15 for "FUS"
+    // (rounded down); Medaille<r> the label of the first row whose
+    // Borne_sup is not below the percentage and whose Info ("" all, a
+    // category, or category "," sex) the competitor fits. All null without
+    // a time or a base time.
+    static void CalculMedaillePourcentage(sqlTable* table, int row, const MedailleColumns& columns, int32_t base,
+                                          const sqlTable* medals, const wxString& discipline);
+    // Jump: the whole per cent below the base value (40 against 36: 10) in
+    // Pts<r>, and the first row whose Borne_sup is at least that; PtsClt<r>
+    // untouched.
+    static void CalculMedailleSaut(sqlTable* table, int row, const MedailleColumns& columns, int32_t base,
+                                   const sqlTable* medals);
+    // Climb: metres per hour from the climb in the first row's Info and the
+    // whole seconds of the time, in Pts<r> and PtsClt<r>; the medal of the
+    // largest Borne_sup not above it. The medal table is not reordered.
+    static void CalculMedailleTrace(sqlTable* table, int row, const MedailleColumns& columns, const sqlTable* medals);
+    // Speed: Medaille<r> = distance (metres) x 3600 / time (ms), "%-.3lf";
+    // null for a distance up to 0.01 or no time.
+    static void CalculVitesse(sqlTable* table, int row, const MedailleColumns& columns, double distance);
+
+    // The forerunners' base time of a run for the medal step of
+    // CalculClassement: the smallest base time, -1 when none. `percent`
+    // selects the percentage handicaps; `write` whether changed base times
+    // may be stored (false on a no-write base: copies made for reports
+    // compute in memory).
+    using TempsBaseOuvreurSource = int32_t (*)(myBase& base, int run, bool percent, bool write);
+    // Installs the source (nullptr: the default, CalculTempsBaseOuvreur on
+    // the forerunners of the loaded event) and answers the one it replaces.
+    static TempsBaseOuvreurSource SetTempsBaseOuvreurSource(TempsBaseOuvreurSource source);
+    // The base time of the run through the source, in the race's handicap
+    // mode (IsHandicapPourcentage), writing only when the base writes.
+    int32_t GetTempsBaseOuvreur(int run);
+
 private:
     // How a row look-up keeps what it read.
     enum class RowMode
@@ -669,6 +823,9 @@ private:
     // caller's transaction.
     int MaxSeqChrono(int event, int run, bool locked);
     bool SeqTaken(int event, int run, int seq);
+
+    // The medal step of CalculClassement.
+    void CalculMedaillesRuns(sqlTable* table, int runs);
 
     // ReadBase's parts.
     void ReadSchema();

@@ -797,8 +797,10 @@ public:
     bool ComputeBestTimeX(int target, const sqlIndexArray& sources, int count);
     bool ComputeBestTimeXByName(const wxString& target, const wxString& sources, int count);
     // Per row: the sum of the sources when all are times, else the first
-    // value below 1.
+    // source in order that is no time.
     bool ComputeTotalTime(int target, const sqlIndexArray& sources);
+    // The same for one row (live updates recompute the row they change).
+    bool ComputeTotalTimeRow(int row, int target, const sqlIndexArray& sources);
     bool ComputeTotalTimeByName(const wxString& target, const wxString& sources);
     // Per row: minuend - subtrahend when both are times and the minuend is
     // the larger; else the minuend's status, the subtrahend's status, or -1.
@@ -916,8 +918,12 @@ public:
                   const sqlIndexArray& nullOk);
     void RankRowsByColumn(int rankColumn, int column);
     // Sorted by the groups first; positions count from 1 in each group.
+    // With `unrankedTakePlaces` false an unranked row takes no position
+    // from the ranked rows sorted after it (a null second key, a time of
+    // 1 ms among the times): the ranks of results lists, which agree with
+    // the incremental updates below.
     void RankRowsInGroups(int rankColumn, const sqlIndexArray& columns, const sqlIndexArray& ascending,
-                          const sqlIndexArray& nullOk, const sqlIndexArray& groups);
+                          const sqlIndexArray& nullOk, const sqlIndexArray& groups, bool unrankedTakePlaces = true);
     // Only the rows for which the column-form expression holds are counted
     // and ranked (every row when it is empty or does not compile); the
     // others keep their rank cell. With keepOrder the rows return to their

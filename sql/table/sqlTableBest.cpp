@@ -104,20 +104,26 @@ bool sqlTable::ComputeTotalTime(int target, const sqlIndexArray& sources)
     if (!advTools::Assert(target >= 0 && target < GetNbColumns() && !sources.empty()))
         return false;
     for (int r = 0; r < GetNbRows(); ++r)
+        ComputeTotalTimeRow(r, target, sources);
+    return true;
+}
+
+bool sqlTable::ComputeTotalTimeRow(int row, int target, const sqlIndexArray& sources)
+{
+    if (!advTools::Assert(target >= 0 && target < GetNbColumns() && !sources.empty() && row >= 0 && row < GetNbRows()))
+        return false;
+    int64_t total = 0;
+    for (int source : sources)
     {
-        int64_t total = 0;
-        for (int source : sources)
+        const int32_t v = GetCellInt(source, row, -1);
+        if (!sqlChrono::IsTime(v))
         {
-            const int32_t v = GetCellInt(source, r, -1);
-            if (!sqlChrono::IsTime(v))
-            {
-                total = v;
-                break;
-            }
-            total += v;
+            total = v;
+            break;
         }
-        SetCellInt(target, r, sqlLong::Saturate(total));
+        total += v;
     }
+    SetCellInt(target, row, sqlLong::Saturate(total));
     return true;
 }
 

@@ -11,7 +11,9 @@
 #include <algorithm>
 #include <memory>
 #include <random>
+#include <string_view>
 #include <typeinfo>
+#include <unordered_map>
 
 #include "advTools.h"
 #include "sqlChrono.h"
@@ -294,6 +296,35 @@ void SortPacked(int n, const std::vector<uint64_t>& words, const std::vector<int
     at.assign(rows.begin(), rows.end());
 }
 
+// The texts of a text column as their ranks among its distinct texts, in
+// the order of wxString::compare: sorting by the ranks asks the same
+// questions and gets the same answers as sorting by the texts.
+static_assert(sizeof(wxStringCharType) == sizeof(wchar_t), "texts are wide strings");
+using TextView = std::basic_string_view<wxStringCharType>;
+
+TextView ViewOf(const wxString& text)
+{
+    return TextView(text.wx_str(), text.length());
+}
+
+void RankTexts(int n, size_t k, const SortKeys& cellKeys, std::unordered_map<TextView, uint64_t>& ranks)
+{
+    ranks.clear();
+    for (int r = 0; r < n; ++r)
+    {
+        const SortKey& key = cellKeys.At(r, k);
+        if (!key.null)
+            ranks.emplace(ViewOf(*key.text), 0);
+    }
+    std::vector<TextView> distinct;
+    distinct.reserve(ranks.size());
+    for (const auto& entry : ranks)
+        distinct.push_back(entry.first);
+    std::sort(distinct.begin(), distinct.end());
+    for (size_t i = 0; i < distinct.size(); ++i)
+        ranks[distinct[i]] = i;
+}
+
 int BitWidth(uint64_t v)
 {
     int bits = 0;
@@ -302,18 +333,20 @@ int BitWidth(uint64_t v)
     return bits;
 }
 
-// When every key is an integer or a time, each cell's key becomes one
-// unsigned word whose order is the cells' order, direction and place of
-// nulls included. The words of a row are packed, from the first key down,
-// into one integer of 64 or 128 bits when their ranges allow, else kept as a
-// record of words. False when a key is of another kind.
+// When every key is an integer, a time or a text, each cell's key becomes
+// one unsigned word whose order is the cells' order, direction and place of
+// nulls included (a text's word is its rank among the column's texts). The
+// words of a row are packed, from the first key down, into one integer of 64
+// or 128 bits when their ranges allow, else kept as a record of words. False
+// when a key is of another kind.
 bool OrderByWords(int n, const std::vector<SortColumn>& keys, const SortKeys& cellKeys, bool nullsLast,
                   Scratch& scratch)
 {
     std::vector<int>& at = scratch.at;
     for (const SortColumn& c : keys)
-        if (c.kind != SortKind::Integer && c.kind != SortKind::Pair)
+        if (c.kind != SortKind::Integer && c.kind != SortKind::Pair && c.kind != SortKind::Text)
             return false;
+    std::unordered_map<TextView, uint64_t> textRanks;
     const size_t count = keys.size();
     const size_t rows = static_cast<size_t>(n);
     std::vector<uint64_t>& words = scratch.words; // column-major
@@ -343,6 +376,8 @@ bool OrderByWords(int n, const std::vector<SortColumn>& keys, const SortKeys& ce
             std::sort(majors.begin(), majors.end());
             majors.erase(std::unique(majors.begin(), majors.end()), majors.end());
         }
+        if (c.kind == SortKind::Text)
+            RankTexts(n, k, cellKeys, textRanks);
         // Non-null words lie in [1, top]; a descending column turns them
         // over; nulls take 0 or top + 1.
         const uint64_t top = c.kind == SortKind::Pair ? uint64_t(1) << 45 : uint64_t(1) << 35;
@@ -359,6 +394,8 @@ bool OrderByWords(int n, const std::vector<SortColumn>& keys, const SortKeys& ce
             {
                 if (c.kind == SortKind::Integer)
                     word = static_cast<uint64_t>(key.number + (int64_t(1) << 31)) + 1; // numbers from -2^31 to 2^33
+                else if (c.kind == SortKind::Text)
+                    word = textRanks[ViewOf(*key.text)] + 1;
                 else
                 {
                     if (!haveLast || key.number != lastMajor)

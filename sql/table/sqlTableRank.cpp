@@ -32,16 +32,22 @@ bool ValidColumns(const sqlTable& table, const sqlIndexArray& columns)
 
 // Writes the ranks of rows met in ranking order: equal keys share the rank
 // of the first of them and a new key takes the row's position; a null-like
-// key (outside NULL_OK columns) leaves the row unranked.
+// key (outside NULL_OK columns) leaves the row unranked. With
+// `unrankedTakePlaces` false the position counts the ranked rows only, so
+// that an unranked row sorted among them takes no place from them.
 class RankWriter
 {
 public:
-    RankWriter(const std::vector<RankColumn>& columns, const sqlIndexArray& nullOk)
-        : m_keys(columns), m_previous(columns), m_nullOk(nullOk)
+    RankWriter(const std::vector<RankColumn>& columns, const sqlIndexArray& nullOk, bool unrankedTakePlaces = true)
+        : m_keys(columns), m_previous(columns), m_nullOk(nullOk), m_unrankedTakePlaces(unrankedTakePlaces)
     {
     }
     // The next row starts a new run of keys (a new group).
-    void Restart() { m_havePrevious = false; }
+    void Restart()
+    {
+        m_havePrevious = false;
+        m_ranked = 0;
+    }
     void Write(sqlTable& table, sqlRow& row, int rankColumn, int position)
     {
         m_keys.Read(row);
@@ -50,6 +56,9 @@ public:
             table.SetRowCellNull(&row, rankColumn);
             return;
         }
+        ++m_ranked;
+        if (!m_unrankedTakePlaces)
+            position = m_ranked;
         if (!m_havePrevious || m_keys.Compare(m_previous) != 0)
         {
             m_previous.Keep(m_keys);
@@ -62,8 +71,10 @@ public:
 private:
     RankRowKeys m_keys, m_previous;
     const sqlIndexArray& m_nullOk;
+    const bool m_unrankedTakePlaces;
     bool m_havePrevious = false;
     int m_rank = 1;
+    int m_ranked = 0;
 };
 } // namespace
 
@@ -176,7 +187,7 @@ void sqlTable::RankRowsByColumn(int rankColumn, int column)
 }
 
 void sqlTable::RankRowsInGroups(int rankColumn, const sqlIndexArray& columns, const sqlIndexArray& ascending,
-                                const sqlIndexArray& nullOk, const sqlIndexArray& groups)
+                                const sqlIndexArray& nullOk, const sqlIndexArray& groups, bool unrankedTakePlaces)
 {
     if (!advTools::Assert(rankColumn >= 0 && rankColumn < GetNbColumns()))
         return;
@@ -203,7 +214,7 @@ void sqlTable::RankRowsInGroups(int rankColumn, const sqlIndexArray& columns, co
     const std::vector<RankColumn> keyInfo = RankColumnsOf(*this, keyColumns);
     const std::vector<RankColumn> groupInfo = RankColumnsOf(*this, groupColumns);
     RankRowKeys group(groupInfo), previousGroup(groupInfo);
-    RankWriter writer(keyInfo, keyNullOk);
+    RankWriter writer(keyInfo, keyNullOk, unrankedTakePlaces);
     int count = 0;
     const sqlRowArray& rows = m_matrix->GetRows();
     for (size_t i = 0; i < rows.size(); ++i)

@@ -320,6 +320,56 @@ TEST_F(sqlTableOrderTest, LargeTablesSortAsTheStepByStepHeapSort)
     }
 }
 
+TEST_F(sqlTableOrderTest, GroupTextsThenTimesSortAsTheStepByStepHeapSort)
+{
+    // The keys of a category ranking: texts (accented, empty, of different
+    // lengths and cases, some null) then a time with statuses, ties
+    // everywhere. Texts are sorted as their ranks among the column's texts.
+    std::mt19937 random(7);
+    const wxString categories[] = {"U12", "U8", "u12",  wxString::FromUTF8("É14"),
+                                   "",    "Z",  "U12 ", wxString::FromUTF8("Ü")};
+    const int statuses[] = {0, -1, -2, -101};
+    sqlTable t("T");
+    t.AddColumnLong("Id");
+    t.AddColumnChar("Categ");
+    t.AddColumnChar("Sexe");
+    t.AddColumnChrono("Tps");
+    for (int r = 0; r < 2000; ++r)
+    {
+        const int row = t.AddRow();
+        t.SetCellInt(0, row, r);
+        if (random() % 40 == 0)
+            t.SetCellNull(1, row);
+        else
+            t.SetCell(1, row, categories[random() % std::size(categories)]);
+        t.SetCell(2, row, random() % 2 ? "F" : "M");
+        const int pick = static_cast<int>(random() % 20);
+        if (pick == 0)
+            t.SetCellNull(3, row);
+        else if (pick < 3)
+            t.SetCellInt(3, row, statuses[random() % std::size(statuses)]);
+        else
+            t.SetCellInt(3, row, 50000 + static_cast<int>(random() % 300) * 10);
+    }
+    for (const sqlIndexArray& up : {sqlIndexArray{1, 1, 1}, sqlIndexArray{0, 1, 0}})
+        for (bool nullsLast : {true, false})
+        {
+            sqlTable fast(t, true, false, false, true);
+            sqlTable slow(t, true, false, false, true);
+            const sqlIndexArray keys{1, 2, 3};
+            fast.SortRows(keys, up, nullsLast);
+            slow.SortRowsWith(
+                [&](const sqlTable& table, int x, int y) { return -table.CompareRows(x, y, keys, up, nullsLast); });
+            std::vector<int> a, b;
+            for (int r = 0; r < fast.GetNbRows(); ++r)
+            {
+                a.push_back(fast.GetCellInt(0, r, -1));
+                b.push_back(slow.GetCellInt(0, r, -1));
+            }
+            EXPECT_EQ(a, b) << up[0] << nullsLast;
+        }
+}
+
 TEST_F(sqlTableOrderTest, CompareRowsReportsBadArguments)
 {
     auto t = MakeTable(Kind::Long, {{1, 2}});

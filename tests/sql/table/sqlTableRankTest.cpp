@@ -264,6 +264,22 @@ TEST_F(sqlTableRank, StatusBeforeTheTimesStillTakesItsPosition)
     t->SetRanking("Clt", "Tps");
     EXPECT_EQ("B:- C:2 A:3", Ranks(*t));
     EXPECT_EQ("A:3 B:- C:2", RanksByName(*t));
+
+    // Results lists ask that an unranked row take no place: the same order,
+    // ranks from 1. A null second key sorted before the next first key too.
+    const int tps = t->GetIndexColumn("Tps"), clt = t->GetIndexColumn("Clt"), pts = t->GetIndexColumn("Pts");
+    t->RankRowsInGroups(clt, sqlIndexArray{tps}, sqlIndexArray{1}, sqlIndexArray{0}, sqlIndexArray{}, false);
+    EXPECT_EQ("B:- C:1 A:2", Ranks(*t));
+    auto u = Standings();
+    Add(*u, "A", "F", 60000, 10);
+    Add(*u, "B", "F", 60000, -1);
+    Add(*u, "C", "F", 61000, 12);
+    Add(*u, "D", "F", 61000, 12);
+    Add(*u, "E", "F", 62000, 3);
+    u->RankRowsInGroups(clt, sqlIndexArray{tps, pts}, sqlIndexArray{1, 0}, sqlIndexArray{0, 0}, sqlIndexArray{}, false);
+    EXPECT_EQ("A:1 B:- C:2 D:2 E:4", RanksByName(*u));
+    u->RankRowsInGroups(clt, sqlIndexArray{tps, pts}, sqlIndexArray{1, 0}, sqlIndexArray{0, 0}, sqlIndexArray{});
+    EXPECT_EQ("A:1 B:- C:3 D:3 E:5", RanksByName(*u));
 }
 
 TEST_F(sqlTableRank, TextAndDateKeysRankEmptyValues)
