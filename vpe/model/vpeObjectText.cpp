@@ -1,6 +1,7 @@
-// How a text object draws: on one line fitted (the font shrunk a pixel at
-// a time), ellipsized and aligned; on several lines split at line feeds,
-// each in an equal band; or turned by its angle.
+// How texts draw in a frame (a text object's text, a chart's labels): on one
+// line fitted (the font shrunk a pixel at a time), ellipsized and aligned; on
+// several lines split at line feeds, each in an equal band; or, for a text
+// object, turned by its angle.
 #include <wx/control.h>
 #include <wx/dc.h>
 #include <wx/settings.h>
@@ -42,7 +43,7 @@ wxSize Extent(wxDC& dc, const wxString& text)
 }
 } // namespace vpeTextDraw
 
-wxFont vpeObjectText::DeviceFont(const wxFont& font) const
+wxFont vpeObjectFrame::DeviceFont(const wxFont& font) const
 {
     const vpeEditorEngine* engine = GetEngine();
     return engine ? engine->ScaleFont(font) : font;
@@ -61,8 +62,8 @@ void vpeObjectText::Draw(wxDC& dc, const wxRect& rect) const
         DrawText(dc, m_text, bordered, m_fontObject, m_textColour, m_adjust);
 }
 
-bool vpeObjectText::FitFont(wxDC& dc, const wxString& text, const wxRect& rect, const wxFont* font, int adjust,
-                            wxFont& fitted) const
+bool vpeObjectFrame::FitFont(wxDC& dc, const wxString& text, const wxRect& rect, const wxFont* font, int adjust,
+                             wxFont& fitted) const
 {
     if (!font || !font->IsOk() || adjust == 0 || adjust == 4)
         return false;
@@ -85,7 +86,7 @@ bool vpeObjectText::FitFont(wxDC& dc, const wxString& text, const wxRect& rect, 
     }
 }
 
-struct vpeObjectText::FitMemo
+struct vpeObjectFrame::FitMemo
 {
     wxString text;
     wxSize area;
@@ -105,8 +106,8 @@ struct vpeObjectText::FitMemo
     }
 };
 
-bool vpeObjectText::FitFontRemembered(wxDC& dc, const wxString& text, const wxRect& rect, const wxFont* font,
-                                      int adjust, wxFont& fitted) const
+bool vpeObjectFrame::FitFontRemembered(wxDC& dc, const wxString& text, const wxRect& rect, const wxFont* font,
+                                       int adjust, wxFont& fitted) const
 {
     FitMemo key;
     key.area = rect.GetSize();
@@ -133,8 +134,8 @@ bool vpeObjectText::FitFontRemembered(wxDC& dc, const wxString& text, const wxRe
     return m_fitMemo->fitted;
 }
 
-void vpeObjectText::DrawText(wxDC& dc, const wxString& text, const wxRect& rect, const wxFont* font,
-                             const wxColour& colour, int adjust) const
+void vpeObjectFrame::DrawText(wxDC& dc, const wxString& text, const wxRect& rect, const wxFont* font,
+                              const wxColour& colour, int adjust) const
 {
     vpeTextDraw::TextStateSaver saver(dc);
     const wxRect inner = GetInnerRect(rect);
