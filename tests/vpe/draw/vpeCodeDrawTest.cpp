@@ -3,6 +3,8 @@
 // payload is the text's UTF-8 bytes whatever the locale.
 #include <gtest/gtest.h>
 
+#include <wx/debug.h>
+#include <wx/ffile.h>
 #include <wx/filename.h>
 
 #include "drawTestSupport.h"
@@ -301,4 +303,131 @@ TEST(VpeCodeDrawTest, ProfileColumnsAndLabels)
     none.Add<vpeObjectChart>(none.context.SetType(vpeOBJECT_CHART).SetRect(10, 10, 0, 0));
     const wxImage blank = Render(50, 50, [&](wxDC& dc) { none.engine.DrawPage(dc, 1); });
     EXPECT_EQ(CountColour(blank, wxRect(0, 0, 50, 50), kPaper), 50 * 50);
+}
+
+namespace codeDrawTest
+{
+// Counts the window library's failed checks for its lifetime (the test
+// program otherwise ignores them).
+class WxAssertCounter
+{
+public:
+    WxAssertCounter() : m_previous(wxSetAssertHandler(&WxAssertCounter::Handle)) { s_count = 0; }
+    ~WxAssertCounter() { wxSetAssertHandler(m_previous); }
+    WxAssertCounter(const WxAssertCounter&) = delete;
+    WxAssertCounter& operator=(const WxAssertCounter&) = delete;
+    int Count() const { return s_count; }
+    static std::string Last() { return s_last; }
+
+private:
+    static void Handle(const wxString& file, int line, const wxString&, const wxString& cond, const wxString& msg)
+    {
+        ++s_count;
+        s_last = (file + ":" + wxString::Format("%d", line) + " " + cond + " " + msg).ToStdString();
+    }
+    inline static int s_count = 0;
+    inline static std::string s_last;
+    wxAssertHandler_t m_previous;
+};
+} // namespace codeDrawTest
+
+// Every kind drawn in empty and negative rectangles, a text without a font
+// or with colours that are not set, turned a full ten times: nothing fails.
+TEST(VpeCodeDrawTest, BadRectanglesAndValuesDrawWithoutFailing)
+{
+    TempFolder folder;
+    wxImage red(20, 10);
+    red.SetRGB(wxRect(0, 0, 20, 10), 255, 0, 0);
+    ASSERT_TRUE(red.SaveFile(folder.path + "/red.png", wxBITMAP_TYPE_PNG));
+    const wxRect rects[] = {{10, 10, 0, 0}, {10, 10, 0, 20}, {50, 50, -20, -20}, {50, 50, -20, 10}};
+    const int types[] = {vpeOBJECT_FRAME, vpeOBJECT_TEXT,   vpeOBJECT_IMAGE,
+                         vpeOBJECT_LINE,  vpeOBJECT_QRCODE, vpeOBJECT_CHART};
+    {
+        WxAssertCounter probe; // the counter sees the library's checks
+        wxFAIL_MSG("probe");
+        ASSERT_EQ(probe.Count(), 1);
+    }
+    WxAssertCounter wxAsserts;
+    AssertCounter asserts;
+    for (int type : types)
+        for (const wxRect& r : rects)
+            for (int adjust : {0, 3, 7})
+            {
+                PixelEngine p;
+                p.context.SetType(type).SetRect(r.x, r.y, r.width, r.height).SetBackgroundMode('S');
+                p.context.SetText(type == vpeOBJECT_IMAGE ? folder.path + "/red.png" : "Bad input").SetSpacing(2);
+                p.context.SetFontName("Arial").SetFontAdjust(adjust).SetImageAdjust(adjust % 5);
+                p.context.SetPenSize(4).SetBorder(adjust == 7 ? 15 : 5);
+                p.Add(p.context);
+                Render(60, 60, [&](wxDC& dc) { p.engine.DrawPage(dc, 1); });
+                EXPECT_EQ(wxAsserts.Count(), 0) << type << " " << r.width << "x" << r.height << " " << wxAsserts.Last();
+            }
+
+    // A detached text has no font; an unset colour; full turns both ways.
+    vpeObjectText detached;
+    detached.SetText("Sans police");
+    detached.SetFontAdjust(7);
+    detached.SetFontColor(wxColour());
+    for (double angle : {0.0, 3600.0, -3600.0})
+    {
+        detached.SetFontOrientation(angle);
+        const wxImage image = Render(100, 40, [&](wxDC& dc) { detached.Draw(dc, wxRect(0, 0, 100, 40)); });
+        EXPECT_EQ(detached.IsRotated(), angle != 0.0);
+    }
+    EXPECT_EQ(wxAsserts.Count(), 0) << wxAsserts.Last();
+    EXPECT_EQ(asserts.Count(), 0);
+}
+
+// A picture file that cannot be read draws the background only and is
+// tried again at the next look-up.
+TEST(VpeCodeDrawTest, CorruptPictureDrawsTheBackgroundOnly)
+{
+    TempFolder folder;
+    const wxString file = folder.path + "/logo.png";
+    {
+        wxFFile bad(file, "wb");
+        ASSERT_TRUE(bad.Write(wxString("\x89PNG not really")));
+    }
+    PixelEngine p;
+    p.context.SetImageObject(file).SetRect(0, 0, 40, 40).SetBackgroundMode('S').SetImageAdjust(4);
+    p.context.SetBackgroundColor(vpeColor(0, 0, 255)).SetSpacing(0);
+    auto* image = p.Add<vpeObjectImage>(p.context);
+    EXPECT_EQ(image->GetImage(), nullptr);
+    EXPECT_EQ(Pixel(Render(40, 40, [&](wxDC& dc) { p.engine.DrawPage(dc, 1); }), 20, 20), kPlainBlue);
+    wxImage red(20, 10);
+    red.SetRGB(wxRect(0, 0, 20, 10), 255, 0, 0);
+    ASSERT_TRUE(red.SaveFile(file, wxBITMAP_TYPE_PNG));
+    image->SetImageName(file);
+    ASSERT_NE(image->GetImage(), nullptr);
+    EXPECT_EQ(Pixel(Render(40, 40, [&](wxDC& dc) { p.engine.DrawPage(dc, 1); }), 20, 20), wxColour(255, 0, 0));
+}
+
+// Pictures drawn by adjust mode in a 100 x 100 frame, centred: where the
+// red picture's pixels stand.
+TEST(VpeCodeDrawTest, PicturesDrawnByAdjustMode)
+{
+    TempFolder folder;
+    const struct
+    {
+        wxSize picture;
+        int adjust;
+        wxRect drawn;
+    } cases[] = {
+        {{200, 100}, 3, {0, 25, 100, 50}}, {{100, 200}, 1, {25, 0, 50, 100}}, {{100, 200}, 2, {25, 0, 50, 100}},
+        {{40, 20}, 0, {30, 40, 40, 20}},   {{40, 20}, 4, {0, 0, 100, 100}},
+    };
+    for (const auto& c : cases)
+    {
+        wxImage red(c.picture.GetWidth(), c.picture.GetHeight());
+        red.SetRGB(wxRect(red.GetSize()), 255, 0, 0);
+        const wxString file = folder.path + wxString::Format("/p%dx%d.png", red.GetWidth(), red.GetHeight());
+        ASSERT_TRUE(red.SaveFile(file, wxBITMAP_TYPE_PNG));
+        PixelEngine p;
+        p.context.SetImageObject(file).SetRect(0, 0, 100, 100).SetImageAdjust(c.adjust).SetSpacing(0);
+        p.context.SetAlign(0x100 | 0x800).SetPenSize(0);
+        p.Add(p.context);
+        const wxImage drawn = Render(100, 100, [&](wxDC& dc) { p.engine.DrawPage(dc, 1); });
+        EXPECT_EQ(ColourBox(drawn, wxRect(0, 0, 100, 100), wxColour(255, 0, 0), 40), c.drawn)
+            << c.picture.GetWidth() << "x" << c.picture.GetHeight() << " mode " << c.adjust;
+    }
 }
