@@ -328,9 +328,11 @@ private:
     // FitFont, remembered for the last text, area, font, mode and device:
     // banners and boards repaint the same texts often, and each fitting
     // measures the text once per pixel of height it removes.
-    bool FitFontRemembered(wxDC& dc, const wxString& text, const wxRect& rect, const wxFont* font, int adjust,
-                           wxFont& fitted) const;
+    // The case also keeps the font set on the device and, for one line, the
+    // line as shown and its extent.
     struct FitMemo;
+    const FitMemo& FitFontRemembered(wxDC& dc, const wxString& text, const wxRect& rect, const wxFont* font,
+                                     int adjust) const;
     mutable std::shared_ptr<const FitMemo> m_fitMemo;
 };
 
