@@ -34,6 +34,12 @@ int advAppServices::DisplayClass(const wxWindow* window)
     return services ? services->GetDisplayClass(window) : 0;
 }
 
+bool advAppServices::FrameCommand(luaTable* payload, luaTable* reply)
+{
+    advAppServices* services = Get();
+    return services && services->ForwardCommand(payload, reply);
+}
+
 void advAppServices::ReportLine(const wxString& text, int type)
 {
     if (advMessage* sink = MessageMain())

@@ -52,6 +52,9 @@ public:
     // The display class of the screen that shows the window (1 small to 4
     // large, the option's when set), 0 without application.
     static int DisplayClass(const wxWindow* window);
+    // A command of a live-results peer handed to the most recent frame
+    // (delivered on its bus by key); false without application or frame.
+    static bool FrameCommand(luaTable* payload, luaTable* reply);
 
     // ---- What the application supplies ----
 
@@ -70,5 +73,12 @@ public:
     {
         (void)key;
         (void)payload;
+    }
+    // The command handler of the most recent frame.
+    virtual bool ForwardCommand(luaTable* payload, luaTable* reply)
+    {
+        (void)payload;
+        (void)reply;
+        return false;
     }
 };

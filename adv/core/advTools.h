@@ -223,6 +223,8 @@ public:
     // A dotted IPv4 address: exactly four parts of one to three digits, each
     // at most 255 (blanks around a part allowed); no host name, no final point.
     static bool IsIPv4Address(const wxString& text);
+    // An IPv4 address of this machine's loopback network (127.0.0.0/8).
+    static bool IsLoopbackIPv4(const wxString& text);
     // A port typed as text: 1 to 65535 in digits only (blanks around
     // allowed); 0 for anything else.
     static int ReadPort(const wxString& text);

@@ -12,8 +12,11 @@
 #include <wx/utils.h>
 
 #include "advContext.h"
+#include "advLiveSessionClient.h"
+#include "advLiveSessionNevar.h"
 #include "advString.h"
 #include "advTools.h"
+#include "advWebSocketServer.h"
 #include "luaAppConsole.h"
 #include "myArtProvider.h"
 #include "myAuiFrameMain.h"
@@ -66,6 +69,7 @@ myApp::~myApp()
 {
     if (m_keepAlive.IsRunning())
         m_keepAlive.Stop();
+    StopLiveResults();
     SetArtProvider(nullptr);
     luaAppConsole::DeleteAll();
     // Every connection is closed before the client library ends.
@@ -189,10 +193,103 @@ myAuiFrameMain* myApp::CreateFrameMain()
 
 bool myApp::StartServers()
 {
-    // The live-results session and the relay come from the settings.
-    const bool live = StartLiveSession();
-    const bool client = StartLiveSessionClient();
+    // The live-results session and client come from the settings (the
+    // relay starts with the main loop).
+    const bool live = StartWebSocketServer();
+    const bool client = StartWebSocketClient();
     return live || client;
+}
+
+namespace
+{
+// The "main/websocket..." node when it is switched on (exactly "1").
+wxXmlNode* ActiveNode(advXmlDocument* settings, const char* name)
+{
+    wxXmlNode* node = settings ? settings->GetMainNode(name) : nullptr;
+    return node && advXmlDocument::GetAttribute(node, "activation", "") == "1" ? node : nullptr;
+}
+
+// A port as text: 0 for text that is no number.
+int PortOf(wxXmlNode* node)
+{
+    const int64_t port = advString::LeadingInteger(advXmlDocument::GetAttribute(node, "port", "20000"));
+    return port < 0 || port > 65535 ? 0 : static_cast<int>(port);
+}
+} // namespace
+
+void myApp::ForgetLiveOutputs(bool session, bool client)
+{
+    // One session and one client at a time: the frames forget those about
+    // to be deleted.
+    advLiveOutput* sessionOut = session ? advLiveSession::GetFirstSession() : nullptr;
+    advLiveOutput* clientOut = client ? advLiveSessionClient::GetFirstSession() : nullptr;
+    if (!sessionOut && !clientOut)
+        return;
+    for (int i = 0; i < GetNbFrames(); ++i)
+        if (auto* frame = dynamic_cast<advAuiFrame*>(GetFrame(i)))
+        {
+            if (sessionOut && frame->GetLiveSession() == sessionOut)
+                frame->SetLiveSession(nullptr);
+            if (clientOut && frame->GetLiveSessionClient() == clientOut)
+                frame->SetLiveSessionClient(nullptr);
+        }
+}
+
+bool myApp::StartWebSocketServer()
+{
+    ForgetLiveOutputs(true, false);
+    advLiveSession::DeleteAll();
+    wxXmlNode* node = ActiveNode(GetXmlDocument(), "websocket");
+    if (!node)
+        return false;
+    auto* session = new advLiveSessionNevar();
+    // Who may upload and administer (the token is a shared secret of the
+    // workstations and screens of the race).
+    wxArrayString allowed = wxSplit(advXmlDocument::GetAttribute(node, "allow", ""), ',', '\0');
+    for (wxString& address : allowed)
+        address.Trim(true).Trim(false);
+    session->SetPeerRules(advXmlDocument::GetAttribute(node, "token", ""), allowed);
+    session->Open(advXmlDocument::GetAttribute(node, "hostname", ""), PortOf(node), this, GetMessageMain(),
+                  advLiveSession::ALL);
+    if (auto* frame = dynamic_cast<advAuiFrame*>(GetMainFrame()))
+        frame->SetLiveSession(session);
+    return true;
+}
+
+bool myApp::StartWebSocketClient()
+{
+    ForgetLiveOutputs(false, true);
+    advLiveSessionClient::DeleteAll();
+    wxXmlNode* node = ActiveNode(GetXmlDocument(), "websocket_client");
+    if (!node)
+        return false;
+    auto* client = new advLiveSessionClient();
+    client->SetToken(advXmlDocument::GetAttribute(node, "token", ""));
+    wxString host = advXmlDocument::GetAttribute(node, "hostname", "");
+    if (host.empty())
+        host = advLiveSession::DEFAULT_HOST;
+    client->Open(host, PortOf(node), this, GetMessageMain(),
+                 advLiveSessionClient::CHANNEL_COMMAND | advLiveSessionClient::CHANNEL_BROADCAST |
+                     advLiveSessionClient::CHANNEL_FLOW);
+    Bind(wxEVT_TIMER, &myApp::OnTimerLiveClient, this, client->GetTimer().GetId());
+    if (auto* frame = dynamic_cast<advAuiFrame*>(GetMainFrame()))
+        frame->SetLiveSessionClient(client);
+    return true;
+}
+
+void myApp::OnTimerLiveClient(wxTimerEvent&)
+{
+    if (advLiveSessionClient* client = advLiveSessionClient::GetFirstSession())
+        client->ConnectSockets();
+}
+
+void myApp::StopLiveResults()
+{
+    // At the end of the program: the frames are gone or going, and send
+    // nothing more.
+    advLiveSession::DeleteAll();
+    advLiveSessionClient::DeleteAll();
+    advWebSocketServer::StopAll();
 }
 
 bool myApp::StartTimerDatabaseAlive()
@@ -232,7 +329,12 @@ wxString myApp::GetPluginPath()
 
 // ================================================================ shutdown
 
-int myApp::OnExit() { return advApp::OnExit(); }
+int myApp::OnExit()
+{
+    // Before the socket library shuts down.
+    StopLiveResults();
+    return advApp::OnExit();
+}
 
 void myApp::OnFatalException() { GenerateReport(wxDebugReport::Context_Exception); }
 

@@ -2,6 +2,7 @@
 // recording launcher, an assertion counter and access to the test services.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -68,12 +69,18 @@ public:
     wxString GetVersionText() const override { return version; }
     advXmlDocument* GetSettingsDocument() override { return settings; }
     void RelayNotification(const wxString& key, luaTable*) override { relayed.push_back(key); }
+    bool ForwardCommand(luaTable* payload, luaTable* reply) override
+    {
+        return frameCommand && frameCommand(payload, reply);
+    }
 
     advMessage* mainSink;
     int trace = 0;
     wxString version;
     advXmlDocument* settings = nullptr;
     std::vector<wxString> relayed;
+    // The most recent frame's command handler; none: no frame.
+    std::function<bool(luaTable*, luaTable*)> frameCommand;
 
 private:
     advAppServices::Hook::Scope m_installed;
