@@ -10,6 +10,8 @@
 
 #include <wx/string.h>
 
+#include "advHook.h"
+
 class advMessage;
 class advXmlDocument;
 class luaTable;
@@ -28,11 +30,12 @@ public:
     virtual ~advAppServices() = default;
 
     // The registered application, null when none.
-    static advAppServices* Get();
+    using Hook = advHook<struct advAppServicesTag, advAppServices*>;
+    static advAppServices* Get() { return Hook::Get(); }
     // Registers the services (nullptr: none) and returns the previous ones;
     // the caller keeps ownership. Called by the application's constructor
-    // and destructor, and by tests.
-    static advAppServices* Install(advAppServices* services);
+    // and destructor; tests use a Hook::Scope.
+    static advAppServices* Install(advAppServices* services) { return Hook::Set(services); }
 
     // The main message sink, null without application or sink.
     static advMessage* MessageMain();

@@ -11,44 +11,20 @@
 #include <wx/log.h>
 #include <wx/utils.h>
 
-#include "advAuiFrame.h"
-#include "advAuiManager.h"
-#include "advComboTable.h"
-#include "advControlsEntry.h"
 #include "advContext.h"
-#include "advDialogServerInfo.h"
-#include "advGrid.h"
-#include "advGridDialogs.h"
-#include "advGridMessage.h"
 #include "advLiveSessionClient.h"
 #include "advLiveSessionNevar.h"
-#include "advPanelMessage.h"
-#include "advSearchCtrl.h"
 #include "advString.h"
 #include "advTools.h"
 #include "advWebSocketServer.h"
-#include "advWindowTables.h"
 #include "luaAppConsole.h"
-#include "luaAppDataLibraries.h"
-#include "luaDevice.h"
-#include "luaGraphics.h"
-#include "luaLibTimer.h"
-#include "luaTemplate.h"
-#include "luaWnd.h"
-#include "myAppLuaWnd.h"
 #include "myArtProvider.h"
 #include "myAuiFrameMain.h"
 #include "myBase.h"
 #include "myBaseContext.h"
+#include "myLibraries.h"
 #include "sqlEngine.h"
-#include "sqlRankingStatus.h"
-#include "advTemplate.h"
-#include "advTextCtrlButton.h"
-#include "advGridCellEditors.h"
-#include "advSearchCtrlButton.h"
 #include "vpeConvert.h"
-#include "vpeBanner.h"
-#include "vpeEditor.h"
 
 namespace
 {
@@ -177,45 +153,9 @@ bool myApp::OnInit()
         advTools::SetLocalDatabaseBundle(advXmlDocument::GetAttribute(local, "launcher", wxString()),
                                          advXmlDocument::GetAttribute(local, "folder", wxString()));
     SetArtProvider(new myArtProvider);
-    // The template vocabulary; panels, dialogs, frames and scrolled windows
-    // hold window templates that place real windows.
-    advTemplate::InitTables();
-    advTemplate::Install();
-    // The construction vocabulary: the record's own kinds and those of the
-    // window bases, entry controls, grids, message sinks, combo tables, search fields
-    // (also with a list button) and text fields with a selection button.
-    advWindowTables::Init();
-    advControlsEntry::RegisterConstruction();
-    advGrid::RegisterConstruction();
-    advGridMessage::RegisterConstruction();
-    advPanelMessage::RegisterConstruction();
-    advAuiManager::InitPaneAttributes();
-    advComboTable::RegisterConstruction();
-    advSearchCtrl::RegisterConstruction();
-    advTextCtrlButton::RegisterConstruction();
-    advSearchCtrlButton::RegisterConstruction();
-    // The page editor's kinds and the banner.
-    vpeEditor::RegisterConstruction();
-    vpeBanner::RegisterConstruction();
-    // Date cells of every grid edit through the program's date editor.
-    advGridCellDateEditor::RegisterForGrids();
-    // The question of a database profile without server or login.
-    advDialogServerInfo::Install();
-    // The grids' column filter and arrangement dialogs.
-    advGridDialogs::Install();
-    sqlRankingStatus::Load();
-    // The libraries of every script host: the data libraries with this
-    // program's database behind them (and the row conditions of tables),
-    // the competition database's functions, colours, fonts and pens,
-    // timers, the window library, and the device and serial libraries.
-    luaAppDataLibraries::Install();
-    myBase::InstallLuaLibrary();
-    luaGraphics::Install();
-    luaLibTimer::Install();
-    luaWnd::Install();
-    luaTemplate::Install();
-    luaDevice::Install();
-    myAppLuaWnd::Install();
+    // Every library's vocabulary, script libraries, editors, dialogs and
+    // services, in link order (myLibraries.cpp).
+    myLibraries::InstallAll();
     if (mysql_library_init(0, nullptr, nullptr) != 0)
         return false;
     m_clientLibrary = true;

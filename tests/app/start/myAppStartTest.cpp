@@ -603,13 +603,12 @@ private:
 int RunProbe(char* program)
 {
     ProbePrompt prompt;
-    advPrompt::Set(&prompt);
+    advPrompt::Hook::Scope answering(&prompt);
     char* arguments[] = {program, nullptr};
     const int code = myApp::Main(1, arguments);
     Say("after.app", advApp::GetApp() != nullptr ? 1 : 0);
     Say("after.art", advArtProvider::Get() != nullptr ? 1 : 0);
     Say("exit", code);
-    advPrompt::Set(nullptr);
     return 0;
 }
 
