@@ -12,6 +12,8 @@
 #include <lua.hpp>
 
 #include "luaArgs.h"
+#include "luaDataLibraries.h"
+#include "luaLibraries.h"
 #include "luaRowCondition.h"
 #include "luaToolsTestSupport.h"
 #include "myBase.h"
@@ -420,4 +422,38 @@ TEST(RankingTableFilter, ACompetitorWithoutStartRankOrTimeLeavesTheRun)
     AssertCounter asserts;
     EXPECT_EQ(myBase::FilterTableRankingManche(&table, 3), 0);
     EXPECT_EQ(asserts.Count(), 1);
+}
+
+TEST_F(RankingTableTest, ScriptsGetTheRankingTableOfARunOfAnEvent)
+{
+    std::vector<std::pair<luaLibrary, luaLibraries::Opener>> previous;
+    for (luaLibrary kind : {luaLibrary::SqlBase, luaLibrary::CompetitionBase})
+        previous.emplace_back(kind, luaLibraries::Get(kind));
+    luaDataLibraries::Install();
+    myBase::InstallLuaLibrary();
+    {
+        RecordingSink lines;
+        TestConsole console(&lines);
+        lua_State* state = console.GetState();
+        luaTools::PushSqlBase(state, base.get());
+        lua_setglobal(state, "base");
+        AssertCounter asserts;
+        ASSERT_TRUE(console.DoString(
+            "t = base:CreateTableRanking{code_evenement = 1, code_epreuve = 1, code_manche = 2} "
+            "rows = t:GetNbRows() run2 = t:GetIndexColumn('Tps_chrono2') "
+            "t = sqlBase.CreateTableRanking(base, {code_evenement = 1, code_epreuve = 1, code_manche = 1}) "
+            "all = t:GetNbRows() "
+            "unknown = base:CreateTableRanking{code_evenement = 99, code_epreuve = 1, code_manche = 1} == nil"))
+            << lines.Text(0).ToStdString();
+        EXPECT_EQ(console.GetGlobalInt("rows", 0), 3);
+        EXPECT_GE(console.GetGlobalInt("run2", -1), 0);
+        EXPECT_EQ(console.GetGlobalInt("all", 0), 5);
+        EXPECT_TRUE(console.GetGlobalBool("unknown", false));
+        // The unknown event alone is reported.
+        EXPECT_EQ(asserts.Count(), 1);
+    }
+    // The result tables are emptied after each call.
+    EXPECT_EQ(base->GetTable("Resultat")->GetNbRows(), 0);
+    for (const auto& [kind, opener] : previous)
+        luaLibraries::Set(kind, opener);
 }
