@@ -99,7 +99,8 @@ public:
     // integer, of the database object given (base:GetActiveSaison()) or
     // else of the application's current database, else the settings' one;
     // CreateTableRanking{code_evenement, code_epreuve, code_manche}, the
-    // ranking table of a run of an event, which it loads (nil when none).
+    // ranking table of a run of an event, which it loads, with its points,
+    // notes and performances (CalculPointsRanking); nil when none.
     static void RegisterLuaLibrary(lua_State* state);
     // Makes RegisterLuaLibrary the opener of the competition database's
     // library in every script host (luaLibrary::CompetitionBase).
@@ -822,6 +823,43 @@ public:
     static int FilterTableRankingManche(sqlTable* table, int run);
     // SplitPenalite on every row.
     void SplitPenalitesTir(sqlTable* table, const wxString& activity, int run, int stages);
+
+    // A copy of the definition of the column `model` (type, format, width,
+    // style; its label with `keepLabel`, else none), empty, appended under
+    // `name`; the index of `name`, which is left as it is when the table
+    // has it. -1 with an assertion when the table lacks `model`.
+    static int AddColumnCopy(sqlTable* table, const wxString& model, const wxString& name, bool keepLabel = true);
+
+    // ---- Race points (myBasePoints.cpp) ----
+    //
+    // In place on a ranking table, from the loaded race's records (Epreuve,
+    // Epreuve_Alpine, Discipline). A time below 2 ms is no time.
+
+    // Ski jumping: Pts from the jump score PtsClt; otherwise Pts from Tps
+    // and Pts<r> from Tps<r> for each run (the columns a discipline never
+    // scores skipped: run 1 and the total of alpine "CS", the total of
+    // "SC-SG" and "SC-DH"); then CalculNotePerf.
+    void CalculPointsRanking(sqlTable* table);
+    // CalculPointsCourse on two columns by name; nothing when either is
+    // missing.
+    void CalculPointsColonne(sqlTable* table, const wxString& timeColumn, const wxString& pointsColumn);
+    // Race points of one time column: (T - T0) x F / T0 rounded to
+    // hundredths (advTools::RoundHundredths), T0 the best time, F the
+    // discipline's Facteur_f (alpine "CS": that of the national discipline
+    // of Epreuve_Alpine.Info, 880 when it has none). No time gives null
+    // points ("PARET": the largest points, x 1.2 for DNS); a null or
+    // non-positive factor nulls the column; no time at all changes nothing.
+    void CalculPointsCourse(sqlTable* table, int timeColumn, int pointsColumn);
+    // CalculPointsSaut on two columns by name; nothing when either is
+    // missing.
+    void CalculPointsSautColonne(sqlTable* table, const wxString& scoreColumn, const wxString& pointsColumn);
+    // Jump points: (Smax - S) x F / Smax, unrounded; a score of 0 or none
+    // gives null.
+    void CalculPointsSaut(sqlTable* table, int scoreColumn, int pointsColumn);
+    // Note = Pts + Epreuve.Penalite_appliquee and Perf = Note - Point, the
+    // columns made from Pts's definition when missing; null where Pts, the
+    // penalty or (for Perf) Point is null.
+    void CalculNotePerf(sqlTable* table);
 
     // ---- Ski-school tests and forerunners (myBaseQRXTests.cpp) ----
 

@@ -56,9 +56,10 @@ int IntField(lua_State* L, int table, const char* key)
 }
 
 // CreateTableRanking{code_evenement, code_epreuve, code_manche}: the event
-// loaded, its ranking table of that run with its ranks (the script's, which
-// the collector deletes), the result tables emptied again; nil when no table
-// was built (an unknown event among them).
+// loaded, its ranking table of that run with its ranks, race points, notes
+// and performances (the script's, which the collector deletes), the result
+// tables emptied again; nil when no table was built (an unknown event among
+// them).
 int CreateTableRanking(lua_State* L)
 {
     int arg = 1;
@@ -74,6 +75,8 @@ int CreateTableRanking(lua_State* L)
     const sqlTable* events = base->GetTable("Evenement");
     sqlTable* table =
         events && events->GetNbRows() > 0 ? base->CreateTableRanking(run, wxString(), wxString(), true) : nullptr;
+    if (table)
+        base->CalculPointsRanking(table);
     base->ClearTablesResultat();
     if (!advTools::Assert(table != nullptr))
     {

@@ -51,17 +51,9 @@ void Define(sqlTable& table, const wxString& name, const wxString& format, const
         table.SetColumnLabel(column, label);
 }
 
-// A copy of the definition of `model` under another name, empty, appended
-// when the table has no such column.
 void AddCopyOf(sqlTable& table, const wxString& model, const wxString& name)
 {
-    const sqlField* source = table.GetColumnByName(model);
-    if (table.GetIndexColumn(name) >= 0 || !advTools::Assert(source != nullptr))
-        return;
-    auto* field = new sqlField(*source);
-    field->SetName(name);
-    field->SetNull(true);
-    table.AddColumn(field);
+    myBase::AddColumnCopy(&table, model, name);
 }
 
 // A time-of-day column of the real start or finish.
@@ -154,6 +146,24 @@ bool TookPartInRun(const sqlTable& table, int row, void* data)
     return rang > 0 || !(chrono == 0 || chrono == -1);
 }
 } // namespace
+
+int myBase::AddColumnCopy(sqlTable* table, const wxString& model, const wxString& name, bool keepLabel)
+{
+    if (!advTools::Assert(table != nullptr))
+        return -1;
+    const int existing = table->GetIndexColumn(name);
+    if (existing >= 0)
+        return existing;
+    const sqlField* source = table->GetColumnByName(model);
+    if (!advTools::Assert(source != nullptr))
+        return -1;
+    auto* field = new sqlField(*source);
+    field->SetName(name);
+    field->SetNull(true);
+    if (!keepLabel)
+        field->SetLabel(wxString());
+    return table->AddColumn(field);
+}
 
 myBase::RankingFormat myBase::GetRankingFormat(const wxString& activity, const wxString& discipline)
 {

@@ -437,17 +437,32 @@ TEST_F(RankingTableTest, ScriptsGetTheRankingTableOfARunOfAnEvent)
         lua_State* state = console.GetState();
         luaTools::PushSqlBase(state, base.get());
         lua_setglobal(state, "base");
+        // Points of run 1 with a factor of 1000 (B 1 s behind A's 50 s)
+        // and notes with an applied penalty of 10.
+        ASSERT_TRUE(db->Run({"Insert Into Discipline (Code_activite, Code_entite, Code_saison, Code, Facteur_f) "
+                             "Values ('ALP', 'FFS', '2025', 'SL', 1000)",
+                             "Update Epreuve Set Penalite_appliquee = 10"}));
         AssertCounter asserts;
         ASSERT_TRUE(console.DoString(
             "t = base:CreateTableRanking{code_evenement = 1, code_epreuve = 1, code_manche = 2} "
             "rows = t:GetNbRows() run2 = t:GetIndexColumn('Tps_chrono2') "
             "t = sqlBase.CreateTableRanking(base, {code_evenement = 1, code_epreuve = 1, code_manche = 1}) "
             "all = t:GetNbRows() "
+            "b = t:GetIndexRow('Code_coureur', 'B') "
+            "pts = t:GetCellDouble('Pts1', b, -1) note = t:GetCellDouble('Note', b, -1) "
+            "perf = t:GetIndexColumn('Perf') "
             "unknown = base:CreateTableRanking{code_evenement = 99, code_epreuve = 1, code_manche = 1} == nil"))
             << lines.Text(0).ToStdString();
         EXPECT_EQ(console.GetGlobalInt("rows", 0), 3);
         EXPECT_GE(console.GetGlobalInt("run2", -1), 0);
         EXPECT_EQ(console.GetGlobalInt("all", 0), 5);
+        EXPECT_EQ(console.GetGlobalInt("perf", -1) >= 0, true);
+        lua_getglobal(state, "pts");
+        EXPECT_DOUBLE_EQ(lua_tonumber(state, -1), 20.0);
+        lua_getglobal(state, "note");
+        // A and B tie on the total (99 s): both score 0, noted 10.
+        EXPECT_DOUBLE_EQ(lua_tonumber(state, -1), 10.0);
+        lua_pop(state, 2);
         EXPECT_TRUE(console.GetGlobalBool("unknown", false));
         // The unknown event alone is reported.
         EXPECT_EQ(asserts.Count(), 1);
