@@ -861,6 +861,37 @@ public:
     // penalty or (for Perf) Point is null.
     void CalculNotePerf(sqlTable* table);
 
+    // ---- Categories (myBaseCategoryAssign.cpp) ----
+
+    // Categ of every row: the first base category of the loaded race's grid
+    // (in grid order) whose years hold An (a bound left empty is open) and
+    // whose sex fits ("M" and "F" their own, any other everyone); empty when
+    // none. A year of one or two digits is first made whole, pivoting on
+    // the race's season (season 2025: 87 is 1987, 14 is 2014) and written
+    // back; an empty year stays empty and fits none. False with an
+    // assertion without a table, a loaded race or its categories.
+    bool CalculCategorie(sqlTable* table);
+    // The rows regrouped: for each regrouping category of the race's grid in
+    // order, the rows whose sex it takes ("T" every one) and whose year lies
+    // in its bounds (empty: 0 and 9999; an empty year joins none), marked
+    // Categ_regroupement and Categ_regroupement_order (from 1, the columns
+    // added when missing), ranked on their own (CalculClassement). A row of
+    // two categories is listed twice, one of none is no longer listed.
+    void SetCategRegroupement(sqlTable* table);
+
+    // ---- Copies and filters of a ranking table (myBaseFixation.cpp) ----
+
+    // A new table (the caller's): a full copy with keys for an empty
+    // condition, else the rows for which the row condition (column globals,
+    // restricted interpreter) answers true; null when it does not compile.
+    static sqlTable* CopyTableRanking(sqlTable* table, const wxString& condition);
+    // Keeps the rows that belong to one of the loaded event's races (years
+    // of its category in Categorie, its sex unless "T", its distance unless
+    // empty; an empty year reads -1) and ranks them again (the jump rule for
+    // "SAUT" and "CN" "S"). A race that restricts nothing keeps every row;
+    // nothing without races.
+    void FilterTableRankingCategorie(sqlTable* table);
+
     // ---- Ski-school tests and forerunners (myBaseQRXTests.cpp) ----
 
     // The star tests: from the instructor's marks (Penalite2 for "VKOR" and
