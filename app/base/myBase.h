@@ -886,8 +886,9 @@ public:
     // restricted interpreter) answers true; null when it does not compile.
     static sqlTable* CopyTableRanking(sqlTable* table, const wxString& condition);
     // Keeps the rows that belong to one of the loaded event's races (years
-    // of its category in Categorie, its sex unless "T", its distance unless
-    // empty; an empty year reads -1) and ranks them again (the jump rule for
+    // of its category in Categorie, a bound left empty open; its sex unless
+    // "T"; its distance unless empty; an empty year reads -1, which an open
+    // lower bound takes) and ranks them again (the jump rule for
     // "SAUT" and "CN" "S"). A race that restricts nothing keeps every row;
     // nothing without races.
     void FilterTableRankingCategorie(sqlTable* table);

@@ -7,6 +7,7 @@
 // filter compares the races' values in code, never through a condition text
 // made from them.
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "advTools.h"
@@ -20,8 +21,8 @@ namespace
 struct RaceRule
 {
     bool years = false;
-    int32_t low = 0;
-    int32_t high = 0;
+    std::optional<int32_t> low; // none: open
+    std::optional<int32_t> high;
     std::optional<wxString> sexe;
     std::optional<wxString> distance;
 };
@@ -40,7 +41,7 @@ bool InRaceCategory(const sqlTable& table, int row, void* data)
     const int32_t year = table.IsCellNull(filter->an, row) ? -1 : table.GetCellInt(filter->an, row, -1);
     for (const RaceRule& race : filter->races)
     {
-        if (race.years && (year < race.low || year > race.high))
+        if (race.years && ((race.low && year < *race.low) || (race.high && year > *race.high)))
             continue;
         if (race.sexe && table.GetCell(filter->sexe, row) != *race.sexe)
             continue;
@@ -77,8 +78,11 @@ void myBase::FilterTableRankingCategorie(sqlTable* table)
         if (category >= 0)
         {
             race.years = true;
-            race.low = categories->GetCellIntByName("An_min", category, 0);
-            race.high = categories->GetCellIntByName("An_max", category, 0);
+            // A bound left empty is open, as in the categories of a
+            // competitor.
+            for (const auto& [column, bound] : {std::pair{"An_min", &race.low}, std::pair{"An_max", &race.high}})
+                if (!categories->IsCellNullByName(column, category))
+                    *bound = categories->GetCellIntByName(column, category);
         }
         if (const wxString sexe = races->GetCellByName("Sexe", r); sexe != "T")
             race.sexe = sexe;

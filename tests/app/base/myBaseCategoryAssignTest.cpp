@@ -184,6 +184,9 @@ TEST_F(CategoryTest, TheCategoryFilterKeepsTheRacesCompetitorsAndRanksThemAgain)
         // A category the grid does not have, both sexes, any distance:
         // every row stays.
         {{"ZZZ", "T", ""}, "A B C D E F ", nullptr},
+        // VET has no lower bound: the years up to 1990, a year left as "87"
+        // or "100", and no year (-1).
+        {{"VET", "T", ""}, "C D E ", "C:1 D:2 E:3 "},
         // A distance alone.
         {{"ZZZ", "T", "5KM"}, "A E ", "A:1 E:2 "},
         // Quotes and a backslash compare as they stand (D's sex below).
