@@ -394,7 +394,11 @@ bool myBase::AddColumnCodeEpreuve(sqlTable* competitors, sqlTable* races, sqlTab
 {
     if (!advTools::Assert(competitors != nullptr && races != nullptr && categories != nullptr))
         return false;
-    const int target = competitors->AddColumn(new sqlField(new sqlLong(), "Code_epreuve"));
+    // A table that already holds the stored race (a copy of Resultat) gets
+    // it replaced: a second column of the name would never be read.
+    int target = competitors->GetIndexColumn("Code_epreuve");
+    if (target < 0)
+        target = competitors->AddColumn(new sqlField(new sqlLong(), "Code_epreuve"));
     competitors->SetColumnLabel(target, "Epreuve");
     competitors->SetColumnWidth(target, 5);
 

@@ -396,6 +396,13 @@ TEST_F(BaseTest, AddColumnCodeEpreuveGivesTheFirstMatchingRace)
     for (int row = 0; row < competitors.GetNbRows(); ++row)
         EXPECT_EQ(competitors.GetCellIntByName("Code_epreuve", row), cases[row].expected) << row;
 
+    // A table holding the stored race gets it replaced, in its own column.
+    const int columns = competitors.GetNbColumns();
+    competitors.SetCellIntByName("Code_epreuve", 0, 9);
+    ASSERT_TRUE(base.AddColumnCodeEpreuve(&competitors, &races, &categories));
+    EXPECT_EQ(competitors.GetNbColumns(), columns);
+    EXPECT_EQ(competitors.GetCellIntByName("Code_epreuve", 0), 2);
+
     AssertCounter asserts;
     EXPECT_FALSE(base.AddColumnCodeEpreuve(nullptr, &races, &categories));
     EXPECT_EQ(asserts.Count(), 1);
