@@ -100,7 +100,7 @@ void DeviceDialogOpen_ours(benchmark::State& state)
 {
     Shared();
     {
-        advDialogDevice check(advContext());
+        advDialogDevice check{advContext()};
         if (!check.GetGrid() || check.GetGrid()->GetNumberRows() != kDevices + 5)
         {
             state.SkipWithError("the dialog does not list the 100 devices in 5 groups");

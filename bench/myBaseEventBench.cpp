@@ -9,7 +9,11 @@
 // - the latency from an impulse to its stored row (InsertResultatChrono)
 //   with 3 stations writing into one run at once, on the test MariaDB (3
 //   connections) and on SQLite (3 processes), beside a bare INSERT + COMMIT
-//   of the same rows with the same number of writers.
+//   of the same rows with the same number of writers;
+// - the ranking table of that event (CreateTableRanking) beside a bare loop
+//   joining the same loaded rows into structs through a hash map and
+//   ranking them with std::sort; and the lap columns of 10 laps of every
+//   competitor (AddColumnsLap), whose time is shown beside its goal.
 // Runs in resources/ (scripts/run-bench); the MariaDB pair skips without
 // RT_MYSQL_*.
 #include <sys/mman.h>
@@ -24,6 +28,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -49,7 +54,8 @@ constexpr int kWriters = 3;
 constexpr int kImpulses = 200; // per writer
 
 [[maybe_unused]] const bool kGoals =
-    (benchRatio::SetGoal("LoadEvent", 1.5), benchRatio::SetGoal("EventCopy", 1.5), true);
+    (benchRatio::SetGoal("LoadEvent", 1.5), benchRatio::SetGoal("EventCopy", 1.5),
+     benchRatio::SetGoal("RankingTable2000", 3.0), true);
 
 using Clock = std::chrono::steady_clock;
 
@@ -281,6 +287,138 @@ void LoadEventRef(benchmark::State& state)
             state.SkipWithError("rows missing");
     }
     sqlite3_close(db);
+}
+
+// ---------------------------------------------------------------- ranking table
+
+void RankingTableOurs(benchmark::State& state)
+{
+    EventFile* file = EventFile::Get();
+    if (!file)
+        return state.SkipWithError("the event could not be prepared");
+    sqlSQLite engine("Base SQLite-bench", false);
+    if (!engine.Connect(wxString(), wxString::FromUTF8(file->path), wxString(), wxString(), 0, wxString()))
+        return state.SkipWithError("cannot open the database");
+    myBase base(&engine);
+    base.LoadEvenementData(1, 1, 1);
+    for (auto _ : state)
+    {
+        std::unique_ptr<sqlTable> table(base.CreateTableRanking(1, wxString(), wxString(), true));
+        if (!table || table->GetNbRows() != kCompetitors)
+            state.SkipWithError("rows missing");
+    }
+    state.counters["goal_ms"] = 300;
+}
+
+// The same join and ranks by hand: per competitor the run and intermediate
+// times found through a hash map of the loaded rows, the totals, and one
+// sorted rank per time column.
+void RankingTableRef(benchmark::State& state)
+{
+    EventFile* file = EventFile::Get();
+    if (!file)
+        return state.SkipWithError("the event could not be prepared");
+    sqlSQLite engine("Base SQLite-bench", false);
+    if (!engine.Connect(wxString(), wxString::FromUTF8(file->path), wxString(), wxString(), 0, wxString()))
+        return state.SkipWithError("cannot open the database");
+    myBase base(&engine);
+    base.LoadEvenementData(1, 1, 1);
+    const sqlTable* resultat = base.GetTable("Resultat");
+    const sqlTable* manche = base.GetTable("Resultat_Manche");
+    const sqlTable* inter = base.GetTable("Resultat_Inter");
+    constexpr int kTimes = kRuns + kRuns * kInters + 1;
+    struct Entry
+    {
+        std::string code;
+        int32_t time[kTimes];
+        int32_t rank[kTimes];
+    };
+    for (auto _ : state)
+    {
+        std::unordered_map<std::string, int32_t> times;
+        const int mCode = manche->GetIndexColumn("Code_coureur"), mRun = manche->GetIndexColumn("Code_manche"),
+                  mTime = manche->GetIndexColumn("Tps_chrono");
+        for (int r = 0; r < manche->GetNbRows(); ++r)
+            times[manche->GetCell(mCode, r).ToStdString() + "|" + std::to_string(manche->GetCellInt(mRun, r)) + "|0"] =
+                manche->GetCellInt(mTime, r, -1);
+        const int iCode = inter->GetIndexColumn("Code_coureur"), iRun = inter->GetIndexColumn("Code_manche"),
+                  iInter = inter->GetIndexColumn("Code_inter"), iTime = inter->GetIndexColumn("Tps_chrono");
+        for (int r = 0; r < inter->GetNbRows(); ++r)
+            times[inter->GetCell(iCode, r).ToStdString() + "|" + std::to_string(inter->GetCellInt(iRun, r)) + "|" +
+                  std::to_string(inter->GetCellInt(iInter, r))] = inter->GetCellInt(iTime, r, -1);
+        std::vector<Entry> entries(static_cast<size_t>(resultat->GetNbRows()));
+        const int code = resultat->GetIndexColumn("Code_coureur");
+        for (size_t e = 0; e < entries.size(); ++e)
+        {
+            Entry& entry = entries[e];
+            entry.code = resultat->GetCell(code, static_cast<int>(e)).ToStdString();
+            int64_t total = 0;
+            for (int run = 1; run <= kRuns; ++run)
+                for (int k = 0; k <= kInters; ++k)
+                {
+                    const auto found = times.find(entry.code + "|" + std::to_string(run) + "|" + std::to_string(k));
+                    const int32_t t = found == times.end() ? -1 : found->second;
+                    entry.time[k == 0 ? run - 1 : kRuns + (run - 1) * kInters + k - 1] = t;
+                    if (k == 0)
+                        total = total < 0 || t < 2 ? -1 : total + t;
+                }
+            entry.time[kTimes - 1] = static_cast<int32_t>(total);
+        }
+        std::vector<Entry*> order(entries.size());
+        for (int column = 0; column < kTimes; ++column)
+        {
+            for (size_t e = 0; e < entries.size(); ++e)
+                order[e] = &entries[e];
+            std::sort(order.begin(), order.end(), [column](const Entry* a, const Entry* b) {
+                const int32_t x = a->time[column], y = b->time[column];
+                return (x >= 2) != (y >= 2) ? x >= 2 : x < y;
+            });
+            for (size_t e = 0; e < order.size(); ++e)
+                order[e]->rank[column] = order[e]->time[column] < 2 ? 0
+                                         : e > 0 && order[e - 1]->time[column] == order[e]->time[column]
+                                             ? order[e - 1]->rank[column]
+                                             : static_cast<int32_t>(e + 1);
+        }
+        benchmark::DoNotOptimize(entries.data());
+    }
+}
+
+// 10 laps of every competitor, each with its start and finish records.
+void LapsOurs(benchmark::State& state)
+{
+    constexpr int kLaps = 10;
+    myBase base(nullptr);
+    sqlTable* chrono = base.GetTable("Resultat_Chrono");
+    if (!chrono)
+    {
+        chrono = new sqlTable("Resultat_Chrono");
+        chrono->AddColumnLong("Id");
+        chrono->AddColumnChar("Dossard");
+        chrono->AddColumnChrono("Heure");
+        base.AddTable(chrono);
+    }
+    for (int bib = 1; bib <= kCompetitors; ++bib)
+        for (int lap = 1; lap <= kLaps; ++lap)
+            for (const int id : {0, -1})
+            {
+                const int row = chrono->AddRow();
+                chrono->SetCellIntByName("Id", row, id);
+                chrono->SetCellByName("Dossard", row, wxString::Format("%d", bib) + wxString(wxUniChar('A' + lap - 1)));
+                chrono->SetCellIntByName("Heure", row, 36000000 + lap * 600000 + (id ? 60000 + bib * 7 : 0));
+            }
+    sqlTable table("ranking");
+    table.AddColumnChar("Dossard");
+    table.AddColumnChrono("Tps1");
+    table.AddColumnChrono("Diff1");
+    for (int bib = 1; bib <= kCompetitors; ++bib)
+        table.SetCellByName("Dossard", table.AddRow(), wxString::Format("%d", bib));
+    for (auto _ : state)
+    {
+        base.AddColumnsLap(&table, 1, kLaps);
+        if (table.GetCellIntByName("Tps1_lap10", 0, -1) < 60000)
+            state.SkipWithError("laps missing");
+    }
+    state.counters["goal_ms"] = 100;
 }
 
 // ---------------------------------------------------------------- impulse latency
@@ -654,6 +792,9 @@ BENCHMARK(CopyEventOurs)->Name("EventCopy/ours")->UseManualTime()->Iterations(3)
 BENCHMARK(CopyEventRef)->Name("EventCopy/ref")->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(LoadEventOurs)->Name("LoadEvent/ours")->Unit(benchmark::kMillisecond);
 BENCHMARK(LoadEventRef)->Name("LoadEvent/ref")->Unit(benchmark::kMillisecond);
+BENCHMARK(RankingTableOurs)->Name("RankingTable2000/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(RankingTableRef)->Name("RankingTable2000/ref")->Unit(benchmark::kMillisecond);
+BENCHMARK(LapsOurs)->Name("Laps10x2000")->Unit(benchmark::kMillisecond);
 BENCHMARK(ImpulseSQLiteOurs)->Name("ImpulseP95SQLite/ours")->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(ImpulseSQLiteRef)->Name("ImpulseP95SQLite/ref")->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(ImpulseMySQLOurs)->Name("ImpulseP95MySQL/ours")->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);

@@ -347,7 +347,6 @@ void myBase::MessageErreur(const wxString& text)
 
 namespace
 {
-myBase::Clock g_clock = nullptr;
 
 // Where the settings keep the active season.
 const char* const kSeasonSection = "option";
@@ -360,16 +359,10 @@ wxString StoredSaison(wxXmlNode* option)
 }
 } // namespace
 
-myBase::Clock myBase::SetClock(Clock clock)
-{
-    const Clock previous = g_clock;
-    g_clock = clock;
-    return previous;
-}
-
 wxDateTime myBase::Now()
 {
-    return g_clock ? g_clock() : wxDateTime::Now();
+    const Clock clock = ClockHook::Get();
+    return clock ? clock() : wxDateTime::Now();
 }
 
 wxString myBase::GetSaisonOfDate(const wxDateTime& date)
@@ -401,7 +394,11 @@ bool myBase::AddColumnCodeEpreuve(sqlTable* competitors, sqlTable* races, sqlTab
 {
     if (!advTools::Assert(competitors != nullptr && races != nullptr && categories != nullptr))
         return false;
-    const int target = competitors->AddColumn(new sqlField(new sqlLong(), "Code_epreuve"));
+    // A table that already holds the stored race (a copy of Resultat) gets
+    // it replaced: a second column of the name would never be read.
+    int target = competitors->GetIndexColumn("Code_epreuve");
+    if (target < 0)
+        target = competitors->AddColumn(new sqlField(new sqlLong(), "Code_epreuve"));
     competitors->SetColumnLabel(target, "Epreuve");
     competitors->SetColumnWidth(target, 5);
 

@@ -17,6 +17,7 @@
 
 #include <wx/string.h>
 
+#include "advHook.h"
 #include "sqlBase.h"
 
 class advMessage;
@@ -74,7 +75,8 @@ public:
     // time unless a test sets one (nullptr puts the local time back).
     // Returns the previous one.
     using Clock = wxDateTime (*)();
-    static Clock SetClock(Clock clock);
+    using ClockHook = advHook<struct myBaseClockTag, Clock>;
+    static Clock SetClock(Clock clock) { return ClockHook::Set(clock); }
     static wxDateTime Now();
 
     // ---------------------------------------------------------------- The active season
@@ -97,7 +99,10 @@ public:
     // Adds the competition database's functions to the state's "sqlBase"
     // library (made when missing): GetActiveSaison, the active season as an
     // integer, of the database object given (base:GetActiveSaison()) or
-    // else of the application's current database, else the settings' one.
+    // else of the application's current database, else the settings' one;
+    // CreateTableRanking{code_evenement, code_epreuve, code_manche}, the
+    // ranking table of a run of an event, which it loads, with its points,
+    // notes and performances (CalculPointsRanking); nil when none.
     static void RegisterLuaLibrary(lua_State* state);
     // With them, as methods of a database object db: Clone() (a copy of the
     // state's database: its global "base", else on the main thread the
@@ -610,9 +615,6 @@ public:
     // when no condition applies.
     void FilterTableRankingCategorieCode(sqlTable* table, const wxString& categorie, const wxString& sexe,
                                          const wxString& distance);
-    // Removes the rows without a start rank (Rang<run> of 0 or below) and
-    // without a time (Tps_chrono<run> null, -1 or 0).
-    static void RemoveRowsWithoutRun(sqlTable* table, int run);
     // Row predicate of sqlTable::CopyWhereMethod: Code_epreuve, as text,
     // equals the race code text that `race` points to.
     static bool IsRowEpreuve(void* object, const sqlTable& table, int row, void* race);
@@ -743,7 +745,7 @@ public:
     // Column "Code_epreuve" (label "Epreuve", integer, width 5): the first
     // race whose category bounds hold the birth year, whose sex is the
     // competitor's or "T" and whose distance is empty or the competitor's;
-    // -1 when none.
+    // -1 when none. A table that has the column gets its cells replaced.
     bool AddColumnCodeEpreuve(sqlTable* competitors, sqlTable* races, sqlTable* categories);
     // A new table (the caller's) of the competitions list: every column of
     // Evenement as "Evenement." + name, every column of Epreuve as
@@ -922,10 +924,193 @@ public:
     using TempsBaseOuvreurSource = int32_t (*)(myBase& base, int run, bool percent, bool write);
     // Installs the source (nullptr: the default, CalculTempsBaseOuvreur on
     // the forerunners of the loaded event) and answers the one it replaces.
-    static TempsBaseOuvreurSource SetTempsBaseOuvreurSource(TempsBaseOuvreurSource source);
+    using TempsBaseOuvreurHook = advHook<struct myBaseTempsBaseOuvreurTag, TempsBaseOuvreurSource>;
+    static TempsBaseOuvreurSource SetTempsBaseOuvreurSource(TempsBaseOuvreurSource source)
+    {
+        return TempsBaseOuvreurHook::Set(source);
+    }
     // The base time of the run through the source, in the race's handicap
     // mode (IsHandicapPourcentage), writing only when the base writes.
     int32_t GetTempsBaseOuvreur(int run);
+
+    // ---- The ranking table (myBaseRankingTable.cpp) ----
+
+    // The ranking table of the loaded event (LoadEvenementData first): a new
+    // table "ranking" (the caller's) with Resultat's columns and rows, each
+    // run's Resultat_Manche columns ("Tps2"), penalty stages ("Pena1_2",
+    // "Pena_total_2"), intermediates ("Tps2_inter1"), identity, race, real
+    // start and finish times, the totals, ranks and differences, and their
+    // labels and formats. `run` above 1 keeps only the competitors of that
+    // run (all of them on a ski-school test level). The conditions are row
+    // conditions over column names in a restricted interpreter: the result
+    // condition selects competitors (one that does not compile gives null),
+    // the ranking condition removes the rows it does not hold for after the
+    // ranks (one that does not compile removes nothing). Jumps, duels and
+    // judged disciplines go to their own builders (GetRankingFormat).
+    sqlTable* CreateTableRanking(int run, const wxString& resultCondition, const wxString& rankingCondition,
+                                 bool computeRanks);
+    // The builders by format: the general build, or another builder.
+    enum class RankingFormat
+    {
+        General,
+        Saut,    // ski jumping, and the jump of nordic combined ("CN" "S")
+        Duel,    // IsDisciplineDuel, without the parallel giant
+        Notation // IsDisciplineNotation
+    };
+    static RankingFormat GetRankingFormat(const wxString& activity, const wxString& discipline);
+    // A builder of a format other than General, given the run and the
+    // conditions of CreateTableRanking; installed by the unit that builds
+    // the format. Without one that format gives null with an assertion.
+    using RankingBuilder = sqlTable* (*)(myBase& base, int run, const wxString& resultCondition,
+                                         const wxString& rankingCondition, bool computeRanks);
+    static RankingBuilder SetRankingBuilder(RankingFormat format, RankingBuilder builder);
+    // The cross-country part of a nordic-combined table (labels of the jump
+    // columns, cross-country columns, start gaps or mass-start totals), run
+    // after the jump columns and ranks; installed by the unit that builds
+    // it (without one: an assertion, the jump part stays).
+    using RankingStep = void (*)(myBase& base, sqlTable* table, int runs);
+    static RankingStep SetCombineNordiqueStep(RankingStep step);
+    // Removes the rows that did not take part in the run: Rang<run> null, 0
+    // or below and Tps_chrono<run> null, 0 or -1. The rows removed.
+    static int FilterTableRankingManche(sqlTable* table, int run);
+    // SplitPenalite on every row.
+    void SplitPenalitesTir(sqlTable* table, const wxString& activity, int run, int stages);
+
+    // A copy of the definition of the column `model` (type, format, width,
+    // style; its label with `keepLabel`, else none), empty, appended under
+    // `name`; the index of `name`, which is left as it is when the table
+    // has it. -1 with an assertion when the table lacks `model`.
+    static int AddColumnCopy(sqlTable* table, const wxString& model, const wxString& name, bool keepLabel = true);
+
+    // ---- Race points (myBasePoints.cpp) ----
+    //
+    // In place on a ranking table, from the loaded race's records (Epreuve,
+    // Epreuve_Alpine, Discipline). A time below 2 ms is no time.
+
+    // Ski jumping: Pts from the jump score PtsClt; otherwise Pts from Tps
+    // and Pts<r> from Tps<r> for each run (the columns a discipline never
+    // scores skipped: run 1 and the total of alpine "CS", the total of
+    // "SC-SG" and "SC-DH"); then CalculNotePerf.
+    void CalculPointsRanking(sqlTable* table);
+    // CalculPointsCourse on two columns by name; nothing when either is
+    // missing.
+    void CalculPointsColonne(sqlTable* table, const wxString& timeColumn, const wxString& pointsColumn);
+    // Race points of one time column: (T - T0) x F / T0 rounded to
+    // hundredths (advTools::RoundHundredths), T0 the best time, F the
+    // discipline's Facteur_f (alpine "CS": that of the national discipline
+    // of Epreuve_Alpine.Info, 880 when it has none). No time gives null
+    // points ("PARET": the largest points, x 1.2 for DNS); a null or
+    // non-positive factor nulls the column; no time at all changes nothing.
+    void CalculPointsCourse(sqlTable* table, int timeColumn, int pointsColumn);
+    // CalculPointsSaut on two columns by name; nothing when either is
+    // missing.
+    void CalculPointsSautColonne(sqlTable* table, const wxString& scoreColumn, const wxString& pointsColumn);
+    // Jump points: (Smax - S) x F / Smax, unrounded; a score of 0 or none
+    // gives null.
+    void CalculPointsSaut(sqlTable* table, int scoreColumn, int pointsColumn);
+    // Note = Pts + Epreuve.Penalite_appliquee and Perf = Note - Point, the
+    // columns made from Pts's definition when missing; null where Pts, the
+    // penalty or (for Perf) Point is null.
+    void CalculNotePerf(sqlTable* table);
+
+    // ---- Categories (myBaseCategoryAssign.cpp) ----
+
+    // Categ of every row: the first base category of the loaded race's grid
+    // (in grid order) whose years hold An (a bound left empty is open) and
+    // whose sex fits ("M" and "F" their own, any other everyone); empty when
+    // none. A year of one or two digits is first made whole, pivoting on
+    // the race's season (season 2025: 87 is 1987, 14 is 2014) and written
+    // back; an empty year stays empty and fits none. False with an
+    // assertion without a table, a loaded race or its categories.
+    bool CalculCategorie(sqlTable* table);
+    // The rows regrouped: for each regrouping category of the race's grid in
+    // order, the rows whose sex it takes ("T" every one) and whose year lies
+    // in its bounds (empty: 0 and 9999; an empty year joins none), marked
+    // Categ_regroupement and Categ_regroupement_order (from 1, the columns
+    // added when missing), ranked on their own (CalculClassement). A row of
+    // two categories is listed twice, one of none is no longer listed.
+    void SetCategRegroupement(sqlTable* table);
+
+    // ---- Copies and filters of a ranking table (myBaseFixation.cpp) ----
+
+    // A new table (the caller's): a full copy with keys for an empty
+    // condition, else the rows for which the row condition (column globals,
+    // restricted interpreter) answers true; null when it does not compile.
+    static sqlTable* CopyTableRanking(sqlTable* table, const wxString& condition);
+    // Keeps the rows that belong to one of the loaded event's races (years
+    // of its category in Categorie, a bound left empty open; its sex unless
+    // "T"; its distance unless empty; an empty year reads -1, which an open
+    // lower bound takes) and ranks them again (the jump rule for
+    // "SAUT" and "CN" "S"). A race that restricts nothing keeps every row;
+    // nothing without races.
+    void FilterTableRankingCategorie(sqlTable* table);
+
+    // ---- Ski-school tests and forerunners (myBaseQRXTests.cpp) ----
+
+    // The star tests: from the instructor's marks (Penalite2 for "VKOR" and
+    // "VKARGENT", where a qualifying run-1 medal grants the first
+    // criterion; Penalite1 otherwise; "A", "E", "N" with their case), the
+    // columns @CRITERE_VARKA1..3 ("Acquis", "En cours", "Non acquis") and
+    // @OBTENTION_VARKA ("OUI" for "AAA", "NON" for three other letters).
+    // Nothing when the table already has them.
+    void CalculObtentionVarka(sqlTable* table);
+    // The forerunners' handicap result of one run, in place: only the
+    // instructors ("MON<n>", or "KVB<licence>" through the correspondences)
+    // stay, with their diploma, school, team, handicap and base time
+    // (Tps<run> x 100 / (H + 100), none for H of 8.01 or more), sorted by
+    // rank then handicap; the reference (a forced "FORCE" level, else the
+    // first base time), each one's percentage behind its base time (over
+    // 0.8 for "F" and "GS") and group "Gr.6" up to 13; the reference and
+    // its 13 and 15 per cent limits in the record of the base's table
+    // "@OUVREUR_INFO", made anew. With `sameHandicap` every timed
+    // forerunner takes the smallest handicap. A forced reference without
+    // a base time is no reference: nothing is measured against it.
+    void CalculHandicapOuvreur(sqlTable* table, int run, bool sameHandicap);
+
+    // ---- Run, intermediate, real-time and lap columns (myBaseLap.cpp) ----
+    //
+    // Copies from the loaded event's result tables into a ranking table,
+    // through their row maps (LoadEvenementData); a missing map or source
+    // table copies nothing (assertion), a competitor without a source row
+    // keeps his cells. Source columns are matched to the table's once per
+    // call, never per cell. Each answers the number of rows it filled.
+
+    // Resultat_Manche of runs 1..runs into "<column><run>" (Tps_chrono2).
+    int SetColumnsManche(sqlTable* table, int runs);
+    // Resultat_Saut the same way.
+    int SetColumnsSaut(sqlTable* table, int runs);
+    // Resultat_Inter into "<column><run>_inter<k>" for the intermediates of
+    // each run (GetNbTempsInter of the event of the first row).
+    int SetColumnsInter(sqlTable* table, int runs);
+    // Heure_depart_reelle and Heure_arrivee_reelle from the bib's timing
+    // records at the start (Id 0) and the finish (Id -1).
+    int SetHeuresReelles(sqlTable* table);
+
+    // Lap columns, suffix L = "<run>_lap<j>" at the finish (point -1) and in
+    // the start-and-finish mode, "<run>_inter<p>_lap<j>" at intermediate p.
+    // Lap passages are the timing records whose bib is a number above 0
+    // followed by upper-case lap letters (7A lap 1, 7AA lap 27); the first
+    // record of a bib, lap and point counts; any other bib is ignored. A
+    // time of day below the one before crossed midnight (a day is added);
+    // an equal one gives no time. Times are cut to the precision of the
+    // base's time format.
+    //
+    // Laps timed at one point (p > 0, or -1 for the finish), from the bib's
+    // plain start record: Tps<L> (lap), Tps_cumul<L> (from the start), their
+    // ranks Clt<L>, Clt_cumul<L> and differences Diff<L>, Diff_cumul<L>.
+    void AddColumnsLapInter(sqlTable* table, int run, int point, int laps);
+    // Laps with their own start and finish records (7A at 0 and at -1):
+    // Tps<L>, Clt<L>, Diff<L>. Laps below 0: as many as the finish records
+    // show (GetMaxDossardChrono(-1)).
+    void AddColumnsLap(sqlTable* table, int run, int laps);
+    // One lap time of one row (cut to the precision), then that lap's rank
+    // over the table (which sorts the rows).
+    void SetTpsLap(sqlTable* table, int run, int point, int lap, int row, int32_t time);
+    // Stores edited timing records of the run by their key, in one
+    // transaction: the rows written (a row without Seq is refused with an
+    // assertion and not counted); on a no-write base nothing is stored and
+    // the answer is the row count.
+    int UpdateResultatChrono(sqlTable* passages, int event, int run);
 
 private:
     // How a row look-up keeps what it read.

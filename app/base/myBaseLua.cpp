@@ -36,7 +36,64 @@ int GetActiveSaison(lua_State* L)
     return 1;
 }
 
-const luaL_Reg kFunctions[] = {{"GetActiveSaison", GetActiveSaison}, {nullptr, nullptr}};
+myBase* StateBase(lua_State* L);
+
+// The database object given first, else the state's own or the
+// application's current one (StateBase).
+myBase* BaseOf(lua_State* L, int& next)
+{
+    next = 1;
+    if (auto* given = dynamic_cast<myBase*>(luaTools::CheckSqlBase(L, 1)))
+    {
+        next = 2;
+        return given;
+    }
+    return StateBase(L);
+}
+
+// An integer field of the table argument; -1 when absent.
+int IntField(lua_State* L, int table, const char* key)
+{
+    lua_getfield(L, table, key);
+    const int value = luaTools::GetArgInt(L, -1, -1);
+    lua_pop(L, 1);
+    return value;
+}
+
+// CreateTableRanking{code_evenement, code_epreuve, code_manche}: the event
+// loaded, its ranking table of that run with its ranks, race points, notes
+// and performances (the script's, which the collector deletes), the result
+// tables emptied again; nil when no table was built (an unknown event among
+// them).
+int CreateTableRanking(lua_State* L)
+{
+    int arg = 1;
+    myBase* base = BaseOf(L, arg);
+    if (!advTools::Assert(base != nullptr && lua_istable(L, arg)))
+    {
+        lua_pushnil(L);
+        return 1;
+    }
+    const int event = IntField(L, arg, "code_evenement");
+    const int run = IntField(L, arg, "code_manche");
+    base->LoadEvenementData(event, IntField(L, arg, "code_epreuve"), run);
+    const sqlTable* events = base->GetTable("Evenement");
+    sqlTable* table =
+        events && events->GetNbRows() > 0 ? base->CreateTableRanking(run, wxString(), wxString(), true) : nullptr;
+    if (table)
+        base->CalculPointsRanking(table);
+    base->ClearTablesResultat();
+    if (!advTools::Assert(table != nullptr))
+    {
+        lua_pushnil(L);
+        return 1;
+    }
+    luaTools::PushSqlTableGC(L, table);
+    return 1;
+}
+
+const luaL_Reg kFunctions[] = {
+    {"GetActiveSaison", GetActiveSaison}, {"CreateTableRanking", CreateTableRanking}, {nullptr, nullptr}};
 } // namespace
 
 namespace

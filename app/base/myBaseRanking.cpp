@@ -128,17 +128,6 @@ wxString RunStatement(const sqlTable& t, const myBase::RankingColumns& c, int ro
     keys.Int("Code_manche", c.run);
     return "Update Resultat_Manche" + set.Str() + keys.Str();
 }
-
-// A row's part in run n: a start rank above 0 or a time other than none
-// (-1) and 0.
-bool TookPartInRun(const sqlTable& table, int row, void* data)
-{
-    const auto* columns = static_cast<const std::pair<int, int>*>(data);
-    if (table.GetCellInt(columns->first, row, -1) > 0)
-        return true;
-    const int32_t time = table.GetCellInt(columns->second, row, -1);
-    return time != -1 && time != 0;
-}
 } // namespace
 
 // ---------------------------------------------------------------- filters
@@ -193,15 +182,6 @@ void myBase::FilterTableRankingCategorieCode(sqlTable* table, const wxString& ca
     luaTools::CloseState(state);
     if (!condition.empty())
         CalculClassement(table, GetNombreDeManche());
-}
-
-void myBase::RemoveRowsWithoutRun(sqlTable* table, int run)
-{
-    if (!advTools::Assert(table != nullptr))
-        return;
-    std::pair<int, int> columns(table->GetIndexColumn(RankingRunColumn("Rang", run)),
-                                table->GetIndexColumn(RankingRunColumn("Tps_chrono", run)));
-    table->CopyWhereFunction(&TookPartInRun, &columns, table);
 }
 
 bool myBase::IsRowEpreuve(void*, const sqlTable& table, int row, void* race)

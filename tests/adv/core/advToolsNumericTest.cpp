@@ -23,6 +23,10 @@ TEST(advToolsRounding, HalfAwayFromZeroOnTheMagnitude)
         {2.4996, 2.5, 2},          {2.4999, 2.5, 2},       {2.5, 2.5, 3},           {-2.5, -2.5, -3},
         {-2.7, -2.7, -3},          {0, 0, 0},              {0.005, 0.01, 0},        {-0.005, -0.01, 0},
         {0.0049, 0, 0},            {1234567.894, 1234567.89, 1234568},
+        // Race points: a hair below the half counts as the half; values past
+        // 32 bits of thousandths round the same.
+        {0.125, 0.13, 0},          {0.1249999999, 0.13, 0}, {0.1239, 0.12, 0},       {-0.125, -0.13, 0},
+        {2000000.125, 2000000.13, 2000000}, {16.8333333, 16.83, 17},
     };
     for (const auto& c : cases)
     {
