@@ -972,7 +972,7 @@ public:
     static RankingStep SetCombineNordiqueStep(RankingStep step);
     // Removes the rows that did not take part in the run: Rang<run> null, 0
     // or below and Tps_chrono<run> null, 0 or -1. The rows removed.
-    static int FilterTableRankingManche(sqlTable* table, int run);
+    static int RemoveRowsWithoutRun(sqlTable* table, int run);
     // SplitPenalite on every row.
     void SplitPenalitesTir(sqlTable* table, const wxString& activity, int run, int stages);
 

@@ -13,6 +13,7 @@
 #include "luaText.h"
 #include "luaTools.h"
 #include "myBase.h"
+#include "sqlEngine.h"
 #include "sqlRecord.h"
 #include "sqlTable.h"
 

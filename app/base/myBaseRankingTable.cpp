@@ -189,7 +189,7 @@ myBase::RankingStep myBase::SetCombineNordiqueStep(RankingStep step)
     return g_combineNordique.exchange(step);
 }
 
-int myBase::FilterTableRankingManche(sqlTable* table, int run)
+int myBase::RemoveRowsWithoutRun(sqlTable* table, int run)
 {
     if (!advTools::Assert(table != nullptr))
         return 0;
@@ -275,7 +275,7 @@ sqlTable* myBase::CreateTableRanking(int run, const wxString& resultCondition, c
     // 7-9. Stored runs, the competitors of the run, stored intermediates.
     SetColumnsManche(table, runs);
     if (run > 1 && !IsNiveauTestQRX(activity, discipline, 0))
-        FilterTableRankingManche(table, run);
+        RemoveRowsWithoutRun(table, run);
     SetColumnsInter(table, runs);
 
     // 10-11. Real times of day, the empty intermediate ranking columns.

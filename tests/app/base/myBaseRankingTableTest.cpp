@@ -414,13 +414,13 @@ TEST(RankingTableFilter, ACompetitorWithoutStartRankOrTimeLeavesTheRun)
         if (chrono != kNull)
             table.SetCellInt(2, row, chrono);
     }
-    EXPECT_EQ(myBase::FilterTableRankingManche(&table, 2), 3);
+    EXPECT_EQ(myBase::RemoveRowsWithoutRun(&table, 2), 3);
     std::string kept;
     for (int row = 0; row < table.GetNbRows(); ++row)
         kept += table.GetCell(0, row).ToStdString() + " ";
     EXPECT_EQ(kept, "ranked timed dnf ok ");
     AssertCounter asserts;
-    EXPECT_EQ(myBase::FilterTableRankingManche(&table, 3), 0);
+    EXPECT_EQ(myBase::RemoveRowsWithoutRun(&table, 3), 0);
     EXPECT_EQ(asserts.Count(), 1);
 }
 

@@ -398,7 +398,7 @@ TEST_F(RankingFilterTest, RowsWithoutStartRankAndTimeOfTheRunGo)
         // Run 1 says nothing about run 2.
         t->SetCellIntByName("Tps_chrono1", r, 40000);
     }
-    myBase::FilterTableRankingManche(t.get(), 2);
+    myBase::RemoveRowsWithoutRun(t.get(), 2);
     EXPECT_EQ(KeptCodes(*t), "RANK,TIME,DNS");
 }
 
