@@ -4,9 +4,12 @@
 
 #include <dlfcn.h>
 
+#include <wx/gdicmn.h>
+#include <wx/image.h>
 #include <wx/window.h>
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/shape.h>
 
 namespace
@@ -54,4 +57,60 @@ int ClickReachesWindow(const wxWindow* window, int x, int y)
     const bool reaches = InShape(display, native, ShapeBounding, x, y) && InShape(display, native, ShapeInput, x, y);
     XCloseDisplay(display);
     return reaches ? 1 : 0;
+}
+
+namespace
+{
+// One channel of a pixel, scaled to 8 bits from the visual's mask.
+unsigned char Channel(unsigned long pixel, unsigned long mask)
+{
+    if (!mask)
+        return 0;
+    int shift = 0;
+    while (!(mask & 1))
+    {
+        mask >>= 1;
+        ++shift;
+    }
+    const unsigned long value = (pixel >> shift) & mask;
+    return static_cast<unsigned char>(value * 255 / mask);
+}
+
+int IgnoreErrors(Display*, XErrorEvent*)
+{
+    return 0;
+}
+} // namespace
+
+wxImage ScreenPicture(const wxRect& area)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return wxImage();
+    const int screen = DefaultScreen(display);
+    const wxRect rect =
+        area.Intersect(wxRect(0, 0, DisplayWidth(display, screen), DisplayHeight(display, screen)));
+    wxImage picture;
+    // The root window is never unmapped nor destroyed: reading it cannot
+    // race with the windows other processes open and close meanwhile.
+    const auto previous = XSetErrorHandler(IgnoreErrors);
+    XImage* image = rect.IsEmpty() ? nullptr
+                                   : XGetImage(display, RootWindow(display, screen), rect.x, rect.y, rect.width,
+                                               rect.height, AllPlanes, ZPixmap);
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    if (image)
+    {
+        picture.Create(rect.width, rect.height);
+        for (int y = 0; y < rect.height; ++y)
+            for (int x = 0; x < rect.width; ++x)
+            {
+                const unsigned long pixel = XGetPixel(image, x, y);
+                picture.SetRGB(x, y, Channel(pixel, image->red_mask), Channel(pixel, image->green_mask),
+                               Channel(pixel, image->blue_mask));
+            }
+        XDestroyImage(image);
+    }
+    XCloseDisplay(display);
+    return picture;
 }

@@ -11,3 +11,11 @@ class wxWindow;
 // window's bounding and input shapes, 0 when it falls through, -1 without
 // a display or a native window.
 int ClickReachesWindow(const wxWindow* window, int x, int y);
+
+class wxImage;
+class wxRect;
+
+// The pixels the display server shows in an area of the screen (clipped to
+// the screen), read from the root window in this process; an empty picture
+// without a display.
+wxImage ScreenPicture(const wxRect& area);

@@ -22,6 +22,7 @@
 #include "luaGraphics.h"
 #include "luaTemplate.h"
 #include "luaWnd.h"
+#include "sqlRankingStatus.h"
 #include "sqlTable.h"
 #include "templateWndTestSupport.h"
 #include "testSupport.h"
@@ -76,7 +77,12 @@ protected:
     {
         InstallWindowTemplates();
         advGridDialogs::Install();
+        // Times sort without the ranking statuses (a time of 0 among the
+        // others), whichever case of the process loaded them before; the
+        // program's statuses are read again after the suite.
+        sqlRankingStatus::Reset();
     }
+    static void TearDownTestSuite() { sqlRankingStatus::Load(); }
 
     GridDialogsTest()
     {

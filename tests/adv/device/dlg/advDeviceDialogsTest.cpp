@@ -46,6 +46,7 @@
 #include "testMessageLines.h"
 #include "testPty.h"
 #include "testSupport.h"
+#include "testX11.h"
 
 namespace
 {
@@ -230,26 +231,19 @@ bool Painted(wxWindow& window)
 {
     window.Show();
     window.Raise();
-    TempFolder shots;
-    const std::string screen = shots.Native("screen.png");
     const auto painted = [&] {
         if (!window.IsShownOnScreen())
             return false;
-        RunCommand("xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng > '" + screen + "'");
-        wxImage whole;
-        if (!whole.LoadFile(wxString::FromUTF8(screen), wxBITMAP_TYPE_PNG))
+        const wxImage image = ScreenPicture(window.GetScreenRect());
+        if (!image.IsOk())
             return false;
-        const wxRect rect = window.GetScreenRect().Intersect(wxRect(0, 0, whole.GetWidth(), whole.GetHeight()));
-        if (rect.IsEmpty())
-            return false;
-        const wxImage image = whole.GetSubImage(rect);
         std::set<unsigned long> colours;
         for (int y = 0; y < image.GetHeight(); y += 3)
             for (int x = 0; x < image.GetWidth(); x += 3)
                 colours.insert((image.GetRed(x, y) << 16) | (image.GetGreen(x, y) << 8) | image.GetBlue(x, y));
         return colours.size() > 16;
     };
-    const bool shown = PumpUntil(painted, 10);
+    const bool shown = PumpUntil(painted, 30);
     // A modal dialog stays shown for its answer.
     if (auto* dialog = dynamic_cast<wxDialog*>(&window); !dialog || !dialog->IsModal())
         window.Hide();
