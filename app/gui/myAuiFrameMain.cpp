@@ -118,7 +118,7 @@ void myAuiFrameMain::CreateToolBarMain()
             bar->AddControl(m_banner)->SetProportion(1);
             continue;
         }
-        bar->AddToolBitmap(tool.id, tool.label, advBitmap(tool.icon, wxBITMAP_TYPE_PNG), tool.help);
+        bar->AddToolBitmap(tool.id, tool.label, advBitmap::Icon(tool.icon), tool.help);
         if (tool.dropDown)
             bar->SetToolDropDown(tool.id, true);
     }

@@ -102,9 +102,10 @@ public:
     void ReloadSettings();
     void StartRemoteSupport(int which);
     // The Lua hosts the scripts run by RunLuaScript live in, until the
-    // window goes (their windows, timers and bindings keep working).
+    // window goes (their windows, timers and bindings keep working); null
+    // for a host already deleted with every other at shutdown.
     size_t GetLuaHostCount() const { return m_luaHosts.size(); }
-    luaApp* GetLuaHost(size_t index) const { return m_luaHosts[index].get(); }
+    luaApp* GetLuaHost(size_t index) const;
 
 private:
     // The open competitions list pane of a list element, else null.
@@ -121,5 +122,6 @@ private:
     advMessage* ToolSink();
 
     myBanner* m_banner = nullptr;
-    std::vector<std::unique_ptr<luaApp>> m_luaHosts;
+    // By id: the hosts' registry may delete them first (at shutdown).
+    std::vector<int> m_luaHosts;
 };

@@ -57,7 +57,7 @@ wxMenu* MenuFromTable(const std::vector<myMenuEntry>& entries)
         if (entry.id == ID_SEPARATOR)
             menu->AppendSeparator();
         else
-            menu->AppendBitmap(entry.id, entry.label, entry.help, advBitmap(entry.icon, wxBITMAP_TYPE_PNG));
+            menu->AppendBitmap(entry.id, entry.label, entry.help, advBitmap::Icon(entry.icon));
     }
     return menu;
 }
@@ -77,7 +77,16 @@ myAuiFrameMain::CommandMaker myAuiFrameMain::SetCommandMaker(int id, CommandMake
     return previous;
 }
 
-myAuiFrameMain::~myAuiFrameMain() = default;
+myAuiFrameMain::~myAuiFrameMain()
+{
+    for (size_t n = 0; n < m_luaHosts.size(); ++n)
+        delete GetLuaHost(n);
+}
+
+luaApp* myAuiFrameMain::GetLuaHost(size_t index) const
+{
+    return index < m_luaHosts.size() ? dynamic_cast<luaApp*>(luaAppConsole::FindById(m_luaHosts[index])) : nullptr;
+}
 
 void myAuiFrameMain::CreateMenuMain()
 {
@@ -229,8 +238,9 @@ void myAuiFrameMain::RunLuaScript()
         return;
     // The host stays: what the script made (windows, timers, bindings)
     // keeps working until the window goes.
-    m_luaHosts.push_back(std::make_unique<luaApp>(this, -1, 10));
-    m_luaHosts.back()->DoFile(path, wxFONTENCODING_CP1252);
+    auto* host = new luaApp(this, -1, 10);
+    m_luaHosts.push_back(host->GetId());
+    host->DoFile(path, wxFONTENCODING_CP1252);
 }
 
 void myAuiFrameMain::CheckXmlDescription()

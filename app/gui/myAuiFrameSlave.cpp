@@ -21,7 +21,7 @@ myAuiFrameSlave::myAuiFrameSlave(const advContext& context) : advAuiFrame(contex
     InitNotificationServer();
     auto* bar = new advAuiToolBar(advContext().SetParent(this).SetStyle(wxAUI_TB_DEFAULT_STYLE | wxAUI_TB_HORIZONTAL));
     bar->SetToolBitmapSize(wxSize(32, 32));
-    bar->AddToolBitmap(ID_EXIT_TOOL, wxString(), advBitmap("32x32_close.png", wxBITMAP_TYPE_PNG),
+    bar->AddToolBitmap(ID_EXIT_TOOL, wxString(), advBitmap::Icon("32x32_close.png"),
                        wxString::FromUTF8("Sortie Mode Présentation"));
     bar->Realize();
     wxAuiPaneInfo toolbar;

@@ -14,8 +14,13 @@
 #include "advConfig.h"
 #include "advContext.h"
 #include "advFileTestSupport.h"
+#include "advGridMessage.h"
 #include "advTools.h"
+#include "advPanelMessage.h"
 #include "advXmlDocument.h"
+#include "luaApp.h"
+#include "luaWnd.h"
+#include "myMainTools.h"
 #include "myAuiFrameMain.h"
 #include "myAuiFrameSlave.h"
 #include "myMainMenu.h"
@@ -41,7 +46,9 @@ protected:
     {
         if (main)
             main->Destroy();
-        PumpUntil([] { return true; }, 1);
+        // Every frame of the case is gone before the next one (and before
+        // the hosts' registry is emptied at the end).
+        PumpUntil([] { return wxTopLevelWindows.IsEmpty(); }, 10);
         delete wxConfigBase::Set(m_previousConfig);
         advTools::SetDataPath(wxString());
     }
@@ -144,5 +151,89 @@ TEST_F(MainFrameTest, ThePresentationWindowStandsInForTheMainWindow)
     EXPECT_TRUE(PumpUntil([&] { return main->IsShown(); }, 5));
     ASSERT_EQ(prompt.entries.size(), 2u);
     EXPECT_EQ(prompt.entries[1].text, wxString::FromUTF8("Etes vous sûr de vouloir sortir ?"));
+}
+// The text of every line of the main message pane.
+wxString PaneText(myAuiFrameMain* frame)
+{
+    advPanelMessage* panel = frame->GetManager()->GetMessagePanel(false);
+    wxString text;
+    if (!panel)
+        return text;
+    for (int row = 0; row < panel->GetGrid()->GetNumberRows(); ++row)
+        for (int col = 0; col < panel->GetGrid()->GetNumberCols(); ++col)
+            text += panel->GetGrid()->GetCellValue(row, col) + "\t";
+    return text;
+}
+
+TEST_F(MainFrameTest, ALuaFileRunsInAHostThatAnswersLaterCalls)
+{
+    luaWnd::Install();
+    // The script binds a command of the main window: the host must still be
+    // there to answer it after the run.
+    ASSERT_TRUE(WriteBytes(folder.File("outil.lua"), "hits = 0\n"
+                                                     "wnd.Bind(wnd.GetParentFrame(), eventType.MENU, "
+                                                     "function() hits = hits + 1 end, 7777)\n"));
+    prompt.files = {folder.File("outil.lua")};
+    EXPECT_TRUE(Menu(ID_LUA_SCRIPT));
+    ASSERT_EQ(prompt.entries.size(), 1u);
+    EXPECT_EQ(prompt.entries[0].text, "Fichier LUA");
+    EXPECT_EQ(prompt.entries[0].choices[0], "Fichier LUA (*.lua)|*.lua");
+    ASSERT_EQ(main->GetLuaHostCount(), 1u);
+    EXPECT_EQ(main->GetLuaHost(0)->GetGlobalInt("hits", -1), 0);
+    Menu(7777);
+    Menu(7777);
+    EXPECT_EQ(main->GetLuaHost(0)->GetGlobalInt("hits", -1), 2);
+
+    // A failing script: its error and traceback in the main message pane.
+    ASSERT_TRUE(WriteBytes(folder.File("faute.lua"), "local function f() error('boum lua') end\nf()\n"));
+    prompt.files = {folder.File("faute.lua")};
+    EXPECT_TRUE(Menu(ID_LUA_SCRIPT));
+    EXPECT_TRUE(PumpUntil([&] { return PaneText(main).Contains("boum lua"); }, 5)) << PaneText(main);
+    EXPECT_TRUE(PaneText(main).Contains("traceback")) << PaneText(main);
+    // A cancelled choice runs nothing.
+    EXPECT_TRUE(Menu(ID_LUA_SCRIPT));
+    EXPECT_EQ(main->GetLuaHostCount(), 2u);
+}
+
+TEST_F(MainFrameTest, ReloadReadsTheSettingsFileAgain)
+{
+    advApp* app = advApp::GetApp();
+    const int option = app->GetDisplayClassOption();
+    advTools::SetDataPath(folder.path);
+    const wxString path = advXmlDocument::GetAppSettingsPath();
+    ASSERT_TRUE(WriteBytes(path, "<?xml version=\"1.0\"?>\n<main><option display_class=\"2\"/>"
+                                 "<tools editor=\"/opt/un editeur/bin\"/></main>"));
+    EXPECT_TRUE(Menu(ID_RELOAD_SETTINGS));
+    EXPECT_EQ(app->GetDisplayClassOption(), 2);
+    EXPECT_EQ(myMainTools::GetSetting("editor"), "/opt/un editeur/bin");
+    ASSERT_TRUE(WriteBytes(path, "<?xml version=\"1.0\"?>\n<main><option display_class=\"0\"/></main>"));
+    EXPECT_TRUE(Menu(ID_RELOAD_SETTINGS));
+    EXPECT_EQ(app->GetDisplayClassOption(), 0);
+    EXPECT_TRUE(myMainTools::GetSetting("editor").empty());
+    app->SetDisplayClass(option);
+}
+
+TEST_F(MainFrameTest, DisplayClassOneGivesSixteenPixelTools)
+{
+    // The display class is saved with the settings: in the case's folder.
+    advTools::SetDataPath(folder.path);
+    advApp* app = advApp::GetApp();
+    const int option = app->GetDisplayClassOption();
+    struct Case
+    {
+        int displayClass, edge;
+    };
+    for (const Case c : {Case{1, 16}, Case{3, 32}})
+    {
+        app->SetDisplayClass(c.displayClass);
+        auto* frame = new myAuiFrameMain(advContext().SetLabel("main"));
+        auto* tools = dynamic_cast<wxAuiToolBar*>(frame->GetManager()->GetPane(myAuiFrameMain::PANE_TOOLBAR).window);
+        ASSERT_NE(tools, nullptr);
+        for (int id : {6000, 6007, 6008, 6014, 5006, 6069})
+            EXPECT_EQ(tools->FindTool(id)->GetBitmap().GetSize(), wxSize(c.edge, c.edge))
+                << c.displayClass << " " << id;
+        frame->Destroy();
+    }
+    app->SetDisplayClass(option);
 }
 } // namespace
