@@ -195,6 +195,21 @@ TEST_F(MainFrameTest, ALuaFileRunsInAHostThatAnswersLaterCalls)
     EXPECT_EQ(main->GetLuaHostCount(), 2u);
 }
 
+TEST_F(MainFrameTest, TheDescriptionCheckWritesItsCountsInTheMainMessagePane)
+{
+    const wxString path = folder.File("desc.lua");
+    ASSERT_TRUE(WriteBytes(path, "xmlDescription = { name = 'liste', colour = 'red', attributes = { { name = 'code' "
+                                 "} }, children = { { name = 'coureur', field = 'T.C' }, { field = 'T.N' }, { name = "
+                                 "'nom' } } }"));
+    prompt.files = {path};
+    EXPECT_TRUE(Menu(ID_CHECK_XML));
+    // The dialog opens on the data folder's "xml" folder.
+    ASSERT_EQ(prompt.filesAsked.size(), 1u);
+    EXPECT_EQ(prompt.filesAsked[0], advTools::GetDataPath() + "/xml/");
+    const wxString line = "Check " + path + " : 2 Error(s) / 0 Warning(s)";
+    EXPECT_TRUE(PumpUntil([&] { return PaneText(main).Contains(line); }, 5)) << PaneText(main);
+}
+
 TEST_F(MainFrameTest, ReloadReadsTheSettingsFileAgain)
 {
     advApp* app = advApp::GetApp();
