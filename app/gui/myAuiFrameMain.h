@@ -41,6 +41,12 @@ public:
     // returned (an empty one removes it).
     using CommandMaker = std::function<bool(myAuiFrameMain& frame, int id)>;
     static CommandMaker SetCommandMaker(int id, CommandMaker maker);
+    // Shows a pop-up menu at a point of the window and returns once it is
+    // closed (by default the window library's pop-up). Tests install a
+    // recorder; the previous one is returned (an empty one puts the default
+    // back).
+    using PopupShower = std::function<void(myAuiFrameMain& frame, wxMenu& menu, const wxPoint& point)>;
+    static PopupShower SetPopupShower(PopupShower shower);
 
     myAuiFrameMain() = default;
     ~myAuiFrameMain() override;

@@ -49,6 +49,12 @@ std::map<int, myAuiFrameMain::CommandMaker>& CommandMakers()
     return makers;
 }
 
+myAuiFrameMain::PopupShower& PopupShowerSlot()
+{
+    static myAuiFrameMain::PopupShower shower;
+    return shower;
+}
+
 wxMenu* MenuFromTable(const std::vector<myMenuEntry>& entries)
 {
     auto* menu = new advMenu();
@@ -74,6 +80,13 @@ myAuiFrameMain::CommandMaker myAuiFrameMain::SetCommandMaker(int id, CommandMake
     }
     if (maker)
         makers[id] = std::move(maker);
+    return previous;
+}
+
+myAuiFrameMain::PopupShower myAuiFrameMain::SetPopupShower(PopupShower shower)
+{
+    PopupShower previous = std::move(PopupShowerSlot());
+    PopupShowerSlot() = std::move(shower);
     return previous;
 }
 
@@ -111,7 +124,10 @@ void myAuiFrameMain::OnDownloadsDropDown(wxAuiToolBarEvent& event)
     const wxRect rect = bar->GetToolRect(event.GetId());
     const wxPoint point = ScreenToClient(bar->ClientToScreen(rect.GetBottomLeft() - wxPoint(0, 1)));
     std::unique_ptr<wxMenu> menu(CreateDownloadsMenu());
-    PopupMenu(menu.get(), point);
+    if (PopupShowerSlot())
+        PopupShowerSlot()(*this, *menu, point);
+    else
+        PopupMenu(menu.get(), point);
     bar->SetToolSticky(event.GetId(), false);
 }
 

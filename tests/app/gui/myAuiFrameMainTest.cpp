@@ -121,6 +121,44 @@ TEST_F(MainFrameTest, EveryCommandHasItsEntryAndRoutesThroughItsMaker)
     myAuiFrameMain::SetCommandMaker(ID_DEVICES, std::move(previous[0]));
 }
 
+TEST_F(MainFrameTest, TheDownloadsPopUpOpensOnTheArrowOnly)
+{
+    auto* tools = dynamic_cast<wxAuiToolBar*>(main->GetManager()->GetPane(myAuiFrameMain::PANE_TOOLBAR).window);
+    ASSERT_NE(tools, nullptr);
+    std::vector<std::vector<int>> shown;
+    std::vector<bool> sticky;
+    myAuiFrameMain::PopupShower previous =
+        myAuiFrameMain::SetPopupShower([&](myAuiFrameMain&, wxMenu& menu, const wxPoint&) {
+            std::vector<int> ids;
+            for (wxMenuItem* item : menu.GetMenuItems())
+                ids.push_back(item->GetId());
+            shown.push_back(ids);
+            sticky.push_back(tools->FindTool(ID_DOWNLOADS)->IsSticky());
+        });
+    const auto dropDown = [&](bool arrow) {
+        wxAuiToolBarEvent event(wxEVT_AUITOOLBAR_TOOL_DROPDOWN, ID_DOWNLOADS);
+        event.SetEventObject(tools);
+        event.SetDropDownClicked(arrow);
+        tools->GetEventHandler()->ProcessEvent(event);
+    };
+    // The tool's main part: nothing, neither pop-up nor command.
+    dropDown(false);
+    EXPECT_TRUE(shown.empty());
+    wxCommandEvent click(wxEVT_TOOL, ID_DOWNLOADS);
+    click.SetEventObject(tools);
+    tools->GetEventHandler()->ProcessEvent(click);
+    EXPECT_TRUE(shown.empty());
+    EXPECT_TRUE(prompt.entries.empty());
+    // The arrow: the pop-up, the tool held pressed while it shows.
+    dropDown(true);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0],
+              (std::vector<int>{6015, wxID_SEPARATOR, 6019, 6020, 6022, 6023, wxID_SEPARATOR, 6016, 6017, 6018}));
+    EXPECT_EQ(sticky, std::vector<bool>{true});
+    EXPECT_FALSE(tools->FindTool(ID_DOWNLOADS)->IsSticky());
+    myAuiFrameMain::SetPopupShower(std::move(previous));
+}
+
 TEST_F(MainFrameTest, ExitAsksBeforeClosing)
 {
     prompt.answers = {wxNO};
