@@ -13,6 +13,8 @@
 #include "advAuiManager.h"
 #include "advConfig.h"
 #include "advContext.h"
+#include "advDevice.h"
+#include "advNotificationServer.h"
 #include "advFileTestSupport.h"
 #include "advGridMessage.h"
 #include "advTools.h"
@@ -170,26 +172,59 @@ TEST_F(MainFrameTest, ExitAsksBeforeClosing)
 
 TEST_F(MainFrameTest, ThePresentationWindowStandsInForTheMainWindow)
 {
-    wxWindowList before = wxTopLevelWindows;
-    EXPECT_TRUE(Menu(ID_PRESENTATION));
-    myAuiFrameSlave* slave = nullptr;
-    for (wxWindow* window : wxTopLevelWindows)
-        if (auto* found = dynamic_cast<myAuiFrameSlave*>(window); found && !found->IsBeingDeleted())
-            slave = found;
-    ASSERT_NE(slave, nullptr);
-    EXPECT_FALSE(main->IsShown());
-    EXPECT_EQ(slave->GetTitle(), wxString::FromUTF8("Mode Présentation"));
-    EXPECT_TRUE(slave->GetManager()->GetPane(myAuiFrameSlave::PANE_TOOLBAR).IsOk());
-    // No: nothing changes; Yes: the main window comes back.
-    prompt.answers = {wxNO, wxYES};
-    wxCommandEvent exit(wxEVT_MENU, myAuiFrameSlave::ID_EXIT_TOOL);
-    slave->GetEventHandler()->ProcessEvent(exit);
-    EXPECT_FALSE(main->IsShown());
-    slave->GetEventHandler()->ProcessEvent(exit);
-    EXPECT_TRUE(PumpUntil([&] { return main->IsShown(); }, 5));
-    ASSERT_EQ(prompt.entries.size(), 2u);
-    EXPECT_EQ(prompt.entries[1].text, wxString::FromUTF8("Etes vous sûr de vouloir sortir ?"));
+    // A "client_notification.lua" device that writes its openings and
+    // closings, configured in the application's settings.
+    advApp* app = advApp::GetApp();
+    advTools::SetDataPath(folder.path);
+    advDevice::SetScriptFolder(folder.path + "/");
+    const wxString log = folder.File("log.txt");
+    ASSERT_TRUE(
+        WriteBytes(folder.File("client_notification.lua"),
+                   "function device.OnInit(params) local f = io.open(params.log, 'a') f:write('init\\n') "
+                   "f:close() log = params.log end\n"
+                   "function device.OnClose() local f = io.open(log, 'a') f:write('close\\n') f:close() end\n"));
+    ASSERT_TRUE(WriteBytes(advXmlDocument::GetAppSettingsPath(),
+                           std::string("<?xml version=\"1.0\"?>\n<main><devices><device activation=\"1\" "
+                                       "interface=\"client_notification.lua\" log=\"") +
+                               std::string(log.utf8_str()) + "\"/></devices></main>"));
+    ASSERT_TRUE(app->LoadXmlSettings());
+
+    // Twice in a row: a new window, the device opened again.
+    for (int round = 1; round <= 2; ++round)
+    {
+        SCOPED_TRACE(round);
+        prompt.entries.clear();
+        EXPECT_TRUE(Menu(ID_PRESENTATION));
+        myAuiFrameSlave* slave = nullptr;
+        for (wxWindow* window : wxTopLevelWindows)
+            if (auto* found = dynamic_cast<myAuiFrameSlave*>(window); found && !found->IsBeingDeleted())
+                slave = found;
+        ASSERT_NE(slave, nullptr);
+        EXPECT_FALSE(main->IsShown());
+        EXPECT_EQ(slave->GetTitle(), wxString::FromUTF8("Mode Présentation"));
+        EXPECT_TRUE(slave->GetManager()->GetPane(myAuiFrameSlave::PANE_TOOLBAR).IsOk());
+        ASSERT_NE(slave->GetNotificationServer(), nullptr);
+        EXPECT_EQ(slave->GetNotificationServer()->GetDevices().GetCount(), 1);
+        EXPECT_EQ(ReadBytes(log), round == 1 ? "init\n" : "init\nclose\ninit\n");
+        // No: nothing changes; Yes: the device goes, the main window comes
+        // back.
+        prompt.answers = {wxNO, wxYES};
+        wxCommandEvent exit(wxEVT_MENU, myAuiFrameSlave::ID_EXIT_TOOL);
+        slave->GetEventHandler()->ProcessEvent(exit);
+        EXPECT_FALSE(main->IsShown());
+        EXPECT_EQ(slave->GetNotificationServer()->GetDevices().GetCount(), 1);
+        slave->GetEventHandler()->ProcessEvent(exit);
+        EXPECT_TRUE(PumpUntil([&] { return main->IsShown(); }, 5));
+        EXPECT_EQ(ReadBytes(log), round == 1 ? "init\nclose\n" : "init\nclose\ninit\nclose\n");
+        ASSERT_EQ(prompt.entries.size(), 2u);
+        EXPECT_EQ(prompt.entries[1].text, wxString::FromUTF8("Etes vous sûr de vouloir sortir ?"));
+    }
+    advDevice::SetScriptFolder(wxString());
+    ASSERT_TRUE(WriteBytes(advXmlDocument::GetAppSettingsPath(),
+                           "<?xml version=\"1.0\"?>\n<main><option display_class=\"0\"/></main>"));
+    app->LoadXmlSettings();
 }
+
 // The text of every line of the main message pane.
 wxString PaneText(myAuiFrameMain* frame)
 {
