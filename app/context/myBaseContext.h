@@ -85,7 +85,13 @@ public:
     bool OpenWebQRX();
     bool OpenWebQRXPrivate();
     bool OpenCloud();
+    // The federation's central database from "main/central_zdpl" (server,
+    // port, db, user, the stored password, options); nothing built in.
     bool OpenCentralZDPL();
+    // The central connection's options: the settings' own, with TLS and the
+    // server's certificate checked forced on for a host away from this
+    // machine (a setting cannot turn them off).
+    static wxString CentralOptions(const wxString& options, const wxString& server);
     // The lessons database of the active profile of "main/database_qrx":
     // engine "sqlserver" connects its ODBC engine, "soap" builds the web
     // service's client; any other engine (compared exactly), no profile or a

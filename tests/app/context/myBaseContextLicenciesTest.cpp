@@ -168,4 +168,36 @@ TEST_F(LicenceUpdateTest, AnUnreachableCentralDatabaseChangesNothing)
     EXPECT_EQ(Count("Code_coureur = 'LIC123'"), 1);
     EXPECT_TRUE(sink.All().Contains(wxString::FromUTF8("Connexion à la base Internet de la ZDPL Impossible ..."))) << sink.All();
 }
+TEST(LicenceCentralConnection, TlsIsForcedAwayFromThisMachine)
+{
+    struct Case
+    {
+        const char* options;
+        const char* server;
+        bool tls;
+        bool compress;
+    };
+    const Case cases[] = {
+        {"", "zdpl.example.org", true, true},
+        {"ssl=0", "zdpl.example.org", true, true},
+        {"compress=0; ssl=0;", "203.0.113.7", true, false},
+        {"ssl=0", "127.0.0.1", false, true},
+        {"", "localhost", false, true},
+        {"ssl=1", "localhost", true, true},
+    };
+    for (const Case& c : cases)
+    {
+        const sqlMySQLSettings settings =
+            sqlMySQL::ReadOptions(myBaseContext::CentralOptions(c.options, c.server), c.server);
+        EXPECT_EQ(settings.tls, c.tls) << c.options << " " << c.server;
+        EXPECT_EQ(settings.compress, c.compress) << c.options << " " << c.server;
+    }
+}
+
+TEST_F(LicenceUpdateTest, TheCentralLoginComesFromTheSettingsOnly)
+{
+    // Without server or user in "main/central_zdpl" nothing is tried.
+    EXPECT_FALSE(context->OpenCentralZDPL());
+    EXPECT_EQ(context->GetCentralZDPL(false), nullptr);
+}
 } // namespace
