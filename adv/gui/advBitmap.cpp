@@ -26,7 +26,7 @@ std::atomic<bool> g_useTheme{true};
 // to the main thread of a window application.
 wxBitmap ThemeBitmap(const wxString& name)
 {
-    if (!g_useTheme || !wxTheApp || !wxIsMainThread())
+    if (!g_useTheme || !wxTheApp || !wxTheApp->IsGUI() || !wxIsMainThread())
         return wxBitmap();
     const wxString themeName = advIconTheme::NameOf(name);
     const int size = advIconTheme::SizeOf(name);
@@ -45,7 +45,7 @@ bool advBitmap::SetUseTheme(bool use) { return g_useTheme.exchange(use); }
 advBitmap advBitmap::Icon(const wxString& name)
 {
     advBitmap bitmap(name, wxBITMAP_TYPE_PNG);
-    if (bitmap.IsOk() || !wxTheApp || !wxIsMainThread())
+    if (bitmap.IsOk() || !wxTheApp || !wxTheApp->IsGUI() || !wxIsMainThread())
         return bitmap;
     const int size = advIconTheme::SizeOf(name) > 0 ? advIconTheme::SizeOf(name) : 16;
     wxLogNull quiet;
