@@ -32,6 +32,7 @@
 #include <wx/init.h>
 
 #include "advGrid.h"
+#include "advGridFilterModel.h"
 #include "advContext.h"
 #include "sqlData.h"
 #include "sqlField.h"
@@ -202,7 +203,7 @@ bool BenchKeep(const sqlTable& table, int row, void*)
 {
     const wxString number = table.GetCellData(1, row)->Format(table.GetColumn(1)->GetFormat());
     const wxString name = table.GetCellData(0, row)->Format(table.GetColumn(0)->GetFormat());
-    return advGrid::MatchFilter("7|17|27|1007", number) && advGrid::MatchFilter("Nom 7|Nom 17|Nom 1007", name);
+    return advGridFilterModel::Matches("7|17|27|1007", number) && advGridFilterModel::Matches("Nom 7|Nom 17|Nom 1007", name);
 }
 
 void GridFilter_ours(benchmark::State& state)

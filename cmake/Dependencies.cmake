@@ -71,6 +71,8 @@ rt_pkg_target(CJSON libcjson)
 rt_pkg_target(ZLIB zlib)
 rt_pkg_target(EXPAT expat)
 rt_pkg_target(CAIRO cairo)
+rt_pkg_target(WEBSOCKETS libwebsockets)
+rt_pkg_target(QRENCODE libqrencode)
 
 if(RT_BUILD_TESTS)
   find_package(GTest REQUIRED)

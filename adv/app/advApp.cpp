@@ -18,7 +18,6 @@
 #include "advTools.h"
 #include "luaTable.h"
 
-wxDEFINE_EVENT(advEVT_WEBSOCKET_COMMAND, advLiveCommandEvent);
 wxDEFINE_EVENT(advEVT_APP_MESSAGEBOX, wxThreadEvent);
 
 namespace
@@ -33,14 +32,6 @@ int LeadingInt(const wxString& text)
     return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : static_cast<int>(v);
 }
 } // namespace
-
-advLiveCommandEvent::advLiveCommandEvent(wxEventType type) : wxEvent(0, type) {}
-
-advLiveCommandEvent::advLiveCommandEvent(const advLiveCommandEvent& other)
-    : wxEvent(other), text(other.text.Clone()), server(other.server), connection(other.connection),
-      output(other.output)
-{
-}
 
 // ================================================================ lifetime
 
@@ -447,12 +438,16 @@ wxString advApp::GetStoreValue(const wxString& id, const wxString& key, const wx
 
 // ============================================================ live commands
 
-bool advApp::IsLivePeerTrusted(advLiveCommandServer*, void*) { return false; }
+bool advApp::IsLivePeerTrusted(advLiveCommandServer* server, void* connection)
+{
+    return server && server->IsPeerTrusted(connection);
+}
 
 bool advApp::IsReadOnlyCommand(luaTable& command)
 {
-    if (!command.GetString("key", "").empty())
-        return false;
+    const wxString key = command.GetString("key", "");
+    if (!key.empty())
+        return key == "<race_load>" || key == "<epreuve_load>";
     const wxString mode = command.GetString("mode", "");
     return mode == "env" || mode == "trace";
 }
@@ -463,10 +458,16 @@ void advApp::OnWebSocketCommand(advLiveCommandEvent& event)
         return;
     event.output->Clear();
     if (event.text.length() > advAppFrame::kMaxCommandLength)
+    {
+        event.server->ReportCommandLine(event.connection, L"commande ignorée (trop longue)", advMESSAGE_WARNING);
         return; // oversize: dropped without reply
+    }
     luaTable command(luaTable::kReserve);
     if (!command.ParseJSON(event.text))
+    {
+        event.server->ReportCommandLine(event.connection, L"commande ignorée (pas un objet JSON)", advMESSAGE_WARNING);
         return; // not JSON: dropped without reply
+    }
     const bool ownHandling = (event.server->GetPort() & 9) == 9;
     if ((ownHandling || !IsReadOnlyCommand(command)) && !IsLivePeerTrusted(event.server, event.connection))
     {
@@ -480,6 +481,16 @@ void advApp::OnWebSocketCommand(advLiveCommandEvent& event)
         return;
     }
     luaTable reply(luaTable::kReserve);
-    if (ForwardCommand(&command, &reply) && !reply.IsEmpty() && reply.WriteJSON(event.output, false))
-        event.server->WakeConnection(event.connection);
+    if (ForwardCommand(&command, &reply))
+    {
+        if (!reply.IsEmpty() && reply.WriteJSON(event.output, false))
+            event.server->WakeConnection(event.connection);
+        return;
+    }
+    // A key the frame does not take from remote clients (an administration
+    // key on the command server), or a mode it refuses: told, no reply.
+    const wxString error = reply.GetString("error", "");
+    if (!error.empty())
+        advMessage::SafeAddLineWarning(GetMessageMain(),
+                                       L"advApp::OnWebSocketCommand : commande refusée (" + error.Left(128) + ")");
 }

@@ -27,6 +27,7 @@
 
 #include "advAppServices.h"
 #include "advAppFrame.h"
+#include "advLiveCommand.h"
 #include "advMessage.h"
 #include "advNotificationRelay.h"
 #include "advPromptGUI.h"
@@ -40,37 +41,6 @@ class luaTable;
 class sqlBase;
 class sqlEngine;
 
-// A live-results command server as the application sees it.
-class advLiveCommandServer
-{
-public:
-    virtual ~advLiveCommandServer() = default;
-    // The port it listens on; (port & 9) == 9 marks the server that answers
-    // commands itself.
-    virtual int GetPort() const = 0;
-    // The server's own handling of a command of the connection.
-    virtual bool Dispatch(luaTable& command, void* connection) = 0;
-    // Asks the server to send what the connection's output buffer holds.
-    virtual void WakeConnection(void* connection) = 0;
-};
-
-// A command text received by a live-results server, queued on the
-// application by the server's own thread.
-class advLiveCommandEvent : public wxEvent
-{
-public:
-    explicit advLiveCommandEvent(wxEventType type = wxEVT_NULL);
-    advLiveCommandEvent(const advLiveCommandEvent& other);
-    advLiveCommandEvent& operator=(const advLiveCommandEvent&) = delete;
-    wxEvent* Clone() const override { return new advLiveCommandEvent(*this); }
-
-    wxString text;
-    advLiveCommandServer* server = nullptr;
-    void* connection = nullptr;
-    advCircularBuffer* output = nullptr; // the connection's output buffer
-};
-
-wxDECLARE_EVENT(advEVT_WEBSOCKET_COMMAND, advLiveCommandEvent);
 // A question of a worker thread for the main thread (the request number in
 // the extra long).
 wxDECLARE_EVENT(advEVT_APP_MESSAGEBOX, wxThreadEvent);
@@ -102,12 +72,14 @@ public:
     virtual sqlEngine* GetSqlEngine() = 0;
     virtual advXmlDocument* GetXmlDocument() { return &m_settings; }
     // The command handler of the most recent frame; false without frame.
-    virtual bool ForwardCommand(luaTable* payload, luaTable* reply);
+    bool ForwardCommand(luaTable* payload, luaTable* reply) override;
     virtual advAppFrame* GetLastFrame() const { return m_frames.Item(m_frames.GetCount() - 1); }
-    virtual bool StartLiveSession() { return false; }
-    virtual bool StartLiveSessionClient() { return false; }
-    // Whether a live-results peer may send commands that change data. No
-    // peer is trusted until the live session authenticates them.
+    // The live-results session and client from the settings; false when
+    // not started.
+    virtual bool StartWebSocketServer() { return false; }
+    virtual bool StartWebSocketClient() { return false; }
+    // Whether a live-results peer may send commands that change data: the
+    // server's answer (a peer on this machine, or one that gave the token).
     virtual bool IsLivePeerTrusted(advLiveCommandServer* server, void* connection);
 
     // ---- The window library's operations ----
@@ -226,7 +198,8 @@ public:
 
     // ---- Live-results commands ----
     void OnWebSocketCommand(advLiveCommandEvent& event);
-    // Commands that only read: without "key", mode "env" or "trace".
+    // Commands that only read: the keys "<race_load>" and "<epreuve_load>",
+    // or no key and the mode "env" or "trace".
     static bool IsReadOnlyCommand(luaTable& command);
 
     // ---- Relay of notifications between workstations ----

@@ -221,6 +221,13 @@ void advAuiFrame::OnDeviceEvent(wxCommandEvent& event)
 
 // ====================================================== live-results output
 
+void advAuiFrame::SetLiveSession(advLiveOutput* session)
+{
+    m_liveSession = session;
+    if (session && m_server)
+        session->AnswerOnBus(m_server);
+}
+
 bool advAuiFrame::SendRecord(luaTable& record, void (advLiveOutput::*send)(const std::string&))
 {
     std::string json;

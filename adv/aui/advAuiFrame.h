@@ -89,7 +89,9 @@ public:
     void PostReloadDevice(luaAppConsole* host);
 
     // ---- Live-results output ----
-    void SetLiveSession(advLiveOutput* session) { m_liveSession = session; }
+    // The session also answers the browsers' requests on the frame's bus
+    // (once the bus exists).
+    void SetLiveSession(advLiveOutput* session);
     void SetLiveSessionClient(advLiveOutput* client) { m_liveClient = client; }
     advLiveOutput* GetLiveSession() const { return m_liveSession; }
     advLiveOutput* GetLiveSessionClient() const { return m_liveClient; }

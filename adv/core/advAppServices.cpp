@@ -1,22 +1,8 @@
 #include "advAppServices.h"
 
-#include <atomic>
-
 #include <wx/log.h>
 
 #include "advMessage.h"
-
-namespace
-{
-std::atomic<advAppServices*> g_services{nullptr};
-} // namespace
-
-advAppServices* advAppServices::Get() { return g_services.load(std::memory_order_acquire); }
-
-advAppServices* advAppServices::Install(advAppServices* services)
-{
-    return g_services.exchange(services, std::memory_order_acq_rel);
-}
 
 advMessage* advAppServices::MessageMain()
 {
@@ -46,6 +32,12 @@ int advAppServices::DisplayClass(const wxWindow* window)
 {
     advAppServices* services = Get();
     return services ? services->GetDisplayClass(window) : 0;
+}
+
+bool advAppServices::FrameCommand(luaTable* payload, luaTable* reply)
+{
+    advAppServices* services = Get();
+    return services && services->ForwardCommand(payload, reply);
 }
 
 void advAppServices::ReportLine(const wxString& text, int type)

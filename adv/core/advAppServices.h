@@ -10,6 +10,8 @@
 
 #include <wx/string.h>
 
+#include "advHook.h"
+
 class advMessage;
 class advXmlDocument;
 class luaTable;
@@ -28,11 +30,12 @@ public:
     virtual ~advAppServices() = default;
 
     // The registered application, null when none.
-    static advAppServices* Get();
+    using Hook = advHook<struct advAppServicesTag, advAppServices*>;
+    static advAppServices* Get() { return Hook::Get(); }
     // Registers the services (nullptr: none) and returns the previous ones;
     // the caller keeps ownership. Called by the application's constructor
-    // and destructor, and by tests.
-    static advAppServices* Install(advAppServices* services);
+    // and destructor; tests use a Hook::Scope.
+    static advAppServices* Install(advAppServices* services) { return Hook::Set(services); }
 
     // The main message sink, null without application or sink.
     static advMessage* MessageMain();
@@ -49,6 +52,9 @@ public:
     // The display class of the screen that shows the window (1 small to 4
     // large, the option's when set), 0 without application.
     static int DisplayClass(const wxWindow* window);
+    // A command of a live-results peer handed to the most recent frame
+    // (delivered on its bus by key); false without application or frame.
+    static bool FrameCommand(luaTable* payload, luaTable* reply);
 
     // ---- What the application supplies ----
 
@@ -67,5 +73,12 @@ public:
     {
         (void)key;
         (void)payload;
+    }
+    // The command handler of the most recent frame.
+    virtual bool ForwardCommand(luaTable* payload, luaTable* reply)
+    {
+        (void)payload;
+        (void)reply;
+        return false;
     }
 };

@@ -1,35 +1,17 @@
 #include "advPrompt.h"
 
-#include <atomic>
-
 #include <wx/log.h>
 
 namespace
 {
 advPromptLog g_logPrompt;
-std::atomic<advPrompt*> g_prompt{nullptr};
-
-advPrompt::ServerLoginDialog& LoginDialog()
-{
-    static advPrompt::ServerLoginDialog dialog;
-    return dialog;
-}
 } // namespace
 
 advPrompt& advPrompt::Get()
 {
-    advPrompt* p = g_prompt.load(std::memory_order_acquire);
+    advPrompt* p = Hook::Get();
     return p ? *p : g_logPrompt;
 }
-
-advPrompt* advPrompt::Set(advPrompt* service)
-{
-    return g_prompt.exchange(service, std::memory_order_acq_rel);
-}
-
-void advPrompt::SetServerLoginDialog(ServerLoginDialog dialog) { LoginDialog() = std::move(dialog); }
-
-const advPrompt::ServerLoginDialog& advPrompt::GetServerLoginDialog() { return LoginDialog(); }
 
 bool advPrompt::ServerLogin(const wxString& caption, advServerLogin&)
 {

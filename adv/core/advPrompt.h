@@ -9,6 +9,8 @@
 #include <wx/defs.h>
 #include <wx/string.h>
 
+#include "advHook.h"
+
 class wxWindow;
 
 // A database server's address and the login on it, as the user confirms
@@ -50,15 +52,20 @@ public:
     // The installed service (the non-interactive one when none is installed).
     static advPrompt& Get();
     // Installs a service (nullptr restores the default one) and returns the
-    // previous one; the caller keeps ownership.
-    static advPrompt* Set(advPrompt* service);
+    // previous one; the caller keeps ownership. Tests use a Hook::Scope.
+    using Hook = advHook<struct advPromptTag, advPrompt*>;
+    static advPrompt* Set(advPrompt* service) { return Hook::Set(service); }
 
     // The dialog a windowed service shows for a server login: the window
     // library that builds it registers it here (parent, caption, login in and
     // out; true when confirmed). Without one the login is cancelled.
     using ServerLoginDialog = std::function<bool(wxWindow*, const wxString&, advServerLogin&)>;
-    static void SetServerLoginDialog(ServerLoginDialog dialog);
-    static const ServerLoginDialog& GetServerLoginDialog();
+    using LoginDialogHook = advHook<struct advPromptLoginDialogTag, ServerLoginDialog>;
+    static ServerLoginDialog SetServerLoginDialog(ServerLoginDialog dialog)
+    {
+        return LoginDialogHook::Set(std::move(dialog));
+    }
+    static ServerLoginDialog GetServerLoginDialog() { return LoginDialogHook::Get(); }
 
     // Shorthands on the installed service.
     static int Box(const wxString& text, const wxString& caption, long style = wxOK | wxICON_ERROR)

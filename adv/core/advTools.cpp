@@ -35,7 +35,6 @@
 #include "advCharset.h"
 #include "advString.h"
 
-std::atomic<advTools::AssertHandler> advTools::s_handler{nullptr};
 std::atomic<long> advTools::s_count{0};
 std::atomic<int> advTools::s_lastId{15999};
 
@@ -281,16 +280,11 @@ bool advTools::Assert(bool condition)
     if (condition)
         return true;
     s_count.fetch_add(1, std::memory_order_relaxed);
-    if (AssertHandler handler = s_handler.load(std::memory_order_acquire))
+    if (AssertHandler handler = AssertHook::Get())
         handler("advTools::Assert");
     else if (wxTheAssertHandler)
         wxTheAssertHandler(wxString(__FILE__), __LINE__, wxString("advTools::Assert"), wxString("false"), wxString());
     return false;
-}
-
-advTools::AssertHandler advTools::SetAssertHandler(AssertHandler handler)
-{
-    return s_handler.exchange(handler, std::memory_order_acq_rel);
 }
 
 long advTools::GetAssertCount()
@@ -784,9 +778,6 @@ bool RunDesktopLauncher(const std::vector<wxString>& argv)
     return wxExecute(pointers.data(), wxEXEC_ASYNC) > 0;
 }
 
-std::mutex g_launcherLock;
-advTools::Launcher g_launcher;
-
 bool HasControlCharacter(const wxString& text)
 {
     for (const wxUniChar c : text)
@@ -796,23 +787,11 @@ bool HasControlCharacter(const wxString& text)
 }
 } // namespace
 
-advTools::Launcher advTools::SetOpenFileLauncher(Launcher launcher)
-{
-    std::lock_guard<std::mutex> guard(g_launcherLock);
-    Launcher previous = std::move(g_launcher);
-    g_launcher = std::move(launcher);
-    return previous;
-}
-
 bool advTools::OpenFileCommand(const wxString& path, const wxString& /*extension*/)
 {
     if (path.empty())
         return false;
-    Launcher launcher;
-    {
-        std::lock_guard<std::mutex> guard(g_launcherLock);
-        launcher = g_launcher;
-    }
+    const Launcher launcher = LauncherHook::Get();
     const std::vector<wxString> argv = {"xdg-open", path};
     return launcher ? launcher(argv) : RunDesktopLauncher(argv);
 }

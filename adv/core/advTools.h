@@ -17,6 +17,8 @@
 #include <wx/gdicmn.h>
 #include <wx/string.h>
 
+#include "advHook.h"
+
 class wxColour;
 class wxTextInputStream;
 class wxWindow;
@@ -34,9 +36,10 @@ public:
     // when one is installed); the program never stops here.
     static bool Assert(bool condition);
 
-    // Replaces the handler (nullptr restores the default) and returns the
-    // previous one.
-    static AssertHandler SetAssertHandler(AssertHandler handler);
+    // The installed handler (nullptr: the default). Set replaces it and
+    // returns the previous one; tests install theirs with a Scope.
+    using AssertHook = advHook<struct advToolsAssertTag, AssertHandler>;
+    static AssertHandler SetAssertHandler(AssertHandler handler) { return AssertHook::Set(handler); }
 
     // Number of failed checks since start, whatever the handler.
     static long GetAssertCount();
@@ -162,7 +165,8 @@ public:
     // Installs the launcher every opening of a file or an address outside
     // the program goes through (an empty one puts the desktop's back) and
     // returns the previous one. Tests install a recorder.
-    static Launcher SetOpenFileLauncher(Launcher launcher);
+    using LauncherHook = advHook<struct advToolsLauncherTag, Launcher>;
+    static Launcher SetOpenFileLauncher(Launcher launcher) { return LauncherHook::Set(std::move(launcher)); }
     // Opens the file or the address with the desktop's program for it
     // ("xdg-open" and the target as its one argument, through the
     // launcher); false for an empty target or when nothing could be started.
@@ -219,6 +223,8 @@ public:
     // A dotted IPv4 address: exactly four parts of one to three digits, each
     // at most 255 (blanks around a part allowed); no host name, no final point.
     static bool IsIPv4Address(const wxString& text);
+    // An IPv4 address of this machine's loopback network (127.0.0.0/8).
+    static bool IsLoopbackIPv4(const wxString& text);
     // A port typed as text: 1 to 65535 in digits only (blanks around
     // allowed); 0 for anything else.
     static int ReadPort(const wxString& text);
@@ -407,7 +413,6 @@ public:
     static bool EqualConstantTime(const wxString& first, const wxString& second);
 
 private:
-    static std::atomic<AssertHandler> s_handler;
     static std::atomic<long> s_count;
     static std::atomic<int> s_lastId;
 };

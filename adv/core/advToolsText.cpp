@@ -280,6 +280,12 @@ bool advTools::IsIPv4Address(const wxString& text)
     return true;
 }
 
+bool advTools::IsLoopbackIPv4(const wxString& text)
+{
+    unsigned long first = 0;
+    return IsIPv4Address(text) && ReadDigits(text.BeforeFirst('.'), 3, first) && first == 127;
+}
+
 int advTools::ReadPort(const wxString& text)
 {
     unsigned long number = 0;

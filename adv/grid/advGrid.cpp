@@ -116,27 +116,10 @@ void advGrid::RegisterConstruction()
     advContext::RegisterCreator(14, wxCLASSINFO(advGrid), &CreateGridWindow);
 }
 
-namespace advGridTypeEditors
-{
-std::map<wxString, advGrid::TypeEditorFactory>& Factories()
-{
-    static std::map<wxString, advGrid::TypeEditorFactory> factories;
-    return factories;
-}
-} // namespace advGridTypeEditors
-
-void advGrid::SetTypeEditor(const wxString& type, TypeEditorFactory factory)
-{
-    if (factory)
-        advGridTypeEditors::Factories()[type] = std::move(factory);
-    else
-        advGridTypeEditors::Factories().erase(type);
-}
-
 wxGridCellEditor* advGrid::TypeEditor(const wxString& type, wxGridCellEditor* builtIn)
 {
-    const auto found = advGridTypeEditors::Factories().find(type);
-    wxGridCellEditor* given = found != advGridTypeEditors::Factories().end() ? found->second() : nullptr;
+    const TypeEditorFactory factory = TypeEditorHook::Get(type);
+    wxGridCellEditor* given = factory ? factory() : nullptr;
     if (!given)
         return builtIn;
     builtIn->DecRef();

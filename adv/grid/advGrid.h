@@ -17,6 +17,7 @@
 #include <wx/pen.h>
 
 #include "advBitmap.h"
+#include "advHook.h"
 #include "sqlTable.h"
 
 class advContext;
@@ -115,8 +116,13 @@ public:
     // one: grids created afterwards edit cells of the type with a new editor
     // from the factory; an empty factory brings the built-in editor back.
     // Main thread, at start-up.
+    // Set answers the factory it replaces; tests use a TypeEditorHook::Scope.
     using TypeEditorFactory = std::function<wxGridCellEditor*()>;
-    static void SetTypeEditor(const wxString& type, TypeEditorFactory factory);
+    using TypeEditorHook = advHookMap<struct advGridTypeEditorTag, wxString, TypeEditorFactory>;
+    static TypeEditorFactory SetTypeEditor(const wxString& type, TypeEditorFactory factory)
+    {
+        return TypeEditorHook::Set(type, std::move(factory));
+    }
 
     // ---------------------------------------------------------------- table
     advGridTableBase* GetTableBase() const;
@@ -170,13 +176,9 @@ public:
     // Whether a grid column (by its visible name) has a non-empty filter.
     bool HasFilter();
     // Rebuilds the view from the source rows every filtered column accepts
-    // and tells the parent (GRID_FILTER_CHANGED: rows left, -1 unfiltered).
+    // (advGridFilterModel::FilterView) and tells the parent (GRID_FILTER_CHANGED: rows left, -1 unfiltered).
     void ApplyFilter();
-    // Whether a cell's displayed text passes a filter: alternatives split on
-    // "|" and trimmed; compared as numbers when the text holds "." or ","
-    // and both it and the alternative read wholly as numbers ("," read as
-    // "."), else as exact texts.
-    static bool MatchFilter(const wxString& filter, const wxString& text);
+    // (Which rows a filter keeps is advGridFilterModel's.)
     // The filter dialog over the column's distinct values; on OK its text
     // becomes the column's filter and the filter is applied. False when no
     // filter dialog is installed.
@@ -191,7 +193,17 @@ public:
     // source table and answers wxID_OK when it did.
     using FilterDialogFunction = int (*)(const advContext& record, const wxRect& place, wxString& chosen);
     using ArrangeDialogFunction = int (*)(advGrid& grid);
-    static void SetColumnDialogs(FilterDialogFunction filter, ArrangeDialogFunction arrange);
+    struct ColumnDialogs
+    {
+        FilterDialogFunction filter = nullptr;
+        ArrangeDialogFunction arrange = nullptr;
+    };
+    // Set answers the dialogs it replaces; tests use a ColumnDialogsHook::Scope.
+    using ColumnDialogsHook = advHook<struct advGridColumnDialogsTag, ColumnDialogs>;
+    static ColumnDialogs SetColumnDialogs(FilterDialogFunction filter, ArrangeDialogFunction arrange)
+    {
+        return ColumnDialogsHook::Set({filter, arrange});
+    }
 
     // ---------------------------------------------------------------- sorting
     // A sort request for a grid column: ascending unless the column is the
@@ -410,8 +422,6 @@ private:
     LabelStyle m_styles[4];
     wxColour m_buttonColours[10];
     // The column dialogs installed from above.
-    static FilterDialogFunction s_filterDialog;
-    static ArrangeDialogFunction s_arrangeDialog;
     advGridCellContext m_context;
     int m_hoverRow = -1, m_hoverCol = -1;
     int m_hoverColLabelRow = -1, m_hoverColLabelCol = -1;

@@ -4,10 +4,9 @@
 #include <memory>
 #include <set>
 
-#include <wx/tokenzr.h>
-
 #include "advContext.h"
 #include "advGrid.h"
+#include "advGridFilterModel.h"
 #include "advGridTableBase.h"
 #include "advTools.h"
 #include "sqlData.h"
@@ -16,37 +15,6 @@
 
 namespace
 {
-// A text read wholly as a decimal number, "," read as ".".
-bool ReadNumber(const wxString& text, double& value)
-{
-    wxString copy = text;
-    copy.Trim(true).Trim(false);
-    if (copy.empty())
-        return false;
-    copy.Replace(",", ".");
-    return copy.ToCDouble(&value);
-}
-
-struct FilterColumn
-{
-    int column;   // source column index
-    const sqlField* field;
-    wxString filter;
-};
-
-bool KeepRow(const sqlTable& table, int row, void* data)
-{
-    const auto& columns = *static_cast<const std::vector<FilterColumn>*>(data);
-    for (const FilterColumn& c : columns)
-    {
-        const sqlData* cell = table.GetCellData(c.column, row);
-        const wxString text = !cell || cell->IsNull() ? wxString() : cell->Format(c.field->GetFormat());
-        if (!advGrid::MatchFilter(c.filter, text))
-            return false;
-    }
-    return true;
-}
-
 void SendFilterChanged(advGrid* grid, int count)
 {
     if (!grid->GetParent())
@@ -59,29 +27,6 @@ void SendFilterChanged(advGrid* grid, int count)
 } // namespace
 
 // ---------------------------------------------------------------- filters
-
-bool advGrid::MatchFilter(const wxString& filter, const wxString& text)
-{
-    // Only a decimal text compares as a number: "013" stays a text, and a
-    // time such as 1:02.34 (not a number as a whole) matches its own text.
-    double number = 0.0;
-    const bool numeric = (text.Contains(".") || text.Contains(",")) && ReadNumber(text, number);
-    wxStringTokenizer alternatives(filter, "|", wxTOKEN_RET_EMPTY_ALL);
-    while (alternatives.HasMoreTokens())
-    {
-        wxString alternative = alternatives.GetNextToken();
-        alternative.Trim(true).Trim(false);
-        double wanted = 0.0;
-        if (numeric && ReadNumber(alternative, wanted))
-        {
-            if (wanted == number)
-                return true;
-        }
-        else if (alternative == text)
-            return true;
-    }
-    return false;
-}
 
 bool advGrid::HasFilter()
 {
@@ -102,17 +47,13 @@ void advGrid::ApplyFilter()
         ClearFilters();
         return;
     }
-    std::vector<FilterColumn> columns;
+    std::vector<advGridFilterModel::ColumnFilter> filters;
     for (int c = 0; c < GetNumberCols(); ++c)
     {
         const wxString name = GetColName(c);
-        const wxString filter = GetColumnFilter(name);
-        const int column = source->GetIndexColumn(name);
-        if (filter.empty() || column < 0)
-            continue;
-        columns.push_back({column, source->GetColumn(column), filter});
+        filters.push_back({name, GetColumnFilter(name)});
     }
-    sqlTable* view = source->ViewWhereFunction(&KeepRow, &columns);
+    sqlTable* view = advGridFilterModel::FilterView(*source, filters);
     model->SetViewTable(view);
     SynchronizeRowsView(false);
     ForceRefreshAll();
@@ -335,19 +276,11 @@ wxArrayInt advGrid::GetRowsOfCells(const wxGridCellCoordsArray& cells)
 
 // ---------------------------------------------------------------- filter dialog
 
-advGrid::FilterDialogFunction advGrid::s_filterDialog = nullptr;
-advGrid::ArrangeDialogFunction advGrid::s_arrangeDialog = nullptr;
-
-void advGrid::SetColumnDialogs(FilterDialogFunction filter, ArrangeDialogFunction arrange)
-{
-    s_filterDialog = filter;
-    s_arrangeDialog = arrange;
-}
-
 bool advGrid::OpenColumnFilter(int col)
 {
     sqlTable* view = GetTable();
-    if (!advTools::Assert(view != nullptr) || col < 0 || col >= GetNumberCols() || !s_filterDialog)
+    const FilterDialogFunction filterDialog = ColumnDialogsHook::Get().filter;
+    if (!advTools::Assert(view != nullptr) || col < 0 || col >= GetNumberCols() || !filterDialog)
         return false;
     const wxString name = GetColName(col);
     std::unique_ptr<sqlTable> values(view->CountValuesByName(name));
@@ -368,8 +301,7 @@ bool advGrid::OpenColumnFilter(int col)
     const wxPoint at = ClientToScreen(wxPoint(scrolled.x, y));
     const int height = advTools::GetDisplayClientArea(this).GetHeight() / 3;
     wxString chosen;
-    if (s_filterDialog(record, wxRect(at.x, at.y, std::max(GetColSize(col), 256), height), chosen) ==
-        wxID_OK)
+    if (filterDialog(record, wxRect(at.x, at.y, std::max(GetColSize(col), 256), height), chosen) == wxID_OK)
     {
         SetColumnFilter(name, chosen);
         ApplyFilter();

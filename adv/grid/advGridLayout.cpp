@@ -325,10 +325,11 @@ bool advGrid::ArrangeColumns()
 {
     advGridTableBase* model = GetTableBase();
     sqlTable* source = model ? model->GetSourceTable() : nullptr;
-    if (!source || !s_arrangeDialog)
+    const ArrangeDialogFunction arrangeDialog = ColumnDialogsHook::Get().arrange;
+    if (!source || !arrangeDialog)
         return false;
     model->StoreColumnWidths();
-    if (s_arrangeDialog(*this) != wxID_OK)
+    if (arrangeDialog(*this) != wxID_OK)
         return false;
     // The dialog wrote the source's list; a filtered view follows it.
     wxString list;

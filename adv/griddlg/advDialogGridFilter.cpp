@@ -1,42 +1,21 @@
 #include "advDialogGridFilter.h"
 
+#include <vector>
+
 #include "advBitmap.h"
 #include "advContext.h"
 #include "advControlsEntry.h"
 #include "advGrid.h"
+#include "advGridFilterModel.h"
 #include "advGridTableBase.h"
 #include "advMenu.h"
 #include "advSearchCtrl.h"
-#include "advString.h"
 #include "advTemplate.h"
 #include "advTools.h"
-#include "sqlData.h"
 #include "sqlTable.h"
 
 bool advDialogGridFilter::matchCase = false;
 bool advDialogGridFilter::startsWith = false;
-
-namespace advGridFilterSearch
-{
-struct Rule
-{
-    wxString text;
-    bool matchCase;
-    bool startsWith;
-};
-
-// The value column's text holds (or starts with) the search text.
-bool ValueMatches(const sqlTable& table, int row, void* data)
-{
-    const auto& rule = *static_cast<const Rule*>(data);
-    const sqlData* cell = table.GetCellData(0, row);
-    wxString value = !cell || cell->IsNull() ? wxString() : cell->Format();
-    if (!rule.matchCase)
-        value.MakeUpper();
-    const int at = value.Find(rule.text);
-    return rule.startsWith ? at == 0 : at != wxNOT_FOUND;
-}
-} // namespace advGridFilterSearch
 
 int advDialogGridFilter::MenuId(int index)
 {
@@ -65,18 +44,11 @@ advDialogGridFilter::advDialogGridFilter(const advContext& context) : advDialog(
         m_grid->sortable = false;
         m_grid->stretchLastColumn = true;
         m_grid->stretchThreshold = 0;
-        // Preselection: each value of the current filter ticks the first row
-        // showing it; values no longer in the list are ignored.
-        wxArrayString wanted;
-        advString::Split(wanted, context.GetValue(), '|', advString::TRIM_BOTH);
-        for (int r = 0; r < m_grid->GetNumberRows() && !wanted.empty(); ++r)
-        {
-            const int found = wanted.Index(m_grid->GetCellValue(r, 1), true);
-            if (found == wxNOT_FOUND)
-                continue;
+        std::vector<wxString> listed;
+        for (int r = 0; r < m_grid->GetNumberRows(); ++r)
+            listed.push_back(m_grid->GetCellValue(r, 1));
+        for (int r : advGridFilterModel::PreselectedRows(listed, context.GetValue()))
             m_grid->SelectRowOnce(r, true, false);
-            wanted.RemoveAt(static_cast<size_t>(found));
-        }
         m_grid->Bind(wxEVT_GRID_CELL_LEFT_DCLICK, [this](wxGridEvent&) { EndModal(wxID_OK); });
         m_grid->Bind(wxEVT_GRID_RANGE_SELECTED, [this](wxGridRangeSelectEvent& event) {
             UpdateTitle();
@@ -178,8 +150,7 @@ void advDialogGridFilter::Search(const wxString& typed)
     }
     else
     {
-        advGridFilterSearch::Rule rule{matchCase ? typed : typed.Upper(), matchCase, startsWith};
-        model->SetViewTable(source->ViewWhereFunction(&advGridFilterSearch::ValueMatches, &rule));
+        model->SetViewTable(advGridFilterModel::SearchView(*source, typed, matchCase, startsWith));
         m_grid->SynchronizeRowsView(false);
         m_grid->SelectAllRows();
     }
@@ -189,23 +160,12 @@ void advDialogGridFilter::Search(const wxString& typed)
 
 wxString advDialogGridFilter::GetFilterText()
 {
-    wxString text;
     if (!m_grid)
-        return text;
-    const wxArrayInt rows = m_grid->GetSelectedRowArray();
-    for (size_t i = 0; i < rows.size(); ++i)
-    {
-        // Joined by position, not by what came before: an empty value keeps
-        // its place among the others.
-        if (i > 0)
-            text += "|";
-        text += m_grid->GetCellValue(rows[i], 1);
-    }
-    // The empty value alone: two empty alternatives, which match empty cells
-    // only, where an empty text would clear the filter.
-    if (rows.size() == 1 && text.empty())
-        text = "|";
-    return text;
+        return wxString();
+    std::vector<wxString> chosen;
+    for (int r : m_grid->GetSelectedRowArray())
+        chosen.push_back(m_grid->GetCellValue(r, 1));
+    return advGridFilterModel::FilterText(chosen);
 }
 
 void advDialogGridFilter::UpdateTitle()

@@ -3,11 +3,6 @@
 #include <wx/dc.h>
 #include <wx/settings.h>
 
-namespace
-{
-advArtProvider* g_instance = nullptr;
-} // namespace
-
 advArtProvider::advArtProvider()
     : m_text(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT)),
       m_highlightText(wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHTTEXT))
@@ -19,10 +14,6 @@ advArtProvider::advArtProvider()
     m_themes[2] = {wxColour(235, 235, 235), wxNullColour, wxDOWN, *wxBLACK};
     m_themes[3] = {wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT), wxNullColour, wxDOWN, m_highlightText};
 }
-
-advArtProvider* advArtProvider::Get() { return g_instance; }
-
-void advArtProvider::Set(advArtProvider* instance) { g_instance = instance; }
 
 void advArtProvider::DrawBackground(wxDC& dc, wxWindow*, const wxRect& rect)
 {

@@ -7,6 +7,8 @@
 #include <wx/colour.h>
 #include <wx/gdicmn.h>
 
+#include "advHook.h"
+
 class wxDC;
 class wxWindow;
 
@@ -28,9 +30,10 @@ public:
     virtual ~advArtProvider() = default;
 
     // The registered instance, null before registration.
-    static advArtProvider* Get();
-    // Registers the instance (not owned).
-    static void Set(advArtProvider* instance);
+    using Hook = advHook<struct advArtProviderTag, advArtProvider*>;
+    static advArtProvider* Get() { return Hook::Get(); }
+    // Registers the instance (not owned) and returns the previous one.
+    static advArtProvider* Set(advArtProvider* instance) { return Hook::Set(instance); }
 
     // Fills the rectangle with theme 0's gradient; the window is not used.
     virtual void DrawBackground(wxDC& dc, wxWindow* window, const wxRect& rect);

@@ -151,6 +151,7 @@ public:
     // Adds the creation of objects of a class: classes are tested by rank,
     // then in registration order, and the first one the object belongs to
     // creates it (a subclass registers before its base at the same rank).
+    // The same registration made again is ignored.
     static void RegisterCreator(int rank, wxClassInfo* classInfo, CreateFunction create);
     // Both for a wrapper class T (default constructor, CreateFromContext):
     // the kind (none when empty) and the creation at the rank.

@@ -286,6 +286,11 @@ void advContext::RegisterCreator(int rank, wxClassInfo* classInfo, CreateFunctio
     if (!advTools::Assert(classInfo != nullptr && create != nullptr))
         return;
     std::vector<Creator>& creators = GetTables().creators;
+    // A library installed again registers nothing twice.
+    if (std::any_of(creators.begin(), creators.end(), [&](const Creator& c) {
+            return c.rank == rank && c.classInfo == classInfo && c.create == create;
+        }))
+        return;
     const Creator entry{rank, static_cast<int>(creators.size()), classInfo, create};
     creators.insert(std::upper_bound(creators.begin(), creators.end(), entry,
                                      [](const Creator& a, const Creator& b) {

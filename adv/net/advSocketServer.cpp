@@ -456,11 +456,17 @@ advCircularBuffer* advSocketServer::ReadToCircularBuffer(wxSocketBase* socket, s
     return ring;
 }
 
+size_t advSocketServer::GetMessageLimit() const
+{
+    return m_messageLimit ? m_messageLimit : advSocketMessage::GetMaxPending();
+}
+
 void advSocketServer::DispatchMessages(wxSocketBase* socket)
 {
     if (!socket || (!m_target && !m_owner))
         return;
-    advCircularBuffer* ring = ReadToCircularBuffer(socket);
+    const size_t limit = GetMessageLimit();
+    advCircularBuffer* ring = ReadToCircularBuffer(socket, limit);
     if (!ring)
         return;
     const std::weak_ptr<bool> alive = FindClientRecord(socket)->m_alive;
@@ -472,14 +478,15 @@ void advSocketServer::DispatchMessages(wxSocketBase* socket)
                 return true;
             handler(record, *this, socket);
             return !alive.expired();
-        });
+        },
+        false, limit);
     if (result == advSocketMessage::CutResult::Overflow)
         Dropped(socket);
 }
 
 void advSocketServer::Dropped(wxSocketBase* socket)
 {
-    ReportLine(advSocketMessage::OverflowLine(GetDescription()), advMESSAGE_ERROR);
+    ReportLine(advSocketMessage::OverflowLine(GetDescription(), GetMessageLimit()), advMESSAGE_ERROR);
     RemoveClient(socket, true, true);
 }
 

@@ -131,6 +131,10 @@ public:
     // connection must not pass to a later connection with the same address.
     void SetOnClientAdded(Callback callback) { m_onClientAdded = std::move(callback); }
     void SetOnClientRemoved(Callback callback) { m_onClientRemoved = std::move(callback); }
+    // The most bytes a connection may hold of an unfinished message before it
+    // is dropped; 0 (the default): the process-wide maximum.
+    void SetMessageLimit(size_t bytes) { m_messageLimit = bytes; }
+    size_t GetMessageLimit() const;
 
     void OnSocketEvent(wxSocketEvent& event);
 
@@ -224,4 +228,5 @@ private:
     Callback m_onClientAdded;
     Callback m_onClientRemoved;
     advSocketMessage::KeyHandlers<KeyHandler> m_handlers;
+    size_t m_messageLimit = 0;
 };

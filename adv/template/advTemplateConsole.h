@@ -35,6 +35,7 @@
 #include <wx/object.h>
 #include <wx/string.h>
 
+#include "advHook.h"
 #include "advTemplateMatrix.h"
 #include "advXmlDocument.h"
 
@@ -61,12 +62,14 @@ public:
     // layer installs its maker at start-up; without one a window gets a bare
     // console. The caller owns the result.
     using WindowTemplateMaker = advTemplateConsole* (*)(wxObject* window);
-    static WindowTemplateMaker SetWindowTemplateMaker(WindowTemplateMaker maker);
+    using WindowMakerHook = advHook<struct advTemplateWindowMakerTag, WindowTemplateMaker>;
+    static WindowTemplateMaker SetWindowTemplateMaker(WindowTemplateMaker maker) { return WindowMakerHook::Set(maker); }
     static advTemplateConsole* NewForWindow(wxObject* window);
     // The same for page editor windows, whose template is bound to the
     // window and to its engine; without a maker a bare console on the engine.
     using EditorTemplateMaker = advTemplateConsole* (*)(wxObject* window, vpeEditorEngine* engine);
-    static EditorTemplateMaker SetEditorTemplateMaker(EditorTemplateMaker maker);
+    using EditorMakerHook = advHook<struct advTemplateEditorMakerTag, EditorTemplateMaker>;
+    static EditorTemplateMaker SetEditorTemplateMaker(EditorTemplateMaker maker) { return EditorMakerHook::Set(maker); }
     static advTemplateConsole* NewForEditor(wxObject* window, vpeEditorEngine* engine);
 
     // ---------------------------------------------------------------- Lua state

@@ -277,46 +277,21 @@ wxXmlNode* FindEditionOption(const advXmlDocument* document, const wxString& id)
     return FindOption(root, id);
 }
 
-advTemplateConsole::WindowTemplateMaker& WindowMaker()
-{
-    static advTemplateConsole::WindowTemplateMaker maker = nullptr;
-    return maker;
-}
-
-advTemplateConsole::EditorTemplateMaker& EditorMaker()
-{
-    static advTemplateConsole::EditorTemplateMaker maker = nullptr;
-    return maker;
-}
 } // namespace
 
 // ---------------------------------------------------------------- window templates
 
-advTemplateConsole::WindowTemplateMaker advTemplateConsole::SetWindowTemplateMaker(WindowTemplateMaker maker)
-{
-    const WindowTemplateMaker previous = WindowMaker();
-    WindowMaker() = maker;
-    return previous;
-}
-
 advTemplateConsole* advTemplateConsole::NewForWindow(wxObject* window)
 {
-    if (WindowMaker())
-        return WindowMaker()(window);
+    if (const WindowTemplateMaker maker = WindowMakerHook::Get())
+        return maker(window);
     return new advTemplateConsole(nullptr);
-}
-
-advTemplateConsole::EditorTemplateMaker advTemplateConsole::SetEditorTemplateMaker(EditorTemplateMaker maker)
-{
-    const EditorTemplateMaker previous = EditorMaker();
-    EditorMaker() = maker;
-    return previous;
 }
 
 advTemplateConsole* advTemplateConsole::NewForEditor(wxObject* window, vpeEditorEngine* engine)
 {
-    if (EditorMaker())
-        return EditorMaker()(window, engine);
+    if (const EditorTemplateMaker maker = EditorMakerHook::Get())
+        return maker(window, engine);
     return new advTemplateConsole(engine);
 }
 

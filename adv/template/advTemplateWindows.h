@@ -8,6 +8,8 @@
 #include <wx/gdicmn.h>
 #include <wx/string.h>
 
+#include "advHook.h"
+
 class wxObject;
 
 class advTemplateWindows
@@ -16,8 +18,9 @@ public:
     virtual ~advTemplateWindows() = default;
 
     // Installs the implementation (null removes it) and returns the previous one.
-    static advTemplateWindows* Set(advTemplateWindows* windows);
-    static advTemplateWindows* Get();
+    using Hook = advHook<struct advTemplateWindowsTag, advTemplateWindows*>;
+    static advTemplateWindows* Set(advTemplateWindows* windows) { return Hook::Set(windows); }
+    static advTemplateWindows* Get() { return Hook::Get(); }
     // True when an implementation is installed and the object is a window.
     static bool IsWindowObject(const wxObject* object);
 

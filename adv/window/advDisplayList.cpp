@@ -7,12 +7,6 @@
 
 namespace
 {
-advDisplayList::Source& CurrentSource()
-{
-    static advDisplayList::Source source;
-    return source;
-}
-
 std::vector<advDisplayInfo> ReadSystem()
 {
     std::vector<advDisplayInfo> list;
@@ -37,13 +31,8 @@ std::vector<advDisplayInfo> ReadSystem()
 
 std::vector<advDisplayInfo> advDisplayList::Get()
 {
-    const Source& source = CurrentSource();
+    const Source source = SourceHook::Get();
     return source ? source() : ReadSystem();
-}
-
-advDisplayList::Source advDisplayList::SetSource(Source source)
-{
-    return std::exchange(CurrentSource(), std::move(source));
 }
 
 int advDisplayList::FindFromPoint(const wxPoint& point)

@@ -10,6 +10,8 @@
 #include <wx/gdicmn.h>
 #include <wx/string.h>
 
+#include "advHook.h"
+
 struct advDisplayInfo
 {
     wxString name;
@@ -28,7 +30,11 @@ using Source = std::function<std::vector<advDisplayInfo>()>;
 std::vector<advDisplayInfo> Get();
 // Replaces the source; an empty one goes back to the window library.
 // Returns the previous source.
-Source SetSource(Source source);
+using SourceHook = advHook<struct advDisplayListSourceTag, Source>;
+inline Source SetSource(Source source)
+{
+    return SourceHook::Set(std::move(source));
+}
 // The index of the display whose rectangle holds the point, -1 when none.
 int FindFromPoint(const wxPoint& point);
 } // namespace advDisplayList

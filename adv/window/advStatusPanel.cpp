@@ -5,23 +5,10 @@
 
 namespace advStatusEditorHost
 {
-namespace
-{
-Maker& Installed()
-{
-    static Maker maker;
-    return maker;
-}
-} // namespace
-
-void SetMaker(Maker maker)
-{
-    Installed() = std::move(maker);
-}
-
 wxWindow* Make(wxWindow* parent)
 {
-    return Installed() ? Installed()(parent) : nullptr;
+    const Maker maker = MakerHook::Get();
+    return maker ? maker(parent) : nullptr;
 }
 
 void Fit(wxWindow* host, wxWindow* editor)

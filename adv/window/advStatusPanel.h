@@ -9,6 +9,7 @@
 
 #include <wx/statusbr.h>
 
+#include "advHook.h"
 #include "advPanel.h"
 
 class advContext;
@@ -19,7 +20,12 @@ namespace advStatusEditorHost
 // parent, in the document mode that sizes its canvas by the window. An empty
 // maker (the default) makes none.
 using Maker = std::function<wxWindow*(wxWindow* parent)>;
-void SetMaker(Maker maker);
+using MakerHook = advHook<struct advStatusEditorMakerTag, Maker>;
+// Installs the maker and returns the previous one.
+inline Maker SetMaker(Maker maker)
+{
+    return MakerHook::Set(std::move(maker));
+}
 wxWindow* Make(wxWindow* parent);
 // The editor takes the host's client area.
 void Fit(wxWindow* host, wxWindow* editor);

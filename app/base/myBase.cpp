@@ -347,7 +347,6 @@ void myBase::MessageErreur(const wxString& text)
 
 namespace
 {
-myBase::Clock g_clock = nullptr;
 
 // Where the settings keep the active season.
 const char* const kSeasonSection = "option";
@@ -360,16 +359,10 @@ wxString StoredSaison(wxXmlNode* option)
 }
 } // namespace
 
-myBase::Clock myBase::SetClock(Clock clock)
-{
-    const Clock previous = g_clock;
-    g_clock = clock;
-    return previous;
-}
-
 wxDateTime myBase::Now()
 {
-    return g_clock ? g_clock() : wxDateTime::Now();
+    const Clock clock = ClockHook::Get();
+    return clock ? clock() : wxDateTime::Now();
 }
 
 wxString myBase::GetSaisonOfDate(const wxDateTime& date)

@@ -17,6 +17,7 @@
 
 #include <wx/string.h>
 
+#include "advHook.h"
 #include "sqlBase.h"
 
 class advMessage;
@@ -74,7 +75,8 @@ public:
     // time unless a test sets one (nullptr puts the local time back).
     // Returns the previous one.
     using Clock = wxDateTime (*)();
-    static Clock SetClock(Clock clock);
+    using ClockHook = advHook<struct myBaseClockTag, Clock>;
+    static Clock SetClock(Clock clock) { return ClockHook::Set(clock); }
     static wxDateTime Now();
 
     // ---------------------------------------------------------------- The active season
@@ -773,7 +775,11 @@ public:
     using TempsBaseOuvreurSource = int32_t (*)(myBase& base, int run, bool percent, bool write);
     // Installs the source (nullptr: the default, CalculTempsBaseOuvreur on
     // the forerunners of the loaded event) and answers the one it replaces.
-    static TempsBaseOuvreurSource SetTempsBaseOuvreurSource(TempsBaseOuvreurSource source);
+    using TempsBaseOuvreurHook = advHook<struct myBaseTempsBaseOuvreurTag, TempsBaseOuvreurSource>;
+    static TempsBaseOuvreurSource SetTempsBaseOuvreurSource(TempsBaseOuvreurSource source)
+    {
+        return TempsBaseOuvreurHook::Set(source);
+    }
     // The base time of the run through the source, in the race's handicap
     // mode (IsHandicapPourcentage), writing only when the base writes.
     int32_t GetTempsBaseOuvreur(int run);

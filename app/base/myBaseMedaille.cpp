@@ -17,8 +17,6 @@
 
 namespace
 {
-std::atomic<myBase::TempsBaseOuvreurSource> g_tempsBaseOuvreur{nullptr};
-
 // The forerunners of the loaded event: their base times, stored when they
 // changed unless the base does not write (CalculTempsBaseOuvreur keeps to
 // the base's no-write flag, which `write` mirrors).
@@ -238,14 +236,9 @@ void myBase::CalculVitesse(sqlTable* table, int row, const MedailleColumns& colu
 
 // ================================================================ the medal step of the ranks
 
-myBase::TempsBaseOuvreurSource myBase::SetTempsBaseOuvreurSource(TempsBaseOuvreurSource source)
-{
-    return g_tempsBaseOuvreur.exchange(source);
-}
-
 int32_t myBase::GetTempsBaseOuvreur(int run)
 {
-    const TempsBaseOuvreurSource source = g_tempsBaseOuvreur.load();
+    const TempsBaseOuvreurSource source = TempsBaseOuvreurHook::Get();
     return (source ? source : CalculTempsBaseOuvreurSource)(*this, run, IsHandicapPourcentage(), !m_noWrite);
 }
 

@@ -19,18 +19,12 @@ std::map<wxString, myBaseThread::Job>& Jobs()
     static std::map<wxString, myBaseThread::Job> jobs;
     return jobs;
 }
-std::atomic<myBaseThread::PaneFactory> g_paneFactory{nullptr};
 } // namespace
 
 void myBaseThread::RegisterJob(const wxString& name, Job job)
 {
     std::lock_guard<std::mutex> lock(g_jobsLock);
     Jobs()[name] = std::move(job);
-}
-
-void myBaseThread::SetPaneFactory(PaneFactory factory)
-{
-    g_paneFactory = factory;
 }
 
 myBaseThread::myBaseThread(const myBase* source, luaTable* parameters) : wxThread(wxTHREAD_DETACHED)
@@ -43,7 +37,7 @@ myBaseThread::myBaseThread(const myBase* source, luaTable* parameters) : wxThrea
         m_parametres.CopyFrom(*parameters, 0);
     m_base = new myBase(*source);
     m_base->SetEngine(clone);
-    if (const PaneFactory factory = g_paneFactory.load())
+    if (const PaneFactory factory = PaneFactoryHook::Get())
         if (advMessage* pane = factory("Message"))
             clone->SetMessage(pane);
 }

@@ -10,6 +10,7 @@
 #include <wx/string.h>
 #include <wx/thread.h>
 
+#include "advHook.h"
 #include "luaTable.h"
 
 class advMessage;
@@ -50,7 +51,8 @@ public:
 
     // The job bodies by name (the exchange registers its jobs).
     static void RegisterJob(const wxString& name, Job job);
-    static void SetPaneFactory(PaneFactory factory);
+    using PaneFactoryHook = advHook<struct myBaseThreadPaneFactoryTag, PaneFactory>;
+    static PaneFactory SetPaneFactory(PaneFactory factory) { return PaneFactoryHook::Set(factory); }
 
 protected:
     // Runs the job named by "Entry"; nothing without a base.

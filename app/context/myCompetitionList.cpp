@@ -621,6 +621,71 @@ bool HasRegistrationRights(const sqlTable& shown, int row, const Rights& rights)
     return shown.GetCellByName("Epreuve.Info", row) == "PRIVE";
 }
 
+// ---------------------------------------------------------------- The look of a cell
+
+CellLook LookOf(const sqlTable& shown, int row, const CellState& state, const Rights& rights)
+{
+    CellLook look;
+    look.text = state.text;
+    if (row < 0 || row >= shown.GetNbRows())
+        return look;
+    const wxString& name = state.column;
+    // Band colours follow the competition, not the row.
+    if (!state.selected)
+        look.bandStyle = shown.GetCellIntByName("Code_bloc", row, 0) % 2 == 1 ? 1 : 2;
+    else if (!IsEventColumn(name))
+    {
+        int size = 0, above = 0;
+        GetBlockSize(shown, row, size, above);
+        if (size > 1)
+        {
+            look.sliceIndex = above;
+            look.sliceCount = size;
+        }
+    }
+    if (name == listDetail::kCode)
+    {
+        look.marginLeft = 16;
+        look.bold = true;
+        const bool active = state.activeSeason && shown.GetCellByName("Evenement.Code_saison", row) == *state.activeSeason;
+        look.seasonPicture = active ? "ok" : "ko";
+        look.lockPicture = shown.GetCellByName("Evenement.Lock_flag", row) == "X";
+    }
+    else if (name == "Evenement.Etat_inscription")
+    {
+        if (rights.kind != Rights::kOther)
+        {
+            look.registration = true;
+            look.registrationSet = (shown.GetCellIntByName(name, row, 0) & 1) != 0;
+            look.registrationRights = HasRegistrationRights(shown, row, rights);
+            if (look.registrationRights)
+                look.marginLeft = 16;
+        }
+        look.text.clear();
+    }
+    else if (name == "Evenement.Code_activite")
+    {
+        look.marginLeft = 16;
+        look.activityPicture = state.text;
+    }
+    else if (name == "Epreuve.Code_discipline")
+        look.bold = true;
+    else if (name == "Evenement.Nom")
+    {
+        look.text.Replace("\r\n", " / ");
+        look.text.Replace("\n", " / ");
+        look.bold = true;
+    }
+    return look;
+}
+
+unsigned char GradientPart(int from, int to, int index, int count)
+{
+    if (count <= 0)
+        return static_cast<unsigned char>(from);
+    return static_cast<unsigned char>(from + (to - from) * index / count);
+}
+
 // ---------------------------------------------------------------- Changes
 
 bool ToggleRegistration(sqlEngine& engine, sqlTable& shown, int row, bool schoolWeb, const wxString& schoolCode)

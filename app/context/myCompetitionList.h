@@ -124,6 +124,47 @@ Rights RightsOf(myBaseContext& context, sqlEngine* engine);
 bool HasRowRights(const sqlTable& shown, int row, const Rights& rights);
 bool HasRegistrationRights(const sqlTable& shown, int row, const Rights& rights);
 
+// ---------------------------------------------------------------- The look of a cell
+
+// What the window knows of a cell when it asks for its look.
+struct CellState
+{
+    wxString column;         // "Evenement.Code" ...
+    wxString text;           // the cell's text as the grid wrote it
+    bool selected = false;
+    const wxString* activeSeason = nullptr; // the base's active season; null without a base
+};
+// How a cell of the list is drawn: the window applies it to the grid's
+// drawing context.
+struct CellLook
+{
+    // A cell not selected takes the colours of the grid's label style of its
+    // competition's band: 1 for odd blocks, 2 for even ones; 0 keeps its own.
+    int bandStyle = 0;
+    // A selected cell of a race column in a block of several races shows the
+    // part `sliceIndex` of `sliceCount` of its gradient, so that the block
+    // shows one run; a count of 0 leaves the gradient whole.
+    int sliceIndex = 0;
+    int sliceCount = 0;
+    bool bold = false;
+    int marginLeft = 0;       // added to the cell's margin
+    wxString seasonPicture;   // before the code: "ok" for the active season, else "ko"; empty: none
+    bool lockPicture = false; // the event is locked: the lock after the season's picture
+    wxString activityPicture; // the activity's picture, by the activity code
+    // The registration state, on the web databases only: a lock when set,
+    // else a tick; a box (and the picture on the left) when the profile may
+    // toggle it, else no box and the picture centred.
+    bool registration = false;
+    bool registrationSet = false;
+    bool registrationRights = false;
+    wxString text;            // the text drawn
+};
+// The look of a shown row's cell under the current database's rights.
+CellLook LookOf(const sqlTable& shown, int row, const CellState& state, const Rights& rights);
+// One colour component of the part `index` of `count` of a gradient from
+// `from` to `to` (its start; index + 1 gives its end).
+unsigned char GradientPart(int from, int to, int index, int count);
+
 // ---------------------------------------------------------------- Changes
 
 // Toggles bit 0 of Evenement.Etat_inscription of the row on the engine and,

@@ -11,40 +11,20 @@
 #include <wx/log.h>
 #include <wx/utils.h>
 
-#include "advAuiManager.h"
-#include "advComboTable.h"
-#include "advControlsEntry.h"
 #include "advContext.h"
-#include "advDialogServerInfo.h"
-#include "advGrid.h"
-#include "advGridDialogs.h"
-#include "advGridMessage.h"
-#include "advPanelMessage.h"
-#include "advSearchCtrl.h"
+#include "advLiveSessionClient.h"
+#include "advLiveSessionNevar.h"
 #include "advString.h"
 #include "advTools.h"
-#include "advWindowTables.h"
+#include "advWebSocketServer.h"
 #include "luaAppConsole.h"
-#include "luaAppDataLibraries.h"
-#include "luaDevice.h"
-#include "luaGraphics.h"
-#include "luaLibTimer.h"
-#include "luaTemplate.h"
-#include "luaWnd.h"
-#include "myAppLuaWnd.h"
 #include "myArtProvider.h"
 #include "myAuiFrameMain.h"
 #include "myBase.h"
 #include "myBaseContext.h"
+#include "myLibraries.h"
 #include "sqlEngine.h"
-#include "sqlRankingStatus.h"
-#include "advTemplate.h"
-#include "advTextCtrlButton.h"
-#include "advGridCellEditors.h"
-#include "advSearchCtrlButton.h"
 #include "vpeConvert.h"
-#include "vpeBanner.h"
-#include "vpeEditor.h"
 
 namespace
 {
@@ -89,6 +69,7 @@ myApp::~myApp()
 {
     if (m_keepAlive.IsRunning())
         m_keepAlive.Stop();
+    StopLiveResults();
     SetArtProvider(nullptr);
     luaAppConsole::DeleteAll();
     // Every connection is closed before the client library ends.
@@ -172,45 +153,9 @@ bool myApp::OnInit()
         advTools::SetLocalDatabaseBundle(advXmlDocument::GetAttribute(local, "launcher", wxString()),
                                          advXmlDocument::GetAttribute(local, "folder", wxString()));
     SetArtProvider(new myArtProvider);
-    // The template vocabulary; panels, dialogs, frames and scrolled windows
-    // hold window templates that place real windows.
-    advTemplate::InitTables();
-    advTemplate::Install();
-    // The construction vocabulary: the record's own kinds and those of the
-    // window bases, entry controls, grids, message sinks, combo tables, search fields
-    // (also with a list button) and text fields with a selection button.
-    advWindowTables::Init();
-    advControlsEntry::RegisterConstruction();
-    advGrid::RegisterConstruction();
-    advGridMessage::RegisterConstruction();
-    advPanelMessage::RegisterConstruction();
-    advAuiManager::InitPaneAttributes();
-    advComboTable::RegisterConstruction();
-    advSearchCtrl::RegisterConstruction();
-    advTextCtrlButton::RegisterConstruction();
-    advSearchCtrlButton::RegisterConstruction();
-    // The page editor's kinds and the banner.
-    vpeEditor::RegisterConstruction();
-    vpeBanner::RegisterConstruction();
-    // Date cells of every grid edit through the program's date editor.
-    advGridCellDateEditor::RegisterForGrids();
-    // The question of a database profile without server or login.
-    advDialogServerInfo::Install();
-    // The grids' column filter and arrangement dialogs.
-    advGridDialogs::Install();
-    sqlRankingStatus::Load();
-    // The libraries of every script host: the data libraries with this
-    // program's database behind them (and the row conditions of tables),
-    // the competition database's functions, colours, fonts and pens,
-    // timers, the window library, and the device and serial libraries.
-    luaAppDataLibraries::Install();
-    myBase::InstallLuaLibrary();
-    luaGraphics::Install();
-    luaLibTimer::Install();
-    luaWnd::Install();
-    luaTemplate::Install();
-    luaDevice::Install();
-    myAppLuaWnd::Install();
+    // Every library's vocabulary, script libraries, editors, dialogs and
+    // services, in link order (myLibraries.cpp).
+    myLibraries::InstallAll();
     if (mysql_library_init(0, nullptr, nullptr) != 0)
         return false;
     m_clientLibrary = true;
@@ -248,10 +193,103 @@ myAuiFrameMain* myApp::CreateFrameMain()
 
 bool myApp::StartServers()
 {
-    // The live-results session and the relay come from the settings.
-    const bool live = StartLiveSession();
-    const bool client = StartLiveSessionClient();
+    // The live-results session and client come from the settings (the
+    // relay starts with the main loop).
+    const bool live = StartWebSocketServer();
+    const bool client = StartWebSocketClient();
     return live || client;
+}
+
+namespace
+{
+// The "main/websocket..." node when it is switched on (exactly "1").
+wxXmlNode* ActiveNode(advXmlDocument* settings, const char* name)
+{
+    wxXmlNode* node = settings ? settings->GetMainNode(name) : nullptr;
+    return node && advXmlDocument::GetAttribute(node, "activation", "") == "1" ? node : nullptr;
+}
+
+// A port as text: 0 for text that is no number.
+int PortOf(wxXmlNode* node)
+{
+    const int64_t port = advString::LeadingInteger(advXmlDocument::GetAttribute(node, "port", "20000"));
+    return port < 0 || port > 65535 ? 0 : static_cast<int>(port);
+}
+} // namespace
+
+void myApp::ForgetLiveOutputs(bool session, bool client)
+{
+    // One session and one client at a time: the frames forget those about
+    // to be deleted.
+    advLiveOutput* sessionOut = session ? advLiveSession::GetFirstSession() : nullptr;
+    advLiveOutput* clientOut = client ? advLiveSessionClient::GetFirstSession() : nullptr;
+    if (!sessionOut && !clientOut)
+        return;
+    for (int i = 0; i < GetNbFrames(); ++i)
+        if (auto* frame = dynamic_cast<advAuiFrame*>(GetFrame(i)))
+        {
+            if (sessionOut && frame->GetLiveSession() == sessionOut)
+                frame->SetLiveSession(nullptr);
+            if (clientOut && frame->GetLiveSessionClient() == clientOut)
+                frame->SetLiveSessionClient(nullptr);
+        }
+}
+
+bool myApp::StartWebSocketServer()
+{
+    ForgetLiveOutputs(true, false);
+    advLiveSession::DeleteAll();
+    wxXmlNode* node = ActiveNode(GetXmlDocument(), "websocket");
+    if (!node)
+        return false;
+    auto* session = new advLiveSessionNevar();
+    // Who may upload and administer (the token is a shared secret of the
+    // workstations and screens of the race).
+    wxArrayString allowed = wxSplit(advXmlDocument::GetAttribute(node, "allow", ""), ',', '\0');
+    for (wxString& address : allowed)
+        address.Trim(true).Trim(false);
+    session->SetPeerRules(advXmlDocument::GetAttribute(node, "token", ""), allowed);
+    session->Open(advXmlDocument::GetAttribute(node, "hostname", ""), PortOf(node), this, GetMessageMain(),
+                  advLiveSession::ALL);
+    if (auto* frame = dynamic_cast<advAuiFrame*>(GetMainFrame()))
+        frame->SetLiveSession(session);
+    return true;
+}
+
+bool myApp::StartWebSocketClient()
+{
+    ForgetLiveOutputs(false, true);
+    advLiveSessionClient::DeleteAll();
+    wxXmlNode* node = ActiveNode(GetXmlDocument(), "websocket_client");
+    if (!node)
+        return false;
+    auto* client = new advLiveSessionClient();
+    client->SetToken(advXmlDocument::GetAttribute(node, "token", ""));
+    wxString host = advXmlDocument::GetAttribute(node, "hostname", "");
+    if (host.empty())
+        host = advLiveSession::DEFAULT_HOST;
+    client->Open(host, PortOf(node), this, GetMessageMain(),
+                 advLiveSessionClient::CHANNEL_COMMAND | advLiveSessionClient::CHANNEL_BROADCAST |
+                     advLiveSessionClient::CHANNEL_FLOW);
+    Bind(wxEVT_TIMER, &myApp::OnTimerLiveClient, this, client->GetTimer().GetId());
+    if (auto* frame = dynamic_cast<advAuiFrame*>(GetMainFrame()))
+        frame->SetLiveSessionClient(client);
+    return true;
+}
+
+void myApp::OnTimerLiveClient(wxTimerEvent&)
+{
+    if (advLiveSessionClient* client = advLiveSessionClient::GetFirstSession())
+        client->ConnectSockets();
+}
+
+void myApp::StopLiveResults()
+{
+    // At the end of the program: the frames are gone or going, and send
+    // nothing more.
+    advLiveSession::DeleteAll();
+    advLiveSessionClient::DeleteAll();
+    advWebSocketServer::StopAll();
 }
 
 bool myApp::StartTimerDatabaseAlive()
@@ -291,7 +329,12 @@ wxString myApp::GetPluginPath()
 
 // ================================================================ shutdown
 
-int myApp::OnExit() { return advApp::OnExit(); }
+int myApp::OnExit()
+{
+    // Before the socket library shuts down.
+    StopLiveResults();
+    return advApp::OnExit();
+}
 
 void myApp::OnFatalException() { GenerateReport(wxDebugReport::Context_Exception); }
 

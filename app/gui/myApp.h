@@ -52,9 +52,22 @@ public:
     void OnFatalException() override;
 
     // ---- Start-up parts ----
-    // The live-results and relay servers (nothing of this program's own
-    // yet).
+    // The live-results session and client (the relay starts with the main
+    // loop); true when either started.
     bool StartServers();
+    // Deletes the live-results sessions, then, when "main/websocket" has
+    // "activation" exactly "1", opens a new one with every server on its
+    // "hostname" (127.0.0.1 when empty) from its "port" (20000 by default),
+    // with the "token" and the workstations' addresses of "allow" (commas);
+    // the main frame keeps it. True when started.
+    bool StartWebSocketServer() override;
+    // The same for the live-results client of "main/websocket_client" (its
+    // command, broadcast and flow channels; its "token" goes with the
+    // uploads); its reconnection timer ticks on OnTimerLiveClient.
+    bool StartWebSocketClient() override;
+    void OnTimerLiveClient(wxTimerEvent& event);
+    // Every live-results session, client and websocket server gone.
+    void StopLiveResults();
     // "main/timer_database_alive" "s" (3600 by default; below 1: none).
     bool StartTimerDatabaseAlive();
     const wxTimer& GetTimerDatabaseAlive() const { return m_keepAlive; }
@@ -75,6 +88,10 @@ protected:
     virtual myAuiFrameMain* CreateFrameMain();
 
 private:
+    // The frames forget the live-results session or client (or both) about
+    // to be deleted.
+    void ForgetLiveOutputs(bool session, bool client);
+
     std::unique_ptr<myBaseContext> m_context;
     wxTimer m_keepAlive;
     wxLocale m_locale;

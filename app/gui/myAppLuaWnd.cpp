@@ -17,8 +17,6 @@
 
 namespace myAppLuaWndDetail
 {
-myAppLuaWnd::FilterConcurrentMaker g_filterMaker = nullptr;
-
 // (record): false when the dialog is cancelled (or cannot be shown); on OK
 // the dialog's condition when the record's key is "cmd", else true.
 int FilterConcurrentDialog(lua_State* L)
@@ -32,7 +30,8 @@ int FilterConcurrentDialog(lua_State* L)
     if (!context.GetParent())
         if (luaApp* host = luaApp::GetFromState(L))
             context.SetParent(luaAppHandles::Cast<wxWindow>(host->GetParentWindow()));
-    if (!g_filterMaker)
+    const myAppLuaWnd::FilterConcurrentMaker maker = myAppLuaWnd::FilterConcurrentMakerHook::Get();
+    if (!maker)
     {
         const wxString line = L"Le filtre des concurrents n'est pas disponible dans cette version.";
         if (luaAppConsole* console = luaAppConsole::FindByState(L))
@@ -43,7 +42,7 @@ int FilterConcurrentDialog(lua_State* L)
         return 1;
     }
     const bool wantsCondition = context.GetKey() == "cmd";
-    const myAppLuaWnd::FilterResult result = g_filterMaker(context, wantsCondition ? 2 : 0);
+    const myAppLuaWnd::FilterResult result = maker(context, wantsCondition ? 2 : 0);
     if (result.modal != wxID_OK)
         lua_pushboolean(L, false);
     else if (wantsCondition)
@@ -65,13 +64,6 @@ int GetModeChrono(lua_State* L)
     return 1;
 }
 } // namespace myAppLuaWndDetail
-
-myAppLuaWnd::FilterConcurrentMaker myAppLuaWnd::SetFilterConcurrentMaker(FilterConcurrentMaker maker)
-{
-    FilterConcurrentMaker previous = myAppLuaWndDetail::g_filterMaker;
-    myAppLuaWndDetail::g_filterMaker = maker;
-    return previous;
-}
 
 wxString myAppLuaWnd::ModeChronoName(int mode)
 {

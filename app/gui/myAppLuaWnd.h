@@ -7,6 +7,8 @@
 
 #include <wx/string.h>
 
+#include "advHook.h"
+
 struct lua_State;
 class advContext;
 
@@ -23,7 +25,11 @@ struct FilterResult
 // (0, or 2 when the caller wants the condition back).
 using FilterConcurrentMaker = FilterResult (*)(const advContext& context, int mode);
 // Registers the dialog's maker (nullptr removes it) and returns the previous one.
-FilterConcurrentMaker SetFilterConcurrentMaker(FilterConcurrentMaker maker);
+using FilterConcurrentMakerHook = advHook<struct myAppFilterConcurrentMakerTag, FilterConcurrentMaker>;
+inline FilterConcurrentMaker SetFilterConcurrentMaker(FilterConcurrentMaker maker)
+{
+    return FilterConcurrentMakerHook::Set(maker);
+}
 
 // The name of a timing mode ("std" ... "duel"), empty outside 0-8.
 wxString ModeChronoName(int mode);

@@ -44,10 +44,10 @@ myStatusPanel::myStatusPanel(const advContext& context) : advStatusPanel(context
 {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     const myArtProvider* art = myApp::GetArtProvider();
-    m_cells.text = art ? art->GetColourText() : *wxBLACK;
-    m_cells.start = art ? art->GetColourGradientStart() : *wxWHITE;
-    m_cells.end = art ? art->GetColourGradientEnd() : *wxLIGHT_GREY;
-    SetForegroundColour(m_cells.text);
+    m_text = art ? art->GetColourText() : *wxBLACK;
+    m_start = art ? art->GetColourGradientStart() : *wxWHITE;
+    m_end = art ? art->GetColourGradientEnd() : *wxLIGHT_GREY;
+    SetForegroundColour(m_text);
     m_logo = advBitmap(myArtProvider::GetLogoSoft24(), wxBITMAP_TYPE_PNG);
     RefreshCells();
     Bind(wxEVT_IDLE, &myStatusPanel::OnIdle, this);
@@ -135,11 +135,11 @@ bool myStatusPanel::RefreshIdentification()
 
 void myStatusPanel::SetColours(const wxColour& text, const wxColour& start, const wxColour& end)
 {
-    if (m_cells.text == text && m_cells.start == start && m_cells.end == end)
+    if (m_text == text && m_start == start && m_end == end)
         return;
-    m_cells.text = text;
-    m_cells.start = start;
-    m_cells.end = end;
+    m_text = text;
+    m_start = start;
+    m_end = end;
     SetForegroundColour(text);
     Refresh();
 }
@@ -237,14 +237,14 @@ void myStatusPanel::OnPaint(wxPaintEvent& /*event*/)
 {
     wxAutoBufferedPaintDC dc(this);
     const wxRect all(GetClientSize());
-    dc.GradientFillLinear(all, m_cells.start, m_cells.end, wxSOUTH);
+    dc.GradientFillLinear(all, m_start, m_end, wxSOUTH);
     const wxRect& logo = m_cells.GetLogoRect();
     if (m_logo.IsOk())
         dc.DrawBitmap(m_logo, logo.x + (logo.width - m_logo.GetWidth()) / 2,
                       logo.y + (logo.height - m_logo.GetHeight()) / 2, true);
     dc.SetFont(GetFont());
-    dc.SetTextForeground(m_cells.text);
-    dc.SetPen(wxPen(m_cells.end.ChangeLightness(80)));
+    dc.SetTextForeground(m_text);
+    dc.SetPen(wxPen(m_end.ChangeLightness(80)));
     for (int cell = 0; cell < myStatusCells::CELL_COUNT; ++cell)
     {
         const myStatusCells::Item& item = m_cells.Get(cell);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <wx/bitmap.h>
+#include <wx/colour.h>
 
 #include "advStatusPanel.h"
 #include "myStatusCells.h"
@@ -39,6 +40,9 @@ public:
     void SetColours(const wxColour& text, const wxColour& start, const wxColour& end);
 
     const myStatusCells& GetCells() const { return m_cells; }
+    const wxColour& GetTextColour() const { return m_text; }
+    const wxColour& GetStartColour() const { return m_start; }
+    const wxColour& GetEndColour() const { return m_end; }
     // Cells redrawn since the panel was made (each changed cell counts once).
     int GetRedrawCount() const { return m_redraws; }
 
@@ -62,6 +66,10 @@ private:
     void OnMotion(wxMouseEvent& event);
 
     myStatusCells m_cells;
+    // The strip's text colour and vertical gradient.
+    wxColour m_text;
+    wxColour m_start;
+    wxColour m_end;
     wxBitmap m_logo;
     int m_redraws = 0;
     int m_tooltipCell = -1;

@@ -45,12 +45,13 @@ std::unique_ptr<advBitmapList>& ActivityImages()
 // The gradient of a selected block cut so that its rows show one run.
 void SplitGradient(wxColour& start, wxColour& end, int index, int count)
 {
-    auto part = [](int from, int to, int i, int n) { return static_cast<unsigned char>(from + (to - from) * i / n); };
+    using myCompetitionList::GradientPart;
     const wxColour a = start, b = end;
-    start = wxColour(part(a.Red(), b.Red(), index, count), part(a.Green(), b.Green(), index, count),
-                     part(a.Blue(), b.Blue(), index, count));
-    end = wxColour(part(a.Red(), b.Red(), index + 1, count), part(a.Green(), b.Green(), index + 1, count),
-                   part(a.Blue(), b.Blue(), index + 1, count));
+    start = wxColour(GradientPart(a.Red(), b.Red(), index, count), GradientPart(a.Green(), b.Green(), index, count),
+                     GradientPart(a.Blue(), b.Blue(), index, count));
+    end = wxColour(GradientPart(a.Red(), b.Red(), index + 1, count),
+                   GradientPart(a.Green(), b.Green(), index + 1, count),
+                   GradientPart(a.Blue(), b.Blue(), index + 1, count));
 }
 } // namespace competitionGrid
 
@@ -182,66 +183,45 @@ void advGridCompetition::OnCellContext(wxGridEvent& event)
     const int row = event.GetRow();
     if (!c || !shown || row < 0 || row >= shown->GetNbRows())
         return;
-    const wxString name = GetColName(event.GetCol());
-    // Band colours follow the competition, not the row.
-    if (!c->isSelected)
+    myBaseContext* context = myApp::GetContext();
+    const myBase* base = context ? context->GetBase() : nullptr;
+    myCompetitionList::CellState state;
+    state.column = GetColName(event.GetCol());
+    state.text = c->text;
+    state.selected = c->isSelected != 0;
+    state.activeSeason = base ? &base->GetActiveSaison() : nullptr;
+    const myCompetitionList::CellLook look = myCompetitionList::LookOf(
+        *shown, row, state, context ? myCompetitionList::RightsOf(*context, nullptr) : myCompetitionList::Rights());
+    if (look.bandStyle > 0)
     {
-        const int block = shown->GetCellIntByName("Code_bloc", row, 0);
-        const LabelStyle& style = GetLabelStyle(block % 2 == 1 ? 1 : 2);
+        const LabelStyle& style = GetLabelStyle(look.bandStyle);
         c->bkColorStart = style.start;
         c->bkColorEnd = style.end;
         c->bkDirection = style.direction;
         c->textColor = style.text;
     }
-    else if (!IsEventColumn(name) && c->bkColorEnd.IsOk())
-    {
-        int size = 0, above = 0;
-        GetBlockSize(row, size, above);
-        if (size > 1)
-            SplitGradient(c->bkColorStart, c->bkColorEnd, above, size);
-    }
-    myBaseContext* context = myApp::GetContext();
-    if (name == kCode)
-    {
-        c->marginLeft += 16;
+    else if (look.sliceCount > 0 && c->bkColorEnd.IsOk())
+        SplitGradient(c->bkColorStart, c->bkColorEnd, look.sliceIndex, look.sliceCount);
+    c->marginLeft += look.marginLeft;
+    if (look.bold)
         c->font.MakeBold();
-        const myBase* base = context ? context->GetBase() : nullptr;
-        const bool active = base && shown->GetCellByName("Evenement.Code_saison", row) == base->GetActiveSaison();
+    c->text = look.text;
+    if (!look.seasonPicture.empty())
         if (advBitmapList* seasons = panelGridCompetition::GetSeasonImages())
-            if (advBitmap* picture = seasons->Get(active ? "ok" : "ko"))
+            if (advBitmap* picture = seasons->Get(look.seasonPicture))
                 c->bitmaps.Add(*picture, wxALIGN_LEFT, wxALIGN_CENTRE_VERTICAL);
-        if (shown->GetCellByName("Evenement.Lock_flag", row) == "X")
-            c->bitmaps.Add(m_lockYellow, wxALIGN_LEFT, wxALIGN_CENTRE_VERTICAL, 16);
-    }
-    else if (name == "Evenement.Etat_inscription")
+    if (look.lockPicture)
+        c->bitmaps.Add(m_lockYellow, wxALIGN_LEFT, wxALIGN_CENTRE_VERTICAL, 16);
+    if (look.registration)
     {
-        if (context && (context->IsCurrentWebKVB() || context->IsCurrentWebQRX()))
-        {
-            const bool set = (shown->GetCellIntByName(name, row, 0) & 1) != 0;
-            const bool rights = HasRegistrationRights(row);
-            c->checkState = rights ? (set ? 1 : 0) : -1;
-            c->bitmaps.Add(set ? m_lock : m_ok, rights ? wxALIGN_LEFT : wxALIGN_CENTRE_HORIZONTAL,
-                           wxALIGN_CENTRE_VERTICAL, 16);
-            if (rights)
-                c->marginLeft += 16;
-        }
-        c->text.clear();
+        c->checkState = look.registrationRights ? (look.registrationSet ? 1 : 0) : -1;
+        c->bitmaps.Add(look.registrationSet ? m_lock : m_ok,
+                       look.registrationRights ? wxALIGN_LEFT : wxALIGN_CENTRE_HORIZONTAL, wxALIGN_CENTRE_VERTICAL, 16);
     }
-    else if (name == "Evenement.Code_activite")
-    {
-        c->marginLeft += 16;
+    if (!look.activityPicture.empty())
         if (advBitmapList* activities = panelGridCompetition::GetActivityImages())
-            if (advBitmap* picture = activities->Get(c->text))
+            if (advBitmap* picture = activities->Get(look.activityPicture))
                 c->bitmaps.Add(*picture, wxALIGN_LEFT, wxALIGN_CENTRE_VERTICAL);
-    }
-    else if (name == "Epreuve.Code_discipline")
-        c->font.MakeBold();
-    else if (name == "Evenement.Nom")
-    {
-        c->text.Replace("\r\n", " / ");
-        c->text.Replace("\n", " / ");
-        c->font.MakeBold();
-    }
 }
 
 void advGridCompetition::OnColLabelContext(wxGridEvent& event)

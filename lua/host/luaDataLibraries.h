@@ -9,6 +9,8 @@
 // argument is an index when it is a Lua integer and a name otherwise.
 #pragma once
 
+#include "advHook.h"
+
 struct lua_State;
 class sqlBase;
 class sqlEngine;
@@ -36,7 +38,11 @@ void OpenSqlBase(lua_State* state);
 // sqlBase.Reload: the application installs the provider; without one (or
 // when it answers false) both functions fail.
 using CurrentBaseProvider = bool (*)(sqlBase*& base, sqlEngine*& engine);
-CurrentBaseProvider SetCurrentBaseProvider(CurrentBaseProvider provider);
+using CurrentBaseProviderHook = advHook<struct luaCurrentBaseProviderTag, CurrentBaseProvider>;
+inline CurrentBaseProvider SetCurrentBaseProvider(CurrentBaseProvider provider)
+{
+    return CurrentBaseProviderHook::Set(provider);
+}
 // The provider's answer: true with a base (the engine may be none).
 bool GetCurrentBase(sqlBase*& base, sqlEngine*& engine);
 } // namespace luaDataLibraries

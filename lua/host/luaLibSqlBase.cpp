@@ -25,8 +25,6 @@ using namespace luaDataDetail;
 
 namespace luaLibSqlBaseFns
 {
-luaDataLibraries::CurrentBaseProvider g_currentBase = nullptr;
-
 sqlBaseEngine* Handle(lua_State* L)
 {
     return luaTools::CheckSqlBaseEngine(L, 1);
@@ -653,18 +651,12 @@ const luaL_Reg kFunctions[] = {
     {nullptr, nullptr}};
 } // namespace luaLibSqlBaseFns
 
-luaDataLibraries::CurrentBaseProvider luaDataLibraries::SetCurrentBaseProvider(CurrentBaseProvider provider)
-{
-    CurrentBaseProvider previous = luaLibSqlBaseFns::g_currentBase;
-    luaLibSqlBaseFns::g_currentBase = provider;
-    return previous;
-}
-
 bool luaDataLibraries::GetCurrentBase(sqlBase*& base, sqlEngine*& engine)
 {
     base = nullptr;
     engine = nullptr;
-    return luaLibSqlBaseFns::g_currentBase && luaLibSqlBaseFns::g_currentBase(base, engine) && base;
+    const CurrentBaseProvider provider = CurrentBaseProviderHook::Get();
+    return provider && provider(base, engine) && base;
 }
 
 void luaDataLibraries::OpenSqlBase(lua_State* L)

@@ -276,6 +276,11 @@ public:
     bool ToSqlTable(sqlTable* table);
     sqlTable* ToSqlTableByKey(const wxString& name);
     sqlTable* ToSqlTableFromTables(const wxString& name);
+    // Whether the record holds under the name (followed by "<sqlTable>") a
+    // table form that ToSqlTableByKey reads without fault: a "columns" list
+    // of column lists of at least nine items, and a "rows" list whose rows
+    // have one item per column. No assertion: for records from outside.
+    bool HasSqlTableForm(const wxString& name);
     int RestoreSqlTables(int index);
     int RestoreSqlTablesAll();
 

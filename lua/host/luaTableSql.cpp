@@ -214,6 +214,42 @@ bool ReadForm(lua_State* L, int t, sqlTable* table)
     return true;
 }
 
+// Whether the table at t is a form ReadForm reads without fault.
+bool IsReadableForm(lua_State* L, int t)
+{
+    if (!lua_istable(L, t) || !lua_checkstack(L, 6))
+        return false;
+    luaStackGuard guard(L);
+    lua_pushliteral(L, "columns");
+    if (lua_rawget(L, t) != LUA_TTABLE)
+        return false;
+    const int columns = lua_gettop(L);
+    lua_pushliteral(L, "rows");
+    if (lua_rawget(L, t) != LUA_TTABLE)
+        return false;
+    const int rows = lua_gettop(L);
+    const lua_Unsigned nColumns = lua_rawlen(L, columns);
+    if (nColumns < 1)
+        return false;
+    for (lua_Unsigned c = 1; c <= nColumns; ++c)
+    {
+        const bool column = lua_rawgeti(L, columns, static_cast<lua_Integer>(c)) == LUA_TTABLE && lua_rawlen(L, -1) >= 9;
+        lua_pop(L, 1);
+        if (!column)
+            return false;
+    }
+    const lua_Unsigned nRows = lua_rawlen(L, rows);
+    for (lua_Unsigned r = 1; r <= nRows; ++r)
+    {
+        // ReadForm passes over items that are no row.
+        const bool wrong = lua_rawgeti(L, rows, static_cast<lua_Integer>(r)) == LUA_TTABLE && lua_rawlen(L, -1) != nColumns;
+        lua_pop(L, 1);
+        if (wrong)
+            return false;
+    }
+    return true;
+}
+
 // Turns the marked keys of the table at t (and of its sub-tables) back into
 // tables owned by the state.
 int Restore(lua_State* L, int t, int depth)
@@ -548,6 +584,14 @@ sqlTable* luaTable::ToSqlTableFromTables(const wxString& name)
     luaStackGuard guard(m_state);
     luaTable tables = GetTable("tables", false);
     return tables.ToSqlTableByKey(name);
+}
+
+bool luaTable::HasSqlTableForm(const wxString& name)
+{
+    if (!m_state || lua_type(m_state, m_index) != LUA_TTABLE)
+        return false;
+    luaStackGuard guard(m_state);
+    return PushKeyValue(luaKey(name + kSqlTableMarker)) == LUA_TTABLE && IsReadableForm(m_state, lua_gettop(m_state));
 }
 
 int luaTable::RestoreSqlTables(int index)

@@ -2,18 +2,6 @@
 
 #include "advMessage.h"
 
-std::atomic<sqlRowCondition::Factory> sqlRowCondition::s_factory{nullptr};
-
-sqlRowCondition::Factory sqlRowCondition::SetFactory(Factory factory)
-{
-    return s_factory.exchange(factory);
-}
-
-sqlRowCondition::Factory sqlRowCondition::GetFactory()
-{
-    return s_factory.load();
-}
-
 std::unique_ptr<sqlRowCondition> sqlRowCondition::Compile(const Request& request)
 {
     const Factory factory = GetFactory();

@@ -23,10 +23,11 @@
 // result that is not a boolean makes that row not match (reported).
 #pragma once
 
-#include <atomic>
 #include <memory>
 
 #include <wx/string.h>
+
+#include "advHook.h"
 
 struct lua_State;
 class advMessage;
@@ -69,8 +70,9 @@ public:
 
     using Factory = std::unique_ptr<sqlRowCondition> (*)(const Request& request);
     // Installs the factory (nullptr removes it); returns the previous one.
-    static Factory SetFactory(Factory factory);
-    static Factory GetFactory();
+    using FactoryHook = advHook<struct sqlRowConditionFactoryTag, Factory>;
+    static Factory SetFactory(Factory factory) { return FactoryHook::Set(factory); }
+    static Factory GetFactory() { return FactoryHook::Get(); }
 
     // The compiled condition; none when the expression does not compile
     // (reported) or no factory is installed (one error line).
@@ -85,5 +87,4 @@ protected:
     sqlRowCondition() = default;
 
 private:
-    static std::atomic<Factory> s_factory;
 };

@@ -1,5 +1,6 @@
 // The one application of the window tests: the program's application class
-// without its start-up (no database is chosen, no main window made), so that
+// without its start-up (no database is chosen, no main window made) but with
+// every library installed from the program's table (myLibraries), so that
 // the cases of the program's own windows find it, answering as the
 // framework's cases expect: a version of its own, the database a case opens
 // (none by default), the live peers a case trusts. In probe mode (the test

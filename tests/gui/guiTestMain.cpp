@@ -11,6 +11,7 @@
 
 #include "guiTestApp.h"
 #include "luaApp.h"
+#include "myLibraries.h"
 #include "testGuiMain.h"
 #include "vpeConvert.h"
 
@@ -28,10 +29,11 @@ bool GuiTestApp::OnInit()
         return ProbeInit(*this);
     // The framework's start-up (the GUI prompt service unless a case
     // installs another, socket support), not the program's; every image
-    // format, as the program has.
+    // format and every library installed, as the program has them.
     if (!advApp::OnInit())
         return false;
     wxInitAllImageHandlers();
+    myLibraries::InstallAll();
     return true;
 }
 

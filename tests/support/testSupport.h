@@ -2,6 +2,7 @@
 // recording launcher, an assertion counter and access to the test services.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,8 +27,7 @@ public:
         wxArrayString choices;
     };
 
-    RecordingPrompt() { m_previous = advPrompt::Set(this); }
-    ~RecordingPrompt() override { advPrompt::Set(m_previous); }
+    RecordingPrompt() : m_installed(this) {}
     RecordingPrompt(const RecordingPrompt&) = delete;
     RecordingPrompt& operator=(const RecordingPrompt&) = delete;
 
@@ -52,7 +52,7 @@ public:
     std::vector<wxString> files;
 
 private:
-    advPrompt* m_previous = nullptr;
+    advPrompt::Hook::Scope m_installed;
 };
 
 // Stands in for the running application for its lifetime: a main message
@@ -60,8 +60,7 @@ private:
 class TestAppServices : public advAppServices
 {
 public:
-    explicit TestAppServices(advMessage* sink = nullptr) : mainSink(sink) { m_previous = Install(this); }
-    ~TestAppServices() override { Install(m_previous); }
+    explicit TestAppServices(advMessage* sink = nullptr) : mainSink(sink), m_installed(this) {}
     TestAppServices(const TestAppServices&) = delete;
     TestAppServices& operator=(const TestAppServices&) = delete;
 
@@ -70,15 +69,21 @@ public:
     wxString GetVersionText() const override { return version; }
     advXmlDocument* GetSettingsDocument() override { return settings; }
     void RelayNotification(const wxString& key, luaTable*) override { relayed.push_back(key); }
+    bool ForwardCommand(luaTable* payload, luaTable* reply) override
+    {
+        return frameCommand && frameCommand(payload, reply);
+    }
 
     advMessage* mainSink;
     int trace = 0;
     wxString version;
     advXmlDocument* settings = nullptr;
     std::vector<wxString> relayed;
+    // The most recent frame's command handler; none: no frame.
+    std::function<bool(luaTable*, luaTable*)> frameCommand;
 
 private:
-    advAppServices* m_previous = nullptr;
+    advAppServices::Hook::Scope m_installed;
 };
 
 // Records what would be started to open a file or an address outside the
@@ -88,13 +93,12 @@ class RecordingLauncher
 {
 public:
     RecordingLauncher()
+        : m_installed([this](const std::vector<wxString>& argv) {
+              launched.push_back(argv);
+              return answer;
+          })
     {
-        m_previous = advTools::SetOpenFileLauncher([this](const std::vector<wxString>& argv) {
-            launched.push_back(argv);
-            return answer;
-        });
     }
-    ~RecordingLauncher() { advTools::SetOpenFileLauncher(std::move(m_previous)); }
     RecordingLauncher(const RecordingLauncher&) = delete;
     RecordingLauncher& operator=(const RecordingLauncher&) = delete;
 
@@ -102,7 +106,7 @@ public:
     bool answer = true;
 
 private:
-    advTools::Launcher m_previous;
+    advTools::LauncherHook::Scope m_installed;
 };
 
 // Counts failed consistency checks for its lifetime.

@@ -665,7 +665,7 @@ void vpeObjectQRCode::FromContext(const vpeContext& context)
 {
     vpeObjectFrame::FromContext(context);
     m_type = vpeOBJECT_QRCODE;
-    m_text = context.GetText();
+    SetText(context.GetText());
 }
 
 vpeObject* vpeObjectQRCode::Clone() const

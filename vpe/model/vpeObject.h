@@ -29,6 +29,7 @@
 
 class vpeContainer;
 class vpeEditorEngine;
+class wxBitmap;
 class wxBrush;
 class wxDC;
 class wxFont;
@@ -284,11 +285,25 @@ public:
     // Plain fill or gradient over the rectangle; the highlight colour when
     // selected.
     void DrawBackground(wxDC& dc, const wxRect& rect) const;
-    // The border sides, and the rectangle shrunk to the room they leave; the
-    // rounded gradient of mode 't'.
+    // The border sides, and the rectangle shrunk to the room they leave.
     void DrawBorder(wxDC& dc, wxRect& rect) const;
 
+    // ---------------------------------------------------------------- text (vpeObjectText.cpp)
+    // A text inside the rectangle's inner part, in the frame's alignment,
+    // spacing and background: fitted, ellipsized and aligned on one line,
+    // or split into lines at line feeds. Text objects draw their text with
+    // it, charts their labels.
+    void DrawText(wxDC& dc, const wxString& text, const wxRect& rect, const wxFont* font, const wxColour& colour,
+                  int adjust) const;
+    // Shrinks a copy of the font a pixel at a time (never below 2 pixels)
+    // until the text fits the rectangle in the directions the adjust mode
+    // asks; false when the mode asks no shrinking or there is no font.
+    bool FitFont(wxDC& dc, const wxString& text, const wxRect& rect, const wxFont* font, int adjust,
+                 wxFont& fitted) const;
+
 protected:
+    // The font as drawn: the engine's device font, or the font itself.
+    wxFont DeviceFont(const wxFont& font) const;
     // The border and spacing parts of a natural size.
     wxSize FrameExtent(int flags) const;
     // The pen record changed by the function, through the document's cache.
@@ -308,6 +323,17 @@ protected:
     int32_t m_spacingLeft = 0, m_spacingRight = 0, m_spacingTop = 0, m_spacingBottom = 0;
     int32_t m_alignHorz = 0;
     int32_t m_alignVert = 0x800;
+
+private:
+    // FitFont, remembered for the last text, area, font, mode and device:
+    // banners and boards repaint the same texts often, and each fitting
+    // measures the text once per pixel of height it removes.
+    // The case also keeps the font set on the device and, for one line, the
+    // line as shown and its extent.
+    struct FitMemo;
+    const FitMemo& FitFontRemembered(wxDC& dc, const wxString& text, const wxRect& rect, const wxFont* font,
+                                     int adjust) const;
+    mutable std::shared_ptr<const FitMemo> m_fitMemo;
 };
 
 class vpeObjectText : public vpeObjectFrame
@@ -352,30 +378,11 @@ public:
     // ---------------------------------------------------------------- drawing (vpeObjectText.cpp)
     // Background, border, then the text inside.
     void Draw(wxDC& dc, const wxRect& rect) const override;
-    // The text inside the rectangle's inner part: fitted, ellipsized and
-    // aligned on one line, or split into lines at line feeds.
-    void DrawText(wxDC& dc, const wxString& text, const wxRect& rect, const wxFont* font, const wxColour& colour,
-                  int adjust) const;
     // The text turned by the angle from the inner rectangle's top-left corner.
     void DrawRotated(wxDC& dc, const wxString& text, double angle, const wxRect& rect, const wxFont* font,
                      const wxColour& colour) const;
-    // Shrinks a copy of the font a pixel at a time (never below 2 pixels)
-    // until the text fits the rectangle in the directions the adjust mode
-    // asks; false when the mode asks no shrinking or there is no font.
-    bool FitFont(wxDC& dc, const wxString& text, const wxRect& rect, const wxFont* font, int adjust,
-                 wxFont& fitted) const;
 
 private:
-    // The font as drawn: the engine's device font, or the font itself.
-    wxFont DeviceFont(const wxFont& font) const;
-    // FitFont, remembered for the last text, area, font, mode and device:
-    // banners and boards repaint the same texts often, and each fitting
-    // measures the text once per pixel of height it removes.
-    bool FitFontRemembered(wxDC& dc, const wxString& text, const wxRect& rect, const wxFont* font, int adjust,
-                           wxFont& fitted) const;
-    struct FitMemo;
-    mutable std::shared_ptr<const FitMemo> m_fitMemo;
-
     wxString m_text;
     vpeFont m_font;
     const wxFont* m_fontObject = nullptr; // the document's cached font
@@ -450,11 +457,15 @@ public:
 
 private:
     vpeColor m_colour{0, 0, 0, 255};
-    int32_t m_lineWidth = 1;
+    int32_t m_lineWidth = 4;
     int32_t m_penStyle = 100;
     int32_t m_lines = 0;
 };
 
+// A QR code symbol of its text (libqrencode, level M, 8-bit UTF-8 bytes,
+// the smallest version that holds them), drawn module by module without a
+// quiet zone. The symbol is made when first needed and kept until the text
+// changes; copies take the text, never the symbol.
 class vpeObjectQRCode : public vpeObjectFrame
 {
 public:
@@ -463,16 +474,76 @@ public:
     vpeObject* Clone() const override;
     void Copy(const vpeObject& from) override;
     vpeContext& ToContext(vpeContext& context) const override;
+    // The base's reset, the symbol dropped and the text emptied.
+    void Reset() override;
     const wxString& GetText() const { return m_text; }
+    // The new text; the symbol of the old one is dropped.
+    void SetText(const wxString& text);
+    // Modules per side of the symbol held now (0 when none is held).
+    int GetSymbolWidth() const;
+
+    // ---------------------------------------------------------------- drawing (vpeObjectQRCode.cpp)
+    // Background, border, then the symbol's dark modules in black, as large
+    // as whole pixels allow and centred in what the border leaves; none when
+    // the text is empty, cannot be encoded or the symbol does not fit.
+    void Draw(wxDC& dc, const wxRect& rect) const override;
+    // The symbol at the object's size (device pixels in a paged document):
+    // the background start colour behind modules of the pen colour. Null
+    // for an empty text or one that cannot be encoded.
+    std::unique_ptr<wxBitmap> GetQRBitmap() const;
+    // A symbol of any text as a bitmap of the size; null when the text
+    // cannot be encoded or the size is empty.
+    static std::unique_ptr<wxBitmap> MakeQRBitmap(const wxString& text, int width, int height,
+                                                  const wxColour& background, const wxColour& modules);
+    // The same saved as an image file of the type; false when there is no
+    // bitmap or the file cannot be written.
+    static bool SaveQRImage(const wxString& path, wxBitmapType type, const wxString& text, int width, int height,
+                            const wxColour& background, const wxColour& modules);
 
 private:
+    // libqrencode's symbol, freed with QRcode_free.
+    struct Symbol;
+    struct SymbolFree
+    {
+        void operator()(Symbol* symbol) const;
+    };
+    using SymbolPtr = std::unique_ptr<Symbol, SymbolFree>;
+    static SymbolPtr Encode(const wxString& text);
+    // The symbol of the text, encoded on first use.
+    const Symbol* GetSymbol() const;
+
     wxString m_text;
+    mutable SymbolPtr m_symbol;
 };
 
+// A course profile: columns from the base line up to the terrain, coloured
+// by steepness and labelled with length, gradient and altitude.
 class vpeObjectChart : public vpeObjectFrame
 {
 public:
     explicit vpeObjectChart(vpeContainer* container = nullptr) : vpeObjectFrame(container) { m_type = vpeOBJECT_CHART; }
     void FromContext(const vpeContext& context) override;
     vpeObject* Clone() const override;
+
+    // ---------------------------------------------------------------- drawing (vpeObjectChart.cpp)
+    // The built-in profile, through DrawProfile.
+    void Draw(wxDC& dc, const wxRect& rect) const override;
+    // Takes the scale of the built-in profile, draws background and border,
+    // then each segment over the rectangle; the labels leave the chart with
+    // the last one's alignment (centred at the top).
+    virtual void DrawProfile(wxDC& dc, const wxRect& rect);
+    // The colour of a segment of the gradient in per cent.
+    static wxColour GradientColour(double gradient);
+    double GetDistanceSpan() const { return m_span; }
+    double GetAltitudeRange() const { return m_range; }
+    double GetAltitudeBase() const { return m_base; }
+
+private:
+    // One column with its three labels.
+    void DrawSegment(wxDC& dc, const wxRect& rect, const wxColour& colour, double d0, double d1, double a0, double a1,
+                     double gradient, const wxFont* font);
+
+    double m_span = 0.0;
+    double m_range = 0.0;
+    double m_base = 0.0;
 };

@@ -296,30 +296,6 @@ void vpeObjectFrame::DrawBackground(wxDC& dc, const wxRect& rect) const
 
 void vpeObjectFrame::DrawBorder(wxDC& dc, wxRect& rect) const
 {
-    if (m_backgroundMode == vpeBACKGROUND_TRANSPARENT_COLOR)
-    {
-        if (rect.width <= 0 || rect.height <= 0)
-            return;
-        // A rounded gradient: the rounded shape (radius 40 % of the smaller
-        // side) painted black on white gives the clipping region.
-        wxBitmap shape(rect.width, rect.height, 24);
-        {
-            wxMemoryDC mask(shape);
-            mask.SetBackground(*wxWHITE_BRUSH);
-            if (m_pen)
-                mask.SetPen(vpeObjectDraw::PenOf(vpeToColour(m_pen->colour), m_pen->width, m_pen->style));
-            mask.Clear();
-            mask.SetBrush(*wxBLACK_BRUSH);
-            mask.DrawRoundedRectangle(0, 0, rect.width, rect.height, -0.4);
-        }
-        wxRegion region(shape, *wxWHITE);
-        region.Offset(dc.LogicalToDeviceX(rect.x), dc.LogicalToDeviceY(rect.y));
-        dc.SetDeviceClippingRegion(region);
-        dc.GradientFillLinear(rect, vpeToColour(m_backgroundStart), vpeToColour(m_backgroundEnd),
-                              vpeObjectDraw::GradientDirection(wxALL));
-        dc.DestroyClippingRegion();
-        return;
-    }
     const int sides = m_pen ? (m_pen->border & 15) : 0;
     if (!m_pen || m_pen->width <= 0 || sides == 0 || m_backgroundMode == vpeBACKGROUND_SOLID_TEXT)
         return;

@@ -1,6 +1,7 @@
-// How a text object draws: on one line fitted (the font shrunk a pixel at
-// a time), ellipsized and aligned; on several lines split at line feeds,
-// each in an equal band; or turned by its angle.
+// How texts draw in a frame (a text object's text, a chart's labels): on one
+// line fitted (the font shrunk a pixel at a time), ellipsized and aligned; on
+// several lines split at line feeds, each in an equal band; or, for a text
+// object, turned by its angle.
 #include <wx/control.h>
 #include <wx/dc.h>
 #include <wx/settings.h>
@@ -17,10 +18,14 @@ class TextStateSaver
 {
 public:
     explicit TextStateSaver(wxDC& dc) : m_dc(dc), m_font(dc.GetFont()), m_colour(dc.GetTextForeground()) {}
+    // Each change of a graphics context's font or colour makes its font
+    // anew: only what changed is set back.
     ~TextStateSaver()
     {
-        m_dc.SetFont(m_font);
-        m_dc.SetTextForeground(m_colour);
+        if (!m_dc.GetFont().IsSameAs(m_font))
+            m_dc.SetFont(m_font);
+        if (m_dc.GetTextForeground() != m_colour)
+            m_dc.SetTextForeground(m_colour);
     }
     TextStateSaver(const TextStateSaver&) = delete;
     TextStateSaver& operator=(const TextStateSaver&) = delete;
@@ -42,7 +47,7 @@ wxSize Extent(wxDC& dc, const wxString& text)
 }
 } // namespace vpeTextDraw
 
-wxFont vpeObjectText::DeviceFont(const wxFont& font) const
+wxFont vpeObjectFrame::DeviceFont(const wxFont& font) const
 {
     const vpeEditorEngine* engine = GetEngine();
     return engine ? engine->ScaleFont(font) : font;
@@ -61,8 +66,8 @@ void vpeObjectText::Draw(wxDC& dc, const wxRect& rect) const
         DrawText(dc, m_text, bordered, m_fontObject, m_textColour, m_adjust);
 }
 
-bool vpeObjectText::FitFont(wxDC& dc, const wxString& text, const wxRect& rect, const wxFont* font, int adjust,
-                            wxFont& fitted) const
+bool vpeObjectFrame::FitFont(wxDC& dc, const wxString& text, const wxRect& rect, const wxFont* font, int adjust,
+                             wxFont& fitted) const
 {
     if (!font || !font->IsOk() || adjust == 0 || adjust == 4)
         return false;
@@ -85,7 +90,7 @@ bool vpeObjectText::FitFont(wxDC& dc, const wxString& text, const wxRect& rect, 
     }
 }
 
-struct vpeObjectText::FitMemo
+struct vpeObjectFrame::FitMemo
 {
     wxString text;
     wxSize area;
@@ -95,6 +100,13 @@ struct vpeObjectText::FitMemo
     wxSize ppi;
     bool fitted = false;
     wxFont result;
+    // The font set on the device (not valid: the device keeps its own).
+    wxFont device;
+    // For one line drawn in that font: the line as shown (ellipsized when
+    // asked) and its extent.
+    bool lineKnown = false;
+    wxString line;
+    wxSize lineExtent;
 
     // The same case as `other` (whose text is not set) for this text.
     bool SameCase(const FitMemo& other, const wxString& otherText) const
@@ -105,8 +117,40 @@ struct vpeObjectText::FitMemo
     }
 };
 
-bool vpeObjectText::FitFontRemembered(wxDC& dc, const wxString& text, const wxRect& rect, const wxFont* font,
-                                      int adjust, wxFont& fitted) const
+namespace vpeTextDraw
+{
+// The line a single-line text shows in the device's current font: "." in
+// a box of 10 pixels or less, else ellipsized at its end, when asked.
+wxString ShownLine(wxDC& dc, const wxString& text, int width, int adjust)
+{
+    if (!(adjust & 4))
+        return text;
+    if (width <= 10 && text.length() > 1)
+        return ".";
+    return wxControl::Ellipsize(text, dc, wxELLIPSIZE_END, width, wxELLIPSIZE_FLAGS_NONE);
+}
+
+// One line placed in the rectangle by the alignment bits as wxDC::DrawLabel
+// places it, from its known extent.
+void DrawLine(wxDC& dc, const wxString& line, const wxSize& extent, const wxRect& rect, int align)
+{
+    if (line.empty())
+        return;
+    int x = rect.GetLeft(), y = rect.GetTop();
+    if (align & wxALIGN_RIGHT)
+        x = rect.GetRight() - extent.GetWidth();
+    else if (align & wxALIGN_CENTRE_HORIZONTAL)
+        x = (rect.GetLeft() + rect.GetRight() + 1 - extent.GetWidth()) / 2;
+    if (align & wxALIGN_BOTTOM)
+        y = rect.GetBottom() - extent.GetHeight();
+    else if (align & wxALIGN_CENTRE_VERTICAL)
+        y = (rect.GetTop() + rect.GetBottom() + 1 - extent.GetHeight()) / 2;
+    dc.DrawText(line, x, y);
+}
+} // namespace vpeTextDraw
+
+const vpeObjectFrame::FitMemo& vpeObjectFrame::FitFontRemembered(wxDC& dc, const wxString& text, const wxRect& rect,
+                                                                 const wxFont* font, int adjust) const
 {
     FitMemo key;
     key.area = rect.GetSize();
@@ -122,42 +166,46 @@ bool vpeObjectText::FitFontRemembered(wxDC& dc, const wxString& text, const wxRe
     // A repaint of an unchanged text finds its case remembered without
     // copying the text or allocating.
     if (m_fitMemo && m_fitMemo->SameCase(key, text))
-    {
-        fitted = m_fitMemo->result;
-        return m_fitMemo->fitted;
-    }
+        return *m_fitMemo;
     key.text = text;
     key.fitted = FitFont(dc, text, rect, font, adjust, key.result);
-    fitted = key.result;
+    if (key.fitted)
+        key.device = DeviceFont(key.result);
+    else if (font && font->IsOk())
+        key.device = DeviceFont(*font);
+    // With a font of its own the line shown and its extent hold for every
+    // paint of the case: measured once here.
+    if (key.device.IsOk() && !text.Contains("\n"))
+    {
+        dc.SetFont(key.device);
+        key.line = vpeTextDraw::ShownLine(dc, text, rect.width, adjust);
+        key.lineExtent = vpeTextDraw::Extent(dc, key.line);
+        key.lineKnown = true;
+    }
     m_fitMemo = std::make_shared<const FitMemo>(std::move(key));
-    return m_fitMemo->fitted;
+    return *m_fitMemo;
 }
 
-void vpeObjectText::DrawText(wxDC& dc, const wxString& text, const wxRect& rect, const wxFont* font,
-                             const wxColour& colour, int adjust) const
+void vpeObjectFrame::DrawText(wxDC& dc, const wxString& text, const wxRect& rect, const wxFont* font,
+                              const wxColour& colour, int adjust) const
 {
     vpeTextDraw::TextStateSaver saver(dc);
     const wxRect inner = GetInnerRect(rect);
-    wxFont fitted;
-    if (FitFontRemembered(dc, text, inner, font, adjust, fitted))
-        dc.SetFont(DeviceFont(fitted));
-    else if (font && font->IsOk())
-        dc.SetFont(DeviceFont(*font));
-    dc.SetTextForeground(ShowsSelection() ? wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHTTEXT) : colour);
+    const FitMemo& memo = FitFontRemembered(dc, text, inner, font, adjust);
+    if (memo.device.IsOk())
+        dc.SetFont(memo.device);
+    const wxColour shown = ShowsSelection() ? wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHTTEXT) : colour;
+    if (dc.GetTextForeground() != shown)
+        dc.SetTextForeground(shown);
     wxDCClipper clipper(dc, inner);
     dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
     const int align = GetAlign();
 
     if (!text.Contains("\n"))
     {
-        wxString line = text;
-        if (adjust & 4)
-        {
-            if (inner.width <= 10 && line.length() > 1)
-                line = ".";
-            else
-                line = wxControl::Ellipsize(line, dc, wxELLIPSIZE_END, inner.width, wxELLIPSIZE_FLAGS_NONE);
-        }
+        // Without a font of its own the text is measured in the device's.
+        const wxString line = memo.lineKnown ? memo.line : vpeTextDraw::ShownLine(dc, text, inner.width, adjust);
+        const wxSize extent = memo.lineKnown ? memo.lineExtent : vpeTextDraw::Extent(dc, line);
         if (m_backgroundMode == vpeBACKGROUND_SOLID_TEXT)
         {
             // A plate behind the glyphs only, framed by the border when the
@@ -170,9 +218,9 @@ void vpeObjectText::DrawText(wxDC& dc, const wxString& text, const wxRect& rect,
                 dc.SetPen(wxPen(vpeToColour(m_pen->colour), width, static_cast<wxPenStyle>(m_pen->style)));
             }
             dc.SetBrush(wxBrush(vpeToColour(m_backgroundStart)));
-            dc.DrawRectangle(wxRect(inner.GetTopLeft(), vpeTextDraw::Extent(dc, line)));
+            dc.DrawRectangle(wxRect(inner.GetTopLeft(), extent));
         }
-        dc.DrawLabel(line, wxNullBitmap, inner, align);
+        vpeTextDraw::DrawLine(dc, line, extent, inner, align);
         return;
     }
 

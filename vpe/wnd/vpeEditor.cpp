@@ -416,17 +416,11 @@ advTemplateConsole* vpeEditor::GetTemplate(bool create)
 
 bool vpeEditor::SelectObject(vpeObject* object, bool select, bool keepOthers)
 {
-    if (!object)
-        return SendObjectEvent(SELECTION_CHANGED, -1);
-    m_engine.SelectObject(object, select, keepOthers);
-    if (!select)
+    if (m_tool.Select(object, select, keepOthers))
     {
-        if (object != m_engine.GetCurrentObject() && keepOthers)
-            return SendObjectEvent(SELECTION_CHANGED, -1);
-        object = nullptr;
+        vpeObject* focus = m_engine.GetCurrentObject();
+        SendObjectEvent(OBJECT_FOCUS, focus ? focus->GetId() : -1);
     }
-    m_engine.SetCurrentObject(object);
-    SendObjectEvent(OBJECT_FOCUS, object ? object->GetId() : -1);
     return SendObjectEvent(SELECTION_CHANGED, -1);
 }
 
@@ -443,15 +437,6 @@ bool vpeEditor::UnselectAllObjects()
     return SendObjectEvent(SELECTION_CHANGED, -1);
 }
 
-namespace vpeEditorDetail
-{
-// Whether the document point falls on the object (visible, inside).
-bool HitsObject(const vpeObject* object, const wxPoint& point)
-{
-    return object->HitTest(point) != vpeHANDLE_OUTSIDE;
-}
-} // namespace vpeEditorDetail
-
 vpeObject* vpeEditor::GetObjectAt(int x, int y)
 {
     return FindObjectAt(x, y, 0, 0, nullptr);
@@ -459,40 +444,19 @@ vpeObject* vpeEditor::GetObjectAt(int x, int y)
 
 vpeObject* vpeEditor::FindObjectAt(int x, int y, int type, int styleMask, const vpeObject* excluded)
 {
-    return FirstObject([=](const vpeObject* object) {
-        return object != excluded && (type == 0 || object->GetType() == type) &&
-               (styleMask == 0 || (object->GetStyle() & styleMask) != 0) && HitsObject(object, wxPoint(x, y));
-    });
-}
-
-template <typename Accept>
-vpeObject* vpeEditor::FirstObject(Accept accept)
-{
-    vpePage* page = GetContainer()->GetPage(GetPagePreview());
-    for (size_t i = 0; page && i < page->GetIdCount(); ++i)
-        if (vpeObject* object = GetObject(page->GetIdAt(i)); object && accept(object))
-            return object;
-    return nullptr;
-}
-
-template <typename Accept>
-int vpeEditor::CollectObjects(std::vector<vpeObject*>& found, Accept accept)
-{
-    vpePage* page = GetContainer()->GetPage(GetPagePreview());
-    for (size_t i = 0; page && i < page->GetIdCount(); ++i)
-        if (vpeObject* object = GetObject(page->GetIdAt(i)); object && accept(object))
-            found.push_back(object);
-    return static_cast<int>(found.size());
+    return m_tool.FindObjectAt(wxPoint(x, y), type, styleMask, excluded);
 }
 
 int vpeEditor::GetObjectsAt(int x, int y, std::vector<vpeObject*>& found)
 {
-    return CollectObjects(found, [x, y](const vpeObject* object) { return HitsObject(object, wxPoint(x, y)); });
+    const wxPoint point(x, y);
+    return m_tool.CollectObjects(
+        found, [point](const vpeObject* object) { return object->HitTest(point) != vpeHANDLE_OUTSIDE; });
 }
 
 int vpeEditor::GetObjectsOfGroup(int groupId, std::vector<vpeObject*>& found)
 {
-    return CollectObjects(found, [groupId](const vpeObject* object) { return object->GetGroupId() == groupId; });
+    return m_tool.CollectObjects(found, [groupId](const vpeObject* object) { return object->GetGroupId() == groupId; });
 }
 
 vpeObject* vpeEditor::GetEditableObjectAt(int x, int y, const wxString& group)
@@ -501,42 +465,13 @@ vpeObject* vpeEditor::GetEditableObjectAt(int x, int y, const wxString& group)
         return GetObjectAt(x, y);
     if (!m_template)
         return nullptr;
-    const int groupId = m_template->GetGroupId(group);
-    return FirstObject([=](const vpeObject* object) {
-        return object->GetGroupId() == groupId && HitsObject(object, wxPoint(x, y));
-    });
+    return m_tool.FindGroupObjectAt(wxPoint(x, y), m_template->GetGroupId(group));
 }
 
 void vpeEditor::Align(int side)
 {
-    vpeObject* focus = GetObjectFocus();
-    if (GetSelectedCount() < 2 || !focus)
-        return;
-    const wxRect anchor = focus->GetRect();
-    for (int i = 0; i < GetSelectedCount(); ++i)
-    {
-        vpeObject* object = GetSelectedObject(i);
-        if (object == focus)
-            continue;
-        wxRect r = object->GetRect();
-        switch (side)
-        {
-        case 8:
-            r.x = anchor.x;
-            break;
-        case 2:
-            r.x = anchor.x + anchor.width - r.width;
-            break;
-        case 1:
-            r.y = anchor.y;
-            break;
-        default:
-            r.y = anchor.y + anchor.height - r.height;
-            break;
-        }
-        object->SetRect(r);
-    }
-    DrawNow();
+    if (m_tool.Align(side))
+        DrawNow();
 }
 
 void vpeEditor::AlignLeft()
@@ -677,7 +612,7 @@ void vpeEditor::OnMouseLeave(wxMouseEvent&)
 
 void vpeEditor::OnLeftDown(wxMouseEvent& event)
 {
-    m_lastMouse = DeviceToDocument(event.GetPosition());
+    m_tool.SetAnchor(DeviceToDocument(event.GetPosition()));
     if (m_mode == vpeMODE_EDIT)
         EditPress(event.ControlDown());
     else if (m_mode == vpeMODE_INSERT_IMAGE)
@@ -791,78 +726,22 @@ void vpeEditor::HoverTracking(bool leftDown)
 
 void vpeEditor::EditPress(bool control)
 {
-    vpeObject* candidate = GetEditableObjectAt(m_lastMouse.x, m_lastMouse.y, GetEditableGroup());
-    if (candidate)
-    {
-        const bool wasSelected = IsSelected(candidate);
-        if (control)
-            SelectObject(candidate, !wasSelected, true);
-        else
-            SelectObject(candidate, true, wasSelected);
-    }
-    else if (!control)
+    const wxPoint& at = m_tool.GetAnchor();
+    const vpeEditTool::Press press = m_tool.PressOn(GetEditableObjectAt(at.x, at.y, GetEditableGroup()), control);
+    if (press.kind == vpeEditTool::Press::kSelect)
+        SelectObject(press.object, press.select, press.keepOthers);
+    else if (press.kind == vpeEditTool::Press::kUnselectAll)
         UnselectAllObjects();
     DrawNow();
 }
 
-namespace vpeEditorDetail
-{
-// One axis of a resize: the dragged side (near: top or left, else bottom
-// or right) goes to the point and the other stays. A side dragged past the
-// other swaps with it, so the rectangle never gets an empty or negative
-// size (which drawing, hit tests and image fitting cannot take); true then.
-bool ResizeAxis(int& start, int& length, int point, bool nearSide)
-{
-    const int fixed = nearSide ? start + length - 1 : start;
-    start = std::min(point, fixed);
-    length = std::abs(point - fixed) + 1;
-    return nearSide ? point > fixed : point < fixed;
-}
-} // namespace vpeEditorDetail
-
 void vpeEditor::EditMotion(bool leftDown)
 {
-    vpeObject* focus = GetObjectFocus();
-    const wxPoint p = m_motionPoint;
     if (!leftDown)
-    {
-        if (focus)
-        {
-            // Handles are hit in device pixels, on the object's device rectangle.
-            m_activeHandle = focus->HitTestHandle(m_motionDevice, m_engine.DocToDeviceEdges(focus->GetRect()));
-            SetCursor(vpeObject::GetCursor(m_activeHandle));
-        }
-        else
-        {
-            vpeObject* object = FindObjectAt(p.x, p.y, 0, 0x01, nullptr);
-            m_engine.SetHoveredObject(object ? object->GetId() : -1);
-            SetCursor(wxNullCursor);
-        }
-        return;
-    }
-    if (!focus)
-        return;
-    wxRect r = focus->GetRect();
-    if (m_activeHandle > 0)
-    {
-        // A crossed side hands its handle to the opposite one.
-        if ((m_activeHandle & (1 | 4)) && ResizeAxis(r.y, r.height, p.y, (m_activeHandle & 1) != 0))
-            m_activeHandle ^= 1 | 4;
-        if ((m_activeHandle & (8 | 2)) && ResizeAxis(r.x, r.width, p.x, (m_activeHandle & 8) != 0))
-            m_activeHandle ^= 8 | 2;
-    }
-    else if (m_activeHandle == 0)
-    {
-        const int dx = p.x - m_lastMouse.x;
-        const int dy = p.y - m_lastMouse.y;
-        r.Offset(dx, dy);
-        for (int i = 0; i < GetSelectedCount(); ++i)
-            if (vpeObject* other = GetSelectedObject(i); other != focus)
-                other->Offset(dx, dy);
-        m_lastMouse = p;
-    }
-    focus->SetRect(r);
-    DrawNow();
+        SetCursor(m_tool.Hover(m_motionPoint, m_motionDevice) ? vpeObject::GetCursor(m_tool.GetActiveHandle())
+                                                              : wxNullCursor);
+    else if (m_tool.Drag(m_motionPoint))
+        DrawNow();
 }
 
 void vpeEditor::InsertImage()
@@ -872,7 +751,7 @@ void vpeEditor::InsertImage()
     vpeContext& base = m_engine.GetBaseContext();
     base.SetType(vpeOBJECT_IMAGE)
         .SetText(advTools::GetDataPath() + "/res/image_default.png")
-        .SetRect(m_lastMouse.x - 100, m_lastMouse.y - 100, 200, 200);
+        .SetRect(m_tool.GetAnchor().x - 100, m_tool.GetAnchor().y - 100, 200, 200);
     // The group is looked up in an existing template only.
     base.SetGroupId(m_template && !GetEditableGroup().empty() ? m_template->GetGroupId(GetEditableGroup()) : -1);
     CreateObject(base);

@@ -19,6 +19,7 @@
 
 #include <wx/scrolwin.h>
 
+#include "vpeEditTool.h"
 #include "vpeEditorEngine.h"
 
 class advContext;
@@ -112,7 +113,7 @@ public:
     // ---------------------------------------------------------------- modes, view and zoom
     int SetMode(int mode, bool notify);
     int GetMode() const { return m_mode; }
-    int GetActiveHandle() const { return m_activeHandle; }
+    int GetActiveHandle() const { return m_tool.GetActiveHandle(); }
     // Clamped by the engine, then UpdateVirtualSize(true) and ZOOM_CHANGED.
     void SetZoom(int zoom);
     int GetZoom() const { return m_engine.GetZoom(); }
@@ -231,11 +232,6 @@ private:
     void Init(int drawingMode, int documentMode);
     vpeObject* InitOneObjectWindow(int type);
     void Align(int side);
-    // Every object of the previewed page, in page order, the test accepts.
-    template <typename Accept>
-    int CollectObjects(std::vector<vpeObject*>& found, Accept accept);
-    template <typename Accept>
-    vpeObject* FirstObject(Accept accept);
 
     void OnPaint(wxPaintEvent& event);
     void OnEraseBackground(wxEraseEvent& event);
@@ -257,13 +253,13 @@ private:
     void HoverTracking(bool leftDown);
 
     vpeEditorEngine m_engine;
+    // The selection, moving and resizing rules over the engine.
+    vpeEditTool m_tool{m_engine};
     std::unique_ptr<advTemplateConsole> m_template;
     int m_mode = vpeMODE_PREVIEW;
     int m_graphicsMode = vpeGRAPHICS_DOUBLE_BUFFERING;
-    wxPoint m_lastMouse{0, 0};
     wxPoint m_motionPoint{0, 0};  // document point of the motion being handled
     wxPoint m_motionDevice{0, 0}; // the same in scrolled device pixels
-    int m_activeHandle = -1;
     bool m_created = false;
     bool m_fitInsideOnSize = false;
     bool m_acceptsFocus = false;

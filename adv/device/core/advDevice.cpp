@@ -20,7 +20,6 @@
 
 namespace
 {
-advDevice::HostMaker g_hostMaker = nullptr;
 wxString g_scriptFolder = "./device/";
 
 std::unique_ptr<sqlTable> NewIoTable()
@@ -66,13 +65,6 @@ void ReleaseHost(luaAppConsole* host)
 
 // ================================================================= settings
 
-advDevice::HostMaker advDevice::SetHostMaker(HostMaker maker)
-{
-    HostMaker previous = g_hostMaker;
-    g_hostMaker = maker;
-    return previous;
-}
-
 void advDevice::SetScriptFolder(const wxString& folder)
 {
     g_scriptFolder = folder.empty() ? wxString("./device/") : folder;
@@ -111,7 +103,8 @@ advDevice* advDevice::NewDevice() const
 
 luaAppConsole* advDevice::MakeHost(wxObject* owner)
 {
-    luaAppConsole* host = g_hostMaker ? g_hostMaker(owner) : new luaAppConsole(-1, 10, true);
+    const HostMaker maker = HostMakerHook::Get();
+    luaAppConsole* host = maker ? maker(owner) : new luaAppConsole(-1, 10, true);
     // The script adds its entry points to the table device, which the
     // application hosts register as their device library.
     if (lua_State* state = host ? host->GetState() : nullptr)

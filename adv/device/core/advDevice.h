@@ -25,6 +25,7 @@
 
 #include <wx/string.h>
 
+#include "advHook.h"
 #include "advSerialLines.h"
 
 class luaAppConsole;
@@ -94,7 +95,8 @@ public:
 
     // Installs the maker of device hosts and returns the previous one
     // (nullptr: console hosts).
-    static HostMaker SetHostMaker(HostMaker maker);
+    using HostMakerHook = advHook<struct advDeviceHostMakerTag, HostMaker>;
+    static HostMaker SetHostMaker(HostMaker maker) { return HostMakerHook::Set(maker); }
     // The folder of the device scripts, "./device/" unless set.
     static void SetScriptFolder(const wxString& folder);
     static wxString GetScriptFolder();

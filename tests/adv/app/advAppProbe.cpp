@@ -68,7 +68,7 @@ bool ProbeInit(GuiTestApp& app)
     frame->Maximize();
     app.SetTopWindow(frame);
     app.SetExitOnFrameDelete(false);
-    Say("live", app.StartLiveSession() || app.StartLiveSessionClient() ? 1 : 0);
+    Say("live", app.StartWebSocketServer() || app.StartWebSocketClient() ? 1 : 0);
 
     if (g_scenario == "keep")
     {

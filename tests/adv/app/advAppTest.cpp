@@ -564,8 +564,10 @@ struct FakeServer : advLiveCommandServer
         return true;
     }
     void WakeConnection(void*) override { ++woken; }
+    void ReportCommandLine(void*, const wxString& text, int) override { reported.push_back(text); }
     int port;
     std::vector<wxString> dispatched;
+    std::vector<wxString> reported;
     int woken = 0;
 };
 } // namespace
@@ -605,6 +607,8 @@ TEST_F(FramesTest, LiveCommandsAreParsedCheckedAndAnswered)
         {"a key from an unknown peer", "{\"key\":\"<rank>\"}", 20005, false, "", 0, 0, true},
         {"a key from a trusted peer", "{\"key\":\"<rank>\"}", 20005, true, "{\"rang\":3}", 1, 0, false},
         {"nobody takes the key", "{\"key\":\"<none>\"}", 20005, true, "", 0, 0, false},
+        {"a key the frame keeps from remote clients", "{\"key\":\"[connection]\"}", 20005, true, "", 0, 0, true},
+        {"a mode the frame refuses", "{\"mode\":\"shell\"}", 20005, true, "", 0, 0, true},
         {"own handling, unknown peer", "{\"mode\":\"env\"}", 20009, false, "", 0, 0, true},
         {"own handling, trusted peer", "{\"mode\":\"env\"}", 20009, true, "", 0, 1, false},
     };
@@ -631,6 +635,8 @@ TEST_F(FramesTest, LiveCommandsAreParsedCheckedAndAnswered)
         EXPECT_EQ(server.woken, c.woken);
         EXPECT_EQ(static_cast<int>(server.dispatched.size()), c.dispatched);
         EXPECT_EQ(frame->pane->lines.size(), c.refused ? 1u : 0u);
+        // A text that is no JSON is told on the server's own line.
+        EXPECT_EQ(server.reported.size(), c.text[0] == '{' ? 0u : 1u);
     }
     App().trustPeers = false;
     advAuiFrame::SetCommandKeys(keys);

@@ -1,4 +1,5 @@
 #include <atomic>
+#include <optional>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -36,7 +37,7 @@ protected:
 TEST(advPromptGUI, QuestionsFromWorkersAreShownOnTheMainThread)
 {
     ProbePrompt prompt;
-    advPrompt* previous = advPrompt::Set(&prompt);
+    std::optional<advPrompt::Hook::Scope> answering(&prompt);
     std::atomic<bool> done{false};
     int yes = 0, no = 0, choice = 0;
     std::thread worker([&] {
@@ -50,7 +51,7 @@ TEST(advPromptGUI, QuestionsFromWorkersAreShownOnTheMainThread)
     });
     EXPECT_TRUE(PumpUntil([&] { return done.load(); }));
     worker.join();
-    advPrompt::Set(previous);
+    answering.reset();
 
     EXPECT_EQ(yes, wxYES);
     EXPECT_EQ(no, wxNO);

@@ -29,6 +29,7 @@
 #include "advPanelMessage.h"
 #include "luaAppConsole.h"
 #include "luaTable.h"
+#include "myLibraries.h"
 #include "testGuiPump.h"
 #include "testSupport.h"
 
@@ -82,7 +83,7 @@ protected:
     static void SetUpTestSuite()
     {
         wxInitAllImageHandlers();
-        advAuiManager::InitPaneAttributes();
+        myLibraries::Install({"adv_aui"});
     }
     void SetUp() override
     {
@@ -337,14 +338,10 @@ TEST_F(AuiTest, ContextMenuAndDisplays)
     Manager()->GetPane(panel).SetFlag(wxAuiPaneInfo::optionActive, true);
     // The displays are put back however the case ends: the other window
     // cases see the real ones.
-    struct Restore
-    {
-        advDisplayList::Source previous;
-        ~Restore() { advDisplayList::SetSource(previous); }
-    } restore{advDisplayList::SetSource([] {
+    advDisplayList::SourceHook::Scope displays([] {
         return std::vector<advDisplayInfo>{{"A", {1920, 1080}, {0, 0, 1920, 1080}, {0, 0, 1920, 1040}},
                                            {"B", {1280, 1024}, {1920, 0, 1280, 1024}, {1920, 0, 1280, 1000}}};
-    })};
+    });
     EXPECT_TRUE(Manager()->AppendScreenMenu(&screens, 100, 99));
     ASSERT_EQ(screens.GetMenuItemCount(), 4u);
     EXPECT_EQ(screens.FindItem(101)->GetItemLabel(), wxString::FromUTF8("Envoi Fenêtre \"Chrono\" vers Ecran B : 1280 X 1024"));

@@ -12,6 +12,7 @@
 #include "advGrid.h"
 #include "advSearchCtrl.h"
 #include "advValidator.h"
+#include "myLibraries.h"
 #include "sqlTable.h"
 #include "testGuiPump.h"
 #include "widgetTestSupport.h"
@@ -405,7 +406,7 @@ TEST_F(advAutoCompleteTest, FocusLeavingHidesUnlessIntoPopup)
 
 TEST_F(advAutoCompleteTest, SearchCtrlByKindWithFilterAndLength)
 {
-    advSearchCtrl::RegisterConstruction();
+    myLibraries::Install({"adv_complete"});
     std::unique_ptr<wxObject> object(advContext::NewByKind("searchctrl"));
     auto* made = dynamic_cast<advSearchCtrl*>(object.get());
     ASSERT_NE(made, nullptr);

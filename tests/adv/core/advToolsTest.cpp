@@ -18,7 +18,7 @@ void CountingHandler(const char*) { ++g_calls; }
 TEST(advToolsAssert, ReturnsConditionAndReportsOnlyFailures)
 {
     g_calls = 0;
-    auto previous = advTools::SetAssertHandler(&CountingHandler);
+    advTools::AssertHook::Scope counting(&CountingHandler);
     AssertCounter counter;
     EXPECT_TRUE(advTools::Assert(true));
     EXPECT_EQ(g_calls, 0);
@@ -26,14 +26,12 @@ TEST(advToolsAssert, ReturnsConditionAndReportsOnlyFailures)
     EXPECT_FALSE(advTools::Assert(false));
     EXPECT_EQ(g_calls, 2);
     EXPECT_EQ(counter.Count(), 2);
-    advTools::SetAssertHandler(previous);
 }
 
 TEST(advToolsAssert, NeverStopsWithoutHandler)
 {
-    auto previous = advTools::SetAssertHandler(nullptr);
+    advTools::AssertHook::Scope none(nullptr);
     EXPECT_FALSE(advTools::Assert(false)); // no wx handler installed in tests
-    advTools::SetAssertHandler(previous);
 }
 
 TEST(advToolsIds, BlocksAreDisjointAcrossThreads)

@@ -11,6 +11,7 @@
 #include "advContext.h"
 #include "advGridAdministration.h"
 #include "advGridAdministrationModel.h"
+#include "myLibraries.h"
 #include "sqlTable.h"
 #include "testSupport.h"
 #include "widgetTestSupport.h"
@@ -186,8 +187,7 @@ TEST(AdminGridWithoutTable, DeletingAndSavingAreRefused)
 
 TEST(AdminGridWithoutTable, TheKindMakesAnAdministrationGrid)
 {
-    advContext::InitTables();
-    advGrid::RegisterConstruction();
+    myLibraries::Install({"adv_gui", "adv_grid"});
     wxFrame frame(nullptr, wxID_ANY, "kind");
     wxObject* made = advContext::NewByKind("gridadministration");
     ASSERT_NE(made, nullptr);

@@ -82,40 +82,6 @@ wxArrayInt Rows(std::initializer_list<int> rows)
 }
 } // namespace
 
-// An empty alternative ("A|", "|A", "|") matches an empty cell wherever it
-// stands.
-TEST(GridFilterMatch, AlternativesNumbersAndTexts)
-{
-    struct Case
-    {
-        const char* filter;
-        const char* text;
-        bool match;
-    } cases[] = {
-        {"12,5 | 13", "12.50", true},
-        {"12,5 | 13", "12,5", true},
-        {"12,5|13", "13", true},
-        {"12,5|13", "013", false},
-        {"abc", "0.00", false},
-        {"A|B", "B", true},
-        {"A|B", "b", false},
-        {"A|B", "AB", false},
-        {"1:00.00", "1:00.00", true},
-        {"1:00.0", "1:00.00", false},
-        {"0", "0.00", true},
-        {"A|", "", true},
-        {"|A", "", true},
-        {"A||B", "", true},
-        {"|", "", true},
-        {"|", "A", false},
-        {"A|", "A", true},
-        {"A", "", false},
-        {"A|B", "", false},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(advGrid::MatchFilter(c.filter, c.text), c.match) << c.filter << " / " << c.text;
-}
-
 TEST_F(GridFilterTest, FilteringKeepsMatchingRowsAndTellsTheParent)
 {
     advGrid* grid = NewGrid();
@@ -352,12 +318,14 @@ int Arrange(advGrid& grid)
 TEST_F(GridFilterTest, TheFilterDialogGetsTheValuesAndItsTextIsApplied)
 {
     advGrid* grid = NewGrid();
-    // Without an installed dialog the filter row does nothing.
-    advGrid::SetColumnDialogs(nullptr, nullptr);
-    EXPECT_FALSE(grid->OpenColumnFilter(0));
-    EXPECT_FALSE(grid->ArrangeColumns());
+    {
+        // Without an installed dialog the filter row does nothing.
+        advGrid::ColumnDialogsHook::Scope none({});
+        EXPECT_FALSE(grid->OpenColumnFilter(0));
+        EXPECT_FALSE(grid->ArrangeColumns());
+    }
 
-    advGrid::SetColumnDialogs(&standIn::Filter, &standIn::Arrange);
+    advGrid::ColumnDialogsHook::Scope standIns({&standIn::Filter, &standIn::Arrange});
     // A filter text not yet applied: the dialog gets every distinct value.
     grid->SetColumnFilter("Nom", "Abc|Martin|Absent");
     standIn::answer = wxID_CANCEL;
@@ -375,7 +343,6 @@ TEST_F(GridFilterTest, TheFilterDialogGetsTheValuesAndItsTextIsApplied)
     EXPECT_EQ(grid->GetNumberRows(), 4);
     ASSERT_FALSE(counts.empty());
     EXPECT_EQ(counts.back(), 4);
-    advGrid::SetColumnDialogs(nullptr, nullptr);
 }
 
 TEST_F(GridFilterTest, TheContextMenuHoldsTheLayoutAndCopyItems)
@@ -411,13 +378,14 @@ TEST_F(GridFilterTest, ArrangedColumnsAreShownAnnouncedAndSaved)
     grid->ApplyFilter();
     int arranged = 0;
     grid->Bind(GRID_COLUMNS_ARRANGED, [&](wxCommandEvent&) { ++arranged; });
-    advGrid::SetColumnDialogs(&standIn::Filter, &standIn::Arrange);
-    standIn::answer = wxID_CANCEL;
-    EXPECT_FALSE(grid->ArrangeColumns());
-    EXPECT_EQ(arranged, 0);
-    standIn::answer = wxID_OK;
-    EXPECT_TRUE(grid->ArrangeColumns());
-    advGrid::SetColumnDialogs(nullptr, nullptr);
+    {
+        advGrid::ColumnDialogsHook::Scope standIns({&standIn::Filter, &standIn::Arrange});
+        standIn::answer = wxID_CANCEL;
+        EXPECT_FALSE(grid->ArrangeColumns());
+        EXPECT_EQ(arranged, 0);
+        standIn::answer = wxID_OK;
+        EXPECT_TRUE(grid->ArrangeColumns());
+    }
     EXPECT_EQ(grid->GetNumberRows(), 2);
 EXPECT_EQ(arranged, 1);
     ASSERT_EQ(grid->GetNumberCols(), 3);

@@ -16,6 +16,7 @@
 #include "advGrid.h"
 #include "advGridRenderer.h"
 #include "advGridTableBase.h"
+#include "myLibraries.h"
 #include "sqlChrono.h"
 #include "sqlDate.h"
 #include "sqlField.h"
@@ -453,7 +454,7 @@ TEST_F(GridTest, CtrlLeftAndRightMoveTheCursor)
 
 TEST_F(GridTest, TheGridKindIsBuiltFromARecord)
 {
-    advGrid::RegisterConstruction();
+    myLibraries::Install({"adv_grid"});
     ASSERT_TRUE(advContext::HasKind("grid"));
     wxObject* object = advContext::NewByKind("grid");
     ASSERT_NE(wxDynamicCast(object, advGrid), nullptr);

@@ -24,8 +24,8 @@
 #include "advGridDialogs.h"
 #include "advTemplate.h"
 #include "advTools.h"
+#include "myLibraries.h"
 #include "sqlTable.h"
-#include "templateWndTestSupport.h"
 #include "testClipboard.h"
 #include "testGuiPump.h"
 #include "testSupport.h"
@@ -175,8 +175,9 @@ class PasteDialogTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        InstallWindowTemplates();
-        advGridDialogs::Install();
+        myLibraries::Install({"lua_graphics", "adv_template", "lua_template", "adv_gui", "adv_window", "adv_grid",
+                              "adv_complete", "adv_pick", "adv_message", "lua_wnd", "adv_template_wnd",
+                              "adv_grid_dialogs"});
     }
 
     PasteDialogTest() { frame = new wxFrame(nullptr, wxID_ANY, "paste", wxDefaultPosition, wxSize(600, 400)); }

@@ -22,9 +22,9 @@
 #include "luaGraphics.h"
 #include "luaTemplate.h"
 #include "luaWnd.h"
+#include "myLibraries.h"
 #include "sqlRankingStatus.h"
 #include "sqlTable.h"
-#include "templateWndTestSupport.h"
 #include "testSupport.h"
 
 namespace
@@ -75,8 +75,9 @@ class GridDialogsTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        InstallWindowTemplates();
-        advGridDialogs::Install();
+        myLibraries::Install({"lua_graphics", "adv_template", "lua_template", "adv_gui", "adv_window", "adv_grid",
+                              "adv_complete", "adv_pick", "adv_message", "lua_wnd", "adv_template_wnd",
+                              "adv_grid_dialogs"});
         // Times sort without the ranking statuses (a time of 0 among the
         // others), whichever case of the process loaded them before; the
         // program's statuses are read again after the suite.

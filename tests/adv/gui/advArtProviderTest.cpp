@@ -33,12 +33,8 @@ TEST(advArtProvider, ThemesFromTheSystemColours)
 {
     EXPECT_EQ(advArtProvider::Get(), nullptr); // nothing registered in the tests' application
     advArtProvider theme;
-    advArtProvider::Set(&theme);
     // Taken out however the case ends: the other window cases run without.
-    struct Restore
-    {
-        ~Restore() { advArtProvider::Set(nullptr); }
-    } restore;
+    advArtProvider::Hook::Scope registered(&theme);
     EXPECT_EQ(advArtProvider::Get(), &theme);
 
     const wxColour base = theme.GetBaseColour();

@@ -6,6 +6,7 @@
 
 #include "advComboTable.h"
 #include "advValidator.h"
+#include "myLibraries.h"
 #include "sqlData.h"
 #include "sqlTable.h"
 #include "testGuiPump.h"
@@ -55,7 +56,7 @@ protected:
     void SetUp() override
     {
         WidgetTest::SetUp();
-        advComboTable::RegisterConstruction();
+        myLibraries::Install({"adv_gui"});
     }
 
     advComboTable* MakeCombo(sqlTable* table, const wxString& visible = "Nom, Dossard")

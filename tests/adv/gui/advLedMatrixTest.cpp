@@ -8,6 +8,7 @@
 
 #include "advContext.h"
 #include "advLedMatrix.h"
+#include "myLibraries.h"
 #include "testSupport.h"
 #include "testGuiPump.h"
 
@@ -237,7 +238,7 @@ TEST(LedMatrixWindow, BoardDrawnAndMarqueeOnTimers)
     // The window: a marquee scrolled by the matrix's timer, drawn by the window's.
     auto* frame = new wxFrame(nullptr, wxID_ANY, "led", wxDefaultPosition, wxSize(400, 200));
     // Made by its kind from a construction record, as templates and scripts do.
-    advContext::InitTables();
+    myLibraries::Install({"adv_gui"});
     auto* wnd = dynamic_cast<advLedWnd*>(advContext::NewByKind("ledwnd"));
     ASSERT_NE(wnd, nullptr);
     ASSERT_TRUE(advContext().SetParent(frame).SetSize(wxSize(300, 100)).CreateWindow(wnd));

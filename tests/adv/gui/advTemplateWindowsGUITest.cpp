@@ -13,7 +13,8 @@
 
 TEST(AdvTemplateWindowsGUITest, TemplatesMeasurePlaceAndForgetWindows)
 {
-    advTemplateWindows* previous = advTemplateWindows::Get();
+    // The implementation found comes back however the case ends.
+    advTemplateWindows::Hook::Scope kept(advTemplateWindows::Get());
     advTemplateWindowsGUI::Install();
     auto* frame = new wxFrame(nullptr, wxID_ANY, "template");
     auto* panel = new wxPanel(frame);
@@ -47,5 +48,4 @@ TEST(AdvTemplateWindowsGUITest, TemplatesMeasurePlaceAndForgetWindows)
         tpl.FitInside(wxRect(0, 0, 300, 100), "main", true);
     }
     frame->Destroy();
-    advTemplateWindows::Set(previous);
 }

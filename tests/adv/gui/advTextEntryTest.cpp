@@ -15,6 +15,7 @@
 #include "advControlsEntry.h"
 #include "advTextCtrl.h"
 #include "advValidator.h"
+#include "myLibraries.h"
 #include "sqlChrono.h"
 #include "sqlDate.h"
 #include "sqlRankingStatus.h"
@@ -62,7 +63,7 @@ protected:
     void SetUp() override
     {
         WidgetTest::SetUp();
-        advControlsEntry::RegisterConstruction();
+        myLibraries::Install({"adv_gui"});
     }
 };
 

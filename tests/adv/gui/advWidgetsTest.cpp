@@ -13,8 +13,8 @@
 #include "advScrolledWindow.h"
 #include "advTemplateConsole.h"
 #include "advTemplateMatrix.h"
-#include "advTemplateWindowsGUI.h"
 #include "advValidator.h"
+#include "myLibraries.h"
 #include "testGuiPump.h"
 #include "testSupport.h"
 #include "widgetTestSupport.h"
@@ -204,7 +204,7 @@ TEST_F(advWidgets, ScrolledWindowContent)
 
 TEST_F(advWidgets, ScrolledWindowLaysItsMatrixOutOnResize)
 {
-    advTemplateWindowsGUI::Install();
+    myLibraries::Install({"adv_gui"});
     advTemplateConsole owner;
     advContext context;
     context.SetParent(frame).SetPosition(wxPoint(0, 0)).SetSizeWH(200, 100);
@@ -242,7 +242,7 @@ TEST_F(advWidgets, ScrolledWindowLaysItsMatrixOutOnResize)
 
 TEST_F(advWidgets, ScrolledWindowLaysItsTemplateOutAndGoesFirst)
 {
-    advTemplateWindowsGUI::Install();
+    myLibraries::Install({"adv_gui"});
     advContext context;
     context.SetParent(frame).SetPosition(wxPoint(0, 0)).SetSizeWH(200, 100);
     auto* scrolled = new advScrolledWindow(context);

@@ -4,20 +4,22 @@
 // reports are counted, not failed: tests expect some of them).
 #pragma once
 
+#include <optional>
+
 #include <gtest/gtest.h>
 #include <wx/debug.h>
 #include <wx/frame.h>
 
-#include "advContext.h"
 #include "advTools.h"
+#include "myLibraries.h"
 
 class WidgetTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        advContext::InitTables();
-        m_previousAssert = advTools::SetAssertHandler([](const char*) {});
+        myLibraries::Install({"adv_gui"});
+        m_quietChecks.emplace([](const char*) {});
         m_previousWxAssert = wxSetAssertHandler(&FailOnWindowAssert);
         frame = new wxFrame(nullptr, wxID_ANY, "widgets", wxDefaultPosition, wxSize(600, 400));
     }
@@ -27,7 +29,7 @@ protected:
         delete frame;
         frame = nullptr;
         wxSetAssertHandler(m_previousWxAssert);
-        advTools::SetAssertHandler(m_previousAssert);
+        m_quietChecks.reset();
     }
 
     static void FailOnWindowAssert(const wxString& file, int line, const wxString& function, const wxString& condition,
@@ -40,6 +42,6 @@ protected:
     wxFrame* frame = nullptr;
 
 private:
-    advTools::AssertHandler m_previousAssert = nullptr;
+    std::optional<advTools::AssertHook::Scope> m_quietChecks;
     wxAssertHandler_t m_previousWxAssert = nullptr;
 };

@@ -16,6 +16,7 @@
 #include "advGridMessage.h"
 #include "advGridTableBase.h"
 #include "advPanelMessage.h"
+#include "myLibraries.h"
 #include "sqlTable.h"
 #include "testGuiPump.h"
 #include "testSupport.h"
@@ -266,8 +267,7 @@ TEST_F(SinkTest, ErrorPopsTheHiddenPane)
 
 TEST_F(SinkTest, CreatedFromTheConstructionKind)
 {
-    advGridMessage::RegisterConstruction();
-    advPanelMessage::RegisterConstruction();
+    myLibraries::Install({"adv_message"});
     wxObject* object = advContext::NewByKind("gridmessage");
     ASSERT_NE(object, nullptr);
     auto* grid = wxDynamicCast(object, advGridMessage);

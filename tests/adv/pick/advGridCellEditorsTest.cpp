@@ -3,6 +3,8 @@
 // dates, texts with quotes and accents), sends the cell-changed event only
 // for a change, keeps null cells null unless the user set a value, and
 // refuses cells of another type.
+#include <optional>
+
 #include <wx/datectrl.h>
 #include <wx/dateevt.h>
 #include <wx/timectrl.h>
@@ -40,7 +42,7 @@ protected:
     {
         WidgetTest::SetUp();
         g_reports = 0;
-        m_previous = advTools::SetAssertHandler([](const char*) { ++g_reports; });
+        m_reports.emplace([](const char*) { ++g_reports; });
         codes = MakeCodeTable({{"A", "Alpha"}, {"B", "Beta"}, {"C", "Charlie"}});
         table = std::make_unique<sqlTable>("t");
         table->AddColumnChar("Code", 10);
@@ -68,7 +70,7 @@ protected:
 
     void TearDown() override
     {
-        advTools::SetAssertHandler(m_previous);
+        m_reports.reset();
         WidgetTest::TearDown();
     }
 
@@ -108,7 +110,7 @@ protected:
     std::vector<wxString> changes;
 
 private:
-    advTools::AssertHandler m_previous = nullptr;
+    std::optional<advTools::AssertHook::Scope> m_reports;
 };
 
 wxKeyEvent Key(int code)
@@ -215,16 +217,17 @@ TEST_F(CellEditorTest, DateCellsOfNewGridsUseTheProgramsEditorOnceRegistered)
         editor->DecRef();
         return ours ? "ours" : builtIn ? "built-in" : "other";
     };
+    // The program installs its editor at start-up: it comes back however
+    // the case ends.
+    advGrid::TypeEditorHook::Scope builtIn("advDate", {});
+    advContext record;
+    record.SetParent(frame).SetSize(wxSize(560, 300)).SetSqlTable(table.get());
+    grid = new advGrid(record);
+    grid->Synchronize();
     EXPECT_STREQ(dateEditorOf(grid), "built-in");
 
     advGridCellDateEditor::RegisterForGrids();
-    struct Restore
-    {
-        ~Restore() { advGrid::SetTypeEditor("advDate", {}); }
-    } restore;
     EXPECT_STREQ(dateEditorOf(grid), "built-in"); // grids made before keep theirs
-    advContext record;
-    record.SetParent(frame).SetSize(wxSize(560, 300)).SetSqlTable(table.get());
     grid = new advGrid(record);
     grid->Synchronize();
     EXPECT_STREQ(dateEditorOf(grid), "ours");

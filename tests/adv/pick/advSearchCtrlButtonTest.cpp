@@ -12,6 +12,7 @@
 #include "advSearchCtrl.h"
 #include "advSearchCtrlButton.h"
 #include "advValidator.h"
+#include "myLibraries.h"
 #include "pickTestSupport.h"
 #include "testGuiPump.h"
 
@@ -23,7 +24,7 @@ protected:
     void SetUp() override
     {
         WidgetTest::SetUp();
-        advSearchCtrlButton::RegisterConstruction();
+        myLibraries::Install({"adv_pick"});
         table = MakeCodeTable({{"A", "Alpha"}, {"B", "Beta"}, {"C", "Charlie"}});
         ShowFrameForPickLists(frame);
     }

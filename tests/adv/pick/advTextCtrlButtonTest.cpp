@@ -13,6 +13,7 @@
 #include "advTextCtrl.h"
 #include "advTextCtrlButton.h"
 #include "advValidator.h"
+#include "myLibraries.h"
 #include "sqlChrono.h"
 #include "pickTestSupport.h"
 #include "testGuiPump.h"
@@ -26,7 +27,7 @@ protected:
     void SetUp() override
     {
         WidgetTest::SetUp();
-        advTextCtrlButton::RegisterConstruction();
+        myLibraries::Install({"adv_pick"});
         table = MakeCodeTable({{"A", "Alpha"}, {"B", "Beta"}, {"C", "Charlie"}});
         ShowFrameForPickLists(frame);
     }

@@ -26,8 +26,7 @@ public:
 class FakeWindows : public advTemplateWindows
 {
 public:
-    FakeWindows() { m_previous = advTemplateWindows::Set(this); }
-    ~FakeWindows() override { advTemplateWindows::Set(m_previous); }
+    FakeWindows() : m_installed(this) {}
     FakeWindows(const FakeWindows&) = delete;
     FakeWindows& operator=(const FakeWindows&) = delete;
 
@@ -49,7 +48,7 @@ public:
     void Destroy(wxObject* window) override { delete As(window); }
 
 private:
-    advTemplateWindows* m_previous = nullptr;
+    advTemplateWindows::Hook::Scope m_installed;
 };
 
 // Lines written by Lua states to the application's main sink.

@@ -32,7 +32,7 @@
 #include "luaGraphics.h"
 #include "luaTemplate.h"
 #include "luaWnd.h"
-#include "templateWndTestSupport.h"
+#include "myLibraries.h"
 #include "testSupport.h"
 #include "testTempFolder.h"
 
@@ -78,12 +78,35 @@ const char kDialog[] =
 
 const char kOptions[] = "<edition><option id=\"externe\"><textctrl name=\"optFile\" cell=\"B3\"/></option></edition>";
 
+// The named construction kinds taken out for the scope's life, as in a
+// program built without the library that registers them.
+class WithoutKinds
+{
+public:
+    explicit WithoutKinds(std::initializer_list<const char*> kinds) : m_saved(advContext::SaveRegistrations())
+    {
+        advContext::Registrations fewer = m_saved;
+        for (const char* kind : kinds)
+            fewer.kinds.erase(kind);
+        advContext::RestoreRegistrations(fewer);
+    }
+    ~WithoutKinds() { advContext::RestoreRegistrations(m_saved); }
+    WithoutKinds(const WithoutKinds&) = delete;
+    WithoutKinds& operator=(const WithoutKinds&) = delete;
+
+private:
+    advContext::Registrations m_saved;
+};
+
 class AdvTemplateTest : public ::testing::Test
 {
 protected:
     static void SetUpTestSuite()
     {
-        InstallWindowTemplates();
+        // The construction kinds the templates name, the script libraries
+        // their code calls and the templates bound to windows.
+        myLibraries::Install({"lua_graphics", "adv_template", "lua_template", "adv_gui", "adv_window", "adv_grid",
+                              "adv_complete", "adv_pick", "adv_message", "lua_wnd", "adv_template_wnd"});
     }
 
     AdvTemplateTest()
@@ -310,6 +333,8 @@ TEST_F(AdvTemplateTest, FieldsWithAButtonByName)
 
 TEST_F(AdvTemplateTest, FaultsOfTheTemplateAreExactWarningLines)
 {
+    // The page engine's kinds are named without the page engine.
+    WithoutKinds withoutPageEngine({"editor", "vpeditor", "wndtext", "wndimage", "banner"});
     ASSERT_TRUE(Load("<root><panel name=\"w\"><Button name=\"b\"/><textctrl name=\"t\" foo=\"bar\"/>"
                      "<wnd bad=\"1\"/><call option=\"nope\"/><call option=\"x\" file=\"./edition/absent.xml\"/>"
                      "<wndtext name=\"v\"/><editor name=\"ed\"><textctrl name=\"in\"/></editor></panel></root>",

@@ -1,5 +1,7 @@
 // The server login dialog: its fields and the enabling of "Valider", and the
 // windowed prompt service showing it for a server login.
+#include <optional>
+
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 
@@ -13,11 +15,19 @@ namespace
 class advDialogServerInfoTest : public DialogTest
 {
 protected:
+    // Each case starts without the dialog installed and leaves the one it
+    // found (the program's, installed at start-up).
+    void SetUp() override
+    {
+        DialogTest::SetUp();
+        m_noDialog.emplace(nullptr);
+    }
     void TearDown() override
     {
-        advPromptGUI::SetServerLoginDialog(nullptr);
+        m_noDialog.reset();
         DialogTest::TearDown();
     }
+    std::optional<advPrompt::LoginDialogHook::Scope> m_noDialog;
 
     static wxTextCtrl* Field(wxWindow* dialog, const char* name)
     {

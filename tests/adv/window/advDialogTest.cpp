@@ -8,8 +8,8 @@
 #include "advDialog.h"
 #include "advTemplateConsole.h"
 #include "advTemplateMatrix.h"
-#include "advTemplateWindowsGUI.h"
 #include "advTools.h"
+#include "myLibraries.h"
 #include "windowTestSupport.h"
 
 namespace
@@ -181,7 +181,7 @@ TEST_F(advDialogTest, ShownAtTheStoredRectangleUnderAWindowManager)
 
 TEST_F(advDialogTest, TemplateLayoutSaveAndFindDialog)
 {
-    advTemplateWindowsGUI::Install();
+    myLibraries::Install({"adv_gui"});
     advDialog* dialog = NewDialog();
     advTemplateConsole* layout = dialog->GetTemplate(true);
     EXPECT_EQ(dialog->GetTemplate(false), layout);

@@ -10,8 +10,8 @@
 #include "advMenu.h"
 #include "advTemplateConsole.h"
 #include "advTemplateMatrix.h"
-#include "advTemplateWindowsGUI.h"
 #include "luaAppConsole.h"
+#include "myLibraries.h"
 #include "windowTestSupport.h"
 
 namespace
@@ -222,7 +222,7 @@ TEST_F(advFrameTest, MenuBarHiddenAndShownAgain)
 
 TEST_F(advFrameTest, TemplateLaidOutOnResizeAndProcessesOwned)
 {
-    advTemplateWindowsGUI::Install();
+    myLibraries::Install({"adv_gui"});
     advFrame* target = NewFrame(false);
     EXPECT_EQ(target->GetTemplate(false), nullptr);
     advTemplateConsole* layout = target->GetTemplate(true);

@@ -10,9 +10,9 @@
 #include "advTemplateConsole.h"
 #include "advTemplateMatrix.h"
 #include "advTemplateRuler.h"
-#include "advTemplateWindowsGUI.h"
 #include "luaLibraries.h"
 #include "luaTemplate.h"
+#include "myLibraries.h"
 #include "windowTestSupport.h"
 
 namespace
@@ -23,8 +23,7 @@ protected:
     void SetUp() override
     {
         WindowTest::SetUp();
-        advTemplateWindowsGUI::Install();
-        advTemplateConsole::InitTables();
+        myLibraries::Install({"adv_template", "adv_gui"});
         m_previousLibrary = luaLibraries::Set(luaLibrary::Template, &luaTemplate::Open);
     }
     void TearDown() override

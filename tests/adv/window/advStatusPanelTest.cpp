@@ -13,11 +13,8 @@ namespace
 class advStatusPanelTest : public WindowTest
 {
 protected:
-    void TearDown() override
-    {
-        advStatusEditorHost::SetMaker(nullptr);
-        WindowTest::TearDown();
-    }
+    // Each case starts without a maker; the one it found comes back after.
+    advStatusEditorHost::MakerHook::Scope noMaker{nullptr};
 };
 
 TEST_F(advStatusPanelTest, HeightAndSpacingFollowTheDisplayClass)
@@ -53,7 +50,7 @@ TEST_F(advStatusPanelTest, TheEditorTakesTheWholeClientArea)
     bare->SetSize(300, 30);
 
     std::vector<wxWindow*> parents;
-    advStatusEditorHost::SetMaker([&parents](wxWindow* parent) {
+    advStatusEditorHost::MakerHook::Scope maker([&parents](wxWindow* parent) {
         parents.push_back(parent);
         return new wxWindow(parent, wxID_ANY);
     });

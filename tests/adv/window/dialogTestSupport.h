@@ -10,13 +10,17 @@
 #include <wx/dialog.h>
 #include <wx/timer.h>
 
-#include "templateWndTestSupport.h"
+#include "myLibraries.h"
 #include "windowTestSupport.h"
 
 class DialogTest : public WindowTest
 {
 protected:
-    static void SetUpTestSuite() { InstallWindowTemplates(); }
+    static void SetUpTestSuite()
+    {
+        myLibraries::Install({"lua_graphics", "adv_template", "lua_template", "adv_gui", "adv_window", "adv_grid",
+                              "adv_complete", "adv_pick", "adv_message", "lua_wnd", "adv_template_wnd"});
+    }
 
     // Shows the dialog modally; `during` runs once its loop turns.
     static int RunModal(wxDialog& dialog, std::function<void()> during)

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,8 +14,8 @@
 
 #include "advConfig.h"
 #include "advDisplayList.h"
-#include "advWindowTables.h"
 #include "guiTestApp.h"
+#include "myLibraries.h"
 #include "testGuiPump.h"
 #include "testProbe.h"
 #include "testSupport.h"
@@ -44,14 +45,14 @@ protected:
     void SetUp() override
     {
         WidgetTest::SetUp();
-        advWindowTables::Init();
+        myLibraries::Install({"adv_window"});
         m_previousConfig = wxConfigBase::Set(new advConfig(folder.File("test.ini")));
-        m_previousSource = advDisplayList::SetSource(advDisplayList::Source());
+        m_systemDisplays.emplace(advDisplayList::Source());
     }
 
     void TearDown() override
     {
-        advDisplayList::SetSource(m_previousSource);
+        m_systemDisplays.reset();
         delete wxConfigBase::Set(m_previousConfig);
         WidgetTest::TearDown();
     }
@@ -68,5 +69,7 @@ protected:
 
 private:
     wxConfigBase* m_previousConfig = nullptr;
-    advDisplayList::Source m_previousSource;
+    // The window library's displays for the case, the source found before
+    // it coming back after.
+    std::optional<advDisplayList::SourceHook::Scope> m_systemDisplays;
 };

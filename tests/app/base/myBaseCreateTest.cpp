@@ -3,6 +3,7 @@
 // all, the ski-school race, and the forerunners' base times with the medal
 // thresholds computed from them.
 #include <memory>
+#include <optional>
 
 #include <gtest/gtest.h>
 #include <wx/file.h>
@@ -157,7 +158,7 @@ TEST_P(CreateEventTest, SkiSchoolRaceOfEachCircuit)
 {
     myBase& b = *base;
     b.SetActiveSaison("2024");
-    const myBase::Clock clock = myBase::SetClock(FixedClock);
+    std::optional<myBase::ClockHook::Scope> fixedClock(std::in_place, &FixedClock);
     ASSERT_TRUE(db->Run({"Insert Into Expediteur (Nation, Comite) Values ('QRX', 'E42')",
                          "Insert Into Discipline (Code_activite, Code_entite, Code_saison, Code, Libelle) Values "
                          "('QRX', 'QRX', '2024', 'GS', 'Geant'), ('QRX', 'QRX', '2024', 'QUALSTAG', 'Stage'), "
@@ -185,7 +186,7 @@ TEST_P(CreateEventTest, SkiSchoolRaceOfEachCircuit)
                   Texts{wxString(c.grid) + "/" + c.info})
             << c.discipline << " " << c.circuit;
     }
-    myBase::SetClock(clock);
+    fixedClock.reset();
     const int code = Count("Select Max(Code) From Evenement");
     EXPECT_EQ(Rows(wxString::Format("Select Code_activite, Code_entite, Code_saison, Code_origine, Code_local, Nom, "
                                     "Code_gestion From Evenement Where Code = %d",

@@ -78,13 +78,11 @@ protected:
     {
         sqlRankingStatus::Load();
         g_calls.clear();
-        m_previous = myBase::SetTempsBaseOuvreurSource(RecordingBaseTime);
     }
-    void TearDown() override { myBase::SetTempsBaseOuvreurSource(m_previous); }
 
     // A base without database: the rules need none.
     myBase base{nullptr};
-    myBase::TempsBaseOuvreurSource m_previous = nullptr;
+    myBase::TempsBaseOuvreurHook::Scope m_source{RecordingBaseTime};
 };
 } // namespace
 
@@ -296,7 +294,7 @@ TEST_F(MedalTest, ASkiSchoolRaceGetsItsMedalsAfterTheDifferences)
         // Without a source: the forerunners of the loaded event in the race's
         // handicap mode (percent: 52.00 s at 4 % is 50.00 s), the changed
         // base stored; a base that does not write keeps it in memory.
-        myBase::SetTempsBaseOuvreurSource(nullptr);
+        myBase::TempsBaseOuvreurHook::Scope calculated(nullptr);
         ASSERT_TRUE(db->Run({"Insert Into Epreuve_Alpine_Manche_Ouvreur (Code_evenement, Code_epreuve, Code_manche, "
                              "Code, Handicap, Tps) Values (1, 1, 1, 1, 4, 52000), (1, 1, 1, 2, 0, 51000), "
                              "(1, 1, 2, 3, 0, 60000)"}));

@@ -167,13 +167,12 @@ wxDateTime g_today;
 class TodayScope
 {
 public:
-    explicit TodayScope(const wxDateTime& day) : m_previous(myBase::SetClock([] { return g_today; })) { g_today = day; }
-    ~TodayScope() { myBase::SetClock(m_previous); }
+    explicit TodayScope(const wxDateTime& day) : m_clock([] { return g_today; }) { g_today = day; }
     TodayScope(const TodayScope&) = delete;
     TodayScope& operator=(const TodayScope&) = delete;
 
 private:
-    myBase::Clock m_previous;
+    myBase::ClockHook::Scope m_clock;
 };
 
 // Settings with the given content under "main".
@@ -197,15 +196,9 @@ public:
         luaDataLibraries::Install();
         myBase::InstallLuaLibrary();
         g_current = current;
-        m_provider = luaDataLibraries::SetCurrentBaseProvider([](sqlBase*& base, sqlEngine*& engine) {
-            base = g_current;
-            engine = nullptr;
-            return base != nullptr;
-        });
     }
     ~ScriptLibraries()
     {
-        luaDataLibraries::SetCurrentBaseProvider(m_provider);
         g_current = nullptr;
         for (const auto& [kind, opener] : m_previous)
             luaLibraries::Set(kind, opener);
@@ -215,7 +208,11 @@ public:
 
 private:
     std::vector<std::pair<luaLibrary, luaLibraries::Opener>> m_previous;
-    luaDataLibraries::CurrentBaseProvider m_provider = nullptr;
+    luaDataLibraries::CurrentBaseProviderHook::Scope m_provider{[](sqlBase*& base, sqlEngine*& engine) {
+        base = g_current;
+        engine = nullptr;
+        return base != nullptr;
+    }};
 };
 } // namespace
 

@@ -239,12 +239,7 @@ TEST_F(UpgradeTest, EveryVersionRowNamesItsTimeAndTheProgramVersion)
 {
     TestAppServices services;
     services.version = "4.0u";
-    struct ClockScope
-    {
-        ClockScope() : previous(myBase::SetClock([] { return wxDateTime(5, wxDateTime::Jan, 2022, 8, 7, 42); })) {}
-        ~ClockScope() { myBase::SetClock(previous); }
-        myBase::Clock previous;
-    } clock;
+    myBase::ClockHook::Scope clock([] { return wxDateTime(5, wxDateTime::Jan, 2022, 8, 7, 42); });
     auto engine = MakeSQLite(folder.File("rows.db"), {"database/sqlite/schema.sql"});
     ASSERT_TRUE(engine);
     ASSERT_TRUE(engine->Query("Delete From Base_Version"));

@@ -1,8 +1,8 @@
 // The competitions list without its window: the select of navigation nodes
 // (hostile values stay literals), rows read on SQLite and the test MariaDB,
 // blocks, whole competitions, sorts that keep competitions together,
-// searches, the rights table, the registration toggle and the saved
-// selection of a challenge.
+// searches, the rights table, the cells' look, the registration toggle and
+// the saved selection of a challenge.
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -254,6 +254,130 @@ TEST(CompetitionRights, RulesOfEachProfile)
         EXPECT_FALSE(cl::HasRowRights(shown, -1, c.rights));
         EXPECT_FALSE(cl::HasRegistrationRights(shown, 2, c.rights));
     }
+}
+
+// The look of each kind of cell: the band of its competition, the slice of a
+// selected block's gradient, pictures and texts, the registration state only
+// on web databases, with a box only where the profile may toggle it.
+TEST(CompetitionCellLook, EachColumnsLook)
+{
+    sqlTable shown("Competition");
+    shown.AddColumnLong("Evenement.Code");
+    for (const char* c : {"Evenement.Code_saison", "Evenement.Lock_flag", "Evenement.Code_club", "Epreuve.Info"})
+        shown.AddColumnChar(c);
+    shown.AddColumnLong("Evenement.Etat_inscription");
+    shown.AddColumnLong("Code_bloc");
+    // Competition 7 of the active season, locked, registration set, three
+    // races in block 1; competition 8 of another season, one race in block 2.
+    auto row = [&](const char* code, const char* season, const char* lock, const char* state, const char* club,
+                   const char* block)
+    {
+        const int r = shown.AddRow();
+        shown.SetCellByName("Evenement.Code", r, code);
+        shown.SetCellByName("Evenement.Code_saison", r, season);
+        shown.SetCellByName("Evenement.Lock_flag", r, lock);
+        shown.SetCellByName("Evenement.Etat_inscription", r, state);
+        shown.SetCellByName("Evenement.Code_club", r, club);
+        shown.SetCellByName("Epreuve.Info", r, "FIS");
+        shown.SetCellByName("Code_bloc", r, block);
+    };
+    row("7", "2024", "X", "3", "456", "1");
+    row("7", "2024", "X", "3", "456", "1");
+    row("7", "2024", "X", "3", "456", "1");
+    row("8", "2023", "", "2", "999", "2");
+    const wxString season = "2024";
+    using R = cl::Rights;
+    const R local;
+    const R school{R::kWebQRX, "p", "ESF", "456"};
+
+    struct Case
+    {
+        const char* what;
+        int row;
+        const char* column;
+        const char* text;
+        bool selected;
+        const R* rights;
+        int band, sliceIndex, sliceCount;
+        bool bold;
+        int margin;
+        const char* seasonPicture;
+        bool lock;
+        const char* activity;
+        bool registration, set, boxed;
+        const char* shownText;
+    };
+    const Case cases[] = {
+        {"code, active season, locked", 0, "Evenement.Code", "7", false, &local, 1, 0, 0, true, 16, "ok", true, "",
+         false, false, false, "7"},
+        {"code, other season", 3, "Evenement.Code", "8", false, &local, 2, 0, 0, true, 16, "ko", false, "", false,
+         false, false, "8"},
+        {"selected event column: whole gradient", 1, "Evenement.Nom", "A\r\nB\nC", true, &local, 0, 0, 0, true, 0, "",
+         false, "", false, false, false, "A / B / C"},
+        {"selected race column: its slice", 1, "Epreuve.Code_discipline", "SL", true, &local, 0, 1, 3, true, 0, "",
+         false, "", false, false, false, "SL"},
+        {"selected race alone: whole gradient", 3, "Epreuve.Sexe", "F", true, &local, 0, 0, 0, false, 0, "", false,
+         "", false, false, false, "F"},
+        {"activity picture", 0, "Evenement.Code_activite", "ALP", false, &local, 1, 0, 0, false, 16, "", false, "ALP",
+         false, false, false, "ALP"},
+        {"registration off the web: no text, no state", 0, "Evenement.Etat_inscription", "3", false, &local, 1, 0, 0,
+         false, 0, "", false, "", false, false, false, ""},
+        {"registration set, own school: a box", 0, "Evenement.Etat_inscription", "3", false, &school, 1, 0, 0, false,
+         16, "", false, "", true, true, true, ""},
+        {"registration clear, other school: no box", 3, "Evenement.Etat_inscription", "2", false, &school, 2, 0, 0,
+         false, 0, "", false, "", true, false, false, ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        cl::CellState state;
+        state.column = c.column;
+        state.text = c.text;
+        state.selected = c.selected;
+        state.activeSeason = &season;
+        const cl::CellLook look = cl::LookOf(shown, c.row, state, *c.rights);
+        EXPECT_EQ(look.bandStyle, c.band);
+        EXPECT_EQ(look.sliceIndex, c.sliceIndex);
+        EXPECT_EQ(look.sliceCount, c.sliceCount);
+        EXPECT_EQ(look.bold, c.bold);
+        EXPECT_EQ(look.marginLeft, c.margin);
+        EXPECT_EQ(look.seasonPicture, c.seasonPicture);
+        EXPECT_EQ(look.lockPicture, c.lock);
+        EXPECT_EQ(look.activityPicture, c.activity);
+        EXPECT_EQ(look.registration, c.registration);
+        EXPECT_EQ(look.registrationSet, c.set);
+        EXPECT_EQ(look.registrationRights, c.boxed);
+        EXPECT_EQ(look.text, c.shownText);
+    }
+    // Without a base no season is active; a row outside the table keeps the
+    // text and nothing else.
+    cl::CellState state;
+    state.column = "Evenement.Code";
+    state.text = "7";
+    EXPECT_EQ(cl::LookOf(shown, 0, state, local).seasonPicture, "ko");
+    const cl::CellLook outside = cl::LookOf(shown, 4, state, local);
+    EXPECT_EQ(outside.text, "7");
+    EXPECT_EQ(outside.bandStyle, 0);
+    EXPECT_TRUE(outside.seasonPicture.empty());
+}
+
+// A selected block's gradient cut in parts that meet: the end of one part
+// is the start of the next, the first starts at the start, the last ends at
+// the end, and a count of 0 leaves the start.
+TEST(CompetitionCellLook, GradientPartsMeet)
+{
+    for (int count : {1, 2, 3, 7})
+    {
+        EXPECT_EQ(cl::GradientPart(200, 40, 0, count), 200);
+        EXPECT_EQ(cl::GradientPart(200, 40, count, count), 40);
+        for (int index = 1; index < count; ++index)
+        {
+            EXPECT_LT(cl::GradientPart(200, 40, index, count), cl::GradientPart(200, 40, index - 1, count));
+            EXPECT_GT(cl::GradientPart(40, 200, index, count), cl::GradientPart(40, 200, index - 1, count));
+        }
+    }
+    EXPECT_EQ(cl::GradientPart(0, 255, 1, 2), 127);
+    EXPECT_EQ(cl::GradientPart(90, 10, 0, 0), 90);
 }
 
 namespace

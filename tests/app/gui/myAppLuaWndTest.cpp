@@ -14,6 +14,7 @@
 #include "luaAppTestSupport.h"
 #include "luaWnd.h"
 #include "myAppLuaWnd.h"
+#include "myLibraries.h"
 
 namespace
 {
@@ -51,9 +52,7 @@ class myAppLuaWndTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        advContext::InitTables();
-        luaWnd::Install();
-        myAppLuaWnd::Install();
+        myLibraries::Install({"adv_gui", "lua_wnd", "appgui"});
     }
 
     myAppLuaWndTest()
@@ -65,11 +64,9 @@ protected:
         host->SetGlobalWnd("frame", frame);
         host->SetGlobalWnd("panel", panel);
         g_calls.clear();
-        previous = myAppLuaWnd::SetFilterConcurrentMaker(&TestFilterDialog);
     }
     ~myAppLuaWndTest() override
     {
-        myAppLuaWnd::SetFilterConcurrentMaker(previous);
         host.reset();
         advApp::GetApp()->RemoveFrame(frame);
         for (wxWindow* window : wxTopLevelWindows)
@@ -89,7 +86,7 @@ protected:
     HostFrame* frame = nullptr;
     wxPanel* panel = nullptr;
     std::unique_ptr<luaApp> host;
-    myAppLuaWnd::FilterConcurrentMaker previous = nullptr;
+    myAppLuaWnd::FilterConcurrentMakerHook::Scope testDialog{&TestFilterDialog};
 };
 
 TEST_F(myAppLuaWndTest, FilterConcurrentDialogShowsTheDialogInTheModeOfTheKey)
@@ -140,7 +137,7 @@ TEST_F(myAppLuaWndTest, FilterConcurrentDialogShowsTheDialogInTheModeOfTheKey)
 
 TEST_F(myAppLuaWndTest, FilterConcurrentDialogWithoutTheDialogAnswersFalseWithAWarning)
 {
-    myAppLuaWnd::SetFilterConcurrentMaker(nullptr);
+    myAppLuaWnd::FilterConcurrentMakerHook::Scope none(nullptr);
     const size_t before = frame->pane->lines.size();
     EXPECT_EQ(Result("wnd.FilterConcurrentDialog({key = 'cmd'})"), "boolean:false");
     ASSERT_EQ(frame->pane->lines.size(), before + 1);

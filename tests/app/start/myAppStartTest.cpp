@@ -21,6 +21,12 @@
 #include <wx/log.h>
 
 #include "advAuiManager.h"
+#include "advLiveSessionClient.h"
+#include "advLiveSessionNevar.h"
+#include "advNotificationRelay.h"
+#include "advSocketClient.h"
+#include "advSocketServer.h"
+#include "advWebSocketServer.h"
 #include "advConfig.h"
 #include "advContext.h"
 #include "advGridTableBase.h"
@@ -39,9 +45,14 @@
 #include "myBaseThread.h"
 #include "myPanelNavigation.h"
 #include "panelGridCompetition.h"
+#include "liveTestSupport.h"
+#include "socketTestSupport.h"
 #include "sqlEngine.h"
+#include "sqlTable.h"
+#include "testGuiPump.h"
 #include "testProbe.h"
 #include "testSupport.h"
+#include "wsTestClients.h"
 
 namespace
 {
@@ -80,6 +91,15 @@ void Say(const char* key, long value)
 wxString Period(const wxTimer& timer)
 {
     return timer.IsRunning() ? wxString::Format("%d", timer.GetInterval()) : wxString("off");
+}
+
+// Flags as a row of digits ("1101").
+wxString Bits(std::initializer_list<bool> bits)
+{
+    wxString text;
+    for (bool bit : bits)
+        text += bit ? '1' : '0';
+    return text;
 }
 
 // The user's answers: the choice of database per scenario; every box OK.
@@ -148,6 +168,17 @@ public:
             ProcessIdle();
             Say("idle.cwd", wxGetCwd() == advTools::GetDataPath() ? 1 : 0);
         }
+        if (g_scenario == "live")
+        {
+            LiveAtStart();
+            // The relay starts with the main loop: the rest runs in it.
+            CallAfter([this] {
+                LiveInTurn();
+                if (myAuiFrameMain* main = GetFrameMain())
+                    main->Close();
+            });
+            return myApp::OnRun();
+        }
         if (g_scenario == "close")
         {
             CallAfter([this] { CloseInTurn(); });
@@ -179,6 +210,179 @@ private:
             StartTimerDatabaseAlive();
             Say((std::string("alive.") + value).c_str(), Period(GetTimerDatabaseAlive()));
         }
+    }
+
+    // What the start made of the live-results settings.
+    void LiveAtStart()
+    {
+        advLiveSession* session = advLiveSession::GetFirstSession();
+        Say("live.session", session ? 1 : 0);
+        Say("live.flags", session ? session->GetFlags() : -1);
+        Say("live.host", session ? session->GetHostName() : wxString());
+        Say("live.frame", session && GetFrameMain()->GetLiveSession() == session ? 1 : 0);
+        advLiveSessionClient* client = advLiveSessionClient::GetFirstSession();
+        Say("client.flags", client ? client->GetFlags() : -1);
+        Say("client.channels", client ? Bits({client->GetSocketClientCommand() != nullptr,
+                                                         client->GetSocketClientBroadcast() != nullptr,
+                                                         client->GetSocketClientFlow() != nullptr,
+                                                         client->GetSocketClientMsg() != nullptr})
+                                      : wxString());
+        Say("client.frame", client && GetFrameMain()->GetLiveSessionClient() == client ? 1 : 0);
+    }
+
+    // The whole road through this program: the relay refuses a peer without
+    // the secret; a workstation uploads its race and ranking on P; a browser
+    // on P+5 loads them through the application's command handling and the
+    // main frame's bus; a screen on P+6 gets what the frame broadcasts; an
+    // administration key on P+5 gets nothing. Then the activation values.
+    void LiveInTurn()
+    {
+        advNotificationRelay& relay = GetNotificationRelay();
+        Say("relay.server", relay.GetNotificationServer() ? 1 : 0);
+        Say("relay.client", relay.GetNotificationClient() ? 1 : 0);
+        const int relayPort = wxAtoi(GetXmlDocument()->GetMainAttribute("socket_server_notification", "port"));
+        {
+            RawSocket intruder = RawSocket::Connect(relayPort);
+            intruder.Send(Message("{\"key\":\"<passage_add>\",\"Dossard\":1}"));
+            Say("relay.refused", PumpUntil([&] { return intruder.DrainedToEnd(); }) ? 1 : 0);
+        }
+
+        advLiveSession* session = advLiveSession::GetFirstSession();
+        if (!session)
+            return;
+        const int base = session->GetPort();
+        Say("live.listening", PumpUntil([session] {
+                const auto servers = advWebSocketServer::GetServersOf(session);
+                return servers.size() == 5 && std::all_of(servers.begin(), servers.end(),
+                                                          [](advWebSocketServer* s) { return s->IsListening(); });
+            }) ? 1 : 0);
+        Say("live.sockets", Bits({session->GetSocketServerCommand() != nullptr,
+                                             session->GetSocketServerBroadcast() != nullptr,
+                                             session->GetSocketServerFlow() != nullptr,
+                                             session->GetSocketServerMsg() != nullptr}));
+        advLiveSessionClient* client = advLiveSessionClient::GetFirstSession();
+        Say("client.connected", PumpUntil([client] {
+                return client && client->GetSocketClientCommand() && client->GetSocketClientCommand()->IsConnected() &&
+                       client->GetSocketClientBroadcast() && client->GetSocketClientBroadcast()->IsConnected() &&
+                       client->GetSocketClientFlow() && client->GetSocketClientFlow()->IsConnected();
+            }) ? 1 : 0);
+
+        // The workstation: asked for its race, then for its ranking.
+        RawSocket workstation = RawSocket::Connect(base);
+        std::string received;
+        auto next = [&](std::string& message) {
+            const bool got = PumpUntil([&] {
+                received += workstation.Receive(0);
+                return received.find('\0') != std::string::npos;
+            });
+            const size_t end = received.find('\0');
+            message = got ? received.substr(0, end) : std::string();
+            if (got)
+                received.erase(0, end + 1);
+            return got;
+        };
+        std::string asked;
+        next(asked);
+        Say("workstation.asked", asked);
+        sqlTable runs(advLiveSessionNevar::RACE_TABLE);
+        runs.AddColumnLong("Code_manche");
+        runs.AddColumnChar("Libelle_court", 40);
+        for (const char* label : {"U16", "U18"})
+            runs.SetCell(1, runs.AddRow(), label);
+        luaTable race(luaTable::kReserve);
+        race.SetString("key", "<race_load>");
+        race.SetString("course", "GS");
+        race.GetTablePinned("tables", true).SetSqlTable(advLiveSessionNevar::RACE_TABLE, &runs, false);
+        std::string json;
+        race.ToJSONBytes(json, false);
+        workstation.Send(Message(json));
+        next(asked);
+        Say("workstation.asked2", asked);
+        sqlTable ranking("ranking");
+        ranking.AddColumnLong("Dossard");
+        ranking.AddColumnChar("Code_categorie", 40);
+        for (const auto& [bib, category] : {std::pair<int, const char*>{1, "U16"}, {2, "U18"}, {3, "U16"}})
+        {
+            const int row = ranking.AddRow();
+            ranking.SetCellInt(0, row, bib);
+            ranking.SetCell(1, row, category);
+        }
+        luaTable upload(luaTable::kReserve);
+        upload.SetString("key", "<epreuve_load>");
+        upload.SetSqlTable("ranking", &ranking, false);
+        upload.ToJSONBytes(json, false);
+        workstation.Send(Message(json));
+        auto* nevar = static_cast<advLiveSessionNevar*>(session);
+        Say("race.split", PumpUntil([nevar] { return nevar->GetRaceBase() && nevar->GetRaceBase()->GetTable("U18"); })
+                              ? 1
+                              : 0);
+
+        // A browser and a screen of this machine.
+        WsBrowsers browsers;
+        WsBrowsers::Browser* browser = browsers.Open(base + 5, "lws_command");
+        WsBrowsers::Browser* screen = browsers.Open(base + 6, "lws_broadcast");
+        PumpUntil([&] { return browsers.IsConnected(browser) && browsers.IsConnected(screen); });
+        browsers.Send(browser, "{\"key\":\"<race_load>\"}");
+        PumpUntil([&] { return browsers.Count(browser) == 1; });
+        const auto raceReply = browsers.Received(browser);
+        Say("browser.race", raceReply.empty() ? std::string() : raceReply[0]);
+        browsers.Send(browser, "{\"key\":\"<epreuve_load>\",\"epreuve\":\"U16\"}");
+        PumpUntil([&] { return browsers.Count(browser) == 2; });
+        const auto rankingReply = browsers.Received(browser);
+        if (rankingReply.size() == 2)
+        {
+            luaTable reply(luaTable::kReserve);
+            reply.ParseJSONBytes(rankingReply[1].data(), rankingReply[1].size());
+            std::unique_ptr<sqlTable> rows(reply.ToSqlTableByKey("ranking"));
+            wxString bibs;
+            for (int r = 0; rows && r < rows->GetNbRows(); ++r)
+                bibs += rows->GetCell(0, r) + ",";
+            Say("browser.ranking", bibs);
+            Say("browser.porte", reply.GetInt("Nb_porte", -1));
+        }
+        // An administration key on P+5, then a read-only key as a marker:
+        // only the marker is answered.
+        browsers.Send(browser, "{\"key\":\"[stop_sockets]\"}");
+        browsers.Send(browser, "{\"key\":\"<race_load>\"}");
+        PumpUntil([&] { return browsers.Count(browser) >= 3; });
+        Say("browser.admin", static_cast<long>(browsers.Count(browser)) - 3);
+        Say("browser.admin.sockets", session->GetSocketServerCommand() != nullptr ? 1 : 0);
+        // After a finish the timing window broadcasts its ranking.
+        PumpUntil([session] { return session->GetWebSocketServerBroadcast()->GetNbClients() == 1; });
+        luaTable finish(luaTable::kReserve);
+        finish.SetString("key", "<ranking>");
+        finish.SetInt("bib", 3);
+        Say("frame.broadcast", GetFrameMain()->SendBroadcast(finish) ? 1 : 0);
+        PumpUntil([&] { return browsers.Count(screen) == 1; });
+        const auto shown = browsers.Received(screen);
+        Say("screen", shown.empty() ? std::string() : shown[0]);
+
+        // Only "1" switches the session on; without "port" the client's base
+        // is 20000, and a port that is no number is 0.
+        wxXmlNode* node = GetXmlDocument()->GetMainNode("websocket");
+        for (const char* activation : {"true", "yes", "", "1"})
+        {
+            node->DeleteAttribute("activation");
+            if (*activation)
+                node->AddAttribute("activation", activation);
+            const bool started = StartWebSocketServer();
+            Say((std::string("activation.") + activation).c_str(),
+                Bits({started, advLiveSession::GetFirstSession() != nullptr,
+                                 GetFrameMain()->GetLiveSession() != nullptr}));
+        }
+        wxXmlNode* clientNode = GetXmlDocument()->GetMainNode("websocket_client");
+        for (const char* port : {"", "abc"})
+        {
+            clientNode->DeleteAttribute("port");
+            if (*port)
+                clientNode->AddAttribute("port", port);
+            StartWebSocketClient();
+            advLiveSessionClient* again = advLiveSessionClient::GetFirstSession();
+            Say((std::string("client.port.") + port).c_str(), again ? again->GetPort() : -1);
+        }
+        GetXmlDocument()->GetRoot()->RemoveChild(clientNode);
+        delete clientNode;
+        Say("client.none", StartWebSocketClient() || advLiveSessionClient::GetFirstSession() ? 1 : 0);
     }
 
     static void ReportPanes(myAuiFrameMain* frame)
@@ -399,13 +603,12 @@ private:
 int RunProbe(char* program)
 {
     ProbePrompt prompt;
-    advPrompt::Set(&prompt);
+    advPrompt::Hook::Scope answering(&prompt);
     char* arguments[] = {program, nullptr};
     const int code = myApp::Main(1, arguments);
     Say("after.app", advApp::GetApp() != nullptr ? 1 : 0);
     Say("after.art", advArtProvider::Get() != nullptr ? 1 : 0);
     Say("exit", code);
-    advPrompt::Set(nullptr);
     return 0;
 }
 
@@ -723,6 +926,53 @@ TEST_F(myAppStart, NoWindowWhenTheChoiceIsCancelledOrNothingIsConfigured)
             EXPECT_NE(report["box"].find("Aucune base"), std::string::npos);
         }
     }
+}
+
+TEST_F(myAppStart, TheLiveResultsAndTheRelayStartFromTheSettings)
+{
+    // Ports of this run: the session's block (its client joins it) and the
+    // relay's.
+    const int base = FreePortBlock(11), relay = base + 10;
+    ASSERT_NE(base, 0);
+    const std::string ports = "port=\"" + std::to_string(base) + "\"";
+    // The workstation uploads from this machine, on the allow-list.
+    MakeFolder(folder, std::string(kOneSQLite) + "<websocket activation=\"1\" allow=\"127.0.0.1\" " + ports +
+                           "/><websocket_client activation=\"1\" hostname=\"127.0.0.1\" " + ports +
+                           "/><socket_server_notification activation=\"1\" hostname=\"127.0.0.1\" port=\"" +
+                           std::to_string(relay) + "\" secret=\"s3cret\"/>");
+    auto report = RunChild(folder, "live");
+    EXPECT_EQ(report["status"], "0");
+    EXPECT_EQ(report["live.session"], "1");
+    EXPECT_EQ(report["live.flags"], "65535");
+    EXPECT_EQ(report["live.host"], "127.0.0.1"); // none configured: this machine only
+    EXPECT_EQ(report["live.frame"], "1");
+    EXPECT_EQ(report["client.flags"], "7");
+    EXPECT_EQ(report["client.channels"], "1110");
+    EXPECT_EQ(report["client.frame"], "1");
+    EXPECT_EQ(report["relay.server"], "1");
+    EXPECT_EQ(report["relay.client"], "0"); // not configured
+    EXPECT_EQ(report["relay.refused"], "1");
+    EXPECT_EQ(report["live.listening"], "1");
+    EXPECT_EQ(report["live.sockets"], "1111");
+    EXPECT_EQ(report["client.connected"], "1");
+    EXPECT_EQ(report["workstation.asked"], "{\"key\":\"<race_load>\"}");
+    EXPECT_EQ(report["workstation.asked2"], "{\"key\":\"<epreuve_load>\"}");
+    EXPECT_EQ(report["race.split"], "1");
+    EXPECT_NE(report["browser.race"].find("\"course\":\"GS\""), std::string::npos) << report["browser.race"];
+    EXPECT_EQ(report["browser.ranking"], "1,3,");
+    EXPECT_EQ(report["browser.porte"], "14");
+    EXPECT_EQ(report["browser.admin"], "0");
+    EXPECT_EQ(report["browser.admin.sockets"], "1");
+    EXPECT_EQ(report["frame.broadcast"], "1");
+    EXPECT_NE(report["screen"].find("\"key\":\"<ranking>\""), std::string::npos) << report["screen"];
+    EXPECT_NE(report["screen"].find("\"bib\":3"), std::string::npos) << report["screen"];
+    EXPECT_EQ(report["activation.true"], "000");
+    EXPECT_EQ(report["activation.yes"], "000");
+    EXPECT_EQ(report["activation."], "000");
+    EXPECT_EQ(report["activation.1"], "111");
+    EXPECT_EQ(report["client.port."], "20000");
+    EXPECT_EQ(report["client.port.abc"], "0");
+    EXPECT_EQ(report["client.none"], "0");
 }
 
 TEST_F(myAppStart, AFatalSignalWritesTheCompressedReport)

@@ -21,7 +21,6 @@ protected:
     {
         for (luaLibrary kind : kKinds)
             m_openers.push_back(luaLibraries::Get(kind));
-        m_provider = luaDataLibraries::SetCurrentBaseProvider(nullptr);
         luaAppDataLibraries::Install();
         EXPECT_TRUE(engine.Connect(wxString(), ":memory:", wxString(), wxString(), 0, wxString()));
         EXPECT_TRUE(engine.Query("Create Table Epreuve (Code Integer Primary Key, Nom Text);"
@@ -37,7 +36,6 @@ protected:
         luaTools::CloseState(state);
         app().base = nullptr;
         app().engine = nullptr;
-        luaDataLibraries::SetCurrentBaseProvider(m_provider);
         for (size_t i = 0; i < m_openers.size(); ++i)
             luaLibraries::Set(kKinds[i], m_openers[i]);
     }
@@ -56,7 +54,8 @@ protected:
     static constexpr luaLibrary kKinds[] = {luaLibrary::SqlRecord, luaLibrary::SqlField, luaLibrary::SqlTable,
                                             luaLibrary::SqlTableGC, luaLibrary::SqlBase};
     std::vector<luaLibraries::Opener> m_openers;
-    luaDataLibraries::CurrentBaseProvider m_provider = nullptr;
+    // Emptied before the program's provider is installed again below.
+    luaDataLibraries::CurrentBaseProviderHook::Scope m_provider{nullptr};
     sqlSQLite engine;
     sqlBase base;
     lua_State* state = nullptr;

@@ -27,7 +27,6 @@ protected:
     ~LuaDisplayTest() override
     {
         lua_close(m_state);
-        advDisplayList::SetSource({});
         luaLibraries::Set(luaLibrary::Display, m_previous);
     }
     // The chunk's results as text, separated by blanks; tables of integers
@@ -86,7 +85,7 @@ TEST_F(LuaDisplayTest, SeveralDisplaysAndObjectsThatAreGone)
     displays[1].primary = true;
     displays[1].bitsPerPixel = 24;
     displays[1].refresh = 60;
-    advDisplayList::SetSource([&] { return displays; });
+    advDisplayList::SourceHook::Scope shown([&] { return displays; });
 
     EXPECT_EQ(Run("return display.GetCount()"), "2");
     // Without a display object: the primary display's size.

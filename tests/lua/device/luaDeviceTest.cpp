@@ -34,7 +34,6 @@ protected:
     {
         for (size_t i = 0; i < std::size(kLibraries); ++i)
             m_openers[i] = luaLibraries::Get(kLibraries[i]);
-        m_maker = advDevice::SetHostMaker(nullptr);
         luaWnd::Install();
         luaDevice::Install();
         advDevice::SetScriptFolder(folder.path + "/");
@@ -50,7 +49,6 @@ protected:
         PumpUntil([] { return wxTopLevelWindows.IsEmpty() && !wxTheApp->HasPendingEvents(); }, 5);
         advSerialPorts::ClearPaths();
         advDevice::SetScriptFolder(wxString());
-        advDevice::SetHostMaker(m_maker);
         for (size_t i = 0; i < std::size(kLibraries); ++i)
             luaLibraries::Set(kLibraries[i], m_openers[i]);
     }
@@ -90,7 +88,9 @@ protected:
 
 private:
     luaLibraries::Opener m_openers[std::size(kLibraries)] = {};
-    advDevice::HostMaker m_maker = nullptr;
+    // Hosts are made as the device library makes them, the maker found
+    // coming back after the case.
+    advDevice::HostMakerHook::Scope m_noMaker{nullptr};
 };
 
 // The handler every serial script here binds: events in `texts`, records

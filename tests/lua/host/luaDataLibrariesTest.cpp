@@ -30,15 +30,15 @@ namespace
 class DataState : public ScriptState
 {
 public:
-    DataState() : m_previousFactory(sqlRowCondition::GetFactory())
+    DataState() : m_factory(sqlRowCondition::GetFactory())
     {
         luaRowCondition::Install();
         luaDataLibraries::Open(*this);
     }
-    ~DataState() { sqlRowCondition::SetFactory(m_previousFactory); }
 
 private:
-    sqlRowCondition::Factory m_previousFactory;
+    // The factory found comes back after the state.
+    sqlRowCondition::FactoryHook::Scope m_factory;
 };
 
 void SetGlobalText(lua_State* L, const char* name, const wxString& value)
@@ -794,17 +794,13 @@ public:
     {
         for (luaLibrary kind : kKinds)
             m_previous.push_back(luaLibraries::Get(kind));
-        m_previousFactory = sqlRowCondition::GetFactory();
         luaDataLibraries::Install();
         luaRowCondition::Install();
         g_providedBase = base;
         g_providedEngine = engine;
-        m_provider = luaDataLibraries::SetCurrentBaseProvider(&ProvideTestBase);
     }
     ~InstalledData()
     {
-        sqlRowCondition::SetFactory(m_previousFactory);
-        luaDataLibraries::SetCurrentBaseProvider(m_provider);
         g_providedBase = nullptr;
         g_providedEngine = nullptr;
         for (size_t i = 0; i < m_previous.size(); ++i)
@@ -817,8 +813,8 @@ private:
     static constexpr luaLibrary kKinds[] = {luaLibrary::SqlRecord, luaLibrary::SqlField, luaLibrary::SqlTable,
                                             luaLibrary::SqlTableGC, luaLibrary::SqlBase};
     std::vector<luaLibraries::Opener> m_previous;
-    sqlRowCondition::Factory m_previousFactory = nullptr;
-    luaDataLibraries::CurrentBaseProvider m_provider = nullptr;
+    sqlRowCondition::FactoryHook::Scope m_factory{sqlRowCondition::GetFactory()};
+    luaDataLibraries::CurrentBaseProviderHook::Scope m_provider{&ProvideTestBase};
 };
 } // namespace
 

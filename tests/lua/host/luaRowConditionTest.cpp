@@ -3,6 +3,7 @@
 // expression, and expressions that fail, misbehave or reach for the system.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -95,10 +96,10 @@ class RowConditionTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_previousFactory = sqlRowCondition::GetFactory();
+        m_factory.emplace(sqlRowCondition::GetFactory());
         luaRowCondition::Install();
     }
-    void TearDown() override { sqlRowCondition::SetFactory(m_previousFactory); }
+    void TearDown() override { m_factory.reset(); }
 
     // Reported errors: each report starts with a line "ERROR ...".
     int Errors() const
@@ -113,7 +114,7 @@ protected:
     TestAppServices app{&sink};
 
 private:
-    sqlRowCondition::Factory m_previousFactory = nullptr;
+    std::optional<sqlRowCondition::FactoryHook::Scope> m_factory;
 };
 } // namespace
 
@@ -382,7 +383,7 @@ TEST_F(RowConditionTest, CellAccessorsRefuseRowsOutsideTheTable)
 TEST_F(RowConditionTest, WithoutAnInterpreterNothingIsSelected)
 {
     auto t = Results();
-    sqlRowCondition::SetFactory(nullptr);
+    sqlRowCondition::FactoryHook::Scope none(nullptr);
     RecordingLog log;
     EXPECT_EQ(-1, t->Filter("$(Sexe) == 'F'", true));
     EXPECT_EQ(5, t->GetNbRows());
@@ -645,7 +646,7 @@ TEST_F(RowConditionTest, RankRowsWhere)
     auto t = Results();
     const int rank = t->AddColumnRanking("Clt");
     t->SetCellInt(rank, 0, 9);
-    sqlRowCondition::SetFactory(nullptr);
+    sqlRowCondition::FactoryHook::Scope none(nullptr);
     RecordingLog log;
     t->RankRowsWhere(rank, "Tps", true, "return true");
     EXPECT_EQ(9, t->GetCellInt(rank, 0));

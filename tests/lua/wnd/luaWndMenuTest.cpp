@@ -23,11 +23,6 @@ struct MenuCall
 class LuaWndMenuTest : public LuaWndTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        LuaWndTest::SetUpTestSuite();
-        advControlsEntry::RegisterConstruction();
-    }
     void Expect(std::initializer_list<MenuCall> calls)
     {
         for (const MenuCall& call : calls)

@@ -1,6 +1,6 @@
 // The fixture of the script window library's cases: the window kinds, the
-// graphics and window libraries and the window templates installed once per
-// suite (the page engine's kinds for these cases only), and per case a
+// graphics and window libraries, the page engine's kinds and the window
+// templates installed once per suite by library name, and per case a
 // docking frame with a panel and a button, a host bound to the frame that
 // knows them as "frame", "panel" and "button", and the loop that runs a
 // chunk and reads its value back as text.
@@ -12,15 +12,9 @@
 #include <wx/button.h>
 #include <wx/panel.h>
 
-#include "advContext.h"
-#include "advTemplateConsole.h"
-#include "advTemplateWindowsGUI.h"
-#include "advWindowTables.h"
 #include "luaAppTestSupport.h"
-#include "luaGraphics.h"
 #include "luaWnd.h"
-#include "vpeBanner.h"
-#include "vpeEditor.h"
+#include "myLibraries.h"
 
 namespace
 {
@@ -29,20 +23,8 @@ class LuaWndTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        advContext::InitTables();
-        advWindowTables::Init();
-        luaGraphics::Install();
-        luaWnd::Install();
-        advTemplateWindowsGUI::Install();
-        advTemplateConsole::InitTables();
-        // The page engine's kinds are these cases' only: other window cases
-        // build templates that name them without it.
-        s_registrations = advContext::SaveRegistrations();
-        vpeEditor::RegisterConstruction();
-        vpeBanner::RegisterConstruction();
+        myLibraries::Install({"lua_graphics", "adv_template", "adv_gui", "adv_window", "vpe_wnd", "lua_wnd"});
     }
-    static void TearDownTestSuite() { advContext::RestoreRegistrations(s_registrations); }
-    static inline advContext::Registrations s_registrations;
 
     LuaWndTest()
     {

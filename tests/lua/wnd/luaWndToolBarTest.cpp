@@ -29,11 +29,6 @@ struct Call
 class LuaWndToolBarTest : public LuaWndTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        LuaWndTest::SetUpTestSuite();
-        advControlsEntry::RegisterConstruction();
-    }
     void Expect(std::initializer_list<Call> calls)
     {
         for (const Call& call : calls)

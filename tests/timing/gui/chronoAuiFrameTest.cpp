@@ -306,7 +306,7 @@ TEST_F(ChronoFrameTest, TheFramesBusRoutesDeviceImpulsesAndAnswersTheClock)
     TempFolder folder;
     advDevice::SetScriptFolder(folder.path + "/");
     // Device scripts run in application hosts, as in the program.
-    const advDevice::HostMaker maker = advDevice::SetHostMaker(nullptr);
+    advDevice::HostMakerHook::Scope noMaker(nullptr);
     const luaLibraries::Opener device = luaLibraries::Get(luaLibrary::Device);
     const luaLibraries::Opener serial = luaLibraries::Get(luaLibrary::Serial);
     luaDevice::Install();
@@ -355,7 +355,6 @@ TEST_F(ChronoFrameTest, TheFramesBusRoutesDeviceImpulsesAndAnswersTheClock)
     EXPECT_EQ(bus->GetClientCount(), before);
     bus->GetDevices().DeleteAll();
     advDevice::SetScriptFolder(wxString());
-    advDevice::SetHostMaker(maker);
     luaLibraries::Set(luaLibrary::Device, device);
     luaLibraries::Set(luaLibrary::Serial, serial);
 }

@@ -45,7 +45,7 @@ TEST(VpeObjectDrawTest, BackgroundModes)
         {'V', {50, 1}, kRed},   {'V', {50, 58}, kBlue},   // downwards
         {'L', {50, 1}, kRed},   {'L', {50, 58}, kBlue},   // every direction: top to bottom
         {'E', {50, 30}, kRed},  {'E', {1, 1}, kBlue},     // from the centre outwards
-        {'t', {0, 0}, mask},    {'t', {50, 2}, kRed},     // rounded: the corners keep the mask colour
+        {'t', {0, 0}, mask},    {'t', {50, 30}, mask},    // no colour of its own: the engine's mask colour
     };
     for (const auto& c : cases)
     {
@@ -57,6 +57,18 @@ TEST(VpeObjectDrawTest, BackgroundModes)
         EXPECT_TRUE(Near(Pixel(image, c.at.x, c.at.y), c.expected, 60))
             << char(c.mode) << " at " << c.at.x << "," << c.at.y << ": " << Pixel(image, c.at.x, c.at.y).GetAsString();
     }
+
+    // Mode 't' fills the whole rectangle with the transparent colour, corners
+    // included, and keeps its border like any other mode.
+    PixelEngine p;
+    p.context.SetType(vpeOBJECT_FRAME).SetRect(0, 0, 100, 60).SetBackgroundMode('t');
+    p.context.SetTransparentColor(vpeColor(0, 160, 0)).SetPenSize(4).SetBorder(4).SetPenColor(kRedRecord);
+    p.Add(p.context);
+    const wxImage image = Render(100, 60, [&](wxDC& dc) { p.engine.DrawPage(dc, 1); });
+    EXPECT_EQ(Pixel(image, 0, 59), kGreen);
+    EXPECT_EQ(Pixel(image, 99, 59), kGreen);
+    EXPECT_EQ(Pixel(image, 50, 30), kGreen);
+    EXPECT_EQ(Pixel(image, 50, 0), kRed);
 }
 
 TEST(VpeObjectDrawTest, SelectedFrameIsHighlightedWithHandles)

@@ -80,6 +80,12 @@ TEST(VpeTextDrawTest, FontShrinksOnePixelAtATimeUntilTheTextFits)
     EXPECT_FALSE(t.text->FitFont(dc, wide, wxRect(0, 0, 60, 40), font, 4, fitted));
     EXPECT_FALSE(t.text->FitFont(dc, wide, wxRect(0, 0, 60, 40), font, 0, fitted));
     EXPECT_FALSE(t.text->FitFont(dc, wide, wxRect(0, 0, 60, 40), nullptr, 1, fitted));
+    // A text that never fits stops at 2 pixels.
+    ASSERT_TRUE(t.text->FitFont(dc, wide, wxRect(0, 0, 3, 40), font, 1, fitted));
+    EXPECT_LE(fitted.GetPixelSize().GetHeight(), 3);
+    wxFont tiny(*font);
+    tiny.SetPixelSize(wxSize(0, 2));
+    EXPECT_FALSE(t.text->FitFont(dc, wide, wxRect(0, 0, 3, 40), &tiny, 1, fitted));
     // Height: a 10-pixel band.
     ASSERT_TRUE(t.text->FitFont(dc, "Ab", wxRect(0, 0, 200, 10), font, 2, fitted));
     dc.SetFont(fitted);

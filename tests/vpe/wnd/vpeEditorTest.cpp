@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 #include <wx/dcmemory.h>
 
+#include "advContext.h"
 #include "advTemplateConsole.h"
+#include "myLibraries.h"
 #include "vpeAuiToolBar.h"
 #include "vpeBanner.h"
 #include "vpeEditor.h"
@@ -36,11 +38,7 @@ protected:
     void SetUp() override
     {
         WindowTest::SetUp();
-        // The page engine's kinds are these cases' only: other window cases
-        // build templates that name them without it.
-        m_registrations = advContext::SaveRegistrations();
-        vpeEditor::RegisterConstruction();
-        vpeBanner::RegisterConstruction();
+        myLibraries::Install({"vpe_wnd"});
         frame->SetClientSize(600, 400);
         frame->Show();
         const wxEventType types[] = {OBJECT_LEFT_DOWN, OBJECT_LEFT_UP,    OBJECT_LEFT_DCLICK, OBJECT_MOUSE_MOVE,
@@ -114,17 +112,8 @@ protected:
     }
     static std::string Hex(const wxColour& colour) { return colour.GetAsString(wxC2S_HTML_SYNTAX).ToStdString(); }
 
-    void TearDown() override
-    {
-        WindowTest::TearDown();
-        advContext::RestoreRegistrations(m_registrations);
-    }
-
     std::vector<Seen> seen;
     int lastInt = 0;
-
-private:
-    advContext::Registrations m_registrations;
 };
 
 TEST_F(VpeEditorTest, EachKindMakesItsView)

@@ -22,6 +22,7 @@
 #include <wx/toolbar.h>
 #include <wx/xml/xml.h>
 
+#include "advContext.h"
 #include "advControlsEntry.h"
 #include "advDevice.h"
 #include "advDeviceConfig.h"
@@ -390,7 +391,7 @@ TEST_F(DeviceDialogsTest, TheDeviceListShowsItsGroupsAndRunsItsCommands)
 {
     // Configuration scripts run in hosts owned by the docking frame.
     static wxObject* owner = nullptr;
-    const advDevice::HostMaker previous = advDevice::SetHostMaker([](wxObject* o) -> luaAppConsole* {
+    advDevice::HostMakerHook::Scope hostMaker([](wxObject* o) -> luaAppConsole* {
         if (o)
             owner = o;
         return new luaAppConsole(-1, 10, true);
@@ -512,7 +513,6 @@ TEST_F(DeviceDialogsTest, TheDeviceListShowsItsGroupsAndRunsItsCommands)
         EXPECT_EQ(grid.GetSelectedRowCount(), 0);
     }
     host->Destroy();
-    advDevice::SetHostMaker(previous);
 }
 
 // The operator declares the serial finish device and routes its input 1 to
@@ -525,7 +525,7 @@ TEST_F(DeviceDialogsTest, ADeclaredSerialDeviceOpensOnItsPtyWithItsRoute)
     luaLibraries::Opener openers[std::size(kLibraries)] = {};
     for (size_t i = 0; i < std::size(kLibraries); ++i)
         openers[i] = luaLibraries::Get(kLibraries[i]);
-    const advDevice::HostMaker maker = advDevice::SetHostMaker(nullptr);
+    advDevice::HostMakerHook::Scope noMaker(nullptr);
     luaWnd::Install();
     luaDevice::Install();
     auto* host = new HostFrame;
@@ -598,7 +598,6 @@ TEST_F(DeviceDialogsTest, ADeclaredSerialDeviceOpensOnItsPtyWithItsRoute)
     advApp::GetApp()->RemoveFrame(host);
     host->Destroy();
     PumpUntil([] { return !wxTheApp->HasPendingEvents(); }, 5);
-    advDevice::SetHostMaker(maker);
     for (size_t i = 0; i < std::size(kLibraries); ++i)
         luaLibraries::Set(kLibraries[i], openers[i]);
 }

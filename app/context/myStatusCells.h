@@ -1,13 +1,13 @@
 // What the status strip shows, without the window: the edition's logo and
 // four cells (number of screens, web identification, network state, last
-// message), their texts, pictures, tooltips and places, and the strip's
-// colours. The window asks it which cells changed and redraws only those.
+// message), their texts, pictures, tooltips and places. The window asks it
+// which cells changed and redraws only those; it keeps the strip's colours
+// and draws. Links no window library (the geometry types are plain values).
 #pragma once
 
 #include <array>
 #include <vector>
 
-#include <wx/colour.h>
 #include <wx/gdicmn.h>
 #include <wx/string.h>
 
@@ -90,11 +90,6 @@ public:
     // The picture of a message type: 2 success, 3 warning, 4 error, others
     // information.
     static wxString InfoImage(int type);
-
-    // The strip's text colour and vertical gradient.
-    wxColour text;
-    wxColour start;
-    wxColour end;
 
 private:
     std::array<Item, CELL_COUNT> m_items;

@@ -54,8 +54,13 @@ void myStatusCells::Layout(const wxSize& size)
 int myStatusCells::HitTest(const wxPoint& point) const
 {
     for (int cell = 0; cell < CELL_COUNT; ++cell)
-        if (!m_items[cell].rect.IsEmpty() && m_items[cell].rect.Contains(point))
+    {
+        // Written out rather than wxRect::Contains, which lives in the window library.
+        const wxRect& rect = m_items[cell].rect;
+        if (!rect.IsEmpty() && point.x >= rect.x && point.x < rect.x + rect.width && point.y >= rect.y &&
+            point.y < rect.y + rect.height)
             return cell;
+    }
     return -1;
 }
 

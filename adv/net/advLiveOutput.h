@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <string>
 
+class advNotificationServer;
+
 class advLiveOutput
 {
 public:
@@ -18,4 +20,9 @@ public:
     virtual void SendBroadcast(const std::string& json) = 0;
     virtual void SendFlow(const std::string& json) = 0;
     virtual void SendFlowBinary(const void* data, size_t length) = 0;
+    // A frame that keeps this output lets it answer, on the frame's bus, the
+    // requests of live-results clients that reach the frame (the live
+    // session answers "<race_load>" and "<epreuve_load>"); nothing by
+    // default. The bus may go first: the output keeps no pointer to it.
+    virtual void AnswerOnBus(advNotificationServer* bus) { (void)bus; }
 };

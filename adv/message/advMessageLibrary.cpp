@@ -1,0 +1,10 @@
+#include "advMessageLibrary.h"
+
+#include "advGridMessage.h"
+#include "advPanelMessage.h"
+
+void advMessageLibrary::Install()
+{
+    advGridMessage::RegisterConstruction();
+    advPanelMessage::RegisterConstruction();
+}

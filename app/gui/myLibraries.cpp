@@ -1,0 +1,74 @@
+#include "myLibraries.h"
+
+#include <algorithm>
+
+#include "advAuiManager.h"
+#include "advGrid.h"
+#include "advGridDialogs.h"
+#include "advGuiLibrary.h"
+#include "advMessageLibrary.h"
+#include "advPickLibrary.h"
+#include "advSearchCtrl.h"
+#include "advTemplate.h"
+#include "advTemplateConsole.h"
+#include "advTools.h"
+#include "advWindowLibrary.h"
+#include "luaAppLibrary.h"
+#include "luaDevice.h"
+#include "luaGraphics.h"
+#include "luaTemplate.h"
+#include "luaWnd.h"
+#include "myAppLuaWnd.h"
+#include "myBase.h"
+#include "sqlRankingStatus.h"
+#include "vpeWndLibrary.h"
+
+namespace
+{
+constexpr myLibrary kLibraries[] = {
+    {"sql_table", [] { sqlRankingStatus::Load(); }},
+    {"lua_graphics", &luaGraphics::Install},
+    {"adv_template", &advTemplateConsole::InitTables},
+    {"lua_template", &luaTemplate::Install},
+    {"adv_gui", &advGuiLibrary::Install},
+    {"adv_window", &advWindowLibrary::Install},
+    {"adv_grid", &advGrid::RegisterConstruction},
+    {"adv_complete", &advSearchCtrl::RegisterConstruction},
+    {"adv_pick", &advPickLibrary::Install},
+    {"adv_message", &advMessageLibrary::Install},
+    {"adv_aui", &advAuiManager::InitPaneAttributes},
+    {"vpe_wnd", &vpeWndLibrary::Install},
+    {"lua_app", &luaAppLibrary::Install},
+    {"lua_wnd", &luaWnd::Install},
+    {"lua_device", &luaDevice::Install},
+    {"adv_template_wnd", &advTemplate::Install},
+    {"adv_grid_dialogs", &advGridDialogs::Install},
+    {"compdb", &myBase::InstallLuaLibrary},
+    {"appgui", &myAppLuaWnd::Install},
+};
+
+bool Named(const myLibrary& library, std::initializer_list<std::string_view> names)
+{
+    return std::find(names.begin(), names.end(), std::string_view(library.name)) != names.end();
+}
+} // namespace
+
+std::span<const myLibrary> myLibraries::All() { return kLibraries; }
+
+void myLibraries::InstallAll()
+{
+    for (const myLibrary& library : kLibraries)
+        library.install();
+}
+
+bool myLibraries::Install(std::initializer_list<std::string_view> names)
+{
+    for (std::string_view name : names)
+        if (!advTools::Assert(std::any_of(std::begin(kLibraries), std::end(kLibraries),
+                                          [name](const myLibrary& library) { return name == library.name; })))
+            return false;
+    for (const myLibrary& library : kLibraries)
+        if (Named(library, names))
+            library.install();
+    return true;
+}

@@ -1,0 +1,10 @@
+#include "luaAppLibrary.h"
+
+#include "luaAppDataLibraries.h"
+#include "luaLibTimer.h"
+
+void luaAppLibrary::Install()
+{
+    luaAppDataLibraries::Install();
+    luaLibTimer::Install();
+}

@@ -1,0 +1,9 @@
+// What the page engine's windows install at start-up: the kinds "editor",
+// "vpeditor", "wndtext", "wndimage" and "banner" with their construction.
+// It may run again: nothing is registered twice.
+#pragma once
+
+namespace vpeWndLibrary
+{
+void Install();
+} // namespace vpeWndLibrary
