@@ -1,10 +1,6 @@
 #include "myMainTools.h"
 
-#include <mutex>
-
 #include <wx/filename.h>
-#include <wx/log.h>
-#include <wx/utils.h>
 
 #include "advAppServices.h"
 #include "advMessage.h"
@@ -13,42 +9,6 @@
 #include "luaXmlProtocol.h"
 #include "sqlEngine.h"
 #include "sqlScript.h"
-
-namespace
-{
-std::mutex g_toolsLauncherLock;
-advTools::Launcher g_toolsLauncher;
-
-bool ExecuteArgv(const std::vector<wxString>& argv)
-{
-    std::vector<const wchar_t*> pointers;
-    for (const wxString& arg : argv)
-        pointers.push_back(arg.wc_str());
-    pointers.push_back(nullptr);
-    wxLogNull quiet;
-    return wxExecute(pointers.data(), wxEXEC_ASYNC | wxEXEC_HIDE_CONSOLE) > 0;
-}
-} // namespace
-
-advTools::Launcher myMainTools::SetLauncher(advTools::Launcher launcher)
-{
-    std::lock_guard<std::mutex> guard(g_toolsLauncherLock);
-    advTools::Launcher previous = std::move(g_toolsLauncher);
-    g_toolsLauncher = std::move(launcher);
-    return previous;
-}
-
-bool myMainTools::StartProgram(const std::vector<wxString>& argv)
-{
-    if (argv.empty() || argv.front().empty())
-        return false;
-    advTools::Launcher launcher;
-    {
-        std::lock_guard<std::mutex> guard(g_toolsLauncherLock);
-        launcher = g_toolsLauncher;
-    }
-    return launcher ? launcher(argv) : ExecuteArgv(argv);
-}
 
 wxString myMainTools::GetSetting(const wxString& name)
 {
@@ -106,7 +66,7 @@ bool myMainTools::EditSettings(const wxString& settingsPath, advMessage* sink)
 {
     const wxString editor = GetSetting("editor");
     const bool started = !editor.empty() && wxFileName::IsFileExecutable(editor)
-                             ? StartProgram({editor, settingsPath})
+                             ? advTools::StartProgram({editor, settingsPath})
                              : advTools::OpenFile(settingsPath);
     if (!started)
         advMessage::Report(sink, wxString::FromUTF8("Ouverture impossible du fichier ") + settingsPath);
@@ -123,7 +83,7 @@ bool myMainTools::StartRemoteSupport(int which, advMessage* sink)
                                                   which));
         return false;
     }
-    if (!StartProgram({program}))
+    if (!advTools::StartProgram({program}))
     {
         advMessage::Report(sink, wxString::FromUTF8("Démarrage impossible de ") + program);
         return false;

@@ -12,8 +12,8 @@
 //   "sql_transaction"   "0": a script's statements are applied one by one;
 //                       anything else (the default): all or none
 //
-// Programs start from an argument vector, never through a shell, so paths
-// holding blanks stand as one argument.
+// Programs start from an argument vector (advTools::StartProgram), never
+// through a shell, so paths holding blanks stand as one argument.
 #pragma once
 
 #include <vector>
@@ -28,10 +28,6 @@ class sqlEngine;
 class myMainTools
 {
 public:
-    // The launcher programs start through (tests install a recorder; an
-    // empty one puts the real one back); the previous one.
-    static advTools::Launcher SetLauncher(advTools::Launcher launcher);
-
     // A setting of "main/tools" of the application's settings (empty
     // without application or setting).
     static wxString GetSetting(const wxString& name);
@@ -56,6 +52,4 @@ public:
     // Remote-support program 1 or 2, without arguments; false (error line)
     // when it is not configured or could not start.
     static bool StartRemoteSupport(int which, advMessage* sink);
-    // Starts a program through the launcher.
-    static bool StartProgram(const std::vector<wxString>& argv);
 };

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "advAuiFrame.h"
+#include "advHook.h"
 
 class advContext;
 class advMessage;
@@ -35,18 +36,21 @@ public:
     static constexpr int ID_EXIT = 5006;
 
     // Commands whose dialog or job another library provides (configuration
-    // pages, downloads, list imports, the device dialog): the maker of the
-    // command's identifier runs it. A command without maker is reported as
-    // not available. Tests install recorders; the previous maker is
-    // returned (an empty one removes it).
+    // pages, downloads, list imports): the maker of the command's identifier
+    // runs it. A command without maker is reported as not available; the
+    // device dialog opens unless a maker stands for it. Tests install
+    // recorders through a CommandMakerHook::Scope.
     using CommandMaker = std::function<bool(myAuiFrameMain& frame, int id)>;
-    static CommandMaker SetCommandMaker(int id, CommandMaker maker);
+    using CommandMakerHook = advHookMap<struct myMainCommandMakerTag, int, CommandMaker>;
+    static CommandMaker SetCommandMaker(int id, CommandMaker maker)
+    {
+        return CommandMakerHook::Set(id, std::move(maker));
+    }
     // Shows a pop-up menu at a point of the window and returns once it is
-    // closed (by default the window library's pop-up). Tests install a
-    // recorder; the previous one is returned (an empty one puts the default
-    // back).
+    // closed; without one, the window library's pop-up. Tests install a
+    // recorder through a PopupShowerHook::Scope.
     using PopupShower = std::function<void(myAuiFrameMain& frame, wxMenu& menu, const wxPoint& point)>;
-    static PopupShower SetPopupShower(PopupShower shower);
+    using PopupShowerHook = advHook<struct myMainPopupShowerTag, PopupShower>;
 
     myAuiFrameMain() = default;
     ~myAuiFrameMain() override;

@@ -2,7 +2,6 @@
 // routing of every command: the maintenance tools (myMainTools), the
 // presentation window, the licensee update, the web sites, and the commands
 // whose dialogs or jobs come through makers.
-#include <map>
 #include <set>
 
 #include <wx/aui/auibar.h>
@@ -36,25 +35,6 @@ namespace
 {
 using namespace myMainCommand;
 
-std::map<int, myAuiFrameMain::CommandMaker>& CommandMakers()
-{
-    static std::map<int, myAuiFrameMain::CommandMaker> makers = {
-        {ID_DEVICES,
-         [](myAuiFrameMain& frame, int) {
-             advDialogDevice dialog(advContext().SetParent(&frame));
-             dialog.ShowModal();
-             return true;
-         }},
-    };
-    return makers;
-}
-
-myAuiFrameMain::PopupShower& PopupShowerSlot()
-{
-    static myAuiFrameMain::PopupShower shower;
-    return shower;
-}
-
 wxMenu* MenuFromTable(const std::vector<myMenuEntry>& entries)
 {
     auto* menu = new advMenu();
@@ -68,27 +48,6 @@ wxMenu* MenuFromTable(const std::vector<myMenuEntry>& entries)
     return menu;
 }
 } // namespace
-
-myAuiFrameMain::CommandMaker myAuiFrameMain::SetCommandMaker(int id, CommandMaker maker)
-{
-    auto& makers = CommandMakers();
-    CommandMaker previous;
-    if (auto found = makers.find(id); found != makers.end())
-    {
-        previous = std::move(found->second);
-        makers.erase(found);
-    }
-    if (maker)
-        makers[id] = std::move(maker);
-    return previous;
-}
-
-myAuiFrameMain::PopupShower myAuiFrameMain::SetPopupShower(PopupShower shower)
-{
-    PopupShower previous = std::move(PopupShowerSlot());
-    PopupShowerSlot() = std::move(shower);
-    return previous;
-}
 
 myAuiFrameMain::~myAuiFrameMain()
 {
@@ -124,8 +83,8 @@ void myAuiFrameMain::OnDownloadsDropDown(wxAuiToolBarEvent& event)
     const wxRect rect = bar->GetToolRect(event.GetId());
     const wxPoint point = ScreenToClient(bar->ClientToScreen(rect.GetBottomLeft() - wxPoint(0, 1)));
     std::unique_ptr<wxMenu> menu(CreateDownloadsMenu());
-    if (PopupShowerSlot())
-        PopupShowerSlot()(*this, *menu, point);
+    if (const PopupShower shower = PopupShowerHook::Get())
+        shower(*this, *menu, point);
     else
         PopupMenu(menu.get(), point);
     bar->SetToolSticky(event.GetId(), false);
@@ -152,9 +111,9 @@ advMessage* myAuiFrameMain::ToolSink() { return FindAuiMessageFocus(this, true);
 
 void myAuiFrameMain::RunCommand(int id)
 {
-    if (auto found = CommandMakers().find(id); found != CommandMakers().end())
+    if (const CommandMaker maker = CommandMakerHook::Get(id))
     {
-        found->second(*this, id);
+        maker(*this, id);
         return;
     }
     const myMainSites sites = myMainSites::Read();
@@ -168,6 +127,12 @@ void myAuiFrameMain::RunCommand(int id)
         // The close handler asks and decides.
         Close(false);
         return;
+    case ID_DEVICES:
+    {
+        advDialogDevice dialog(advContext().SetParent(this));
+        dialog.ShowModal();
+        return;
+    }
     case ID_EDIT_SETTINGS:
         EditSettings();
         return;

@@ -151,19 +151,15 @@ TEST_F(MainToolsTest, TheEditorGetsTheSettingsPathAsOneArgument)
 
 TEST_F(MainToolsTest, RemoteSupportStartsTheConfiguredProgramWithoutArguments)
 {
-    std::vector<std::vector<wxString>> started;
-    advTools::Launcher previous = myMainTools::SetLauncher([&](const std::vector<wxString>& argv) {
-        started.push_back(argv);
-        return true;
-    });
+    RecordingLauncher started;
     Tools("remote_support_1=\"/opt/tools/remote one\" remote_support_2=\"/opt/tools/remote2\"");
     EXPECT_TRUE(myMainTools::StartRemoteSupport(1, &sink));
     EXPECT_TRUE(myMainTools::StartRemoteSupport(2, &sink));
-    EXPECT_EQ(started, (std::vector<std::vector<wxString>>{{"/opt/tools/remote one"}, {"/opt/tools/remote2"}}));
+    EXPECT_EQ(started.launched,
+              (std::vector<std::vector<wxString>>{{"/opt/tools/remote one"}, {"/opt/tools/remote2"}}));
     Tools("");
     EXPECT_FALSE(myMainTools::StartRemoteSupport(1, &sink));
     ASSERT_FALSE(sink.lines.empty());
     EXPECT_EQ(sink.lines.back().second, advMESSAGE_ERROR);
-    myMainTools::SetLauncher(std::move(previous));
 }
 } // namespace

@@ -48,9 +48,16 @@ protected:
     {
         if (main)
             main->Destroy();
-        // Every frame of the case is gone before the next one (and before
-        // the hosts' registry is emptied at the end).
-        PumpUntil([] { return wxTopLevelWindows.IsEmpty(); }, 10);
+        // Every main and presentation window of the case is gone before the
+        // next case (and before the hosts' registry is emptied at the end).
+        PumpUntil(
+            [] {
+                for (wxWindow* window : wxTopLevelWindows)
+                    if (dynamic_cast<myAuiFrameMain*>(window) || dynamic_cast<myAuiFrameSlave*>(window))
+                        return false;
+                return true;
+            },
+            10);
         delete wxConfigBase::Set(m_previousConfig);
         advTools::SetDataPath(wxString());
     }
@@ -64,6 +71,10 @@ protected:
     const wxString resources = wxGetCwd();
     TempFolder folder{"rt-mainframe"};
     RecordingPrompt prompt;
+    // A stray pointer event of the display server on a tool must not open
+    // the device dialog or the downloads pop-up, both modal, under a case.
+    myAuiFrameMain::CommandMakerHook::Scope noDeviceDialog{ID_DEVICES, [](myAuiFrameMain&, int) { return true; }};
+    myAuiFrameMain::PopupShowerHook::Scope noPopup{[](myAuiFrameMain&, wxMenu&, const wxPoint&) {}};
     myAuiFrameMain* main = nullptr;
 
 private:
@@ -106,21 +117,16 @@ TEST_F(MainFrameTest, EveryCommandHasItsEntryAndRoutesThroughItsMaker)
 
     // Dialogs come through makers: a recorder stands for them.
     std::vector<int> made;
-    std::vector<myAuiFrameMain::CommandMaker> previous;
     const std::vector<int> stubbed = {ID_DEVICES, ID_ZDPL_SETTINGS, ID_NETWORK, ID_ABOUT, ID_LISTS_FIS};
+    std::vector<myAuiFrameMain::CommandMakerHook::Scope> makers;
     for (int id : stubbed)
-        previous.push_back(myAuiFrameMain::SetCommandMaker(id, [&](myAuiFrameMain&, int which) {
+        makers.emplace_back(id, [&](myAuiFrameMain&, int which) {
             made.push_back(which);
             return true;
-        }));
+        });
     for (int id : stubbed)
         EXPECT_TRUE(Menu(id));
     EXPECT_EQ(made, stubbed);
-    for (size_t n = 0; n < stubbed.size(); ++n)
-        myAuiFrameMain::SetCommandMaker(stubbed[n], std::move(previous[n]));
-    // The device dialog's maker is there by default.
-    EXPECT_TRUE(myAuiFrameMain::SetCommandMaker(ID_DEVICES, nullptr));
-    myAuiFrameMain::SetCommandMaker(ID_DEVICES, std::move(previous[0]));
 }
 
 TEST_F(MainFrameTest, TheDownloadsPopUpOpensOnTheArrowOnly)
@@ -129,14 +135,13 @@ TEST_F(MainFrameTest, TheDownloadsPopUpOpensOnTheArrowOnly)
     ASSERT_NE(tools, nullptr);
     std::vector<std::vector<int>> shown;
     std::vector<bool> sticky;
-    myAuiFrameMain::PopupShower previous =
-        myAuiFrameMain::SetPopupShower([&](myAuiFrameMain&, wxMenu& menu, const wxPoint&) {
-            std::vector<int> ids;
-            for (wxMenuItem* item : menu.GetMenuItems())
-                ids.push_back(item->GetId());
-            shown.push_back(ids);
-            sticky.push_back(tools->FindTool(ID_DOWNLOADS)->IsSticky());
-        });
+    myAuiFrameMain::PopupShowerHook::Scope shower([&](myAuiFrameMain&, wxMenu& menu, const wxPoint&) {
+        std::vector<int> ids;
+        for (wxMenuItem* item : menu.GetMenuItems())
+            ids.push_back(item->GetId());
+        shown.push_back(ids);
+        sticky.push_back(tools->FindTool(ID_DOWNLOADS)->IsSticky());
+    });
     const auto dropDown = [&](bool arrow) {
         wxAuiToolBarEvent event(wxEVT_AUITOOLBAR_TOOL_DROPDOWN, ID_DOWNLOADS);
         event.SetEventObject(tools);
@@ -158,7 +163,6 @@ TEST_F(MainFrameTest, TheDownloadsPopUpOpensOnTheArrowOnly)
               (std::vector<int>{6015, wxID_SEPARATOR, 6019, 6020, 6022, 6023, wxID_SEPARATOR, 6016, 6017, 6018}));
     EXPECT_EQ(sticky, std::vector<bool>{true});
     EXPECT_FALSE(tools->FindTool(ID_DOWNLOADS)->IsSticky());
-    myAuiFrameMain::SetPopupShower(std::move(previous));
 }
 
 TEST_F(MainFrameTest, ExitAsksBeforeClosing)
