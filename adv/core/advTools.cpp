@@ -765,17 +765,15 @@ advTools::UnzipLimits advTools::GetUnzipLimits()
 
 namespace
 {
-// The desktop's opener picks the program from the file's type or the
-// address's scheme; the target travels as one argument, never through a
-// shell.
-bool RunDesktopLauncher(const std::vector<wxString>& argv)
+// Every argument travels as one, never through a shell.
+bool RunProgram(const std::vector<wxString>& argv)
 {
     std::vector<const wchar_t*> pointers;
     for (const wxString& arg : argv)
         pointers.push_back(arg.wc_str());
     pointers.push_back(nullptr);
     wxLogNull quiet;
-    return wxExecute(pointers.data(), wxEXEC_ASYNC) > 0;
+    return wxExecute(pointers.data(), wxEXEC_ASYNC | wxEXEC_HIDE_CONSOLE) > 0;
 }
 
 bool HasControlCharacter(const wxString& text)
@@ -787,13 +785,19 @@ bool HasControlCharacter(const wxString& text)
 }
 } // namespace
 
-bool advTools::OpenFileCommand(const wxString& path, const wxString& /*extension*/)
+bool advTools::StartProgram(const std::vector<wxString>& argv)
 {
-    if (path.empty())
+    if (argv.empty() || argv.front().empty())
         return false;
     const Launcher launcher = LauncherHook::Get();
-    const std::vector<wxString> argv = {"xdg-open", path};
-    return launcher ? launcher(argv) : RunDesktopLauncher(argv);
+    return launcher ? launcher(argv) : RunProgram(argv);
+}
+
+bool advTools::OpenFileCommand(const wxString& path, const wxString& /*extension*/)
+{
+    // The desktop's opener picks the program from the file's type or the
+    // address's scheme.
+    return !path.empty() && StartProgram({"xdg-open", path});
 }
 
 bool advTools::OpenFile(const wxString& path) { return OpenFileCommand(path, wxFileName(path).GetExt()); }

@@ -162,11 +162,16 @@ public:
     // Starts a program on an argument vector (the program first), never
     // through a shell; true when it started.
     using Launcher = std::function<bool(const std::vector<wxString>& argv)>;
-    // Installs the launcher every opening of a file or an address outside
-    // the program goes through (an empty one puts the desktop's back) and
-    // returns the previous one. Tests install a recorder.
+    // Installs the launcher every outside program (the desktop's opener of
+    // a file or an address, a configured tool) starts through (an empty one
+    // puts the real one back) and returns the previous one. Tests install a
+    // recorder.
     using LauncherHook = advHook<struct advToolsLauncherTag, Launcher>;
     static Launcher SetOpenFileLauncher(Launcher launcher) { return LauncherHook::Set(std::move(launcher)); }
+    // Starts the program of the argument vector through the launcher,
+    // asynchronously and without console; false for an empty vector or
+    // program, or when it could not be started.
+    static bool StartProgram(const std::vector<wxString>& argv);
     // Opens the file or the address with the desktop's program for it
     // ("xdg-open" and the target as its one argument, through the
     // launcher); false for an empty target or when nothing could be started.

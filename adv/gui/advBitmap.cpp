@@ -1,14 +1,59 @@
 // Named bitmaps, bitmap containers, maps and image lists.
 #include "advBitmap.h"
 
+#include <atomic>
+
+#include <wx/app.h>
+#include <wx/artprov.h>
 #include <wx/icon.h>
+#include <wx/log.h>
+#include <wx/thread.h>
 #include <wx/toplevel.h>
 #include <wx/xml/xml.h>
 
+#include "advIconTheme.h"
 #include "advTools.h"
 #include "advXmlDocument.h"
 
 // ---------------------------------------------------------------- advBitmap
+
+namespace
+{
+std::atomic<bool> g_useTheme{true};
+
+// The theme's picture for a resource name at the name's size; invalid when
+// the theme has none. The art provider and the toolkit's icon theme belong
+// to the main thread of a window application.
+wxBitmap ThemeBitmap(const wxString& name)
+{
+    if (!g_useTheme || !wxTheApp || !wxTheApp->IsGUI() || !wxIsMainThread())
+        return wxBitmap();
+    const wxString themeName = advIconTheme::NameOf(name);
+    const int size = advIconTheme::SizeOf(name);
+    if (themeName.empty() || size <= 0)
+        return wxBitmap();
+    wxLogNull quiet;
+    wxBitmap bitmap = wxArtProvider::GetBitmap(themeName, wxART_OTHER, wxSize(size, size));
+    if (bitmap.IsOk() && (bitmap.GetWidth() != size || bitmap.GetHeight() != size))
+        advBitmap::Rescale(bitmap, size, size);
+    return bitmap;
+}
+} // namespace
+
+bool advBitmap::SetUseTheme(bool use) { return g_useTheme.exchange(use); }
+
+advBitmap advBitmap::Icon(const wxString& name)
+{
+    advBitmap bitmap(name, wxBITMAP_TYPE_PNG);
+    if (bitmap.IsOk() || !wxTheApp || !wxTheApp->IsGUI() || !wxIsMainThread())
+        return bitmap;
+    const int size = advIconTheme::SizeOf(name) > 0 ? advIconTheme::SizeOf(name) : 16;
+    wxLogNull quiet;
+    bitmap = advBitmap(wxArtProvider::GetBitmap(wxART_MISSING_IMAGE, wxART_OTHER, wxSize(size, size)));
+    if (bitmap.IsOk())
+        Rescale(bitmap, size, size);
+    return bitmap;
+}
 
 advBitmap::advBitmap(const wxString& name, wxBitmapType type)
 {
@@ -30,6 +75,11 @@ wxString advBitmap::ResolveName(const wxString& name)
 
 bool advBitmap::Load(const wxString& name, wxBitmapType type)
 {
+    if (const wxBitmap themed = ThemeBitmap(name); themed.IsOk())
+    {
+        wxBitmap::operator=(themed);
+        return true;
+    }
     const wxString path = ResolveName(name);
     // Checked first so that a missing picture gives an invalid bitmap
     // without the window library's error box.

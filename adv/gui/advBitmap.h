@@ -1,7 +1,11 @@
 // Pictures of the user interface, loaded by name from the resource folder:
 // a name that does not begin with '.' or '/' is read from "./res/" (the
 // data folder is the working directory). A picture that cannot be loaded
-// gives an invalid bitmap, which callers see through IsOk.
+// gives an invalid bitmap, which callers see through IsOk. On the main
+// thread of a window application a name the desktop's icon theme has a
+// picture for (advIconTheme) is taken from the theme first, through the
+// toolkit's art provider, at the name's size; the resource file stands in
+// when the theme lacks it.
 //
 // advBitmapContainer: the bitmaps a grid cell draws, each with its alignment
 // and margins. advMapBitmap: owned bitmaps by name. advBitmapList: an image
@@ -32,6 +36,13 @@ public:
     // else under "./res/".
     static wxString ResolveName(const wxString& name);
     bool Load(const wxString& name, wxBitmapType type);
+    // A menu's or a tool's picture: as loaded by name, else the desktop's
+    // picture for a missing image at the name's size (16 when it has none),
+    // so that an entry naming a missing picture still shows one.
+    static advBitmap Icon(const wxString& name);
+    // Whether named pictures ask the icon theme first (the default); the
+    // previous value.
+    static bool SetUseTheme(bool use);
     // False (reported) for an invalid bitmap; nothing changes when it
     // already has the size.
     static bool Rescale(wxBitmap& bitmap, int width, int height,

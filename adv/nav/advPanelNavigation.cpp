@@ -33,7 +33,7 @@ const char* const kEmptyChoice = "(Vide)";
 
 advBitmap Picture(const wxString& name)
 {
-    return advBitmap(name, wxBITMAP_TYPE_PNG);
+    return advBitmap::Icon(name);
 }
 } // namespace
 

@@ -317,6 +317,7 @@ private:
     bool Step263();
     bool Step264();
     bool Step265();
+    bool Step266();
     bool Nothing() { return true; }
 
     // Parts of steps.
@@ -385,6 +386,7 @@ bool myBaseUpgrade::Run(bool& upgraded)
         {256, &myBaseUpgrade::Nothing}, {257, &myBaseUpgrade::Step257}, {258, &myBaseUpgrade::Nothing},
         {260, &myBaseUpgrade::Nothing}, {261, &myBaseUpgrade::Step261}, {262, &myBaseUpgrade::Step262},
         {263, &myBaseUpgrade::Step263}, {264, &myBaseUpgrade::Step264}, {265, &myBaseUpgrade::Step265},
+        {266, &myBaseUpgrade::Step266},
     };
     bool ok = true;
     for (const StepEntry& entry : kSteps)
@@ -1031,4 +1033,15 @@ bool myBaseUpgrade::Step265()
     // again by its Codex and calendar.
     return Require({"Evenement"}, 265) &&
            AddMissing("Evenement", "Code_calendrier", All("Alter Table Evenement Add Code_calendrier CHAR(10) NULL"));
+}
+
+bool myBaseUpgrade::Step266()
+{
+    // What the mountain federation's licensee update brings of each
+    // licensee: the user number of its site, the age-class upgrade and the
+    // medical certificate.
+    return Require({"Coureur"}, 266) &&
+           AddMissing("Coureur", {{"Id_utilisateur", All("Alter Table Coureur Add Id_utilisateur INT NULL")},
+                                  {"Surclassement", All("Alter Table Coureur Add Surclassement INT NULL")},
+                                  {"Certificat_Medical", All("Alter Table Coureur Add Certificat_Medical CHAR(30) NULL")}});
 }

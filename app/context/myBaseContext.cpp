@@ -424,6 +424,18 @@ bool myBaseContext::OpenCloud()
     return true;
 }
 
+wxString myBaseContext::CentralOptions(const wxString& options, const wxString& server)
+{
+    if (sqlMySQL::IsLocalHost(server))
+        return options;
+    // A later key replaces an earlier one: the settings cannot turn TLS off.
+    wxString forced = options;
+    forced.Trim();
+    if (!forced.empty() && !forced.EndsWith(";"))
+        forced += ";";
+    return forced + "ssl=1";
+}
+
 bool myBaseContext::OpenCentralZDPL()
 {
     if (m_central)
@@ -436,11 +448,10 @@ bool myBaseContext::OpenCentralZDPL()
         ReportError(L"Base Centrale ZDPL : serveur ou utilisateur non paramétré (« main/central_zdpl »)");
         return false;
     }
-    // Away from this machine the engine requires TLS and checks the
-    // server's certificate.
     auto engine = std::make_unique<sqlMySQLChrono>("Base Centrale ZDPL -" + server);
     if (!engine->Connect(server, Attribute(node, "db", "tornbek"), user, ReadPassword(node),
-                         LeadingInt(Attribute(node, "port", "3306")), Attribute(node, "options")))
+                         LeadingInt(Attribute(node, "port", "3306")),
+                         CentralOptions(Attribute(node, "options"), server)))
         return false;
     engine->SetFlush(false);
     m_central = std::move(engine);

@@ -32,6 +32,7 @@
 
 #include <wx/string.h>
 
+class advMessage;
 class myBase;
 class myBaseQRX;
 class sqlBase;
@@ -84,7 +85,13 @@ public:
     bool OpenWebQRX();
     bool OpenWebQRXPrivate();
     bool OpenCloud();
+    // The federation's central database from "main/central_zdpl" (server,
+    // port, db, user, the stored password, options); nothing built in.
     bool OpenCentralZDPL();
+    // The central connection's options: the settings' own, with TLS and the
+    // server's certificate checked forced on for a host away from this
+    // machine (a setting cannot turn them off).
+    static wxString CentralOptions(const wxString& options, const wxString& server);
     // The lessons database of the active profile of "main/database_qrx":
     // engine "sqlserver" connects its ODBC engine, "soap" builds the web
     // service's client; any other engine (compared exactly), no profile or a
@@ -187,6 +194,19 @@ public:
     // migrate a stored value (letters only, upper case).
     static wxString DecipherLetters(const wxString& text, const wxString& keyText);
     static wxString EncipherLetters(const wxString& text, const wxString& keyText);
+
+    // ---- Mountain federation licensees (myBaseContextLicencies.cpp) ----
+    // Replaces the local competitors whose code begins with "LIC" and the
+    // local "Club_ZDPL" rows by the central database's "Licences" and
+    // "Club_ZDPL", streamed through one cursor each and written in one
+    // transaction of the local database: a cursor that fails or a row the
+    // local database refuses undoes everything (the refused rows are
+    // listed, then counted), and the local rows stay. Progress every 500
+    // licensees and 50 clubs, and at the end of each pass. True once
+    // committed; false (error line) otherwise.
+    bool UpdateLicenciesZDPL(advMessage* sink);
+    // Rows written per bulk insert (the progress step of the licensees).
+    static constexpr int kLicenceBatch = 500;
 
     // ---- Federation plug-in library (myBaseContextPlugin.cpp) ----
     void SetPluginPath(const wxString& path) { m_pluginPath = path; }

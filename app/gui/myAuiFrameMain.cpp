@@ -14,6 +14,7 @@
 #include "myApp.h"
 #include "myArtProvider.h"
 #include "myBanner.h"
+#include "myMainMenu.h"
 #include "myBase.h"
 #include "myBaseContext.h"
 #include "myBaseThread.h"
@@ -36,10 +37,11 @@ myAuiFrameMain::myAuiFrameMain(const advContext& context) : advAuiFrame(context)
     advBitmap::SetWindowIcon(this, advBitmap(myArtProvider::GetLogoSoft32(), wxBITMAP_TYPE_PNG));
     SetMinSize(wxSize(400, 300));
     panelGridCompetition::InitImageLists();
+    CreateMenuMain();
     CreateLayout();
     Bind(wxEVT_AUI_PANE_CLOSE, &myAuiFrameMain::OnPaneClose, this);
     Bind(wxEVT_CLOSE_WINDOW, &myAuiFrameMain::OnClose, this);
-    Bind(wxEVT_MENU, &myAuiFrameMain::OnExit, this, ID_EXIT);
+    Bind(wxEVT_MENU, &myAuiFrameMain::OnMenuCommand, this);
 }
 
 wxString myAuiFrameMain::MakeTitle()
@@ -101,13 +103,28 @@ void myAuiFrameMain::CreateLayout()
 void myAuiFrameMain::CreateToolBarMain()
 {
     auto* bar = new advAuiToolBar(advContext().SetParent(this).SetStyle(wxAUI_TB_DEFAULT_STYLE | wxAUI_TB_HORIZONTAL));
-    bar->AddToolBitmap(ID_EXIT, wxString(), advBitmap("32x32_quit.png", wxBITMAP_TYPE_PNG),
-                       wxString::FromUTF8("Sortie de l'Application"));
-    // The band takes the free width of the bar.
-    const int pictures = bar->GetToolBitmapSize().y > 0 ? bar->GetToolBitmapSize().y : 32;
-    m_banner = new myBanner(bar, pictures);
-    bar->AddControl(m_banner)->SetProportion(1);
+    for (const myMenuEntry& tool : myMainMenu::ToolBar(myMainSites::Read()))
+    {
+        if (tool.id == myMainCommand::ID_SEPARATOR)
+        {
+            bar->AddSeparator();
+            continue;
+        }
+        if (tool.id == myMainCommand::ID_BANNER)
+        {
+            // The band takes the free width of the bar.
+            const int pictures = bar->GetToolBitmapSize().y > 0 ? bar->GetToolBitmapSize().y : 32;
+            m_banner = new myBanner(bar, pictures);
+            bar->AddControl(m_banner)->SetProportion(1);
+            continue;
+        }
+        bar->AddToolBitmap(tool.id, tool.label, advBitmap::Icon(tool.icon), tool.help);
+        if (tool.dropDown)
+            bar->SetToolDropDown(tool.id, true);
+    }
     bar->Realize();
+    bar->Bind(wxEVT_AUITOOLBAR_TOOL_DROPDOWN, &myAuiFrameMain::OnDownloadsDropDown, this,
+              myMainCommand::ID_DOWNLOADS);
     const int size = bar->GetToolBitmapSize().y + 8;
     wxAuiPaneInfo info;
     info.Name(PANE_TOOLBAR)

@@ -5,9 +5,17 @@
 // message pane; in training mode only the message and status panes.
 #pragma once
 
+#include <functional>
+#include <memory>
+#include <vector>
+
 #include "advAuiFrame.h"
+#include "advHook.h"
 
 class advContext;
+class advMessage;
+class luaApp;
+class wxAuiToolBarEvent;
 class myBanner;
 class myPanelNavigation;
 class panelGridCompetition;
@@ -27,7 +35,25 @@ public:
     // Command of the tool bar's exit tool.
     static constexpr int ID_EXIT = 5006;
 
+    // Commands whose dialog or job another library provides (configuration
+    // pages, downloads, list imports): the maker of the command's identifier
+    // runs it. A command without maker is reported as not available; the
+    // device dialog opens unless a maker stands for it. Tests install
+    // recorders through a CommandMakerHook::Scope.
+    using CommandMaker = std::function<bool(myAuiFrameMain& frame, int id)>;
+    using CommandMakerHook = advHookMap<struct myMainCommandMakerTag, int, CommandMaker>;
+    static CommandMaker SetCommandMaker(int id, CommandMaker maker)
+    {
+        return CommandMakerHook::Set(id, std::move(maker));
+    }
+    // Shows a pop-up menu at a point of the window and returns once it is
+    // closed; without one, the window library's pop-up. Tests install a
+    // recorder through a PopupShowerHook::Scope.
+    using PopupShower = std::function<void(myAuiFrameMain& frame, wxMenu& menu, const wxPoint& point)>;
+    using PopupShowerHook = advHook<struct myMainPopupShowerTag, PopupShower>;
+
     myAuiFrameMain() = default;
+    ~myAuiFrameMain() override;
     // From the record: its style (the default frame style when none) and
     // its label as title.
     explicit myAuiFrameMain(const advContext& context);
@@ -69,6 +95,28 @@ public:
     void SetBanner(const wxString& title, const wxString& leftPicture, const wxString& rightPicture,
                    const wxColour& text, const wxColour& start, const wxColour& end);
 
+    // ---- Menu bar, tool bar and commands ----
+    // The menu bar "menu_main" from the command tables; the one before it is
+    // deleted.
+    void CreateMenuMain();
+    // The downloads pop-up, made anew each time (the caller's).
+    wxMenu* CreateDownloadsMenu() const;
+    // Runs a command of the main window as its menu entry or tool would.
+    void RunCommand(int id);
+    // The maintenance tools: each shows its file dialog (through the prompt
+    // service), then works on the choice.
+    void RunSqlScript();
+    void RunLuaScript();
+    void CheckXmlDescription();
+    void EditSettings();
+    void ReloadSettings();
+    void StartRemoteSupport(int which);
+    // The Lua hosts the scripts run by RunLuaScript live in, until the
+    // window goes (their windows, timers and bindings keep working); null
+    // for a host already deleted with every other at shutdown.
+    size_t GetLuaHostCount() const { return m_luaHosts.size(); }
+    luaApp* GetLuaHost(size_t index) const;
+
 private:
     // The open competitions list pane of a list element, else null.
     panelGridCompetition* FindListPane(wxXmlNode* list) const;
@@ -78,6 +126,12 @@ private:
     void OnPaneClose(wxAuiManagerEvent& event);
     void OnClose(wxCloseEvent& event);
     void OnExit(wxCommandEvent& event);
+    void OnMenuCommand(wxCommandEvent& event);
+    void OnDownloadsDropDown(wxAuiToolBarEvent& event);
+    // The main message pane, shown: where the tools write.
+    advMessage* ToolSink();
 
     myBanner* m_banner = nullptr;
+    // By id: the hosts' registry may delete them first (at shutdown).
+    std::vector<int> m_luaHosts;
 };

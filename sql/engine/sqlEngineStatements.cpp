@@ -10,6 +10,7 @@
 #include "advTools.h"
 #include "sqlChrono.h"
 #include "sqlEngine.h"
+#include "sqlScript.h"
 #include "sqlTable.h"
 
 namespace
@@ -165,89 +166,6 @@ void CheckUpdatable(const sqlTable& table)
     advTools::Assert(!table.GetName().empty() && !table.GetPrimary().empty());
 }
 
-// Cuts a script into statements at every ";" that stands outside quotes
-// ('...', "...", `...`) and comments (-- to the end of the line, /* ... */).
-// Each statement is trimmed; one holding nothing but blanks and comments
-// counts as an empty statement; an empty last one is dropped.
-std::vector<wxString> SplitScript(const wxString& text)
-{
-    std::vector<wxString> parts;
-    wxString current;
-    bool meaningful = false; // the current part holds more than comments
-    enum State
-    {
-        Plain,
-        Quoted,
-        LineComment,
-        BlockComment
-    } state = Plain;
-    wxUniChar quote = 0;
-    const size_t n = text.length();
-    auto finish = [&]() {
-        wxString part = current;
-        advString::TrimBoth(part);
-        parts.push_back(meaningful ? part : wxString());
-        current.clear();
-        meaningful = false;
-    };
-    for (size_t i = 0; i < n; ++i)
-    {
-        const wxUniChar c = text[i];
-        const wxUniChar next = i + 1 < n ? text[i + 1] : wxUniChar(0);
-        switch (state)
-        {
-        case Plain:
-            if (c == ';')
-            {
-                finish();
-                continue;
-            }
-            if (c == '-' && next == '-')
-                state = LineComment;
-            else if (c == '/' && next == '*')
-            {
-                state = BlockComment;
-                current += c;
-                current += next;
-                ++i;
-                continue;
-            }
-            else if (c == '\'' || c == '"' || c == '`')
-            {
-                state = Quoted;
-                quote = c;
-                meaningful = true;
-            }
-            else if (!wxIsspace(c))
-                meaningful = true;
-            break;
-        case Quoted:
-            if (c == quote)
-                state = Plain; // a doubled quote leaves and enters again
-            break;
-        case LineComment:
-            if (c == '\n' || c == '\r')
-                state = Plain;
-            break;
-        case BlockComment:
-            if (c == '*' && next == '/')
-            {
-                state = Plain;
-                current += c;
-                current += next;
-                ++i;
-                continue;
-            }
-            break;
-        }
-        current += c;
-    }
-    wxString last = current;
-    advString::TrimBoth(last);
-    if (meaningful && !last.empty())
-        parts.push_back(last);
-    return parts;
-}
 } // namespace
 
 // ---------------------------------------------------------------- text builders
@@ -872,18 +790,6 @@ bool sqlEngine::RunScript(const wxString& path)
     wxString text;
     if (!advTools::ReadFile(path, text))
         return false;
-    const std::vector<wxString> statements = SplitScript(text);
     // A script is applied whole or not at all.
-    const bool began = GetTransactionDepth(true) == 0;
-    if (began && !Begin())
-        return false;
-    for (const wxString& statement : statements)
-    {
-        if (Query(statement))
-            continue;
-        if (began)
-            Rollback();
-        return false;
-    }
-    return !began || Commit(false);
+    return sqlScript::Run(*this, sqlScript::Split(text), true) < 0;
 }

@@ -1,4 +1,4 @@
--- MariaDB/MySQL: the prepared competition database, schema version 265.
+-- MariaDB/MySQL: the prepared competition database, schema version 266.
 -- Written by scripts/make-database-schema from scripts/database-schema.txt; do not edit.
 -- Time and rank columns are plain integers typed by their names (Tps, Heure, Duree,
 -- Diff, chrono: times in milliseconds; Clt: ranks).
@@ -631,6 +631,9 @@ CREATE TABLE `Coureur` (
   `Date_validite` DATE NULL,
   `Date_synchronisation` DATETIME NULL,
   `Info` CHAR(30) NULL,
+  `Id_utilisateur` INT(11) NULL,
+  `Surclassement` INT(11) NULL,
+  `Certificat_Medical` CHAR(30) NULL,
   PRIMARY KEY (`Code_coureur`)
 ) ENGINE=InnoDB;
 

@@ -1,4 +1,5 @@
 // Named bitmaps, containers, maps, image lists and the named colours.
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 
@@ -34,6 +35,47 @@ TEST_F(advBitmaps, NamesResolveUnderTheResourceFolder)
     EXPECT_TRUE(advBitmap("./res/vpe32x32_preview.png", wxBITMAP_TYPE_PNG).IsOk());
     EXPECT_FALSE(advBitmap("absent_picture.png", wxBITMAP_TYPE_PNG).IsOk());
     EXPECT_FALSE(advBitmap("/absent/picture.png", wxBITMAP_TYPE_PNG).IsOk());
+}
+
+namespace
+{
+bool SamePixels(const wxBitmap& a, const wxBitmap& b)
+{
+    const wxImage first = a.ConvertToImage();
+    const wxImage second = b.ConvertToImage();
+    if (first.GetSize() != second.GetSize())
+        return false;
+    const size_t bytes = static_cast<size_t>(first.GetWidth()) * first.GetHeight() * 3;
+    return std::equal(first.GetData(), first.GetData() + bytes, second.GetData());
+}
+} // namespace
+
+TEST_F(advBitmaps, TheDesktopThemeComesFirstAndTheResourceFileStandsIn)
+{
+    // The test display's theme has "document-save": the name's size, another
+    // picture than the resource file's.
+    const bool previous = advBitmap::SetUseTheme(false);
+    const advBitmap file("32x32_save.png", wxBITMAP_TYPE_PNG);
+    const advBitmap fileLogo("32x32_zdpl.png", wxBITMAP_TYPE_PNG);
+    advBitmap::SetUseTheme(true);
+    const advBitmap themed("32x32_save.png", wxBITMAP_TYPE_PNG);
+    ASSERT_TRUE(file.IsOk() && themed.IsOk());
+    EXPECT_EQ(themed.GetSize(), wxSize(32, 32));
+    EXPECT_FALSE(SamePixels(themed, file));
+    EXPECT_EQ(advBitmap("16x16_save.png", wxBITMAP_TYPE_PNG).GetSize(), wxSize(16, 16));
+    // A logo has no theme picture: its file.
+    const advBitmap logo("32x32_zdpl.png", wxBITMAP_TYPE_PNG);
+    ASSERT_TRUE(logo.IsOk());
+    EXPECT_TRUE(SamePixels(logo, fileLogo));
+
+    // A menu or tool naming a missing picture gets the default one at its
+    // size; a plain load stays invalid.
+    EXPECT_FALSE(advBitmap("32x32_absent_picture.png", wxBITMAP_TYPE_PNG).IsOk());
+    const advBitmap missing = advBitmap::Icon("32x32_absent_picture.png");
+    ASSERT_TRUE(missing.IsOk());
+    EXPECT_EQ(missing.GetSize(), wxSize(32, 32));
+    EXPECT_EQ(advBitmap::Icon("absent").GetSize(), wxSize(16, 16));
+    advBitmap::SetUseTheme(previous);
 }
 
 TEST_F(advBitmaps, Rescaling)

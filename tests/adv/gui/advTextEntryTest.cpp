@@ -253,6 +253,12 @@ TEST_F(advTextEntry, NumberEntriesAreCheckedByKind)
         {sqlTypeChrono, "1:0x", false},   {sqlTypeChar, "anything at all", true},
     };
     sqlRankingStatus::Load(); // the status words of times, as at start-up
+    // Emptied again at the end: the window cases after this one start
+    // without statuses, as they found them.
+    struct StatusReset
+    {
+        ~StatusReset() { sqlRankingStatus::Reset(); }
+    } statusReset;
     for (const Case& c : cases)
     {
         std::unique_ptr<sqlData> value;

@@ -196,3 +196,82 @@ TEST_F(advPanelTest, RulersAndMatrixSelectionFromTheMenu)
     EXPECT_EQ(panel->GetRulerCorner(), corner);
     EXPECT_TRUE(horz->IsShown());
 }
+
+namespace
+{
+// A ruler over a matrix of columns 100, 50 and 80 laid out at (24, 24):
+// its drawing, its context menu's commands and a border dragged with the
+// mouse.
+class advTemplateRulerTest : public advPanelTest
+{
+protected:
+    void SetUp() override
+    {
+        advPanelTest::SetUp();
+        matrix = tpl.AddMatrix("30c,20c,40c", "100c,50c,80c", wxString(), "g");
+        matrix->SetRect(wxRect(24, 24, 230, 90), true);
+    }
+    void Mouse(wxWindow* window, wxEventType type, int x, bool left)
+    {
+        wxMouseEvent event(type);
+        event.SetPosition(wxPoint(x, 5));
+        event.SetLeftDown(left);
+        event.SetEventObject(window);
+        window->GetEventHandler()->ProcessEvent(event);
+    }
+
+    advTemplateConsole tpl;
+    advTemplateMatrix* matrix = nullptr;
+};
+
+TEST_F(advTemplateRulerTest, DrawsCellsOffersTheMenuAndDragsBorders)
+{
+    auto* horz = new advTemplateRulerHorz(frame, matrix);
+    auto* corner = new advTemplateRulerCorner(frame, matrix);
+    horz->SetSize(24, 0, 276, 24);
+    corner->SetSize(0, 0, 24, 24);
+    frame->Show();
+    const wxImage image = horz->Render().ConvertToImage();
+    const auto pixel = [&](int x, int y) { return wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y)); };
+    // Borders at 0, 100 and 150 (shared), 230 after C; the fills between.
+    for (int x : {0, 100, 150, 230})
+        EXPECT_EQ(pixel(x, 3), wxColour(105, 105, 105)) << x;
+    EXPECT_EQ(pixel(99, 3), wxColour(246, 246, 246));
+    EXPECT_EQ(pixel(99, 20), wxColour(240, 240, 240));
+    EXPECT_EQ(pixel(99, 11), wxColour(160, 160, 160)); // divider at (24 - 1) / 2
+    // The label of A is drawn in black around the middle of its cell.
+    bool black = false;
+    for (int x = 40; x < 60 && !black; ++x)
+        for (int y = 4; y < 20 && !black; ++y)
+            black = pixel(x, y) == *wxBLACK;
+    EXPECT_TRUE(black);
+    EXPECT_EQ(corner->Render().ConvertToImage().GetRed(0, 10), 0);
+
+    std::unique_ptr<wxMenu> onB(horz->CreateContextMenu(wxPoint(120, 5)));
+    ASSERT_TRUE(onB);
+    ASSERT_EQ(onB->GetMenuItemCount(), 2u);
+    EXPECT_EQ(onB->FindItemByPosition(0)->GetItemLabelText(), "Insertion Colonne B");
+    EXPECT_EQ(onB->FindItemByPosition(0)->GetId(), advTemplateRulerHorz::idInsertColumn);
+    EXPECT_TRUE(onB->FindItemByPosition(0)->GetBitmap().IsOk());
+    EXPECT_EQ(onB->FindItemByPosition(1)->GetItemLabelText(), "Suppression Colonne B");
+    std::unique_ptr<wxMenu> past(horz->CreateContextMenu(wxPoint(250, 5)));
+    ASSERT_EQ(past->GetMenuItemCount(), 1u);
+    EXPECT_EQ(past->FindItemByPosition(0)->GetItemLabelText(), "Insertion Colonne D");
+    EXPECT_TRUE(Command(horz, advTemplateRulerHorz::idInsertColumn));
+    EXPECT_EQ(matrix->GetColumnCount(), 4u);
+    matrix->DeleteColumn(3);
+    matrix->SetRect(wxRect(24, 24, 230, 90), true);
+
+    // Over the border of A and B the pointer becomes the resize cursor.
+    Mouse(horz, wxEVT_MOTION, 99, false);
+    EXPECT_TRUE(horz->GetCursor().IsOk());
+    // A 10-pixel drag, then the release stores the sizes.
+    Mouse(horz, wxEVT_LEFT_DOWN, 99, true);
+    Mouse(horz, wxEVT_MOTION, 109, true);
+    EXPECT_EQ(matrix->ColumnWidth(0), 110);
+    EXPECT_EQ(matrix->ColumnWidth(1), 40);
+    Mouse(horz, wxEVT_LEFT_UP, 109, false);
+    EXPECT_EQ(horz->GetModel().GetDragIndex(), -1);
+    EXPECT_EQ(matrix->GetColumns()[0]->GetConstant(), 110);
+}
+} // namespace

@@ -112,6 +112,9 @@ protected:
         advSerialPorts::SetSystemFolders("/sys/class/tty", "/dev");
         advDevice::SetScriptFolder(wxString());
         advTools::SetDataPath(wxString());
+        // The statuses were not there before the case: the grid cases after
+        // it show empty times as such.
+        sqlRankingStatus::Reset();
         DialogTest::TearDown();
     }
 
