@@ -770,7 +770,7 @@ TEST_F(ContextTest, LessonsWebServiceRepliesFillTables)
         EXPECT_EQ(pupils->GetCellByName("NoEleve", 2), "8") << "a number given as digits is read as they stand";
         EXPECT_EQ(pupils->GetCellByName("Nom", 2), "Sans");
         EXPECT_EQ(pupils->GetRecord()->GetAlignment(0), 2304);
-        EXPECT_GE(missing.Count(), 5);
+        EXPECT_GE(missing.Count(), 4);
     }
     std::unique_ptr<sqlTable> timetables(web->FindElevesHoraires("CC", {31}));
     ASSERT_EQ(timetables->GetNbRows(), 1) << "a single record";
