@@ -27,7 +27,10 @@ wxString Start(const sqlDate& first)
 }
 
 // The last day as its literal's date part (" 23:59'" follows).
-wxString Last(const sqlDate& last) { return last.Format("%4Y/%2M/%2D"); }
+wxString Last(const sqlDate& last)
+{
+    return last.Format("%4Y/%2M/%2D");
+}
 
 wxString Literals(const wxArrayString& values)
 {
@@ -317,8 +320,7 @@ sqlTable* myBaseQRX::SelectPrestationsTemp(const sqlDate& first, const sqlDate& 
 
     // Declared in the reverse order of their drops: each goes with its
     // object, #Niveau first and #PRESTATIONCC last, also on an early return.
-    CTableTemporaire prestations(m_engine), plangue(m_engine), langue(m_engine), pniveau(m_engine),
-        niveau(m_engine);
+    CTableTemporaire prestations(m_engine), plangue(m_engine), langue(m_engine), pniveau(m_engine), niveau(m_engine);
     prestations.Create(wxString("SELECT DISTINCT P.Code_Prestation,MIN(H.Debut)Date_Debut INTO #PRESTATIONCC FROM "
                                 "Horaire H,Prestation P,Cours C,Type_Cours TC WHERE "
                                 "H.Code_Prestation=P.Code_Prestation AND P.Code_Cours=C.Code_Cours AND "

@@ -4,14 +4,19 @@
 #include "myBaseQRX.h"
 #include "sqlEngine.h"
 
-CTableTemporaire::CTableTemporaire(sqlEngine* engine) : m_engine(engine) {}
+CTableTemporaire::CTableTemporaire(sqlEngine* engine) : m_engine(engine)
+{
+}
 
 CTableTemporaire::CTableTemporaire(sqlEngine* engine, const wxString& statement) : m_engine(engine)
 {
     Create(statement);
 }
 
-CTableTemporaire::~CTableTemporaire() { Drop(); }
+CTableTemporaire::~CTableTemporaire()
+{
+    Drop();
+}
 
 wxString CTableTemporaire::ReadName(const wxString& statement)
 {

@@ -223,7 +223,10 @@ TEST_F(LessonsQueriesTest, TemporaryTableLivesWithItsObject)
 
 // ---------------------------------------------------------------- school parameters
 
-int Day(int year, int month, int day) { return sqlDate(year, month, day).GetDayNumber(); }
+int Day(int year, int month, int day)
+{
+    return sqlDate(year, month, day).GetDayNumber();
+}
 
 TEST_F(LessonsQueriesTest, WeekStartIsTheLatestDefaultDay)
 {
@@ -235,8 +238,7 @@ TEST_F(LessonsQueriesTest, WeekStartIsTheLatestDefaultDay)
         {Day(2024, 1, 14), 7, Day(2024, 1, 14)}, // Sunday: that Sunday
         {Day(2024, 1, 14), 1, Day(2024, 1, 8)},  // Monday six days before a Sunday
         {Day(2024, 1, 12), 6, Day(2024, 1, 6)},  // Saturday six days before a Friday
-        {Day(2024, 1, 12), 5, Day(2024, 1, 12)},
-        {Day(2024, 1, 12), 9, Day(2024, 1, 7)},  // outside 1-7: Sunday
+        {Day(2024, 1, 12), 5, Day(2024, 1, 12)}, {Day(2024, 1, 12), 9, Day(2024, 1, 7)}, // outside 1-7: Sunday
         {Day(2024, 1, 12), 0, Day(2024, 1, 7)},
     };
     for (const Case& c : cases)
@@ -465,8 +467,8 @@ TEST_F(LessonsQueriesTest, PupilsLandByPosition)
     for (int slot = 1000; longList.length() < 600; ++slot)
         longList += (longList.empty() ? "" : ",") + wxString::Format("%d", slot);
     server.answers["SELECT DISTINCT E.Code_Eleve"] = {
-        {"77", "DUPONT", L"Léa", "MlleXYZ AB", "", "D1", "FRA", "ENF", "5", "L000000012", "14", "M7", longList, "",
-         "", "", " "},
+        {"77", "DUPONT", L"Léa", "MlleXYZ AB", "", "D1", "FRA", "ENF", "5", "L000000012", "14", "M7", longList, "", "",
+         "", " "},
         {"78", "O'BRIEN", "Sean", "Mr", "", "", "", "", "", "", "", "", "301", "", "", "", " "}};
     std::unique_ptr<sqlTable> pupils(lessons->SelectEleves("301,302"));
     ASSERT_EQ(pupils->GetName(), "Eleve");
@@ -487,9 +489,9 @@ TEST_F(LessonsQueriesTest, PupilsLandByPosition)
     pupils.reset(lessons->SelectEleves("301"));
     EXPECT_EQ(pupils->GetCellByName("Titre", 0), "Mme");
 
-    server.answers[" SELECT distinct A.Numero_Adherent"] = {
-        {"L000000012", "Mlle", "DUPONT", L"Léa", "", "", "", "", "1950", "Valfroide", "FRA", "l@d.ch", "D1", "F",
-         "77", "850", "14", "620", ""}};
+    server.answers[" SELECT distinct A.Numero_Adherent"] = {{"L000000012", "Mlle", "DUPONT", L"Léa", "", "", "", "",
+                                                             "1950", "Valfroide", "FRA", "l@d.ch", "D1", "F", "77",
+                                                             "850", "14", "620", ""}};
     std::unique_ptr<sqlTable> members(lessons->SelectElevesBrisalp("301,302"));
     ASSERT_EQ(members->GetName(), "EleveBrisalpComplet");
     ASSERT_EQ(members->GetNbColumns(), 19);

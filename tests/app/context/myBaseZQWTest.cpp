@@ -101,7 +101,8 @@ TEST_F(LessonsWebTest, PupilRecords)
     const auto requests = Requests();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].method, "POST");
-    EXPECT_EQ(requests[0].path, "/record/" + std::string(wxFileName(folder).GetFullName().utf8_str()) + "/FindEleves.php");
+    EXPECT_EQ(requests[0].path,
+              "/record/" + std::string(wxFileName(folder).GetFullName().utf8_str()) + "/FindEleves.php");
     EXPECT_EQ(requests[0].body,
               "location=https%3A%2F%2Fh%2Fs%3Fx%3D1%26y%3D2&lst_eleve=12345678901%7C9007199254740993");
     // The endpoint reaches the connector as one value.
@@ -110,7 +111,8 @@ TEST_F(LessonsWebTest, PupilRecords)
     // One record, none, and replies that hold no records.
     const std::pair<const char*, int> replies[] = {
         {R"({"FindElevesResult":{"EleveDto":{"CodeSexe":"F","Courriel":"","DateNaissance":"2012-03-04",
-            "NoEleve":1,"Nom":"N","Prenom":"P"}}})", 1},
+            "NoEleve":1,"Nom":"N","Prenom":"P"}}})",
+         1},
         {R"({"FindElevesResult":{"EleveDto":[]}})", 0},
         {R"({"FindElevesResult":{"EleveDto":"aucun"}})", 0},
         {R"({"FindElevesResult":{}})", 0},
@@ -143,8 +145,7 @@ TEST_F(LessonsWebTest, RequestsAndTheirValues)
     EXPECT_EQ(requests[0].query.find("&fin="), std::string::npos);
     EXPECT_NE(requests[1].query.find("&debut=2024-01-06&fin=2024-01-12"), std::string::npos);
     EXPECT_EQ(requests[2].method, "POST");
-    EXPECT_EQ(requests[2].body,
-              "location=https%3A%2F%2Fh%2Fs%3Fx%3D1%26y%3D2&qrx=042&nature=CC&lst_horaire=31%7C32");
+    EXPECT_EQ(requests[2].body, "location=https%3A%2F%2Fh%2Fs%3Fx%3D1%26y%3D2&qrx=042&nature=CC&lst_horaire=31%7C32");
 }
 
 TEST_F(LessonsWebTest, ReferenceTablesAreAskedOnce)
@@ -156,17 +157,20 @@ TEST_F(LessonsWebTest, ReferenceTablesAreAskedOnce)
         EXPECT_FALSE(web.FindSpecialites());
         EXPECT_EQ(failed.Count(), 1);
     }
-    Reply("FindSpecialites", R"({"FindSpecialitesResult":{"SpecialiteDto":[{"Code":"SKI","CodeDiscipline":"A","Libelle":"Ski"}]}})");
+    Reply("FindSpecialites",
+          R"({"FindSpecialitesResult":{"SpecialiteDto":[{"Code":"SKI","CodeDiscipline":"A","Libelle":"Ski"}]}})");
     EXPECT_TRUE(web.FindSpecialites());
     EXPECT_EQ(web.GetTable("Specialite")->GetNbRows(), 0);
     auto requests = Requests();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].query, "location=https%3A%2F%2Fh%2Fs%3Fx%3D1%26y%3D2&qrx=042");
 
-    Reply("FindNiveauxEnseignement",
-          R"({"FindNiveauxEnseignementResult":{"NiveauEnseignementDto":{"Code":"D1","CodeDiscipline":"A","Libelle":"Débutant"}}})");
+    Reply(
+        "FindNiveauxEnseignement",
+        R"({"FindNiveauxEnseignementResult":{"NiveauEnseignementDto":{"Code":"D1","CodeDiscipline":"A","Libelle":"Débutant"}}})");
     Reply("FindNaturesPrestation", R"({"FindNaturesPrestationResult":{"NaturePrestationDto":[]}})");
-    Reply("FindLieuxRendezVous", R"({"FindLieuxRendezVousResult":{"LieuRendezVousDto":[{"Code":"R1","Libelle":"Télécabine"}]}})");
+    Reply("FindLieuxRendezVous",
+          R"({"FindLieuxRendezVousResult":{"LieuRendezVousDto":[{"Code":"R1","Libelle":"Télécabine"}]}})");
     EXPECT_TRUE(web.LoadReferenceTables());
     EXPECT_EQ(web.GetTable("NiveauxEnseignement")->GetCell(2, 0), L"Débutant");
     EXPECT_EQ(web.GetTable("LieuxRendezVous")->GetNbRows(), 1);
