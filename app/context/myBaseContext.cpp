@@ -175,18 +175,19 @@ void Adopt(std::unique_ptr<sqlEngine>& local, std::unique_ptr<myBase>& localBase
 }
 
 // An SQL Server engine through the profile's ODBC data source ("odbc", else
-// `source` as given) as its user ("user", else "DBA"); null when it does not
-// connect. `source` ends as the data source used.
+// `source` as given); null when it does not connect. `source` ends as the
+// data source used. There is no built-in login: without "user" the driver
+// gets no user and password and the data source's own credentials apply;
+// the password is the stored one, never read in clear.
 std::unique_ptr<sqlODBC> ConnectODBC(wxXmlNode* profile, const wxString& label, wxString& source)
 {
     const wxString named = Attribute(profile, "odbc");
     if (!named.empty())
         source = named;
-    wxString user = Attribute(profile, "user");
-    if (user.empty())
-        user = "DBA";
+    const wxString user = Attribute(profile, "user");
+    const wxString password = user.empty() ? wxString() : myBaseContext::ReadPassword(profile);
     auto engine = std::make_unique<sqlODBC>(label, sqlEngineODBC);
-    if (!engine->Connect(source, source, user, myBaseContext::ReadPassword(profile), 0, wxString()))
+    if (!engine->Connect(source, source, user, password, 0, wxString()))
         return nullptr;
     return engine;
 }

@@ -14,7 +14,8 @@
 //   "main/web_database/<web_kvb|web_qrx|web_qrx_private|cloud>"
 //       "server" (scheme and host, https), "token" (the access token of
 //       the path; never shown or logged)
-//   "main/club_qrx" "server" (the ski-school network's club site, https)
+//   "main/club_qrx" "server" (the ski-school network's club site, https),
+//       "connect_timeout_ms" (10000), "timeout_ms" (60000)
 //   "main/central_zdpl" "server", "port" (3306), "db" ("tornbek"), "user",
 //       "pwd_protected", "options"
 //   "main/ssh_tunnel" "program" ("ssh"), "host", "user", "key" (private key
@@ -42,6 +43,7 @@ class sqlTable;
 class wxDynamicLibrary;
 class wxXmlNode;
 struct advServerLogin;
+struct sqlCURLLimits;
 
 class myBaseContext
 {
@@ -164,6 +166,11 @@ public:
     // The club site's address (scheme and host) from "main/club_qrx"
     // "server"; empty when not configured.
     static wxString GetClubSiteQRX();
+    // The time limits of a request to the ski-school network's sites (the
+    // club site, the lessons connector), from the node's attributes
+    // "connect_timeout_ms" (default 10000) and "timeout_ms" (the whole
+    // request, default 60000): a silent server never holds the program.
+    static void GetRequestLimitsQRX(wxXmlNode* node, sqlCURLLimits& limits);
     const wxString& GetCodeEcoleQRX() const { return m_codeEcole; }
     const wxString& GetSignatureEcoleQRX() const { return m_signatureEcole; }
     bool IsSignatureOk() const { return m_signatureOk; }

@@ -28,10 +28,29 @@ bool IsSuccess(const cJSON* json)
 }
 } // namespace
 
-wxString myBaseContext::GetClubSiteQRX()
+void myBaseContext::GetRequestLimitsQRX(wxXmlNode* node, sqlCURLLimits& limits)
+{
+    const auto milliseconds = [node](const char* name, long fallback) {
+        long value = 0;
+        return node && advXmlDocument::GetAttribute(node, name, wxString()).ToLong(&value) && value > 0 ? value
+                                                                                                        : fallback;
+    };
+    limits.connectMs = milliseconds("connect_timeout_ms", 10000);
+    limits.transferMs = milliseconds("timeout_ms", 60000);
+}
+
+namespace
+{
+wxXmlNode* ClubSiteNode()
 {
     advXmlDocument* settings = advAppServices::Settings();
-    wxXmlNode* node = settings ? settings->GetMainNode("club_qrx") : nullptr;
+    return settings ? settings->GetMainNode("club_qrx") : nullptr;
+}
+} // namespace
+
+wxString myBaseContext::GetClubSiteQRX()
+{
+    wxXmlNode* node = ClubSiteNode();
     return node ? advXmlDocument::GetAttribute(node, "server", wxString()) : wxString();
 }
 
@@ -54,6 +73,9 @@ void myBaseContext::CheckSignatureEcoleQRX(bool ask)
                          "&signature=" + sqlCURL::UrlEncode(m_signatureEcole);
     if (!sqlCURL::IsSecureAddress(url))
         return;
-    std::unique_ptr<cJSON, decltype(&cJSON_Delete)> json(sqlCURL::JSON_GETUrl(url, nullptr, wxString()), &cJSON_Delete);
+    sqlCURLLimits limits;
+    GetRequestLimitsQRX(ClubSiteNode(), limits);
+    std::unique_ptr<cJSON, decltype(&cJSON_Delete)> json(sqlCURL::JSON_GETUrl(url, nullptr, wxString(), &limits),
+                                                         &cJSON_Delete);
     m_signatureOk = IsSuccess(json.get());
 }

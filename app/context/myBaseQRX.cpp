@@ -6,7 +6,10 @@
 #include "advTools.h"
 #include "advXmlDocument.h"
 #include "myBaseZQW.h"
+#include "sqlDate.h"
 #include "sqlEngine.h"
+#include "sqlField.h"
+#include "sqlRecord.h"
 #include "sqlTable.h"
 
 myBaseQRX::myBaseQRX(wxXmlNode* profile, sqlEngine* engine, const wxString& schoolCode)
@@ -75,4 +78,46 @@ wxString myBaseQRX::GetSexeFromTitre(const wxString& title) const
     // the wrong category).
     advTools::Assert(false);
     return "?";
+}
+
+void myBaseQRX::SetTablePrestation(sqlTable* table) { m_prestations.reset(table); }
+
+int myBaseQRX::WeekStartDayNumber(int today, int defaultDay)
+{
+    const int day = defaultDay >= 1 && defaultDay <= 7 ? defaultDay : 7;
+    const int weekday = today % 7 + 1;
+    return weekday >= day ? today + (day - weekday) : today + (day - weekday) - 7;
+}
+
+void myBaseQRX::LoadParametreEcole(sqlDate* weekStart, int today)
+{
+    sqlRecord record;
+    record.AddField(new sqlField(new sqlChar(sqlTypeChar, 7, wxString()), "Code_Ecole"));
+    record.AddField(new sqlField(new sqlChar(sqlTypeChar, 31, wxString()), "Nom_Ecole"));
+    record.AddField(new sqlField(new sqlChar(sqlTypeChar, 31, wxString()), "Ville_Ecole"));
+    record.AddField(new sqlField(new sqlLong(), "Jour_Defaut"));
+    record.SetNull(-1, true);
+    if (m_engine)
+    {
+        // No row, or a failed statement (reported by the engine): every
+        // value stays null.
+        if (!m_engine->Select("Select Code_Ecole, Nom_Ecole, Ville_Ecole, Jour_Defaut From Parametre", &record))
+            record.SetNull(-1, true);
+        m_codeEcole = record.GetString(0);
+        m_nomEcole = record.GetString(1);
+        m_villeEcole = record.GetString(2);
+    }
+    // A day outside Monday (1) .. Sunday (7) would move the week's start to
+    // a wrong day: it reads as Sunday.
+    const int day = record.IsNull(3) ? 7 : record.GetInt(3, 7);
+    m_defaultDay = day >= 1 && day <= 7 ? day : 7;
+    if (!weekStart)
+        return;
+    if (today < 0)
+    {
+        sqlDate now;
+        now.SetNow();
+        today = now.GetDayNumber();
+    }
+    weekStart->SetDayNumber(WeekStartDayNumber(today, m_defaultDay));
 }

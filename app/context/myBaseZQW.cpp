@@ -143,8 +143,18 @@ bool ReadCell(sqlRecord* record, int index, Kind kind, const cJSON* member)
         return cJSON_IsString(member) && record->Set(index, wxString::FromUTF8(member->valuestring));
     case Kind::Number64:
     {
-        if (!cJSON_IsNumber(member) || !std::isfinite(member->valuedouble) ||
-            std::fabs(member->valuedouble) >= 9.2e18)
+        // cJSON keeps numbers as doubles: only those below 2^53 hold every
+        // digit (a larger one may already have lost some). A string of
+        // digits is read as it stands. Wrong digits are never stored.
+        if (cJSON_IsString(member))
+        {
+            const wxString digits = wxString::FromUTF8(member->valuestring);
+            long long value = 0;
+            return !digits.empty() && digits.length() <= 19 && digits.find_first_not_of("0123456789") == wxString::npos &&
+                   digits.ToLongLong(&value) && record->Set(index, wxString::Format("%lld", value));
+        }
+        constexpr double kExact = 9007199254740992.0; // 2^53
+        if (!cJSON_IsNumber(member) || !std::isfinite(member->valuedouble) || std::fabs(member->valuedouble) >= kExact)
             return false;
         const long long value = static_cast<long long>(std::trunc(member->valuedouble));
         return record->Set(index, wxString::Format("%lld", value));
@@ -216,19 +226,30 @@ wxString Encoded(const std::vector<std::pair<const char*, wxString>>& fields)
     return text;
 }
 
-// No sink: the connector's failures stay silent; the caller judges by the
-// table it gets.
-JsonPtr Get(const wxString& script, const std::vector<std::pair<const char*, wxString>>& query)
+// No sink: the connector's failures stay silent (the addresses and values
+// go into no line); the caller judges by the table it gets. A request that
+// brings no JSON back (refused address, no answer within the limits, not
+// JSON) is one assertion.
+JsonPtr Get(const wxString& script, const std::vector<std::pair<const char*, wxString>>& query,
+            const sqlCURLLimits& limits)
 {
-    return JsonPtr(script.empty() ? nullptr : sqlCURL::JSON_GETUrl(script + "?" + Encoded(query), nullptr, wxString()),
-                   &cJSON_Delete);
+    JsonPtr json(script.empty() ? nullptr
+                                : sqlCURL::JSON_GETUrl(script + "?" + Encoded(query), nullptr, wxString(), &limits),
+                 &cJSON_Delete);
+    if (!script.empty())
+        advTools::Assert(json != nullptr);
+    return json;
 }
 
 // The body goes as an ordinary form.
-JsonPtr Post(const wxString& script, const std::vector<std::pair<const char*, wxString>>& fields)
+JsonPtr Post(const wxString& script, const std::vector<std::pair<const char*, wxString>>& fields,
+             const sqlCURLLimits& limits)
 {
-    return JsonPtr(script.empty() ? nullptr : sqlCURL::JSON_POST(script, Encoded(fields), nullptr, wxString()),
-                   &cJSON_Delete);
+    JsonPtr json(script.empty() ? nullptr : sqlCURL::JSON_POST(script, Encoded(fields), nullptr, wxString(), &limits),
+                 &cJSON_Delete);
+    if (!script.empty())
+        advTools::Assert(json != nullptr);
+    return json;
 }
 
 template <typename T>
@@ -247,7 +268,11 @@ myBaseZQW::myBaseZQW(wxXmlNode* profile, const wxString& schoolCode)
       m_endpoint(profile ? advXmlDocument::GetAttribute(profile, "endpoint", wxString()) : wxString()),
       m_schoolCode(schoolCode)
 {
+    m_limits = std::make_unique<sqlCURLLimits>();
+    myBaseContext::GetRequestLimitsQRX(profile, *m_limits);
 }
+
+myBaseZQW::~myBaseZQW() = default;
 
 wxString myBaseZQW::Script(const char* name) const
 {
@@ -259,7 +284,7 @@ sqlTable* myBaseZQW::FindEleves(const std::vector<int64_t>& pupils)
 {
     const Form form = FormOf(kEleves);
     sqlTable* table = NewTable("Eleves", form);
-    const JsonPtr json = Post(Script("FindEleves"), {{"location", m_endpoint}, {"lst_eleve", Joined(pupils)}});
+    const JsonPtr json = Post(Script("FindEleves"), {{"location", m_endpoint}, {"lst_eleve", Joined(pupils)}}, *m_limits);
     ReadReply(json.get(), "FindEleves", "EleveDto", table, form);
     return table;
 }
@@ -271,7 +296,8 @@ sqlTable* myBaseZQW::FindElevesHoraires(const wxString& nature, const std::vecto
     const JsonPtr json = Post(Script("FindElevesHoraires"), {{"location", m_endpoint},
                                                              {"qrx", m_schoolCode},
                                                              {"nature", nature},
-                                                             {"lst_horaire", Joined(timetables)}});
+                                                             {"lst_horaire", Joined(timetables)}},
+                                   *m_limits);
     ReadReply(json.get(), "FindElevesHoraires", "EleveHoraireDto", table, form);
     return table;
 }
@@ -288,7 +314,7 @@ sqlTable* myBaseZQW::FindPrestations(const wxString& natures, const wxString& pl
         params.push_back({"debut", first->Format("%4Y-%2M-%2D")});
     if (last)
         params.push_back({"fin", last->Format("%4Y-%2M-%2D")});
-    const JsonPtr json = Get(Script("FindPrestations"), params);
+    const JsonPtr json = Get(Script("FindPrestations"), params, *m_limits);
     ReadReply(json.get(), "FindPrestations", "PrestationDto", table, form);
     return table;
 }
@@ -306,8 +332,8 @@ bool myBaseZQW::FindReference(const char* operation, const char* dto, const char
     std::vector<std::pair<const char*, wxString>> params = {{"location", m_endpoint}};
     if (withSchool)
         params.push_back({"qrx", m_schoolCode});
-    const JsonPtr json = Get(Script(operation), params);
-    if (!advTools::Assert(json != nullptr))
+    const JsonPtr json = Get(Script(operation), params, *m_limits);
+    if (!json)
         return false;
     ReadReply(json.get(), operation, dto, table, form);
     return true;

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include <wx/string.h>
@@ -19,12 +20,16 @@
 
 class sqlDate;
 class wxXmlNode;
+struct sqlCURLLimits;
 
 class myBaseZQW : public sqlBase
 {
 public:
     // `schoolCode` is the value of the "qrx" key of the requests.
+    // The requests' time limits are the profile's "connect_timeout_ms" and
+    // "timeout_ms" (10 and 60 seconds by default).
     myBaseZQW(wxXmlNode* profile, const wxString& schoolCode);
+    ~myBaseZQW() override;
 
     const wxString& GetUrl() const { return m_url; }
     const wxString& GetEndpoint() const { return m_endpoint; }
@@ -55,4 +60,5 @@ private:
     wxString m_url;
     wxString m_endpoint;
     wxString m_schoolCode;
+    std::unique_ptr<sqlCURLLimits> m_limits;
 };

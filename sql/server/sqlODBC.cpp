@@ -174,8 +174,13 @@ bool sqlODBC::Connect(const wxString&, const wxString& database, const wxString&
     std::vector<uint16_t> source = ToWide(database);
     std::vector<uint16_t> login = ToWide(user);
     std::vector<uint16_t> secret = ToWide(password);
-    const SQLRETURN rc =
-        SQLConnectW(m_connection, source.data(), SQL_NTS, login.data(), SQL_NTS, secret.data(), SQL_NTS);
+    // No user: neither user nor password goes to the driver, which then
+    // takes the data source's own credentials (an empty user given would
+    // replace them).
+    const bool anonymous = user.empty();
+    const SQLRETURN rc = SQLConnectW(m_connection, source.data(), SQL_NTS, anonymous ? nullptr : login.data(),
+                                     anonymous ? 0 : SQL_NTS, anonymous ? nullptr : secret.data(),
+                                     anonymous ? 0 : SQL_NTS);
     if (!Succeeded(rc))
     {
         ReportError("sqlODBC::Connect : SQLConnect", SQL_HANDLE_DBC, m_connection);

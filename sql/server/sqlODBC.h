@@ -88,7 +88,8 @@ public:
     bool Open(const wxString& options) override;
     bool Close() override;
     // The database argument is the data source name; host and port are not
-    // used. The connection then reads date literals as year-month-day.
+    // used. An empty user sends no user and no password: the data source's
+    // own credentials apply. The connection then reads date literals as year-month-day.
     bool Connect(const wxString& host, const wxString& database, const wxString& user, const wxString& password,
                  int port, const wxString& options) override;
     int32_t LastInsertId() override;

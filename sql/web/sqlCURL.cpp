@@ -121,6 +121,8 @@ public:
         m_maxReply = limits->maxReply;
         if (limits->transferMs > 0)
             curl_easy_setopt(m_handle, CURLOPT_TIMEOUT_MS, limits->transferMs);
+        if (limits->connectMs > 0)
+            curl_easy_setopt(m_handle, CURLOPT_CONNECTTIMEOUT_MS, limits->connectMs);
         if (limits->secureRedirects)
             curl_easy_setopt(m_handle, CURLOPT_REDIR_PROTOCOLS_STR, "https");
     }
@@ -633,20 +635,22 @@ bool sqlCURL::GET(const wxString& address, wxString& reply, advMessage* sink, co
     return ok;
 }
 
-cJSON* sqlCURL::JSON_GET(const wxString& address, const wxString& query, advMessage* sink, const wxString& token)
+cJSON* sqlCURL::JSON_GET(const wxString& address, const wxString& query, advMessage* sink, const wxString& token,
+                         const sqlCURLLimits* limits)
 {
     std::string bytes;
     cJSON* json = nullptr;
-    if (GetBytes(query.empty() ? address : address + "?" + query, bytes, sink, nullptr, token, nullptr))
+    if (GetBytes(query.empty() ? address : address + "?" + query, bytes, sink, nullptr, token, nullptr, limits))
         json = ParseJson(bytes);
     if (!json)
         advMessage::SafeAddLineError(sink, "sqlCURL::JSON_GET : nullptr : " + FromBytes(bytes));
     return json;
 }
 
-cJSON* sqlCURL::JSON_GETUrl(const wxString& address, advMessage* sink, const wxString& token)
+cJSON* sqlCURL::JSON_GETUrl(const wxString& address, advMessage* sink, const wxString& token,
+                            const sqlCURLLimits* limits)
 {
-    return JSON_GET(address, wxString(), sink, token);
+    return JSON_GET(address, wxString(), sink, token, limits);
 }
 
 bool sqlCURL::POST(const wxString& address, const wxString& body, wxString& reply, advMessage* sink,
@@ -658,10 +662,11 @@ bool sqlCURL::POST(const wxString& address, const wxString& body, wxString& repl
     return ok;
 }
 
-cJSON* sqlCURL::JSON_POST(const wxString& address, const wxString& body, advMessage* sink, const wxString& token)
+cJSON* sqlCURL::JSON_POST(const wxString& address, const wxString& body, advMessage* sink, const wxString& token,
+                          const sqlCURLLimits* limits)
 {
     std::string bytes;
-    if (!PostText("sqlCURL::POST", address, body, bytes, sink, token, nullptr))
+    if (!PostText("sqlCURL::POST", address, body, bytes, sink, token, nullptr, limits))
         return nullptr;
     cJSON* json = ParseJson(bytes);
     if (!advTools::Assert(json != nullptr))

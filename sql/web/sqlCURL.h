@@ -49,6 +49,7 @@ struct sqlCURLLogin
 struct sqlCURLLimits
 {
     long transferMs = 0; // the whole transfer; 0: no bound
+    long connectMs = 0;  // making the connection; 0: the SetTimeouts limit
     // Reply bytes kept; a longer reply is cut there (the transfer stops, a
     // warning line says so) and the request still succeeds. 0: no bound.
     size_t maxReply = 0;
@@ -298,12 +299,15 @@ public:
     // GET of address + "?" + query (when not empty), parsed as JSON; the
     // caller deletes the document (cJSON_Delete). Null, reported with the
     // reply, when the transfer fails or the reply is not JSON.
-    static cJSON* JSON_GET(const wxString& address, const wxString& query, advMessage* sink, const wxString& token);
-    static cJSON* JSON_GETUrl(const wxString& address, advMessage* sink, const wxString& token);
+    static cJSON* JSON_GET(const wxString& address, const wxString& query, advMessage* sink, const wxString& token,
+                           const sqlCURLLimits* limits = nullptr);
+    static cJSON* JSON_GETUrl(const wxString& address, advMessage* sink, const wxString& token,
+                              const sqlCURLLimits* limits = nullptr);
     // The body (UTF-8) as the request body; no redirect followed.
     static bool POST(const wxString& address, const wxString& body, wxString& reply, advMessage* sink,
                      const wxString& token, long* status = nullptr, const sqlCURLLimits* limits = nullptr);
-    static cJSON* JSON_POST(const wxString& address, const wxString& body, advMessage* sink, const wxString& token);
+    static cJSON* JSON_POST(const wxString& address, const wxString& body, advMessage* sink, const wxString& token,
+                            const sqlCURLLimits* limits = nullptr);
     // A multipart form: first one part per file (named by its key, the file
     // read from the local path), then one part per field. Names, values and
     // the files' names go as ISO-8859-1; one that it cannot hold fails the

@@ -25,6 +25,13 @@ Paths (any method unless said otherwise):
   /files/<path>         the file at that path under the --files folder (the
                         query is ignored, as a static server does); 404 when
                         missing or when the path leaves the folder
+  /record/<folder>/<name>   a recording stand-in of a service with one script
+                        per name: appends one JSON line {method, path, query
+                        (raw), body (text)} to <folder>/requests.log under the
+                        --files folder, then answers the file <folder>/<name>
+                        (404 when missing). When <folder>/<name>.stall exists,
+                        it first waits the seconds it holds (at most 600), as a
+                        server that accepted and does not answer
 """
 
 import argparse
@@ -139,6 +146,8 @@ class Handler(BaseHTTPRequestHandler):
                 self.close_connection = True
             elif path == '/xml':
                 self.send(200, XML_DOC, 'text/xml; charset=utf-8')
+            elif path.startswith('/record/'):
+                self.record(urllib.parse.unquote(path[len('/record/'):]), body)
             elif path.startswith('/files/'):
                 self.static_file(urllib.parse.unquote(path[len('/files/'):]))
             else:
@@ -176,6 +185,30 @@ class Handler(BaseHTTPRequestHandler):
                 })
             reply['parts'] = parts
         self.send(200, json.dumps(reply, ensure_ascii=False).encode(), 'application/json; charset=utf-8')
+
+    def record(self, relative, body):
+        root = os.path.realpath(self.server.files or '')
+        full = os.path.realpath(os.path.join(root, relative))
+        folder = os.path.dirname(full)
+        if not self.server.files or not full.startswith(root + os.sep) or folder == root:
+            self.send(404, b'not found')
+            return
+        split = urllib.parse.urlsplit(self.path)
+        line = json.dumps({'method': self.command, 'path': split.path, 'query': split.query,
+                           'body': body.decode('utf-8', 'replace')}, ensure_ascii=False)
+        with self.server.record_lock:
+            if os.path.isdir(folder):
+                with open(os.path.join(folder, 'requests.log'), 'a', encoding='utf-8') as log:
+                    log.write(line + '\n')
+        stall = full + '.stall'
+        if os.path.isfile(stall):
+            with open(stall) as f:
+                time.sleep(min(float(f.read().strip() or 0), 600))
+        if not os.path.isfile(full):
+            self.send(404, b'not found')
+            return
+        with open(full, 'rb') as f:
+            self.send(200, f.read(), 'application/json; charset=utf-8')
 
     def static_file(self, relative):
         root = os.path.realpath(self.server.files or '')
@@ -219,6 +252,7 @@ class Server(ThreadingHTTPServer):
     daemon_threads = True
     tls = None
     files = None
+    record_lock = threading.Lock()
 
     def finish_request(self, request, client_address):
         if self.tls is not None:

@@ -26,6 +26,8 @@
 #include "sqlCURL.h"
 #include "sqlMySQL.h"
 #include "sqlMySQLTestSupport.h"
+#include "sqlODBC.h"
+#include "sqlODBCTestSupport.h"
 #include "sqlSQLite.h"
 #include "sqlTable.h"
 #include "testMessageLines.h"
@@ -666,6 +668,7 @@ TEST_F(ContextTest, LessonsProfileChoosesTheForm)
         {"<database_qrx><qrx_Zelk engine=\"soap\"/></database_qrx>", false},
         {"<database_qrx name=\"qrx_Zelk\"><qrx_Zelk engine=\"SOAP\"/></database_qrx>", false},
         {"<database_qrx name=\"qrx_std\"><qrx_std engine=\"SqlServer\"/></database_qrx>", false},
+        {"<database_qrx name=\"qrx_std\"><qrx_std engine=\"SQLServer\"/></database_qrx>", false},
         {"<database_qrx name=\"qrx_Zelk\"><qrx_Zelk engine=\"soap\"/></database_qrx>", true},
     };
     for (const Case& c : cases)
@@ -764,10 +767,10 @@ TEST_F(ContextTest, LessonsWebServiceRepliesFillTables)
         EXPECT_EQ(pupils->GetCellByName("DateNaissance", 1), "") << "too short a date stays null";
         EXPECT_EQ(pupils->GetCellByName("Courriel", 1), "");
         EXPECT_EQ(pupils->GetCellByName("Prenom", 1), L"Léo");
-        EXPECT_EQ(pupils->GetCellByName("NoEleve", 2), "") << "a number given as text is refused";
+        EXPECT_EQ(pupils->GetCellByName("NoEleve", 2), "8") << "a number given as digits is read as they stand";
         EXPECT_EQ(pupils->GetCellByName("Nom", 2), "Sans");
         EXPECT_EQ(pupils->GetRecord()->GetAlignment(0), 2304);
-        EXPECT_GE(missing.Count(), 5);
+        EXPECT_GE(missing.Count(), 4);
     }
     std::unique_ptr<sqlTable> timetables(web->FindElevesHoraires("CC", {31}));
     ASSERT_EQ(timetables->GetNbRows(), 1) << "a single record";
@@ -798,4 +801,85 @@ TEST_F(ContextTest, LessonsWebServiceRepliesFillTables)
     std::unique_ptr<sqlTable> none(refused.FindEleves({1}));
     EXPECT_EQ(none->GetNbRows(), 0);
     EXPECT_GE(refusal.Count(), 1);
+}
+
+// The SQL Server form for real through ODBC: the MariaDB ODBC driver with
+// the default data source "QRX2022V24" written by the test, holding its own
+// login, over a database with stand-ins of the catalog views.
+TEST_F(ContextTest, LessonsOverODBCTakeTheDataSourceLogin)
+{
+    odbcTesting::Server server;
+    RT_REQUIRE_SERVICE("RT_MYSQL_HOST", server.host);
+    RT_REQUIRE_SERVICE("RT_MYSQL_PORT", server.port);
+    RT_REQUIRE_SERVICE("RT_MYSQL_USER", server.user);
+    RT_REQUIRE_SERVICE("RT_MYSQL_PASSWORD", server.password);
+    RT_REQUIRE_SERVICE("RT_MYSQL_DATABASE", server.database);
+    const std::string driver = odbcTesting::FindMariaDBDriver();
+    ASSERT_FALSE(driver.empty()) << "the MariaDB ODBC driver (odbc-mariadb) is not installed";
+    ASSERT_TRUE(odbcTesting::DefineDataSources(server, driver));
+
+    MessageLines adminSink;
+    sqlODBC admin("admin", sqlEngineODBC);
+    admin.SetMessage(&adminSink);
+    ASSERT_TRUE(admin.Connect(wxString(), odbcTesting::kDataSource, server.user, server.password, 0, wxString()));
+    const wxString database = odbcTesting::LessonsDatabase();
+    const wxString d = database + ".";
+    struct DropDatabase
+    {
+        sqlODBC& engine;
+        wxString name;
+        ~DropDatabase() { engine.Query("drop database if exists " + name); }
+    } dropLater{admin, database};
+    for (const wxString& sql : {
+             "drop database if exists " + database,
+             "create database " + database + " default charset latin1",
+             "create table " + d + "sysobjects (id int, name varchar(128), type char(2))",
+             "create table " + d +
+                 "syscolumns (id int, colid int, name varchar(128), usertype int, xtype int, length int, status int)",
+             "create table " + d + "systypes (name varchar(128), usertype int, xtype int)",
+             "create table " + d + "sysindexes (id int, indid int, keycnt int, status int)",
+             "create function " + d + "index_col(t varchar(128), i int, k int) returns varchar(128) return null",
+             "insert into " + d + "systypes values ('nvarchar', 0, 231), ('int', 7, 56)",
+             "insert into " + d + "sysobjects values (10, 'Titre_Familial', 'U')",
+             "insert into " + d +
+                 "syscolumns values (10, 1, 'Code_Titre_Familial', 0, 231, 20, 8), (10, 2, 'Type', 0, 231, 4, 8)",
+             "create table " + d + "Titre_Familial (Code_Titre_Familial varchar(10), Type varchar(2))",
+             "insert into " + d + "Titre_Familial values ('Mr', '0'), ('Mme', '1')",
+             "create table " + d +
+                 "Parametre (Code_Ecole char(7), Nom_Ecole char(31), Ville_Ecole char(31), Jour_Defaut int)",
+             "insert into " + d + "Parametre values ('042', 'Ecole des Neiges', 'Valfroide', 6)",
+         })
+        ASSERT_TRUE(admin.Query(sql)) << sql << "\n" << Text(adminSink);
+
+    // No "odbc", no "user": the default data source with its own login.
+    Settings("<database_qrx name=\"qrx_std\"><qrx_std engine=\"sqlserver\" odbc=\"\"/></database_qrx>");
+    ASSERT_TRUE(context->ReopenDatabaseQRX()) << Text(sink);
+    ASSERT_NE(context->GetODBC(), nullptr);
+    EXPECT_EQ(context->GetODBC()->GetName(), "Base QRX / SQL-Server");
+    EXPECT_TRUE(Text(sink).Contains("Connexion Base QRX QRX2022V24 Ok"));
+    myBaseQRX* lessons = context->GetDatabaseQRX();
+    ASSERT_NE(lessons, nullptr);
+    EXPECT_FALSE(lessons->IsModeSoap());
+    ASSERT_NE(lessons->GetTable("Titre_Familial"), nullptr);
+    EXPECT_EQ(lessons->GetTable("Titre_Familial")->GetNbRows(), 2);
+    EXPECT_EQ(lessons->GetSexeFromTitre("mme"), "F");
+    EXPECT_EQ(lessons->GetSexeFromTitre("MR"), "M");
+    lessons->LoadParametreEcole();
+    EXPECT_EQ(lessons->GetCodeEcole(), "042");
+    EXPECT_EQ(lessons->GetNomEcole(), "Ecole des Neiges");
+    EXPECT_EQ(lessons->GetVilleEcole(), "Valfroide");
+    EXPECT_EQ(lessons->GetDefaultDay(), 6);
+    // A temporary table's check goes to the server (MariaDB has no
+    // OBJECT_ID: the engine reports it, and the table counts as absent).
+    EXPECT_FALSE(CTableTemporaire::Exists(context->GetODBC(), "#X"));
+
+    // A login of the profile replaces the data source's: a wrong one is
+    // refused, and nothing stays open.
+    sink.lines.clear();
+    Settings("<database_qrx name=\"qrx_std\"><qrx_std engine=\"sqlserver\" user=\"rt_nobody\" pwd=\"faux\"/>"
+             "</database_qrx>");
+    EXPECT_FALSE(context->ReopenDatabaseQRX());
+    EXPECT_EQ(context->GetODBC(), nullptr);
+    EXPECT_EQ(context->GetDatabaseQRX(), nullptr);
+    EXPECT_FALSE(Text(sink).Contains("Ok"));
 }

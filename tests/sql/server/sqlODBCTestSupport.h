@@ -20,6 +20,9 @@ inline const char* const kCatalogSource = "rt_odbc_catalog";
 // The first source with UTF-8 as the driver's character set: every text
 // reaches the server whole.
 inline const char* const kUTF8Source = "rt_odbc_utf8";
+// The lessons database's default data source name, holding its own login
+// (the program then gives none).
+inline const char* const kLessonsSource = "QRX2022V24";
 
 struct Server
 {
@@ -42,7 +45,13 @@ inline std::string CatalogDatabase()
     return "rt_odbc_catalog_" + std::to_string(getpid());
 }
 
-// Writes the driver and the two data sources once per process, in a folder
+// A database of this process for the lessons data source.
+inline std::string LessonsDatabase()
+{
+    return "rt_qrx_lessons_" + std::to_string(getpid());
+}
+
+// Writes the driver and the data sources once per process, in a folder
 // of its own, and points the driver manager at it.
 inline bool DefineDataSources(const Server& server, const std::string& driver)
 {
@@ -66,7 +75,9 @@ inline bool DefineDataSources(const Server& server, const std::string& driver)
     };
     std::ofstream(folder + "/odbc.ini") << source(kDataSource, server.database) << "\n"
                                         << source(kCatalogSource, CatalogDatabase()) << "\n"
-                                        << source(kUTF8Source, server.database, "utf8mb4");
+                                        << source(kUTF8Source, server.database, "utf8mb4") << "\n"
+                                        << source(kLessonsSource, LessonsDatabase()) << "USER = " << server.user
+                                        << "\nPASSWORD = " << server.password << "\n";
     setenv("ODBCSYSINI", folder.c_str(), 1);
     setenv("ODBCINI", (folder + "/odbc.ini").c_str(), 1);
     return true;
