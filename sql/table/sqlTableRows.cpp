@@ -116,19 +116,77 @@ sqlRow* sqlTable::InsertRow(int position, const sqlRecord* record)
     return row;
 }
 
-int sqlTable::AppendRowsRead(const std::function<int(sqlRow& row)>& read)
+namespace
 {
-    // Null values of the column record's kinds, shared by every new row.
-    const int count = GetNbColumns();
-    std::vector<std::unique_ptr<sqlData>> blanks(static_cast<size_t>(count));
-    std::vector<const sqlData*> values(static_cast<size_t>(count));
+// Null values of the record's kinds (none for a field without value), held
+// in `blanks` and listed in `values`, one per field.
+void NullValues(const sqlRecord& record, std::vector<std::unique_ptr<sqlData>>& blanks,
+                std::vector<const sqlData*>& values)
+{
+    const int count = record.GetCount();
+    blanks.clear();
+    blanks.resize(static_cast<size_t>(count));
+    values.assign(static_cast<size_t>(count), nullptr);
     for (int c = 0; c < count; ++c)
-        if (const sqlData* v = m_columns->GetValue(c))
+        if (const sqlData* v = record.GetValue(c))
         {
             blanks[static_cast<size_t>(c)].reset(v->Clone());
             blanks[static_cast<size_t>(c)]->SetNull(true);
             values[static_cast<size_t>(c)] = blanks[static_cast<size_t>(c)].get();
         }
+}
+} // namespace
+
+sqlRowArray sqlTable::NewRowCopies(const sqlRow* const* rows, size_t count, bool keepIds)
+{
+    sqlRowArray copies;
+    if (count == 0)
+        return copies;
+    copies.reserve(count);
+    std::vector<std::unique_ptr<sqlData>> blanks;
+    std::vector<const sqlData*> nulls;
+    NullValues(*m_columns, blanks, nulls);
+    std::vector<const sqlData*> values;
+    sqlRowSlabs slabs;
+    // Copies often take columns of their own (rankings, exports): room for
+    // a quarter more cells spares each row a list of its own then.
+    const size_t spare = nulls.size() / 4 + 4;
+    try
+    {
+        for (size_t k = 0; k < count; ++k)
+        {
+            const sqlRow& row = *rows[k];
+            const size_t own = static_cast<size_t>(row.GetCount());
+            values.assign(nulls.begin(), nulls.end());
+            if (values.size() < own)
+                values.resize(own, nullptr);
+            for (size_t c = 0; c < own; ++c)
+                values[c] = row.m_cells[c].GetData();
+            const size_t units = sqlRow::BlockUnits(values.data(), values.size(), spare);
+            sqlRow* copy = sqlRow::NewPacked(values.data(), values.size(), units, 0, &slabs, nullptr, spare);
+            copy->SetId(keepIds ? row.GetId() : NewRowId());
+            copy->SetState(row.GetState());
+            copy->SetStepCounter(row.GetStepCounter());
+            copy->SetMark(row.GetMark());
+            copies.push_back(copy);
+        }
+    }
+    catch (...)
+    {
+        for (sqlRow* copy : copies)
+            delete copy;
+        throw;
+    }
+    return copies;
+}
+
+int sqlTable::AppendRowsRead(const std::function<int(sqlRow& row)>& read)
+{
+    // Null values of the column record's kinds, shared by every new row.
+    const int count = GetNbColumns();
+    std::vector<std::unique_ptr<sqlData>> blanks;
+    std::vector<const sqlData*> values;
+    NullValues(*m_columns, blanks, values);
     const size_t units = sqlRow::BlockUnits(values.data(), values.size());
     std::vector<sqlRow::Placement> placements(static_cast<size_t>(count));
     for (size_t c = 0; c < placements.size(); ++c)
@@ -163,7 +221,7 @@ bool sqlTable::InsertRowCopy(int position, const sqlRow* row)
 {
     if (!advTools::Assert(row != nullptr && position >= 0 && position <= GetNbRows()))
         return false;
-    m_matrix->Insert(new sqlRow(*row, NewRowId()), position);
+    m_matrix->Insert(NewRowCopies(&row, 1, false).front(), position);
     return true;
 }
 
@@ -180,8 +238,9 @@ bool sqlTable::InsertRows(int position, const sqlTable* table, bool byName)
     const sqlRowArray rows = table->m_matrix->GetRows();
     if (!byName && table->GetNbColumns() == GetNbColumns())
     {
-        for (size_t k = 0; k < rows.size(); ++k)
-            m_matrix->Insert(new sqlRow(*rows[k], NewRowId()), position + static_cast<int>(k));
+        const sqlRowArray copies = NewRowCopies(rows.data(), rows.size(), false);
+        sqlRowArray& list = m_matrix->GetRows();
+        list.insert(list.begin() + position, copies.begin(), copies.end());
         return true;
     }
     // Through the records, by column name: this table's columns the other
