@@ -53,10 +53,10 @@ size_t sqlRow::BlockUnits(const sqlData* const* values, size_t count, size_t spa
 {
     constexpr size_t unit = sizeof(BlockUnit);
     static_assert(unit % alignof(sqlCell) == 0 && sizeof(sqlCell) % alignof(sqlCell) == 0);
-    size_t units = ((count + spare) * sizeof(sqlCell) + unit - 1) / unit;
+    size_t units = CellUnits(count + spare);
     for (size_t i = 0; i < count; ++i)
         if (values[i])
-            units += (values[i]->GetPlacementSize() + unit - 1) / unit;
+            units += PlacementUnits(values[i]->GetPlacementSize());
     return units;
 }
 

@@ -100,6 +100,12 @@ private:
 
 class sqlRow : public wxObject
 {
+    struct alignas(sqlData::kPlacementAlign) BlockUnit
+    {
+        unsigned char bytes[sqlData::kPlacementAlign];
+    };
+    static constexpr size_t kUnit = sizeof(BlockUnit);
+
 public:
     // A copy of another row (cells cloned; state, step counter and mark
     // copied) with the given id.
@@ -131,6 +137,10 @@ public:
     // The block units that the cells (with `spare` free ones) and copies of
     // these values take.
     static size_t BlockUnits(const sqlData* const* values, size_t count, size_t spare = 0);
+    // The block units of `cells` cells, and of a value copy of `size` bytes
+    // (a GetPlacementSize); BlockUnits is their sum.
+    static size_t CellUnits(size_t cells) { return (cells * sizeof(sqlCell) + kUnit - 1) / kUnit; }
+    static size_t PlacementUnits(size_t size) { return (size + kUnit - 1) / kUnit; }
 
     // Rows are deleted with `delete` whichever way they were made.
     static void* operator new(size_t size) { return ::operator new(size); }
@@ -162,10 +172,7 @@ private:
     friend class sqlRowMap;
     friend class sqlTable;
 
-    struct alignas(sqlData::kPlacementAlign) BlockUnit
-    {
-        unsigned char bytes[sqlData::kPlacementAlign];
-    };
+
     explicit sqlRow(int id) : m_id(id) {}
     void Build(const sqlData* const* values, size_t count);
     // Makes the cells and the copies of the values in `block`, which holds

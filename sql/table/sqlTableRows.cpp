@@ -146,7 +146,19 @@ sqlRowArray sqlTable::NewRowCopies(const sqlRow* const* rows, size_t count, bool
     std::vector<std::unique_ptr<sqlData>> blanks;
     std::vector<const sqlData*> nulls;
     NullValues(*m_columns, blanks, nulls);
+    // How the null values are copied, read once: the cells a row lacks
+    // take them as they are.
+    // blankUnits[c]: the units of the copies of the null values from column c on.
+    std::vector<sqlRow::Placement> blankPlacements(nulls.size());
+    std::vector<size_t> blankUnits(nulls.size() + 1, 0);
+    for (size_t c = nulls.size(); c-- > 0;)
+    {
+        if (nulls[c])
+            blankPlacements[c] = {nulls[c]->GetPlacementSize(), nulls[c]->IsPlacementPlain()};
+        blankUnits[c] = blankUnits[c + 1] + sqlRow::PlacementUnits(blankPlacements[c].size);
+    }
     std::vector<const sqlData*> values;
+    std::vector<sqlRow::Placement> placements;
     sqlRowSlabs slabs;
     // Copies often take columns of their own (rankings, exports): room for
     // a quarter more cells spares each row a list of its own then.
@@ -158,12 +170,23 @@ sqlRowArray sqlTable::NewRowCopies(const sqlRow* const* rows, size_t count, bool
             const sqlRow& row = *rows[k];
             const size_t own = static_cast<size_t>(row.GetCount());
             values.assign(nulls.begin(), nulls.end());
+            placements.assign(blankPlacements.begin(), blankPlacements.end());
             if (values.size() < own)
+            {
                 values.resize(own, nullptr);
+                placements.resize(own);
+            }
+            // The units of the cells, then those of the values copied.
+            size_t units = sqlRow::CellUnits(values.size() + spare) + blankUnits[std::min(own, nulls.size())];
             for (size_t c = 0; c < own; ++c)
-                values[c] = row.m_cells[c].GetData();
-            const size_t units = sqlRow::BlockUnits(values.data(), values.size(), spare);
-            sqlRow* copy = sqlRow::NewPacked(values.data(), values.size(), units, 0, &slabs, nullptr, spare);
+            {
+                const sqlData* v = row.m_cells[c].GetData();
+                values[c] = v;
+                placements[c] = v ? sqlRow::Placement{v->GetPlacementSize(), v->IsPlacementPlain()} : sqlRow::Placement{};
+                units += sqlRow::PlacementUnits(placements[c].size);
+            }
+            sqlRow* copy =
+                sqlRow::NewPacked(values.data(), values.size(), units, 0, &slabs, placements.data(), spare);
             copy->SetId(keepIds ? row.GetId() : NewRowId());
             copy->SetState(row.GetState());
             copy->SetStepCounter(row.GetStepCounter());
