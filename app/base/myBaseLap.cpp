@@ -70,19 +70,38 @@ Source FindSource(const myBase& base, const wxString& name, const wxString& map)
     return source;
 }
 
+// The start of every row's key in the source maps, "<code>|", read once for
+// all the runs and intermediates copied; none without the code column (the
+// copy then stops with an assertion).
+std::vector<wxString> CompetitorKeys(const sqlTable& table)
+{
+    std::vector<wxString> keys;
+    const int code = table.GetIndexColumn("Code_coureur");
+    if (code < 0)
+        return keys;
+    keys.reserve(static_cast<size_t>(table.GetNbRows()));
+    for (const sqlRow* row : table.GetMatrix()->GetRows())
+        keys.push_back(CellKey(row, code) + wxUniChar('|'));
+    return keys;
+}
+
 // Copies, for every row of the table, the source row of key "<code>|<tail>"
-// into the matched columns. Answers the rows filled.
-int CopyByCompetitor(sqlTable& table, const Source& source, const wxString& tail, const wxString& suffix)
+// (the row's start of key from CompetitorKeys) into the matched columns.
+// Answers the rows filled.
+int CopyByCompetitor(sqlTable& table, const std::vector<wxString>& keys, const Source& source, const wxString& tail,
+                     const wxString& suffix)
 {
     const ColumnPairs pairs = MatchColumns(table, *source.table, suffix);
-    const int code = table.GetIndexColumn("Code_coureur");
-    if (pairs.empty() || !advTools::Assert(code >= 0))
+    if (pairs.empty() || !advTools::Assert(keys.size() == static_cast<size_t>(table.GetNbRows())))
         return 0;
     int filled = 0;
+    wxString key;
     for (int r = 0; r < table.GetNbRows(); ++r)
     {
         sqlRow* row = table.GetRow(r);
-        const sqlRow* from = source.map->Find(CellKey(row, code) + "|" + tail);
+        key = keys[static_cast<size_t>(r)];
+        key += tail;
+        const sqlRow* from = source.map->Find(key);
         if (!from)
             continue;
         for (const auto& [s, t] : pairs)
@@ -100,11 +119,12 @@ int CopyRuns(const myBase& base, sqlTable* table, const wxString& name, int runs
     const Source source = FindSource(base, name, "Code_coureur,Code_manche");
     if (!source.table || table->GetNbRows() == 0)
         return 0;
+    const std::vector<wxString> keys = CompetitorKeys(*table);
     int filled = 0;
     for (int run = 1; run <= runs; ++run)
     {
         const wxString suffix = wxString::Format("%d", run);
-        filled += CopyByCompetitor(*table, source, suffix, suffix);
+        filled += CopyByCompetitor(*table, keys, source, suffix, suffix);
     }
     return filled;
 }
@@ -280,12 +300,13 @@ int myBase::SetColumnsInter(sqlTable* table, int runs)
     if (!source.table)
         return 0;
     const int event = table->GetCellIntByName("Code_evenement", 0, -1);
+    const std::vector<wxString> keys = CompetitorKeys(*table);
     int filled = 0;
     for (int run = 1; run <= runs; ++run)
     {
         const int inters = event < 0 ? 0 : GetNbTempsInter(event, run);
         for (int k = 1; k <= inters; ++k)
-            filled += CopyByCompetitor(*table, source, wxString::Format("%d|%d", run, k),
+            filled += CopyByCompetitor(*table, keys, source, wxString::Format("%d|%d", run, k),
                                        wxString::Format("%d_inter%d", run, k));
     }
     return filled;

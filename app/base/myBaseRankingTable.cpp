@@ -9,8 +9,10 @@
 // restricted interpreter of the data layer (no os, io, load or require,
 // under an instruction budget): they may come from templates, saved
 // filters or notifications, never from this program alone.
+#include <algorithm>
 #include <atomic>
 #include <iterator>
+#include <memory>
 #include <vector>
 
 #include <wx/defs.h>
@@ -138,6 +140,11 @@ struct RunFilter
     int chrono;
 };
 
+bool EveryRow(const sqlTable& /*table*/, int /*row*/, void* /*data*/)
+{
+    return true;
+}
+
 bool TookPartInRun(const sqlTable& table, int row, void* data)
 {
     const auto* columns = static_cast<const RunFilter*>(data);
@@ -223,14 +230,14 @@ sqlTable* myBase::CreateTableRanking(int run, const wxString& resultCondition, c
         return builder(*this, run, resultCondition, rankingCondition, computeRanks);
     }
 
-    // 1. The competitors, all or those of the result condition.
+    // 1. The competitors' columns; their rows (all, or those of the result
+    // condition) are copied in once the empty run and intermediate columns
+    // are there, so that each row is made whole in one piece.
     sqlTable* resultat = GetTable("Resultat");
     if (!advTools::Assert(resultat != nullptr))
         return nullptr;
-    sqlTable* table = resultCondition.empty() ? new sqlTable(*resultat, true, true, true, true)
-                                              : resultat->CopyWhere(resultCondition);
-    if (!table)
-        return nullptr;
+    std::unique_ptr<sqlTable> owned(new sqlTable(*resultat, false, true, true, true));
+    sqlTable* table = owned.get();
     table->SetName("ranking");
     const wxString events = FirstRowText(*this, "Evenement", "Code");
     const int event = events.empty() ? -1 : GetTable("Evenement")->GetCellIntByName("Code", 0, -1);
@@ -259,6 +266,14 @@ sqlTable* myBase::CreateTableRanking(int run, const wxString& resultCondition, c
             for (int k = 1; k <= inters[static_cast<size_t>(r - 1)]; ++k)
                 table->AddColumns(*inter, wxString(), Num(r) + "_inter" + Num(k));
     }
+
+    if (resultCondition.empty())
+    {
+        resultat->CopyWhereFunction(&EveryRow, nullptr, table);
+        table->SetRowCounter(std::max(table->GetRowCounter(), resultat->GetRowCounter()));
+    }
+    else if (!resultat->CopyWhere(resultCondition, table))
+        return nullptr;
 
     // 4-6. Identity, race, bib.
     AddColumnIdentite(table);
@@ -363,5 +378,5 @@ sqlTable* myBase::CreateTableRanking(int run, const wxString& resultCondition, c
     // 20. Ski-school test levels: criteria and award.
     if (IsNiveauTestQRX(activity, discipline, 0))
         CalculObtentionVarka(table);
-    return table;
+    return owned.release();
 }

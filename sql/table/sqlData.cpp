@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <typeinfo>
 
 #include "advCharset.h"
 #include "advPrintf.h"
@@ -582,6 +583,10 @@ bool sqlLong::CopyTo(sqlData* target) const
 {
     if (!target)
         return false;
+    // The usual target, a value of this very class, is told by the address
+    // of its type name, sparing the search of dynamic_cast.
+    if (typeid(*target).name() == typeid(sqlLong).name())
+        return static_cast<sqlLong*>(target)->Assign(this);
     if (auto* t = dynamic_cast<sqlLong*>(target))
         return t->Assign(this);
     return target->Load(UnLoad());

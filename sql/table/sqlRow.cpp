@@ -49,23 +49,25 @@ void sqlCell::SetData(sqlData* value)
 
 // ---------------------------------------------------------------- sqlRow
 
-size_t sqlRow::BlockUnits(const sqlData* const* values, size_t count)
+size_t sqlRow::BlockUnits(const sqlData* const* values, size_t count, size_t spare)
 {
     constexpr size_t unit = sizeof(BlockUnit);
     static_assert(unit % alignof(sqlCell) == 0 && sizeof(sqlCell) % alignof(sqlCell) == 0);
-    size_t units = (count * sizeof(sqlCell) + unit - 1) / unit;
+    size_t units = CellUnits(count + spare);
     for (size_t i = 0; i < count; ++i)
         if (values[i])
-            units += (values[i]->GetPlacementSize() + unit - 1) / unit;
+            units += PlacementUnits(values[i]->GetPlacementSize());
     return units;
 }
 
-void sqlRow::Construct(BlockUnit* block, const sqlData* const* values, size_t count, const Placement* placements)
+void sqlRow::Construct(BlockUnit* block, const sqlData* const* values, size_t count, const Placement* placements,
+                       size_t spare)
 {
     constexpr size_t unit = sizeof(BlockUnit);
     m_cells = reinterpret_cast<sqlCell*>(block);
     m_cellsInBlock = true;
-    BlockUnit* next = block + (count * sizeof(sqlCell) + unit - 1) / unit;
+    m_blockCells = static_cast<int>(count + spare);
+    BlockUnit* next = block + ((count + spare) * sizeof(sqlCell) + unit - 1) / unit;
     for (size_t i = 0; i < count; ++i)
     {
         sqlCell* cell = ::new (&m_cells[i]) sqlCell();
@@ -93,7 +95,7 @@ void sqlRow::Build(const sqlData* const* values, size_t count)
 }
 
 sqlRow* sqlRow::NewPacked(const sqlData* const* values, size_t count, size_t units, int id, sqlRowSlabs* slabs,
-                          const Placement* placements)
+                          const Placement* placements, size_t spare)
 {
     constexpr size_t unit = sizeof(BlockUnit);
     constexpr size_t head = (sizeof(sqlRow) + unit - 1) / unit;
@@ -104,11 +106,11 @@ sqlRow* sqlRow::NewPacked(const sqlData* const* values, size_t count, size_t uni
     // From here the row frees the memory with itself (operator delete).
     sqlRow* row = ::new (memory) sqlRow(id);
     row->m_slab = slab;
-    if (count == 0)
+    if (count + spare == 0)
         return row;
     try
     {
-        row->Construct(reinterpret_cast<BlockUnit*>(memory) + head, values, count, placements);
+        row->Construct(reinterpret_cast<BlockUnit*>(memory) + head, values, count, placements, spare);
     }
     catch (...)
     {
@@ -274,7 +276,8 @@ sqlCellArray& sqlRow::Spill()
 {
     if (m_cellsInBlock)
     {
-        m_spilled.reserve(static_cast<size_t>(m_count) + 1);
+        // Room for more: a column added is seldom the last.
+        m_spilled.reserve(static_cast<size_t>(m_count) + static_cast<size_t>(m_count) / 4 + 4);
         for (int i = 0; i < m_count; ++i)
         {
             m_spilled.push_back(std::move(m_cells[i]));
@@ -287,6 +290,18 @@ sqlCellArray& sqlRow::Spill()
 
 void sqlRow::InsertCell(int position, sqlData* value)
 {
+    if (m_cellsInBlock && m_count < m_blockCells)
+    {
+        // A spare cell of the block takes the last one; the cells from the
+        // position on move up by one.
+        position = std::clamp(position, 0, m_count);
+        ::new (&m_cells[m_count]) sqlCell();
+        for (int i = m_count; i > position; --i)
+            m_cells[i] = std::move(m_cells[i - 1]);
+        m_cells[position] = sqlCell(value);
+        ++m_count;
+        return;
+    }
     sqlCellArray& cells = Spill();
     position = std::clamp(position, 0, GetCount());
     cells.insert(cells.begin() + position, sqlCell(value));

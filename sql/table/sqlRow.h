@@ -100,6 +100,12 @@ private:
 
 class sqlRow : public wxObject
 {
+    struct alignas(sqlData::kPlacementAlign) BlockUnit
+    {
+        unsigned char bytes[sqlData::kPlacementAlign];
+    };
+    static constexpr size_t kUnit = sizeof(BlockUnit);
+
 public:
     // A copy of another row (cells cloned; state, step counter and mark
     // copied) with the given id.
@@ -118,16 +124,23 @@ public:
     // made before and after it.
     // With `placements`, placements[i] holds what values[i] answers to
     // GetPlacementSize (0 for none) and IsPlacementPlain, read once for every
-    // row built from the same values.
+    // row built from the same values. `spare` cells more are kept free in
+    // the block, so that as many columns added later cost no new list.
     struct Placement
     {
         size_t size = 0;
         bool plain = false;
     };
     static sqlRow* NewPacked(const sqlData* const* values, size_t count, size_t units, int id,
-                             sqlRowSlabs* slabs = nullptr, const Placement* placements = nullptr);
-    // The block units that the cells and copies of these values take.
-    static size_t BlockUnits(const sqlData* const* values, size_t count);
+                             sqlRowSlabs* slabs = nullptr, const Placement* placements = nullptr,
+                             size_t spare = 0);
+    // The block units that the cells (with `spare` free ones) and copies of
+    // these values take.
+    static size_t BlockUnits(const sqlData* const* values, size_t count, size_t spare = 0);
+    // The block units of `cells` cells, and of a value copy of `size` bytes
+    // (a GetPlacementSize); BlockUnits is their sum.
+    static size_t CellUnits(size_t cells) { return (cells * sizeof(sqlCell) + kUnit - 1) / kUnit; }
+    static size_t PlacementUnits(size_t size) { return (size + kUnit - 1) / kUnit; }
 
     // Rows are deleted with `delete` whichever way they were made.
     static void* operator new(size_t size) { return ::operator new(size); }
@@ -159,16 +172,13 @@ private:
     friend class sqlRowMap;
     friend class sqlTable;
 
-    struct alignas(sqlData::kPlacementAlign) BlockUnit
-    {
-        unsigned char bytes[sqlData::kPlacementAlign];
-    };
+
     explicit sqlRow(int id) : m_id(id) {}
     void Build(const sqlData* const* values, size_t count);
     // Makes the cells and the copies of the values in `block`, which holds
     // BlockUnits(values, count) units.
     void Construct(BlockUnit* block, const sqlData* const* values, size_t count,
-                   const Placement* placements = nullptr);
+                   const Placement* placements = nullptr, size_t spare = 0);
     // Builds from the values that `at` gives for 0 to count - 1.
     template <typename At>
     void Gather(int count, At&& at)
@@ -193,6 +203,7 @@ private:
     sqlCellArray m_spilled;               // the cells once the column layout changed
     sqlCell* m_cells = nullptr;           // in the block, or in m_spilled
     int m_count = 0;
+    int m_blockCells = 0; // cells the block has room for, spare ones included
     bool m_cellsInBlock = false;
     int m_state = 0;
     int m_stepCounter = 0;

@@ -43,12 +43,10 @@ sqlTable::sqlTable(const sqlTable& source, bool copyRows, bool copyPrimaryKey, b
     m_matrix->m_table = this;
     if (copyRows)
     {
+        // A view shares the source's row objects; an owning table holds
+        // copies that keep their ids.
         const sqlRowArray& rows = source.m_matrix->GetRows();
-        m_matrix->GetRows().reserve(rows.size());
-        for (sqlRow* row : rows)
-            // A view shares the source's row objects; an owning table holds
-            // copies that keep their ids.
-            m_matrix->Add(ownsRows ? new sqlRow(*row, row->GetId()) : row);
+        m_matrix->GetRows() = ownsRows ? NewRowCopies(rows.data(), rows.size(), true) : rows;
         m_rowCounter = source.m_rowCounter;
     }
     if (copyPrimaryKey)

@@ -1030,6 +1030,13 @@ private:
     template <typename Result, typename Use>
     Result WithKeyTexts(std::initializer_list<wxString> texts, Result refused, Use&& use) const;
     int NewRowId() { return ++m_rowCounter; }
+    // Copies of rows (their cells, states, step counters and marks) for
+    // this table, each in one block of memory shared with the others through
+    // slabs: with `keepIds` each copy keeps its row's id, else it takes a new
+    // one. A row narrower than the table gets null values of the columns'
+    // kinds for the cells it lacks, so that columns added to a table before
+    // its rows are copied in cost nothing per cell.
+    sqlRowArray NewRowCopies(const sqlRow* const* rows, size_t count, bool keepIds);
     template <typename Key, typename After>
     int HalvingSearch(Key&& equal, After&& keyAfter) const;
 

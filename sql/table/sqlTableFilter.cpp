@@ -124,12 +124,11 @@ sqlTable* sqlTable::CopySelected(sqlTable* target, Select&& selected)
         target->RemoveAllRows();
     // Copies keep their ids; the target's counter rises past them so that
     // rows added later get ids of their own.
-    for (const sqlRow* row : chosen)
+    for (sqlRow* copy : target->NewRowCopies(chosen.data(), chosen.size(), true))
     {
-        auto* copy = new sqlRow(*row, row->GetId());
         target->m_matrix->Add(copy);
         target->AddRowToMaps(copy);
-        target->m_rowCounter = std::max(target->m_rowCounter, row->GetId());
+        target->m_rowCounter = std::max(target->m_rowCounter, copy->GetId());
     }
     return target;
 }

@@ -116,19 +116,100 @@ sqlRow* sqlTable::InsertRow(int position, const sqlRecord* record)
     return row;
 }
 
-int sqlTable::AppendRowsRead(const std::function<int(sqlRow& row)>& read)
+namespace
 {
-    // Null values of the column record's kinds, shared by every new row.
-    const int count = GetNbColumns();
-    std::vector<std::unique_ptr<sqlData>> blanks(static_cast<size_t>(count));
-    std::vector<const sqlData*> values(static_cast<size_t>(count));
+// Null values of the record's kinds (none for a field without value), held
+// in `blanks` and listed in `values`, one per field.
+void NullValues(const sqlRecord& record, std::vector<std::unique_ptr<sqlData>>& blanks,
+                std::vector<const sqlData*>& values)
+{
+    const int count = record.GetCount();
+    blanks.clear();
+    blanks.resize(static_cast<size_t>(count));
+    values.assign(static_cast<size_t>(count), nullptr);
     for (int c = 0; c < count; ++c)
-        if (const sqlData* v = m_columns->GetValue(c))
+        if (const sqlData* v = record.GetValue(c))
         {
             blanks[static_cast<size_t>(c)].reset(v->Clone());
             blanks[static_cast<size_t>(c)]->SetNull(true);
             values[static_cast<size_t>(c)] = blanks[static_cast<size_t>(c)].get();
         }
+}
+} // namespace
+
+sqlRowArray sqlTable::NewRowCopies(const sqlRow* const* rows, size_t count, bool keepIds)
+{
+    sqlRowArray copies;
+    if (count == 0)
+        return copies;
+    copies.reserve(count);
+    std::vector<std::unique_ptr<sqlData>> blanks;
+    std::vector<const sqlData*> nulls;
+    NullValues(*m_columns, blanks, nulls);
+    // How the null values are copied, read once: the cells a row lacks
+    // take them as they are.
+    // blankUnits[c]: the units of the copies of the null values from column c on.
+    std::vector<sqlRow::Placement> blankPlacements(nulls.size());
+    std::vector<size_t> blankUnits(nulls.size() + 1, 0);
+    for (size_t c = nulls.size(); c-- > 0;)
+    {
+        if (nulls[c])
+            blankPlacements[c] = {nulls[c]->GetPlacementSize(), nulls[c]->IsPlacementPlain()};
+        blankUnits[c] = blankUnits[c + 1] + sqlRow::PlacementUnits(blankPlacements[c].size);
+    }
+    std::vector<const sqlData*> values;
+    std::vector<sqlRow::Placement> placements;
+    sqlRowSlabs slabs;
+    // Copies often take columns of their own (rankings, exports): room for
+    // a quarter more cells spares each row a list of its own then.
+    const size_t spare = nulls.size() / 4 + 4;
+    try
+    {
+        for (size_t k = 0; k < count; ++k)
+        {
+            const sqlRow& row = *rows[k];
+            const size_t own = static_cast<size_t>(row.GetCount());
+            values.assign(nulls.begin(), nulls.end());
+            placements.assign(blankPlacements.begin(), blankPlacements.end());
+            if (values.size() < own)
+            {
+                values.resize(own, nullptr);
+                placements.resize(own);
+            }
+            // The units of the cells, then those of the values copied.
+            size_t units = sqlRow::CellUnits(values.size() + spare) + blankUnits[std::min(own, nulls.size())];
+            for (size_t c = 0; c < own; ++c)
+            {
+                const sqlData* v = row.m_cells[c].GetData();
+                values[c] = v;
+                placements[c] = v ? sqlRow::Placement{v->GetPlacementSize(), v->IsPlacementPlain()} : sqlRow::Placement{};
+                units += sqlRow::PlacementUnits(placements[c].size);
+            }
+            sqlRow* copy =
+                sqlRow::NewPacked(values.data(), values.size(), units, 0, &slabs, placements.data(), spare);
+            copy->SetId(keepIds ? row.GetId() : NewRowId());
+            copy->SetState(row.GetState());
+            copy->SetStepCounter(row.GetStepCounter());
+            copy->SetMark(row.GetMark());
+            copies.push_back(copy);
+        }
+    }
+    catch (...)
+    {
+        for (sqlRow* copy : copies)
+            delete copy;
+        throw;
+    }
+    return copies;
+}
+
+int sqlTable::AppendRowsRead(const std::function<int(sqlRow& row)>& read)
+{
+    // Null values of the column record's kinds, shared by every new row.
+    const int count = GetNbColumns();
+    std::vector<std::unique_ptr<sqlData>> blanks;
+    std::vector<const sqlData*> values;
+    NullValues(*m_columns, blanks, values);
     const size_t units = sqlRow::BlockUnits(values.data(), values.size());
     std::vector<sqlRow::Placement> placements(static_cast<size_t>(count));
     for (size_t c = 0; c < placements.size(); ++c)
@@ -163,7 +244,7 @@ bool sqlTable::InsertRowCopy(int position, const sqlRow* row)
 {
     if (!advTools::Assert(row != nullptr && position >= 0 && position <= GetNbRows()))
         return false;
-    m_matrix->Insert(new sqlRow(*row, NewRowId()), position);
+    m_matrix->Insert(NewRowCopies(&row, 1, false).front(), position);
     return true;
 }
 
@@ -180,8 +261,9 @@ bool sqlTable::InsertRows(int position, const sqlTable* table, bool byName)
     const sqlRowArray rows = table->m_matrix->GetRows();
     if (!byName && table->GetNbColumns() == GetNbColumns())
     {
-        for (size_t k = 0; k < rows.size(); ++k)
-            m_matrix->Insert(new sqlRow(*rows[k], NewRowId()), position + static_cast<int>(k));
+        const sqlRowArray copies = NewRowCopies(rows.data(), rows.size(), false);
+        sqlRowArray& list = m_matrix->GetRows();
+        list.insert(list.begin() + position, copies.begin(), copies.end());
         return true;
     }
     // Through the records, by column name: this table's columns the other

@@ -579,3 +579,73 @@ TEST(sqlTableRows, RunsOfEqualKeys)
     EXPECT_EQ(one->SelectRowsByPrimary2("1", "a"), nullptr);
     EXPECT_EQ(asserts.Count(), 3);
 }
+
+// Rows copied into a table that has more columns (columns added before the
+// rows) get, for the cells they lack, null values of those columns' kinds,
+// ready to be written; ids, states and marks come along.
+TEST(sqlTableRows, CopiesIntoAWiderTableGetNullCellsOfTheNewColumns)
+{
+    auto t = People();
+    AddPerson(*t, 7, "Berthod");
+    AddPerson(*t, 3, "Mathieu");
+    t->SetRowState(1, 2);
+    t->SetRowMark(1, 5);
+    sqlTable wide(*t, false, true, true, true);
+    const int tps2 = wide.AddColumnChrono("Tps2");
+    const int club = wide.AddColumnChar("Club");
+    const auto every = [](const sqlTable&, int, void*) { return true; };
+    ASSERT_EQ(t->CopyWhereFunction(every, nullptr, &wide), &wide);
+    ASSERT_EQ(wide.GetNbRows(), 2);
+    for (int r = 0; r < 2; ++r)
+    {
+        SCOPED_TRACE(r);
+        EXPECT_EQ(wide.GetRowId(r), t->GetRowId(r));
+        EXPECT_EQ(wide.GetCell(1, r), t->GetCell(1, r));
+        for (const int column : {tps2, club})
+        {
+            const sqlData* cell = wide.GetCellData(column, r);
+            ASSERT_NE(cell, nullptr);
+            EXPECT_TRUE(cell->IsNull());
+            EXPECT_EQ(cell->GetType(), wide.GetColumn(column)->GetDataPtr()->GetType());
+        }
+        EXPECT_TRUE(wide.SetCellInt(tps2, r, 1000 + r));
+        EXPECT_TRUE(wide.SetCell(club, r, "Club " + wxString::Format("%d", r)));
+    }
+    EXPECT_EQ(wide.GetRowState(1), 2);
+    EXPECT_EQ(wide.GetRowMark(1), 5);
+    EXPECT_EQ(wide.GetCellInt(tps2, 1, -1), 1001);
+    EXPECT_EQ(wide.GetCell(club, 0), "Club 0");
+    // The source rows are untouched.
+    EXPECT_EQ(t->GetNbColumns(), 4);
+    EXPECT_EQ(t->GetRow(0)->GetCount(), 4);
+}
+
+// Columns inserted into copied rows, at the end and in the middle, more of
+// them than the rows have room for: every cell stays under its column.
+TEST(sqlTableRows, ColumnsInsertedIntoCopiedRowsStayUnderTheirNames)
+{
+    auto t = People();
+    AddPerson(*t, 7, "Berthod");
+    AddPerson(*t, 3, "Mathieu");
+    sqlTable copy(*t, true, true, true, true);
+    for (int k = 0; k < 20; ++k)
+    {
+        const wxString name = wxString::Format("C%d", k);
+        if (k % 2)
+            copy.AddColumnLong(name);
+        else
+            ASSERT_TRUE(copy.InsertColumn(1, new sqlField(new sqlLong(), name)));
+        for (int r = 0; r < 2; ++r)
+            copy.SetCellIntByName(name, r, 100 * k + r);
+    }
+    ASSERT_EQ(copy.GetNbColumns(), 24);
+    for (int r = 0; r < 2; ++r)
+    {
+        SCOPED_TRACE(r);
+        EXPECT_EQ(copy.GetRow(r)->GetCount(), 24);
+        EXPECT_EQ(copy.GetCellIntByName("Code", r, -1), t->GetCellInt(0, r, -2));
+        EXPECT_EQ(copy.GetCellByName("Nom", r), t->GetCell(1, r));
+        for (int k = 0; k < 20; ++k)
+            EXPECT_EQ(copy.GetCellIntByName(wxString::Format("C%d", k), r, -1), 100 * k + r);
+    }
+}
