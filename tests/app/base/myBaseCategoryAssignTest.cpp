@@ -42,7 +42,7 @@ const std::initializer_list<wxString> kEvent = {
     "(1, 1, 'F', 49000)",
 };
 
-class CategoryTest : public ::testing::Test
+class CategoryAssignTest : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -93,7 +93,7 @@ protected:
 };
 } // namespace
 
-TEST_F(CategoryTest, EachCompetitorTakesTheFirstCategoryOfHisYearAndSex)
+TEST_F(CategoryAssignTest, EachCompetitorTakesTheFirstCategoryOfHisYearAndSex)
 {
     auto table = Build();
     ASSERT_NE(table, nullptr);
@@ -108,7 +108,7 @@ TEST_F(CategoryTest, EachCompetitorTakesTheFirstCategoryOfHisYearAndSex)
     EXPECT_EQ(asserts.Count(), 1);
 }
 
-TEST_F(CategoryTest, RegroupedRowsAreRankedInEachGroup)
+TEST_F(CategoryAssignTest, RegroupedRowsAreRankedInEachGroup)
 {
     auto table = Build();
     ASSERT_NE(table, nullptr);
@@ -135,7 +135,7 @@ TEST_F(CategoryTest, RegroupedRowsAreRankedInEachGroup)
     EXPECT_EQ(out, "FILLES/2/A/2 FILLES/2/F/1 JEUNES/1/A/2 JEUNES/1/B/3 JEUNES/1/F/1 ");
 }
 
-TEST_F(CategoryTest, CopiesByRowConditionTrustNothing)
+TEST_F(CategoryAssignTest, CopiesByRowConditionTrustNothing)
 {
     auto table = Build();
     ASSERT_NE(table, nullptr);
@@ -168,7 +168,7 @@ TEST_F(CategoryTest, CopiesByRowConditionTrustNothing)
     EXPECT_EQ(table->GetNbRows(), 6);
 }
 
-TEST_F(CategoryTest, TheCategoryFilterKeepsTheRacesCompetitorsAndRanksThemAgain)
+TEST_F(CategoryAssignTest, TheCategoryFilterKeepsTheRacesCompetitorsAndRanksThemAgain)
 {
     struct Case
     {
