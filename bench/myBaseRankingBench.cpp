@@ -267,3 +267,207 @@ void OursMySQL(benchmark::State& state)
 BENCHMARK(writeBackBench::Ours)->Name("RankingWriteBack/ours")->Unit(benchmark::kMillisecond);
 BENCHMARK(writeBackBench::Ref)->Name("RankingWriteBack/ref")->Unit(benchmark::kMillisecond);
 BENCHMARK(writeBackBench::OursMySQL)->Name("RankingWriteBackMySQL/ours")->Iterations(2)->Unit(benchmark::kMillisecond);
+
+// The write-back of a whole ranking (FixationTableRanking) and the whole
+// recomputation of an event (RecalculClassement):
+// - Fixation2000/ours: FixationTableRanking of the ranked 2,000-row table on
+//   the test MariaDB, without protocol compression as on a local network;
+// - Fixation2000/ref: the same 2,000 updates of the same values through one
+//   statement prepared once by the bare client library, one transaction;
+// - Fixation2000Compressed/ours: ours again over the connection's default
+//   options for a host other than "localhost" (protocol compression on);
+// - RecalculClassement2000/sqlite and /mariadb: an alpine event of 2,000
+//   competitors timed in 2 runs, recomputed and stored, 2 runs each.
+// Goals: ratio <= 1.5; the recomputation below 2 s on both engines.
+namespace fixationBench
+{
+using writeBackBench::Code;
+using writeBackBench::kRows;
+using writeBackBench::ValuesOf;
+
+[[maybe_unused]] const bool kGoals = (benchRatio::SetGoal("Fixation2000", 1.5), true);
+
+// An engine on a database of its own holding the event's rows.
+template <typename Engine>
+bool PrepareMySQL(benchMySQLDatabase<Engine>& db, const std::vector<std::string>& statements)
+{
+    if (!db.ready || !db.engine->RunScript(wxGetCwd() + "/database/mariadb/schema.sql"))
+        return false;
+    for (const std::string& sql : statements)
+        if (!db.engine->Query(wxString::FromUTF8(sql)))
+            return false;
+    return true;
+}
+
+void OursOn(benchmark::State& state, const wxString& options)
+{
+    benchMySQLDatabase<sqlMySQLChrono> db("fixation", options, false);
+    if (!db.ready)
+        return state.SkipWithError("no test MariaDB (RT_MYSQL_*)");
+    if (!PrepareMySQL(db, writeBackBench::EventStatements()))
+        return state.SkipWithError("the event could not be prepared");
+    myBase base(db.engine.get());
+    auto table = writeBackBench::RankingTable();
+    for (auto _ : state)
+        if (!base.FixationTableRanking(table.get()))
+            return state.SkipWithError("a write failed");
+    state.counters["compressed"] = db.engine->IsCompressed() ? 1 : 0;
+}
+
+void Ours(benchmark::State& state)
+{
+    OursOn(state, "compress=0");
+}
+
+void OursCompressed(benchmark::State& state)
+{
+    OursOn(state, wxString());
+}
+
+void Ref(benchmark::State& state)
+{
+    benchMySQLDatabase<sqlMySQLChrono> db("fixationref", "compress=0", false);
+    if (!db.ready)
+        return state.SkipWithError("no test MariaDB (RT_MYSQL_*)");
+    if (!PrepareMySQL(db, writeBackBench::EventStatements()))
+        return state.SkipWithError("the event could not be prepared");
+    const std::string sql = "Update Resultat Set Clt = ?, Cltc = ?, Pts = ?, PtsClt = ?, Tps_chrono = ?, Tps = ?, "
+                            "Diff_chrono = ?, Diff = ? Where Code_evenement = ? And Code_coureur = ?";
+    MYSQL_STMT* statement = mysql_stmt_init(db.bare);
+    if (!statement || mysql_stmt_prepare(statement, sql.data(), static_cast<unsigned long>(sql.size())) != 0)
+        return state.SkipWithError("the statement could not be prepared");
+    std::vector<std::string> codes;
+    for (int row = 0; row < kRows; ++row)
+        codes.push_back(Code(row));
+    int32_t ints[8] = {};
+    double pts = 0;
+    unsigned long codeLength = 0;
+    MYSQL_BIND binds[10] = {};
+    const auto bindInt = [&binds](int i, int32_t* value) {
+        binds[i].buffer_type = MYSQL_TYPE_LONG;
+        binds[i].buffer = value;
+    };
+    bindInt(0, &ints[0]);
+    bindInt(1, &ints[1]);
+    binds[2].buffer_type = MYSQL_TYPE_DOUBLE;
+    binds[2].buffer = &pts;
+    binds[3].buffer_type = MYSQL_TYPE_NULL;
+    for (int i = 4; i < 9; ++i)
+        bindInt(i, &ints[i - 2]);
+    binds[9].buffer_type = MYSQL_TYPE_STRING;
+    binds[9].length = &codeLength;
+    for (auto _ : state)
+    {
+        bool ok = mysql_query(db.bare, "Begin") == 0;
+        for (int row = 0; ok && row < kRows; ++row)
+        {
+            const writeBackBench::Values v = ValuesOf(row, 0);
+            ints[0] = v.clt;
+            ints[1] = v.cltc;
+            pts = v.pts;
+            ints[2] = v.chrono;
+            ints[3] = v.tps;
+            ints[4] = v.diffChrono;
+            ints[5] = v.diff;
+            ints[6] = 1;
+            std::string& code = codes[static_cast<size_t>(row)];
+            binds[9].buffer = code.data();
+            binds[9].buffer_length = codeLength = static_cast<unsigned long>(code.size());
+            ok = mysql_stmt_bind_param(statement, binds) == 0 && mysql_stmt_execute(statement) == 0;
+        }
+        if (!ok || mysql_query(db.bare, "Commit") != 0)
+            return state.SkipWithError("a write failed");
+    }
+    mysql_stmt_close(statement);
+}
+
+// An alpine event 1 of one race of 2 runs, slalom of factor 1010, a grid of
+// three categories, 2,000 competitors timed in both runs.
+std::vector<std::string> EventStatements()
+{
+    std::vector<std::string> sql = {
+        "Insert Into Evenement (Code, Nom, Code_activite, Code_entite, Code_saison) Values (1, 'Course', 'ALP', "
+        "'FFS', '2025')",
+        "Insert Into Epreuve (Code_evenement, Code_epreuve, Code_activite, Code_entite, Code_saison, "
+        "Code_discipline, Code_grille_categorie, Code_categorie, Sexe, Distance, Nombre_de_manche) Values (1, 1, "
+        "'ALP', 'FFS', '2025', 'SL', 'G', 'U14', 'T', '10KM', 2)",
+        "Insert Into Discipline (Code_activite, Code_entite, Code_saison, Code, Facteur_f) Values ('ALP', 'FFS', "
+        "'2025', 'SL', 1010)",
+        "Insert Into Categorie (Code_activite, Code_entite, Code_saison, Code_grille, Code, Type, Sexe, An_min, "
+        "An_max, Ordre) Values ('ALP', 'FFS', '2025', 'G', 'U12', 'C', 'M', 2014, 2015, 1), ('ALP', 'FFS', '2025', "
+        "'G', 'U12F', 'C', 'F', 2014, 2015, 2), ('ALP', 'FFS', '2025', 'G', 'U14', 'C', 'T', 2012, 2013, 3)"};
+    for (int row = 0; row < kRows; row += 500)
+    {
+        std::string results = "Insert Into Resultat (Code_evenement, Code_coureur, Dossard, Nom, Prenom, Sexe, An) "
+                              "Values ";
+        std::string runs = "Insert Into Resultat_Manche (Code_evenement, Code_manche, Code_coureur, Tps_chrono) "
+                           "Values ";
+        for (int r = row; r < row + 500; ++r)
+        {
+            results += std::string(r > row ? "," : "") + "(1, '" + Code(r) + "', " + std::to_string(r + 1) +
+                       ", 'NOM', 'Prenom', '" + (r % 2 ? "F" : "M") + "', " + std::to_string(2012 + r % 4) + ")";
+            for (int run = 1; run <= 2; ++run)
+                runs += std::string(r > row || run > 1 ? "," : "") + "(1, " + std::to_string(run) + ", '" + Code(r) +
+                        "', " + std::to_string(50000 + (r * 7919 + run * 104729) % 20000) + ")";
+        }
+        sql.push_back(results);
+        sql.push_back(runs);
+    }
+    return sql;
+}
+
+void Recalcul(benchmark::State& state, sqlEngine& engine)
+{
+    myBase base(&engine);
+    for (auto _ : state)
+        if (!base.RecalculClassement(1))
+            return state.SkipWithError("the recomputation failed");
+    state.counters["goal_ms"] = 2000;
+}
+
+void RecalculSQLite(benchmark::State& state)
+{
+    myBase::SetDataFolder(wxGetCwd());
+    const std::string path = "/tmp/rt_bench_recalcul_" + std::to_string(getpid()) + ".db";
+    if (!myBase::CreateDatabaseFile(wxString::FromUTF8(path)))
+        return state.SkipWithError("the database could not be made");
+    {
+        sqlSQLite engine("Base SQLite-bench", false);
+        if (!engine.Connect(wxString(), wxString::FromUTF8(path), wxString(), wxString(), 0, wxString()))
+            return state.SkipWithError("cannot open the database");
+        bool ok = engine.Begin();
+        for (const std::string& sql : EventStatements())
+            ok = ok && engine.Query(wxString::FromUTF8(sql));
+        if (!ok || !engine.Commit())
+            return state.SkipWithError("the event could not be prepared");
+        Recalcul(state, engine);
+    }
+    for (const char* end : {"", "-wal", "-shm"})
+        wxRemoveFile(wxString::FromUTF8(path + end));
+}
+
+void RecalculMySQL(benchmark::State& state)
+{
+    benchMySQLDatabase<sqlMySQLChrono> db("recalcul", "compress=0", false);
+    if (!db.ready)
+        return state.SkipWithError("no test MariaDB (RT_MYSQL_*)");
+    if (!PrepareMySQL(db, EventStatements()))
+        return state.SkipWithError("the event could not be prepared");
+    Recalcul(state, *db.engine);
+}
+} // namespace fixationBench
+
+BENCHMARK(fixationBench::Ours)->Name("Fixation2000/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(fixationBench::Ref)->Name("Fixation2000/ref")->Unit(benchmark::kMillisecond);
+BENCHMARK(fixationBench::OursCompressed)
+    ->Name("Fixation2000Compressed/ours")
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(fixationBench::RecalculSQLite)
+    ->Name("RecalculClassement2000/sqlite")
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(fixationBench::RecalculMySQL)
+    ->Name("RecalculClassement2000/mariadb")
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);

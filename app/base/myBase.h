@@ -1045,6 +1045,30 @@ public:
     // nothing without races.
     void FilterTableRankingCategorie(sqlTable* table);
 
+    // ---- Write-back and whole recomputation (myBaseFixation.cpp) ----
+
+    // Every row into Resultat (FixationRowRanking) in one transaction (the
+    // caller's when it holds one): every row is tried, the failed ones
+    // counted; any failure rolls the write back, tells the count to the
+    // message sink and answers false. On the web database, which cannot
+    // undo, the rows written stay and the count is told all the same.
+    bool FixationTableRanking(sqlTable* table);
+    // The event loaded, its ranking table built with ranks, the categories
+    // assigned and written, the race's distance written when the event has
+    // one race, the race points computed and the table written back, all in
+    // one transaction: true when everything was stored, false (nothing
+    // stored where the engine can undo, each failure with its count on the
+    // sink) otherwise. The in-memory result tables are left empty.
+    bool RecalculClassement(int event);
+    // RecalculClassement of each event in turn, a line after each ("Fixation
+    // Compétition <code> : <k> /<n>") and "Fixation Ok !" when all were
+    // stored; false when one was not (the others are still done).
+    bool FixationTotale(const std::vector<int>& events);
+    // Registers the background job "FixationTotale" (myBaseThread): the
+    // events of the parameter "Codes" (codes separated by commas)
+    // recomputed on the thread's own base.
+    static void InstallFixationJob();
+
     // ---- Ski-school tests and forerunners (myBaseQRXTests.cpp) ----
 
     // The star tests: from the instructor's marks (Penalite2 for "VKOR" and

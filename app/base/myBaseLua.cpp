@@ -93,8 +93,23 @@ int CreateTableRanking(lua_State* L)
     return 1;
 }
 
-const luaL_Reg kFunctions[] = {
-    {"GetActiveSaison", GetActiveSaison}, {"CreateTableRanking", CreateTableRanking}, {nullptr, nullptr}};
+// FixationTableRanking(table): the ranking table written back into Resultat
+// of the database (myBase::FixationTableRanking); false, with a consistency
+// report, without a database or a table.
+int FixationTableRanking(lua_State* L)
+{
+    int arg = 1;
+    myBase* base = BaseOf(L, arg);
+    sqlTable* table = luaTools::CheckSqlTable(L, arg);
+    const bool ok = advTools::Assert(base != nullptr && table != nullptr) && base->FixationTableRanking(table);
+    lua_pushboolean(L, ok ? 1 : 0);
+    return 1;
+}
+
+const luaL_Reg kFunctions[] = {{"GetActiveSaison", GetActiveSaison},
+                               {"CreateTableRanking", CreateTableRanking},
+                               {"FixationTableRanking", FixationTableRanking},
+                               {nullptr, nullptr}};
 } // namespace
 
 namespace

@@ -44,6 +44,7 @@ constexpr myLibrary kLibraries[] = {
     {"adv_template_wnd", &advTemplate::Install},
     {"adv_grid_dialogs", &advGridDialogs::Install},
     {"compdb", &myBase::InstallLuaLibrary},
+    {"compdb_jobs", &myBase::InstallFixationJob},
     {"appgui", &myAppLuaWnd::Install},
 };
 

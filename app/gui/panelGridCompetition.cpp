@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <memory>
 #include <set>
+#include <vector>
 
 #include <wx/aui/aui.h>
 #include <wx/numdlg.h>
 #include <wx/sizer.h>
 #include <wx/textdlg.h>
+#include <wx/utils.h>
 #include <wx/xml/xml.h>
 
 #include "advContext.h"
@@ -559,6 +561,19 @@ bool panelGridCompetition::SearchCodex(const wxString& text)
     return true;
 }
 
+bool panelGridCompetition::FixationTotale()
+{
+    myBaseContext* context = myApp::GetContext();
+    myBase* base = context ? context->GetBase() : nullptr;
+    const wxArrayInt codes = m_grid->GetSelectedCodes();
+    if (!base || codes.empty() ||
+        advPrompt::Box(wxString::FromUTF8("Confirmation de la Fixation Totale ? "), "Fixation",
+                       wxYES_NO | wxICON_QUESTION) != wxYES)
+        return false;
+    wxBusyCursor busy;
+    return base->FixationTotale(std::vector<int>(codes.begin(), codes.end()));
+}
+
 void panelGridCompetition::OnMenu(wxCommandEvent& event)
 {
     if (event.GetId() == ID_SEARCH_CODE)
@@ -570,6 +585,8 @@ void panelGridCompetition::OnMenu(wxCommandEvent& event)
     }
     else if (event.GetId() == ID_SEARCH_CODEX)
         SearchCodex(wxGetTextFromUser("Saisie Codex", "Codex", wxString(), this));
+    else if (event.GetId() == ID_FIXATION_TOTALE)
+        FixationTotale();
     else
         event.Skip();
 }

@@ -70,6 +70,8 @@ public:
     // Commands of the list's searches.
     static constexpr int ID_SEARCH_CODE = 6012;
     static constexpr int ID_SEARCH_CODEX = 6013;
+    // The whole ranking of every selected competition recomputed and stored.
+    static constexpr int ID_FIXATION_TOTALE = 6014;
 
     panelGridCompetition() = default;
     // An ordinary list (challenge below 1) or the selection list of the
@@ -105,6 +107,11 @@ public:
     // holds the text as the shown rows.
     bool SearchCode(int code);
     bool SearchCodex(const wxString& text);
+    // After "Confirmation de la Fixation Totale ? ", the selected
+    // competitions recomputed in turn on the current database, their
+    // progress on its message sink; false when nothing was confirmed or a
+    // competition could not be stored.
+    bool FixationTotale();
 
 private:
     void OnMenu(wxCommandEvent& event);
