@@ -90,26 +90,13 @@ public:
         cairo_save(m_cr);
         switch (object.GetType())
         {
-        case vpeOBJECT_TEXT:
-            RenderTextPdf(static_cast<const vpeObjectText&>(object));
-            break;
-        case vpeOBJECT_IMAGE:
-            RenderImagePdf(static_cast<const vpeObjectImage&>(object));
-            break;
-        case vpeOBJECT_LINE:
-            RenderLinePdf(static_cast<const vpeObjectLine&>(object));
-            break;
-        case vpeOBJECT_QRCODE:
-            RenderQRCodePdf(static_cast<const vpeObjectQRCode&>(object));
-            break;
-        case vpeOBJECT_FRAME:
-            RenderFramePdf(static_cast<const vpeObjectFrame&>(object));
-            break;
-        case vpeOBJECT_CHART:
-            RenderChartPdf(object);
-            break;
-        default:
-            break;
+        case vpeOBJECT_TEXT: RenderTextPdf(static_cast<const vpeObjectText&>(object)); break;
+        case vpeOBJECT_IMAGE: RenderImagePdf(static_cast<const vpeObjectImage&>(object)); break;
+        case vpeOBJECT_LINE: RenderLinePdf(static_cast<const vpeObjectLine&>(object)); break;
+        case vpeOBJECT_QRCODE: RenderQRCodePdf(static_cast<const vpeObjectQRCode&>(object)); break;
+        case vpeOBJECT_FRAME: RenderFramePdf(static_cast<const vpeObjectFrame&>(object)); break;
+        case vpeOBJECT_CHART: RenderChartPdf(object); break;
+        default: break;
         }
         cairo_restore(m_cr);
     }
@@ -130,9 +117,7 @@ private:
         cairo_pattern_t* pattern = nullptr;
         switch (object.GetBackgroundMode())
         {
-        case vpeBACKGROUND_SOLID:
-            SetColour(m_cr, start);
-            break;
+        case vpeBACKGROUND_SOLID: SetColour(m_cr, start); break;
         case vpeBACKGROUND_TRANSPARENT_COLOR:
             // Without a colour of its own, the engine's, as on screen.
             SetColour(m_cr, object.GetMaskColour());
@@ -218,7 +203,8 @@ private:
         pango_font_description_set_family(description, face.empty() ? "Sans" : face.utf8_str().data());
         pango_font_description_set_size(description,
                                         static_cast<int>((font ? font->GetPointSize() : record.size) * PANGO_SCALE));
-        const bool bold = font ? font->GetWeight() >= wxFONTWEIGHT_SEMIBOLD : (record.weight == 92 || record.weight == 93);
+        const bool bold =
+            font ? font->GetWeight() >= wxFONTWEIGHT_SEMIBOLD : (record.weight == 92 || record.weight == 93);
         pango_font_description_set_weight(description, bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
         const bool italic = font ? font->GetStyle() != wxFONTSTYLE_NORMAL : record.style == 93;
         pango_font_description_set_style(description, italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);

@@ -143,8 +143,8 @@ bool vpeXlsxWriter::SetColumns(lxw_worksheet* sheet, std::vector<int>& x, std::v
         {
             const double width = span * 104.0 / 2100.0;
             advTools::Assert(width >= 1.0);
-            worksheet_set_column(sheet, static_cast<lxw_col_t>(i), static_cast<lxw_col_t>(i),
-                                 std::floor(width) + 1, nullptr);
+            worksheet_set_column(sheet, static_cast<lxw_col_t>(i), static_cast<lxw_col_t>(i), std::floor(width) + 1,
+                                 nullptr);
         }
         previous = x[i];
     }
@@ -195,8 +195,8 @@ lxw_format* vpeXlsxWriter::TextFormat(const vpeObjectText& text)
                                            : LXW_ALIGN_VERTICAL_TOP;
     const long border = text.GetPenBorder() == 15 ? Rgb(text.GetPenColor()) : -1;
     const long fill = text.GetBackgroundMode() != vpeBACKGROUND_TRANSPARENT ? Rgb(text.GetBackgroundColorStart()) : -1;
-    const FormatKey key{face, points, bold, italic, underline, strike, horizontal, vertical,
-                        Rgb(text.GetFontColor()), border, fill};
+    const FormatKey key{face,   points, bold, italic, underline, strike, horizontal, vertical, Rgb(text.GetFontColor()),
+                        border, fill};
     auto found = m_formats.find(key);
     if (found != m_formats.end())
         return found->second;

@@ -55,8 +55,8 @@ public:
 
     // The cell block of a rectangle on prepared boundaries: first and last
     // column and row. False when the object falls outside the grid.
-    static bool CellBlock(int x, int y, int width, int height, const std::vector<int>& xs,
-                          const std::vector<int>& ys, int& r0, int& c0, int& r1, int& c1);
+    static bool CellBlock(int x, int y, int width, int height, const std::vector<int>& xs, const std::vector<int>& ys,
+                          int& r0, int& c0, int& r1, int& c1);
     // Whether the file can be created or replaced.
     static bool IsWritable(const wxString& fileName);
 

@@ -180,9 +180,9 @@ TEST(VpePdfTest, LinesOfATextShareItsHeightInWholeMillimetres)
     ASSERT_TRUE(pdf.Export());
     const std::vector<Word> words = Words(pdf.file);
     // Three bands of 3 mm at 0, 3 and 6 mm: centred at 1.5, 4.5, 7.5 mm.
-    const std::pair<const char*, double> centres[] = {{"A", 315}, {"B", 345}, {"C", 375},
-                                                      {"D", 300 + 100 / 6.0}, {"E", 330 + 100 / 6.0},
-                                                      {"F", 360 + 100 / 6.0}, {"G", 1525}, {"H", 1575}};
+    const std::pair<const char*, double> centres[] = {
+        {"A", 315},  {"B", 345}, {"C", 375}, {"D", 300 + 100 / 6.0}, {"E", 330 + 100 / 6.0}, {"F", 360 + 100 / 6.0},
+        {"G", 1525}, {"H", 1575}};
     for (const auto& [text, y] : centres)
     {
         const Word* word = Find(words, text);

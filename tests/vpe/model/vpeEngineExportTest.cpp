@@ -7,8 +7,8 @@
 
 #include <wx/image.h>
 
-#include "advTemplateConsole.h"
 #include "advCellGrid.h"
+#include "advTemplateConsole.h"
 #include "advTools.h"
 #include "luaAppConsole.h"
 #include "sqlTable.h"
@@ -135,8 +135,8 @@ TEST(VpeEngineExportTest, TextTableColumnsFromTheFirstLabelLine)
     std::unique_ptr<sqlTable> table(report.engine.BuildTextTable());
     ASSERT_TRUE(table);
     EXPECT_EQ(Columns(*table), (std::vector<wxString>{"Dos.", "Nom", "Temps", "col3"}));
-    EXPECT_EQ(Rows(*table), (std::vector<std::vector<wxString>>{{"1", "DUPONT", "1:02.34", "+0.00"},
-                                                               {"2", "", "", ""}}));
+    EXPECT_EQ(Rows(*table),
+              (std::vector<std::vector<wxString>>{{"1", "DUPONT", "1:02.34", "+0.00"}, {"2", "", "", ""}}));
 }
 
 TEST(VpeEngineExportTest, TextTableRowsFollowTheLinesOfBodyTexts)
@@ -170,8 +170,10 @@ TEST(VpeEngineExportTest, CsvOfTheBodyTableInWindows1252)
     sqlTable body("body");
     body.AddColumnChar("Dossard", 1);
     body.AddColumnChar("Nom", 1);
-    for (const auto& [bib, name] : {std::pair<const char*, const wchar_t*>{"1", L"DUPONT"}, {"2", L"L\u00c9A"},
-                                    {"3", L"\u0141ukasz"}, {"4", L"A|B"}})
+    for (const auto& [bib, name] : {std::pair<const char*, const wchar_t*>{"1", L"DUPONT"},
+                                    {"2", L"L\u00c9A"},
+                                    {"3", L"\u0141ukasz"},
+                                    {"4", L"A|B"}})
     {
         body.GetRecord()->Set(0, bib);
         body.GetRecord()->Set(1, name);
@@ -180,9 +182,8 @@ TEST(VpeEngineExportTest, CsvOfTheBodyTableInWindows1252)
     report.console->GetLuaConsole(true)->SetGlobalSqlTable("body", &body);
     RecordingPrompt prompt;
     ASSERT_TRUE(report.engine.ExportCsv(folder.File("body.csv")));
-    EXPECT_EQ(folder.Read("body.csv"),
-              "Dossard|Nom|\r\n1|DUPONT|\r\n2|L\xC9"
-              "A|\r\n3|?ukasz|\r\n4|\"A|B\"|\r\n");
+    EXPECT_EQ(folder.Read("body.csv"), "Dossard|Nom|\r\n1|DUPONT|\r\n2|L\xC9"
+                                       "A|\r\n3|?ukasz|\r\n4|\"A|B\"|\r\n");
     // One warning, with the count, for the character Windows-1252 lacks
     // (no message sink here: it goes to the user).
     ASSERT_EQ(report.console->GetLuaConsole(false)->GetMessage(), nullptr);
@@ -200,8 +201,8 @@ TEST(VpeEngineExportTest, GridListsAndNearestBoundaries)
     std::vector<int> none{-5, 0};
     EXPECT_EQ(advCellGrid::RemoveLeadingUpTo(none, 0), 0);
     const std::vector<int> grid{100, 200, 300};
-    const std::pair<int, int> nearest[] = {{-7, 0}, {99, 0}, {149, 0}, {150, 0}, {151, 1}, {250, 1}, {299, 2},
-                                           {300, 2}, {900, 2}};
+    const std::pair<int, int> nearest[] = {{-7, 0},  {99, 0},  {149, 0}, {150, 0}, {151, 1},
+                                           {250, 1}, {299, 2}, {300, 2}, {900, 2}};
     for (const auto& [value, index] : nearest)
         EXPECT_EQ(advCellGrid::NearestIndex(grid, value), index) << value;
     EXPECT_EQ(advCellGrid::NearestIndex({}, 5), -1);
@@ -236,10 +237,21 @@ TEST(VpeEngineExportTest, PageTextsKeepTheirFormats)
     vpeContext context;
     context.SetTextObject("Nom").SetRect(80, 100, 200, 50).SetFontWeight(92);
     engine.CreateObject(context);
-    context.SetTextObject("Temps").SetRect(280, 100, 300, 50).SetFontWeight(93).SetFontStyle(93).SetFontUnderlined(true);
+    context.SetTextObject("Temps")
+        .SetRect(280, 100, 300, 50)
+        .SetFontWeight(93)
+        .SetFontStyle(93)
+        .SetFontUnderlined(true);
     engine.CreateObject(context);
-    context.SetTextObject("Titre").SetRect(80, 200, 500, 50).SetFontWeight(90).SetFontStyle(90).SetFontUnderlined(false)
-        .SetBorder(15).SetPenSize(2).SetBackgroundMode(vpeBACKGROUND_SOLID).SetBackgroundColor(vpeColor(230, 230, 230));
+    context.SetTextObject("Titre")
+        .SetRect(80, 200, 500, 50)
+        .SetFontWeight(90)
+        .SetFontStyle(90)
+        .SetFontUnderlined(false)
+        .SetBorder(15)
+        .SetPenSize(2)
+        .SetBackgroundMode(vpeBACKGROUND_SOLID)
+        .SetBackgroundColor(vpeColor(230, 230, 230));
     engine.CreateObject(context);
     context.SetTextObject("Haut").SetRect(80, 300, 200, 50).SetBorder(4).SetBackgroundMode(vpeBACKGROUND_TRANSPARENT);
     engine.CreateObject(context);
@@ -258,8 +270,7 @@ TEST(VpeEngineExportTest, PageTextsKeepTheirFormats)
     EXPECT_NE(read.find("'Titre' bold=0 italic=0 underline=- strike=0 color=- border=lrtb:thin fill=FFE6E6E6"),
               std::string::npos)
         << read;
-    EXPECT_NE(read.find("'Haut' bold=0 italic=0 underline=- strike=0 color=- border=-:- fill=-"),
-              std::string::npos)
+    EXPECT_NE(read.find("'Haut' bold=0 italic=0 underline=- strike=0 color=- border=-:- fill=-"), std::string::npos)
         << read;
     // Off the page to the left: still written, in the first column.
     EXPECT_NE(read.find(U8(L"'L\u00e9a M\u00fcller'")), std::string::npos) << read;

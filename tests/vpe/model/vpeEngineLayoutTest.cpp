@@ -39,7 +39,7 @@ public:
 
 TEST(VpeEngineLayoutTest, PaperSizesAndUnits)
 {
-    const std::pair<int, wxSize> papers[] = {{0, {-1, -1}},     {3, {2100, 2970}},  {12, {2970, 4200}},
+    const std::pair<int, wxSize> papers[] = {{0, {-1, -1}},      {3, {2100, 2970}},  {12, {2970, 4200}},
                                              {14, {1480, 2100}}, {64, {4200, 5940}}, {68, {1050, 1480}},
                                              {118, {5940, 8410}}};
     for (const auto& [code, size] : papers)

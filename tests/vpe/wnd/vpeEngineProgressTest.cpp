@@ -26,8 +26,9 @@ TEST(VpeEngineProgressTest, ProgressEventsReachTheOwnerWindow)
     const int id = engine.GetSerialNumber();
     EXPECT_GT(id, 0);
     EXPECT_NE(vpeEditorEngine().GetSerialNumber(), id);
-    EXPECT_EQ(seen, (std::vector<std::tuple<wxEventType, int, int, wxString>>{
-                        {PROGRESS_OPEN, id, 50, "Calcul"}, {PROGRESS_STEP, id, 20, "Page 2"}, {PROGRESS_CLOSE, id, 0, "Fin"}}));
+    EXPECT_EQ(seen, (std::vector<std::tuple<wxEventType, int, int, wxString>>{{PROGRESS_OPEN, id, 50, "Calcul"},
+                                                                              {PROGRESS_STEP, id, 20, "Page 2"},
+                                                                              {PROGRESS_CLOSE, id, 0, "Fin"}}));
     engine.SetOwnerWindow(nullptr);
     frame->Destroy();
 }
