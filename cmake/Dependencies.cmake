@@ -73,6 +73,8 @@ rt_pkg_target(EXPAT expat)
 rt_pkg_target(CAIRO cairo)
 rt_pkg_target(WEBSOCKETS libwebsockets)
 rt_pkg_target(QRENCODE libqrencode)
+rt_pkg_target(XLSXWRITER xlsxwriter)
+rt_pkg_target(PANGOCAIRO pangocairo)
 
 if(RT_BUILD_TESTS)
   find_package(GTest REQUIRED)

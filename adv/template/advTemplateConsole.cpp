@@ -1,5 +1,7 @@
 #include "advTemplateConsole.h"
 
+#include <algorithm>
+
 #include <lua.hpp>
 #include <wx/xml/xml.h>
 
@@ -578,6 +580,56 @@ bool advTemplateConsole::NodeReportPageBreak(const wxString& band)
 {
     (void)band;
     return advTools::Assert(false);
+}
+
+bool advTemplateConsole::NodeReport(wxXmlNode* node, const wxString& name)
+{
+    (void)node;
+    (void)name;
+    return advTools::Assert(false);
+}
+
+// ---------------------------------------------------------------- elements of the page engine
+
+namespace
+{
+void CollectNamedMatrices(advTemplateMatrix* matrix, const wxString& name, std::vector<wxObject*>& elements)
+{
+    if (matrix->GetName() == name)
+        elements.push_back(matrix);
+    for (advTemplateCell* cell : matrix->GetCells())
+        if (wxObject* object = cell ? cell->GetObject() : nullptr; object && object->IsKindOf(wxCLASSINFO(advTemplateMatrix)))
+            CollectNamedMatrices(static_cast<advTemplateMatrix*>(object), name, elements);
+}
+} // namespace
+
+void advTemplateConsole::GetNamedElements(const wxString& name, std::vector<wxObject*>& elements)
+{
+    for (advTemplateMatrix* matrix : m_matrices)
+        CollectNamedMatrices(matrix, name, elements);
+    wxObject* registered = GetObjectByName(name);
+    if (registered && (AsPageObject(registered) || registered->IsKindOf(wxCLASSINFO(advTemplateMatrix))) &&
+        std::find(elements.begin(), elements.end(), registered) == elements.end())
+        elements.push_back(registered);
+}
+
+void advTemplateConsole::GetElementObjects(wxObject* element, bool recursive, std::vector<vpeObject*>& objects)
+{
+    if (vpeObject* page = AsPageObject(element))
+    {
+        objects.push_back(page);
+        return;
+    }
+    if (!element || !element->IsKindOf(wxCLASSINFO(advTemplateMatrix)))
+        return;
+    for (advTemplateCell* cell : static_cast<advTemplateMatrix*>(element)->GetCells())
+    {
+        wxObject* object = cell ? cell->GetObject() : nullptr;
+        if (vpeObject* page = AsPageObject(object))
+            objects.push_back(page);
+        else if (recursive && object && object->IsKindOf(wxCLASSINFO(advTemplateMatrix)))
+            GetElementObjects(object, true, objects);
+    }
 }
 
 // ---------------------------------------------------------------- matrices

@@ -38,6 +38,7 @@
 #include "advHook.h"
 #include "advTemplateMatrix.h"
 #include "advXmlDocument.h"
+#include "vpeTemplateLink.h"
 
 class advMessage;
 class luaAppConsole;
@@ -45,7 +46,9 @@ class vpeEditorEngine;
 class vpeObject;
 class wxXmlNode;
 
-class advTemplateConsole : public wxObject
+// The page engine reaches the template that built its document through
+// vpeTemplateLink (it sits below the template engine).
+class advTemplateConsole : public wxObject, public vpeTemplateLink
 {
 public:
     using ObjectNames = std::map<wxString, wxObject*>;
@@ -75,7 +78,7 @@ public:
     // ---------------------------------------------------------------- Lua state
     // With `create`, makes the state on first use and sets "tpl" (and, with a
     // page engine, "editor" and "container").
-    virtual luaAppConsole* GetLuaConsole(bool create = true);
+    luaAppConsole* GetLuaConsole(bool create = true) override;
     // The sink of the state's warning lines; null without a state.
     advMessage* GetMessage();
     vpeEditorEngine* GetEditor() const { return m_editor; }
@@ -135,12 +138,12 @@ public:
     // ---------------------------------------------------------------- clearing
     // Matrices, documents and the report state go; names, groups, lines and
     // the Lua state stay.
-    void Clear();
+    void Clear() override;
     // Clear, and names, groups and the page engine's pages too.
     void Reset();
 
     // ---------------------------------------------------------------- groups
-    int GetGroupId(const wxString& name);
+    int GetGroupId(const wxString& name) override;
     wxString GetGroupName(int id) const;
 
     // ---------------------------------------------------------------- names
@@ -158,6 +161,12 @@ public:
     vpeObject* GetObjName(const wxString& name) const;
     vpeObject* GetObjText(const wxString& name) const { return GetObjName(name); }
     vpeObject* GetObjImage(const wxString& name) const { return GetObjName(name); }
+    // The named elements of the page engine: the matrices of that name
+    // (nested ones too), and the page object or matrix registered under it.
+    void GetNamedElements(const wxString& name, std::vector<wxObject*>& elements) override;
+    // A page object gives itself; a matrix the page objects of its cells,
+    // and with `recursive` those of its nested matrices.
+    void GetElementObjects(wxObject* element, bool recursive, std::vector<vpeObject*>& objects) override;
     wxObject* GetWindowById(int id) const;
     wxString GetNameById(int id) const;
     // Takes the object out of its cell and the registry and deletes it.
@@ -217,6 +226,9 @@ public:
     virtual bool NodeReportFooter(wxXmlNode* node);
     virtual bool NodeReportBody(wxXmlNode* node);
     virtual bool NodeReportPageBreak(const wxString& band);
+    // Compiles and runs a report node against the page engine (the report
+    // compiler's); the core alone reports and answers false.
+    bool NodeReport(wxXmlNode* node, const wxString& name) override;
 
     // ---------------------------------------------------------------- matrices
     // Reads a size text: terms joined by '+': "auto", a proportion (digits,

@@ -336,6 +336,8 @@ void advTemplateConsole::InitTables()
     FormatTable() = {{"text", 3}, {"short", 4}, {"int", 5}, {"chrono", 7}, {"ranking", 9}, {"date", 10}, {"datetime", 12}};
     FillAttributeTable();
     vpeContext::InitTables();
+    // Engines asked for a template of their own get a bare console.
+    vpeTemplateLink::SetMaker([](vpeEditorEngine* engine) -> vpeTemplateLink* { return new advTemplateConsole(engine); });
 }
 
 wxString advTemplateConsole::ExpandValue(const wxString& text)

@@ -1,5 +1,7 @@
 #include "vpeEditorEngine.h"
 
+#include <atomic>
+
 #include <wx/dc.h>
 
 #include "advTools.h"
@@ -9,6 +11,8 @@ wxIMPLEMENT_DYNAMIC_CLASS(vpeEditorEngine, wxObject);
 vpeEditorEngine::vpeEditorEngine(int drawingMode, int documentMode)
     : m_drawingMode(drawingMode), m_documentMode(documentMode), m_document(nullptr)
 {
+    static std::atomic<int> serials{0};
+    m_serial = ++serials;
     m_document.SetEngine(this);
 }
 

@@ -3,25 +3,40 @@
 // orientation, the page geometry and margins and the flow cursor. What the
 // editor window asks of it (pixels to document units, the current, hovered
 // and selected objects, the back buffer) is in vpeEditorEngineView.cpp;
-// drawing and outputs come with the drawing side of the engine.
+// drawing is in vpeEditorEngineDraw.cpp; the flow layout, context stack,
+// page-count placeholder, object groups, progress events and the template
+// link in vpeEditorEngineLayout.cpp; the text table, CSV and spreadsheet
+// outputs in vpeEditorEngineExport.cpp; the PDF output in
+// vpeEditorEnginePdf.cpp.
 //
 // Lengths are tenths of a millimetre in document mode 1 (paged document).
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include <wx/colour.h>
+#include <wx/event.h>
 #include <wx/gdicmn.h>
 #include <wx/object.h>
 #include <wx/string.h>
 
 #include "vpeContainer.h"
+#include "vpeTemplateLink.h"
 
+class sqlTable;
 class wxBitmap;
 class wxDC;
 class wxMemoryDC;
 class wxWindow;
+
+// Progress of long work (a report run, an export), sent by the engine to
+// its owner window with the engine's serial number as identifier: the
+// integer is the range, the position or 0, the text the message.
+wxDECLARE_EXPORTED_EVENT(, PROGRESS_OPEN, wxCommandEvent);
+wxDECLARE_EXPORTED_EVENT(, PROGRESS_STEP, wxCommandEvent);
+wxDECLARE_EXPORTED_EVENT(, PROGRESS_CLOSE, wxCommandEvent);
 
 class vpeEditorEngine : public wxObject
 {
@@ -44,6 +59,14 @@ public:
     vpeObject* CreateObject(const vpeContext& context) { return m_document.CreateObject(context); }
     int GetCountObjects() const { return m_document.GetCountObjects(); }
     vpeObject* GetObject(int id) const { return m_document.GetObject(id); }
+    // The object only when it is a text (image).
+    vpeObject* GetTextObject(int id) const;
+    vpeObject* GetImageObject(int id) const;
+    // The object with the highest id (null, -1 for an empty document).
+    vpeObject* GetLastObject() const { return GetObject(GetLastObjectId()); }
+    int GetLastObjectId() const { return m_document.GetLastObjectId(); }
+    // Identifier of the engine's events, unique in the process (from 1).
+    int GetSerialNumber() const { return m_serial; }
 
     // ---------------------------------------------------------------- paper and page geometry
     // Portrait width and height of a paper code (A4 for an unknown code,
@@ -70,6 +93,17 @@ public:
     int GetMarginRight(int page = -1);
     int GetMarginTop(int page = -1);
     int GetMarginBottom(int page = -1);
+    // Page width (height) less that page's left and right (top and bottom)
+    // margins.
+    int GetMarginPageWidth(int page = -1);
+    int GetMarginPageHeight(int page = -1);
+    // A page number of the document changes that page only; any other (0,
+    // negative, beyond the last) every page and both margins of that side
+    // in the base context, which later pages take.
+    void SetMarginLeft(int value, int page = -1);
+    void SetMarginRight(int value, int page = -1);
+    void SetMarginTop(int value, int page = -1);
+    void SetMarginBottom(int value, int page = -1);
 
     // ---------------------------------------------------------------- pages
     int GetPageCount() const { return m_document.GetPageCount(); }
@@ -77,6 +111,12 @@ public:
     // True when 1 <= n <= page count; otherwise a report and false.
     bool SetPageCurrent(int n);
     bool SetPagePreview(int n);
+    int GetPagePreview() const { return m_document.GetPagePreview(); }
+    // Makes page current + 1 when missing (paged documents; reported, then
+    // done all the same, on a window canvas), makes the last page current
+    // and puts the cursor at its top-left margins.
+    void PageBreak();
+    bool RemovePage(int n) { return m_document.RemovePage(n); }
     // Empties the document and starts again at page 1, the cursor at its
     // top-left margins.
     void RemoveAllPages();
@@ -200,8 +240,94 @@ public:
     // ---------------------------------------------------------------- flow cursor
     wxPoint GetCursor() const { return m_cursor; }
     void SetCursor(int x, int y) { m_cursor = wxPoint(x, y); }
+    int GetCursorX() const { return m_cursor.x; }
+    int GetCursorY() const { return m_cursor.y; }
+    void SetCursorX(int x) { m_cursor.x = x; }
+    void SetCursorY(int y) { m_cursor.y = y; }
     // x and y at the current page's left and top margins.
     void ResetCursor();
+    // False when `height` fits below the cursor on the current page above
+    // its bottom margin and the reserve; otherwise a page break and true.
+    bool Need(int height, int reserve = 0);
+    // The same test; when it fits the cursor moves down by the height and
+    // back to the left margin (false), else a page break (true).
+    bool Skip(int height, int reserve = 0);
+
+    // ---------------------------------------------------------------- context stack
+    // Saves a copy of the base context (or of the given one); its index.
+    int PushContext();
+    int PushContextCopy(const vpeContext& context);
+    // The base context takes back the last saved copy, which is dropped;
+    // false (reported) on an empty stack.
+    bool PopContext();
+    bool RemoveContextAt(int index);
+    void ClearContexts() { m_contexts.clear(); }
+    int GetContextCount() const { return static_cast<int>(m_contexts.size()); }
+
+    // ---------------------------------------------------------------- page-count placeholder
+    // Records the object created last (call it right after creating the text
+    // that will show the count) and answers "@99@".
+    wxString GetPageCountLabel();
+    // Once the layout is done: "@99@" in each recorded text becomes the page
+    // count; other kinds and deleted objects are skipped. The record empties.
+    void SetPageCountLabel();
+
+    // ---------------------------------------------------------------- objects by group and element
+    // Removes the objects of the group from every page; the number removed.
+    int RemoveObjectsOfGroup(int groupId);
+    // The same for the group the template numbers the name with (0 without
+    // a template).
+    int RemoveObjectsOfNode(const wxString& name);
+    void RemoveSelectedObjects();
+    // Every page object made from the template elements of that name: onto
+    // the page when it is 1 or more (an existing page), then moved by dx,
+    // dy. The number handled; 0 without a template.
+    int TranslateObj(const wxString& name, int dx, int dy, int page = -1);
+    // Texts take the background colours and the font colour, images the
+    // background colours; other kinds are left alone.
+    void SetObjectColours(const wxColour& start, const wxColour& end, const wxColour& text);
+    // SwapBackgroundColours for each page object of a template element (and
+    // of its nested elements when recursive).
+    void SwapElementColours(wxObject* element, bool recursive);
+
+    // ---------------------------------------------------------------- progress (to the owner window)
+    // Each sends its event to the owner window at once; whether it was
+    // handled (false without an owner window).
+    bool OpenProgressBar(const wxString& message, int range = 100);
+    bool SetProgressBar(int position, const wxString& message);
+    bool CloseProgressBar(const wxString& message);
+
+    // ---------------------------------------------------------------- template link
+    // The template that built the document; made (and owned) on demand when
+    // a template engine installed its maker.
+    vpeTemplateLink* GetTemplateConsole(bool create = false);
+    // Takes the console over (the previous one is deleted).
+    void SetTemplateConsole(vpeTemplateLink* console);
+    void DeleteTemplateConsole();
+    // Runs the report again from the template's globals "nodeReport" and
+    // "nameReport"; false without a template, state or report node.
+    bool ReloadReport();
+
+    // ---------------------------------------------------------------- data outputs (vpeEditorEngineExport.cpp)
+    // The "label" texts as columns and the "body" texts as rows (a row per
+    // line of equal y); null without a template. The caller owns it.
+    sqlTable* BuildTextTable();
+    // The template's "body" table as CSV ("|" after every field, Windows-1252,
+    // CR LF); false when there is no such table or the file is not written.
+    bool ExportCsv(const wxString& fileName);
+    // The text table on one bordered sheet; false when nothing is written
+    // (without a template no object is known as a body cell).
+    bool ExportSpreadsheetTable(const wxString& fileName);
+    // The "body" table on a formatted and a raw sheet.
+    bool ExportSpreadsheetBody(const wxString& fileName);
+    // Every page on a sheet of its own, objects laid on a grid of their edges.
+    bool ExportSpreadsheetPages(const wxString& fileName);
+
+    // ---------------------------------------------------------------- PDF (vpeEditorEnginePdf.cpp)
+    // Writes every page as a PDF file: texts as text, pictures and QR codes
+    // as images, lines and fills as vectors; only what the printer prints.
+    // False when the file cannot be written.
+    bool ExportPdf(const wxString& fileName);
 
 private:
     // The page of a window canvas (see GetPageWidth).
@@ -211,6 +337,10 @@ private:
     // The margin of the page when it exists (-1: the current page), else the
     // base context's for that page number.
     int Margin(int page, int (vpePage::*ofPage)() const, int (vpeContext::*ofContext)(int) const);
+    // A margin setter's rule (see SetMarginLeft).
+    void SetMargin(int value, int page, void (vpePage::*ofPage)(int),
+                   vpeContext& (vpeContext::*ofContext)(int, int));
+    bool SendProgress(wxEventType type, int value, const wxString& message);
 
     int m_drawingMode = 1;
     int m_documentMode = 1;
@@ -233,6 +363,12 @@ private:
     bool m_scaleBuffer = false;
     std::unique_ptr<wxMemoryDC> m_bufferDC;
     std::unique_ptr<wxBitmap> m_buffer;
+    std::vector<std::unique_ptr<vpeContext>> m_contexts;
+    std::vector<int> m_pageCountLabels;
+    int m_serial = 0;
+    // Deleted first by the destructor: the template's matrices and names
+    // refer to the document's objects.
+    std::unique_ptr<vpeTemplateLink> m_template;
     vpeContainer m_document;
 
     wxDECLARE_DYNAMIC_CLASS(vpeEditorEngine);

@@ -13,6 +13,8 @@
 
 vpeEditorEngine::~vpeEditorEngine()
 {
+    m_template.reset();
+    m_contexts.clear();
     // The memory context lets the bitmap go before either is deleted.
     if (m_bufferDC)
         m_bufferDC->SelectObject(wxNullBitmap);

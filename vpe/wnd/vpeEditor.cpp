@@ -30,9 +30,6 @@ wxDEFINE_EVENT(VIRTUAL_SIZE_CHANGED, wxCommandEvent);
 wxDEFINE_EVENT(MOUSE_MOVED, wxCommandEvent);
 wxDEFINE_EVENT(SCROLL_HORIZONTAL, wxCommandEvent);
 wxDEFINE_EVENT(SCROLL_VERTICAL, wxCommandEvent);
-wxDEFINE_EVENT(PROGRESS_OPEN, wxCommandEvent);
-wxDEFINE_EVENT(PROGRESS_STEP, wxCommandEvent);
-wxDEFINE_EVENT(PROGRESS_CLOSE, wxCommandEvent);
 
 namespace vpeEditorDetail
 {
@@ -89,7 +86,7 @@ vpeEditor::~vpeEditor()
 {
     m_created = false;
     // The template may name objects of the document: it goes first.
-    m_template.reset();
+    m_engine.DeleteTemplateConsole();
 }
 
 void vpeEditor::RegisterConstruction()
@@ -381,8 +378,8 @@ void vpeEditor::DrawNow()
 
 void vpeEditor::FitInside()
 {
-    if (m_template)
-        m_template->FitInside(GetClientRect(), wxString(), true);
+    if (advTemplateConsole* layout = GetTemplate(false))
+        layout->FitInside(GetClientRect(), wxString(), true);
     UpdateVirtualSize(true);
 }
 
@@ -407,9 +404,9 @@ vpeObject* vpeEditor::GetObjectImage(int id) const
 
 advTemplateConsole* vpeEditor::GetTemplate(bool create)
 {
-    if (!m_template && create)
-        m_template.reset(advTemplateConsole::NewForEditor(this, &m_engine));
-    return m_template.get();
+    if (!m_engine.GetTemplateConsole(false) && create)
+        m_engine.SetTemplateConsole(advTemplateConsole::NewForEditor(this, &m_engine));
+    return dynamic_cast<advTemplateConsole*>(m_engine.GetTemplateConsole(false));
 }
 
 // ---------------------------------------------------------------- selection
@@ -463,9 +460,10 @@ vpeObject* vpeEditor::GetEditableObjectAt(int x, int y, const wxString& group)
 {
     if (group.empty())
         return GetObjectAt(x, y);
-    if (!m_template)
+    advTemplateConsole* layout = GetTemplate(false);
+    if (!layout)
         return nullptr;
-    return m_tool.FindGroupObjectAt(wxPoint(x, y), m_template->GetGroupId(group));
+    return m_tool.FindGroupObjectAt(wxPoint(x, y), layout->GetGroupId(group));
 }
 
 void vpeEditor::Align(int side)
@@ -525,17 +523,17 @@ void vpeEditor::DrawObjMemoryDC(vpeObject* object, bool show)
 
 bool vpeEditor::OpenProgressBar(const wxString& text, int range)
 {
-    return SendEditorEvent(PROGRESS_OPEN, range, text);
+    return m_created && m_engine.OpenProgressBar(text, range);
 }
 
 bool vpeEditor::SetProgressBar(int value, const wxString& text)
 {
-    return SendEditorEvent(PROGRESS_STEP, value, text);
+    return m_created && m_engine.SetProgressBar(value, text);
 }
 
 bool vpeEditor::CloseProgressBar(const wxString& text)
 {
-    return SendEditorEvent(PROGRESS_CLOSE, 0, text);
+    return m_created && m_engine.CloseProgressBar(text);
 }
 
 // ---------------------------------------------------------------- events
@@ -753,7 +751,8 @@ void vpeEditor::InsertImage()
         .SetText(advTools::GetDataPath() + "/res/image_default.png")
         .SetRect(m_tool.GetAnchor().x - 100, m_tool.GetAnchor().y - 100, 200, 200);
     // The group is looked up in an existing template only.
-    base.SetGroupId(m_template && !GetEditableGroup().empty() ? m_template->GetGroupId(GetEditableGroup()) : -1);
+    advTemplateConsole* layout = GetTemplate(false);
+    base.SetGroupId(layout && !GetEditableGroup().empty() ? layout->GetGroupId(GetEditableGroup()) : -1);
     CreateObject(base);
     m_mode = vpeMODE_EDIT;
     m_engine.GetContainer()->SetPageCurrent(savedPage);

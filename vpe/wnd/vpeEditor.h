@@ -43,9 +43,8 @@ wxDECLARE_EVENT(VIRTUAL_SIZE_CHANGED, wxCommandEvent);
 wxDECLARE_EVENT(MOUSE_MOVED, wxCommandEvent);
 wxDECLARE_EVENT(SCROLL_HORIZONTAL, wxCommandEvent);
 wxDECLARE_EVENT(SCROLL_VERTICAL, wxCommandEvent);
-wxDECLARE_EVENT(PROGRESS_OPEN, wxCommandEvent);
-wxDECLARE_EVENT(PROGRESS_STEP, wxCommandEvent);
-wxDECLARE_EVENT(PROGRESS_CLOSE, wxCommandEvent);
+// PROGRESS_OPEN, PROGRESS_STEP and PROGRESS_CLOSE come from the engine
+// (vpeEditorEngine.h), which sends them through its editor.
 
 // Editor modes and graphics modes.
 enum
@@ -172,7 +171,7 @@ public:
     int GetCountObjects() const { return m_engine.GetCountObjects(); }
     bool RemoveObject(vpeObject* object) { return m_engine.RemoveObject(object); }
     // The template of the document, made on request bound to this window
-    // and to the engine; the editor owns it.
+    // and to the engine, which owns it.
     advTemplateConsole* GetTemplate(bool create);
 
     // ---------------------------------------------------------------- selection
@@ -255,7 +254,6 @@ private:
     vpeEditorEngine m_engine;
     // The selection, moving and resizing rules over the engine.
     vpeEditTool m_tool{m_engine};
-    std::unique_ptr<advTemplateConsole> m_template;
     int m_mode = vpeMODE_PREVIEW;
     int m_graphicsMode = vpeGRAPHICS_DOUBLE_BUFFERING;
     wxPoint m_motionPoint{0, 0};  // document point of the motion being handled
