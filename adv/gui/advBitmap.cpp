@@ -34,6 +34,9 @@ wxBitmap ThemeBitmap(const wxString& name)
         return wxBitmap();
     wxLogNull quiet;
     wxBitmap bitmap = wxArtProvider::GetBitmap(themeName, wxART_OTHER, wxSize(size, size));
+    // Recent themes draw many actions in their one-colour form only.
+    if (!bitmap.IsOk())
+        bitmap = wxArtProvider::GetBitmap(themeName + "-symbolic", wxART_OTHER, wxSize(size, size));
     if (bitmap.IsOk() && (bitmap.GetWidth() != size || bitmap.GetHeight() != size))
         advBitmap::Rescale(bitmap, size, size);
     return bitmap;

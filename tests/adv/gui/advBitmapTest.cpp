@@ -63,6 +63,14 @@ TEST_F(advBitmaps, TheDesktopThemeComesFirstAndTheResourceFileStandsIn)
     EXPECT_EQ(themed.GetSize(), wxSize(32, 32));
     EXPECT_FALSE(SamePixels(themed, file));
     EXPECT_EQ(advBitmap("16x16_save.png", wxBITMAP_TYPE_PNG).GetSize(), wxSize(16, 16));
+    // "preferences-system-devices" is drawn in its one-colour form only: that form stands.
+    advBitmap::SetUseTheme(false);
+    const advBitmap fileAbout("32x32_link.png", wxBITMAP_TYPE_PNG);
+    advBitmap::SetUseTheme(true);
+    const advBitmap about("32x32_link.png", wxBITMAP_TYPE_PNG);
+    ASSERT_TRUE(fileAbout.IsOk() && about.IsOk());
+    EXPECT_EQ(about.GetSize(), wxSize(32, 32));
+    EXPECT_FALSE(SamePixels(about, fileAbout));
     // A logo has no theme picture: its file.
     const advBitmap logo("32x32_zdpl.png", wxBITMAP_TYPE_PNG);
     ASSERT_TRUE(logo.IsOk());
