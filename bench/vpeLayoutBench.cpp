@@ -307,6 +307,6 @@ const bool g_goalsSet = [] {
 
 BENCHMARK(Layout_ours)->Name("Layout2000/ours")->Unit(benchmark::kMillisecond);
 BENCHMARK(Layout_ref)->Name("Layout2000/ref")->Unit(benchmark::kMillisecond);
-BENCHMARK(Xlsx_ours)->Name("XlsxPages45/ours")->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(Xlsx_ref)->Name("XlsxPages45/ref")->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(Xlsx_ours)->Name("XlsxPages45/ours")->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(Xlsx_ref)->Name("XlsxPages45/ref")->Unit(benchmark::kMillisecond)->MinTime(1.0);
 } // namespace layoutBench
