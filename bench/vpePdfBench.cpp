@@ -46,9 +46,9 @@ struct Column
 };
 // Rank, bib, name, club, nation, category, time, gap.
 constexpr Column kCells[kColumns] = {
-    {0, 100, 1, "Arial", "Clt"},         {105, 120, 1, "Arial", "Dos."},   {230, 520, 0, "Arial Narrow", "Nom"},
-    {755, 430, 0, "Calibri", "Club"},    {1190, 120, 1, "Arial", "Nat."},  {1315, 120, 1, "Arial", "Cat."},
-    {1440, 230, 2, "Arial", "Temps"},    {1675, 225, 2, "Arial", "Ecart"},
+    {0, 100, 1, "Arial", "Clt"},      {105, 120, 1, "Arial", "Dos."},   {230, 520, 0, "Arial Narrow", "Nom"},
+    {755, 430, 0, "Calibri", "Club"}, {1190, 120, 1, "Arial", "Nat."},  {1315, 120, 1, "Arial", "Cat."},
+    {1440, 230, 2, "Arial", "Temps"}, {1675, 225, 2, "Arial", "Ecart"},
 };
 
 const char* const kNames[] = {"MARTIN Léa", "DUPONT Jean-Baptiste", "BERNARD Chloé", "LEFEBVRE Marie-Hélène"};
@@ -249,8 +249,8 @@ void Ref(benchmark::State& state)
     const int bottom = paper.GetHeight() - kMargin;
     for (auto _ : state)
     {
-        cairo_surface_t* surface =
-            cairo_pdf_surface_create(path.c_str(), paper.GetWidth() * kPointsPerUnit, paper.GetHeight() * kPointsPerUnit);
+        cairo_surface_t* surface = cairo_pdf_surface_create(path.c_str(), paper.GetWidth() * kPointsPerUnit,
+                                                            paper.GetHeight() * kPointsPerUnit);
         cairo_t* cr = cairo_create(surface);
         cairo_surface_t* logo = cairo_image_surface_create_from_png(LogoPath().c_str());
         const double logoScale = std::min(double(kLogoWidth) / cairo_image_surface_get_width(logo),
