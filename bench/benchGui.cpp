@@ -30,8 +30,11 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
+        // Repeated runs: the median, which follows the repetitions, replaces
+        // the last repetition's time (one slow repetition does not count).
         for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && r.iterations > 0)
+            if ((r.run_type == Run::RT_Iteration && r.iterations > 0) ||
+                (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median"))
                 Times()[r.run_name.function_name] = r.GetAdjustedRealTime();
     }
 };

@@ -9,8 +9,8 @@
 namespace benchGui
 {
 int Main(int argc, char** argv, const char* title, const std::function<void()>& report);
-// The mean real time, in the run's own unit, of the run named `name`; 0 when
-// it did not run.
+// The mean real time, in the run's own unit, of the run named `name` (the
+// median of the repetitions when repeated); 0 when it did not run.
 double Ms(const char* name);
 // "what  ratio  (goal <= goal: met)", nothing when either side is missing.
 void Line(const char* what, double ours, double ref, double goal);

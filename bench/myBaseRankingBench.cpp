@@ -142,7 +142,8 @@ public:
     ~EventFile()
     {
         for (const char* end : {"", "-wal", "-shm"})
-            wxRemoveFile(wxString::FromUTF8(path + end));
+            if (wxFileExists(wxString::FromUTF8(path + end)))
+                wxRemoveFile(wxString::FromUTF8(path + end));
     }
 
     std::string path;
@@ -287,16 +288,19 @@ using writeBackBench::ValuesOf;
 
 [[maybe_unused]] const bool kGoals = (benchRatio::SetGoal("Fixation2000", 1.5), true);
 
-// An engine on a database of its own holding the event's rows.
+// An engine on a database of its own holding the event's rows; the reason
+// when it could not be made. The schema and the base's maintenance files
+// (maj/) are read from resources/, the working folder of the benchmarks.
 template <typename Engine>
-bool PrepareMySQL(benchMySQLDatabase<Engine>& db, const std::vector<std::string>& statements)
+const char* PrepareMySQL(benchMySQLDatabase<Engine>& db, const std::vector<std::string>& statements)
 {
-    if (!db.ready || !db.engine->RunScript(wxGetCwd() + "/database/mariadb/schema.sql"))
-        return false;
+    myBase::SetDataFolder(wxGetCwd());
+    if (!db.engine->RunScript(wxGetCwd() + "/database/mariadb/schema.sql"))
+        return "the schema could not be made (run from resources/)";
     for (const std::string& sql : statements)
         if (!db.engine->Query(wxString::FromUTF8(sql)))
-            return false;
-    return true;
+            return "the event could not be prepared";
+    return nullptr;
 }
 
 void OursOn(benchmark::State& state, const wxString& options)
@@ -304,8 +308,8 @@ void OursOn(benchmark::State& state, const wxString& options)
     benchMySQLDatabase<sqlMySQLChrono> db("fixation", options, false);
     if (!db.ready)
         return state.SkipWithError("no test MariaDB (RT_MYSQL_*)");
-    if (!PrepareMySQL(db, writeBackBench::EventStatements()))
-        return state.SkipWithError("the event could not be prepared");
+    if (const char* failure = PrepareMySQL(db, writeBackBench::EventStatements()))
+        return state.SkipWithError(failure);
     myBase base(db.engine.get());
     auto table = writeBackBench::RankingTable();
     for (auto _ : state)
@@ -329,8 +333,8 @@ void Ref(benchmark::State& state)
     benchMySQLDatabase<sqlMySQLChrono> db("fixationref", "compress=0", false);
     if (!db.ready)
         return state.SkipWithError("no test MariaDB (RT_MYSQL_*)");
-    if (!PrepareMySQL(db, writeBackBench::EventStatements()))
-        return state.SkipWithError("the event could not be prepared");
+    if (const char* failure = PrepareMySQL(db, writeBackBench::EventStatements()))
+        return state.SkipWithError(failure);
     const std::string sql = "Update Resultat Set Clt = ?, Cltc = ?, Pts = ?, PtsClt = ?, Tps_chrono = ?, Tps = ?, "
                             "Diff_chrono = ?, Diff = ? Where Code_evenement = ? And Code_coureur = ?";
     MYSQL_STMT* statement = mysql_stmt_init(db.bare);
@@ -443,7 +447,8 @@ void RecalculSQLite(benchmark::State& state)
         Recalcul(state, engine);
     }
     for (const char* end : {"", "-wal", "-shm"})
-        wxRemoveFile(wxString::FromUTF8(path + end));
+        if (wxFileExists(wxString::FromUTF8(path + end)))
+            wxRemoveFile(wxString::FromUTF8(path + end));
 }
 
 void RecalculMySQL(benchmark::State& state)
@@ -451,8 +456,8 @@ void RecalculMySQL(benchmark::State& state)
     benchMySQLDatabase<sqlMySQLChrono> db("recalcul", "compress=0", false);
     if (!db.ready)
         return state.SkipWithError("no test MariaDB (RT_MYSQL_*)");
-    if (!PrepareMySQL(db, EventStatements()))
-        return state.SkipWithError("the event could not be prepared");
+    if (const char* failure = PrepareMySQL(db, EventStatements()))
+        return state.SkipWithError(failure);
     Recalcul(state, *db.engine);
 }
 } // namespace fixationBench
