@@ -3,8 +3,10 @@
 // win, codes with quotes and backslashes are matched unchanged, a failed row
 // rolls everything back and says how many failed, and the "Fixation Totale"
 // lines.
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -17,6 +19,7 @@
 #include "luaToolsTestSupport.h"
 #include "myBase.h"
 #include "myBaseTestSupport.h"
+#include "myBaseThread.h"
 #include "sqlRankingStatus.h"
 
 namespace
@@ -219,6 +222,30 @@ TEST_P(FixationTest, FixationTotaleTellsEachEventAndTheEnd)
     EXPECT_FALSE(base->FixationTotale({999, 30}));
     EXPECT_EQ(sink.lines.size(), 2u) << SinkLines(sink);
     EXPECT_FALSE(SinkHas("Fixation Ok !"));
+}
+
+// From the download thread: the job reads its event codes (a code that is
+// no number is skipped) and stores them on the thread's own connection.
+TEST_P(FixationTest, TheFixationJobStoresItsEventsOnItsOwnConnection)
+{
+    if (GetParam() == "sqlite")
+        GTEST_SKIP() << "SQLite connections are not cloned for jobs";
+    for (const wxString& sql : EventStatements(32))
+        ASSERT_TRUE(db->Run({sql}));
+    myBase::InstallFixationJob();
+    luaTable parameters;
+    parameters.SetString("Entry", "FixationTotale");
+    parameters.SetString("Codes", "30, x,32");
+    auto* job = new myBaseThread(base.get(), &parameters);
+    ASSERT_NE(job->GetBase(), nullptr);
+    ASSERT_EQ(job->Start(), wxTHREAD_NO_ERROR);
+    // The detached job deletes itself; its count goes with it.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (myBaseThread::GetRunningCount() != 0 && std::chrono::steady_clock::now() < limit)
+        std::this_thread::yield();
+    ASSERT_EQ(myBaseThread::GetRunningCount(), 0);
+    EXPECT_EQ(Rows("Select Code_evenement, Clt From Resultat Where Code_coureur = 'X\\' Order By Code_evenement"),
+              (RowTexts{"30/3", "32/3"}));
 }
 
 TEST_P(FixationTest, ScriptsWriteARankingTableBack)
