@@ -272,11 +272,21 @@ void RankLap(sqlTable& table, const LapColumns& columns)
         table.ComputeDiffTimeAll(table.FindBestTimeRow(nullptr, columns.time), columns.time, columns.diff);
 }
 
-// The row's bib as a plain number above 0; false for anything else.
-bool RowBib(const sqlTable& table, int bibColumn, int row, int& number)
+// Calls visit(row, bib) for each row whose "Dossard" is a plain number above
+// 0; other rows are skipped.
+template <typename Visit>
+void ForEachBibRow(const sqlTable& table, Visit&& visit)
 {
-    int lap = 0;
-    return bibColumn >= 0 && ParseLapBib(table.GetCell(bibColumn, row), number, lap) && lap == 0;
+    const int bibColumn = table.GetIndexColumn("Dossard");
+    if (bibColumn < 0)
+        return;
+    for (int r = 0; r < table.GetNbRows(); ++r)
+    {
+        int bib = 0;
+        int lap = 0;
+        if (ParseLapBib(table.GetCell(bibColumn, r), bib, lap) && lap == 0)
+            visit(r, bib);
+    }
 }
 } // namespace
 
@@ -360,12 +370,7 @@ void myBase::AddColumnsLapInter(sqlTable* table, int run, int point, int laps)
     }
     const LapIndex index(GetTable("Resultat_Chrono"));
     const int precision = sqlChrono::GetPrecision(GetFormatChrono());
-    const int bibColumn = table->GetIndexColumn("Dossard");
-    for (int r = 0; r < table->GetNbRows(); ++r)
-    {
-        int bib = 0;
-        if (!RowBib(*table, bibColumn, r, bib))
-            continue;
+    ForEachBibRow(*table, [&](int r, int bib) {
         const int32_t start = index.Time(bib, 0, 0);
         int32_t previous = -1;
         for (int j = 1; j <= laps; ++j)
@@ -383,7 +388,7 @@ void myBase::AddColumnsLapInter(sqlTable* table, int run, int point, int laps)
                 table->SetCellInt(columns.time, r, time);
             previous = t;
         }
-    }
+    });
     for (size_t j = 0; j < lap.size(); ++j)
     {
         RankLap(*table, lap[j]);
@@ -402,16 +407,11 @@ void myBase::AddColumnsLap(sqlTable* table, int run, int laps)
         lap.push_back(AddLapColumns(*table, wxString(), LapSuffix(run, -1, j), wxString(), j, true));
     const LapIndex index(GetTable("Resultat_Chrono"));
     const int precision = sqlChrono::GetPrecision(GetFormatChrono());
-    const int bibColumn = table->GetIndexColumn("Dossard");
-    for (int r = 0; r < table->GetNbRows(); ++r)
-    {
-        int bib = 0;
-        if (!RowBib(*table, bibColumn, r, bib))
-            continue;
+    ForEachBibRow(*table, [&](int r, int bib) {
         for (int j = 1; j <= laps; ++j)
             if (const int32_t time = LapTime(index.Time(bib, j, 0), index.Time(bib, j, -1), precision); time > 0)
                 table->SetCellInt(lap[static_cast<size_t>(j - 1)].time, r, time);
-    }
+    });
     for (const LapColumns& columns : lap)
         RankLap(*table, columns);
 }
