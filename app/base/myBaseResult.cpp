@@ -77,6 +77,19 @@ wxString IntLiteral(int value)
 {
     return wxString::Format("%d", value);
 }
+
+// The key of one lane's row of Resultat_Duel.
+myBaseWhere DuelLaneKeys(int event, int race, int tour, int duel, int lane, int run)
+{
+    myBaseWhere keys;
+    keys.Int("Code_evenement", event)
+        .Int("Code_epreuve", race)
+        .Int("Code_tour", tour)
+        .Int("Code_duel", duel)
+        .Int("Code_couloir", lane)
+        .Int("Code_manche", run);
+    return keys;
+}
 } // namespace
 
 bool myBase::UpdateResultatDuelTps(int event, int race, int tour, int duel, int lane, int run, int tps,
@@ -87,13 +100,7 @@ bool myBase::UpdateResultatDuelTps(int event, int race, int tour, int duel, int 
     sqlTable* table = GetTable("Resultat_Duel");
     if (!advTools::Assert(table != nullptr && m_engine != nullptr))
         return false;
-    myBaseWhere keys;
-    keys.Int("Code_evenement", event)
-        .Int("Code_epreuve", race)
-        .Int("Code_tour", tour)
-        .Int("Code_duel", duel)
-        .Int("Code_couloir", lane)
-        .Int("Code_manche", run);
+    const myBaseWhere keys = DuelLaneKeys(event, race, tour, duel, lane, run);
     const KeyedUpdate updated =
         UpdateByKeys(*m_engine, "Resultat_Duel",
                      "Tps = " + IntLiteral(tps) + ", Code_coureur = " + sqlChar::Quote(competitor), keys);
@@ -111,13 +118,7 @@ bool myBase::UpdateResultatDuelClt(int event, int race, int tour, int duel, int 
         return true;
     if (!advTools::Assert(m_engine != nullptr))
         return false;
-    myBaseWhere keys;
-    keys.Int("Code_evenement", event)
-        .Int("Code_epreuve", race)
-        .Int("Code_tour", tour)
-        .Int("Code_duel", duel)
-        .Int("Code_couloir", lane)
-        .Int("Code_manche", run);
+    const myBaseWhere keys = DuelLaneKeys(event, race, tour, duel, lane, run);
     // A lane without its row has no rank to take.
     return UpdateByKeys(*m_engine, "Resultat_Duel", "Clt = " + IntLiteral(clt), keys) == KeyedUpdate::Row;
 }
