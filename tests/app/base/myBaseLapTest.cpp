@@ -14,16 +14,14 @@ namespace
 {
 constexpr int32_t kTen = 36'000'000; // 10:00:00.000
 
-class LapTest : public ::testing::Test
+class LapTest : public SQLiteCompetitionTest
 {
 protected:
     void SetUp() override
     {
-        sqlRankingStatus::Load();
-        myBase::SetDataFolder(Resources());
-        db = std::make_unique<CompetitionDatabase>("sqlite", folder.path, &sink);
-        ASSERT_NE(db->engine, nullptr);
-        base = std::make_unique<myBase>(db->engine);
+        SQLiteCompetitionTest::SetUp();
+        if (HasFatalFailure())
+            return;
         base->SetFormatChrono("[P10]%-1h%-1m%2s.%2f");
         records = base->GetTable("Resultat_Chrono");
         ASSERT_NE(records, nullptr);
@@ -31,12 +29,6 @@ protected:
         table.AddColumnChrono("Tps1");
         table.AddColumnChrono("Diff1");
         table.SetColumnFormatByName("Tps1", "[P10]%-1h%-1m%2s.%2f");
-    }
-    void TearDown() override
-    {
-        base.reset();
-        db.reset();
-        myBase::SetDataFolder(wxString());
     }
     // A timing record in memory: point, bib, time of day (-1: null).
     void Record(int id, const wxString& bib, int32_t heure)
@@ -62,11 +54,6 @@ protected:
         return table.IsCellNull(c, row) ? "-" : std::to_string(table.GetCellInt(c, row));
     }
 
-    RecordingPrompt prompt;
-    MessageLines sink;
-    TempFolder folder;
-    std::unique_ptr<CompetitionDatabase> db;
-    std::unique_ptr<myBase> base;
     sqlTable* records = nullptr;
     sqlTable table{"ranking"};
 };

@@ -12,23 +12,9 @@
 
 namespace
 {
-class QRXTest : public ::testing::Test
+class QRXTest : public SQLiteCompetitionTest
 {
 protected:
-    void SetUp() override
-    {
-        sqlRankingStatus::Load();
-        myBase::SetDataFolder(Resources());
-        db = std::make_unique<CompetitionDatabase>("sqlite", folder.path, &sink);
-        ASSERT_NE(db->engine, nullptr);
-        base = std::make_unique<myBase>(db->engine);
-    }
-    void TearDown() override
-    {
-        base.reset();
-        db.reset();
-        myBase::SetDataFolder(wxString());
-    }
     void SetDiscipline(const wxString& discipline)
     {
         base->GetTable("Epreuve")->RemoveAllRows();
@@ -40,11 +26,6 @@ protected:
         return table.IsCellNullByName(column, row) ? "-" : table.GetCellByName(column, row).ToStdString();
     }
 
-    RecordingPrompt prompt;
-    MessageLines sink;
-    TempFolder folder;
-    std::unique_ptr<CompetitionDatabase> db;
-    std::unique_ptr<myBase> base;
 };
 } // namespace
 

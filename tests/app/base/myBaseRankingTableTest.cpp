@@ -48,25 +48,19 @@ const std::initializer_list<wxString> kEvent = {
     "(1, 1, 1, 0, '1', 36000000), (1, 1, 2, -1, '1', 36050000)",
 };
 
-class RankingTableTest : public ::testing::Test
+class RankingTableTest : public SQLiteCompetitionTest
 {
 protected:
+    std::initializer_list<wxString> FirstStatements() const override { return kEvent; }
     void SetUp() override
     {
-        sqlRankingStatus::Load();
         previous = sqlRowCondition::GetFactory();
         luaRowCondition::Install();
-        myBase::SetDataFolder(Resources());
-        db = std::make_unique<CompetitionDatabase>("sqlite", folder.path, &sink);
-        ASSERT_NE(db->engine, nullptr);
-        ASSERT_TRUE(db->Run(kEvent));
-        base = std::make_unique<myBase>(db->engine);
+        SQLiteCompetitionTest::SetUp();
     }
     void TearDown() override
     {
-        base.reset();
-        db.reset();
-        myBase::SetDataFolder(wxString());
+        SQLiteCompetitionTest::TearDown();
         sqlRowCondition::SetFactory(previous);
     }
     std::unique_ptr<sqlTable> Build(int run, const wxString& result = wxString(), const wxString& ranking = wxString())
@@ -100,11 +94,6 @@ protected:
     }
 
     sqlRowCondition::Factory previous = nullptr;
-    RecordingPrompt prompt;
-    MessageLines sink;
-    TempFolder folder;
-    std::unique_ptr<CompetitionDatabase> db;
-    std::unique_ptr<myBase> base;
 };
 } // namespace
 

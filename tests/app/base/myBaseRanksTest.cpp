@@ -20,26 +20,18 @@ namespace
 {
 // An alpine event 1 on a new SQLite database: run 1 has `inters1`
 // intermediates and run 2 `inters2`.
-class RankTest : public ::testing::Test
+class RankTest : public SQLiteCompetitionTest
 {
 protected:
     void SetUp() override
     {
-        sqlRankingStatus::Load();
-        myBase::SetDataFolder(Resources());
-        db = std::make_unique<CompetitionDatabase>("sqlite", folder.path, &sink);
-        ASSERT_NE(db->engine, nullptr);
-        base = std::make_unique<myBase>(db->engine);
+        SQLiteCompetitionTest::SetUp();
+        if (HasFatalFailure())
+            return;
         dnf = sqlChrono::GetDnf();
         dns = sqlChrono::GetDns();
         ASSERT_LT(dnf, -1);
         ASSERT_LT(dns, -1);
-    }
-    void TearDown() override
-    {
-        base.reset();
-        db.reset();
-        myBase::SetDataFolder(wxString());
     }
     ::testing::AssertionResult Intermediates(int inters1, int inters2)
     {
@@ -51,11 +43,6 @@ protected:
         });
     }
 
-    RecordingPrompt prompt;
-    MessageLines sink;
-    TempFolder folder;
-    std::unique_ptr<CompetitionDatabase> db;
-    std::unique_ptr<myBase> base;
     int dnf = 0;
     int dns = 0;
 };

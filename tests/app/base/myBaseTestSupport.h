@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <regex>
@@ -22,6 +23,7 @@
 #include "sqlChronoTyping.h"
 #include "sqlDate.h"
 #include "sqlODBC.h"
+#include "sqlRankingStatus.h"
 #include "sqlSQLite.h"
 #include "sqlTable.h"
 #include "advFileTestSupport.h"
@@ -586,20 +588,25 @@ inline std::vector<std::string> CountsOtherThan(const std::map<wxString, int>& c
     return out;
 }
 
-// The tests that run alike on SQLite and on the test MariaDB: a database of
-// their own and a competition database object read from it.
-class CompetitionTest : public ::testing::TestWithParam<std::string>
+// A database of its own on the engine `Kind()` names and a competition
+// database object read from it, once `FirstStatements()` have run.
+template <typename Base>
+class CompetitionFixture : public Base
 {
 protected:
+    virtual std::string Kind() const = 0;
+    virtual std::initializer_list<wxString> FirstStatements() const { return {}; }
+
     void SetUp() override
     {
         myBase::SetDataFolder(Resources());
-        if (GetParam() == "mariadb")
+        if (Kind() == "mariadb")
         {
             RT_REQUIRE_MYSQL();
         }
-        db = std::make_unique<CompetitionDatabase>(GetParam(), folder.path, &sink);
+        db = std::make_unique<CompetitionDatabase>(Kind(), folder.path, &sink);
         ASSERT_NE(db->engine, nullptr);
+        ASSERT_TRUE(db->Run(FirstStatements()));
         base = std::make_unique<myBase>(db->engine);
     }
     void TearDown() override
@@ -614,6 +621,26 @@ protected:
     TempFolder folder;
     std::unique_ptr<CompetitionDatabase> db;
     std::unique_ptr<myBase> base;
+};
+
+// The tests that run alike on SQLite and on the test MariaDB.
+class CompetitionTest : public CompetitionFixture<::testing::TestWithParam<std::string>>
+{
+protected:
+    std::string Kind() const override { return GetParam(); }
+};
+
+// The tests of computations that one engine serves: SQLite, with the
+// ranking statuses loaded.
+class SQLiteCompetitionTest : public CompetitionFixture<::testing::Test>
+{
+protected:
+    std::string Kind() const override { return "sqlite"; }
+    void SetUp() override
+    {
+        sqlRankingStatus::Load();
+        CompetitionFixture::SetUp();
+    }
 };
 
 #define RT_ON_EVERY_ENGINE(Suite)                                                                               \
