@@ -1012,6 +1012,12 @@ private:
 
     sqlCell* CellAt(int column, int row) const;
     sqlData* RowData(const sqlRow* row, int column) const;
+    // (sqlTableOrder.cpp) SortRows, which also tells, for each row of the new
+    // order, whether its first `leading` keys are certainly equal to the
+    // previous row's: `same[i]` true means equal, false means "compare them".
+    // `same` is left empty when the sort could not tell.
+    void SortRowsMarking(const sqlIndexArray& columns, const sqlIndexArray& ascending, bool nullsLast,
+                         size_t leading, std::vector<uint8_t>& same);
     // Takes rows out of every row map, before they leave the table.
     void LeaveRowMaps(sqlRow* const* rows, size_t count);
     // After a change of the column layout: newIndex[old] is the new index of

@@ -274,15 +274,25 @@ public:
                 return true;
         return false;
     }
-    // A copy that no longer points into the row's cells.
+    // A copy that no longer points into the row's cells. Only text keys
+    // compare by their text: the others copy no text.
     void Keep(const RankRowKeys& other)
     {
         for (size_t k = 0; k < m_keys.size(); ++k)
         {
-            m_keys[k] = other.m_keys[k];
-            if (other.m_keys[k].text && other.m_keys[k].text != &other.m_keys[k].own)
-                m_keys[k].own = *other.m_keys[k].text;
-            m_keys[k].text = &m_keys[k].own;
+            RankKey& mine = m_keys[k];
+            const RankKey& theirs = other.m_keys[k];
+            mine.nullLike = theirs.nullLike;
+            mine.integer = theirs.integer;
+            mine.real = theirs.real;
+            if ((*m_columns)[k].kind == Class::Text)
+            {
+                if (theirs.text)
+                    mine.own = *theirs.text;
+                else
+                    mine.own.clear();
+            }
+            mine.text = &mine.own;
         }
     }
 

@@ -307,22 +307,44 @@ TextView ViewOf(const wxString& text)
     return TextView(text.wx_str(), text.length());
 }
 
-void RankTexts(int n, size_t k, const SortKeys& cellKeys, std::unordered_map<TextView, uint64_t>& ranks)
+void RankTexts(int n, size_t k, const SortKeys& cellKeys, std::unordered_map<TextView, uint32_t>& ids,
+               std::vector<uint32_t>& rowRanks)
 {
-    ranks.clear();
+    // Each text once in the table of distinct texts; a run of rows with the
+    // same text (rows already grouped by it) is looked up once.
+    ids.clear();
+    rowRanks.assign(static_cast<size_t>(n), 0);
+    std::vector<TextView> distinct;
+    TextView last;
+    uint32_t lastId = 0;
+    bool haveLast = false;
     for (int r = 0; r < n; ++r)
     {
         const SortKey& key = cellKeys.At(r, k);
-        if (!key.null)
-            ranks.emplace(ViewOf(*key.text), 0);
+        if (key.null)
+            continue;
+        const TextView text = ViewOf(*key.text);
+        if (!haveLast || text != last)
+        {
+            const auto [entry, added] = ids.emplace(text, static_cast<uint32_t>(distinct.size()));
+            if (added)
+                distinct.push_back(text);
+            lastId = entry->second;
+            last = text;
+            haveLast = true;
+        }
+        rowRanks[static_cast<size_t>(r)] = lastId;
     }
-    std::vector<TextView> distinct;
-    distinct.reserve(ranks.size());
-    for (const auto& entry : ranks)
-        distinct.push_back(entry.first);
-    std::sort(distinct.begin(), distinct.end());
-    for (size_t i = 0; i < distinct.size(); ++i)
-        ranks[distinct[i]] = i;
+    std::vector<uint32_t> order(distinct.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = static_cast<uint32_t>(i);
+    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return distinct[a] < distinct[b]; });
+    std::vector<uint32_t> rankOf(distinct.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        rankOf[order[i]] = static_cast<uint32_t>(i);
+    for (int r = 0; r < n; ++r)
+        if (!cellKeys.At(r, k).null)
+            rowRanks[static_cast<size_t>(r)] = rankOf[rowRanks[static_cast<size_t>(r)]];
 }
 
 int BitWidth(uint64_t v)
@@ -346,7 +368,8 @@ bool OrderByWords(int n, const std::vector<SortColumn>& keys, const SortKeys& ce
     for (const SortColumn& c : keys)
         if (c.kind != SortKind::Integer && c.kind != SortKind::Pair && c.kind != SortKind::Text)
             return false;
-    std::unordered_map<TextView, uint64_t> textRanks;
+    std::unordered_map<TextView, uint32_t> textIds;
+    std::vector<uint32_t> textRanks;
     const size_t count = keys.size();
     const size_t rows = static_cast<size_t>(n);
     std::vector<uint64_t>& words = scratch.words; // column-major
@@ -377,7 +400,7 @@ bool OrderByWords(int n, const std::vector<SortColumn>& keys, const SortKeys& ce
             majors.erase(std::unique(majors.begin(), majors.end()), majors.end());
         }
         if (c.kind == SortKind::Text)
-            RankTexts(n, k, cellKeys, textRanks);
+            RankTexts(n, k, cellKeys, textIds, textRanks);
         // Non-null words lie in [1, top]; a descending column turns them
         // over; nulls take 0 or top + 1.
         const uint64_t top = c.kind == SortKind::Pair ? uint64_t(1) << 45 : uint64_t(1) << 35;
@@ -395,7 +418,7 @@ bool OrderByWords(int n, const std::vector<SortColumn>& keys, const SortKeys& ce
                 if (c.kind == SortKind::Integer)
                     word = static_cast<uint64_t>(key.number + (int64_t(1) << 31)) + 1; // numbers from -2^31 to 2^33
                 else if (c.kind == SortKind::Text)
-                    word = textRanks[ViewOf(*key.text)] + 1;
+                    word = uint64_t(textRanks[static_cast<size_t>(r)]) + 1;
                 else
                 {
                     if (!haveLast || key.number != lastMajor)
@@ -573,6 +596,14 @@ int sqlTable::CompareRows(int x, int y, const sqlIndexArray& columns, const sqlI
 
 void sqlTable::SortRows(const sqlIndexArray& columns, const sqlIndexArray& ascending, bool nullsLast)
 {
+    std::vector<uint8_t> same;
+    SortRowsMarking(columns, ascending, nullsLast, 0, same);
+}
+
+void sqlTable::SortRowsMarking(const sqlIndexArray& columns, const sqlIndexArray& ascending, bool nullsLast,
+                               size_t leading, std::vector<uint8_t>& same)
+{
+    same.clear();
     advTools::Assert(columns.size() == ascending.size());
     // A column outside the table makes every pair equal from that key on:
     // the keys after it never count.
@@ -595,9 +626,28 @@ void sqlTable::SortRows(const sqlIndexArray& columns, const sqlIndexArray& ascen
     Scratch& scratch = lease.Get();
     const SortKeys cellKeys(rows, keys, scratch.keys);
     // The sort moves positions; the rows take their places once at the end.
-    if (!OrderByWords(n, keys, cellKeys, nullsLast, scratch))
+    const bool words = OrderByWords(n, keys, cellKeys, nullsLast, scratch);
+    if (!words)
         OrderByCells(rows, keys, cellKeys, nullsLast, scratch.at);
     const std::vector<int>& at = scratch.at;
+    // Equal words are equal keys (a text's word is its rank among the
+    // column's distinct texts); unequal words may still be keys that the
+    // caller counts as equal, so only "equal" is told for sure.
+    leading = std::min(leading, keys.size());
+    if (words && leading > 0)
+    {
+        const size_t count = static_cast<size_t>(n);
+        const uint64_t* w = scratch.words.data();
+        same.assign(count, 0);
+        for (size_t i = 1; i < count; ++i)
+        {
+            const size_t a = static_cast<size_t>(at[i - 1]), b = static_cast<size_t>(at[i]);
+            bool equal = true;
+            for (size_t k = 0; k < leading && equal; ++k)
+                equal = w[k * count + a] == w[k * count + b];
+            same[i] = equal;
+        }
+    }
     sqlRowArray& sorted = scratch.rows;
     sorted.resize(rows.size());
     for (int i = 0; i < n; ++i)

@@ -209,7 +209,10 @@ void sqlTable::RankRowsInGroups(int rankColumn, const sqlIndexArray& columns, co
     sqlIndexArray sortAscending(groupColumns.size(), 1);
     sortColumns.insert(sortColumns.end(), keyColumns.begin(), keyColumns.end());
     sortAscending.insert(sortAscending.end(), keyAscending.begin(), keyAscending.end());
-    SortRows(sortColumns, sortAscending, true);
+    // The sort tells which rows surely share the previous row's group; only
+    // the others have their group keys read and compared.
+    std::vector<uint8_t> sameGroup;
+    SortRowsMarking(sortColumns, sortAscending, true, groupColumns.size(), sameGroup);
 
     const std::vector<RankColumn> keyInfo = RankColumnsOf(*this, keyColumns);
     const std::vector<RankColumn> groupInfo = RankColumnsOf(*this, groupColumns);
@@ -220,10 +223,15 @@ void sqlTable::RankRowsInGroups(int rankColumn, const sqlIndexArray& columns, co
     for (size_t i = 0; i < rows.size(); ++i)
     {
         sqlRow& row = *rows[i];
-        group.Read(row);
-        if (i == 0 || group.Compare(previousGroup) != 0)
+        bool newGroup = i == 0;
+        if (!newGroup && (sameGroup.empty() || !sameGroup[i]))
         {
-            previousGroup.Keep(group);
+            previousGroup.Read(*rows[i - 1]);
+            group.Read(row);
+            newGroup = group.Compare(previousGroup) != 0;
+        }
+        if (newGroup)
+        {
             writer.Restart();
             count = 1;
         }
