@@ -12,8 +12,10 @@
 #include <wx/utils.h>
 #include <wx/xml/xml.h>
 
+#include "advBitmap.h"
 #include "advContext.h"
 #include "advGridTableBase.h"
+#include "advMenu.h"
 #include "advPanelNavigationPage.h"
 #include "advPrompt.h"
 #include "advXmlDocument.h"
@@ -171,6 +173,19 @@ bool advGridCompetition::ToggleRegistration(int row)
 void advGridCompetition::PopupContextMenu()
 {
     advGrid::PopupContextMenu();
+}
+
+void advGridCompetition::AppendContextMenu(wxMenu* menu)
+{
+    myBaseContext* context = myApp::GetContext();
+    if (context && context->IsNationalGroup())
+    {
+        advMenu::AppendTo(menu, panelGridCompetition::ID_FIXATION_TOTALE, "Fixation Totale",
+                          "Fixation Totale (Temps, Clt, Pts, Categ ...)", wxITEM_NORMAL, nullptr,
+                          advBitmap("16x16_tools.png", wxBITMAP_TYPE_PNG));
+        menu->AppendSeparator();
+    }
+    advGrid::AppendContextMenu(menu);
 }
 
 void advGridCompetition::OnColNameClick(int /*labelRow*/, int col)
@@ -567,8 +582,8 @@ bool panelGridCompetition::FixationTotale()
     myBase* base = context ? context->GetBase() : nullptr;
     const wxArrayInt codes = m_grid->GetSelectedCodes();
     if (!base || codes.empty() ||
-        advPrompt::Box(wxString::FromUTF8("Confirmation de la Fixation Totale ? "), "Fixation",
-                       wxYES_NO | wxICON_QUESTION) != wxYES)
+        advPrompt::Box("Confirmation de la Fixation Totale ? ", "Information",
+                       wxYES_NO | wxNO_DEFAULT | wxICON_INFORMATION) != wxYES)
         return false;
     wxBusyCursor busy;
     return base->FixationTotale(std::vector<int>(codes.begin(), codes.end()));

@@ -48,6 +48,8 @@ public:
 
     // The list's own menu comes with its commands; until then the grid's.
     void PopupContextMenu() override;
+    // The list's commands, a separator, then the grid's own items.
+    void AppendContextMenu(wxMenu* menu) override;
     void OnColNameClick(int labelRow, int col) override;
 
 private:

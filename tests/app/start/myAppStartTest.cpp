@@ -30,6 +30,7 @@
 #include "advConfig.h"
 #include "advContext.h"
 #include "advGridTableBase.h"
+#include "advMenu.h"
 #include "advPanel.h"
 #include "advPanelNavigationPage.h"
 #include "advPrompt.h"
@@ -61,6 +62,7 @@ std::string g_scenario;
 int g_answer = wxYES;
 // The text of the last box shown.
 wxString g_lastBox;
+wxString g_lastCaption;
 
 void Say(const char* key, const wxString& value)
 {
@@ -106,10 +108,11 @@ wxString Bits(std::initializer_list<bool> bits)
 class ProbePrompt : public advPrompt
 {
 public:
-    int Message(const wxString& text, const wxString&, long style) override
+    int Message(const wxString& text, const wxString& caption, long style) override
     {
         Say("box", text);
         g_lastBox = text;
+        g_lastCaption = caption;
         return (style & wxYES_NO) ? g_answer : wxOK;
     }
     int Choice(const wxString&, const wxString&, const wxArrayString& choices, int initial) override
@@ -532,6 +535,16 @@ private:
         Say("search.row", grid->GetFirstSelectedRow());
         Say("search.missing", list->SearchCode(99) ? 1 : 0);
         Say("search.box", g_lastBox);
+        // "Fixation Totale" in the list's menu: No leaves the selected
+        // competition as it is, Yes recomputes it.
+        advMenu menu;
+        grid->AppendContextMenu(&menu);
+        Say("fix.item", menu.FindItem(panelGridCompetition::ID_FIXATION_TOTALE) ? 1 : 0);
+        g_answer = wxNO;
+        Say("fix.no", list->FixationTotale() ? 1 : 0);
+        Say("fix.box", g_lastBox + "|" + g_lastCaption);
+        g_answer = wxYES;
+        Say("fix.yes", list->FixationTotale() ? 1 : 0);
         // The selection list of a challenge: its stored condition and
         // selection, every change saved and counted in its caption.
         engine->Query("Insert Into Evenement_Matrice (Code_evenement, Cle, Valeur) Values "
@@ -770,6 +783,10 @@ TEST_F(myAppStart, ANodeShowsItsCompetitionsList)
                           {"search.row", "3"},
                           {"search.missing", "0"},
                           {"search.box", "Compétition n°99 non présente dans cette grille"},
+                          {"fix.item", "1"},
+                          {"fix.no", "0"},
+                          {"fix.box", "Confirmation de la Fixation Totale ? |Information"},
+                          {"fix.yes", "1"},
                           {"selection.rows", "5"},
                           {"selection.rows.selected", "2"},
                           {"selection.saved", "12,10"},
