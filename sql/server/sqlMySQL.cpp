@@ -6,7 +6,9 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <mutex>
 
+#include <malloc.h>
 #include <mysql.h>
 #include <errmsg.h>
 
@@ -545,6 +547,20 @@ void sqlMySQL::ReportServerError(const wxString& message, unsigned int number, c
     Message(wxString(), advMESSAGE_PLAIN);
 }
 
+namespace
+{
+// The client library compresses each packet with a fresh zlib state of a
+// few hundred kilobytes. With the C library's default heap policy, freeing
+// it gives the memory back to the system and the next statement faults it
+// in again, which costs milliseconds per small statement: the heap keeps up
+// to 64 MiB of freed memory instead (the process's setting, made once).
+void KeepFreedHeap()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { mallopt(M_TRIM_THRESHOLD, 64 << 20); });
+}
+} // namespace
+
 bool sqlMySQL::Open(const wxString& options)
 {
     EndBound();
@@ -565,7 +581,10 @@ bool sqlMySQL::Open(const wxString& options)
     mysql_optionsv(m_handle, MYSQL_SECURE_AUTH, &on);
     const sqlMySQLSettings settings = ReadOptions(options, m_pendingHost);
     if (settings.compress)
+    {
+        KeepFreedHeap();
         mysql_optionsv(m_handle, MYSQL_OPT_COMPRESS, nullptr);
+    }
     mysql_optionsv(m_handle, MYSQL_SET_CHARSET_NAME, "utf8mb4");
     mysql_optionsv(m_handle, MYSQL_INIT_COMMAND, kSessionMode);
     mysql_optionsv(m_handle, MYSQL_OPT_CONNECT_TIMEOUT, &settings.connectTimeout);
