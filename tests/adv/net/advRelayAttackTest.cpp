@@ -154,7 +154,9 @@ TEST_F(RelayAttackTest, ConnectionsThatDoNotProveThemselvesInTimeAreClosed)
 
 TEST_F(RelayAttackTest, ThousandsOfSilentConnectionsKeepFewAndARealPeerIsServed)
 {
-    StartServer("max_unproven=\"16\" max_unproven_per_address=\"4\"");
+    // Only the caps close connections here: on a loaded machine the proof
+    // delay must not run out first.
+    StartServer("max_unproven=\"16\" max_unproven_per_address=\"4\" proof_timeout_ms=\"600000\"");
     // A silent connection from the address, once the server has taken it
     // (its challenge has come).
     const auto silent = [this](const std::string& from) {
