@@ -924,15 +924,23 @@ void vpeEditor::EditMotion(bool leftDown)
 
 void vpeEditor::InsertImage()
 {
+    // The image belongs to a layer of the template: without one there is
+    // nowhere to put it, and the editor goes back to editing.
+    advTemplateConsole* layout = GetTemplate(false);
+    if (!layout)
+    {
+        m_mode = vpeMODE_EDIT;
+        DrawNow();
+        return;
+    }
     const int savedPage = m_engine.GetPageCurrent();
     m_engine.GetContainer()->SetPageCurrent(GetPagePreview());
     vpeContext& base = m_engine.GetBaseContext();
     base.SetType(vpeOBJECT_IMAGE)
         .SetText(advTools::GetDataPath() + "/res/image_default.png")
         .SetRect(m_tool.GetAnchor().x - 100, m_tool.GetAnchor().y - 100, 200, 200);
-    // The group is looked up in an existing template only.
-    advTemplateConsole* layout = GetTemplate(false);
-    base.SetGroupId(layout && !GetEditableGroup().empty() ? layout->GetGroupId(GetEditableGroup()) : -1);
+    // The group is looked up in the existing template only.
+    base.SetGroupId(!GetEditableGroup().empty() ? layout->GetGroupId(GetEditableGroup()) : -1);
     CreateObject(base);
     m_mode = vpeMODE_EDIT;
     m_engine.GetContainer()->SetPageCurrent(savedPage);
