@@ -94,6 +94,38 @@ TEST_F(VpeEditorOperationsTest, PageBreaksAnnounceTheNewPage)
     EXPECT_EQ(editor->GetMarginPageWidth(6), editor->GetPageWidth() - 150 - editor->GetMarginRight(6));
 }
 
+TEST_F(VpeEditorOperationsTest, OtherModesPreviewWithoutTheRelease)
+{
+    for (int mode : {2, 7, -1})
+    {
+        SCOPED_TRACE(mode);
+        vpeEditor* editor = MakeEditor(0, 1);
+        const int a = AddRect(editor, wxRect(10, 10, 40, 40))->GetId();
+        editor->SetMode(mode, false);
+        Send(editor, wxEVT_MOTION, wxPoint(20, 20));
+        Send(editor, wxEVT_LEFT_DOWN, wxPoint(20, 20), true);
+        Send(editor, wxEVT_LEFT_UP, wxPoint(20, 20));
+        Send(editor, wxEVT_LEFT_DCLICK, wxPoint(20, 20));
+        EXPECT_EQ(Take(), (std::vector<Seen>{{OBJECT_MOUSE_MOVE, a},
+                                             {OBJECT_ENTER, a},
+                                             {OBJECT_LEFT_DOWN, a},
+                                             {OBJECT_LEFT_DCLICK, a}}));
+        editor->Destroy();
+    }
+    // Before Create: object events are reported and count as handled, the
+    // others are not sent; the document still works.
+    vpeEditor loose(1, 1);
+    vpeObject* object = AddRect(&loose, wxRect(10, 10, 40, 40));
+    AssertCounter asserts;
+    EXPECT_TRUE(loose.SelectObject(object, true, false));
+    EXPECT_GT(asserts.Count(), 0);
+    EXPECT_TRUE(loose.IsSelected(object));
+    EXPECT_TRUE(loose.PageBreak());
+    EXPECT_EQ(loose.GetPageCount(), 2);
+    EXPECT_FALSE(loose.OpenProgressBar("x", 10));
+    EXPECT_TRUE(seen.empty());
+}
+
 TEST_F(VpeEditorOperationsTest, SizesOfObjectsToBeMade)
 {
     vpeEditor* editor = MakeEditor(0, 1);
