@@ -241,7 +241,9 @@ int main(int argc, char** argv)
         if (Ms("EditorPaint600/ours") > 0)
             std::printf("  %-44s %7.2f ms  (goal <= 50 ms: %s)\n", "EditorPaint600/ours, one paint",
                         Ms("EditorPaint600/ours"), Ms("EditorPaint600/ours") <= 50 ? "met" : "NOT MET");
-        Line("DragSelection1000: ours / bare loop", Ms("DragSelection1000/ours"), Ms("DragSelection1000/ref"), 0);
+        if (Ms("DragSelection1000/ref") > 0)
+            std::printf("  %-44s %7.2fx\n", "DragSelection1000: ours / bare loop",
+                        Ms("DragSelection1000/ours") / Ms("DragSelection1000/ref"));
         if (Ms("DragSelection1000/ours") > 0)
             std::printf("  %-44s %7.2f ms  (goal <= 16 ms: %s)\n", "DragSelection1000/ours, one motion",
                         Ms("DragSelection1000/ours"), Ms("DragSelection1000/ours") <= 16 ? "met" : "NOT MET");
