@@ -314,9 +314,17 @@ TEST_F(VpeEditorOperationsTest, TableExportsWriteTheReportAndTheBody)
     EXPECT_EQ(launcher.launched, (std::vector<std::vector<wxString>>{{"xdg-open", folder.File("body.xlsx")}}));
     editor->GetTemplate(false)->GetLuaConsole(false)->SetGlobalNil("body");
 
-    // The template link: dropped, the report table goes with it.
+    // The template link: dropped, the report table goes with it; another
+    // one given to the engine; a template file that does not load.
     editor->DeleteTemplate();
     EXPECT_EQ(editor->GetTemplate(false), nullptr);
     EXPECT_EQ(editor->GetReportTable(), nullptr);
+    EXPECT_FALSE(editor->ReloadReport());
+    auto* console = new advTemplateConsole(editor->GetEngine());
+    editor->SetTemplate(console);
+    EXPECT_EQ(editor->GetTemplate(false), console);
+    EXPECT_FALSE(editor->ReloadReport()); // nothing to run again
+    AssertCounter asserts;
+    EXPECT_FALSE(editor->LoadTemplate(folder.File("absent.xml"), "root/report", "name", "x"));
 }
 } // namespace
