@@ -148,9 +148,7 @@ void EditorPaint600_ref(benchmark::State& state)
                 dc.SetBrush(fill);
                 dc.DrawRectangle(object.rect);
                 break;
-            default:
-                dc.SetFont(object.font);
-                dc.DrawText(object.text, object.rect.GetTopLeft());
+            default: dc.SetFont(object.font); dc.DrawText(object.text, object.rect.GetTopLeft());
             }
     }
 }
@@ -166,8 +164,10 @@ vpeEditor* DragEditor()
     for (int i = 0; i < 1000; ++i)
     {
         vpeContext context;
-        context.SetType(vpeOBJECT_FRAME).SetRect(10 + (i % 40) * 24, 10 + (i / 40) * 36, 20, 30).SetBorder(15).SetPenSize(
-            1);
+        context.SetType(vpeOBJECT_FRAME)
+            .SetRect(10 + (i % 40) * 24, 10 + (i / 40) * 36, 20, 30)
+            .SetBorder(15)
+            .SetPenSize(1);
         editor->SelectObject(editor->CreateObject(context), true, true);
     }
     editor->SetMode(vpeMODE_EDIT, false);

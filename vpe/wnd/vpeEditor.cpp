@@ -533,15 +533,15 @@ bool vpeEditor::ExportXLSXReport(const wxString& path, bool ask)
 bool vpeEditor::ExportXLSXGrid(const wxString& path, bool ask)
 {
     // The report table needs a template that names the body texts.
-    return vpeExportOffer::WriteAndOffer(path, ask, m_engine.GetTemplateConsole(false) != nullptr, "xlsx",
-                                         [this](const wxString& file)
-                                         { return m_engine.ExportSpreadsheetTable(file); });
+    const bool hasTemplate = m_engine.GetTemplateConsole(false) != nullptr;
+    const auto write = [this](const wxString& file) { return m_engine.ExportSpreadsheetTable(file); };
+    return vpeExportOffer::WriteAndOffer(path, ask, hasTemplate, "xlsx", write);
 }
 
 bool vpeEditor::ExportXLSXComplete(const wxString& path, bool ask)
 {
-    return vpeExportOffer::WriteAndOffer(path, ask, HasBodyTable(), "xlsx", [this](const wxString& file)
-                                         { return m_engine.ExportSpreadsheetBody(file); });
+    return vpeExportOffer::WriteAndOffer(path, ask, HasBodyTable(), "xlsx",
+                                         [this](const wxString& file) { return m_engine.ExportSpreadsheetBody(file); });
 }
 
 bool vpeEditor::ExportCSVGrid(const wxString& path, bool ask)
@@ -549,8 +549,8 @@ bool vpeEditor::ExportCSVGrid(const wxString& path, bool ask)
     std::unique_ptr<sqlTable> table(GetReportTable());
     if (!table)
         return false;
-    return vpeExportOffer::WriteAndOffer(path, ask, true, "csv", [&table](const wxString& file)
-                                         { return table->ExportCSV(file, wxFONTENCODING_CP1252, '|'); });
+    const auto write = [&table](const wxString& file) { return table->ExportCSV(file, wxFONTENCODING_CP1252, '|'); };
+    return vpeExportOffer::WriteAndOffer(path, ask, true, "csv", write);
 }
 
 bool vpeEditor::ExportCSVComplete(const wxString& path, bool ask)

@@ -261,8 +261,14 @@ public:
     bool RemoveContextAt(int index) { return m_engine.RemoveContextAt(index); }
     void ClearContexts() { m_engine.ClearContexts(); }
     int GetContextCount() const { return m_engine.GetContextCount(); }
-    static void ContextToFont(const vpeContext& context, wxFont& font) { vpeEditorEngine::ContextToFont(context, font); }
-    static void FontToContext(const wxFont& font, vpeContext& context) { vpeEditorEngine::FontToContext(font, context); }
+    static void ContextToFont(const vpeContext& context, wxFont& font)
+    {
+        vpeEditorEngine::ContextToFont(context, font);
+    }
+    static void FontToContext(const wxFont& font, vpeContext& context)
+    {
+        vpeEditorEngine::FontToContext(font, context);
+    }
     wxFont ScaleFont(const wxFont& font) const { return m_engine.ScaleFont(font); }
 
     // ---------------------------------------------------------------- template, reports and dialogs
@@ -289,8 +295,8 @@ public:
     // library, which installs its maker (parent, title, style, size); kept
     // from the first request with `create` until the close event. Without
     // a maker there is none (null).
-    using DialogMaker = std::function<wxDialog*(vpeEditor* parent, const wxString& title, long style,
-                                                const wxSize& size)>;
+    using DialogMaker =
+        std::function<wxDialog*(vpeEditor* parent, const wxString& title, long style, const wxSize& size)>;
     using ConfigDialogHook = advHook<struct vpeEditorConfigDialogTag, DialogMaker>;
     using PropertyDialogHook = advHook<struct vpeEditorPropertyDialogTag, DialogMaker>;
     // "Configuration Edition" and "Propriété Objet", 600 x 500.

@@ -22,8 +22,7 @@ struct FakeWriter
     int calls = 0;
     vpeExportOffer::Writer Get()
     {
-        return [this](const wxString& path)
-        {
+        return [this](const wxString& path) {
             ++calls;
             wxLogNull quiet;
             wxFile(path, wxFile::write).Write("x");
@@ -37,7 +36,8 @@ TEST(VpeExportOfferTest, QuestionAfterAWrittenFileOnly)
 {
     TempFolder folder("rt-export");
     const wxString path = folder.File("r.pdf");
-    const wxString question = L"Le fichier " + path + L" a \u00e9t\u00e9 g\u00e9n\u00e9r\u00e9. Voulez vous l'\u00e9diter ?";
+    const wxString question =
+        L"Le fichier " + path + L" a \u00e9t\u00e9 g\u00e9n\u00e9r\u00e9. Voulez vous l'\u00e9diter ?";
     const struct
     {
         bool ask;

@@ -106,10 +106,9 @@ TEST_F(VpeEditorOperationsTest, OtherModesPreviewWithoutTheRelease)
         Send(editor, wxEVT_LEFT_DOWN, wxPoint(20, 20), true);
         Send(editor, wxEVT_LEFT_UP, wxPoint(20, 20));
         Send(editor, wxEVT_LEFT_DCLICK, wxPoint(20, 20));
-        EXPECT_EQ(Take(), (std::vector<Seen>{{OBJECT_MOUSE_MOVE, a},
-                                             {OBJECT_ENTER, a},
-                                             {OBJECT_LEFT_DOWN, a},
-                                             {OBJECT_LEFT_DCLICK, a}}));
+        EXPECT_EQ(Take(),
+                  (std::vector<Seen>{
+                      {OBJECT_MOUSE_MOVE, a}, {OBJECT_ENTER, a}, {OBJECT_LEFT_DOWN, a}, {OBJECT_LEFT_DCLICK, a}}));
         editor->Destroy();
     }
     // Before Create: object events are reported and count as handled, the
@@ -190,8 +189,8 @@ TEST_F(VpeEditorOperationsTest, DialogsLiveUntilTheCloseEvent)
 
 TEST_F(VpeEditorOperationsTest, ShapeOfTheVisibleObjects)
 {
-    auto* shaped = new wxFrame(nullptr, wxID_ANY, "forme", wxPoint(100, 100), wxSize(200, 200),
-                               wxFRAME_SHAPED | wxBORDER_NONE);
+    auto* shaped =
+        new wxFrame(nullptr, wxID_ANY, "forme", wxPoint(100, 100), wxSize(200, 200), wxFRAME_SHAPED | wxBORDER_NONE);
     auto* editor = new vpeEditor(1, 0);
     editor->SetGraphicsMode(3, 200, 200);
     advContext record;
@@ -205,9 +204,9 @@ TEST_F(VpeEditorOperationsTest, ShapeOfTheVisibleObjects)
     int inside = -1, hidden = -1;
     EXPECT_TRUE(PumpUntil(
         [&] {
-            inside = ClickReachesWindow(shaped, 40, 40);
-            hidden = ClickReachesWindow(shaped, 140, 140);
-            return inside == 1 && hidden == 0;
+        inside = ClickReachesWindow(shaped, 40, 40);
+        hidden = ClickReachesWindow(shaped, 140, 140);
+        return inside == 1 && hidden == 0;
         },
         10))
         << inside << " " << hidden;
@@ -285,11 +284,12 @@ TEST_F(VpeEditorOperationsTest, TableExportsWriteTheReportAndTheBody)
     Text(editor, "1:02.34", 400, 200, "body");
     ASSERT_TRUE(editor->ExportCSVGrid(folder.File("grid.csv"), false));
     EXPECT_EQ(FileBytes(folder.File("grid.csv").utf8_string()), "Nom|Temps|\r\nL\xE9"
-                                                                  "a|1:02.34|\r\n");
+                                                                "a|1:02.34|\r\n");
     ASSERT_TRUE(editor->ExportXLSXReport(folder.File("report.xlsx"), false));
     EXPECT_EQ(WorkbookSheets(folder.File("report.xlsx")), "['Page 1']\n");
     ASSERT_TRUE(editor->ExportXLSXGrid(folder.File("grid.xlsx"), false));
-    EXPECT_EQ(WorkbookSheets(folder.File("grid.xlsx")), "['Donn\xC3\xA9" "es']\n");
+    EXPECT_EQ(WorkbookSheets(folder.File("grid.xlsx")), "['Donn\xC3\xA9"
+                                                        "es']\n");
     EXPECT_TRUE(prompt.entries.empty());
 
     // The script's "body" table: missing, the error; present, the files.
@@ -306,8 +306,10 @@ TEST_F(VpeEditorOperationsTest, TableExportsWriteTheReportAndTheBody)
     editor->GetTemplate(false)->GetLuaConsole(true)->SetGlobalSqlTable("body", &body);
     prompt.answers = {wxYES, wxNO};
     ASSERT_TRUE(editor->ExportXLSXComplete(folder.File("body.xlsx"), true));
-    EXPECT_EQ(WorkbookSheets(folder.File("body.xlsx")),
-              "['Donn\xC3\xA9" "es Format\xC3\xA9" "es', 'Donn\xC3\xA9" "es Brutes']\n");
+    EXPECT_EQ(WorkbookSheets(folder.File("body.xlsx")), "['Donn\xC3\xA9"
+                                                        "es Format\xC3\xA9"
+                                                        "es', 'Donn\xC3\xA9"
+                                                        "es Brutes']\n");
     ASSERT_TRUE(editor->ExportCSVComplete(folder.File("body.csv"), true));
     EXPECT_EQ(FileBytes(folder.File("body.csv").utf8_string()), "Nom|\r\nDUPONT|\r\n");
     EXPECT_EQ(prompt.entries.size(), 2u);

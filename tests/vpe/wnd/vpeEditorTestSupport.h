@@ -37,10 +37,10 @@ protected:
         myLibraries::Install({"vpe_wnd"});
         frame->SetClientSize(600, 400);
         frame->Show();
-        const wxEventType types[] = {OBJECT_LEFT_DOWN, OBJECT_LEFT_UP,    OBJECT_LEFT_DCLICK, OBJECT_MOUSE_MOVE,
-                                     OBJECT_ENTER,     OBJECT_LEAVE,      OBJECT_FOCUS,       OBJECT_CONTEXT_MENU,
-                                     EDITOR_MODE,      SELECTION_CHANGED, PAGE_CHANGED,       ZOOM_CHANGED,
-                                     VIRTUAL_SIZE_CHANGED, SCROLL_VERTICAL, SCROLL_HORIZONTAL, PROGRESS_OPEN};
+        const wxEventType types[] = {OBJECT_LEFT_DOWN,     OBJECT_LEFT_UP,    OBJECT_LEFT_DCLICK, OBJECT_MOUSE_MOVE,
+                                     OBJECT_ENTER,         OBJECT_LEAVE,      OBJECT_FOCUS,       OBJECT_CONTEXT_MENU,
+                                     EDITOR_MODE,          SELECTION_CHANGED, PAGE_CHANGED,       ZOOM_CHANGED,
+                                     VIRTUAL_SIZE_CHANGED, SCROLL_VERTICAL,   SCROLL_HORIZONTAL,  PROGRESS_OPEN};
         for (wxEventType type : types)
             frame->Bind(wxEventTypeTag<wxCommandEvent>(type), [this](wxCommandEvent& event) {
                 seen.push_back({event.GetEventType(), event.GetId()});
