@@ -154,7 +154,8 @@ public:
     inline static const vpeColor kDefaultTransparent{255, 0, 128, 255};
     // Draws the page (negative: the previewed page) on the device context:
     // its unselected visible objects in id order, then the selected objects
-    // standing on it in selection order, with their handles. While printing
+    // standing on it in selection order, then all their handles (the
+    // focused object's last). While printing
     // only the visible printable objects, in id order, with no selection
     // marks. A page that does not exist draws nothing.
     void DrawPage(wxDC& dc, int page);

@@ -1,6 +1,8 @@
 // The engine's drawing side: pages on any device context (screen, memory,
 // printer), single objects refreshed on the owner window, and the fonts
 // and text extents objects draw and measure with.
+#include <vector>
+
 #include <wx/app.h>
 #include <wx/bitmap.h>
 #include <wx/dc.h>
@@ -32,13 +34,22 @@ void vpeEditorEngine::DrawPage(wxDC& dc, int page)
     }
     if (!showSelection)
         return;
-    // Selected objects and their handles lie on top, whatever their flags.
+    // Selected objects lie on top, whatever their flags, and their handles
+    // over them, the focused object's last; the handles of the whole
+    // selection go in one batch per colour.
+    std::vector<wxRect> handles, focusHandles;
+    const vpeObject* const focused = GetCurrentObject();
     for (int i = 0; i < m_document.GetSelectedCount(); ++i)
     {
         vpeObject* const object = m_document.GetSelectedObject(i);
-        if (m_document.FindPageOfObject(object->GetId()) == page)
-            object->Paint(dc, *this);
+        if (m_document.FindPageOfObject(object->GetId()) != page)
+            continue;
+        const wxRect rect = DocToDeviceEdges(object->GetRect());
+        object->Draw(dc, rect);
+        object->AddHandleSquares(rect, object == focused ? focusHandles : handles);
     }
+    vpeObject::DrawHandleSquares(dc, handles, *wxBLUE_BRUSH);
+    vpeObject::DrawHandleSquares(dc, focusHandles, *wxYELLOW_BRUSH);
 }
 
 void vpeEditorEngine::PrintPage(wxDC& dc, int page)

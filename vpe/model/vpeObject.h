@@ -184,6 +184,11 @@ public:
     // focused object, outlined in red.
     virtual void DrawHandles(wxDC& dc, const wxRect& rect) const;
     virtual void DrawFocusHandles(wxDC& dc, const wxRect& rect) const;
+    // Appends the eight handle squares around a device rectangle; draws
+    // squares as handles (red, the brush one pixel in), all in two fills,
+    // so a page paints the handles of a large selection at once.
+    void AddHandleSquares(const wxRect& rect, std::vector<wxRect>& squares) const;
+    static void DrawHandleSquares(wxDC& dc, const std::vector<wxRect>& squares, const wxBrush& brush);
     // One handle's rectangle around a device rectangle; empty, with a
     // report, for a code that names no handle.
     static wxRect GetHandleRect(int handle, const wxRect& rect, const wxSize& size);

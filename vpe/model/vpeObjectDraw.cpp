@@ -1,9 +1,13 @@
 // How page objects draw themselves: the base's handles, hit tests and
 // cursors, the frame's background and border, the picture of an image
 // object fitted by its adjust mode, the line object's lines.
+#include <utility>
+#include <vector>
+
 #include <wx/bitmap.h>
 #include <wx/dc.h>
 #include <wx/dcmemory.h>
+#include <wx/graphics.h>
 #include <wx/image.h>
 #include <wx/region.h>
 #include <wx/settings.h>
@@ -120,13 +124,65 @@ int vpeObject::HitTestHandle(const wxPoint& point, const wxRect& rect) const
     return vpeHANDLE_NONE;
 }
 
-void vpeObject::DrawHandleSet(wxDC& dc, const wxRect& rect, const wxBrush& brush) const
+void vpeObject::AddHandleSquares(const wxRect& rect, std::vector<wxRect>& squares) const
 {
-    dc.SetPen(*wxRED_PEN);
-    dc.SetBrush(brush);
     const wxSize size = GetHandleSize();
     for (int handle : vpeObjectDraw::kDrawOrder)
-        dc.DrawRectangle(GetHandleRect(handle, rect, size));
+        squares.push_back(GetHandleRect(handle, rect, size));
+}
+
+void vpeObject::DrawHandleSquares(wxDC& dc, const std::vector<wxRect>& squares, const wxBrush& brush)
+{
+    // The red squares, then their insides one pixel in: fills of whole
+    // pixels are the toolkit's fast case, where a stroked outline per
+    // handle made a large selection paint slowly.
+    if (squares.empty())
+        return;
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    if (wxGraphicsContext* gc = dc.GetGraphicsContext())
+    {
+        // The context draws in the device context's logical units already.
+        for (const auto& [inset, fill] : {std::pair<int, const wxBrush*>{0, wxRED_BRUSH}, {1, &brush}})
+        {
+            wxGraphicsPath path = gc->CreatePath();
+            for (const wxRect& square : squares)
+                if (square.width > 2 * inset && square.height > 2 * inset)
+                    path.AddRectangle(square.x + inset, square.y + inset, square.width - 2 * inset,
+                                      square.height - 2 * inset);
+            gc->SetBrush(*fill);
+            gc->FillPath(path, wxWINDING_RULE);
+        }
+        return;
+    }
+    std::vector<wxPoint> corners;
+    std::vector<int> counts;
+    corners.reserve(squares.size() * 4);
+    counts.reserve(squares.size());
+    for (const auto& [inset, fill] : {std::pair<int, const wxBrush*>{0, wxRED_BRUSH}, {1, &brush}})
+    {
+        corners.clear();
+        counts.clear();
+        for (const wxRect& square : squares)
+        {
+            const wxRect r = wxRect(square).Deflate(inset);
+            if (r.width <= 0 || r.height <= 0)
+                continue;
+            corners.insert(corners.end(), {wxPoint(r.x, r.y), wxPoint(r.x + r.width, r.y),
+                                           wxPoint(r.x + r.width, r.y + r.height), wxPoint(r.x, r.y + r.height)});
+            counts.push_back(4);
+        }
+        if (counts.empty())
+            continue;
+        dc.SetBrush(*fill);
+        dc.DrawPolyPolygon(static_cast<int>(counts.size()), counts.data(), corners.data(), 0, 0, wxWINDING_RULE);
+    }
+}
+
+void vpeObject::DrawHandleSet(wxDC& dc, const wxRect& rect, const wxBrush& brush) const
+{
+    std::vector<wxRect> squares;
+    AddHandleSquares(rect, squares);
+    DrawHandleSquares(dc, squares, brush);
 }
 
 void vpeObject::DrawHandles(wxDC& dc, const wxRect& rect) const

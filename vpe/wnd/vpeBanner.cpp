@@ -124,8 +124,10 @@ const vpeBanner::ToolTip* vpeBanner::GetToolTipEntry(const wxString& key) const
 
 void vpeBanner::PopupToolTip(const wxString& key)
 {
-    if (m_hasToolTip)
-        m_toolTipShown = GetToolTipEntry(key) ? key : wxString();
+    if (!m_hasToolTip)
+        return;
+    m_toolTipShown = GetToolTipEntry(key) ? key : wxString();
+    m_toolTipDelay = m_toolTipShown.empty() ? 0 : 500;
 }
 
 void vpeBanner::DismissToolTip()

@@ -57,8 +57,10 @@ public:
     // before the first registration.
     void PopupToolTip(const wxString& key);
     void DismissToolTip();
-    // The key asked to show, empty when none.
+    // The key asked to show, empty when none, and the delay it was asked
+    // to show after (ms).
     const wxString& GetToolTipShown() const { return m_toolTipShown; }
+    int GetToolTipDelay() const { return m_toolTipDelay; }
 
 protected:
     // A child window once created (deleted with the banner by the toolkit),
@@ -76,6 +78,7 @@ private:
     std::map<wxString, ToolTip> m_toolTips;
     bool m_hasToolTip = false;
     wxString m_toolTipShown;
+    int m_toolTipDelay = 0;
 
     wxDECLARE_DYNAMIC_CLASS_NO_COPY(vpeBanner);
 };

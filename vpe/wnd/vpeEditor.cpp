@@ -5,11 +5,17 @@
 
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
+#include <wx/dialog.h>
+#include <wx/region.h>
 #include <wx/settings.h>
+#include <wx/toplevel.h>
 
 #include "advContext.h"
 #include "advTemplateConsole.h"
 #include "advTools.h"
+#include "luaAppConsole.h"
+#include "sqlTable.h"
+#include "vpeExportOffer.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(vpeEditor, wxScrolledWindow);
 
@@ -327,6 +333,37 @@ void vpeEditor::LastPage()
         SetPagePreview(GetPageCount());
 }
 
+bool vpeEditor::PageBreak()
+{
+    m_engine.PageBreak();
+    AnnouncePageBreak();
+    return true;
+}
+
+bool vpeEditor::Need(int height, int reserve)
+{
+    const bool broke = m_engine.Need(height, reserve);
+    if (broke)
+        AnnouncePageBreak();
+    return broke;
+}
+
+bool vpeEditor::Skip(int height, int reserve)
+{
+    const bool broke = m_engine.Skip(height, reserve);
+    if (broke)
+        AnnouncePageBreak();
+    return broke;
+}
+
+void vpeEditor::AnnouncePageBreak()
+{
+    // Only a window showing the new page has anything new to paint.
+    if (GetPagePreview() == GetPageCount() && GetHandle())
+        Refresh();
+    SendEditorEvent(PAGE_CHANGED);
+}
+
 // ---------------------------------------------------------------- painting
 
 void vpeEditor::Draw(wxDC& dc)
@@ -400,6 +437,148 @@ vpeObject* vpeEditor::GetObjectImage(int id) const
 {
     vpeObject* object = GetObject(id);
     return object && object->GetType() == vpeOBJECT_IMAGE ? object : nullptr;
+}
+
+wxRect vpeEditor::GetLastObjectRect() const
+{
+    const vpeObject* object = GetLastObject();
+    return object ? object->GetRect() : wxRect();
+}
+
+void vpeEditor::DeleteSelectedObjects()
+{
+    m_engine.RemoveSelectedObjects();
+    DrawNow();
+}
+
+wxSize vpeEditor::GetObjectSize(const vpeContext& context, int parts)
+{
+    // Made from the context like a new object, but never put on a page.
+    if (context.GetType() == vpeOBJECT_TEXT)
+    {
+        vpeObjectText probe(GetContainer());
+        probe.FromContext(context);
+        return probe.GetNaturalSize(parts);
+    }
+    if (context.GetType() == vpeOBJECT_IMAGE)
+    {
+        vpeObjectImage probe(GetContainer());
+        probe.FromContext(context);
+        return probe.GetNaturalSize(parts);
+    }
+    advTools::Assert(false);
+    return wxSize(0, 0);
+}
+
+void vpeEditor::SetTemplate(advTemplateConsole* console)
+{
+    m_engine.SetTemplateConsole(console);
+}
+
+bool vpeEditor::LoadTemplate(const wxString& file, const wxString& path, const wxString& attribute,
+                             const wxString& value)
+{
+    advTemplateConsole* layout = GetTemplate(true);
+    return layout && layout->LoadTemplateXML(file, path, attribute, value);
+}
+
+wxDialog* vpeEditor::GetDialog(wxDialog*& dialog, bool create, const DialogMaker& maker, const wxString& title)
+{
+    if (!dialog && create && maker && GetHandle())
+        dialog = maker(this, title, wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER, wxSize(600, 500));
+    return dialog;
+}
+
+wxDialog* vpeEditor::GetDialogConfig(bool create)
+{
+    return GetDialog(m_dialogConfig, create, ConfigDialogHook::Get(), "Configuration Edition");
+}
+
+wxDialog* vpeEditor::GetDialogProperty(bool create)
+{
+    return GetDialog(m_dialogProperty, create, PropertyDialogHook::Get(), L"Propriété Objet");
+}
+
+void vpeEditor::DeleteDialogs()
+{
+    for (wxDialog** dialog : {&m_dialogConfig, &m_dialogProperty})
+        if (*dialog)
+        {
+            (*dialog)->Destroy();
+            *dialog = nullptr;
+        }
+}
+
+// ---------------------------------------------------------------- exports
+
+bool vpeEditor::HasBodyTable()
+{
+    vpeTemplateLink* link = m_engine.GetTemplateConsole(false);
+    luaAppConsole* lua = link ? link->GetLuaConsole(false) : nullptr;
+    return lua && lua->GetGlobalSqlTable("body");
+}
+
+bool vpeEditor::ExportPDF(const wxString& path, bool ask)
+{
+    return vpeExportOffer::WriteAndOffer(path, ask, true, "pdf",
+                                         [this](const wxString& file) { return m_engine.ExportPdf(file); });
+}
+
+bool vpeEditor::ExportXLSXReport(const wxString& path, bool ask)
+{
+    return vpeExportOffer::WriteAndOffer(
+        path, ask, true, "xlsx", [this](const wxString& file) { return m_engine.ExportSpreadsheetPages(file); });
+}
+
+bool vpeEditor::ExportXLSXGrid(const wxString& path, bool ask)
+{
+    // The report table needs a template that names the body texts.
+    const bool hasTemplate = m_engine.GetTemplateConsole(false) != nullptr;
+    const auto write = [this](const wxString& file) { return m_engine.ExportSpreadsheetTable(file); };
+    return vpeExportOffer::WriteAndOffer(path, ask, hasTemplate, "xlsx", write);
+}
+
+bool vpeEditor::ExportXLSXComplete(const wxString& path, bool ask)
+{
+    return vpeExportOffer::WriteAndOffer(path, ask, HasBodyTable(), "xlsx",
+                                         [this](const wxString& file) { return m_engine.ExportSpreadsheetBody(file); });
+}
+
+bool vpeEditor::ExportCSVGrid(const wxString& path, bool ask)
+{
+    std::unique_ptr<sqlTable> table(GetReportTable());
+    if (!table)
+        return false;
+    const auto write = [&table](const wxString& file) { return table->ExportCSV(file, wxFONTENCODING_CP1252, '|'); };
+    return vpeExportOffer::WriteAndOffer(path, ask, true, "csv", write);
+}
+
+bool vpeEditor::ExportCSVComplete(const wxString& path, bool ask)
+{
+    return vpeExportOffer::WriteAndOffer(path, ask, HasBodyTable(), "csv",
+                                         [this](const wxString& file) { return m_engine.ExportCsv(file); });
+}
+
+// ---------------------------------------------------------------- shape
+
+void vpeEditor::SetShape()
+{
+    if (!m_engine.GetBufferDC())
+        return;
+    auto* parent = wxDynamicCast(GetParent(), wxTopLevelWindow);
+    if (!advTools::Assert(parent != nullptr && parent->HasFlag(wxFRAME_SHAPED)))
+        return;
+    const wxSize buffer = m_engine.GetBufferSize();
+    const wxSize page = m_engine.GetPageSize();
+    wxRegion shape;
+    if (const vpePage* shown = GetContainer()->FindPage(GetPagePreview()))
+        for (int id : shown->GetIds())
+            if (const vpeObject* object = GetObject(id); object && object->IsVisible())
+                shape.Union(object->GetRegion(buffer, page, m_engine.IsScale()));
+    shape.Intersect(wxRect(buffer));
+    if (shape.IsEmpty())
+        shape = wxRegion(0, 0, 1, 1);
+    parent->SetShape(shape);
 }
 
 advTemplateConsole* vpeEditor::GetTemplate(bool create)
@@ -577,6 +756,7 @@ void vpeEditor::OnEraseBackground(wxEraseEvent&)
 void vpeEditor::OnClose(wxCloseEvent& event)
 {
     m_created = false;
+    DeleteDialogs();
     event.Skip();
 }
 
@@ -744,15 +924,23 @@ void vpeEditor::EditMotion(bool leftDown)
 
 void vpeEditor::InsertImage()
 {
+    // The image belongs to a layer of the template: without one there is
+    // nowhere to put it, and the editor goes back to editing.
+    advTemplateConsole* layout = GetTemplate(false);
+    if (!layout)
+    {
+        m_mode = vpeMODE_EDIT;
+        DrawNow();
+        return;
+    }
     const int savedPage = m_engine.GetPageCurrent();
     m_engine.GetContainer()->SetPageCurrent(GetPagePreview());
     vpeContext& base = m_engine.GetBaseContext();
     base.SetType(vpeOBJECT_IMAGE)
         .SetText(advTools::GetDataPath() + "/res/image_default.png")
         .SetRect(m_tool.GetAnchor().x - 100, m_tool.GetAnchor().y - 100, 200, 200);
-    // The group is looked up in an existing template only.
-    advTemplateConsole* layout = GetTemplate(false);
-    base.SetGroupId(layout && !GetEditableGroup().empty() ? layout->GetGroupId(GetEditableGroup()) : -1);
+    // The group is looked up in the existing template only.
+    base.SetGroupId(!GetEditableGroup().empty() ? layout->GetGroupId(GetEditableGroup()) : -1);
     CreateObject(base);
     m_mode = vpeMODE_EDIT;
     m_engine.GetContainer()->SetPageCurrent(savedPage);

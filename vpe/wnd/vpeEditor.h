@@ -14,17 +14,21 @@
 // construction and Create. Main thread only.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include <wx/scrolwin.h>
 
+#include "advHook.h"
 #include "vpeEditTool.h"
 #include "vpeEditorEngine.h"
 
 class advContext;
 class advTemplateConsole;
+class sqlTable;
 class vpeContext;
+class wxDialog;
 
 wxDECLARE_EVENT(OBJECT_LEFT_DOWN, wxCommandEvent);
 wxDECLARE_EVENT(OBJECT_LEFT_UP, wxCommandEvent);
@@ -147,6 +151,66 @@ public:
     void PreviousPage();
     void NextPage();
     void LastPage();
+    int GetPageCurrent() const { return m_engine.GetPageCurrent(); }
+    bool SetPageCurrent(int page) { return m_engine.SetPageCurrent(page); }
+    // The engine's page break, then PAGE_CHANGED; the window is refreshed
+    // only when it shows the new last page. Always true.
+    bool PageBreak();
+    void RemoveAllPages() { m_engine.RemoveAllPages(); }
+    bool RemovePage(int page) { return m_engine.RemovePage(page); }
+    wxString GetPageCountLabel() { return m_engine.GetPageCountLabel(); }
+    void SetPageCountLabel() { m_engine.SetPageCountLabel(); }
+    int GetPageWidth() const { return m_engine.GetPageWidth(); }
+    int GetPageHeight() const { return m_engine.GetPageHeight(); }
+    wxSize GetPageSize() const { return m_engine.GetPageSize(); }
+
+    // ---------------------------------------------------------------- margins, paper and cursor
+    // Page -1: the current page (see vpeEditorEngine).
+    int GetMarginLeft(int page = -1) { return m_engine.GetMarginLeft(page); }
+    int GetMarginRight(int page = -1) { return m_engine.GetMarginRight(page); }
+    int GetMarginTop(int page = -1) { return m_engine.GetMarginTop(page); }
+    int GetMarginBottom(int page = -1) { return m_engine.GetMarginBottom(page); }
+    int GetMarginPageWidth(int page = -1) { return m_engine.GetMarginPageWidth(page); }
+    int GetMarginPageHeight(int page = -1) { return m_engine.GetMarginPageHeight(page); }
+    void SetMarginLeft(int value, int which = -1) { m_engine.SetMarginLeft(value, which); }
+    void SetMarginRight(int value, int which = -1) { m_engine.SetMarginRight(value, which); }
+    void SetMarginTop(int value, int which = -1) { m_engine.SetMarginTop(value, which); }
+    void SetMarginBottom(int value, int which = -1) { m_engine.SetMarginBottom(value, which); }
+    int GetPaperSize() const { return m_engine.GetPaperSize(); }
+    void SetPaperSize(int code) { m_engine.SetPaperSize(code); }
+    int GetPaperOrientation() const { return m_engine.GetPaperOrientation(); }
+    void SetPaperOrientation(int orientation) { m_engine.SetPaperOrientation(orientation); }
+    // Portrait size of a paper code in tenths of a millimetre.
+    static wxSize GetPaperDimensions(int code) { return vpeEditorEngine::GetPaperSize(code); }
+    // The page (total) size again from the engine's paper and orientation.
+    void UpdatePageSize() { m_engine.SetPaperSize(m_engine.GetPaperSize()); }
+    wxSize GetTotalSize() const { return m_engine.GetTotalSize(); }
+    void SetTotalSize(const wxSize& size) { m_engine.SetTotalSize(size); }
+    // The layout cursor (named apart from the window's mouse cursor).
+    wxPoint GetCursorPosition() const { return m_engine.GetCursor(); }
+    int GetCursorX() const { return m_engine.GetCursorX(); }
+    int GetCursorY() const { return m_engine.GetCursorY(); }
+    void SetCursorPosition(int x, int y) { m_engine.SetCursor(x, y); }
+    void SetCursorX(int x) { m_engine.SetCursorX(x); }
+    void SetCursorY(int y) { m_engine.SetCursorY(y); }
+    void ResetCursor() { m_engine.ResetCursor(); }
+    // The engine's flow tests; a page break they make is announced as
+    // PageBreak's is. True when they broke the page.
+    bool Need(int height, int reserve = 0);
+    bool Skip(int height, int reserve = 0);
+    int TranslateObj(const wxString& name, int dx, int dy, int page = -1)
+    {
+        return m_engine.TranslateObj(name, dx, dy, page);
+    }
+    const wxColour& GetTransparentColor() const { return m_engine.GetTransparentColor(); }
+    void SetTransparentColor(const wxColour& colour) { m_engine.SetTransparentColor(colour); }
+    bool IsScale() const { return m_engine.IsScale(); }
+    void SetScale(bool scale) { m_engine.SetScale(scale); }
+    int DeviceToDoc(int v) const { return m_engine.DeviceToDoc(v); }
+    int DocToDevice(int v) const { return m_engine.DocToDevice(v); }
+    int DeviceToDocUnzoomed(int v) const { return m_engine.DeviceToDocUnzoomed(v); }
+    int DocToDeviceUnzoomed(int v) const { return m_engine.DocToDeviceUnzoomed(v); }
+    wxRect DocToDeviceEdges(const wxRect& rect) const { return m_engine.DocToDeviceEdges(rect); }
 
     // ---------------------------------------------------------------- painting
     // By graphics mode on the given context; DrawNow at once on a client context.
@@ -170,9 +234,97 @@ public:
     vpeObject* GetObjectImage(int id) const;
     int GetCountObjects() const { return m_engine.GetCountObjects(); }
     bool RemoveObject(vpeObject* object) { return m_engine.RemoveObject(object); }
+    vpeObject* GetLastObject() const { return m_engine.GetLastObject(); }
+    int GetLastObjectId() const { return m_engine.GetLastObjectId(); }
+    // All zero when there is no object.
+    wxRect GetLastObjectRect() const;
+    // Every object of the group (by template name, or number) removed; how many.
+    int RemoveObjectByGroup(const wxString& group) { return m_engine.RemoveObjectsOfNode(group); }
+    int RemoveObjectsOfGroup(int groupId) { return m_engine.RemoveObjectsOfGroup(groupId); }
+    // Every selected object removed, then painted at once.
+    void DeleteSelectedObjects();
+    void SetObjectColours(const wxColour& start, const wxColour& end, const wxColour& text)
+    {
+        m_engine.SetObjectColours(start, end, text);
+    }
+    // Measured size of an object still to be made from the context: texts
+    // by the engine's measure, pictures by the picture's size; `parts`
+    // adds vpeSIZE_CONTENT, vpeSIZE_BORDER and vpeSIZE_SPACING. Any other
+    // kind: reported, 0 x 0.
+    wxSize GetObjectSize(const vpeContext& context, int parts);
+
+    // ---------------------------------------------------------------- style contexts
+    int PushContext() { return m_engine.PushContext(); }
+    int PushContextCopy(const vpeContext& context) { return m_engine.PushContextCopy(context); }
+    // False (reported) when nothing is saved.
+    bool PopContext() { return m_engine.PopContext(); }
+    bool RemoveContextAt(int index) { return m_engine.RemoveContextAt(index); }
+    void ClearContexts() { m_engine.ClearContexts(); }
+    int GetContextCount() const { return m_engine.GetContextCount(); }
+    static void ContextToFont(const vpeContext& context, wxFont& font)
+    {
+        vpeEditorEngine::ContextToFont(context, font);
+    }
+    static void FontToContext(const wxFont& font, vpeContext& context)
+    {
+        vpeEditorEngine::FontToContext(font, context);
+    }
+    wxFont ScaleFont(const wxFont& font) const { return m_engine.ScaleFont(font); }
+
+    // ---------------------------------------------------------------- template, reports and dialogs
     // The template of the document, made on request bound to this window
     // and to the engine, which owns it.
     advTemplateConsole* GetTemplate(bool create);
+    // The engine takes the template over (the previous one is deleted);
+    // DeleteTemplate deletes it.
+    void SetTemplate(advTemplateConsole* console);
+    void DeleteTemplate() { m_engine.DeleteTemplateConsole(); }
+    // A new table of the report's texts (the caller deletes it); null
+    // without a template.
+    sqlTable* GetReportTable() { return m_engine.BuildTextTable(); }
+    // The template (made on demand) loads and runs a template node.
+    bool LoadTemplate(const wxString& file, const wxString& path, const wxString& attribute, const wxString& value);
+    bool ReloadReport() { return m_engine.ReloadReport(); }
+    // The page at true size on another device context (printing).
+    void DrawPageOn(wxDC& dc, int page) { m_engine.PrintPage(dc, page); }
+    // Swaps the background colours of every object of a template matrix
+    // (and of its inner matrices when nested).
+    void HighlightMatrix(wxObject* matrix, bool nested) { m_engine.SwapElementColours(matrix, nested); }
+
+    // The configuration and property dialogs are made by the dialog
+    // library, which installs its maker (parent, title, style, size); kept
+    // from the first request with `create` until the close event. Without
+    // a maker there is none (null).
+    using DialogMaker =
+        std::function<wxDialog*(vpeEditor* parent, const wxString& title, long style, const wxSize& size)>;
+    using ConfigDialogHook = advHook<struct vpeEditorConfigDialogTag, DialogMaker>;
+    using PropertyDialogHook = advHook<struct vpeEditorPropertyDialogTag, DialogMaker>;
+    // "Configuration Edition" and "Propriété Objet", 600 x 500.
+    wxDialog* GetDialogConfig(bool create);
+    wxDialog* GetDialogProperty(bool create);
+    void DeleteDialogs();
+
+    // ---------------------------------------------------------------- exports
+    // Each writes the file through the engine; a file that cannot be
+    // written is reported (path and reason) and nothing is offered; a
+    // written one, with `ask`, is offered for opening. True when written.
+    // The PDF of every page.
+    bool ExportPDF(const wxString& path, bool ask);
+    // Workbooks: a sheet per page; the report table; the script's "body" table.
+    bool ExportXLSXReport(const wxString& path, bool ask);
+    bool ExportXLSXGrid(const wxString& path, bool ask);
+    bool ExportXLSXComplete(const wxString& path, bool ask);
+    // The report table as CSV ("|", Windows-1252); without a table nothing
+    // is written and nothing asked (false).
+    bool ExportCSVGrid(const wxString& path, bool ask);
+    // The script's "body" table as CSV.
+    bool ExportCSVComplete(const wxString& path, bool ask);
+
+    // ---------------------------------------------------------------- shape
+    // With a back buffer and a shaped top-level parent (else reported): the
+    // parent's shape becomes the union of the previewed page's visible
+    // objects' regions for the buffer, 1 x 1 at (0, 0) when empty.
+    void SetShape();
 
     // ---------------------------------------------------------------- selection
     vpeObject* GetObjectFocus() const { return m_engine.GetCurrentObject(); }
@@ -229,6 +381,10 @@ public:
 
 private:
     void Init(int drawingMode, int documentMode);
+    // Refresh when the new last page is shown, then PAGE_CHANGED.
+    void AnnouncePageBreak();
+    bool HasBodyTable();
+    wxDialog* GetDialog(wxDialog*& dialog, bool create, const DialogMaker& maker, const wxString& title);
     vpeObject* InitOneObjectWindow(int type);
     void Align(int side);
 
@@ -258,6 +414,8 @@ private:
     int m_graphicsMode = vpeGRAPHICS_DOUBLE_BUFFERING;
     wxPoint m_motionPoint{0, 0};  // document point of the motion being handled
     wxPoint m_motionDevice{0, 0}; // the same in scrolled device pixels
+    wxDialog* m_dialogConfig = nullptr;
+    wxDialog* m_dialogProperty = nullptr;
     bool m_created = false;
     bool m_fitInsideOnSize = false;
     bool m_acceptsFocus = false;

@@ -84,9 +84,24 @@ TEST(VpeObjectDrawTest, SelectedFrameIsHighlightedWithHandles)
     EXPECT_EQ(Pixel(image, 20, 20), kBlue);
     EXPECT_EQ(Pixel(image, 79, 59), kBlue);
     EXPECT_TRUE(Near(Pixel(image, 16, 16), kRed)); // the handle's outline
+    // The top-left handle covers pixels 16 to 23: a one-pixel red outline,
+    // blue inside, nothing of it outside.
+    for (const wxPoint& outline : {wxPoint(16, 16), wxPoint(23, 16), wxPoint(16, 23), wxPoint(23, 23), wxPoint(23, 19)})
+        EXPECT_EQ(Pixel(image, outline.x, outline.y), kRed) << outline.x << "," << outline.y;
+    EXPECT_EQ(Pixel(image, 17, 17), kBlue);
+    EXPECT_EQ(Pixel(image, 22, 22), kBlue);
+    EXPECT_NE(Pixel(image, 15, 19), kRed);
+    EXPECT_NE(Pixel(image, 24, 19), kRed);
+    EXPECT_NE(Pixel(image, 19, 24), kRed);
+    // A second selected object: the focused one's handles yellow, the
+    // other's blue, drawn over both objects.
+    auto* other = p.Add<vpeObjectFrame>(p.context.SetType(vpeOBJECT_FRAME).SetRect(50, 10, 30, 30));
+    p.engine.GetContainer()->SelectObject(other, true, true);
     p.engine.SetCurrentObject(frame);
     image = Render(100, 80, [&](wxDC& dc) { p.engine.DrawPage(dc, 1); });
     EXPECT_EQ(Pixel(image, 20, 20), wxColour(255, 255, 0));
+    EXPECT_EQ(Pixel(image, 50, 10), kBlue);
+    EXPECT_EQ(Pixel(image, 50, 20), wxColour(255, 255, 0)); // the top handle of the focused frame, over the other
 }
 
 // Border sides of a 10-pixel pen: what is drawn, and the content rectangle

@@ -16,106 +16,11 @@
 #include "vpeAuiToolBar.h"
 #include "vpeBanner.h"
 #include "vpeEditor.h"
+#include "vpeEditorTestSupport.h"
 #include "windowTestSupport.h"
 
 namespace
 {
-struct Seen
-{
-    wxEventType type;
-    int id;
-    bool operator==(const Seen& other) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Seen& seen)
-{
-    return out << "{" << seen.type << ", " << seen.id << "}";
-}
-
-class VpeEditorTest : public WindowTest
-{
-protected:
-    void SetUp() override
-    {
-        WindowTest::SetUp();
-        myLibraries::Install({"vpe_wnd"});
-        frame->SetClientSize(600, 400);
-        frame->Show();
-        const wxEventType types[] = {OBJECT_LEFT_DOWN, OBJECT_LEFT_UP,    OBJECT_LEFT_DCLICK, OBJECT_MOUSE_MOVE,
-                                     OBJECT_ENTER,     OBJECT_LEAVE,      OBJECT_FOCUS,       OBJECT_CONTEXT_MENU,
-                                     EDITOR_MODE,      SELECTION_CHANGED, PAGE_CHANGED,       ZOOM_CHANGED,
-                                     VIRTUAL_SIZE_CHANGED, SCROLL_VERTICAL, SCROLL_HORIZONTAL, PROGRESS_OPEN};
-        for (wxEventType type : types)
-            frame->Bind(wxEventTypeTag<wxCommandEvent>(type), [this](wxCommandEvent& event) {
-                seen.push_back({event.GetEventType(), event.GetId()});
-                lastInt = event.GetInt();
-            });
-    }
-
-    // A created editor at the frame's top-left corner.
-    vpeEditor* MakeEditor(int documentMode, int graphicsMode, const wxSize& size = wxSize(400, 300))
-    {
-        auto* editor = new vpeEditor(1, 1);
-        editor->SetDocumentMode(documentMode);
-        editor->SetGraphicsMode(graphicsMode);
-        advContext record;
-        record.SetParent(frame).SetPosition(wxPoint(0, 0)).SetSize(size);
-        EXPECT_TRUE(editor->Create(record));
-        seen.clear();
-        return editor;
-    }
-
-    // A plain rectangle object (the base drawing: black outline, white
-    // inside) on the page.
-    static vpeObject* AddRect(vpeEditor* editor, const wxRect& rect, int page = 1)
-    {
-        auto* object = new vpeObject();
-        object->SetRect(rect);
-        object->SetStyle(0x09);
-        editor->GetContainer()->AddObject(object, page);
-        return object;
-    }
-
-    static void Send(vpeEditor* editor, wxEventType type, const wxPoint& at, bool left = false, bool control = false,
-                     int rotation = 0)
-    {
-        wxMouseEvent event(type);
-        event.SetPosition(at);
-        event.SetLeftDown(left);
-        event.SetControlDown(control);
-        event.m_wheelRotation = rotation;
-        event.m_wheelDelta = 120;
-        event.SetEventObject(editor);
-        editor->GetEventHandler()->ProcessEvent(event);
-    }
-
-    std::vector<Seen> Take()
-    {
-        std::vector<Seen> taken;
-        taken.swap(seen);
-        return taken;
-    }
-
-    // "#RRGGBB", readable in failures.
-    static std::string Pixel(wxDC& dc, int x, int y)
-    {
-        wxColour colour;
-        dc.GetPixel(x, y, &colour);
-        return Hex(colour);
-    }
-    // The outline: black, give or take the toolkit's smoothing.
-    static bool Dark(wxDC& dc, int x, int y)
-    {
-        wxColour colour;
-        dc.GetPixel(x, y, &colour);
-        return colour.Red() < 64 && colour.Green() < 64 && colour.Blue() < 64;
-    }
-    static std::string Hex(const wxColour& colour) { return colour.GetAsString(wxC2S_HTML_SYNTAX).ToStdString(); }
-
-    std::vector<Seen> seen;
-    int lastInt = 0;
-};
-
 TEST_F(VpeEditorTest, EachKindMakesItsView)
 {
     vpeEditor fresh(1, 1);
@@ -304,6 +209,46 @@ TEST_F(VpeEditorTest, VirtualSizeAndZoom)
     EXPECT_TRUE(Take().empty());
 }
 
+TEST_F(VpeEditorTest, FitsAndTheZoomedPage)
+{
+    // A client of 500 x 400 that scroll bars do not shrink.
+    vpeEditor* editor = MakeEditor(0, 1, wxSize(500, 400));
+    editor->ShowScrollbars(wxSHOW_SB_NEVER, wxSHOW_SB_NEVER);
+    ASSERT_EQ(editor->GetClientSize(), wxSize(500, 400));
+    editor->GetEngine()->SetTotalSize(wxSize(1000, 2000));
+    editor->ZoomFitPage();
+    EXPECT_EQ(editor->GetZoom(), 20);
+    editor->ZoomFitWidth();
+    EXPECT_EQ(editor->GetZoom(), 50);
+    editor->ZoomFitHeight();
+    EXPECT_EQ(editor->GetZoom(), 20);
+    for (int zoom : {0, 1000000})
+    {
+        editor->SetZoom(zoom);
+        EXPECT_EQ(editor->GetZoom(), zoom ? 1000 : 10);
+    }
+
+    // An A4 page at 96 dots per inch is 794 x 1123 pixels; at 150 %
+    // 1191 x 1685, white on the grey surround.
+    // A client larger than the page shows its edges.
+    vpeEditor* paged = MakeEditor(1, 2, wxSize(1300, 1800));
+    paged->GetEngine()->SetResolution(96);
+    paged->SetPaperSize(paged->GetPaperSize());
+    paged->SetZoom(150);
+    ASSERT_EQ(paged->GetZoomedTotalSize(), wxSize(1191, 1685));
+    EXPECT_EQ(paged->GetVirtualSize(), wxSize(1300, 1800)); // never below the client
+    const wxSize client = paged->GetClientSize();
+    ASSERT_EQ(client, wxSize(1300, 1800));
+    wxBitmap bitmap(client.GetWidth(), client.GetHeight());
+    wxMemoryDC dc(bitmap);
+    paged->Draw(dc);
+    const std::string white = "#FFFFFF", grey = Hex(wxGREY_BRUSH->GetColour());
+    EXPECT_EQ(Pixel(dc, 1190, 50), white);
+    EXPECT_EQ(Pixel(dc, 1191, 50), grey);
+    EXPECT_EQ(Pixel(dc, 50, 1684), white);
+    EXPECT_EQ(Pixel(dc, 50, 1685), grey);
+}
+
 TEST_F(VpeEditorTest, PageNavigation)
 {
     vpeEditor* editor = MakeEditor(1, 2);
@@ -462,6 +407,13 @@ TEST_F(VpeEditorTest, EditModeSelectsMovesAndResizes)
 TEST_F(VpeEditorTest, ImageInsertionAndEditableGroups)
 {
     vpeEditor* editor = MakeEditor(0, 1);
+    // Without a template there is no layer for the image: nothing is
+    // inserted, the editor goes back to editing.
+    editor->SetMode(3, false);
+    Send(editor, wxEVT_LEFT_DOWN, wxPoint(1000, 800), true);
+    EXPECT_EQ(editor->GetCountObjects(), 0);
+    EXPECT_EQ(editor->GetMode(), 1);
+    advTemplateConsole* layout = editor->GetTemplate(true);
     editor->SetMode(3, false);
     Send(editor, wxEVT_LEFT_DOWN, wxPoint(1000, 800), true);
     ASSERT_EQ(editor->GetCountObjects(), 1);
@@ -473,7 +425,6 @@ TEST_F(VpeEditorTest, ImageInsertionAndEditableGroups)
 
     // With an editable group only its objects are picked; another one
     // clears the selection.
-    advTemplateConsole* layout = editor->GetTemplate(true);
     vpeObject* other = AddRect(editor, wxRect(10, 10, 40, 40));
     other->SetGroupId(layout->GetGroupId("body"));
     editor->SelectObject(other, true, false);
@@ -483,6 +434,12 @@ TEST_F(VpeEditorTest, ImageInsertionAndEditableGroups)
     other->SetGroupId(layout->GetGroupId("layer_1"));
     Send(editor, wxEVT_LEFT_DOWN, wxPoint(20, 20), true);
     EXPECT_TRUE(editor->IsSelected(other));
+    // An image inserted now joins the editable layer.
+    editor->SetMode(3, false);
+    Send(editor, wxEVT_LEFT_DOWN, wxPoint(500, 500), true);
+    ASSERT_EQ(editor->GetLastObject()->GetType(), vpeOBJECT_IMAGE);
+    EXPECT_EQ(editor->GetLastObject()->GetGroupId(), layout->GetGroupId("layer_1"));
+    EXPECT_EQ(editor->GetLastObjectRect(), wxRect(400, 400, 200, 200));
 }
 
 TEST_F(VpeEditorTest, MemoryModeIgnoresTheMouseButNotTheWheel)
@@ -574,6 +531,7 @@ TEST_F(VpeEditorTest, BannerEditorFollowsItsSizeAndHighlightsTheHoveredObject)
     Send(editor, wxEVT_MOTION, wxPoint(160, 10));
     EXPECT_EQ(second->GetBackgroundColorStart(), vpeColor(200, 210, 220));
     EXPECT_EQ(banner->GetToolTipShown(), "1");
+    EXPECT_EQ(banner->GetToolTipDelay(), 500);
     Send(editor, wxEVT_MOTION, wxPoint(10, 10));
     EXPECT_EQ(second->GetBackgroundColorStart(), vpeColor(10, 20, 30));
     EXPECT_EQ(first->GetBackgroundColorStart(), vpeColor(200, 210, 220));
@@ -595,6 +553,8 @@ TEST_F(VpeEditorTest, ToolBarStripContentAndItsStack)
     EXPECT_EQ(text->GetFontRecord().face, "Calibri");
     EXPECT_EQ(text->GetFontRecord().size, 14);
     EXPECT_EQ(text->GetFontRecord().weight, 92);
+    EXPECT_EQ(text->GetRect(), wxRect(1, 1, 700, 30));
+    EXPECT_EQ(editor->GetObject(1)->GetRect(), wxRect(4, 0, 32, 32));
     EXPECT_EQ(editor->GetZoomStep(), 0);
     EXPECT_TRUE(wxDynamicCast(bar, wxAuiToolBar)->GetArtProvider() != nullptr);
     const vpeToolBarContent initial = bar->GetContent();
@@ -625,6 +585,26 @@ TEST_F(VpeEditorTest, ToolBarStripContentAndItsStack)
     wxBitmap bitmap(500, 40);
     wxMemoryDC dc(bitmap);
     bar->PaintStrip(dc, wxRect(0, 0, 500, 40));
+    EXPECT_EQ(Pixel(dc, 450, 20), Hex(*wxRED));
+    // Solid green, then white to black downwards.
+    vpeToolBarContent colours;
+    colours.text = "Autre";
+    colours.backgroundStart = *wxGREEN;
+    bar->SetContent(colours);
+    bar->PaintStrip(dc, wxRect(0, 0, 500, 40));
+    EXPECT_EQ(Pixel(dc, 450, 2), Hex(*wxGREEN));
+    EXPECT_EQ(Pixel(dc, 450, 38), Hex(*wxGREEN));
+    colours.backgroundStart = *wxWHITE;
+    colours.backgroundEnd = *wxBLACK;
+    colours.direction = wxSOUTH;
+    bar->SetContent(colours);
+    bar->PaintStrip(dc, wxRect(0, 0, 500, 40));
+    wxColour top, bottom;
+    dc.GetPixel(450, 0, &top);
+    dc.GetPixel(450, 39, &bottom);
+    EXPECT_GT(top.Red(), 240);
+    EXPECT_LT(bottom.Red(), 15);
+    EXPECT_EQ(top.Red(), top.Blue());
     EXPECT_TRUE(bar->PopContent());
     now = bar->GetContent();
     EXPECT_EQ(now.text, "12 dossards");
