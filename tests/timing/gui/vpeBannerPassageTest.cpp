@@ -78,6 +78,12 @@ protected:
 
 TEST_F(BannerTest, TheLightStartsOrangeAndClicksGiveGreenRedOrange)
 {
+    int sent = 0; // every notification of the timing frame's bus
+    frame->GetNotificationServer()->BindNotifyHandler("<*>", &sent, nullptr,
+                                                      [&sent](const wxString&, luaTable*, luaTable*) {
+        ++sent;
+        return false;
+    });
     auto* light = new vpeBannerLight(Context(32, 32));
     EXPECT_EQ(light->GetLight(), B::LIGHT_ORANGE);
     vpeObjectImage* picture = light->GetImageObject();
@@ -103,6 +109,7 @@ TEST_F(BannerTest, TheLightStartsOrangeAndClicksGiveGreenRedOrange)
         EXPECT_EQ(light->GetLight(), c.state);
         EXPECT_EQ(picture->GetImageName(), c.picture);
     }
+    EXPECT_EQ(sent, 0); // the pane reads the light when the next impulse comes
     // A click beside the picture, a state outside 0-2: nothing changes.
     Click(light, -1);
     EXPECT_FALSE(light->SetLight(3));
