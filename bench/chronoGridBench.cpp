@@ -93,7 +93,7 @@ void HotRowFade_ref(benchmark::State& state)
             int y = 0;
             grid->CalcScrolledPosition(0, 0, nullptr, &y);
             dc.SetDeviceOrigin(0, y);
-            const wxRect rect(0, grid->GetRowTop(r), kLabelWidth, grid->GetRowSize(r));
+            const wxRect rect(0, grid->CellToRect(r, 0).y, kLabelWidth, grid->GetRowSize(r));
             dc.GradientFillLinear(rect, from, to, wxRIGHT);
             dc.SetPen(grid->GetDefaultGridLinePen());
             dc.SetBrush(*wxTRANSPARENT_BRUSH);
