@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -325,8 +326,11 @@ public:
 
     // ---- Colours and alignment ----
 
-    // Each of red, green, blue: from + (to - from) x step / steps, alpha 255
-    // (window layer). steps <= 0 gives `to` with an assertion.
+    // Each of red, green, blue of two 0xRRGGBB values: from + (to - from) x
+    // step / steps in integer arithmetic. steps <= 0 gives `to` with an
+    // assertion. The one blend: BlendColour is this on window colours.
+    static uint32_t BlendRGB(uint32_t from, uint32_t to, int step, int steps);
+    // The same on window colours, alpha 255 (window layer).
     static void BlendColour(const wxColour& from, const wxColour& to, int step, int steps, wxColour& out);
     // The blends at step and step + 1: one band of a gradient.
     static void BlendColourPair(const wxColour& from, const wxColour& to, int step, int steps, wxColour& first,

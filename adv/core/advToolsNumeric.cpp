@@ -393,6 +393,22 @@ int advTools::DecodeNumber6(const wxString& text)
     return static_cast<int>(b0 | b1 << 8 | b2 << 16 | b3 << 24);
 }
 
+// =================================================================== colours
+
+uint32_t advTools::BlendRGB(uint32_t from, uint32_t to, int step, int steps)
+{
+    if (!Assert(steps > 0))
+        return to & 0xFFFFFF;
+    uint32_t out = 0;
+    for (int shift = 16; shift >= 0; shift -= 8)
+    {
+        const int a = static_cast<int>((from >> shift) & 0xFF);
+        const int b = static_cast<int>((to >> shift) & 0xFF);
+        out |= static_cast<uint32_t>((a + (b - a) * step / steps) & 0xFF) << shift;
+    }
+    return out;
+}
+
 // =================================================================== alignment
 
 int advTools::HorizontalAlignment(int flags)

@@ -5,15 +5,10 @@
 
 void advTools::BlendColour(const wxColour& from, const wxColour& to, int step, int steps, wxColour& out)
 {
-    if (!Assert(steps > 0))
-    {
-        out.Set(to.Red(), to.Green(), to.Blue(), wxALPHA_OPAQUE);
-        return;
-    }
-    auto blend = [step, steps](int a, int b) { return a + (b - a) * step / steps; };
-    out.Set(static_cast<unsigned char>(blend(from.Red(), to.Red())),
-            static_cast<unsigned char>(blend(from.Green(), to.Green())),
-            static_cast<unsigned char>(blend(from.Blue(), to.Blue())), wxALPHA_OPAQUE);
+    const uint32_t blended = BlendRGB(static_cast<uint32_t>(from.Red()) << 16 | from.Green() << 8 | from.Blue(),
+                                      static_cast<uint32_t>(to.Red()) << 16 | to.Green() << 8 | to.Blue(), step, steps);
+    out.Set(static_cast<unsigned char>(blended >> 16), static_cast<unsigned char>(blended >> 8),
+            static_cast<unsigned char>(blended), wxALPHA_OPAQUE);
 }
 
 void advTools::BlendColourPair(const wxColour& from, const wxColour& to, int step, int steps, wxColour& first,

@@ -286,3 +286,25 @@ TEST(advToolsAlignment, ReducedFlags)
         EXPECT_EQ(advTools::VerticalAlignment(c.flags), c.vertical) << c.flags;
     }
 }
+
+TEST(advToolsColours, BlendsPackedColoursWithoutWindow)
+{
+    struct Case
+    {
+        uint32_t from, to;
+        int step, steps;
+        uint32_t blended;
+    } cases[] = {
+        {0x000000, 0xC8C8C8, 5, 10, 0x646464},
+        {0x000000, 0x646464, 5, 10, 0x323232},
+        {0xFFFF00, 0x000000, 5, 10, 0x808000}, // 255 - 255 * 5 / 10 = 128
+        {0x0064C8, 0x6400FA, 1, 4, 0x194BD4},  // each channel truncated towards zero
+        {0x123456, 0xABCDEF, 0, 10, 0x123456},
+        {0x123456, 0xABCDEF, 10, 10, 0xABCDEF},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(advTools::BlendRGB(c.from, c.to, c.step, c.steps), c.blended) << c.step;
+    AssertCounter asserts;
+    EXPECT_EQ(advTools::BlendRGB(0x000000, 0xFFFFFF, 1, 0), 0xFFFFFFu);
+    EXPECT_EQ(asserts.Count(), 1);
+}

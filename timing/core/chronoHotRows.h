@@ -1,0 +1,113 @@
+// The hot rows of a timing grid: a row a pane has just added or changed is
+// marked hot and its row label shows black with yellow text for one second,
+// then fades back to the label colours in ten steps of 100 ms; after that the
+// row is normal again. The state lives in the row itself (row state 5 while
+// hot, the row's step counter as the fade step: -1 from the mark to the first
+// tick, then 0 .. 9); this unit keeps one fade per row, its timer (from
+// chronoTicker), and the colours of each step. The grid that shows the rows
+// answers where a row is and repaints.
+//
+// Rows are owned by the pane's table, which reloads at will: a fade refers to
+// its row by address and id and never reads it before finding it again in the
+// grid's tables. A fade whose row left them ends without touching the row;
+// so do all fades when the grid is destroyed. Marking a hot row again
+// restarts its fade.
+//
+// Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "chronoTicker.h"
+
+class sqlRow;
+class sqlTable;
+
+// What the fade asks of the grid showing the rows.
+class chronoHotRowsView
+{
+public:
+    virtual ~chronoHotRowsView() = default;
+    // The table whose rows are the grid's rows; null without one.
+    virtual sqlTable* GetHotTable() const = 0;
+    // The table those rows were filtered from (the same when unfiltered).
+    virtual sqlTable* GetHotSourceTable() const { return GetHotTable(); }
+    // Repaints the hot label of grid row `row` now.
+    virtual void RedrawHotLabel(int row) = 0;
+    // Repaints the whole grid row now.
+    virtual void RefreshHotRow(int row) = 0;
+};
+
+class chronoHotRows
+{
+public:
+    static constexpr int kStateHot = 5;
+    static constexpr int kStateNormal = 0;
+    static constexpr int kHoldMs = 1000;
+    static constexpr int kStepMs = 100;
+    static constexpr int kStepCount = 10;
+    // The full highlight.
+    static constexpr uint32_t kHotBackground = 0x000000;
+    static constexpr uint32_t kHotText = 0xFFFF00;
+
+    // The colours of a hot label, 0xRRGGBB.
+    struct Colours
+    {
+        uint32_t start = 0;
+        uint32_t end = 0;
+        uint32_t text = 0;
+        bool operator==(const Colours&) const = default;
+    };
+
+    explicit chronoHotRows(chronoHotRowsView& view) : m_view(view) {}
+    // Stops and frees every timer; touches no row.
+    ~chronoHotRows();
+    chronoHotRows(const chronoHotRows&) = delete;
+    chronoHotRows& operator=(const chronoHotRows&) = delete;
+
+    // Marks a row of the grid's table hot (state 5, step -1) and starts its
+    // fade, or restarts it when it is already hot. False (nothing done) for a
+    // null row, a grid without table or a row not in the grid's table.
+    bool Mark(sqlRow* row);
+    // Running fades.
+    int Count() const { return static_cast<int>(m_fades.size()); }
+    bool IsFading(const sqlRow* row) const;
+    // Ends the fades whose rows are in neither of the grid's tables any more
+    // (the table was replaced or the rows removed); the number ended.
+    int EndGone();
+    // Ends every fade, touching no row.
+    void EndAll();
+
+    int GetStepInterval() const { return m_stepInterval; }
+    int GetStepCount() const { return m_stepCount; }
+
+    // The label colours at a fade step: the full highlight before the fade
+    // (step < 0), else each colour blended from the highlight towards the
+    // label style's by step / steps.
+    static Colours LabelColours(int step, int steps, const Colours& label);
+
+private:
+    struct Fade
+    {
+        const sqlRow* row = nullptr; // an address, read only once found in the grid's tables
+        int rowId = 0;
+        std::unique_ptr<chronoTimer> timer;
+    };
+
+    void Tick(const sqlRow* key);
+    // The live row of a fade and its grid row (-1 when filtered out of view);
+    // null when it is in neither table.
+    sqlRow* Locate(const Fade& fade, int& gridRow) const;
+    std::vector<Fade>::iterator Find(const sqlRow* key);
+    // Takes the fade out; its timer is stopped and freed later (never from
+    // inside its own tick).
+    void End(std::vector<Fade>::iterator fade);
+
+    chronoHotRowsView& m_view;
+    int m_stepInterval = kStepMs;
+    int m_stepCount = kStepCount;
+    std::vector<Fade> m_fades;
+    std::vector<std::unique_ptr<chronoTimer>> m_retired;
+};

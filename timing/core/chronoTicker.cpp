@@ -1,0 +1,52 @@
+#include "chronoTicker.h"
+
+#include <wx/timer.h>
+
+namespace
+{
+// A window-library timer calling back without an owner window.
+class WxTimer : public chronoTimer
+{
+public:
+    explicit WxTimer(chronoTicker::Callback onTick) : m_timer(std::move(onTick)) {}
+    ~WxTimer() override { m_timer.Stop(); }
+
+    void Start(int ms, bool oneShot) override { m_timer.Start(ms, oneShot ? wxTIMER_ONE_SHOT : wxTIMER_CONTINUOUS); }
+    void Stop() override { m_timer.Stop(); }
+    bool IsRunning() const override { return m_timer.IsRunning(); }
+
+private:
+    class Notifier : public wxTimer
+    {
+    public:
+        explicit Notifier(chronoTicker::Callback onTick) : m_onTick(std::move(onTick)) {}
+        void Notify() override
+        {
+            if (m_onTick)
+                m_onTick();
+        }
+
+    private:
+        chronoTicker::Callback m_onTick;
+    };
+
+    Notifier m_timer;
+};
+
+class WxTicker : public chronoTicker
+{
+public:
+    std::unique_ptr<chronoTimer> MakeTimer(Callback onTick) override
+    {
+        return std::make_unique<WxTimer>(std::move(onTick));
+    }
+};
+} // namespace
+
+chronoTicker& chronoTicker::Get()
+{
+    if (chronoTicker* installed = Hook::Get())
+        return *installed;
+    static WxTicker windowTimers;
+    return windowTimers;
+}

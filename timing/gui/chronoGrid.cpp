@@ -1,0 +1,78 @@
+#include "chronoGrid.h"
+
+#include <wx/dc.h>
+
+wxIMPLEMENT_DYNAMIC_CLASS(chronoGrid, advGrid);
+
+namespace
+{
+uint32_t Packed(const wxColour& colour)
+{
+    return static_cast<uint32_t>(colour.Red()) << 16 | static_cast<uint32_t>(colour.Green()) << 8 | colour.Blue();
+}
+
+wxColour Unpacked(uint32_t rgb)
+{
+    return wxColour(static_cast<unsigned char>(rgb >> 16), static_cast<unsigned char>(rgb >> 8),
+                    static_cast<unsigned char>(rgb), wxALPHA_OPAQUE);
+}
+} // namespace
+
+chronoGrid::chronoGrid() = default;
+
+chronoGrid::chronoGrid(const advContext& context)
+{
+    CreateFromContext(context);
+}
+
+chronoGrid::~chronoGrid()
+{
+    m_hot.EndAll();
+}
+
+bool chronoGrid::SetRowHot(sqlRow* row)
+{
+    return m_hot.Mark(row);
+}
+
+bool chronoGrid::GetHotLabelContext(int row, advGridCellContext& context)
+{
+    const sqlTable* table = GetTable();
+    if (!table || row < 0 || row >= table->GetNbRows() || table->GetRowState(row) != chronoHotRows::kStateHot)
+        return false;
+    const LabelStyle& style = GetLabelStyle(0);
+    const chronoHotRows::Colours colours =
+        chronoHotRows::LabelColours(table->GetRow(row)->GetStepCounter(), m_hot.GetStepCount(),
+                                    {Packed(style.start), Packed(style.end), Packed(style.text)});
+    context.Reset();
+    context.text = GetRowLabelValue(row);
+    context.alignHorz = wxALIGN_RIGHT;
+    context.alignVert = wxALIGN_CENTRE_VERTICAL;
+    context.font = GetLabelFont();
+    context.pen = GetDefaultGridLinePen();
+    context.bkDirection = wxRIGHT;
+    context.bkColorStart = Unpacked(colours.start);
+    context.bkColorEnd = Unpacked(colours.end);
+    context.textColor = Unpacked(colours.text);
+    return true;
+}
+
+void chronoGrid::DrawRowLabelHot(wxDC& dc, int row, int labelColumn, const wxRect& rect)
+{
+    advGridCellContext context;
+    if (GetHotLabelContext(row, context))
+        DrawCellFromContext(dc, rect, context);
+    else
+        DrawRowLabelTextCell(dc, row, labelColumn, rect);
+}
+
+void chronoGrid::DrawRowCustomCell(wxDC& dc, int row, int labelColumn, const wxRect& rect)
+{
+    DrawRowLabelHot(dc, row, labelColumn, rect);
+}
+
+void chronoGrid::SynchronizeRowsView(bool autosize)
+{
+    advGrid::SynchronizeRowsView(autosize);
+    m_hot.EndGone();
+}
