@@ -34,8 +34,7 @@ void luaPage::PushEditor(lua_State* state, vpeEditorEngine* engine)
 vpeEditorEngine* luaPage::CheckEditor(lua_State* state, int index)
 {
     auto* object = static_cast<wxObject*>(luaTools::TestHandle(state, index, luaPageDetail::kMetaEditor));
-    return object && object->IsKindOf(wxCLASSINFO(vpeEditorEngine)) ? static_cast<vpeEditorEngine*>(object)
-                                                                     : nullptr;
+    return object && object->IsKindOf(wxCLASSINFO(vpeEditorEngine)) ? static_cast<vpeEditorEngine*>(object) : nullptr;
 }
 
 void* luaPageDetail::Target(lua_State* state, const char* metatable, const char* library, const char* function,

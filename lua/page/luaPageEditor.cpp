@@ -138,7 +138,8 @@ int GetPageSize(lua_State* L)
 }
 
 // A getter of one page's value (argument 2, default -1: the current page).
-template <int (vpeEditorEngine::*Get)(int)> int PageValue(lua_State* L, const char* function)
+template <int (vpeEditorEngine::*Get)(int)>
+int PageValue(lua_State* L, const char* function)
 {
     vpeEditorEngine* engine = Engine(L, function);
     return engine ? Int(L, (engine->*Get)(Page(L))) : Nil(L);
@@ -175,7 +176,8 @@ int GetMarginBottom(lua_State* L)
 }
 
 // One side's margin of every page, those made so far and those to come.
-template <void (vpeEditorEngine::*Set)(int, int)> int SetMargin(lua_State* L, const char* function)
+template <void (vpeEditorEngine::*Set)(int, int)>
+int SetMargin(lua_State* L, const char* function)
 {
     vpeEditorEngine* engine = EngineWith(L, function, 2);
     if (engine)

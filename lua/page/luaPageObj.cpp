@@ -41,17 +41,13 @@ bool InGroup(int type, Group group)
 {
     switch (group)
     {
-    case Group::Any:
-        return true;
+    case Group::Any: return true;
     case Group::Frame:
         return type == vpeOBJECT_FRAME || type == vpeOBJECT_TEXT || type == vpeOBJECT_IMAGE ||
                type == vpeOBJECT_QRCODE || type == vpeOBJECT_CHART;
-    case Group::TextImage:
-        return type == vpeOBJECT_TEXT || type == vpeOBJECT_IMAGE;
-    case Group::Text:
-        return type == vpeOBJECT_TEXT;
-    case Group::Image:
-        return type == vpeOBJECT_IMAGE;
+    case Group::TextImage: return type == vpeOBJECT_TEXT || type == vpeOBJECT_IMAGE;
+    case Group::Text: return type == vpeOBJECT_TEXT;
+    case Group::Image: return type == vpeOBJECT_IMAGE;
     }
     return false;
 }
@@ -302,7 +298,8 @@ int SetBkMode(lua_State* L)
 }
 
 // A colour getter of the frame kinds.
-template <class Read> int GetColour(lua_State* L, const char* function, Read read)
+template <class Read>
+int GetColour(lua_State* L, const char* function, Read read)
 {
     vpeObjectFrame* frame = Frame(L, function);
     if (!frame)
@@ -312,7 +309,8 @@ template <class Read> int GetColour(lua_State* L, const char* function, Read rea
 }
 
 // A colour setter of the frame kinds: argument 2 must be a colour value.
-template <class Write> int SetColour(lua_State* L, const char* function, Write write)
+template <class Write>
+int SetColour(lua_State* L, const char* function, Write write)
 {
     vpeObjectFrame* frame = Frame(L, function);
     const vpeColor* colour = frame ? ColourArg(L) : nullptr;
@@ -353,8 +351,7 @@ int SetBkColorEnd(lua_State* L)
 
 int SetTransparentColor(lua_State* L)
 {
-    return SetColour(L, "SetTransparentColor",
-                     [](vpeObjectFrame& f, const vpeColor& c) { f.SetTransparentColor(c); });
+    return SetColour(L, "SetTransparentColor", [](vpeObjectFrame& f, const vpeColor& c) { f.SetTransparentColor(c); });
 }
 
 // Through the document's pen cache.
@@ -393,7 +390,8 @@ int GetPenStyle(lua_State* L)
 
 // One pen field through the document's pen cache; an object without pen
 // or document is left as it is, and the call still succeeds.
-template <void (vpeObjectFrame::*Set)(int)> int SetPenField(lua_State* L, const char* function, int def)
+template <void (vpeObjectFrame::*Set)(int)>
+int SetPenField(lua_State* L, const char* function, int def)
 {
     vpeObjectFrame* frame = Frame(L, function);
     if (frame)

@@ -54,7 +54,8 @@ int Collect(lua_State* L)
 }
 
 // A getter: the context's value pushed by `push`, nil for a wrong value.
-template <class Push> int Get(lua_State* L, Push push)
+template <class Push>
+int Get(lua_State* L, Push push)
 {
     const vpeContext* context = Context(L);
     if (!context)

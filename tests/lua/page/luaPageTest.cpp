@@ -145,8 +145,9 @@ TEST_F(LuaPageTest, ContextKeysFromATable)
     EXPECT_EQ(e.GetFont().orientation, -30.0);
     EXPECT_EQ(e.GetWidth(), 0);
 
-    const std::pair<const char*, bool> underlines[] = {
-        {"true", true}, {"'1'", true}, {"'true'", true}, {"'TRUE'", false}, {"1", true}, {"2", false}, {"false", false}};
+    const std::pair<const char*, bool> underlines[] = {{"true", true},    {"'1'", true}, {"'true'", true},
+                                                       {"'TRUE'", false}, {"1", true},   {"2", false},
+                                                       {"false", false}};
     for (const auto& [value, expected] : underlines)
     {
         vpeContext u;
@@ -368,8 +369,7 @@ TEST_F(LuaPageTest, ObjContextValuesHoldACopy)
 
     // Released once, whoever calls the collector.
     AssertCounter asserts;
-    EXPECT_EQ(Value("(function() local c = objContext.Create(); c:__gc(); c:__gc(); return c:GetType() end)()"),
-              "nil");
+    EXPECT_EQ(Value("(function() local c = objContext.Create(); c:__gc(); c:__gc(); return c:GetType() end)()"), "nil");
     EXPECT_EQ(asserts.Count(), 1);
     EXPECT_EQ(Eval("for i = 1, 10000 do local c = objContext.Create(); c:GetFont() end; collectgarbage(); "
                    "collectgarbage()"),
@@ -438,9 +438,9 @@ TEST_F(LuaPageTest, ObjFunctionsRefuseKindsOutsideTheirGroup)
     SetObject("Ln", Create(vpeOBJECT_LINE));
     SetObject("I", Create(vpeOBJECT_IMAGE));
     const EvalCase refused[] = {
-        {"obj.GetText(Q)", "nil"},         {"obj.SetText(Ln, 'x')", "false"},  {"obj.GetSpacing(F)", "nil"},
-        {"obj.GetAlign(Ln)", "nil"},       {"obj.SetBkMode(Ln, 83)", "false"}, {"obj.GetFont(I)", "nil"},
-        {"obj.SetFontWeight(Q)", "false"}, {"obj.GetImageName(T)", "false"},   {"obj.GetImageAdjust(F)", "nil"},
+        {"obj.GetText(Q)", "nil"},         {"obj.SetText(Ln, 'x')", "false"},    {"obj.GetSpacing(F)", "nil"},
+        {"obj.GetAlign(Ln)", "nil"},       {"obj.SetBkMode(Ln, 83)", "false"},   {"obj.GetFont(I)", "nil"},
+        {"obj.SetFontWeight(Q)", "false"}, {"obj.GetImageName(T)", "false"},     {"obj.GetImageAdjust(F)", "nil"},
         {"obj.GetPenColor(Ln)", "nil"},    {"obj.SetPenBorder(Ln, 1)", "false"},
     };
     for (const EvalCase& c : refused)
@@ -566,4 +566,38 @@ TEST_F(LuaPageTest, EditorHandlesOfEnginesGoneGiveTheFailureValue)
     luaPage::PushEditor(L(), nullptr);
     EXPECT_TRUE(lua_isnil(L(), -1));
     lua_pop(L(), 1);
+}
+
+TEST_F(LuaPageTest, BadInputGivesTheFailureValue)
+{
+    SetObject("T", Create(vpeOBJECT_TEXT, "abc"));
+    const struct
+    {
+        const char* expression;
+        const char* expected;
+        int asserts;
+    } cases[] = {
+        // Values of another kind as argument 1.
+        {"obj.GetId(objContext.Create()), obj.GetId(color.Create(1, 2, 3)), obj.GetId(editor)", "nil nil nil", 3},
+        {"objContext.GetType(T), objContext.GetAlign(font.Create())", "nil nil", 2},
+        {"editor.GetPageCount(T), editor.GetPageCount(objContext.Create()), editor.GetPageCount()", "i0 i0 i0", 3},
+        // Texts for numbers, numbers for texts, tables, nil and missing values.
+        {"obj.SetStyle(T, 'abc'), obj.GetStyle(T)", "true i0", 0},
+        {"obj.SetStyle(T, '12px'), obj.GetStyle(T)", "true i12", 0},
+        {"obj.SetText(T, 5), obj.GetText(T), obj.SetText(T, {}), obj.GetText(T)", "true '5' true ''", 0},
+        {"obj.SetRect(T, {x = nil, width = '7'}), obj.GetRect(T).width", "true i7", 0},
+        {"obj.SetRect(T, {1, 2, 3}), obj.GetRect(T).width", "true i0", 3},
+        {"obj.SetPage(T, nil), obj.GetPage(T)", "true i1", 0},
+        {"obj.SetBkColorStart(T), obj.SetBkColorStart(T, 255), obj.SetFont(T, 'Arial')", "false false false", 3},
+        {"obj.SetParentId(T, true), obj.GetParentId(T)", "true i-1", 0},
+        {"editor:SetMarginLeft(nil), editor:GetMarginLeft(), editor:SetMarginLeft('x'), editor:GetMarginLeft()",
+         "true i0 true i0", 0},
+        {"editor:TranslateObj({}, 'x'), editor:SetProgressBar('a', {})", "true true", 0},
+    };
+    for (const auto& c : cases)
+    {
+        AssertCounter asserts;
+        EXPECT_EQ(Value(c.expression), c.expected) << c.expression;
+        EXPECT_EQ(asserts.Count(), c.asserts) << c.expression;
+    }
 }
