@@ -16,6 +16,7 @@
 #include "luaAppLibrary.h"
 #include "luaDevice.h"
 #include "luaGraphics.h"
+#include "luaPage.h"
 #include "luaTemplate.h"
 #include "luaWnd.h"
 #include "myAppLuaWnd.h"
@@ -28,6 +29,7 @@ namespace
 constexpr myLibrary kLibraries[] = {
     {"sql_table", [] { sqlRankingStatus::Load(); }},
     {"lua_graphics", &luaGraphics::Install},
+    {"lua_page", &luaPage::Install},
     {"adv_template", &advTemplateConsole::InitTables},
     {"lua_template", &luaTemplate::Install},
     {"adv_gui", &advGuiLibrary::Install},

@@ -149,6 +149,21 @@ int luaTools::GetArgInt(lua_State* state, int index, int def)
     }
 }
 
+int luaTools::GetArgIntOr(lua_State* state, int index, int def)
+{
+    if (Present(state, index) && lua_type(state, index) == LUA_TSTRING)
+    {
+        const char* text = lua_tostring(state, index);
+        while (*text == ' ' || *text == '\t')
+            ++text;
+        if (*text == '+' || *text == '-')
+            ++text;
+        if (*text < '0' || *text > '9')
+            return def;
+    }
+    return GetArgInt(state, index, def);
+}
+
 double luaTools::GetArgDouble(lua_State* state, int index, double def)
 {
     if (!Present(state, index))

@@ -42,6 +42,9 @@ bool GetArgBool(lua_State* state, int index, bool def);
 // An integer (its low 32 bits, see luaText for the range); a string or
 // float read by its leading integer ("12abc" 12, "abc" 0, 2.9 gives 2).
 int GetArgInt(lua_State* state, int index, int def);
+// The same, but a string that does not begin with an integer (after blanks
+// and a sign) gives def: "12px" 12, "abc" def.
+int GetArgIntOr(lua_State* state, int index, int def);
 // A number or numeric string; another string with ',' read as '.', 0 when
 // it is no number.
 double GetArgDouble(lua_State* state, int index, double def);

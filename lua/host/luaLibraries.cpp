@@ -43,6 +43,7 @@ OpenerArray& Openers()
 
 luaLibraries::KeyValuePush g_keyValuePush = &luaCoreLibraries::PushKeyValue;
 luaLibraries::KeyValueRead g_keyValueRead = &luaCoreLibraries::ReadKeyValue;
+luaLibraries::ObjContextPush g_objContextPush = nullptr;
 
 // Runs the opener of the library whose slot is the argument; any Lua error
 // it raises is caught by the protected call around it.
@@ -99,4 +100,16 @@ luaLibraries::KeyValuePush luaLibraries::GetKeyValuePush()
 luaLibraries::KeyValueRead luaLibraries::GetKeyValueRead()
 {
     return g_keyValueRead;
+}
+
+luaLibraries::ObjContextPush luaLibraries::SetObjContextPush(ObjContextPush push)
+{
+    ObjContextPush previous = g_objContextPush;
+    g_objContextPush = push;
+    return previous;
+}
+
+luaLibraries::ObjContextPush luaLibraries::GetObjContextPush()
+{
+    return g_objContextPush;
 }

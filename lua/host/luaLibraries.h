@@ -10,6 +10,7 @@
 
 struct lua_State;
 class sqlKeyValue;
+class vpeContext;
 
 enum class luaLibrary
 {
@@ -75,4 +76,12 @@ public:
     static void SetKeyValueForms(KeyValuePush push, KeyValueRead read);
     static KeyValuePush GetKeyValuePush();
     static KeyValueRead GetKeyValueRead();
+
+    // The push of a page engine's style context as an "objContext" value,
+    // which the page library supplies (luaPage::Install): the host hands
+    // contexts to scripts (luaTools::PushObjContext) without linking the
+    // page engine. Null until installed. Set answers the previous one.
+    using ObjContextPush = void (*)(lua_State* state, const vpeContext& context);
+    static ObjContextPush SetObjContextPush(ObjContextPush push);
+    static ObjContextPush GetObjContextPush();
 };

@@ -1064,7 +1064,21 @@ void luaTools::PushTemplate(lua_State* state, wxObject* layout)
 
 void* luaTools::CheckObjContext(lua_State* state, int index)
 {
-    return TestUserData(state, index, "metatable_objContext");
+    void* block = TestUserData(state, index, "metatable_objContext");
+    if (!block || !lua_checkstack(state, 1))
+        return nullptr;
+    // The collector marks the value's user value once it released the context.
+    const bool released = lua_getiuservalue(state, index, 1) == LUA_TBOOLEAN;
+    lua_pop(state, 1);
+    return released ? nullptr : block;
+}
+
+void luaTools::PushObjContext(lua_State* state, const vpeContext& context)
+{
+    if (luaLibraries::ObjContextPush push = luaLibraries::GetObjContextPush())
+        push(state, context);
+    else if (state && lua_checkstack(state, 1))
+        lua_pushnil(state);
 }
 
 vpeObject* luaTools::GetRecordObj(luaTable& record, const wxString& key)

@@ -29,6 +29,7 @@ class advXmlDocument;
 class sqlBase;
 class sqlRecord;
 class sqlTable;
+class vpeContext;
 class vpeObject;
 class wxObject;
 class wxXmlAttribute;
@@ -293,7 +294,12 @@ advMessage* CheckMessage(lua_State* state, int index);
 vpeObject* CheckObj(lua_State* state, int index);
 // A new "obj" handle of the page object (nothing without a state).
 void PushObject(lua_State* state, vpeObject* object);
+// The block of an "objContext" value (the context it holds), null for any
+// other value or one already collected.
 void* CheckObjContext(lua_State* state, int index);
+// A new "objContext" value holding a copy of the context, made by the page
+// library (luaLibraries::SetObjContextPush); nil when none is installed.
+void PushObjContext(lua_State* state, const vpeContext& context);
 vpeObject* GetRecordObj(luaTable& record, const wxString& key);
 // The colour record held by a "color" value handle, null otherwise.
 vpeColor* CheckColor(lua_State* state, int index);

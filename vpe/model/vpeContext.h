@@ -18,6 +18,8 @@
 #include <wx/string.h>
 
 struct lua_State;
+class advXmlDocument;
+class luaTable;
 class wxWindow;
 class wxXmlNode;
 
@@ -212,6 +214,25 @@ public:
     // without a table or a window.
     static bool SetWindowFromLuaTable(lua_State* state, int index, wxWindow* window);
     static bool SetWindowFromLuaParams(lua_State* state, int index, const char* entry, wxWindow* window);
+
+    // ---------------------------------------------------------------- page set-up (vpeContextLua.cpp)
+    // First-page margins, other-pages margins, orientation and paper from a
+    // report's parameters ("margin_first_left"..., "margin_left"...,
+    // "paper_orientation", "paper_size"); a value the parameters lack comes
+    // from the settings' node "main/edition/first_margin", "margin" or
+    // "paper" (a missing attribute: 80 left and right, 150 top and bottom,
+    // portrait, A4; a non-number margin 0); without the node it is left.
+    // The one-argument form reads the application's settings.
+    void LoadPageSetup(luaTable& params);
+    void LoadPageSetup(luaTable& params, const advXmlDocument* settings);
+    // Writes the context's margins, orientation and paper into those nodes
+    // (made when missing), in the form LoadPageSetup reads back.
+    void SavePageSetup(advXmlDocument& settings) const;
+    // The paper names of the settings, "a1" to "a6" (lower case, exact),
+    // and their window-library codes; any other name is A4 (3), and a code
+    // without a name "a4".
+    static int PaperCodeFromName(const wxString& name);
+    static wxString PaperName(int code);
 
     // ---------------------------------------------------------------- vocabulary (static)
     // Builds the tables once; later calls do nothing.

@@ -1,15 +1,20 @@
 // Style contexts filled from Lua tables of style keys ("font_size",
 // "align", "background_color_start"...), as report templates and scripts
-// write them.
+// write them, and the page set-up read from a report's parameters and the
+// settings.
 #include <string>
 #include <unordered_map>
 
 #include <lua.hpp>
 #include <wx/window.h>
+#include <wx/xml/xml.h>
 
+#include "advAppServices.h"
 #include "advTools.h"
+#include "advXmlDocument.h"
 #include "luaArgs.h"
 #include "luaStackGuard.h"
+#include "luaTable.h"
 #include "luaTools.h"
 #include "vpeContext.h"
 #include "vpeConvert.h"
@@ -18,9 +23,11 @@ namespace
 {
 using Handler = void (*)(vpeContext& context, lua_State* state, int index);
 
+// An integer; a text by its leading digits ("12px" 12, "-30" -30); the
+// default for a text without them ("abc") and for any other value.
 int Int(lua_State* state, int index, int def = 0)
 {
-    return luaTools::GetArgInt(state, index, def);
+    return luaTools::GetArgIntOr(state, index, def);
 }
 
 // Strings as they are, integers in decimal; anything else is the empty text.
@@ -204,4 +211,125 @@ bool vpeContext::SetFromLuaTable(lua_State* state, int index)
 bool vpeContext::SetFromLuaParams(lua_State* state, int index, const char* entry)
 {
     return luaTools::ForEachItemTable(state, index, entry, [&](int table) { SetFromLuaTable(state, table); });
+}
+
+// ---------------------------------------------------------------- page set-up
+
+namespace
+{
+struct PaperEntry
+{
+    const char* name;
+    int code;
+};
+constexpr PaperEntry kPapers[] = {{"a1", 118}, {"a2", 64}, {"a3", 12}, {"a4", 3}, {"a5", 14}, {"a6", 68}};
+
+// One page value: the parameter when it holds an integer (or integer text),
+// else the node's attribute (its default when missing, 0 when it is no
+// number); false, leaving it, when neither is there.
+bool PageValue(luaTable& params, const char* key, const wxXmlNode* node, const char* attribute, const char* def,
+               int& value)
+{
+    if (params.IsInteger(key))
+    {
+        value = params.GetInt(key);
+        return true;
+    }
+    if (!node)
+        return false;
+    long number = 0;
+    value = advXmlDocument::GetAttribute(node, attribute, def).ToLong(&number) ? static_cast<int>(number) : 0;
+    return true;
+}
+
+// A text parameter, else the node's attribute (empty when missing); false
+// when neither is there.
+bool PageText(luaTable& params, const char* key, const wxXmlNode* node, const char* attribute, wxString& text)
+{
+    if (params.IsString(key))
+    {
+        text = params.GetString(key);
+        return true;
+    }
+    if (!node)
+        return false;
+    text = advXmlDocument::GetAttribute(node, attribute);
+    return true;
+}
+
+// The four margins of one set: first page (mode 1) or other pages (mode 2).
+void LoadMargins(vpeContext& context, luaTable& params, const wxXmlNode* node, const char* prefix, int mode)
+{
+    using Setter = vpeContext& (vpeContext::*)(int, int);
+    const struct
+    {
+        const char* side;
+        const char* def;
+        Setter set;
+    } sides[] = {{"left", "80", &vpeContext::SetMarginLeft},
+                 {"right", "80", &vpeContext::SetMarginRight},
+                 {"top", "150", &vpeContext::SetMarginTop},
+                 {"bottom", "150", &vpeContext::SetMarginBottom}};
+    for (const auto& side : sides)
+    {
+        const std::string key = std::string(prefix) + side.side;
+        int value = 0;
+        if (PageValue(params, key.c_str(), node, side.side, side.def, value))
+            (context.*side.set)(value, mode);
+    }
+}
+} // namespace
+
+int vpeContext::PaperCodeFromName(const wxString& name)
+{
+    for (const PaperEntry& paper : kPapers)
+        if (name == paper.name)
+            return paper.code;
+    return 3;
+}
+
+wxString vpeContext::PaperName(int code)
+{
+    for (const PaperEntry& paper : kPapers)
+        if (code == paper.code)
+            return paper.name;
+    return "a4";
+}
+
+void vpeContext::LoadPageSetup(luaTable& params)
+{
+    LoadPageSetup(params, advAppServices::Settings());
+}
+
+void vpeContext::LoadPageSetup(luaTable& params, const advXmlDocument* settings)
+{
+    const auto node = [settings](const char* path) { return settings ? settings->FindNode(path) : nullptr; };
+    LoadMargins(*this, params, node("main/edition/first_margin"), "margin_first_", 1);
+    LoadMargins(*this, params, node("main/edition/margin"), "margin_", 2);
+    const wxXmlNode* paper = node("main/edition/paper");
+    wxString text;
+    if (PageText(params, "paper_orientation", paper, "orientation", text))
+        SetPaperOrientation(text == "landscape" ? 2 : 1);
+    if (PageText(params, "paper_size", paper, "size", text))
+        SetPaperSize(PaperCodeFromName(text));
+}
+
+void vpeContext::SavePageSetup(advXmlDocument& settings) const
+{
+    const auto margins = [&](const char* section, int page) {
+        wxXmlNode* node = settings.GetMainNode(section, true);
+        if (!node)
+            return;
+        advXmlDocument::SetAttribute(node, "left", wxString::Format("%d", GetMarginLeft(page)));
+        advXmlDocument::SetAttribute(node, "right", wxString::Format("%d", GetMarginRight(page)));
+        advXmlDocument::SetAttribute(node, "top", wxString::Format("%d", GetMarginTop(page)));
+        advXmlDocument::SetAttribute(node, "bottom", wxString::Format("%d", GetMarginBottom(page)));
+    };
+    margins("edition/first_margin", 1);
+    margins("edition/margin", 2);
+    if (wxXmlNode* paper = settings.GetMainNode("edition/paper", true))
+    {
+        advXmlDocument::SetAttribute(paper, "orientation", m_paperOrientation == 2 ? "landscape" : "portrait");
+        advXmlDocument::SetAttribute(paper, "size", PaperName(m_paperSize));
+    }
 }

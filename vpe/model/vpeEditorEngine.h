@@ -44,6 +44,8 @@ public:
     // drawingMode: 1 interactive, 2 printing, 3 batch; documentMode 1 is a
     // paged document, anything else a window canvas in device pixels.
     explicit vpeEditorEngine(int drawingMode = 1, int documentMode = 1);
+    // Retires the engine for the scripts' handles ("editor" values): they
+    // find nothing from now on, even when a new engine takes its address.
     ~vpeEditorEngine() override;
     vpeEditorEngine(const vpeEditorEngine&) = delete;
     vpeEditorEngine& operator=(const vpeEditorEngine&) = delete;

@@ -8,11 +8,14 @@
 #include <wx/image.h>
 #include <wx/window.h>
 
+#include "advHandleTokens.h"
 #include "advTools.h"
 #include "vpeEditorEngine.h"
 
 vpeEditorEngine::~vpeEditorEngine()
 {
+    // Scripts' "editor" handles on this engine find nothing from now on.
+    advHandleTokens::Retire(this);
     m_template.reset();
     m_contexts.clear();
     // The memory context lets the bitmap go before either is deleted.

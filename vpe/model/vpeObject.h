@@ -274,6 +274,11 @@ public:
     void SetBkColorEnd(const vpeColor& colour) { m_backgroundEnd = colour; }
     void SetTransparentColor(const vpeColor& colour) { m_transparent = colour; }
     void SetSpacing(int left, int right, int top, int bottom);
+    const vpeColor& GetTransparentColor() const { return m_transparent; }
+    int GetSpacingLeft() const { return m_spacingLeft; }
+    int GetSpacingRight() const { return m_spacingRight; }
+    int GetSpacingTop() const { return m_spacingTop; }
+    int GetSpacingBottom() const { return m_spacingBottom; }
 
     // ---------------------------------------------------------------- drawing (vpeObjectDraw.cpp)
     // Background, then border.
