@@ -115,6 +115,34 @@ inline bool NewDatabaseFile(const wxString& path)
     return CopyOfModel("new", path, [](const wxString& file) { return myBase::CreateDatabaseFile(file); });
 }
 
+// Counts the statements an engine is given.
+class CountingSQLite : public sqlSQLite
+{
+public:
+    using sqlSQLite::sqlSQLite;
+    bool Select(const wxString& sql, sqlRecord* record) override
+    {
+        ++statements;
+        return sqlSQLite::Select(sql, record);
+    }
+    bool Query(const wxString& sql) override
+    {
+        ++statements;
+        return sqlSQLite::Query(sql);
+    }
+    int OpenCursor(const wxString& sql, sqlRecord* record) override
+    {
+        ++statements;
+        return sqlSQLite::OpenCursor(sql, record);
+    }
+    int OpenCursorRecord(const wxString& sql, sqlRecord* record) override
+    {
+        ++statements;
+        return sqlSQLite::OpenCursorRecord(sql, record);
+    }
+    int statements = 0;
+};
+
 // table -> column -> value class, as the engine reads the database.
 using Schema = std::map<wxString, std::map<wxString, int>>;
 
