@@ -17,9 +17,9 @@ namespace
 {
 // The result tables keyed by event and competitor code, in the order the
 // code change updates them.
-constexpr const char* kTablesCoureur[] = {"Resultat",         "Resultat_Adresse",  "Resultat_Manche",
-                                          "Resultat_Saut",    "Resultat_Qualif",   "Resultat_Notation",
-                                          "Resultat_Duel",    "Resultat_Parallele"};
+constexpr const char* kTablesCoureur[] = {"Resultat",      "Resultat_Adresse",  "Resultat_Manche",
+                                          "Resultat_Saut", "Resultat_Qualif",   "Resultat_Notation",
+                                          "Resultat_Duel", "Resultat_Parallele"};
 
 // A competitor code is at least this long.
 constexpr size_t kMinCodeLength = 4;
@@ -38,9 +38,9 @@ bool myBase::UpdateCodeCoureur(const wxString& table, const wxString& oldCode, c
 {
     if (!advTools::Assert(m_engine != nullptr && IsDatabaseTable(table)))
         return false;
-    return m_engine->QueryBound("Update " + table + " Set Code_coureur = ? Where Code_evenement = ? And Code_coureur = ?",
-                                *Values({new sqlChar(sqlTypeText, newCode), new sqlLong(event),
-                                         new sqlChar(sqlTypeText, oldCode)}));
+    return m_engine->QueryBound(
+        "Update " + table + " Set Code_coureur = ? Where Code_evenement = ? And Code_coureur = ?",
+        *Values({new sqlChar(sqlTypeText, newCode), new sqlLong(event), new sqlChar(sqlTypeText, oldCode)}));
 }
 
 bool myBase::ChangeCodeCoureur(const wxString& oldCode, const wxString& newCode, int event, advMessage* sink)
@@ -60,8 +60,8 @@ bool myBase::ChangeCodeCoureur(const wxString& oldCode, const wxString& newCode,
         return false;
     if (taken->GetNbRows() > 0 && taken->GetCellInt(0, 0, 0) > 0)
     {
-        advMessage::SafeAddLineError(sink, "le nouveau code coureur " + newCode +
-                                               L" est déjà présent dans la course !");
+        advMessage::SafeAddLineError(sink,
+                                     "le nouveau code coureur " + newCode + L" est déjà présent dans la course !");
         return false;
     }
     myBaseTransaction transaction(*m_engine);

@@ -133,8 +133,7 @@ myBaseRaceSettings& myBaseLiveRank::Settings(sqlEngine* engine)
     return *m_settings;
 }
 
-int32_t myBaseLiveRank::PenalisedTime(sqlTable& table, int row, const wxString& activity, Run& run,
-                                      sqlEngine* engine)
+int32_t myBaseLiveRank::PenalisedTime(sqlTable& table, int row, const wxString& activity, Run& run, sqlEngine* engine)
 {
     const int column = run.time.time;
     const bool wasNull = table.IsCellNull(column, row);
@@ -186,8 +185,7 @@ constexpr int kMaxNumber = 99;
 // The checks every update makes: a table, one of its rows, a run of 1 or more.
 bool ValidUpdate(const sqlTable* table, int row, int run)
 {
-    return advTools::Assert(table != nullptr && row >= 0 && row < table->GetNbRows() && run >= 1 &&
-                            run <= kMaxNumber);
+    return advTools::Assert(table != nullptr && row >= 0 && row < table->GetNbRows() && run >= 1 && run <= kMaxNumber);
 }
 
 int32_t Cell(const sqlTable& table, const sqlRow* row, int column)

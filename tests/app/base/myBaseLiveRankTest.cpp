@@ -79,8 +79,8 @@ std::vector<wxString> KeptRanks(int runs, int inters)
         columns.push_back(time);
     for (const wxString& rank : columns)
         if (ByCode(t, rank) != ByCode(copy, rank))
-            return ::testing::AssertionFailure() << rank.ToStdString() << ": " << ByCode(t, rank) << " instead of "
-                                                 << ByCode(copy, rank);
+            return ::testing::AssertionFailure()
+                   << rank.ToStdString() << ": " << ByCode(t, rank) << " instead of " << ByCode(copy, rank);
     return ::testing::AssertionSuccess();
 }
 
@@ -134,9 +134,9 @@ TEST_F(LiveRankTest, ANewRunTimeMovesTheRanksToThoseOfAFullRanking)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        auto t = Ranked(*base, 1, 0,
-                        {{"A", "U12", 1, {50000}}, {"B", "U12", 1, {51000}}, {"C", "U12", 1, {52000}},
-                         {"D", "U12", 1, {kNull}}});
+        auto t = Ranked(
+            *base, 1, 0,
+            {{"A", "U12", 1, {50000}}, {"B", "U12", 1, {51000}}, {"C", "U12", 1, {52000}}, {"D", "U12", 1, {kNull}}});
         EXPECT_TRUE(base->SetTpsManche(t.get(), RowOf(*t, c.code), c.time, 1, 1));
         EXPECT_EQ(ByCode(*t, "Clt1"), c.ranks);
         EXPECT_EQ(ByCode(*t, "Cltc1"), c.ranks);
@@ -163,9 +163,9 @@ TEST_F(LiveRankTest, TheTimeARowAlreadyHasMovesNothing)
 TEST_F(LiveRankTest, OtherCategoriesAndRacesKeepTheirRanks)
 {
     // U12: A (race 1) and B (race 2); U14: C (race 1) and D (race 2).
-    auto t = Ranked(*base, 1, 0,
-                    {{"A", "U12", 1, {50000}}, {"B", "U12", 2, {52000}}, {"C", "U14", 1, {51000}},
-                     {"D", "U14", 2, {53000}}});
+    auto t = Ranked(
+        *base, 1, 0,
+        {{"A", "U12", 1, {50000}}, {"B", "U12", 2, {52000}}, {"C", "U14", 1, {51000}}, {"D", "U14", 2, {53000}}});
     EXPECT_EQ(ByCode(*t, "Cltc1"), "A:1 B:2 C:1 D:2");
     EXPECT_EQ(ByCode(*t, "Clte1"), "A:1 B:1 C:2 D:2");
     EXPECT_TRUE(base->SetTpsManche(t.get(), RowOf(*t, "D"), 49000, 1, 1));
@@ -179,9 +179,9 @@ TEST_F(LiveRankTest, OtherCategoriesAndRacesKeepTheirRanks)
 
 TEST_F(LiveRankTest, TheTotalAndTheBestRunFollowARunTime)
 {
-    auto t = Ranked(*base, 2, 0,
-                    {{"A", "U12", 1, {50000, 60000}}, {"B", "U12", 1, {51000, 58000}},
-                     {"C", "U12", 1, {52000, kNull}}});
+    auto t =
+        Ranked(*base, 2, 0,
+               {{"A", "U12", 1, {50000, 60000}}, {"B", "U12", 1, {51000, 58000}}, {"C", "U12", 1, {52000, kNull}}});
     EXPECT_EQ(ByCode(*t, "Clt"), "A:2 B:1 C:-");
     EXPECT_EQ(ByCode(*t, "Clt_best"), "A:1 B:2 C:3");
 
@@ -202,9 +202,9 @@ TEST_F(LiveRankTest, TheTotalAndTheBestRunFollowARunTime)
 
 TEST_F(LiveRankTest, ANewRawTimeMovesTheRawRanksAndTheRunTime)
 {
-    auto t = Ranked(*base, 2, 0,
-                    {{"A", "U12", 1, {50000, 60000}}, {"B", "U12", 1, {51000, 58000}},
-                     {"C", "U12", 1, {52000, 57000}}});
+    auto t =
+        Ranked(*base, 2, 0,
+               {{"A", "U12", 1, {50000, 60000}}, {"B", "U12", 1, {51000, 58000}}, {"C", "U12", 1, {52000, 57000}}});
     EXPECT_TRUE(base->SetTpsChronoManche(t.get(), RowOf(*t, "C"), 49000, "ALP", 1, 2));
     EXPECT_EQ(Of(*t, "C", "Tps_chrono1,Tps1,Tps_chrono,Tps"), "49000/49000/106000/106000");
     EXPECT_EQ(ByCode(*t, "Clt_chrono1"), "A:2 B:3 C:1");
@@ -268,8 +268,7 @@ TEST_F(LiveRankTest, AShootingPenaltyMovesTheRunTimeRanksAndDifferences)
     }));
     base->LoadEvenement(1);
     base->LoadEpreuve(1, 0);
-    auto t = Ranked(*base, 1, 0,
-                    {{"A", "U12", 1, {1000000}}, {"B", "U12", 1, {1020000}}, {"C", "U12", 1, {1050000}}});
+    auto t = Ranked(*base, 1, 0, {{"A", "U12", 1, {1000000}}, {"B", "U12", 1, {1020000}}, {"C", "U12", 1, {1050000}}});
     EXPECT_EQ(ByCode(*t, "Clt1"), "A:1 B:2 C:3");
 
     EXPECT_TRUE(base->AppliquePenaliteTir(t.get(), RowOf(*t, "A"), 1, 1, "BIATH", 1, 2, 0, true));
@@ -394,7 +393,9 @@ TEST_F(LiveRankTest, RandomImpulsesKeepEveryRankOfAFullRanking)
         return out;
     }();
     for (int i = 0; i < 24; ++i)
-        entries.push_back({codes[static_cast<size_t>(i)].c_str(), categories[i % 2], 1 + (i / 2) % 2,
+        entries.push_back({codes[static_cast<size_t>(i)].c_str(),
+                           categories[i % 2],
+                           1 + (i / 2) % 2,
                            {i % 5 == 0 ? kNull : value(), i % 3 == 0 ? kNull : value()}});
     auto t = Ranked(*base, kRuns, kInters, entries);
     ASSERT_TRUE(SameAsFullRanking(*base, *t, kRuns, kInters));

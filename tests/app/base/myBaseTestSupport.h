@@ -28,6 +28,7 @@
 #include "sqlTable.h"
 #include "advFileTestSupport.h"
 #include "sqlMySQLTestSupport.h"
+#include "testCountingSQLite.h"
 #include "testMessageLines.h"
 #include "testSupport.h"
 
@@ -114,34 +115,6 @@ inline bool NewDatabaseFile(const wxString& path)
 {
     return CopyOfModel("new", path, [](const wxString& file) { return myBase::CreateDatabaseFile(file); });
 }
-
-// Counts the statements an engine is given.
-class CountingSQLite : public sqlSQLite
-{
-public:
-    using sqlSQLite::sqlSQLite;
-    bool Select(const wxString& sql, sqlRecord* record) override
-    {
-        ++statements;
-        return sqlSQLite::Select(sql, record);
-    }
-    bool Query(const wxString& sql) override
-    {
-        ++statements;
-        return sqlSQLite::Query(sql);
-    }
-    int OpenCursor(const wxString& sql, sqlRecord* record) override
-    {
-        ++statements;
-        return sqlSQLite::OpenCursor(sql, record);
-    }
-    int OpenCursorRecord(const wxString& sql, sqlRecord* record) override
-    {
-        ++statements;
-        return sqlSQLite::OpenCursorRecord(sql, record);
-    }
-    int statements = 0;
-};
 
 // table -> column -> value class, as the engine reads the database.
 using Schema = std::map<wxString, std::map<wxString, int>>;
