@@ -30,7 +30,7 @@
 // program.
 namespace liveRankBench
 {
-using namespace rankBench;
+namespace rb = rankBench;
 
 constexpr double kGoalMs = 1.5;
 constexpr int kStages = 2;
@@ -94,8 +94,8 @@ void NewTime5000_ours(benchmark::State& state)
         return;
     }
     myBase base(file->engine.get());
-    auto table = RankingTable(Field());
-    for (int run = 1; run <= kRuns; ++run)
+    auto table = rb::RankingTable(rb::Field());
+    for (int run = 1; run <= rb::kRuns; ++run)
     {
         table->AddColumnLong(wxString::Format("Pena_total_%d", run));
         table->AddColumnChar(wxString::Format("Penalite%d", run));
@@ -106,17 +106,25 @@ void NewTime5000_ours(benchmark::State& state)
                 table->SetCellInt(column, r, Count(r, stage));
         }
     }
-    base.CalculClassement(table.get(), kRuns);
-    // The first impulse reads the race settings.
-    base.SetTpsChronoManche(table.get(), 0, NewRaw(0), "BIATH", 1, kRuns);
+    base.CalculClassement(table.get(), rb::kRuns);
+    // The first impulse of each race reads its settings.
+    const int race = table->GetIndexColumn("Code_epreuve");
+    for (int r = 0, seen = 0; r < table->GetNbRows() && seen != 3; ++r)
+    {
+        const int code = table->GetCellInt(race, r, 1);
+        if (seen & code)
+            continue;
+        seen |= code;
+        base.SetTpsChronoManche(table.get(), r, NewRaw(r), "BIATH", 1, rb::kRuns);
+    }
 
     file->engine->statements = 0;
     int i = 1;
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state)
     {
-        const int row = (i * 37) % kRows;
-        base.SetTpsChronoManche(table.get(), row, NewRaw(i), "BIATH", 1, kRuns);
+        const int row = (i * 37) % rb::kRows;
+        base.SetTpsChronoManche(table.get(), row, NewRaw(i), "BIATH", 1, rb::kRuns);
         myBase::CalculDiffManche(table.get(), 1, 0);
         ++i;
         benchmark::ClobberMemory();
@@ -130,35 +138,35 @@ void NewTime5000_ours(benchmark::State& state)
 
 void NewTime5000_ref(benchmark::State& state)
 {
-    std::vector<Row> rows = Rows(Field());
+    std::vector<rb::Row> rows = rb::Rows(rb::Field());
     int i = 1;
     for (auto _ : state)
     {
         // The impulse: the row's raw time, its time with penalties, totals.
-        Row& r = rows[static_cast<size_t>((i * 37) % kRows)];
+        rb::Row& r = rows[static_cast<size_t>((i * 37) % rb::kRows)];
         const int32_t raw = NewRaw(i);
-        r.time[kChrono1] = raw;
-        r.time[kTime1] = sqlChrono::IsTime(raw) ? raw + 60000 * ((i % 3) + (i % 2)) : raw;
-        TotalsOf(r);
+        r.time[rb::kChrono1] = raw;
+        r.time[rb::kTime1] = sqlChrono::IsTime(raw) ? raw + 60000 * ((i % 3) + (i % 2)) : raw;
+        rb::TotalsOf(r);
         ++i;
         // Run 1's ranks, the totals' and the best run's, then the
         // differences of run 1 and of the totals (slots as RankRace5000).
-        Rank(rows, kChrono1, Group::None, 0);
-        Rank(rows, kChrono1, Group::Category, 1);
-        Rank(rows, kTime1, Group::None, 2);
-        Rank(rows, kTime1, Group::Category, 3);
-        Rank(rows, kTime1, Group::Race, 4);
-        Rank(rows, kChronoTotal, Group::None, 10);
-        Rank(rows, kChronoTotal, Group::Category, 11);
-        Rank(rows, kTimeTotal, Group::None, 12);
-        Rank(rows, kTimeTotal, Group::Category, 13);
-        Rank(rows, kTimeTotal, Group::Race, 14);
-        Rank(rows, kBest, Group::None, 15);
-        Rank(rows, kBest, Group::Category, 16);
-        Diff(rows, kChrono1, 0);
-        Diff(rows, kTime1, 1);
-        Diff(rows, kChronoTotal, 4);
-        Diff(rows, kTimeTotal, 5);
+        rb::Rank(rows, rb::kChrono1, rb::Group::None, 0);
+        rb::Rank(rows, rb::kChrono1, rb::Group::Category, 1);
+        rb::Rank(rows, rb::kTime1, rb::Group::None, 2);
+        rb::Rank(rows, rb::kTime1, rb::Group::Category, 3);
+        rb::Rank(rows, rb::kTime1, rb::Group::Race, 4);
+        rb::Rank(rows, rb::kChronoTotal, rb::Group::None, 10);
+        rb::Rank(rows, rb::kChronoTotal, rb::Group::Category, 11);
+        rb::Rank(rows, rb::kTimeTotal, rb::Group::None, 12);
+        rb::Rank(rows, rb::kTimeTotal, rb::Group::Category, 13);
+        rb::Rank(rows, rb::kTimeTotal, rb::Group::Race, 14);
+        rb::Rank(rows, rb::kBest, rb::Group::None, 15);
+        rb::Rank(rows, rb::kBest, rb::Group::Category, 16);
+        rb::Diff(rows, rb::kChrono1, 0);
+        rb::Diff(rows, rb::kTime1, 1);
+        rb::Diff(rows, rb::kChronoTotal, 4);
+        rb::Diff(rows, rb::kTimeTotal, 5);
         benchmark::DoNotOptimize(rows.data());
         benchmark::ClobberMemory();
     }

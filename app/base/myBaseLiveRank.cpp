@@ -193,42 +193,69 @@ int32_t Cell(const sqlTable& table, const sqlRow* row, int column)
     return column >= 0 ? table.GetRowCellInt(row, column, -1) : -1;
 }
 
-// The row's ranks of one time column moved from the old time to the new one
-// (a value that is no time, 1 ms included, leaves the row unranked and takes
-// no place from the others), and the new time written.
-void Move(sqlTable& table, sqlRow* row, const Ranked& columns, const myBaseLiveRank::Table& groups, int32_t oldTime,
-          int32_t newTime)
+// One impulse on one row: its ranks moved column after column. The rows of
+// its category group and of its race are found once, on first need, and
+// serve every rank column of that group.
+class Impulse
 {
-    if (columns.time < 0)
-        return;
-    const int32_t from = sqlChrono::IsTime(oldTime) ? oldTime : 0;
-    const int32_t to = sqlChrono::IsTime(newTime) ? newTime : 0;
-    static const sqlIndexArray kNone;
-    const std::pair<int, const sqlIndexArray*> ranks[] = {
-        {columns.overall, &kNone}, {columns.category, &groups.category}, {columns.race, &groups.race}};
-    for (const auto& [rank, group] : ranks)
+public:
+    // `index` is the row's index when the totals are recomputed, else -1.
+    Impulse(sqlTable& table, sqlRow* row, int index, myBaseLiveRank::Table& columns)
+        : table(table), index(index), row(row), columns(columns)
     {
-        if (rank < 0)
-            continue;
-        table.WithdrawRankLong(row, columns.time, rank, from, *group);
-        table.InsertRankLong(row, columns.time, rank, to, *group);
     }
-    table.SetRowCellInt(row, columns.time, newTime);
-}
+
+    // The row's ranks of one time column moved from the old time to the new
+    // one (a value that is no time, 1 ms included, leaves the row unranked
+    // and takes no place from the others), and the new time written.
+    void Move(const Ranked& ranked, int32_t oldTime, int32_t newTime)
+    {
+        if (ranked.time < 0)
+            return;
+        const int32_t from = sqlChrono::IsTime(oldTime) ? oldTime : 0;
+        const int32_t to = sqlChrono::IsTime(newTime) ? newTime : 0;
+        if (ranked.overall >= 0)
+            table.UpdateRankLong(row, ranked.time, ranked.overall, from, to);
+        if (ranked.category >= 0)
+            table.UpdateRankLongAmong(row, ranked.time, ranked.category, from, to,
+                                      Mates(m_category, columns.category, columns.categoryMates));
+        if (ranked.race >= 0)
+            table.UpdateRankLongAmong(row, ranked.time, ranked.race, from, to,
+                                      Mates(m_race, columns.race, columns.raceMates));
+        table.SetRowCellInt(row, ranked.time, newTime);
+    }
+    int32_t Cell(int column) const { return ::Cell(table, row, column); }
+
+    sqlTable& table;
+    const int index;
+    sqlRow* const row;
+    myBaseLiveRank::Table& columns;
+
+private:
+    const sqlRowArray& Mates(bool& found, const sqlIndexArray& groups, sqlRowArray& mates)
+    {
+        if (!found)
+            table.GetGroupMates(row, groups, mates);
+        found = true;
+        return mates;
+    }
+    bool m_category = false;
+    bool m_race = false;
+};
 
 // SetTpsManche on resolved columns.
-bool MoveRunTime(sqlTable& table, int row, int32_t time, int run, int runs, myBaseLiveRank::Table& columns)
+bool MoveRunTime(Impulse& impulse, int32_t time, int run, int runs)
 {
+    myBaseLiveRank::Table& columns = impulse.columns;
     const Ranked& runTime = columns.GetRun(run).time;
     if (!advTools::Assert(runTime.time >= 0))
         return false;
-    sqlRow* line = table.GetRow(row);
-    const int32_t old = Cell(table, line, runTime.time);
+    const int32_t old = impulse.Cell(runTime.time);
     if (time == old)
         return false;
-    const int32_t oldTotal = Cell(table, line, columns.total.time);
-    const int32_t oldBest = Cell(table, line, columns.best.time);
-    Move(table, line, runTime, columns, old, time);
+    const int32_t oldTotal = impulse.Cell(columns.total.time);
+    const int32_t oldBest = impulse.Cell(columns.best.time);
+    impulse.Move(runTime, old, time);
     if (runs < 1 || !advTools::Assert(runs <= kMaxNumber))
         return true;
     const sqlIndexArray* sources = columns.Sources(runs, false);
@@ -236,11 +263,11 @@ bool MoveRunTime(sqlTable& table, int row, int32_t time, int run, int runs, myBa
         return true;
     if (columns.total.time >= 0)
     {
-        table.ComputeTotalTimeRow(row, columns.total.time, *sources);
-        Move(table, line, columns.total, columns, oldTotal, Cell(table, line, columns.total.time));
+        impulse.table.ComputeTotalTimeRow(impulse.index, columns.total.time, *sources);
+        impulse.Move(columns.total, oldTotal, impulse.Cell(columns.total.time));
     }
     if (columns.best.time >= 0)
-        Move(table, line, columns.best, columns, oldBest, myBaseBestRun(table, row, *sources));
+        impulse.Move(columns.best, oldBest, myBaseBestRun(impulse.table, impulse.index, *sources));
     return true;
 }
 } // namespace
@@ -251,7 +278,8 @@ bool myBase::SetTpsManche(sqlTable* table, int row, int32_t time, int run, int r
 {
     if (!ValidUpdate(table, row, run))
         return false;
-    return MoveRunTime(*table, row, time, run, runs, LiveRank().Of(*table));
+    Impulse impulse(*table, table->GetRow(row), row, LiveRank().Of(*table));
+    return MoveRunTime(impulse, time, run, runs);
 }
 
 bool myBase::SetTpsMancheParams(sqlTable* table, int row, int32_t time, luaTable& record)
@@ -268,21 +296,21 @@ bool myBase::SetTpsChronoManche(sqlTable* table, int row, int32_t time, const wx
     myBaseLiveRank::Run& entry = columns.GetRun(run);
     if (!advTools::Assert(entry.chrono.time >= 0 && entry.time.time >= 0))
         return false;
-    sqlRow* line = table->GetRow(row);
-    const int32_t old = Cell(*table, line, entry.chrono.time);
+    Impulse impulse(*table, table->GetRow(row), row, columns);
+    const int32_t old = impulse.Cell(entry.chrono.time);
     if (time == old)
         return false;
-    const int32_t oldTotal = Cell(*table, line, columns.chronoTotal.time);
-    Move(*table, line, entry.chrono, columns, old, time);
+    const int32_t oldTotal = impulse.Cell(columns.chronoTotal.time);
+    impulse.Move(entry.chrono, old, time);
     if (runs > 0 && runs <= kMaxNumber && columns.chronoTotal.time >= 0)
         if (const sqlIndexArray* sources = columns.Sources(runs, true))
         {
             table->ComputeTotalTimeRow(row, columns.chronoTotal.time, *sources);
-            Move(*table, line, columns.chronoTotal, columns, oldTotal, Cell(*table, line, columns.chronoTotal.time));
+            impulse.Move(columns.chronoTotal, oldTotal, impulse.Cell(columns.chronoTotal.time));
         }
 
     const int32_t penalised = live.PenalisedTime(*table, row, activity, entry, m_engine);
-    return MoveRunTime(*table, row, penalised, run, runs, columns);
+    return MoveRunTime(impulse, penalised, run, runs);
 }
 
 bool myBase::SetTpsChronoMancheParams(sqlTable* table, int row, int32_t time, luaTable& record)
@@ -300,10 +328,11 @@ bool myBase::SetTpsInter(sqlTable* table, sqlRow* row, int32_t time, int run, in
     const Ranked& at = columns.GetInter(run, inter);
     if (!advTools::Assert(at.time >= 0))
         return false;
-    const int32_t old = Cell(*table, row, at.time);
+    Impulse impulse(*table, row, -1, columns);
+    const int32_t old = impulse.Cell(at.time);
     if (time == old)
         return false;
-    Move(*table, row, at, columns, old, time);
+    impulse.Move(at, old, time);
     return true;
 }
 

@@ -16,6 +16,7 @@
 
 #include "myBasePenaltyColumns.h"
 #include "myBaseRaceSettings.h"
+#include "sqlRow.h"
 #include "sqlTableFwd.h"
 
 class sqlEngine;
@@ -62,6 +63,9 @@ public:
 
         sqlIndexArray category, race;
         Ranked chronoTotal, total, best;
+        // The rows of the changed row's category group and race, found once
+        // per impulse (kept for their capacity).
+        sqlRowArray categoryMates, raceMates;
 
     private:
         int Resolve(const wxString& name);

@@ -420,10 +420,14 @@ TEST_F(LiveRankTest, RandomImpulsesKeepEveryRankOfAFullRanking)
         else
             moved = base->SetTpsInterByIndex(t.get(), row, time, run, 1);
         if (kind != 0)
+        {
             EXPECT_EQ(moved, time != old) << "call " << call;
+        }
         EXPECT_EQ(t->GetCellIntByName(column, row, -1), time) << "call " << call;
         if (call % 10 == 9)
+        {
             ASSERT_TRUE(SameAsFullRanking(*base, *t, kRuns, kInters)) << "call " << call;
+        }
     }
     EXPECT_TRUE(SameAsFullRanking(*base, *t, kRuns, kInters));
 }
