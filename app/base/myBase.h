@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -22,12 +23,15 @@
 
 class advMessage;
 class advXmlDocument;
+class luaTable;
+class myBaseLiveRank;
 class myBaseRaceSettings;
 class wxDateTime;
 struct lua_State;
 class sqlDate;
 class sqlEngine;
 class sqlRecord;
+class sqlRow;
 class sqlTable;
 class wxXmlNode;
 
@@ -402,6 +406,9 @@ public:
     // (QRX...), an instructor (MON...) or a competitor.
     sqlRecord* GetConcurrentCode(const wxString& code);
     int GetMaxSeqChrono(int event, int run);
+    // Responsable of the school's Expediteur row, opened by the installed
+    // secret protection (myBaseSettings.cpp); a value an older version
+    // stored in clear is answered as it is.
     wxString GetSignatureEcoleQRX();
     wxString GetPreviousSaison() const;
     // The ski-school network's race circuits ("@Circuit_QRX").
@@ -873,6 +880,115 @@ public:
     bool SetPenaliteTir(sqlTable* table, int row, int stage, int count, const wxString& activity, int run, int stages,
                         bool store);
 
+    // ---- Live rank update on a new time (myBaseLiveRank.cpp) ----
+    //
+    // During timing one row of a ranked table (CalculClassement) changes at
+    // a time: its time is written and every rank that depends on it moves
+    // by one place where needed, without sorting (sqlTable's incremental
+    // ranking), so that the ranks stay those a full ranking would give. A
+    // time is a value of 2 ms or more; 0, 1 ("ok"), a null cell (read as
+    // -1) and the statuses leave the row unranked. Overall ranks take every
+    // row, category ranks (Cltc...) the rows of the same "Categ, Sexe,
+    // Distance" and race ranks (Clte...) those of the same Code_epreuve.
+    // The differences are not touched: the caller recomputes them
+    // (CalculDiffManche). Column indexes are kept per table and resolved
+    // again when its columns change; the race settings of the penalties are
+    // read once and kept (ClearLiveRankCache forgets both). False, with an
+    // assertion, without table, for a row outside the table or a run below
+    // 1; false when the new time equals the current one (nothing moves).
+
+    // A new raw time Tps_chrono<run>: its ranks, the raw total (runs above
+    // 0) and its ranks; then Tps<run> recomputed with the penalties of the
+    // activity and moved through SetTpsManche, whose answer is returned.
+    bool SetTpsChronoManche(sqlTable* table, int row, int32_t time, const wxString& activity, int run, int runs);
+    // The same with "code_activite" (default empty), "code_manche"
+    // (default 1) and "nb_manche" (default 1) of the notification record.
+    bool SetTpsChronoMancheParams(sqlTable* table, int row, int32_t time, luaTable& record);
+    // A new run time Tps<run>: Clt<run>, Cltc<run>, Clte<run>; with runs of
+    // 1 or more the total Tps (Clt, Cltc, Clte) and the best run Tps_best
+    // (Clt_best, Cltc_best) recomputed and moved.
+    bool SetTpsManche(sqlTable* table, int row, int32_t time, int run, int runs);
+    bool SetTpsMancheParams(sqlTable* table, int row, int32_t time, luaTable& record);
+    // A new intermediate time Tps<run>_inter<inter>: Clt<run>_inter<inter>
+    // and Cltc<run>_inter<inter> (the cumulated columns are not updated).
+    bool SetTpsInter(sqlTable* table, sqlRow* row, int32_t time, int run, int inter);
+    // The row by its index: false, with nothing moved, for an index outside
+    // the table.
+    bool SetTpsInterByIndex(sqlTable* table, int row, int32_t time, int run, int inter);
+    // With "code_manche" (default 1) and "passage" (default -1; below 1 is
+    // refused with an assertion) of the record.
+    bool SetTpsInterParams(sqlTable* table, sqlRow* row, int32_t time, luaTable& record);
+    // Forgets the kept column indexes and race settings (after the race
+    // settings changed).
+    void ClearLiveRankCache();
+
+    // ---- Race and base settings (myBaseSettings.cpp) ----
+
+    // Nb_temps_inter of the first run row of the in-memory
+    // Epreuve_Alpine_Manche (a row of empty fields added when it has none).
+    void SetNbTempsInter(int count);
+    // Nombre_de_manche of the first in-memory Epreuve row (when there is
+    // one) and of the table's record.
+    void SetNombreDeManche(int count);
+    // The in-memory Epreuve_Alpine_Manche cut or extended (empty rows) to
+    // `count` runs numbered 1..count; runs after the first take run 1's
+    // Longueur, Altitude_Depart and Altitude_Arrivee where they have none.
+    // False, with an assertion, for a negative count or without the table.
+    bool SetEpreuveAlpineManches(int count);
+    // The ski school's name (Club) and access signature (Responsable) in
+    // its Expediteur row (Nation "QRX"): inserted when there is none, else
+    // updated; values bound, never written into the statement. The
+    // signature is stored sealed by the installed protection (without one
+    // nothing is stored: false with an error line) and never written to a
+    // log or a message line. False on a database error (reported by the
+    // engine, without the value).
+    bool SetNomEcoleQRX(const wxString& name);
+    bool SetSignatureEcoleQRX(const wxString& signature);
+    // How a secret of the database is sealed before it is stored and opened
+    // when read back, installed by the layer that holds the installation's
+    // key (myBaseContext). `unprotect` is false for a text not sealed under
+    // that key.
+    struct SecretProtection
+    {
+        wxString (*protect)(const wxString& secret);
+        bool (*unprotect)(const wxString& sealed, wxString& secret);
+    };
+    using SecretProtectionHook = advHook<struct myBaseSecretProtectionTag, const SecretProtection*>;
+    // One shooting or telemark penalty of a run on the timing window's
+    // ranking table: the stage's count and the run's penalty text
+    // (SetPenaliteTir; stored in Resultat_Manche with `store`), Tps<run>
+    // recomputed from Tps_chrono<run>, the ranks moved (SetTpsManche with
+    // the race's number of runs) and the run's differences recomputed with
+    // `inters` intermediates. False, with an assertion and nothing changed,
+    // without table, for a row outside it, a negative stage or a count
+    // SetPenaliteTir refuses; false when the store failed (the table is
+    // updated all the same); true otherwise.
+    bool AppliquePenaliteTir(sqlTable* table, int row, int stage, int count, const wxString& activity, int run,
+                             int stages, int inters, bool store);
+
+    // ---- Competitor code change and run erase (myBaseCodeCoureur.cpp) ----
+
+    // Gives the competitor a new code in every result table of the event
+    // (Resultat, Resultat_Adresse, Resultat_Manche, Resultat_Saut,
+    // Resultat_Qualif, Resultat_Notation, Resultat_Duel, Resultat_Parallele,
+    // in that order; the timing records are keyed by bib), all in one
+    // transaction: the first failure rolls every table back to the old code
+    // and answers false. Refused, with an error line to the sink (when
+    // there is one), for a new code of fewer than 4 characters or one the
+    // event's Resultat already has.
+    bool ChangeCodeCoureur(const wxString& oldCode, const wxString& newCode, int event, advMessage* sink);
+    // The update of one of those tables (inside the caller's transaction);
+    // the codes are bound values.
+    bool UpdateCodeCoureur(const wxString& table, const wxString& oldCode, const wxString& newCode, int event);
+    // Erases the timing of one run of the event in one transaction: its
+    // timing records, the run's times and penalties in Resultat_Manche and
+    // its intermediate times. On a no-write base nothing is erased and the
+    // answer is true. False, every step rolled back, when one fails.
+    bool EffaceChronoManche(int event, int run);
+    // The run's timing records of the event (nothing, true, on a no-write
+    // base).
+    bool DeleteResultatChronoManche(int event, int run);
+
     // ---- Medals of the ski-school tests (myBaseMedaille.cpp) ----
     //
     // Each rule reads a run time Tps<r> against a base time (the forerunners'
@@ -1226,4 +1342,12 @@ private:
     wxString m_saison;
     wxString m_formatChrono = "[P10]%-1h%-1m%2s.%2f";
     wxString m_baseTelechargement = "https://telechargement.federation.invalid/";
+    // The columns and race settings the live rank update keeps (never
+    // copied with the base).
+    struct LiveRankDeleter
+    {
+        void operator()(myBaseLiveRank* cache) const;
+    };
+    std::unique_ptr<myBaseLiveRank, LiveRankDeleter> m_liveRank;
+    myBaseLiveRank& LiveRank();
 };

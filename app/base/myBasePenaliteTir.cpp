@@ -10,6 +10,7 @@
 #include "advString.h"
 #include "advTools.h"
 #include "myBase.h"
+#include "myBasePenaltyColumns.h"
 #include "myBaseRaceSettings.h"
 #include "myBaseWhere.h"
 #include "sqlChrono.h"
@@ -31,49 +32,8 @@ int32_t TruncatedInt(double value, int32_t low, int32_t high)
     return static_cast<int32_t>(value);
 }
 
-// The columns of one run's penalties, resolved once per call; the stage
-// columns as far as a race asks for them.
-class PenaltyColumns
-{
-public:
-    PenaltyColumns(const sqlTable& table, int run)
-        : chrono(table.GetIndexColumn(wxString::Format("Tps_chrono%d", run))),
-          time(table.GetIndexColumn(wxString::Format("Tps%d", run))),
-          total(table.GetIndexColumn(wxString::Format("Pena_total_%d", run))),
-          text(table.GetIndexColumn(wxString::Format("Penalite%d", run))),
-          penalty(table.GetIndexColumn(wxString::Format("Tps_penalite%d", run))),
-          bonus(table.GetIndexColumn(wxString::Format("Tps_bonus%d", run))),
-          event(table.GetIndexColumn("Code_evenement")), race(table.GetIndexColumn("Code_epreuve")), m_table(table),
-          m_run(run)
-    {
-    }
-    // Pena<stage>_<run>; -1, with one assertion, when it is missing.
-    int Stage(int stage)
-    {
-        if (stage < 1)
-            return -1;
-        if (static_cast<size_t>(stage) > m_stages.size())
-            m_stages.resize(static_cast<size_t>(stage), kUnknown);
-        int& column = m_stages[static_cast<size_t>(stage - 1)];
-        if (column == kUnknown)
-        {
-            column = m_table.GetIndexColumn(wxString::Format("Pena%d_%d", stage, m_run));
-            advTools::Assert(column >= 0);
-        }
-        return column;
-    }
-
-    const int chrono, time, total, text, penalty, bonus, event, race;
-
-private:
-    static constexpr int kUnknown = -2;
-    const sqlTable& m_table;
-    const int m_run;
-    std::vector<int> m_stages;
-};
-
 // The sum of a row's stage counts; `complete` false when one is null.
-int32_t SumStages(const sqlTable& table, int row, PenaltyColumns& columns, int stages, bool& complete)
+int32_t SumStages(const sqlTable& table, int row, myBasePenaltyColumns& columns, int stages, bool& complete)
 {
     complete = true;
     int64_t sum = 0;
@@ -88,43 +48,45 @@ int32_t SumStages(const sqlTable& table, int row, PenaltyColumns& columns, int s
     return sqlLong::Saturate(sum);
 }
 
-// Tps<run> of one row (see myBase::CalculTpsPenaliteTirRow).
-void ApplyPenalties(sqlTable& table, int row, const wxString& activity, int run, PenaltyColumns& columns,
-                    myBaseRaceSettings& settings)
+} // namespace
+
+// ================================================================ the run time with penalties
+
+void myBasePenaltyColumns::Apply(sqlTable& table, int row, const wxString& activity, int run,
+                                 myBaseRaceSettings& settings)
 {
-    const int32_t chrono = table.GetCellInt(columns.chrono, row, -1);
-    const auto setTime = [&](int64_t value) { table.SetCellInt(columns.time, row, sqlLong::Saturate(value)); };
-    if (!sqlChrono::IsTime(chrono))
+    const int32_t raw = table.GetCellInt(chrono, row, -1);
+    const auto setTime = [&](int64_t value) { table.SetCellInt(time, row, sqlLong::Saturate(value)); };
+    if (!sqlChrono::IsTime(raw))
     {
-        setTime(chrono);
+        setTime(raw);
         return;
     }
-    const int event = table.GetCellInt(columns.event, row, -1);
-    const int race = table.GetCellInt(columns.race, row, 1);
+    const int eventCode = table.GetCellInt(event, row, -1);
+    const int raceCode = table.GetCellInt(race, row, 1);
     bool valid = true;
-    const int stages = settings.GetStages(activity, event, race, valid);
+    const int stages = settings.GetStages(activity, eventCode, raceCode, valid);
     if (stages >= 1 && valid)
     {
         bool complete = true;
-        const int32_t sum = SumStages(table, row, columns, stages, complete);
-        table.SetCellInt(columns.total, row, sum);
-        setTime(chrono + int64_t(sum) * settings.GetPenalty(activity, event, race, run));
+        const int32_t sum = SumStages(table, row, *this, stages, complete);
+        table.SetCellInt(total, row, sum);
+        setTime(raw + int64_t(sum) * settings.GetPenalty(activity, eventCode, raceCode, run));
         return;
     }
     // A biathlon race without a stage list counts a time penalty and a bonus.
-    int64_t result = chrono;
+    int64_t result = raw;
     if (activity == "BIATH")
     {
-        const int32_t penalty = table.GetCellInt(columns.penalty, row, 0);
-        const int32_t bonus = table.GetCellInt(columns.bonus, row, 0);
-        if (penalty > 0)
-            result += penalty;
-        if (bonus > 0)
-            result -= bonus;
+        const int32_t added = table.GetCellInt(penalty, row, 0);
+        const int32_t taken = table.GetCellInt(bonus, row, 0);
+        if (added > 0)
+            result += added;
+        if (taken > 0)
+            result -= taken;
     }
     setTime(result);
 }
-} // namespace
 
 // ================================================================ race settings
 
@@ -239,7 +201,7 @@ int32_t myBase::GetTotalPenaTir(const sqlTable* table, int row, int run, int sta
     complete = true;
     if (!advTools::Assert(table != nullptr && row >= 0 && row < table->GetNbRows()))
         return 0;
-    PenaltyColumns columns(*table, run);
+    myBasePenaltyColumns columns(*table, run);
     return SumStages(*table, row, columns, stages, complete);
 }
 
@@ -253,13 +215,13 @@ int myBase::CalculTpsPenaliteTir(sqlTable* table, int run, myBaseRaceSettings* s
 {
     if (!advTools::Assert(table != nullptr))
         return 0;
-    PenaltyColumns columns(*table, run);
+    myBasePenaltyColumns columns(*table, run);
     if (!advTools::Assert(columns.chrono >= 0 && columns.time >= 0))
         return table->GetNbRows();
     const wxString activity = GetCodeActivite();
     myBaseRaceSettings own(m_engine);
     for (int r = 0; r < table->GetNbRows(); ++r)
-        ApplyPenalties(*table, r, activity, run, columns, settings ? *settings : own);
+        columns.Apply(*table, r, activity, run, settings ? *settings : own);
     return table->GetNbRows();
 }
 
@@ -268,11 +230,11 @@ void myBase::CalculTpsPenaliteTirRow(sqlTable* table, int row, const wxString& a
 {
     if (!advTools::Assert(table != nullptr && row >= 0 && row < table->GetNbRows()))
         return;
-    PenaltyColumns columns(*table, run);
+    myBasePenaltyColumns columns(*table, run);
     if (!advTools::Assert(columns.chrono >= 0 && columns.time >= 0))
         return;
     myBaseRaceSettings own(m_engine);
-    ApplyPenalties(*table, row, activity, run, columns, settings ? *settings : own);
+    columns.Apply(*table, row, activity, run, settings ? *settings : own);
 }
 
 void myBase::CalculTpsPenaliteBiathlonRow(sqlTable* table, int row, int run, myBaseRaceSettings* settings)
@@ -287,7 +249,7 @@ bool myBase::SetPenaliteTir(sqlTable* table, int row, int stage, int count, cons
 {
     if (!advTools::Assert(table != nullptr && row >= 0 && row < table->GetNbRows() && stage >= 0))
         return false;
-    PenaltyColumns columns(*table, run);
+    myBasePenaltyColumns columns(*table, run);
     const int stageColumn = columns.Stage(stage);
     if (!advTools::Assert(stageColumn >= 0))
         return false;

@@ -11,6 +11,7 @@
 
 #include "advTools.h"
 #include "myBase.h"
+#include "myBaseLiveRank.h"
 #include "sqlChrono.h"
 #include "sqlTable.h"
 
@@ -221,10 +222,9 @@ void Total(sqlTable& table, int row, const char* target, const char* base, int r
     }
 }
 
-// The best run of one row: the first run's value, replaced by a later run's
-// value when it is "ko" (-1), else by a later time when it is no time or a
-// greater one.
-int32_t BestRun(const sqlTable& table, int row, const sqlIndexArray& runs)
+} // namespace
+
+int32_t myBaseBestRun(const sqlTable& table, int row, const sqlIndexArray& runs)
 {
     if (runs.empty())
         return -1;
@@ -240,6 +240,8 @@ int32_t BestRun(const sqlTable& table, int row, const sqlIndexArray& runs)
     return best;
 }
 
+namespace
+{
 void Best(sqlTable& table, int row, int runs)
 {
     int target = -1;
@@ -248,7 +250,7 @@ void Best(sqlTable& table, int row, int runs)
         return;
     const RowRange rows(table, row);
     for (int r = rows.first; r < rows.end; ++r)
-        table.SetCellInt(target, r, BestRun(table, r, sources));
+        table.SetCellInt(target, r, myBaseBestRun(table, r, sources));
 }
 
 // Tps_cumul<run>_inter<inter> of one row or of every row: the raw times of

@@ -77,11 +77,6 @@ int myBase::GetMaxSeqChrono(int event, int run)
     return MaxSeqChrono(event, run, false);
 }
 
-wxString myBase::GetSignatureEcoleQRX()
-{
-    return m_engine ? m_engine->SelectString("Select Responsable from Expediteur Where Nation = 'QRX'") : wxString();
-}
-
 wxString myBase::GetPreviousSaison() const
 {
     return wxString::Format("%ld", std::atol(m_saison.utf8_str()) - 1);

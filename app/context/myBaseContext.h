@@ -193,6 +193,9 @@ public:
     // that key).
     static wxString ProtectSecret(const wxString& secret);
     static bool UnprotectSecret(const wxString& sealed, wxString& secret);
+    // Makes these two the competition database's protection of its stored
+    // secrets (myBase::SecretProtectionHook): the ski school's signature.
+    static void InstallSecretProtection();
     // The installation's key file (default: the user's data folder +
     // "/secret.key", made on first use, mode 0600). For tests.
     static void SetSecretKeyPath(const wxString& path);

@@ -20,6 +20,7 @@
 #include "advMessage.h"
 #include "advTools.h"
 #include "advXmlDocument.h"
+#include "myBase.h"
 #include "myBaseContext.h"
 
 namespace
@@ -194,6 +195,12 @@ bool myBaseContext::UnprotectSecret(const wxString& sealed, wxString& secret)
 {
     Key key;
     return LoadKey(key) && advTools::DecryptSecret(sealed, key.bytes, secret);
+}
+
+void myBaseContext::InstallSecretProtection()
+{
+    static const myBase::SecretProtection protection{&ProtectSecret, &UnprotectSecret};
+    myBase::SecretProtectionHook::Set(&protection);
 }
 
 bool myBaseContext::StorePassword(wxXmlNode* node, const wxString& password)

@@ -21,6 +21,7 @@
 #include "luaWnd.h"
 #include "myAppLuaWnd.h"
 #include "myBase.h"
+#include "myBaseContext.h"
 #include "sqlRankingStatus.h"
 #include "vpeWndLibrary.h"
 
@@ -47,6 +48,7 @@ constexpr myLibrary kLibraries[] = {
     {"adv_grid_dialogs", &advGridDialogs::Install},
     {"compdb", &myBase::InstallLuaLibrary},
     {"compdb_jobs", &myBase::InstallFixationJob},
+    {"appcore", &myBaseContext::InstallSecretProtection},
     {"appgui", &myAppLuaWnd::Install},
 };
 

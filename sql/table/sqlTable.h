@@ -967,6 +967,13 @@ public:
                               int32_t newValue, const wxString& groups = wxString());
     void WithdrawRankLong(sqlRow* row, int key, int rankColumn, int32_t oldValue, const sqlIndexArray& groups = {});
     void InsertRankLong(sqlRow* row, int key, int rankColumn, int32_t newValue, const sqlIndexArray& groups = {});
+    // The rows that share the row's group cells, the row excepted (every
+    // other row without groups), into `mates`: found once, they serve the
+    // updates of several rank columns of that group (UpdateRankLongAmong),
+    // which then test no group cell per row.
+    void GetGroupMates(const sqlRow* row, const sqlIndexArray& groups, sqlRowArray& mates) const;
+    void UpdateRankLongAmong(sqlRow* row, int key, int rankColumn, int32_t oldValue, int32_t newValue,
+                             const sqlRowArray& mates);
     void WithdrawRankLongByName(sqlRow* row, const wxString& key, const wxString& rankColumn, int32_t oldValue,
                                 const wxString& groups = wxString());
     void InsertRankLongByName(sqlRow* row, const wxString& key, const wxString& rankColumn, int32_t newValue,

@@ -554,6 +554,24 @@ void sqlTable::UpdateRankLong(sqlRow* row, int key, int rankColumn, int32_t oldV
     InsertRankLong(row, key, rankColumn, newValue, groups);
 }
 
+void sqlTable::GetGroupMates(const sqlRow* row, const sqlIndexArray& groups, sqlRowArray& mates) const
+{
+    mates.clear();
+    if (!advTools::Assert(row != nullptr && ValidColumns(*this, groups)))
+        return;
+    GroupMates(*this, *row, groups).ForEach(m_matrix->GetRows(), [&mates](sqlRow& mate) { mates.push_back(&mate); });
+}
+
+void sqlTable::UpdateRankLongAmong(sqlRow* row, int key, int rankColumn, int32_t oldValue, int32_t newValue,
+                                   const sqlRowArray& mates)
+{
+    if (!ValidUpdate(*this, row, sqlIndexArray{key}, rankColumn, {}))
+        return;
+    const LongKeys keys{key, GetColumnType(key) == sqlTypeChronoInv};
+    WithdrawKey(*this, mates, *row, rankColumn, {}, keys, oldValue);
+    InsertKey(*this, mates, *row, rankColumn, {}, keys, newValue);
+}
+
 void sqlTable::UpdateRankLong(int row, int key, int rankColumn, int32_t oldValue, int32_t newValue,
                               const sqlIndexArray& groups)
 {

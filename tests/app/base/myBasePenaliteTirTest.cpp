@@ -36,34 +36,6 @@ protected:
     }
 };
 
-// Counts the statements an engine is given.
-class CountingSQLite : public sqlSQLite
-{
-public:
-    using sqlSQLite::sqlSQLite;
-    bool Select(const wxString& sql, sqlRecord* record) override
-    {
-        ++statements;
-        return sqlSQLite::Select(sql, record);
-    }
-    bool Query(const wxString& sql) override
-    {
-        ++statements;
-        return sqlSQLite::Query(sql);
-    }
-    int OpenCursor(const wxString& sql, sqlRecord* record) override
-    {
-        ++statements;
-        return sqlSQLite::OpenCursor(sql, record);
-    }
-    int OpenCursorRecord(const wxString& sql, sqlRecord* record) override
-    {
-        ++statements;
-        return sqlSQLite::OpenCursorRecord(sql, record);
-    }
-    int statements = 0;
-};
-
 // Row `code` of event `event`, race `race`: raw time of run `run` and the
 // stage counts.
 int PenaltyRow(sqlTable& t, const wxString& code, int event, int race, int run, int raw,

@@ -28,6 +28,7 @@
 #include "sqlTable.h"
 #include "advFileTestSupport.h"
 #include "sqlMySQLTestSupport.h"
+#include "testCountingSQLite.h"
 #include "testMessageLines.h"
 #include "testSupport.h"
 

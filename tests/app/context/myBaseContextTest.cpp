@@ -365,6 +365,27 @@ TEST_F(ContextTest, PasswordsRoundTripAndMigrate)
     EXPECT_FALSE(profile->GetAttribute("pwd_protected").empty());
 }
 
+// The school's signature goes into the competition database sealed under
+// the installation's key, and comes back opened.
+TEST_F(ContextTest, TheSchoolSignatureIsSealedUnderTheInstallationsKey)
+{
+    const myBase::SecretProtectionHook::Scope keep(myBase::SecretProtectionHook::Get());
+    myBaseContext::InstallSecretProtection();
+    const wxString path = folder.File("base.db");
+    ASSERT_TRUE(NewDatabaseFile(path));
+    auto engine = OpenSQLite(path);
+    ASSERT_TRUE(engine);
+    {
+        myBase base(engine.get());
+        EXPECT_TRUE(base.SetSignatureEcoleQRX(L"s3cr'et-Été"));
+        const wxString stored = engine->SelectString("Select Responsable From Expediteur Where Nation = 'QRX'");
+        EXPECT_FALSE(stored.empty());
+        EXPECT_FALSE(stored.Contains("s3cr"));
+        EXPECT_EQ(base.GetSignatureEcoleQRX(), L"s3cr'et-Été");
+    }
+    engine.reset();
+}
+
 TEST_F(ContextTest, SwitchingKeepsTheCurrentDatabaseWhenARemoteFails)
 {
     Settings("<database>" + SQLiteProfile("Locale") + "</database>");

@@ -573,6 +573,31 @@ TEST_F(sqlTableRank, IncrementalKeepsToTheGroup)
         EXPECT_EQ(RankOf(*full, row.name), RankOf(*t, row.name)) << row.name;
 }
 
+TEST_F(sqlTableRank, IncrementalAmongTheGroupsRowsFoundOnce)
+{
+    auto t = Standings();
+    struct Row
+    {
+        const char* name;
+        const char* category;
+        int time;
+        int rank;
+    } rows[] = {{"A", "F", 50000, 1}, {"B", "H", 51000, 1}, {"C", "F", 52000, 2}, {"D", "H", 53000, 2}};
+    for (const Row& row : rows)
+        t->SetCellInt(4, Add(*t, row.name, row.category, row.time), row.rank);
+    // C's group, C excepted: A only.
+    sqlRowArray mates;
+    t->GetGroupMates(t->GetRow(2), sqlIndexArray{1}, mates);
+    ASSERT_EQ(mates.size(), 1u);
+    EXPECT_EQ(mates[0], t->GetRow(0));
+    t->UpdateRankLongAmong(t->GetRow(2), 2, 4, 52000, 49000, mates);
+    EXPECT_EQ("A:2 B:1 C:1 D:2", Ranks(*t));
+    EXPECT_EQ(49000, t->GetCellInt(2, 2));
+    // No groups: every other row.
+    t->GetGroupMates(t->GetRow(2), {}, mates);
+    EXPECT_EQ(mates.size(), 3u);
+}
+
 TEST_F(sqlTableRank, IncrementalInverseTimes)
 {
     auto t = Standings();
