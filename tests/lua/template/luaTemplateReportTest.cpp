@@ -18,6 +18,7 @@
 #include "luaLibraries.h"
 #include "luaTemplate.h"
 #include "reportEditorStandIn.h"
+#include "reportStartList.h"
 #include "sqlRowCondition.h"
 #include "sqlTable.h"
 #include "templateTestSupport.h"
@@ -29,22 +30,8 @@
 
 namespace
 {
-const char kHead[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
-
-// The start list: the common header under "edition", a first header, a
-// footer with the page count, a break on Categ and the body doubling as the
-// column labels. Row heights are constants (tenths of a millimetre).
-const char kStartList[] = R"X(<edition>
-  <header><row h="80c"/><col p="1"/><text cell="a1">Course de test</text></header>
-  <report id="start">
-    <margin top="100" bottom="100" left="100" right="100"/>
-    <rupture key="Categ"><before><row h="60c"/><col p="1"/><text cell="a1">('Catégorie ' .. $(Categ))</text></before></rupture>
-    <first_header><row h="100c"/><col p="1"/><text cell="a1">Liste de départ</text></first_header>
-    <footer><row h="50c"/><col p="1"/><text cell="a1">('Page ' .. editor:GetPageCurrent() .. ' / ' .. editor:GetPageCountLabel())</text></footer>
-    <body><row h="40c"/><col w="2cm"/><col p="1"/>
-      <text cell="a1" label="Dossard">$(Dossard)</text><text cell="b1" label="Nom">$(Nom)</text></body>
-  </report>
-</edition>)X";
+using reportStartList::kHead;
+using reportStartList::kTemplate;
 
 class LuaTemplateReportTest : public ::testing::Test
 {
@@ -69,19 +56,7 @@ protected:
 
     // The start list's data: `rows` competitors, Categ changing every
     // `perCategory` rows.
-    void FillStartList(int rows, int perCategory)
-    {
-        table.AddColumnLong("Dossard");
-        table.AddColumnChar("Nom", 40);
-        table.AddColumnChar("Categ", 8);
-        for (int i = 0; i < rows; ++i)
-        {
-            const int row = table.AddRow();
-            table.SetCellInt(0, row, i + 1);
-            table.SetCell(1, row, wxString::Format("NOM%04d ", i + 1) + wxString::FromUTF8("Prénom"));
-            table.SetCell(2, row, wxString::Format("C%02d", i / perCategory));
-        }
-    }
+    void FillStartList(int rows, int perCategory) { reportStartList::Fill(table, rows, perCategory); }
 
     // Loads the template text and runs the report at the path.
     bool Run(const char* text, const wxString& path = "edition/report")
@@ -135,7 +110,7 @@ protected:
 TEST_F(LuaTemplateReportTest, StartListOf2000RowsPagesItsBands)
 {
     FillStartList(2000, 100);
-    ASSERT_TRUE(Run(kStartList, "edition/report"));
+    ASSERT_TRUE(Run(kTemplate, "edition/report"));
     EXPECT_TRUE(Console()->GetGlobalBool("label_auto", false));
     const int pages = engine.GetPageCount();
     ASSERT_GT(pages, 20);
