@@ -190,6 +190,11 @@ public:
     // LoadXmlNode, then compiles and runs the node as a window template.
     bool LoadTemplateXML(const wxString& file, const wxString& path, const wxString& key = wxString(),
                          const wxString& value = wxString());
+    // LoadXmlNode, then runs the node as a report (NodeReport) named
+    // "<file> [<path>:<key>=<value>]" (without ":<key>=<value>" when no key
+    // is given); false when the file does not load or has no such node.
+    bool LoadTemplateReportXML(const wxString& file, const wxString& path, const wxString& key = wxString(),
+                               const wxString& value = wxString());
     // The "text" children of the report body node (global "nodeBody").
     int CountBodyTexts();
     bool RemoveBodyImages();

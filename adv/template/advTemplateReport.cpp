@@ -169,6 +169,23 @@ wxString ArrayCell(lua_State* state, int array, lua_Integer row, const wxString&
 
 // ---------------------------------------------------------------- the report
 
+bool advTemplateConsole::LoadTemplateReportXML(const wxString& file, const wxString& path, const wxString& key,
+                                               const wxString& value)
+{
+    wxXmlNode* node = LoadXmlNode(file, path, key, value);
+    if (!node)
+    {
+        // A file that does not load was reported by LoadXmlNode.
+        if (m_document.IsOk())
+            advTools::Assert(false);
+        return false;
+    }
+    wxString name = file + " [" + path;
+    if (!key.empty())
+        name += ":" + key + "=" + value;
+    return NodeReport(node, name + "]");
+}
+
 bool advTemplateConsole::NodeReport(wxXmlNode* node, const wxString& name)
 {
     if (!advTools::Assert(node != nullptr))

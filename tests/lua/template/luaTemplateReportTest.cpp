@@ -327,3 +327,26 @@ TEST_F(LuaTemplateReportTest, NoPagebreakDrawsNothingTwice)
     EXPECT_EQ(OfGroup(1, "header").size(), 1u);
     EXPECT_EQ(OfGroup(1, "body").size(), 100u);
 }
+
+// A report loaded from its file by path and key, under the name that says so.
+TEST_F(LuaTemplateReportTest, ReportLoadedFromItsFile)
+{
+    TempFolder folder;
+    const wxString file = folder.Write("edition.xml", std::string(kHead) +
+                                                          "<edition><report id=\"a\" header=\"0\" footer=\"0\">"
+                                                          "<body><row h=\"40c\"/><col p=\"1\"/><text cell=\"a1\">A</text></body></report>"
+                                                          "<report id=\"b\" header=\"0\" footer=\"0\">"
+                                                          "<body><row h=\"40c\"/><col p=\"1\"/><text cell=\"a1\">B</text></body></report>"
+                                                          "</edition>");
+    FillStartList(2, 10);
+    Console()->SetGlobalSqlTable("body", &table);
+    ASSERT_TRUE(tpl->LoadTemplateReportXML(file, "edition/report", "id", "b"));
+    EXPECT_EQ(Console()->GetGlobalString("nameReport", ""), file + " [edition/report:id=b]");
+    ASSERT_EQ(OfGroup(1, "body").size(), 2u);
+    EXPECT_EQ(OfGroup(1, "body")[0].text, "B");
+
+    AssertCounter asserts;
+    EXPECT_FALSE(tpl->LoadTemplateReportXML(file, "edition/report", "id", "none"));
+    EXPECT_FALSE(tpl->LoadTemplateReportXML(folder.File("missing.xml"), "edition/report"));
+    EXPECT_EQ(asserts.Count(), 2);
+}
