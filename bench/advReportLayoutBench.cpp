@@ -136,8 +136,7 @@ const std::vector<Placed>& Texts()
                     const auto* text = static_cast<const vpeObjectText*>(object);
                     const wxFont* font = text->GetFont();
                     all.push_back({page, std::string(text->GetText().utf8_str()), object->GetRect(),
-                                   font ? font->GetPointSize() : 9,
-                                   font && font->GetWeight() >= wxFONTWEIGHT_BOLD});
+                                   font ? font->GetPointSize() : 9, font && font->GetWeight() >= wxFONTWEIGHT_BOLD});
                 }
         return all;
     }();

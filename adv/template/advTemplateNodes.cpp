@@ -416,39 +416,17 @@ void advTemplateConsole::NodeChildren(wxXmlNode* element, const wxString& group)
         case kKindCall:
             NodeCall(child, group);
             break;
-        case kKindAlignment:
-            NodeAlignment(child, group);
-            break;
-        case kKindBackground:
-            NodeBackground(child, group);
-            break;
-        case kKindFont:
-            NodeFont(child, group);
-            break;
-        case kKindPen:
-            NodePen(child, group);
-            break;
-        case kKindSpacing:
-            NodeSpacing(child);
-            break;
-        case kKindPadding:
-            NodePadding(child);
-            break;
-        case kKindMatrix:
-            NodeMatrix(child, group);
-            break;
-        case kKindCol:
-            NodeMatrixCol(child);
-            break;
-        case kKindRow:
-            NodeMatrixRow(child);
-            break;
-        case kKindNeed:
-            NodeNeed(child);
-            break;
-        case kKindPageBreak:
-            NodePageBreak(child);
-            break;
+        case kKindAlignment: NodeAlignment(child, group); break;
+        case kKindBackground: NodeBackground(child, group); break;
+        case kKindFont: NodeFont(child, group); break;
+        case kKindPen: NodePen(child, group); break;
+        case kKindSpacing: NodeSpacing(child); break;
+        case kKindPadding: NodePadding(child); break;
+        case kKindMatrix: NodeMatrix(child, group); break;
+        case kKindCol: NodeMatrixCol(child); break;
+        case kKindRow: NodeMatrixRow(child); break;
+        case kKindNeed: NodeNeed(child); break;
+        case kKindPageBreak: NodePageBreak(child); break;
         case kKindLua:
             NodeLua(child);
             break;

@@ -108,10 +108,9 @@ void StyleElement(advTemplateConsole& tpl, wxXmlNode* element, const wxString& g
 // The side flags of a padding or spacing element's key; false for another key.
 bool SideFlags(const wxString& key, wxString& flags)
 {
-    static const std::pair<const char*, const char*> kSides[] = {{"left", ", 0x01"}, {"right", ", 0x02"},
-                                                                 {"top", ", 0x04"},  {"bottom", ", 0x08"},
-                                                                 {"horz", ", 0x03"}, {"vert", ", 0x0c"},
-                                                                 {"all", ""}};
+    static const std::pair<const char*, const char*> kSides[] = {
+        {"left", ", 0x01"}, {"right", ", 0x02"}, {"top", ", 0x04"}, {"bottom", ", 0x08"},
+        {"horz", ", 0x03"}, {"vert", ", 0x0c"},  {"all", ""}};
     for (const auto& [side, code] : kSides)
         if (key == side)
         {

@@ -101,8 +101,8 @@ struct advTemplateConsole::ReportBreak
     wxString label;
     wxXmlNode* before = nullptr;
     wxXmlNode* after = nullptr;
-    std::vector<int> columns;       // sqlTable body
-    std::vector<wxString> names;    // Lua array body
+    std::vector<int> columns;    // sqlTable body
+    std::vector<wxString> names; // Lua array body
 };
 
 namespace
@@ -616,7 +616,8 @@ wxXmlNode* advTemplateConsole::FindLayerNode(const LayerReference& reference)
                           ? document->FindNode("layers/layer", "id", reference.id, true)
                           : nullptr;
     if (!node)
-        ReportWarn(*this, "advTemplateConsole::LoadReportLayers() : no layer " + reference.id + " in " + reference.file);
+        ReportWarn(*this,
+                   "advTemplateConsole::LoadReportLayers() : no layer " + reference.id + " in " + reference.file);
     return node;
 }
 
@@ -799,7 +800,8 @@ bool advTemplateConsole::NodeReportBand(wxXmlNode* node, const wxString& name)
     if (!IsNameText(name))
         return advTools::Assert(false);
     luaAppConsole* console = GetLuaConsole(true);
-    const bool ran = RunBandChunk("stackChunk_" + name, [this, node, &name]() { return NodeReportBandCode(node, name); });
+    const bool ran =
+        RunBandChunk("stackChunk_" + name, [this, node, &name]() { return NodeReportBandCode(node, name); });
     if (ran)
     {
         if (console->GetGlobalBool("flagPagebreak", false))
@@ -963,8 +965,8 @@ int advTemplateConsole::NodeReportBodyRuptureBefore(int row, sqlTable* body, con
             const int column = b.columns[c];
             if (column < 0)
             {
-                ReportWarn(*this, wxString::Format("advTemplateConsole::NodeReportBodyRuptureBefore() : unknown column %d",
-                                             column));
+                ReportWarn(*this, wxString::Format(
+                                      "advTemplateConsole::NodeReportBodyRuptureBefore() : unknown column %d", column));
                 continue;
             }
             fires = body->GetCell(column, row) != body->GetCell(column, row - 1);
@@ -996,7 +998,8 @@ bool advTemplateConsole::NodeReportBodyRuptureAfter(int row, sqlTable* body, con
     return ok;
 }
 
-bool advTemplateConsole::NodeReportBodyRuptureArray(int row, int count, bool before, const std::vector<ReportBreak>& breaks)
+bool advTemplateConsole::NodeReportBodyRuptureArray(int row, int count, bool before,
+                                                    const std::vector<ReportBreak>& breaks)
 {
     lua_State* state = GetLuaConsole(true)->GetState();
     luaStackGuard guard(state);

@@ -9,6 +9,7 @@
 #include "advAppServices.h"
 #include "advMessage.h"
 #include "advTools.h"
+#include "sqlTable.h"
 
 namespace myEditionRules
 {
@@ -95,6 +96,19 @@ std::vector<wxString> PersonalFiles(const wxString& reportFile)
         files.push_back(name);
     std::sort(files.begin(), files.end());
     return files;
+}
+
+int RunCount(const sqlTable* races, int filteredRace)
+{
+    if (!races || races->GetNbRows() == 0)
+        return 1;
+    int row = 0;
+    if (filteredRace > 0)
+        for (int i = 0; i < races->GetNbRows(); ++i)
+            if (races->GetCellIntByName("Code_epreuve", i, 0) == filteredRace)
+                row = i;
+    const int runs = races->GetCellIntByName("Nombre_de_manche", row, 1);
+    return runs > 0 ? runs : 1;
 }
 
 bool CountsLevelMedal(int tpsChrono1)

@@ -9,6 +9,8 @@
 
 #include <wx/string.h>
 
+class sqlTable;
+
 namespace myEditionRules
 {
 // What a leaf of an edition menu asks for.
@@ -43,6 +45,11 @@ wxString SupplementFile(const wxString& reportFile);
 // the report file's base name followed by ".perso", anything, ".xml", in
 // name order; folders and other entries are left out.
 std::vector<wxString> PersonalFiles(const wxString& reportFile);
+
+// The number of runs the run question and the report's "nb_manche" read,
+// from one race of the event's "Epreuve" rows: the race the filter kept
+// (its code above 0), else the first row; 1 without rows or value.
+int RunCount(const sqlTable* races, int filteredRace);
 
 // A level test's result counts a medal when its time less 90000 is positive
 // and ends with the digit 1.

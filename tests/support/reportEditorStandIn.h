@@ -79,21 +79,20 @@ inline int GetPageCountLabel(lua_State* state)
 
 inline void Open(lua_State* state)
 {
-    static const luaL_Reg functions[] = {
-        {"GetMarginLeft", PageValue<&vpeEditorEngine::GetMarginLeft>},
-        {"GetMarginRight", PageValue<&vpeEditorEngine::GetMarginRight>},
-        {"GetMarginTop", PageValue<&vpeEditorEngine::GetMarginTop>},
-        {"GetMarginBottom", PageValue<&vpeEditorEngine::GetMarginBottom>},
-        {"GetMarginPageWidth", PageValue<&vpeEditorEngine::GetMarginPageWidth>},
-        {"GetMarginPageHeight", PageValue<&vpeEditorEngine::GetMarginPageHeight>},
-        {"GetPageWidth", PageWidth},
-        {"GetPageHeight", PageHeight},
-        {"GetPageCurrent", PageCurrent},
-        {"GetPageCount", PageCount},
-        {"TranslateObj", TranslateObj},
-        {"SetProgressBar", SetProgressBar},
-        {"GetPageCountLabel", GetPageCountLabel},
-        {nullptr, nullptr}};
+    static const luaL_Reg functions[] = {{"GetMarginLeft", PageValue<&vpeEditorEngine::GetMarginLeft>},
+                                         {"GetMarginRight", PageValue<&vpeEditorEngine::GetMarginRight>},
+                                         {"GetMarginTop", PageValue<&vpeEditorEngine::GetMarginTop>},
+                                         {"GetMarginBottom", PageValue<&vpeEditorEngine::GetMarginBottom>},
+                                         {"GetMarginPageWidth", PageValue<&vpeEditorEngine::GetMarginPageWidth>},
+                                         {"GetMarginPageHeight", PageValue<&vpeEditorEngine::GetMarginPageHeight>},
+                                         {"GetPageWidth", PageWidth},
+                                         {"GetPageHeight", PageHeight},
+                                         {"GetPageCurrent", PageCurrent},
+                                         {"GetPageCount", PageCount},
+                                         {"TranslateObj", TranslateObj},
+                                         {"SetProgressBar", SetProgressBar},
+                                         {"GetPageCountLabel", GetPageCountLabel},
+                                         {nullptr, nullptr}};
     luaTools::RegisterLibrary(state, "editor", "metatable_editor", functions);
 }
 

@@ -99,13 +99,13 @@ TEST_F(AdvTemplatePageNodesTest, TrackAndStyleLines)
         {"<need h=\"2cm\"/>",
          {"template.FitInside(tpl, marginLeft, cursorY, marginWidth, heightBandMax, group)",
           "local heightBandNeed = template.GetSizeComputeMax(tpl, group).height",
-          "if cursorY + heightBandNeed + template.GetSize('2cm') > marginFooter then",
-          "template.ClearRows(tpl, group)", "template.PageBreak(tpl, group)", "end"}},
+          "if cursorY + heightBandNeed + template.GetSize('2cm') > marginFooter then", "template.ClearRows(tpl, group)",
+          "template.PageBreak(tpl, group)", "end"}},
         {"<need/>",
          {"template.FitInside(tpl, marginLeft, cursorY, marginWidth, heightBandMax, group)",
           "local heightBandNeed = template.GetSizeComputeMax(tpl, group).height",
-          "if cursorY + heightBandNeed + template.GetSize('0') > marginFooter then",
-          "template.ClearRows(tpl, group)", "template.PageBreak(tpl, group)", "end"}},
+          "if cursorY + heightBandNeed + template.GetSize('0') > marginFooter then", "template.ClearRows(tpl, group)",
+          "template.PageBreak(tpl, group)", "end"}},
     };
     for (const Case& c : cases)
     {
@@ -182,15 +182,16 @@ TEST_F(AdvTemplatePageNodesTest, MatrixBlock)
                              "if #stackMatrix > 0 then matrix = stackMatrix[#stackMatrix] else matrix = nil end",
                              "table.remove(stackContext_main);", "end"})
         expected.Add(line);
-    ExpectPageLines(Body("<panel><matrix name=\"m\" cell=\"a1\" fit_inside=\"false\"><row h=\"1cm\"/></matrix></panel>"),
-                expected);
+    ExpectPageLines(
+        Body("<panel><matrix name=\"m\" cell=\"a1\" fit_inside=\"false\"><row h=\"1cm\"/></matrix></panel>"), expected);
 }
 
 TEST_F(AdvTemplatePageNodesTest, ConditionsWrapTheElement)
 {
     const wxArrayString body = Body("<panel><col cond=\"$(A) > 1\" w=\"1\"/><font cond=\"x\" size=\"9\"/></panel>");
-    ExpectPageLines(body, PageLines({"if (body:GetCell('A', row) > 1) then ", "template.AddColumn(matrix, tpl, group, '1',1);",
-                             "end", "if (x) then ", "ctx.obj.font_size = 9", "end"}));
+    ExpectPageLines(
+        body, PageLines({"if (body:GetCell('A', row) > 1) then ", "template.AddColumn(matrix, tpl, group, '1',1);",
+                         "end", "if (x) then ", "ctx.obj.font_size = 9", "end"}));
 }
 
 TEST_F(AdvTemplatePageNodesTest, FaultsAreWarnedAndSkipped)
@@ -201,17 +202,17 @@ TEST_F(AdvTemplatePageNodesTest, FaultsAreWarnedAndSkipped)
              "<alignment a=\"1\"/><background b=\"1\"/><font size=\"big\" c=\"1\"/><pen d=\"1\"/>"
              "<spacing e=\"1\" left=\"wide\"/><padding f=\"1\"/><text>1</text></panel>");
     ExpectPageLines(Warnings(), PageLines({"advTemplateConsole::NodeMatrix() : unknown key foo",
-                                   "advTemplateConsole::NodeMatrixCol() : unknown key zz",
-                                   "advTemplateConsole::NodeMatrixRow() : unknown key q",
-                                   "advTemplateConsole::NodeMatrixRow() : no size, 1 taken",
-                                   "advTemplateConsole::NodeNeed() : unknown key x",
-                                   "advTemplateConsole::NodeAlignment() : unknown key a",
-                                   "advTemplateConsole::NodeBackground() : unknown key b",
-                                   "advTemplateConsole::NodeFont() : not a number size, value big",
-                                   "advTemplateConsole::NodeFont() : unknown key c",
-                                   "advTemplateConsole::NodePen() : unknown key d",
-                                   "advTemplateConsole::NodeSpacing() : unknown key e",
-                                   "advTemplateConsole::NodeSpacing() : not a number left, value wide"}));
+                                           "advTemplateConsole::NodeMatrixCol() : unknown key zz",
+                                           "advTemplateConsole::NodeMatrixRow() : unknown key q",
+                                           "advTemplateConsole::NodeMatrixRow() : no size, 1 taken",
+                                           "advTemplateConsole::NodeNeed() : unknown key x",
+                                           "advTemplateConsole::NodeAlignment() : unknown key a",
+                                           "advTemplateConsole::NodeBackground() : unknown key b",
+                                           "advTemplateConsole::NodeFont() : not a number size, value big",
+                                           "advTemplateConsole::NodeFont() : unknown key c",
+                                           "advTemplateConsole::NodePen() : unknown key d",
+                                           "advTemplateConsole::NodeSpacing() : unknown key e",
+                                           "advTemplateConsole::NodeSpacing() : not a number left, value wide"}));
     // "padding" only asserts; the number that is no number never reaches the code.
     EXPECT_EQ(asserts.Count(), 1);
     for (const wxString& line : body)

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "myEditionRules.h"
+#include "sqlTable.h"
 #include "testSupport.h"
 #include "testTempFolder.h"
 
@@ -15,8 +16,9 @@ using namespace myEditionRules;
 TEST(MyEditionRulesTest, ActionsOfALeaf)
 {
     const std::pair<const char*, Action> cases[] = {
-        {"", Action::Report},           {"open doc.pdf", Action::Open}, {"penalite", Action::Penalite},
-        {"saut_equipe", Action::SautEquipe}, {"stat_qrx", Action::StatQRX}, {"chrono_seq", Action::ChronoSeq},
+        {"", Action::Report},           {"open doc.pdf", Action::Open},
+        {"penalite", Action::Penalite}, {"saut_equipe", Action::SautEquipe},
+        {"stat_qrx", Action::StatQRX},  {"chrono_seq", Action::ChronoSeq},
     };
     for (const auto& [text, action] : cases)
         EXPECT_EQ(ParseAction(text), action) << text;
@@ -32,8 +34,12 @@ TEST(MyEditionRulesTest, ActionsOfALeaf)
 TEST(MyEditionRulesTest, OpenTakesTheWholeNameAfterOpen)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"open doc.pdf", "doc.pdf"}, {"open  doc.pdf  ", "doc.pdf"}, {"open ./doc.pdf", "./doc.pdf"},
-        {"open x", "x"},             {"open ", ""},                  {"openx.pdf", ""},
+        {"open doc.pdf", "doc.pdf"},
+        {"open  doc.pdf  ", "doc.pdf"},
+        {"open ./doc.pdf", "./doc.pdf"},
+        {"open x", "x"},
+        {"open ", ""},
+        {"openx.pdf", ""},
     };
     for (const auto& [action, name] : cases)
         EXPECT_EQ(OpenActionName(action), name) << action;
@@ -51,9 +57,12 @@ TEST(MyEditionRulesTest, DocumentsOnlyUnderTheDataFolder)
     ASSERT_EQ(::symlink(outside.Native("secret.pdf").c_str(), folder.Native("lien.pdf").c_str()), 0);
 
     const std::pair<const char*, bool> cases[] = {
-        {"doc.pdf", true},         {"./doc.pdf", true},     {"sub/liste.csv", true},   {"rapport.HTML", true},
-        {"../doc.pdf", false},     {"sub/../../x.pdf", false}, {"/etc/passwd.txt", false}, {"doc.sh", false},
-        {"programme", false},      {"", false},             {"lien.pdf", false},       {"C:\\doc.pdf", false},
+        {"doc.pdf", true},          {"./doc.pdf", true},
+        {"sub/liste.csv", true},    {"rapport.HTML", true},
+        {"../doc.pdf", false},      {"sub/../../x.pdf", false},
+        {"/etc/passwd.txt", false}, {"doc.sh", false},
+        {"programme", false},       {"", false},
+        {"lien.pdf", false},        {"C:\\doc.pdf", false},
     };
     for (const auto& [name, allowed] : cases)
     {
@@ -100,4 +109,27 @@ TEST(MyEditionRulesTest, MedalCounts)
     EXPECT_EQ(MedalColumn("M11", labels), 0);
     EXPECT_EQ(MedalColumn("", labels), 0);
     EXPECT_EQ(MedalColumn("Or", labels), 0);
+}
+
+// One race answers the run question and "nb_manche" alike: the filtered
+// one, else the first (not the last row loaded).
+TEST(MyEditionRulesTest, RunCountOfOneRace)
+{
+    sqlTable races;
+    races.AddColumnLong("Code_epreuve");
+    races.AddColumnLong("Nombre_de_manche");
+    EXPECT_EQ(RunCount(&races, -1), 1);
+    EXPECT_EQ(RunCount(nullptr, -1), 1);
+    for (const auto& [code, runs] : {std::pair<int, int>{1, 2}, {2, 3}, {3, 1}})
+    {
+        const int row = races.AddRow();
+        races.SetCellIntByName("Code_epreuve", row, code);
+        races.SetCellIntByName("Nombre_de_manche", row, runs);
+    }
+    EXPECT_EQ(RunCount(&races, -1), 2);
+    EXPECT_EQ(RunCount(&races, 2), 3);
+    EXPECT_EQ(RunCount(&races, 3), 1);
+    EXPECT_EQ(RunCount(&races, 9), 2);
+    races.SetCellNull(1, 0);
+    EXPECT_EQ(RunCount(&races, -1), 1);
 }

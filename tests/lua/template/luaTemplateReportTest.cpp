@@ -14,8 +14,8 @@
 #include "advXmlDocument.h"
 #include "luaAppConsole.h"
 #include "luaDataLibraries.h"
-#include "luaRowCondition.h"
 #include "luaLibraries.h"
+#include "luaRowCondition.h"
 #include "luaTemplate.h"
 #include "reportEditorStandIn.h"
 #include "reportStartList.h"
@@ -82,8 +82,8 @@ protected:
         const vpePage* page = engine.GetContainer()->FindPage(n);
         for (int id : page ? page->GetIds() : std::vector<int>())
             if (const vpeObject* object = engine.GetObject(id); object && object->GetType() == vpeOBJECT_TEXT)
-                placed.push_back({static_cast<const vpeObjectText*>(object)->GetText(), object->GetRect(),
-                                  object->GetGroupId()});
+                placed.push_back(
+                    {static_cast<const vpeObjectText*>(object)->GetText(), object->GetRect(), object->GetGroupId()});
         return placed;
     }
     std::vector<Placed> OfGroup(int page, const wxString& group)
@@ -187,7 +187,8 @@ TEST_F(LuaTemplateReportTest, StartListOf2000RowsPagesItsBands)
 TEST_F(LuaTemplateReportTest, BandThatExactlyFitsStays)
 {
     FillStartList(10, 100);
-    const char report[] = R"X(<r><report header="0" footer="0" label="0"><body><row h="50c"/><col p="1"/><text cell="a1">$(Nom)</text></body></report></r>)X";
+    const char report[] =
+        R"X(<r><report header="0" footer="0" label="0"><body><row h="50c"/><col p="1"/><text cell="a1">$(Nom)</text></body></report></r>)X";
     ASSERT_TRUE(Run(report, "r/report"));
     const int height = Console()->GetGlobalInt("heightBody", -1);
     ASSERT_GT(height, 0);
@@ -213,7 +214,8 @@ TEST_F(LuaTemplateReportTest, SecondPageMarginsLayTheMovedBandOutAgain)
     FillStartList(200, 1000);
     engine.GetBaseContext().SetMarginLeft(200, 1).SetMarginLeft(100, 2);
     engine.RemoveAllPages();
-    const char report[] = R"X(<r><report header="0" footer="0" label="0"><body><row h="300c"/><col w="3cm"/><text cell="a1">$(Dossard)</text></body></report></r>)X";
+    const char report[] =
+        R"X(<r><report header="0" footer="0" label="0"><body><row h="300c"/><col w="3cm"/><text cell="a1">$(Dossard)</text></body></report></r>)X";
     ASSERT_TRUE(Run(report, "r/report"));
     ASSERT_GE(engine.GetPageCount(), 3);
     for (int p = 1; p <= 3; ++p)
@@ -276,11 +278,12 @@ TEST_F(LuaTemplateReportTest, LayersByPage)
     TempFolder folder;
     wxMkdir(folder.File("edition"));
     folder.Write("edition/layer.xml",
-                 std::string(kHead) + "<layers>"
-                                      "<layer id=\"all\"><row h=\"10c\"/><col p=\"1\"/><text cell=\"a1\">tous</text></layer>"
-                                      "<layer id=\"one\"><row h=\"10c\"/><col p=\"1\"/><text cell=\"a1\">un</text></layer>"
-                                      "<layer id=\"two-b\"><row h=\"10c\"/><col p=\"1\"/><text cell=\"a1\">deux</text></layer>"
-                                      "</layers>");
+                 std::string(kHead) +
+                     "<layers>"
+                     "<layer id=\"all\"><row h=\"10c\"/><col p=\"1\"/><text cell=\"a1\">tous</text></layer>"
+                     "<layer id=\"one\"><row h=\"10c\"/><col p=\"1\"/><text cell=\"a1\">un</text></layer>"
+                     "<layer id=\"two-b\"><row h=\"10c\"/><col p=\"1\"/><text cell=\"a1\">deux</text></layer>"
+                     "</layers>");
     DataFolder data(folder.path);
     FillStartList(150, 1000);
     const char report[] = R"X(<r><report header="0" footer="0" label="0"><layers>
@@ -319,7 +322,8 @@ TEST_F(LuaTemplateReportTest, FailingBandStopsTheRun)
 TEST_F(LuaTemplateReportTest, NoPagebreakDrawsNothingTwice)
 {
     FillStartList(100, 1000);
-    const char report[] = R"X(<r><report footer="0" label="0"><header><row h="50c"/><col p="1"/><text cell="a1">tete</text></header>
+    const char report[] =
+        R"X(<r><report footer="0" label="0"><header><row h="50c"/><col p="1"/><text cell="a1">tete</text></header>
       <lua>noPagebreak = true</lua>
       <body><row h="40c"/><col p="1"/><text cell="a1">$(Dossard)</text></body></report></r>)X";
     ASSERT_TRUE(Run(report, "r/report"));
@@ -332,12 +336,13 @@ TEST_F(LuaTemplateReportTest, NoPagebreakDrawsNothingTwice)
 TEST_F(LuaTemplateReportTest, ReportLoadedFromItsFile)
 {
     TempFolder folder;
-    const wxString file = folder.Write("edition.xml", std::string(kHead) +
-                                                          "<edition><report id=\"a\" header=\"0\" footer=\"0\">"
-                                                          "<body><row h=\"40c\"/><col p=\"1\"/><text cell=\"a1\">A</text></body></report>"
-                                                          "<report id=\"b\" header=\"0\" footer=\"0\">"
-                                                          "<body><row h=\"40c\"/><col p=\"1\"/><text cell=\"a1\">B</text></body></report>"
-                                                          "</edition>");
+    const wxString file =
+        folder.Write("edition.xml", std::string(kHead) +
+                                        "<edition><report id=\"a\" header=\"0\" footer=\"0\">"
+                                        "<body><row h=\"40c\"/><col p=\"1\"/><text cell=\"a1\">A</text></body></report>"
+                                        "<report id=\"b\" header=\"0\" footer=\"0\">"
+                                        "<body><row h=\"40c\"/><col p=\"1\"/><text cell=\"a1\">B</text></body></report>"
+                                        "</edition>");
     FillStartList(2, 10);
     Console()->SetGlobalSqlTable("body", &table);
     ASSERT_TRUE(tpl->LoadTemplateReportXML(file, "edition/report", "id", "b"));
