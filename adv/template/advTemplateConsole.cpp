@@ -556,39 +556,6 @@ bool advTemplateConsole::RemoveBodyTexts()
     return body && RemoveChildren(body, "text");
 }
 
-// ---------------------------------------------------------------- report bands
-
-bool advTemplateConsole::NodeReportHeader(wxXmlNode* node)
-{
-    (void)node;
-    return advTools::Assert(false);
-}
-
-bool advTemplateConsole::NodeReportFooter(wxXmlNode* node)
-{
-    (void)node;
-    return advTools::Assert(false);
-}
-
-bool advTemplateConsole::NodeReportBody(wxXmlNode* node)
-{
-    (void)node;
-    return advTools::Assert(false);
-}
-
-bool advTemplateConsole::NodeReportPageBreak(const wxString& band)
-{
-    (void)band;
-    return advTools::Assert(false);
-}
-
-bool advTemplateConsole::NodeReport(wxXmlNode* node, const wxString& name)
-{
-    (void)node;
-    (void)name;
-    return advTools::Assert(false);
-}
-
 // ---------------------------------------------------------------- elements of the page engine
 
 namespace
@@ -611,6 +578,23 @@ void advTemplateConsole::GetNamedElements(const wxString& name, std::vector<wxOb
     if (registered && (AsPageObject(registered) || registered->IsKindOf(wxCLASSINFO(advTemplateMatrix))) &&
         std::find(elements.begin(), elements.end(), registered) == elements.end())
         elements.push_back(registered);
+    // A report band's name is the group of its matrices: their page objects,
+    // nested ones too, each once (a band moved to a new page moves whole).
+    std::vector<vpeObject*> objects;
+    for (advTemplateMatrix* matrix : m_matrices)
+        if (matrix->GetGroup() == name && !matrix->GetParentCell())
+            GetElementObjects(matrix, true, objects);
+    if (objects.empty())
+        return;
+    std::vector<vpeObject*> named;
+    for (wxObject* element : elements)
+        GetElementObjects(element, false, named);
+    for (vpeObject* object : objects)
+        if (std::find(named.begin(), named.end(), object) == named.end())
+        {
+            elements.push_back(object);
+            named.push_back(object);
+        }
 }
 
 void advTemplateConsole::GetElementObjects(wxObject* element, bool recursive, std::vector<vpeObject*>& objects)

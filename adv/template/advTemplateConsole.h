@@ -27,8 +27,10 @@
 // Main thread only.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include <wx/arrstr.h>
 #include <wx/gdicmn.h>
@@ -42,6 +44,7 @@
 
 class advMessage;
 class luaAppConsole;
+class sqlTable;
 class vpeEditorEngine;
 class vpeObject;
 class wxXmlNode;
@@ -187,6 +190,11 @@ public:
     // LoadXmlNode, then compiles and runs the node as a window template.
     bool LoadTemplateXML(const wxString& file, const wxString& path, const wxString& key = wxString(),
                          const wxString& value = wxString());
+    // LoadXmlNode, then runs the node as a report (NodeReport) named
+    // "<file> [<path>:<key>=<value>]" (without ":<key>=<value>" when no key
+    // is given); false when the file does not load or has no such node.
+    bool LoadTemplateReportXML(const wxString& file, const wxString& path, const wxString& key = wxString(),
+                               const wxString& value = wxString());
     // The "text" children of the report body node (global "nodeBody").
     int CountBodyTexts();
     bool RemoveBodyImages();
@@ -214,6 +222,29 @@ public:
     void NodeWindow(wxXmlNode* element, const wxString& group, int kind);
     // A "wnd" element: window parameters for the windows of its context.
     void NodeWnd(wxXmlNode* element, const wxString& group);
+    // Page layout elements (advTemplatePageNodes.cpp). A "matrix" opens a
+    // nested matrix in a cell of the current one; "col" and "row" add
+    // tracks (a missing size is warned and taken as "1"; several "c" and
+    // "p" terms join into one size, "5c+1p"); "need" breaks the page when
+    // the band so far and the needed height pass the footer (no height: 0);
+    // "pagebreak" always does.
+    void NodeMatrix(wxXmlNode* element, const wxString& group);
+    void NodeMatrixCol(wxXmlNode* element);
+    void NodeMatrixRow(wxXmlNode* element);
+    void NodeNeed(wxXmlNode* element);
+    void NodePageBreak(wxXmlNode* element);
+    // Style elements: without children they style the context around them,
+    // with children only those.
+    void NodeAlignment(wxXmlNode* element, const wxString& group);
+    void NodeBackground(wxXmlNode* element, const wxString& group);
+    void NodeFont(wxXmlNode* element, const wxString& group);
+    void NodePen(wxXmlNode* element, const wxString& group);
+    void NodeSpacing(wxXmlNode* element);
+    void NodePadding(wxXmlNode* element);
+    // A page object (kinds 5 to 9): created in the page container, styled by
+    // its attributes and style children, placed in a cell. In the automatic
+    // label band of a report it shows its "label" instead of its content.
+    void NodeObject(wxXmlNode* element, const wxString& group, int kind);
     // The code texts (a cond, "lua" text or attribute, the inside of an
     // "(expr)" content) with their cell references made reads of the row of
     // "body".
@@ -221,14 +252,46 @@ public:
     // The number of attribute keys the compiler knows.
     static size_t GetAttributeCount();
 
-    // ---------------------------------------------------------------- report bands (the report compiler's)
-    virtual bool NodeReportHeader(wxXmlNode* node);
-    virtual bool NodeReportFooter(wxXmlNode* node);
-    virtual bool NodeReportBody(wxXmlNode* node);
-    virtual bool NodeReportPageBreak(const wxString& band);
-    // Compiles and runs a report node against the page engine (the report
-    // compiler's); the core alone reports and answers false.
+    // ---------------------------------------------------------------- reports (advTemplateReport.cpp)
+    // Runs the report node against the page engine: the data is the global
+    // "body" (an sqlTable, or a Lua array of row tables). Pages stay in the
+    // engine; run it again on a cleared console.
     bool NodeReport(wxXmlNode* node, const wxString& name) override;
+    // The acting keys of a report, in document order; false when the key
+    // could not act (its faults are reported).
+    bool NodeReportColumn(wxXmlNode* node);
+    bool NodeReportFilter(wxXmlNode* node);
+    bool NodeReportOrder(wxXmlNode* node);
+    bool NodeReportMargin(wxXmlNode* node);
+    bool NodeReportPaper(wxXmlNode* node);
+    bool NodeReportRupture(wxXmlNode* node);
+    // The report's own band, else the one under "edition" of its document,
+    // else null; null too when the global of that name is "0".
+    wxXmlNode* FindHeaderNode(wxXmlNode* report);
+    wxXmlNode* FindFirstHeaderNode(wxXmlNode* report);
+    wxXmlNode* FindFooterNode(wxXmlNode* report);
+    // The layers of the global "layers" (file and id), else of the report's
+    // "layers", else of the settings' "main/edition/layers", read into one
+    // list of references; each layer comes from its file in the edition
+    // folder (a missing file or id is skipped with a line).
+    bool LoadReportLayers(wxXmlNode* report);
+    bool NodeReportLayers();
+    bool NodeReportLayer(wxXmlNode* node);
+    // Row bands: compiled once into "stackChunk_<name>", laid out at the
+    // cursor; a band passing the footer breaks the page.
+    virtual bool NodeReportBand(wxXmlNode* node, const wxString& name);
+    bool NodeReportBandCode(wxXmlNode* node, const wxString& name);
+    virtual bool NodeReportHeader(wxXmlNode* node);
+    bool NodeReportHeaderCode(wxXmlNode* node);
+    bool NodeReportFirstHeader(wxXmlNode* node);
+    virtual bool NodeReportFooter(wxXmlNode* node);
+    bool NodeReportFooterCode(wxXmlNode* node);
+    // A new page with its layers, header, footer (and labels for the body),
+    // the band moved under them.
+    virtual bool NodeReportPageBreak(const wxString& band);
+    virtual bool NodeReportBody(wxXmlNode* node);
+
+    struct ReportBreak;
 
     // ---------------------------------------------------------------- matrices
     // Reads a size text: terms joined by '+': "auto", a proportion (digits,
@@ -275,6 +338,25 @@ protected:
     virtual luaAppConsole* NewLuaConsole();
 
 private:
+    struct LayerReference
+    {
+        wxString file;
+        wxString id;
+        wxString page; // empty: the layer's own "page"
+    };
+    void ReadLayerReferences(wxXmlNode* report, std::vector<LayerReference>& references);
+    wxXmlNode* FindLayerNode(const LayerReference& reference);
+    // Frees the layer copies of the last run.
+    void ReleaseReportLayers();
+    wxXmlNode* FindBandNode(wxXmlNode* report, const wxString& global, const wxString& band);
+    // The "cond" attribute of a key, evaluated now (true without one).
+    bool ReportCondition(wxXmlNode* node, bool& holds);
+    // Compiles the chunk when missing (from the lines `generate` leaves),
+    // then calls it; a failure gives the numbered trace.
+    bool RunBandChunk(const wxString& chunk, const std::function<bool()>& generate);
+    int NodeReportBodyRuptureBefore(int row, sqlTable* body, const std::vector<ReportBreak>& breaks);
+    bool NodeReportBodyRuptureAfter(int row, sqlTable* body, const std::vector<ReportBreak>& breaks);
+    bool NodeReportBodyRuptureArray(int row, int count, bool before, const std::vector<ReportBreak>& breaks);
     void Unregister(const wxString& name);
     // Deletes an object taken out of the template: a page object through
     // its document, a window through the window library.

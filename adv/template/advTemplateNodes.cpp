@@ -31,15 +31,27 @@ bool IsLuaReservedWord(const wxString& name)
 }
 
 // Node kinds: 1 plain windows, 2 text view, 3 image view, 4 containers,
-// 12 "call", 15 "lua", 18 "option", 24 "wnd". The kinds of the matrix, style
-// and page-object elements join the table with their compilers.
+// 5 to 9 page objects, then the style, matrix and code elements.
 constexpr int kKindWindow = 1;
 constexpr int kKindWndText = 2;
 constexpr int kKindWndImage = 3;
 constexpr int kKindContainer = 4;
+constexpr int kKindChart = 5;
+constexpr int kKindText = 9;
+constexpr int kKindAlignment = 10;
+constexpr int kKindBackground = 11;
 constexpr int kKindCall = 12;
+constexpr int kKindCol = 13;
+constexpr int kKindFont = 14;
 constexpr int kKindLua = 15;
+constexpr int kKindMatrix = 16;
+constexpr int kKindNeed = 17;
 constexpr int kKindOption = 18;
+constexpr int kKindPadding = 19;
+constexpr int kKindPageBreak = 20;
+constexpr int kKindPen = 21;
+constexpr int kKindRow = 22;
+constexpr int kKindSpacing = 23;
 constexpr int kKindWnd = 24;
 
 vpeContext::CodeTable& NodeKindTable()
@@ -329,6 +341,22 @@ void advTemplateConsole::InitTables()
     kinds["wndimage"] = kKindWndImage;
     for (const char* name : {"banner", "editor", "scrolledwindow", "staticbox"})
         kinds[name] = kKindContainer;
+    kinds["chart"] = kKindChart;
+    kinds["image"] = 6;
+    kinds["qrcode"] = 7;
+    kinds["line"] = 8;
+    kinds["text"] = kKindText;
+    kinds["alignment"] = kKindAlignment;
+    kinds["background"] = kKindBackground;
+    kinds["col"] = kKindCol;
+    kinds["font"] = kKindFont;
+    kinds["matrix"] = kKindMatrix;
+    kinds["need"] = kKindNeed;
+    kinds["padding"] = kKindPadding;
+    kinds["pagebreak"] = kKindPageBreak;
+    kinds["pen"] = kKindPen;
+    kinds["row"] = kKindRow;
+    kinds["spacing"] = kKindSpacing;
     kinds["call"] = kKindCall;
     kinds["lua"] = kKindLua;
     kinds["option"] = kKindOption;
@@ -388,6 +416,17 @@ void advTemplateConsole::NodeChildren(wxXmlNode* element, const wxString& group)
         case kKindCall:
             NodeCall(child, group);
             break;
+        case kKindAlignment: NodeAlignment(child, group); break;
+        case kKindBackground: NodeBackground(child, group); break;
+        case kKindFont: NodeFont(child, group); break;
+        case kKindPen: NodePen(child, group); break;
+        case kKindSpacing: NodeSpacing(child); break;
+        case kKindPadding: NodePadding(child); break;
+        case kKindMatrix: NodeMatrix(child, group); break;
+        case kKindCol: NodeMatrixCol(child); break;
+        case kKindRow: NodeMatrixRow(child); break;
+        case kKindNeed: NodeNeed(child); break;
+        case kKindPageBreak: NodePageBreak(child); break;
         case kKindLua:
             NodeLua(child);
             break;
@@ -397,7 +436,10 @@ void advTemplateConsole::NodeChildren(wxXmlNode* element, const wxString& group)
             NodeWnd(child, group);
             break;
         default:
-            Warn(*this, "advTemplateConsole::NodeChildren() : unknown key " + child->GetName());
+            if (kind >= kKindChart && kind <= kKindText)
+                NodeObject(child, group, kind);
+            else
+                Warn(*this, "advTemplateConsole::NodeChildren() : unknown key " + child->GetName());
         }
     }
 }

@@ -453,6 +453,9 @@ public:
     // or of one Seq, presented for the passage lists.
     sqlTable* GetTableChronoPassage(int event, int run, int id, bool descending);
     sqlTable* GetTableChronoSeq(int event, int run, int seq);
+    // A new table (the caller's) with every record of the run, all passages,
+    // in Seq order: the body of the timing-records report.
+    sqlTable* GetTableChronoRun(int event, int run);
     // False, writing nothing, when the heat already has its row.
     bool InsertResultatParallele(int event, int tour, int niveau, int sequence, const wxString& competitor,
                                  const wxString& info);

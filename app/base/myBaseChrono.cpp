@@ -307,6 +307,20 @@ sqlTable* myBase::GetTableChronoSeq(int event, int run, int seq)
     return table;
 }
 
+sqlTable* myBase::GetTableChronoRun(int event, int run)
+{
+    const sqlTable* structure = GetTable("Resultat_Chrono");
+    if (!structure || !m_engine)
+        return nullptr;
+    auto* table = new sqlTable(*structure, false, true, true, true);
+    m_engine->SelectIntoTable(table,
+                              "Select * From Resultat_Chrono" +
+                                  myBaseWhere().Int("Code_evenement", event).Int("Code_manche", run).Str() +
+                                  " Order By Seq",
+                              true, -1);
+    return table;
+}
+
 bool myBase::InsertResultatParallele(int event, int tour, int niveau, int sequence, const wxString& competitor,
                                      const wxString& info)
 {

@@ -202,6 +202,26 @@ TEST_P(ChronoTest, PassageListsAndSequenceRows)
     EXPECT_EQ(none->GetNbRows(), 0);
 }
 
+// The timing-records report lists every passage of the run in Seq order,
+// nothing of the other runs.
+TEST_P(ChronoTest, RunRecordsInSeqOrder)
+{
+    myBase& b = *base;
+    auto rows = NewRows(b);
+    Add(*rows, 1, "4", 36000000, 3);
+    Add(*rows, 0, "5", 36001000, 1);
+    Add(*rows, -1, "6", 36002000, 2);
+    int seq = 0;
+    ASSERT_EQ(b.InsertResultatChrono(rows.get(), 3, 2, seq), 3);
+    auto other = NewRows(b);
+    Add(*other, 0, "7", 36003000);
+    ASSERT_EQ(b.InsertResultatChrono(other.get(), 3, 1, seq), 1);
+    std::unique_ptr<sqlTable> run(b.GetTableChronoRun(3, 2));
+    ASSERT_TRUE(run);
+    EXPECT_EQ(Cells(run.get(), "Seq,Dossard"), (Texts{"1/5", "2/6", "3/4"}));
+    EXPECT_NE(run.get(), b.GetTable("Resultat_Chrono"));
+}
+
 TEST_P(ChronoTest, AHeatOfAParallelRaceIsWrittenOnce)
 {
     EXPECT_TRUE(base->InsertResultatParallele(1, 2, 3, 4, "O'B", "bleu"));
