@@ -45,6 +45,7 @@ constexpr myLibrary kLibraries[] = {
     {"adv_grid_dialogs", &advGridDialogs::Install},
     {"compdb", &myBase::InstallLuaLibrary},
     {"compdb_jobs", &myBase::InstallFixationJob},
+    {"compdb_rankings", &myBase::InstallRankingBuilders},
     {"appgui", &myAppLuaWnd::Install},
 };
 
