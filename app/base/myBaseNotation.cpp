@@ -174,7 +174,8 @@ void myBase::LoadNotationSlopestyle(sqlTable* table)
         if (score < 0)
             continue;
         double value = 0.0;
-        NotationStore(*table, score, target, NotationValue(*marks, marks->GetIndexColumn("Note"), m, value), value);
+        const bool present = NotationValue(*marks, marks->GetIndexColumn("Note"), m, value);
+        NotationStore(*table, score, target, present, value);
         if (!ranks)
             continue;
         for (const char* suffix : {"_Clt", "_Cltc"})
@@ -318,7 +319,8 @@ bool myBase::CalculNotationCourseMeilleures(sqlTable* table, int row, int course
             values.push_back(value);
     }
     double sum = 0.0;
-    NotationStore(*table, score, row, NotationBest(values, counted, sum), sum);
+    const bool present = NotationBest(values, counted, sum);
+    NotationStore(*table, score, row, present, sum);
     return true;
 }
 
@@ -361,7 +363,8 @@ bool myBase::CalculNotationTotalMeilleures(sqlTable* table, int row, const sqlTa
             values.push_back(value);
     }
     double sum = 0.0;
-    NotationStore(*table, score, row, NotationBest(values, counted, sum), sum);
+    const bool present = NotationBest(values, counted, sum);
+    NotationStore(*table, score, row, present, sum);
     return true;
 }
 

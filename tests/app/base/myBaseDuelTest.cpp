@@ -115,7 +115,7 @@ TEST_F(DuelTest, RankedByTheFurthestRoundThenTheQualification)
     }
     // The last round's competitors lose their qualification rank, kept
     // aside; the others their duel.
-    EXPECT_EQ(Of(*table, "A", "Clt_qualif"), "0");
+    EXPECT_EQ(table->GetCellIntByName("Clt_qualif", table->GetIndexRowByName("Code_coureur", "A"), -9), 0);
     EXPECT_EQ(Of(*table, "A", "Clt_qualif_sos"), "1");
     EXPECT_EQ(Of(*table, "C", "Clt_qualif"), "5");
     EXPECT_EQ(Of(*table, "F", "Duel_max"), "0");
