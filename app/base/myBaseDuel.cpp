@@ -60,7 +60,7 @@ struct DuelProgression
 {
     wxString name;
     int rounds = 0;
-    std::vector<int> duels;   // duels[t - 1]
+    std::vector<int> duels;       // duels[t - 1]
     std::vector<wxString> labels; // labels[t - 1], for every round asked
 
     wxString Label(int round) const
@@ -70,8 +70,8 @@ struct DuelProgression
     }
 };
 
-DuelProgression ChooseDuelProgression(const wxString& script, int size, const std::vector<std::pair<wxString, wxString>>& wanted,
-                              int lastRound)
+DuelProgression ChooseDuelProgression(const wxString& script, int size,
+                                      const std::vector<std::pair<wxString, wxString>>& wanted, int lastRound)
 {
     DuelProgression chosen;
     luaAppConsole console(0, 10, true, luaHostKind::Template);
@@ -198,13 +198,10 @@ sqlTable* myBase::CreateTableRankingDuel(int race)
     const int tourColumn = duelRows->GetIndexColumn("Code_tour");
     for (int row = 0; row < duelRows->GetNbRows(); ++row)
         lastRound = std::max(lastRound, duelRows->GetCellInt(tourColumn, row, 0));
-    const DuelProgression progression =
-        ChooseDuelProgression(GetDataFolder() + "/res/progression.lua", size,
-                          {{"activite", activity},
-                           {"entite", GetCodeEntite()},
-                           {"niveau", GetCodeNiveau()},
-                           {"discipline", discipline}},
-                          lastRound);
+    const DuelProgression progression = ChooseDuelProgression(
+        GetDataFolder() + "/res/progression.lua", size,
+        {{"activite", activity}, {"entite", GetCodeEntite()}, {"niveau", GetCodeNiveau()}, {"discipline", discipline}},
+        lastRound);
     const int rounds = progression.rounds;
 
     // 7. The furthest round of each competitor.

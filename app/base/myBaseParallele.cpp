@@ -96,13 +96,11 @@ const sqlTable* myBase::GetHeatParallele(int event, int round, int heat)
         return nullptr;
     auto rows = std::make_unique<sqlTable>(*structure, false, true, false, true);
     ++m_heats->reads;
-    const int count = m_engine->SelectIntoTable(rows.get(),
-                                                "Select * From Resultat_Parallele" + myBaseWhere()
-                                                                                         .Int("Code_evenement", event)
-                                                                                         .Int("Code_tour", round)
-                                                                                         .Int("Code_niveau", heat)
-                                                                                         .Str(),
-                                                true, -1);
+    const int count = m_engine->SelectIntoTable(
+        rows.get(),
+        "Select * From Resultat_Parallele" +
+            myBaseWhere().Int("Code_evenement", event).Int("Code_tour", round).Int("Code_niveau", heat).Str(),
+        true, -1);
     // A failed read is not kept: the next accessor reads again.
     if (count < 0)
     {
@@ -211,7 +209,7 @@ int myBase::GetNombreDePortes(int round) const
         return kParGapDefault;
     const int column = runs->GetIndexColumn("Nombre_de_portes");
     return column < 0 || runs->IsCellNull(column, round - 1) ? kParGapDefault
-                                                              : runs->GetCellInt(column, round - 1, kParGapDefault);
+                                                             : runs->GetCellInt(column, round - 1, kParGapDefault);
 }
 
 int myBase::GetNbRun(int round) const
@@ -251,7 +249,7 @@ wxString ParRaceText(const myBase& base, const char* column, const char* def)
 {
     const sqlRecord* race = base.GetRecord("Epreuve");
     return race && race->GetIndex(column) >= 0 && !race->IsNullByName(column) ? race->GetStringByName(column)
-                                                                               : wxString(def);
+                                                                              : wxString(def);
 }
 } // namespace
 
@@ -594,9 +592,10 @@ int myBase::GetCompetitorParallele(int round, int heat, int run, int mode, int r
     }
 
     const bool smallFinal = round == rounds && heat == 2;
-    const int d = smallFinal ? GetPerdantParallele(round - 1, 1, mode)
-                             : GetVainqueurParallele(round - 1, 2 * heat - 1, mode);
-    const int e = smallFinal ? GetPerdantParallele(round - 1, 2, mode) : GetVainqueurParallele(round - 1, 2 * heat, mode);
+    const int d =
+        smallFinal ? GetPerdantParallele(round - 1, 1, mode) : GetVainqueurParallele(round - 1, 2 * heat - 1, mode);
+    const int e =
+        smallFinal ? GetPerdantParallele(round - 1, 2, mode) : GetVainqueurParallele(round - 1, 2 * heat, mode);
     if (rule == 1)
         return byOrder(d, e);
     if (rule != 0)
@@ -793,7 +792,8 @@ sqlTable* myBase::CreateTableRankingParallele(int mode)
         {
             const int reached = (ParCellInt(table, ordre, row, -1) + 1) / 10;
             const bool known = reached >= 1 && reached <= rounds;
-            table.SetCellInt(tpsChrono, row, known ? ParCellInt(table, roundColumn("Tps_chrono", reached), row, -1) : -1);
+            table.SetCellInt(tpsChrono, row,
+                             known ? ParCellInt(table, roundColumn("Tps_chrono", reached), row, -1) : -1);
             table.SetCellInt(tps, row, known ? ParCellInt(table, roundColumn("Tps", reached), row, -1) : -1);
             for (int later = std::max(reached + 1, 1); later <= rounds; ++later)
             {
@@ -831,7 +831,7 @@ sqlTable* myBase::CreateTableRankingParallele(int mode)
             table.SetCell(niveau, row, ParNum(negative));
             const auto pair = [&](int a, int b) {
                 const int better = ParBetter(ParCellInt(table, roundColumn("Tps" + ParNum(a) + "_chrono", t), row, -1),
-                                          ParCellInt(table, roundColumn("Tps" + ParNum(b) + "_chrono", t), row, -1));
+                                             ParCellInt(table, roundColumn("Tps" + ParNum(b) + "_chrono", t), row, -1));
                 return better > 0 ? std::min(better, kHour) : kHour;
             };
             table.SetCellInt(tpsChrono, row, pair(1, 3) + pair(2, 4));
@@ -852,8 +852,8 @@ bool myBase::StoreRankingLNT(sqlTable* table, int event)
     myBaseTransaction transaction(*m_engine);
     if (!transaction.IsOpen())
         return false;
-    bool ok = m_engine->Query(wxString::Format("Delete From Resultat_Manche Where Code_evenement = %d And Code_manche = 1",
-                                               event));
+    bool ok = m_engine->Query(
+        wxString::Format("Delete From Resultat_Manche Where Code_evenement = %d And Code_manche = 1", event));
     const int code = table->GetIndexColumn("Code_coureur");
     const int tps = table->GetIndexColumn("Tps");
     for (int row = 0; ok && row < table->GetNbRows(); ++row)

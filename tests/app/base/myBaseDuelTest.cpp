@@ -41,17 +41,18 @@ const std::initializer_list<wxString> kDuelEvent = {
 };
 
 // P8 names two matching codes (score 3), G8 one (2), X8 another level.
-const char* kDuelScript = "duel_progression = {\n"
-                      "  G8 = {dimension = 8, dimension_min = 5, discipline = 'SBX',\n"
-                      "        progression = {{{}, {}}, {{}}}},\n"
-                      "  X8 = {dimension = 8, dimension_min = 5, activite = 'SB', discipline = 'SBX', niveau = 'FIS',\n"
-                      "        progression = {{{}}}},\n"
-                      "  P8 = {dimension = 8, dimension_min = 5, activite = 'SB', discipline = 'SBX',\n"
-                      "        progression = {{{}, {}}, {{}, {}}},\n"
-                      "        label = {'L1', 'Finale'},\n"
-                      "        GetLabelTour = function(self, t) if t == 1 then return 'Demi' end error('no') end},\n"
-                      "  Big = {dimension = 64, dimension_min = 9, activite = 'SB', progression = {{{}}}},\n"
-                      "}\n";
+const char* kDuelScript =
+    "duel_progression = {\n"
+    "  G8 = {dimension = 8, dimension_min = 5, discipline = 'SBX',\n"
+    "        progression = {{{}, {}}, {{}}}},\n"
+    "  X8 = {dimension = 8, dimension_min = 5, activite = 'SB', discipline = 'SBX', niveau = 'FIS',\n"
+    "        progression = {{{}}}},\n"
+    "  P8 = {dimension = 8, dimension_min = 5, activite = 'SB', discipline = 'SBX',\n"
+    "        progression = {{{}, {}}, {{}, {}}},\n"
+    "        label = {'L1', 'Finale'},\n"
+    "        GetLabelTour = function(self, t) if t == 1 then return 'Demi' end error('no') end},\n"
+    "  Big = {dimension = 64, dimension_min = 9, activite = 'SB', progression = {{{}}}},\n"
+    "}\n";
 
 class DuelTest : public SQLiteCompetitionTest
 {

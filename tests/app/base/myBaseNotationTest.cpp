@@ -103,8 +103,8 @@ TEST_F(NotationTest, RunScores)
         {{"7.0", "8.0", "8.5", "9.0", "9.5"}, 3, "", "25.5"},
         {{"7.0", "8.0", "8.5", "9.0", "9.5"}, 3, "A", "8.5"},
         {{"7.0", "8.0", "8.5", "9.0", "9.5", "6.0"}, 3, "", "25.5"}, // one highest, two lowest out
-        {{nullptr, "8.0", "8.5", "9.0", "9.5"}, 3, "", "27"},       // four marks: the lowest out
-        {{nullptr, nullptr, nullptr, "9.0", "9.5"}, 3, "", ""},     // fewer marks than counted
+        {{nullptr, "8.0", "8.5", "9.0", "9.5"}, 3, "", "27"},        // four marks: the lowest out
+        {{nullptr, nullptr, nullptr, "9.0", "9.5"}, 3, "", ""},      // fewer marks than counted
         {{"7.0", "8.0", "8.5"}, 0, "", "23.5"},
         {{"7.0", "8.0", "9.0"}, 0, "A", "8"},
         {{"7.0", nullptr, "8.5"}, 0, "", ""}, // every judge: one missing empties it
@@ -124,8 +124,8 @@ TEST_F(NotationTest, RunScores)
 TEST_F(NotationTest, CourseAndOverallScores)
 {
     sqlTable table("t");
-    for (const char* name : {"Notation_C1_M1", "Notation_C1_M2", "Notation_C1_M3", "Notation_C1", "Notation_C2",
-                             "Notation"})
+    for (const char* name :
+         {"Notation_C1_M1", "Notation_C1_M2", "Notation_C1_M3", "Notation_C1", "Notation_C2", "Notation"})
         table.AddColumnDouble(name);
     table.AddRow();
     table.SetCellDoubleByName("Notation_C1_M1", 0, 60);
@@ -196,8 +196,8 @@ TEST_F(NotationTest, RanksWithATolerance)
     EXPECT_EQ(table.GetCellIntByName("Rank", 3, -99), 2); // bib 4, 60.0
     table.SetCellDoubleByName("Score", 0, 70.0);
     EXPECT_TRUE(myBase::SetRankingToleranceByName(&table, "Rank", "Score", "IMPAIR", wxString(), true, 0.001, false));
-    EXPECT_EQ(table.GetCellIntByName("Rank", 2, -99), 1); // bib 3, 79.9995
-    EXPECT_EQ(table.GetCellIntByName("Rank", 0, -99), 2); // bib 1, 70.0
+    EXPECT_EQ(table.GetCellIntByName("Rank", 2, -99), 1);  // bib 3, 79.9995
+    EXPECT_EQ(table.GetCellIntByName("Rank", 0, -99), 2);  // bib 1, 70.0
     EXPECT_EQ(table.GetCellIntByName("Rank", 4, -99), -1); // bib 5, no score
     // Even bibs were left as they were.
     EXPECT_EQ(table.GetCellIntByName("Rank", 3, -99), 2);
@@ -216,8 +216,9 @@ TEST_F(NotationTest, RanksWithATolerance)
 
 TEST_F(NotationTest, TheWholeBuildFromTheStoredMarks)
 {
-    ASSERT_TRUE(db->Run({NotationMarks("A", 1, 1, {5, 5, 5}), NotationMarks("A", 1, 2, {6, 6, 6}), NotationMarks("A", 2, 1, {8, 8, 8}),
-                         NotationMarks("A", 2, 2, {9, 9, 9}), NotationMarks("B", 2, 1, {9, 9, 9}), NotationMarks("B", 2, 2, {7, 7, 7}),
+    ASSERT_TRUE(db->Run({NotationMarks("A", 1, 1, {5, 5, 5}), NotationMarks("A", 1, 2, {6, 6, 6}),
+                         NotationMarks("A", 2, 1, {8, 8, 8}), NotationMarks("A", 2, 2, {9, 9, 9}),
+                         NotationMarks("B", 2, 1, {9, 9, 9}), NotationMarks("B", 2, 2, {7, 7, 7}),
                          NotationMarks("C", 2, 1, {7, 7, 7}), NotationMarks("ZZ", 2, 1, {1, 1, 1}),
                          // A stored course score and its ranks: the score is recomputed, Cltc kept.
                          "Insert Into Resultat_Notation (Code_evenement, Code_coureur, Code_course, Code_manche, "
@@ -275,7 +276,6 @@ TEST_F(NotationTest, RunsAboveTwentyAreNeitherColumnsNorScores)
     ASSERT_TRUE(db->Run({"Update Evenement_Parametre Set Valeur = '25' Where Code_param = 'C1_NB_MANCHE'",
                          "Update Evenement_Parametre Set Valeur = '1' Where Code_param = 'C1_NB_JUGE'",
                          "Update Evenement_Parametre Set Valeur = '1' Where Code_param = 'NB_COURSE'"}));
-    std::vector<wxString> marks;
     for (int r = 1; r <= 20; ++r)
         ASSERT_TRUE(db->Run({NotationMarks("A", 1, r, {1})}));
     auto table = Build();

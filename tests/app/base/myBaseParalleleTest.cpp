@@ -187,7 +187,8 @@ TEST_F(ParalleleTest, RaceAndRoundSettings)
 
     // Rounds of the knock-out table by the number of competitors.
     sqlTable* results = base->GetTable("Resultat");
-    for (const auto& [rows, rounds] : std::vector<std::pair<int, int>>{{0, 1}, {1, 1}, {2, 1}, {16, 4}, {17, 5}, {8, 3}})
+    for (const auto& [rows, rounds] :
+         std::vector<std::pair<int, int>>{{0, 1}, {1, 1}, {2, 1}, {16, 4}, {17, 5}, {8, 3}})
     {
         results->SetNbRows(rows);
         EXPECT_EQ(base->GetNbTour(), rounds) << rows;
@@ -260,50 +261,104 @@ TEST_F(ParalleleTest, WinnerRulesOfEveryMode)
     const std::vector<ParalleleWinnerCase> cases = {
         {"total -350 against 350", 2, 1, {"C1", "12", {"-200", "-150"}, {}}, {"C2", "7", {"200", "150"}, {}}, "C1"},
         {"right total below 0", 3, 1, {"C1", "12", {"100", "100"}, {}}, {"C2", "7", {"-100", "-100"}, {}}, "C2"},
-        {"even totals, right over the gap", 2, 1, {"C1", "12", {"-200", "200"}, {}},
-         {"C2", "7", {"-600", "600"}, {}}, "C1"},
+        {"even totals, right over the gap",
+         2,
+         1,
+         {"C1", "12", {"-200", "200"}, {}},
+         {"C2", "7", {"-600", "600"}, {}},
+         "C1"},
         {"even totals, left at the gap", 3, 1, {"C1", "12", {"-500", "500"}, {}}, {"C2", "7", {"0", "0"}, {}}, "C2"},
         {"even totals under the gap", 2, 1, {"C1", "12", {"-200", "200"}, {}}, {"C2", "7", {"-300", "300"}, {}}, "-"},
         {"totals 150 and 0", 2, 1, {"C1", "12", {"100", "50"}, {}}, {"C2", "7", {"0", "0"}, {}}, "-"},
         {"right course not stored", 2, 1, {"C1", "12", {"-100", "-100"}, {}}, {nullptr, "", {}, {}}, "-"},
         {"a run time missing", 2, 1, {"C1", "12", {"-100"}, {}}, {"C2", "7", {"100", "100"}, {}}, "-"},
-        {"LNT: left run 2 below 0 at once", 4, 4, {"C1", "12", {"0", "-120"}, {nullptr, "41000"}},
-         {"C2", "7", {"0", "-50"}, {nullptr, "40000"}}, "C1"},
-        {"LNT: the faster run 2", 4, 4, {"C1", "12", {"0", "0"}, {nullptr, "41230"}},
-         {"C2", "7", {"0", "0"}, {nullptr, "41190"}}, "C2"},
-        {"LNT: left did not finish", 4, 4, {"C1", "12", {"0", "0"}, {nullptr, d}}, {"C2", "7", {"0", "0"}, {nullptr, "41000"}},
+        {"LNT: left run 2 below 0 at once",
+         4,
+         4,
+         {"C1", "12", {"0", "-120"}, {nullptr, "41000"}},
+         {"C2", "7", {"0", "-50"}, {nullptr, "40000"}},
+         "C1"},
+        {"LNT: the faster run 2",
+         4,
+         4,
+         {"C1", "12", {"0", "0"}, {nullptr, "41230"}},
+         {"C2", "7", {"0", "0"}, {nullptr, "41190"}},
          "C2"},
-        {"LNT: right did not finish", 4, 4, {"C1", "12", {"0", "0"}, {nullptr, "41000"}}, {"C2", "7", {"0", "0"}, {nullptr, d}},
+        {"LNT: left did not finish",
+         4,
+         4,
+         {"C1", "12", {"0", "0"}, {nullptr, d}},
+         {"C2", "7", {"0", "0"}, {nullptr, "41000"}},
+         "C2"},
+        {"LNT: right did not finish",
+         4,
+         4,
+         {"C1", "12", {"0", "0"}, {nullptr, "41000"}},
+         {"C2", "7", {"0", "0"}, {nullptr, d}},
          "C1"},
-        {"LNT: a tie goes to the bib of the course that lost run 1", 4, 4, {"C1", "12", {"-80", "0"}, {nullptr, "41000"}},
-         {"C2", "7", {"80", "0"}, {nullptr, "41000"}}, "C1"},
-        {"LNT: a tie without a lost run, smaller bib", 4, 4, {"C1", "12", {"0", "0"}, {nullptr, "41000"}},
-         {"C2", "7", {"0", "0"}, {nullptr, "41000"}}, "C2"},
-        {"LNT: right course not stored, left below 0", 4, 4, {"C1", "12", {"0", "-10"}, {}}, {nullptr, "", {}, {}},
+        {"LNT: a tie goes to the bib of the course that lost run 1",
+         4,
+         4,
+         {"C1", "12", {"-80", "0"}, {nullptr, "41000"}},
+         {"C2", "7", {"80", "0"}, {nullptr, "41000"}},
          "C1"},
-        {"LNT: right course not stored, left even", 4, 4, {"C1", "12", {"0", "0"}, {nullptr, "41000"}},
-         {nullptr, "", {}, {}}, "-"},
+        {"LNT: a tie without a lost run, smaller bib",
+         4,
+         4,
+         {"C1", "12", {"0", "0"}, {nullptr, "41000"}},
+         {"C2", "7", {"0", "0"}, {nullptr, "41000"}},
+         "C2"},
+        {"LNT: right course not stored, left below 0",
+         4,
+         4,
+         {"C1", "12", {"0", "-10"}, {}},
+         {nullptr, "", {}, {}},
+         "C1"},
+        {"LNT: right course not stored, left even",
+         4,
+         4,
+         {"C1", "12", {"0", "0"}, {nullptr, "41000"}},
+         {nullptr, "", {}, {}},
+         "-"},
         {"KO: 25310 against 25330", 5, 2, {"C1", "12", {"0"}, {"25310"}}, {"C2", "7", {"0"}, {"25330"}}, "C1"},
         {"KO: a time against a status", 5, 2, {"C1", "12", {"0"}, {d}}, {"C2", "7", {"0"}, {"25330"}}, "C2"},
         {"KO: two statuses, smaller bib", 5, 2, {"C1", "12", {"0"}, {d}}, {"C2", "7", {"0"}, {d}}, "C2"},
         {"KO: equal times, smaller bib", 5, 2, {"C2", "7", {"0"}, {"25310"}}, {"C1", "12", {"0"}, {"25310"}}, "C2"},
         {"KO: no chrono time", 5, 2, {"C1", "12", {"0"}, {"0"}}, {"C2", "7", {"0"}, {"25330"}}, "-"},
         {"KO: right not stored", 5, 2, {"C1", "12", {"0"}, {"25310"}}, {nullptr, "", {}, {}}, "-"},
-        {"team: two runs to one", 6, 3, {"C1", "12", {"-80", "120", "-40", "0"}, {}},
-         {"C2", "7", {"80", "-120", "40", "0"}, {}}, "C1"},
-        {"team: three runs to one", 7, 3, {"C1", "12", {"80", "120", "-40", "60"}, {}},
-         {"C2", "7", {"-80", "-120", "40", "-60"}, {}}, "C2"},
+        {"team: two runs to one",
+         6,
+         3,
+         {"C1", "12", {"-80", "120", "-40", "0"}, {}},
+         {"C2", "7", {"80", "-120", "40", "0"}, {}},
+         "C1"},
+        {"team: three runs to one",
+         7,
+         3,
+         {"C1", "12", {"80", "120", "-40", "60"}, {}},
+         {"C2", "7", {"-80", "-120", "40", "-60"}, {}},
+         "C2"},
         // Two runs each: best odd + best even, run 4 counted: left 29000 +
         // 29500 = 58500 against right 29800 + 30500 = 60300.
-        {"team: tie-break counts runs 2 and 4", 7, 3,
+        {"team: tie-break counts runs 2 and 4",
+         7,
+         3,
          {"C1", "12", {"-80", "120", "-40", "60"}, {"29000", "31500", "29500", "29500"}},
-         {"C2", "7", {"80", "-120", "40", "-60"}, {"30000", "30500", "29800", "31000"}}, "C1"},
-        {"team: equal totals, smaller bib", 6, 3,
+         {"C2", "7", {"80", "-120", "40", "-60"}, {"30000", "30500", "29800", "31000"}},
+         "C1"},
+        {"team: equal totals, smaller bib",
+         6,
+         3,
          {"C1", "12", {"-80", "120", "-40", "60"}, {"29000", "30000", "29500", "29500"}},
-         {"C2", "7", {"80", "-120", "40", "-60"}, {"29000", "30000", "29500", "29500"}}, "C2"},
+         {"C2", "7", {"80", "-120", "40", "-60"}, {"29000", "30000", "29500", "29500"}},
+         "C2"},
         {"team: a run missing", 6, 3, {"C1", "12", {"-80", "120", "-40"}, {}}, {"C2", "7", {}, {}}, "-"},
-        {"team: right not stored, decided from the left", 6, 3, {"C1", "12", {"-80", "-120", "-40", "60"}, {}},
-         {nullptr, "", {}, {}}, "C1"},
+        {"team: right not stored, decided from the left",
+         6,
+         3,
+         {"C1", "12", {"-80", "-120", "-40", "60"}, {}},
+         {nullptr, "", {}, {}},
+         "C1"},
     };
     int heat = 0;
     for (const ParalleleWinnerCase& c : cases)
@@ -323,7 +378,7 @@ TEST_F(ParalleleTest, WinnerRulesOfEveryMode)
         ++heat;
         EXPECT_EQ(CodeOf(base->GetVainqueurParallele(c.round, heat, c.mode)), c.winner) << c.name;
         // The loser is the other competitor of a decided heat.
-        const std::string loser = std::string(c.winner) == "-"  ? "-"
+        const std::string loser = std::string(c.winner) == "-"           ? "-"
                                   : std::string(c.winner) == c.left.code ? (c.right.code ? c.right.code : "-")
                                                                          : c.left.code;
         EXPECT_EQ(CodeOf(base->GetPerdantParallele(c.round, heat, c.mode)), loser) << c.name;
@@ -335,7 +390,8 @@ TEST_F(ParalleleTest, WinnerRulesOfEveryMode)
 
 TEST_F(ParalleleTest, AWinnerNotInTheCompetitorsIsNoWinner)
 {
-    ASSERT_TRUE(db->Run({ParalleleHeat(2, 1, 76, {"ZZ", "12", {"0"}, {"25310"}}), ParalleleHeat(2, 1, 82, {"C2", "7", {"0"}, {"25330"}})}));
+    ASSERT_TRUE(db->Run({ParalleleHeat(2, 1, 76, {"ZZ", "12", {"0"}, {"25310"}}),
+                         ParalleleHeat(2, 1, 82, {"C2", "7", {"0"}, {"25330"}})}));
     Load();
     EXPECT_EQ(base->GetVainqueurParallele(2, 1, 5), -1);
     EXPECT_EQ(base->GetPerdantParallele(2, 1, 5), -1);
@@ -526,8 +582,9 @@ TEST_F(PairingTest, LaterRoundsTakeTheWinnersAndTheSmallFinalTheLosers)
 
 TEST_F(PairingTest, TeamMemberOfACourse)
 {
-    ASSERT_TRUE(db->Run({"Insert Into Resultat_Equipe (Code_evenement, Code_coureur, Numero, Nom, Prenom) Values "
-                         "(1, 'C1', 1, 'PREMIER', 'Paul'), (1, 'C1', 2, 'SECOND', 'Sam'), (1, 'C8', 1, 'HUIT', 'Un')"}));
+    ASSERT_TRUE(
+        db->Run({"Insert Into Resultat_Equipe (Code_evenement, Code_coureur, Numero, Nom, Prenom) Values "
+                 "(1, 'C1', 1, 'PREMIER', 'Paul'), (1, 'C1', 2, 'SECOND', 'Sam'), (1, 'C8', 1, 'HUIT', 'Un')"}));
     Load();
     EXPECT_EQ(base->GetEquipierParallele(1, 1, 76, 1, 5, 1), "PREMIER Paul");
     EXPECT_EQ(base->GetEquipierParallele(1, 1, 82, 1, 5, 1), "HUIT Un");
@@ -713,3 +770,35 @@ TEST_P(LntRankingTest, AFailedWriteKeepsTheStoredRunOne)
 }
 
 RT_ON_EVERY_ENGINE(LntRankingTest);
+
+TEST_F(PairingTest, ABoardRedrawReadsEachHeatOnce)
+{
+    for (const auto& [round, heat, winner, loser] :
+         std::vector<std::tuple<int, int, const char*, const char*>>{{1, 1, "C1", "C8"},
+                                                                     {1, 2, "C4", "C5"},
+                                                                     {1, 3, "C3", "C6"},
+                                                                     {1, 4, "C2", "C7"},
+                                                                     {2, 1, "C1", "C4"},
+                                                                     {2, 2, "C3", "C2"},
+                                                                     {3, 1, "C1", "C3"},
+                                                                     {3, 2, "C4", "C2"}})
+        ASSERT_TRUE(Decided(round, heat, winner, loser));
+    Load();
+    const int before = base->GetNbLectureParallele();
+    int heats = 0;
+    for (int round = 1; round <= 3; ++round)
+        for (int heat = 1; heat <= (1 << (3 - round)) + (round == 3 ? 1 : 0); ++heat)
+        {
+            ++heats;
+            for (int run = 1; run <= 2; ++run)
+                for (const char* column : {"Dossard", "Nom"})
+                {
+                    EXPECT_FALSE(Left(round, heat, run, 1, column).empty());
+                    EXPECT_FALSE(Right(round, heat, run, 1, column).empty());
+                }
+            int time = 0;
+            int chrono = 0;
+            EXPECT_TRUE(base->GetTempsParallele(1, round, heat, 76, 1, time, chrono));
+        }
+    EXPECT_EQ(base->GetNbLectureParallele() - before, heats);
+}
