@@ -176,10 +176,12 @@ TEST_F(DuelTest, TheShippedScriptAndTheRankingBuilder)
 {
     // The installed script: eight competitors take P8.
     const auto before = myBase::SetRankingBuilder(myBase::RankingFormat::Duel, nullptr);
+    const auto notation = myBase::SetRankingBuilder(myBase::RankingFormat::Notation, nullptr);
     myBase::InstallRankingBuilders();
     base->LoadEvenementData(1, 1, 1);
     std::unique_ptr<sqlTable> table(base->CreateTableRanking(1, wxString(), wxString(), true));
     myBase::SetRankingBuilder(myBase::RankingFormat::Duel, before);
+    myBase::SetRankingBuilder(myBase::RankingFormat::Notation, notation);
     ASSERT_TRUE(table);
     EXPECT_EQ(Of(*table, "D", "Niveau_max"), "Finale 1");
     EXPECT_EQ(Of(*table, "C", "Stade"), "1/2 Finale");
