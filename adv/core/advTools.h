@@ -284,6 +284,8 @@ public:
     static int GetSeedPosition(int seed, int rounds);
     // "Finale" for the last round, else "1/<2^(last - round)> Finale".
     static wxString GetRoundName(int round, int lastRound);
+    // The same, with a round beyond the last labelled "1/1 Finale".
+    static wxString GetFinaleLabel(int round, int lastRound);
 
     // ---- Column letters and cell references ----
 

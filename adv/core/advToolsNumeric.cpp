@@ -214,6 +214,11 @@ wxString advTools::GetRoundName(int round, int lastRound)
     return wxString::Format("1/%-d Finale", 1 << shift);
 }
 
+wxString advTools::GetFinaleLabel(int round, int lastRound)
+{
+    return round > lastRound ? wxString("1/1 Finale") : GetRoundName(round, lastRound);
+}
+
 // ============================================== column letters and references
 
 wxString advTools::GetColumnLetters(int n)

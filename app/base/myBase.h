@@ -531,6 +531,165 @@ public:
     // a row that does not exist. Nothing is written.
     bool SetRecordResultatParallele(int tour, int niveau, int sequence, int row);
 
+    // ---- Parallel heats, their winners, pairing and ranking (myBaseParallele.cpp) ----
+    //
+    // A heat of a parallel, knock-out or team-event race is two
+    // Resultat_Parallele rows of (event, round, heat): course 76 (left) and
+    // 82 (right). One read of a heat's rows serves every accessor of that
+    // heat until a row of it is written through this object or the cache is
+    // cleared (a board redrawn after another station's write clears it
+    // first); the in-memory Resultat_Parallele table is not touched by the
+    // accessors. Parallel modes: 2 "PARALLELE ECART", 3 "PARALLELE TOTAL",
+    // 4 "LNT", 5 "KO-SYSTEM", 6 "TEAM EVENT ECART", 7 "TEAM EVENT TOTAL".
+
+    static constexpr int kCourseLeft = 76;
+    static constexpr int kCourseRight = 82;
+    // Forgets the heat read (round or heat below 1: every heat of the event;
+    // event below 0: every heat).
+    void ClearCacheParallele(int event = -1, int round = -1, int heat = -1);
+    // The heat reads made since the base was made (for the board's budget).
+    int GetNbLectureParallele() const;
+
+    // A course of a heat: its row read only when the heat has exactly one
+    // for the course; otherwise the fallback (empty, the default, false).
+    wxString GetStringParallele(int event, int round, int heat, int course, const wxString& column,
+                                const wxString& pattern);
+    // A null time column reads -1 whatever the default.
+    int GetIntParallele(int event, int round, int heat, int course, const wxString& column, int def);
+    wxString GetCoureurParallele(int event, int round, int heat, int course);
+    wxString GetInfoParallele(int event, int round, int heat, int course);
+    // Run `run`'s Tps and Tps_chrono (-1 when null): false, time 0, when the
+    // row is missing, Tps is null or the run has no Passage (the chrono
+    // time read is still given).
+    bool GetTempsParallele(int event, int round, int heat, int course, int run, int& time, int& chrono);
+    bool GetTempsParalleleSimple(int event, int round, int heat, int course, int run, int& time);
+    // Tps1 + .. + Tps<GetNbRun(round)>: false, total 0, without the row or
+    // with a null run time; true with 0 for a round without runs.
+    bool GetTempsTotalParallele(int event, int round, int heat, int course, int& total);
+
+    // Row round - 1 of the in-memory Epreuve_Alpine_Manche: the gap limit
+    // (Nombre_de_portes, 500 when null or missing), the runs (Nb_temps_inter,
+    // else 1 for "KOSYSTEM", 4 for "TE", 2 otherwise; an empty discipline
+    // asserts), the title (Nom_traceur, else GetFinaleLabel).
+    int GetNombreDePortes(int round) const;
+    int GetNbRun(int round) const;
+    // advTools::GetNbRounds(rows of the in-memory Resultat, 2).
+    int GetNbTour() const;
+    wxString GetTourLabel(int round) const;
+    // From the race record of Epreuve: Tir ("ms" when null), Distance
+    // ("PARALLELE ECART"), Penalite_tir ("KVB").
+    wxString GetChronoModeParallele() const;
+    wxString GetTypeParallele() const;
+    wxString GetReglementParallele() const;
+    // -1 for a real time (above 0), 0 for 0, 1 for a status (below 0).
+    static int GetEtatChrono(int value);
+    // "Nom Prenom" of the member of the team in the race's event
+    // (Resultat_Equipe, values bound, never SQL text): the member is a
+    // number, or its letter ("A" is 1); empty unless exactly one row.
+    wxString GetEquipier(const wxString& team, const wxString& member);
+
+    // The Resultat row index of the heat's winner by the mode's rule, -1
+    // while undecided (or for a winner not in Resultat, or, with an
+    // assertion, an unknown mode); the loser: the other competitor.
+    int GetVainqueurParallele(int round, int heat, int mode);
+    int GetPerdantParallele(int round, int heat, int mode);
+    // The rules: gap or total (modes 2, 3), LNT (4), KO-system (5), team
+    // event (6, 7; the tie-break counts every odd and every even run).
+    int GetVainqueurParalleleTemps(int round, int heat);
+    int GetVainqueurParalleleLNT(int round, int heat);
+    int GetVainqueurParalleleKO(int round, int heat);
+    int GetVainqueurParalleleEquipe(int round, int heat);
+
+    // The Resultat column of the competitor on the left (right) course of a
+    // heat in a run (its parity), empty when nobody: the stored heat row,
+    // else the seeding of round 1 (rule 1) or the bibs (rule 0, "KVB"),
+    // else the winners (losers for the small final) of the round before.
+    // Rule 1 fills the record of Resultat_Parallele with the pairing.
+    wxString GetCellParallele(int round, int heat, int run, int mode, int rule, const wxString& column);
+    wxString GetCellParalleleRight(int round, int heat, int run, int mode, int rule, const wxString& column);
+    // The member racing run `run` for the team on a course (76 left, other
+    // right): member letter "A" for run 1.
+    wxString GetEquipierParallele(int round, int heat, int course, int run, int mode, int rule);
+    // The seed at position `place` (from 1) of a table of 2^rounds places
+    // (1-8, 5-4, 3-6, 7-2 for 3 rounds).
+    static int GetSeedParallele(int place, int rounds);
+    // The edition's functions GetCellLeft and GetCellRight(round, heat, run,
+    // column) on the state's global "base", with its globals "chrono_mode"
+    // (default 2) and "type_parallel" (default 0).
+    static void RegisterLuaParallele(lua_State* state);
+
+    // A new table "ranking" (the caller's) of the loaded event: Resultat's
+    // rows by start rank, each round's heat columns ("Tps1_tour2"), the
+    // last round reached in Ordre_niveau (10 per round, one less for the
+    // small final) and, in modes 4, 5 and 7, Clt and Tps (1000 per place).
+    // Mode 4 also stores run 1 and the ranking, in one transaction (a
+    // failure keeps what was stored).
+    sqlTable* CreateTableRankingParallele(int mode);
+
+    // ---- Duel and judged rankings (myBaseDuel.cpp, myBaseNotation.cpp) ----
+
+    // A new table "ranking" (the caller's) of a duel race of the loaded
+    // event: the race's competitors over their qualification rows, the last
+    // round each reached (Tour_max, Duel_max, Niveau_max, Clt_max, Tps_max,
+    // Stade) by the progression "/res/progression.lua" of the data folder
+    // offers for the race, ranked on it then on the qualification rank.
+    sqlTable* CreateTableRankingDuel(int race);
+    // Installs the builders of the duel and judged formats behind
+    // CreateTableRanking (the race in hand).
+    static void InstallRankingBuilders();
+
+    // A new table "ranking" (the caller's) of a judged race: the race's
+    // competitors, the notation columns of every course, run and judge
+    // (Notation_C1_M2_J3, Notation_C1_M2, Notation_C1, Notation, each score
+    // with its "_Clt" and "_Cltc" ranks), the stored marks and every score
+    // and rank computed. The course settings are made anew into the base's
+    // Info_Notation_Slopestyle.
+    sqlTable* CreateTableRankingSlopestyle(int race);
+    // The missing notation columns, then the event's Resultat_Notation rows
+    // copied in (a negative judge: a run score, a negative run: a course
+    // score, a negative course: the overall score).
+    void LoadNotationSlopestyle(sqlTable* table);
+    // Every score of every row, then every "_Clt" rank; false, doing
+    // nothing, without the table or the course settings. Runs and judges
+    // are held between 1 and 20, as the columns are.
+    bool CalculNotationSlopestyle(sqlTable* table);
+    // One score of one row; false when its column is missing. A run: every
+    // judge (type 0; one missing mark empties it) or the middle n present
+    // marks (type n), summed or averaged ("A"). A course: every run (0) or
+    // the best n present. The overall: every final course (0) or the best n
+    // present; a qualification course ("Q") never counts.
+    bool CalculNotationManche(sqlTable* table, int row, int course, int run, int judges, int runType,
+                              const wxString& totalType);
+    bool CalculNotationMancheSomme(sqlTable* table, int row, int course, int run, int judges,
+                                   const wxString& totalType);
+    bool CalculNotationMancheJuges(sqlTable* table, int row, int course, int run, int judges, int counted,
+                                   const wxString& totalType);
+    bool CalculNotationCourse(sqlTable* table, int row, int course, int runs, int courseType);
+    bool CalculNotationCourseSomme(sqlTable* table, int row, int course, int runs);
+    bool CalculNotationCourseMeilleures(sqlTable* table, int row, int course, int runs, int counted);
+    bool CalculNotationTotal(sqlTable* table, int row, const sqlTable* courses, int totalType);
+    bool CalculNotationTotalSomme(sqlTable* table, int row, const sqlTable* courses);
+    bool CalculNotationTotalMeilleures(sqlTable* table, int row, const sqlTable* courses, int counted);
+    // The "_Clt" rank of a run (course and run above 0), a course (run 0 or
+    // below) or the overall score (course 0 or below), highest first with a
+    // tolerance of 0.001, split between even and odd bibs on demand; false
+    // with an assertion when a column is missing.
+    bool CalculClassementNotation(sqlTable* table, int course, int run, bool split);
+    // Ranks of a double column with a tie tolerance measured from the first
+    // of a tied group (80.0, 79.9995, 79.9985: 1, 1, 3), an empty value -1;
+    // filter "PAIR" or "IMPAIR" (bib parity) or a category, sex (none for
+    // "T", "A" or empty); rows the filters leave out keep their rank; with
+    // keepOrder the rows end in their first order.
+    static void SetRankingTolerance(sqlTable* table, int rankColumn, int valueColumn, const wxString& filter,
+                                    const wxString& sex, bool keepOrder, double tolerance, bool ascending);
+    static bool SetRankingToleranceByName(sqlTable* table, const wxString& rankColumn, const wxString& valueColumn,
+                                          const wxString& filter, const wxString& sex, bool keepOrder,
+                                          double tolerance, bool ascending);
+    // The board's columns: identity, then per course the judges, run scores
+    // and ranks (course scores with two courses or more), then the overall
+    // score; a second call replaces the notation columns it showed.
+    void SetColumnsVisibleNotation(sqlTable* table);
+
     // ---- Ranking display helpers (myBaseDisplay.cpp) ----
 
     // Labels and formats of the ski-jumping ranking of `jumps` jumps ("Clt.1",
@@ -1338,6 +1497,21 @@ private:
     // The upgrade's parts (myBaseUpgrade.cpp).
     friend class myBaseUpgrade;
 
+    // The heat reads of the parallel accessors (myBaseParallele.cpp); a
+    // copy of the base starts with none.
+    struct HeatCache;
+    std::shared_ptr<HeatCache> m_heats;
+    // The heat's rows, read once; null without table or engine.
+    const sqlTable* GetHeatParallele(int event, int round, int heat);
+    // The row of the course in the heat's rows: -1 unless exactly one.
+    int GetCourseParallele(int event, int round, int heat, int course, const sqlTable*& rows);
+    // The competitor on one course (Resultat row, -1 for none) and whether
+    // the course is known at all.
+    int GetCompetitorParallele(int round, int heat, int run, int mode, int rule, bool right);
+    int GetWinnerRow(int event, int round, int heat, int course);
+    // The LNT ranking's run 1 (Tps as its time) and Resultat rows, in one
+    // transaction; nothing on a no-write base.
+    bool StoreRankingLNT(sqlTable* table, int event);
     sqlEngine* m_engine = nullptr;
     std::vector<wxString> m_databaseTables;
     bool m_noWrite = false;

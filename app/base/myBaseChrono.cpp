@@ -335,5 +335,6 @@ bool myBase::InsertResultatParallele(int event, int tour, int niveau, int sequen
     record->SetLongByName("Code_sequence", sequence);
     record->SetByName("Code_coureur", competitor);
     record->SetByName("Info", info);
+    ClearCacheParallele(event, tour, niveau);
     return m_engine->TableInsert(table, -1, sqlEngine::kWriteSkipNull);
 }

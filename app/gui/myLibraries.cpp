@@ -49,6 +49,7 @@ constexpr myLibrary kLibraries[] = {
     {"compdb", &myBase::InstallLuaLibrary},
     {"compdb_jobs", &myBase::InstallFixationJob},
     {"appcore", &myBaseContext::InstallSecretProtection},
+    {"compdb_rankings", &myBase::InstallRankingBuilders},
     {"appgui", &myAppLuaWnd::Install},
 };
 

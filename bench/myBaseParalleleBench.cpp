@@ -1,0 +1,154 @@
+// A full redraw of a parallel board of 64 competitors on SQLite: for every
+// heat of the six rounds and the small final, both courses' bib and identity
+// in both runs (the pairing, which asks the winners of the round before) and
+// both courses' run times, through the heat accessors, after the heat reads
+// were cleared as a board does after another station's write.
+// Goals: below 100 ms; at most one heat read per heat (the counter
+// "reads_per_heat").
+#include <unistd.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <wx/filefn.h>
+
+#include "benchFixture.h"
+#include "myBase.h"
+#include "sqlSQLite.h"
+
+namespace paralleleBench
+{
+constexpr int kCompetitors = 64;
+constexpr int kRounds = 6;
+
+// The event: 64 competitors by start rank, every heat of the knock-out
+// stored and decided (the left course faster), mode 5.
+std::vector<std::string> EventStatements()
+{
+    std::vector<std::string> sql = {
+        "Insert Into Evenement (Code, Nom, Code_activite) Values (1, 'Parallele', 'ALP')",
+        "Insert Into Epreuve (Code_evenement, Code_epreuve, Code_activite, Code_entite, Code_saison, "
+        "Code_discipline, Nombre_de_manche) Values (1, 1, 'ALP', 'KVB', '2022', 'KOSYSTEM', 1)"};
+    std::string results = "Insert Into Resultat (Code_evenement, Code_coureur, Dossard, Rang, Nom, Prenom) Values ";
+    for (int c = 1; c <= kCompetitors; ++c)
+        results += std::string(c > 1 ? "," : "") + "(1, 'C" + std::to_string(c) + "', " + std::to_string(c) + ", " +
+                   std::to_string(c) + ", 'NOM" + std::to_string(c) + "', 'P')";
+    sql.push_back(results);
+    // Round 1 by seeds; later rounds: the winners (the better seed) meet.
+    std::vector<int> alive;
+    for (int p = 1; p <= kCompetitors; ++p)
+        alive.push_back(myBase::GetSeedParallele(p, kRounds));
+    std::vector<int> losers;
+    for (int round = 1; round <= kRounds; ++round)
+    {
+        std::vector<int> next;
+        for (size_t h = 0; h + 1 < alive.size(); h += 2)
+        {
+            const int a = std::min(alive[h], alive[h + 1]);
+            const int b = std::max(alive[h], alive[h + 1]);
+            const int heat = static_cast<int>(h / 2 + 1);
+            for (const auto& [seq, seed, time] : {std::tuple{76, a, 25000}, std::tuple{82, b, 26000}})
+                sql.push_back("Insert Into Resultat_Parallele (Code_evenement, Code_tour, Code_niveau, "
+                              "Code_sequence, Code_coureur, Info, Tps1, Tps1_chrono, Passage1) Values (1, " +
+                              std::to_string(round) + ", " + std::to_string(heat) + ", " + std::to_string(seq) +
+                              ", 'C" + std::to_string(seed) + "', '" + std::to_string(seed) + "', 0, " +
+                              std::to_string(time) + ", 1)");
+            next.push_back(a);
+            if (round == kRounds - 1)
+                losers.push_back(b);
+        }
+        if (round == kRounds)
+            for (const auto& [seq, seed, time] : {std::tuple{76, losers[0], 25000}, std::tuple{82, losers[1], 26000}})
+                sql.push_back("Insert Into Resultat_Parallele (Code_evenement, Code_tour, Code_niveau, "
+                              "Code_sequence, Code_coureur, Info, Tps1, Tps1_chrono, Passage1) Values (1, " +
+                              std::to_string(round) + ", 2, " + std::to_string(seq) + ", 'C" + std::to_string(seed) +
+                              "', '" + std::to_string(seed) + "', 0, " + std::to_string(time) + ", 1)");
+        alive = next;
+    }
+    return sql;
+}
+
+class EventFile
+{
+public:
+    static EventFile* Get() { return benchFixture::Once<EventFile>(); }
+    bool IsReady() const { return m_ready; }
+
+    EventFile()
+    {
+        myBase::SetDataFolder(wxGetCwd());
+        path = "/tmp/rt_bench_parallele_" + std::to_string(getpid()) + ".db";
+        if (!myBase::CreateDatabaseFile(wxString::FromUTF8(path)))
+            return;
+        sqlite3* db = nullptr;
+        if (sqlite3_open(path.c_str(), &db) != SQLITE_OK)
+            return;
+        m_ready = sqlite3_exec(db, "Begin", nullptr, nullptr, nullptr) == SQLITE_OK;
+        for (const std::string& sql : EventStatements())
+            m_ready = m_ready && sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+        m_ready = m_ready && sqlite3_exec(db, "Commit", nullptr, nullptr, nullptr) == SQLITE_OK;
+        sqlite3_close(db);
+    }
+    ~EventFile()
+    {
+        for (const char* end : {"", "-wal", "-shm"})
+            if (wxFileExists(wxString::FromUTF8(path + end)))
+                wxRemoveFile(wxString::FromUTF8(path + end));
+    }
+
+    std::string path;
+
+private:
+    bool m_ready = false;
+};
+
+void Redraw(benchmark::State& state)
+{
+    EventFile* file = EventFile::Get();
+    if (!file)
+        return state.SkipWithError("the event could not be prepared");
+    sqlSQLite engine("Base SQLite-bench", false);
+    if (!engine.Connect(wxString(), wxString::FromUTF8(file->path), wxString(), wxString(), 0, wxString()))
+        return state.SkipWithError("cannot open the database");
+    myBase base(&engine);
+    base.LoadEvenementData(1, 1, 1);
+    int heats = 0;
+    int reads = 0;
+    size_t cells = 0;
+    for (auto _ : state)
+    {
+        base.ClearCacheParallele();
+        const int before = base.GetNbLectureParallele();
+        heats = 0;
+        for (int round = 1; round <= kRounds; ++round)
+            for (int heat = 1; heat <= (1 << (kRounds - round)) + (round == kRounds ? 1 : 0); ++heat)
+            {
+                ++heats;
+                for (int run = 1; run <= 2; ++run)
+                    for (const char* column : {"Dossard", "Nom"})
+                    {
+                        cells += base.GetCellParallele(round, heat, run, 5, 1, column).length();
+                        cells += base.GetCellParalleleRight(round, heat, run, 5, 1, column).length();
+                    }
+                for (const int course : {myBase::kCourseLeft, myBase::kCourseRight})
+                {
+                    int time = 0;
+                    int chrono = 0;
+                    base.GetTempsParallele(1, round, heat, course, 1, time, chrono);
+                    benchmark::DoNotOptimize(chrono);
+                }
+            }
+        reads = base.GetNbLectureParallele() - before;
+    }
+    benchmark::DoNotOptimize(cells);
+    state.counters["reads_per_heat"] = heats ? static_cast<double>(reads) / heats : 0;
+    state.counters["goal_ms"] = 100;
+}
+
+BENCHMARK(Redraw)->Name("ParalleleBoardRedraw")->Unit(benchmark::kMillisecond);
+} // namespace paralleleBench
