@@ -20,6 +20,7 @@
 #include "luaWnd.h"
 #include "myAppLuaWnd.h"
 #include "myBase.h"
+#include "myBaseContext.h"
 #include "sqlRankingStatus.h"
 #include "vpeWndLibrary.h"
 
@@ -45,6 +46,7 @@ constexpr myLibrary kLibraries[] = {
     {"adv_grid_dialogs", &advGridDialogs::Install},
     {"compdb", &myBase::InstallLuaLibrary},
     {"compdb_jobs", &myBase::InstallFixationJob},
+    {"appcore_upload", &myBaseContext::InstallUploadAccount},
     {"appgui", &myAppLuaWnd::Install},
 };
 
