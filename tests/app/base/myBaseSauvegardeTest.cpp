@@ -167,6 +167,64 @@ std::string MaskMachine(std::string bytes)
     return bytes;
 }
 
+// The backup of the small event as the format's rules give it, checked line
+// by line against them: the header; one block per table that has rows, in
+// the writer's order, its header announcing the rows; each row the values'
+// canonical texts each followed by "|" (nothing for a null; "%f" for a
+// double; dates "YYYY/MM/DD"), "|" as 0x08 and a line feed as 0x14, a tab
+// and a backslash as they are; Windows-1252 bytes ("\xEA", "\xE9"); every
+// line ending in CR LF; Key_hdd "<program version>/266/<machine>/" (no
+// program version in the tests, the machine masked "M"); the transfer
+// passwords empty.
+const char* const kGolden = "\\{KVB-NEVAR-SAV-v1}\\\r\n"
+                            "\\{Evenement}\\1\r\n"
+                            "12|ALP|KVB|2027|KVB|||||Coupe d'hiver||Les Cr\xEAtes||||||||||/266/M/||2026/12/19||||\r\n"
+                            "\\{Epreuve}\\2\r\n"
+                            "12|1|ALP|KVB|2027||SL|||G1||U14||3|F|||2026/12/19|||1|||||||FT1|CX1||||\r\n"
+                            "12|2|ALP|KVB|2027||SL|||G1||U16|||M||||||1|||||||FT2|||||\r\n"
+                            "\\{Epreuve_Alpine_Manche}\\2\r\n"
+                            "12|1|1|1||Traceur||||||||||\r\n"
+                            "12|2|1|0||||||||||||\r\n"
+                            "\\{Resultat}\\5\r\n"
+                            "12|C1|1|1|||O'Brien;--|Ann|F|2013||||||||12.500000||||||||||||||||||||||\r\n"
+                            "12|C2|1|2|||a\x08"
+                            "b|Zo\xE9|F|2014||||||||||||||||||||||||||||||\r\n"
+                            "12|C3|2|3|||Ligne\x14suite|Luc|M|2011||||||||||||||||||||||||||||||\r\n"
+                            "12|C4|2|4|||Tab\x09ici|Marc\\|M|2012||||||||||||||||||||||||||||||\r\n"
+                            "12|C5|2|5|||Dupont||M|||||||||||||||||||||||||||||||\r\n"
+                            "\\{Resultat_Chrono}\\20\r\n"
+                            "12|1|1|0|2||36001234|D||||||\r\n"
+                            "12|1|2|-1|3||36002468|A||||||\r\n"
+                            "12|1|3|1|4||36003702|1||||||\r\n"
+                            "12|1|4|-1|5||36004936|A||||||\r\n"
+                            "12|1|5|0|1||36006170|D||||||\r\n"
+                            "12|1|6|1|2||36007404|1||||||\r\n"
+                            "12|1|7|0|3||36008638|D||||||\r\n"
+                            "12|1|8|-1|4||36009872|A||||||\r\n"
+                            "12|1|9|1|5||36011106|1||||||\r\n"
+                            "12|1|10|-1|1||36012340|A||||||\r\n"
+                            "12|1|11|0|2||36013574|D||||||\r\n"
+                            "12|1|12|1|3||36014808|1||||||\r\n"
+                            "12|1|13|0|4||36016042|D||||||\r\n"
+                            "12|1|14|-1|5||36017276|A||||||\r\n"
+                            "12|1|15|1|1||36018510|1||||||\r\n"
+                            "12|1|16|-1|2||36019744|A||||||\r\n"
+                            "12|1|17|0|3||36020978|D||||||\r\n"
+                            "12|1|18|1|4||36022212|1||||||\r\n"
+                            "12|1|19|0|5||36023446|D||||||\r\n"
+                            "12|1|20|-1|1||36024680|A||||||\r\n"
+                            "\\{Discipline}\\1\r\n"
+                            "ALP|KVB|2027|SL|Slalom||730.500000|1|||||\r\n"
+                            "\\{Grille_Categorie}\\1\r\n"
+                            "ALP|KVB|2027|G1|Grille|N|||\r\n"
+                            "\\{Categorie}\\2\r\n"
+                            "ALP|KVB|2027|G1|U14|Moins de 14|2013|2014|T|C|1|||\r\n"
+                            "ALP|KVB|2027|G1|U16|Moins de 16|2011|2012|T|C|2|||\r\n"
+                            "\\{Evenement_Transfert}\\1\r\n"
+                            "12||\r\n"
+                            "\\{Epreuve_Transfert}\\1\r\n"
+                            "12|1||N|\r\n";
+
 } // namespace myBaseSauvegardeTesting
 using namespace myBaseSauvegardeTesting;
 
@@ -198,6 +256,7 @@ TEST_P(SauvegardeTest, BackupTextIsTheSameOnEveryEngine)
               std::string::npos);
     EXPECT_NE(bytes.find("|Ligne\x14suite|"), std::string::npos);
     EXPECT_NE(bytes.find("|Tab\tici|Marc\\|"), std::string::npos);
+    EXPECT_EQ(bytes, kGolden);
     const std::string golden = advCharset::ToUTF8(advCharset::FromCP1252(bytes));
     SCOPED_TRACE(golden);
     // The blocks, in their order, with their counts.
