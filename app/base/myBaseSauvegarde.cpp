@@ -402,7 +402,9 @@ int myBase::ReadSauvegarde(wxInputStream& input, wxFontEncoding encoding, bool r
             record->SetNull(-1, true);
         return -1;
     }
-    const int origin = askOrigin ? AskEvenementOrigine(*events) : 0;
+    // Only a ski-school event may take the place of its origin.
+    const int origin =
+        askOrigin && events->GetCellByName("Code_activite", 0) == "QRX" ? AskEvenementOrigine(*events) : 0;
     return RestoreSauvegarde(origin);
 }
 

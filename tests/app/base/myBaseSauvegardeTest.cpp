@@ -393,6 +393,10 @@ TEST_P(SauvegardeTest, OriginQuestionReplacesOrKeeps)
     EXPECT_GT(Read(backup, false, false), 40);
     const std::string shortCode = Write(40);
     EXPECT_GT(Read(shortCode, false, true), 40);
+    // Nor for an event that is not the ski-school network's.
+    ASSERT_TRUE(Store({"Insert Into Evenement (Code, Code_activite, Code_entite, Code_saison, Code_local, "
+                       "Code_gestion, Nom) Values (45, 'ALP', 'KVB', '2027', 7, 123, 'Alpin')"}));
+    EXPECT_GT(Read(Write(45), false, true), 45);
     EXPECT_TRUE(prompt.entries.empty());
 }
 
