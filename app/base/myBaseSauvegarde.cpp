@@ -147,7 +147,7 @@ std::string ReadAll(wxInputStream& input)
 void AddBlock(wxString& text, const sqlTable* table)
 {
     if (table && table->GetNbRows() > 0)
-        table->GetDump(text);
+        table->GetDump(text, true);
 }
 
 // The schema version of a provenance key ("program/version/machine/suffix");

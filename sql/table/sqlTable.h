@@ -641,10 +641,11 @@ public:
     // The dump form: the header "\{name}\count" and one line per row, each
     // field's text ("|" as 0x08, line feed as 0x14, carriage return as 0x15)
     // followed by "|". Rows pass through the column record, which keeps the
-    // last one. A row of nulls only writes no line, though the header
-    // counts it. GetDump answers the row count; WriteDump writes nothing for
-    // a table without rows.
-    int GetDump(wxString& text) const;
+    // last one. With `skipNullRows` (the competition backup's form) a row of
+    // nulls only writes no line, though the header counts it. GetDump
+    // answers the row count; WriteDump writes nothing for a table without
+    // rows.
+    int GetDump(wxString& text, bool skipNullRows = false) const;
     void WriteDump(wxTextOutputStream& stream) const;
     // Reads one dump row line into the column record (no row is added):
     // fields without a part, or with an empty one, stay null. With `trim`

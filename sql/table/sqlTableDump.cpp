@@ -126,10 +126,11 @@ public:
 
     // Appends the dump line of a row: each field's escaped text and "|",
     // then the line end.
-    void AddRow(const sqlRow* row, int columns, const Kinds& kinds)
+    void AddRow(const sqlRow* row, int columns, const Kinds& kinds, bool skipNullRow)
     {
-        // A row of nulls only has no line (its table's header still counts it).
-        bool empty = true;
+        // The backup's form: a row of nulls only has no line (its table's
+        // header still counts it).
+        bool empty = skipNullRow;
         for (int c = 0; c < columns && empty; ++c)
         {
             const sqlData* value = row->GetData(c);
@@ -476,7 +477,7 @@ private:
 // Each row passes through the column record, which is left holding the last
 // one: the lines are written from the rows and the last row is copied once.
 
-int sqlTable::GetDump(wxString& text) const
+int sqlTable::GetDump(wxString& text, bool skipNullRows) const
 {
     text += sqlDumpForm::Header(*this);
     const int rows = GetNbRows(), columns = GetNbColumns();
@@ -486,7 +487,7 @@ int sqlTable::GetDump(wxString& text) const
     for (int r = 0; r < rows; ++r)
     {
         line.Clear();
-        line.AddRow(GetRow(r), columns, kinds);
+        line.AddRow(GetRow(r), columns, kinds, skipNullRows);
         text.append(line.Data(), line.Size());
     }
     CopyRowToRecord(rows - 1, m_columns);
@@ -505,7 +506,7 @@ void sqlTable::WriteDump(wxTextOutputStream& stream) const
     for (int r = 0; r < rows; ++r)
     {
         line.Clear();
-        line.AddRow(GetRow(r), columns, kinds);
+        line.AddRow(GetRow(r), columns, kinds, false);
         text.assign(line.Data(), line.Size());
         stream.WriteString(text);
     }

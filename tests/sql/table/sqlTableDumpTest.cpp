@@ -277,8 +277,9 @@ TEST(sqlTableDump, ValuesWrittenAsTheirCanonicalText)
     EXPECT_EQ(advCharset::ToUTF8(dump), advCharset::ToUTF8(expected));
 }
 
-// A row of nulls only writes no line, though the header counts it; the
-// backup's reading trims each part, so that blanks alone give a null.
+// In the backup's form a row of nulls only writes no line, though the
+// header counts it, and each part is read trimmed, so that blanks alone
+// give a null.
 TEST(sqlTableDump, RowOfNullsAndTrimmedParts)
 {
     sqlTable t("T");
@@ -290,8 +291,12 @@ TEST(sqlTableDump, RowOfNullsAndTrimmedParts)
     t.SetCell(2, r, "x");
     t.AddRow();
     wxString dump;
-    EXPECT_EQ(t.GetDump(dump), 2);
+    EXPECT_EQ(t.GetDump(dump, true), 2);
     EXPECT_EQ(dump, "\\{T}\\2\n1||x|\n");
+    // The table's own form keeps a line for it.
+    dump.clear();
+    EXPECT_EQ(t.GetDump(dump), 2);
+    EXPECT_EQ(dump, "\\{T}\\2\n1||x|\n|||\n");
 
     ASSERT_TRUE(t.LoadDumpLine(" 7 | abc |   |", true));
     EXPECT_EQ(t.GetRecord()->GetValue(0)->GetLong(), 7);
