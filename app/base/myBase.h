@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include <wx/font.h>
 #include <wx/string.h>
 
 #include "advHook.h"
@@ -33,6 +34,8 @@ class sqlEngine;
 class sqlRecord;
 class sqlRow;
 class sqlTable;
+class wxInputStream;
+class wxOutputStream;
 class wxXmlNode;
 
 class myBase : public sqlBase
@@ -909,6 +912,91 @@ public:
     // Marked as entered by hand.
     bool ImportPistes(sqlTable* rows);
 
+    // ---- Competition backup, transfers and table imports (myBaseSauvegarde.cpp) ----
+    //
+    // The backup text of one event: the header "\{KVB-NEVAR-SAV-v1}\" and
+    // one dump block per table of the event (the tables' dump form, every
+    // line ending in CR LF), in Windows-1252 for files (a character outside
+    // the set becomes "?", one warning gives the count) or UTF-8 for the
+    // clipboard. Lines go to the message sink.
+
+    // Writes the event's backup to the stream, which is closed at the end;
+    // `suffix` ends the provenance key of the event row (Key_hdd: program
+    // version "/" schema version "/" machine identity "/" suffix). Transfer
+    // passwords are written empty. False for an unknown event (the header
+    // only is written then).
+    bool WriteSauvegarde(wxOutputStream& output, wxFontEncoding encoding, int event, const wxString& suffix);
+    // Reads a backup into the base's tables (every one emptied first) and,
+    // unless `readOnly`, restores it as an event of its own, the reference
+    // rows merged into those stored, all in one transaction: the new event's
+    // code; -1 for a text that is not a backup, holds no event, comes from a
+    // newer schema version, and always in read-only mode; 0 (nothing
+    // written) when a row cannot be stored. With `askOrigin` a ski-school
+    // event may replace its origin event (AskReplaceEvenementOrigine). A
+    // file of an older schema version is read by column name.
+    int ReadSauvegarde(wxInputStream& input, wxFontEncoding encoding, bool readOnly, bool askOrigin);
+    // Copies the timing records of one passage (`id`: 0 start, -1 finish,
+    // 1, 2 ... intermediates) of a run of the source event into the target
+    // run, numbered after its highest Seq (InsertResultatChrono); `lastSeq`
+    // receives the last number given. True when every record was stored
+    // (also when there was none, and on a no-write base, which stores none).
+    bool CopyResultatChrono(int sourceEvent, int run, int id, int targetEvent, int targetRun, int& lastSeq);
+    // The origin of a restored ski-school event (first row of the table):
+    // the highest stored "QRX" event of the same Code_local and Code_gestion
+    // (at least 3 characters). Asks whether the backup replaces it; on Yes
+    // the row takes its code, the origin is deleted and the answer is true.
+    bool AskReplaceEvenementOrigine(sqlTable* events);
+    // The upload endpoint of the federation's backups (an ftps:// folder
+    // ending in "/") and its account, read where the application keeps its
+    // protected settings; false when none is configured.
+    struct UploadAccount
+    {
+        wxString address;
+        wxString user;
+        wxString password;
+    };
+    using UploadAccountSource = bool (*)(UploadAccount& account);
+    using UploadAccountHook = advHook<struct myBaseUploadAccountTag, UploadAccountSource>;
+    static UploadAccountSource SetUploadAccountSource(UploadAccountSource source)
+    {
+        return UploadAccountHook::Set(source);
+    }
+    // Saves the event (its ranking recomputed first) as a Windows-1252
+    // backup file and, with `upload`, sends the file under its own name to
+    // the upload endpoint (TLS, certificate verified). False, with an error
+    // line, when the file cannot be written, the event is unknown (no file
+    // is left then) or the upload fails (the file stays).
+    bool SaveSauvegardeFile(const wxString& path, int event, bool upload, bool clearSink, const wxString& suffix);
+    // Saves each event into "sos<code>.sav" of a temporary folder and zips
+    // the saved files (comment "SAV NEVAR"); the temporary files are removed.
+    // False, naming each event that failed, when one failed or nothing was
+    // zipped.
+    bool SaveSauvegardeZIP(const wxString& path, const std::vector<int>& events);
+    // ReadSauvegarde of a Windows-1252 file; -1 when it cannot be read.
+    int LoadSauvegardeFile(const wxString& path, bool readOnly, bool askOrigin);
+    // Restores every file of the archive (extracted into a folder of its own,
+    // removed afterwards) without the origin question; false when nothing
+    // could be extracted.
+    bool ImportSauvegardeZIP(const wxString& path);
+    // Loads a Windows-1252 text file, split on the separator, into the table
+    // by column position (rows replacing those of the same key), 50 rows a
+    // batch, in one transaction unless the caller holds one. The
+    // `condition` (a Where clause whose "?" take `values` in order, bound by
+    // the engine) first deletes rows; one holding ";", "--" or "/*" is
+    // refused. False for an unknown table, an unreadable file, a refused
+    // condition, or when the sink is cancelled (the import's own transaction
+    // rolled back). The table "Coureur" goes to the licence reader.
+    bool ImportTableCSV(const wxString& table, const wxString& path, wxUniChar separator, int skip,
+                        const wxString& condition, const wxString& info, const sqlRecord* values = nullptr);
+    // Rows of ImportTableCSV written per batch.
+    static constexpr int kCsvBatch = 50;
+    // The licence reader the table "Coureur" of ImportTableCSV goes to
+    // (the file, the lines to skip, the info text); installed by the unit
+    // that reads licence files. Without one that import fails with a line.
+    using LicenceReader = bool (*)(myBase& base, const wxString& path, int skip, const wxString& info);
+    using LicenceReaderHook = advHook<struct myBaseLicenceReaderTag, LicenceReader>;
+    static LicenceReader SetLicenceReader(LicenceReader reader) { return LicenceReaderHook::Set(reader); }
+
     // ---------------------------------------------------------------- Column helpers
 
     // Column "Code_epreuve" (label "Epreuve", integer, width 5): the first
@@ -1459,6 +1547,12 @@ private:
     // caller's transaction.
     int MaxSeqChrono(int event, int run, bool locked);
     bool SeqTaken(int event, int run, int seq);
+
+    // The backup's parts (myBaseSauvegarde.cpp): the origin event of a
+    // restored ski-school event once the user chose to replace it (0: none
+    // or No), and the restore of the tables read.
+    int AskEvenementOrigine(const sqlTable& events);
+    int RestoreSauvegarde(int origin);
 
     // The medal step of CalculClassement.
     void CalculMedaillesRuns(sqlTable* table, int runs);

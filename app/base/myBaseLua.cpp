@@ -292,7 +292,43 @@ int GetOfficielAttribute(lua_State* L)
     return PushText(L, wxString());
 }
 
+// ImportTableCSV(db, table, file [, separator [, skip [, condition [, info
+// [, values]]]]]): the file loaded into the table (myBase::ImportTableCSV).
+// The separator is a character code or a one-character text (";" when
+// none); skip true skips one leading line; the condition's "?" take the
+// values of the array, bound by the engine. False for a wrong argument.
+int ImportTableCSV(lua_State* L)
+{
+    myBase* base = ArgBase(L);
+    if (!base || lua_gettop(L) < 3)
+        return PushBool(L, false);
+    wxUniChar separator = ';';
+    if (lua_type(L, 4) == LUA_TNUMBER)
+    {
+        const lua_Integer code = lua_tointeger(L, 4);
+        if (code <= 0 || code > 255)
+            return PushBool(L, false);
+        separator = static_cast<wxChar>(code);
+    }
+    else if (lua_type(L, 4) == LUA_TSTRING)
+    {
+        const wxString text = luaTools::GetArgString(L, 4, wxString());
+        if (text.length() != 1)
+            return PushBool(L, false);
+        separator = text[0];
+    }
+    const int skip = lua_toboolean(L, 5) ? 1 : 0;
+    sqlRecord values;
+    if (!lua_isnoneornil(L, 8) && !luaTools::GetBoundValues(L, 8, values))
+        return PushBool(L, false);
+    return PushBool(L, base->ImportTableCSV(luaTools::GetArgString(L, 2, wxString()),
+                                            luaTools::GetArgString(L, 3, wxString()), separator, skip,
+                                            luaTools::GetArgString(L, 6, wxString()),
+                                            luaTools::GetArgString(L, 7, wxString()), &values));
+}
+
 const luaL_Reg kCompetitionFunctions[] = {{"Clone", CloneBase},
+                                          {"ImportTableCSV", ImportTableCSV},
                                           {"AddColumnOrdreCategorie", AddColumnOrdreCategorie},
                                           {"GetLabelCateg", GetLabelCateg},
                                           {"GetClassementCoureur", GetClassementCoureur},

@@ -33,6 +33,8 @@
 
 #include <wx/string.h>
 
+#include "myBase.h"
+
 class advMessage;
 class myBase;
 class myBaseQRX;
@@ -204,6 +206,13 @@ public:
     // migrate a stored value (letters only, upper case).
     static wxString DecipherLetters(const wxString& text, const wxString& keyText);
     static wxString EncipherLetters(const wxString& text, const wxString& keyText);
+
+    // ---- Backup upload account (myBaseContextUpload.cpp) ----
+    // The endpoint and account of "main/upload_kvb" ("server", "user", the
+    // protected password); false when no server is set. Installed as the
+    // database object's upload account source.
+    static bool ReadUploadAccount(myBase::UploadAccount& account);
+    static void InstallUploadAccount();
 
     // ---- Mountain federation licensees (myBaseContextLicencies.cpp) ----
     // Replaces the local competitors whose code begins with "LIC" and the

@@ -50,6 +50,7 @@ constexpr myLibrary kLibraries[] = {
     {"compdb_jobs", &myBase::InstallFixationJob},
     {"appcore", &myBaseContext::InstallSecretProtection},
     {"compdb_rankings", &myBase::InstallRankingBuilders},
+    {"appcore_upload", &myBaseContext::InstallUploadAccount},
     {"appgui", &myAppLuaWnd::Install},
 };
 

@@ -124,4 +124,10 @@ void RegisterSqlTableMetatables(lua_State* state);
 int GetArgColumn(sqlTable* table, lua_State* state, int index, int createType);
 int GetArgRecordColumn(sqlRecord* record, lua_State* state, int index);
 
+// The Lua array at `index` as the values of a statement the engine binds
+// ("?" markers), one field each: integers, numbers, texts, booleans (1, 0)
+// and nil (null; item n counts from the array's "n" when it has one). False
+// for any other value: the statement must not run.
+bool GetBoundValues(lua_State* state, int index, sqlRecord& values);
+
 } // namespace luaTools

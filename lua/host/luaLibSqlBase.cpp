@@ -651,6 +651,11 @@ const luaL_Reg kFunctions[] = {
     {nullptr, nullptr}};
 } // namespace luaLibSqlBaseFns
 
+bool luaTools::GetBoundValues(lua_State* state, int index, sqlRecord& values)
+{
+    return luaLibSqlBaseFns::BoundValues(state, index, values);
+}
+
 bool luaDataLibraries::GetCurrentBase(sqlBase*& base, sqlEngine*& engine)
 {
     base = nullptr;

@@ -641,18 +641,22 @@ public:
     // The dump form: the header "\{name}\count" and one line per row, each
     // field's text ("|" as 0x08, line feed as 0x14, carriage return as 0x15)
     // followed by "|". Rows pass through the column record, which keeps the
-    // last one. GetDump answers the row count; WriteDump writes nothing for
-    // a table without rows.
-    int GetDump(wxString& text) const;
+    // last one. With `skipNullRows` (the competition backup's form) a row of
+    // nulls only writes no line, though the header counts it. GetDump
+    // answers the row count; WriteDump writes nothing for a table without
+    // rows.
+    int GetDump(wxString& text, bool skipNullRows = false) const;
     void WriteDump(wxTextOutputStream& stream) const;
     // Reads one dump row line into the column record (no row is added):
-    // fields without a part, or with an empty one, stay null.
-    bool LoadDumpLine(const wxString& line);
+    // fields without a part, or with an empty one, stay null. With `trim`
+    // (the backup file's reading) each part loses its leading and trailing
+    // white space first, so that a part of blanks only leaves a null.
+    bool LoadDumpLine(const wxString& line, bool trim = false);
     // Appends one row per line of the text from the character `from` on (the
     // dump's row lines, after its header), each read as LoadDumpLine reads
     // it, straight into the new row's cells (the column record is left as it
     // is); a last line without line end is read too. Answers the rows added.
-    int AppendDumpLines(const wxString& text, size_t from = 0);
+    int AppendDumpLines(const wxString& text, size_t from = 0, bool trim = false);
     // Appends the element "table" (attribute "name", one "row" per row with
     // one element per column) to the parent; false for a null parent.
     bool ExportXML(wxXmlNode* parent) const;

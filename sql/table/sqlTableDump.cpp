@@ -126,8 +126,18 @@ public:
 
     // Appends the dump line of a row: each field's escaped text and "|",
     // then the line end.
-    void AddRow(const sqlRow* row, int columns, const Kinds& kinds)
+    void AddRow(const sqlRow* row, int columns, const Kinds& kinds, bool skipNullRow)
     {
+        // The backup's form: a row of nulls only has no line (its table's
+        // header still counts it).
+        bool empty = skipNullRow;
+        for (int c = 0; c < columns && empty; ++c)
+        {
+            const sqlData* value = row->GetData(c);
+            empty = !value || value->IsNull();
+        }
+        if (empty)
+            return;
         for (int c = 0; c < columns; ++c)
         {
             const sqlData* value = row->GetData(c);
@@ -304,7 +314,7 @@ bool ReadPlainInt(const wchar_t* text, size_t length, int32_t& number)
 class PartReader
 {
 public:
-    explicit PartReader(const sqlRecord& columns) : m_kinds(columns) {}
+    PartReader(const sqlRecord& columns, bool trim) : m_kinds(columns), m_trim(trim) {}
 
     void Read(sqlData* value, Kind kind, const wchar_t* part, size_t length)
     {
@@ -369,14 +379,25 @@ public:
         {
             const wchar_t* bar = std::wmemchr(line + start, '|', length - start);
             const size_t end = bar ? static_cast<size_t>(bar - line) : length;
-            if (end > start)
+            size_t first = start, last = end;
+            if (m_trim)
+            {
+                while (first < last && IsBlank(line[first]))
+                    ++first;
+                while (last > first && IsBlank(line[last - 1]))
+                    --last;
+            }
+            if (last > first)
                 if (sqlData* value = at(i))
-                    Read(value, m_kinds.Of(i, value), line + start, end - start);
+                    Read(value, m_kinds.Of(i, value), line + first, last - first);
             start = end + 1;
         }
     }
 
 private:
+    // White space as the trimming of split texts takes it.
+    static bool IsBlank(wchar_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
     // A decimal number of digits, signs, points, commas (read as points) and
     // exponents, set as the class's Load sets it; false for any other text
     // and for one that Load would not take as a number.
@@ -446,6 +467,7 @@ private:
     }
 
     Kinds m_kinds;
+    bool m_trim = false;
     std::wstring m_unescaped;
     wxString m_text;
 };
@@ -455,7 +477,7 @@ private:
 // Each row passes through the column record, which is left holding the last
 // one: the lines are written from the rows and the last row is copied once.
 
-int sqlTable::GetDump(wxString& text) const
+int sqlTable::GetDump(wxString& text, bool skipNullRows) const
 {
     text += sqlDumpForm::Header(*this);
     const int rows = GetNbRows(), columns = GetNbColumns();
@@ -465,7 +487,7 @@ int sqlTable::GetDump(wxString& text) const
     for (int r = 0; r < rows; ++r)
     {
         line.Clear();
-        line.AddRow(GetRow(r), columns, kinds);
+        line.AddRow(GetRow(r), columns, kinds, skipNullRows);
         text.append(line.Data(), line.Size());
     }
     CopyRowToRecord(rows - 1, m_columns);
@@ -484,28 +506,28 @@ void sqlTable::WriteDump(wxTextOutputStream& stream) const
     for (int r = 0; r < rows; ++r)
     {
         line.Clear();
-        line.AddRow(GetRow(r), columns, kinds);
+        line.AddRow(GetRow(r), columns, kinds, false);
         text.assign(line.Data(), line.Size());
         stream.WriteString(text);
     }
     CopyRowToRecord(rows - 1, m_columns);
 }
 
-bool sqlTable::LoadDumpLine(const wxString& line)
+bool sqlTable::LoadDumpLine(const wxString& line, bool trim)
 {
     m_columns->SetNull(-1, true);
-    sqlDumpForm::PartReader reader(*m_columns);
+    sqlDumpForm::PartReader reader(*m_columns, trim);
     reader.ReadLine(line.wx_str(), line.length(), static_cast<size_t>(GetNbColumns()), [&](size_t i) {
         return m_columns->GetField(static_cast<int>(i))->GetDataPtr();
     });
     return true;
 }
 
-int sqlTable::AppendDumpLines(const wxString& text, size_t from)
+int sqlTable::AppendDumpLines(const wxString& text, size_t from, bool trim)
 {
     const wchar_t* chars = text.wx_str();
     const size_t length = text.length(), columns = static_cast<size_t>(GetNbColumns());
-    sqlDumpForm::PartReader reader(*m_columns);
+    sqlDumpForm::PartReader reader(*m_columns, trim);
     size_t at = from;
     const int appended = AppendRowsRead([&](sqlRow& row) {
         if (at >= length)

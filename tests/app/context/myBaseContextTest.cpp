@@ -904,3 +904,22 @@ TEST_F(ContextTest, LessonsOverODBCTakeTheDataSourceLogin)
     EXPECT_EQ(context->GetDatabaseQRX(), nullptr);
     EXPECT_FALSE(Text(sink).Contains("Ok"));
 }
+
+// The backups' upload account: the endpoint and user of "upload_kvb", the
+// password kept protected; installed as the database object's source.
+TEST_F(ContextTest, UploadAccountComesFromTheProtectedSettings)
+{
+    myBase::UploadAccount account;
+    Settings("");
+    EXPECT_FALSE(myBaseContext::ReadUploadAccount(account));
+    Settings("<upload_kvb server=\"ftps://depot.example.org/sav/\" user=\"club\"/>");
+    ASSERT_TRUE(myBaseContext::StorePassword(settings.GetMainNode("upload_kvb"), "d3p0t"));
+    ASSERT_TRUE(myBaseContext::ReadUploadAccount(account));
+    EXPECT_EQ(account.address, "ftps://depot.example.org/sav/");
+    EXPECT_EQ(account.user, "club");
+    EXPECT_EQ(account.password, "d3p0t");
+    EXPECT_FALSE(settings.GetMainNode("upload_kvb")->GetAttribute("pwd_protected").Contains("d3p0t"));
+    myBase::UploadAccountHook::Scope installed(nullptr);
+    myBaseContext::InstallUploadAccount();
+    EXPECT_EQ(myBase::UploadAccountHook::Get(), &myBaseContext::ReadUploadAccount);
+}

@@ -276,3 +276,35 @@ TEST(sqlTableDump, ValuesWrittenAsTheirCanonicalText)
     }
     EXPECT_EQ(advCharset::ToUTF8(dump), advCharset::ToUTF8(expected));
 }
+
+// In the backup's form a row of nulls only writes no line, though the
+// header counts it, and each part is read trimmed, so that blanks alone
+// give a null.
+TEST(sqlTableDump, RowOfNullsAndTrimmedParts)
+{
+    sqlTable t("T");
+    t.AddColumnLong("N");
+    t.AddColumnChar("A");
+    t.AddColumnChar("B");
+    int r = t.AddRow();
+    t.SetCellInt(0, r, 1);
+    t.SetCell(2, r, "x");
+    t.AddRow();
+    wxString dump;
+    EXPECT_EQ(t.GetDump(dump, true), 2);
+    EXPECT_EQ(dump, "\\{T}\\2\n1||x|\n");
+    // The table's own form keeps a line for it.
+    dump.clear();
+    EXPECT_EQ(t.GetDump(dump), 2);
+    EXPECT_EQ(dump, "\\{T}\\2\n1||x|\n|||\n");
+
+    ASSERT_TRUE(t.LoadDumpLine(" 7 | abc |   |", true));
+    EXPECT_EQ(t.GetRecord()->GetValue(0)->GetLong(), 7);
+    EXPECT_EQ(t.GetRecord()->GetValue(1)->UnLoad(), "abc");
+    EXPECT_TRUE(t.GetRecord()->GetValue(2)->IsNull());
+    ASSERT_TRUE(t.LoadDumpLine(" 7 | abc |   |"));
+    EXPECT_EQ(t.GetRecord()->GetValue(1)->UnLoad(), " abc ");
+    EXPECT_EQ(t.AppendDumpLines("1| a\x08 |\n2|\t|", 0, true), 2);
+    EXPECT_EQ(t.GetCellData(1, 2)->UnLoad(), "a|");
+    EXPECT_TRUE(t.GetCellData(1, 3)->IsNull());
+}
