@@ -216,6 +216,9 @@ public:
     // Whether the back buffer is shown rescaled to a client of another size.
     bool IsScale() const { return m_scaleBuffer; }
     void SetScale(bool scale) { m_scaleBuffer = scale; }
+    // Whether the editor window takes its shape from the objects.
+    bool IsRegion() const { return m_region; }
+    void SetRegion(bool region) { m_region = region; }
 
     // Back buffer: a persistent bitmap with its memory device context, which
     // scripts of boards and banners draw into and show piecemeal. False when
@@ -364,6 +367,7 @@ private:
     wxColour m_transparent{kDefaultTransparent.red, kDefaultTransparent.green, kDefaultTransparent.blue,
                            kDefaultTransparent.alpha};
     bool m_scaleBuffer = false;
+    bool m_region = false;
     std::unique_ptr<wxMemoryDC> m_bufferDC;
     std::unique_ptr<wxBitmap> m_buffer;
     std::vector<std::unique_ptr<vpeContext>> m_contexts;

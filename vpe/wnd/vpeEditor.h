@@ -206,6 +206,8 @@ public:
     void SetTransparentColor(const wxColour& colour) { m_engine.SetTransparentColor(colour); }
     bool IsScale() const { return m_engine.IsScale(); }
     void SetScale(bool scale) { m_engine.SetScale(scale); }
+    bool IsRegion() const { return m_engine.IsRegion(); }
+    void SetRegion(bool region) { m_engine.SetRegion(region); }
     int DeviceToDoc(int v) const { return m_engine.DeviceToDoc(v); }
     int DocToDevice(int v) const { return m_engine.DocToDevice(v); }
     int DeviceToDocUnzoomed(int v) const { return m_engine.DeviceToDocUnzoomed(v); }
