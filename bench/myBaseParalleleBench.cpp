@@ -5,7 +5,6 @@
 // were cleared as a board does after another station's write.
 // Goals: below 100 ms; at most one heat read per heat (the counter
 // "reads_per_heat").
-#include <unistd.h>
 
 #include <algorithm>
 #include <memory>
@@ -14,9 +13,8 @@
 #include <vector>
 
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
-#include <wx/filefn.h>
 
+#include "benchDatabaseFile.h"
 #include "benchFixture.h"
 #include "myBase.h"
 #include "sqlSQLite.h"
@@ -73,38 +71,11 @@ std::vector<std::string> EventStatements()
     return sql;
 }
 
-class EventFile
+class EventFile : public benchDatabaseFile
 {
 public:
     static EventFile* Get() { return benchFixture::Once<EventFile>(); }
-    bool IsReady() const { return m_ready; }
-
-    EventFile()
-    {
-        myBase::SetDataFolder(wxGetCwd());
-        path = "/tmp/rt_bench_parallele_" + std::to_string(getpid()) + ".db";
-        if (!myBase::CreateDatabaseFile(wxString::FromUTF8(path)))
-            return;
-        sqlite3* db = nullptr;
-        if (sqlite3_open(path.c_str(), &db) != SQLITE_OK)
-            return;
-        m_ready = sqlite3_exec(db, "Begin", nullptr, nullptr, nullptr) == SQLITE_OK;
-        for (const std::string& sql : EventStatements())
-            m_ready = m_ready && sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
-        m_ready = m_ready && sqlite3_exec(db, "Commit", nullptr, nullptr, nullptr) == SQLITE_OK;
-        sqlite3_close(db);
-    }
-    ~EventFile()
-    {
-        for (const char* end : {"", "-wal", "-shm"})
-            if (wxFileExists(wxString::FromUTF8(path + end)))
-                wxRemoveFile(wxString::FromUTF8(path + end));
-    }
-
-    std::string path;
-
-private:
-    bool m_ready = false;
+    EventFile() : benchDatabaseFile("parallele", EventStatements()) {}
 };
 
 void Redraw(benchmark::State& state)

@@ -18,6 +18,7 @@
 #include <sqlite3.h>
 #include <wx/filefn.h>
 
+#include "benchDatabaseFile.h"
 #include "benchFixture.h"
 #include "benchMySQL.h"
 #include "benchRatio.h"
@@ -118,38 +119,11 @@ std::vector<std::string> EventStatements()
     return sql;
 }
 
-class EventFile
+class EventFile : public benchDatabaseFile
 {
 public:
     static EventFile* Get() { return benchFixture::Once<EventFile>(); }
-    bool IsReady() const { return m_ready; }
-
-    EventFile()
-    {
-        myBase::SetDataFolder(wxGetCwd());
-        path = "/tmp/rt_bench_writeback_" + std::to_string(getpid()) + ".db";
-        if (!myBase::CreateDatabaseFile(wxString::FromUTF8(path)))
-            return;
-        sqlite3* db = nullptr;
-        if (sqlite3_open(path.c_str(), &db) != SQLITE_OK)
-            return;
-        m_ready = sqlite3_exec(db, "Begin", nullptr, nullptr, nullptr) == SQLITE_OK;
-        for (const std::string& sql : EventStatements())
-            m_ready = m_ready && sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
-        m_ready = m_ready && sqlite3_exec(db, "Commit", nullptr, nullptr, nullptr) == SQLITE_OK;
-        sqlite3_close(db);
-    }
-    ~EventFile()
-    {
-        for (const char* end : {"", "-wal", "-shm"})
-            if (wxFileExists(wxString::FromUTF8(path + end)))
-                wxRemoveFile(wxString::FromUTF8(path + end));
-    }
-
-    std::string path;
-
-private:
-    bool m_ready = false;
+    EventFile() : benchDatabaseFile("writeback", EventStatements()) {}
 };
 
 // The program's write-back of the whole ranking; false when a write failed.

@@ -425,6 +425,20 @@ protected:
         return db->Run({ParalleleHeat(round, heat, 76, {winner, "", {"0"}, {"25000"}}),
                         ParalleleHeat(round, heat, 82, {loser, "", {"0"}, {"26000"}})});
     }
+    // The eight-competitor bracket decided to its final (C1 beats C3), with
+    // the small final (C4 beats C2) when asked.
+    ::testing::AssertionResult DecidedBracket(bool smallFinal)
+    {
+        std::vector<std::tuple<int, int, const char*, const char*>> heats{
+            {1, 1, "C1", "C8"}, {1, 2, "C4", "C5"}, {1, 3, "C3", "C6"}, {1, 4, "C2", "C7"},
+            {2, 1, "C1", "C4"}, {2, 2, "C3", "C2"}, {3, 1, "C1", "C3"}};
+        if (smallFinal)
+            heats.emplace_back(3, 2, "C4", "C2");
+        for (const auto& [round, heat, winner, loser] : heats)
+            if (const ::testing::AssertionResult decided = Decided(round, heat, winner, loser); !decided)
+                return decided;
+        return ::testing::AssertionSuccess();
+    }
 };
 } // namespace
 
@@ -621,15 +635,7 @@ TEST_F(PairingTest, EditionFunctions)
 
 TEST_F(PairingTest, RankingTableHoldsEveryRoundAndRanksTheKnockOut)
 {
-    for (const auto& [round, heat, winner, loser] :
-         std::vector<std::tuple<int, int, const char*, const char*>>{{1, 1, "C1", "C8"},
-                                                                     {1, 2, "C4", "C5"},
-                                                                     {1, 3, "C3", "C6"},
-                                                                     {1, 4, "C2", "C7"},
-                                                                     {2, 1, "C1", "C4"},
-                                                                     {2, 2, "C3", "C2"},
-                                                                     {3, 1, "C1", "C3"}})
-        ASSERT_TRUE(Decided(round, heat, winner, loser));
+    ASSERT_TRUE(DecidedBracket(false));
     Load();
     std::unique_ptr<sqlTable> table(base->CreateTableRankingParallele(5));
     ASSERT_TRUE(table);
@@ -773,16 +779,7 @@ RT_ON_EVERY_ENGINE(LntRankingTest);
 
 TEST_F(PairingTest, ABoardRedrawReadsEachHeatOnce)
 {
-    for (const auto& [round, heat, winner, loser] :
-         std::vector<std::tuple<int, int, const char*, const char*>>{{1, 1, "C1", "C8"},
-                                                                     {1, 2, "C4", "C5"},
-                                                                     {1, 3, "C3", "C6"},
-                                                                     {1, 4, "C2", "C7"},
-                                                                     {2, 1, "C1", "C4"},
-                                                                     {2, 2, "C3", "C2"},
-                                                                     {3, 1, "C1", "C3"},
-                                                                     {3, 2, "C4", "C2"}})
-        ASSERT_TRUE(Decided(round, heat, winner, loser));
+    ASSERT_TRUE(DecidedBracket(true));
     Load();
     const int before = base->GetNbLectureParallele();
     int heats = 0;
