@@ -16,6 +16,7 @@
 #include <lua.hpp>
 #include <wx/button.h>
 #include <wx/image.h>
+#include <wx/popupwin.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
@@ -197,10 +198,17 @@ TEST_F(LuaAppFunctionsTest, PanesMouseAndKeyboard)
     EXPECT_EQ(luaAppHandles::Test(O, -1, luaAppHandles::kMetaAuiManager), frame->GetAuiManager());
     lua_settop(O, 0);
 
+    // The display is shared with the other test programs: the pointer and its
+    // press go to a small window of this test's own, mapped last (on top) in a
+    // corner, so that no other program's window receives the click.
+    auto* shield = new wxPopupWindow(frame);
+    shield->SetSize(1200, 980, 60, 30);
+    shield->Show();
+    ASSERT_TRUE(PumpUntil([&] { return shield->IsShownOnScreen(); }, 5));
     wxUIActionSimulator input;
-    ASSERT_TRUE(input.MouseMove(123, 45));
-    ASSERT_TRUE(PumpUntil([] { return wxGetMousePosition() == wxPoint(123, 45); }, 5));
-    EXPECT_TRUE(Run("local p = app.GetMousePosition(); assert(p.x == 123 and p.y == 45, p.x .. ',' .. p.y)"));
+    ASSERT_TRUE(input.MouseMove(1223, 995));
+    ASSERT_TRUE(PumpUntil([] { return wxGetMousePosition() == wxPoint(1223, 995); }, 5));
+    EXPECT_TRUE(Run("local p = app.GetMousePosition(); assert(p.x == 1223 and p.y == 995, p.x .. ',' .. p.y)"));
 
     EXPECT_TRUE(Run("assert(app.GetKeyState(" + std::to_string(WXK_SHIFT) + ") == false and app.GetKeyState() == "
                     "false and app.GetKeyState(" + std::to_string(WXK_LBUTTON) + ") == false)"));
@@ -214,6 +222,7 @@ TEST_F(LuaAppFunctionsTest, PanesMouseAndKeyboard)
     EXPECT_TRUE(Run("assert(app.GetKeyState(" + std::to_string(WXK_LBUTTON) + "))"));
     ASSERT_TRUE(input.MouseUp(wxMOUSE_BTN_LEFT));
     ASSERT_TRUE(PumpUntil([] { return !wxGetMouseState().LeftIsDown(); }, 5));
+    shield->Destroy();
 }
 
 TEST_F(LuaAppFunctionsTest, ImageSizeOfPicturesAndNothingForOtherFiles)
