@@ -67,8 +67,8 @@ std::vector<std::string> EventStatements()
                        ", 'COUREUR" + std::to_string(i) + "', 'Prénom', 'M', 2008, 'Club des neiges " +
                        std::to_string(i % 40) + "', 'U16', " + std::to_string(120000 + 37 * i) + ")";
             for (int run = 1; run <= kRuns; ++run)
-                runs += std::string(i > first || run > 1 ? "," : "") + "(1, " + std::to_string(run) + ", '" +
-                        Code(i) + "', " + std::to_string(60000 + 17 * i + run) + ", " + std::to_string(i + 1) + ")";
+                runs += std::string(i > first || run > 1 ? "," : "") + "(1, " + std::to_string(run) + ", '" + Code(i) +
+                        "', " + std::to_string(60000 + 17 * i + run) + ", " + std::to_string(i + 1) + ")";
         }
         sql.push_back(results);
         sql.push_back(runs);
@@ -192,8 +192,8 @@ void WriteRef(benchmark::State& state)
     {
         wxMemoryOutputStream output;
         wxTextOutputStream text(output, wxEOL_DOS, wxConvUTF8);
-        for (const char* name : {"Evenement", "Epreuve", "Epreuve_Alpine_Manche", "Resultat", "Resultat_Manche",
-                                 "Resultat_Chrono"})
+        for (const char* name :
+             {"Evenement", "Epreuve", "Epreuve_Alpine_Manche", "Resultat", "Resultat_Manche", "Resultat_Chrono"})
         {
             const wxString key = wxString(name) == "Evenement" ? "Code" : "Code_evenement";
             std::unique_ptr<sqlTable> table(
