@@ -933,7 +933,7 @@ public:
     // newer schema version, and always in read-only mode; 0 (nothing
     // written) when a row cannot be stored. With `askOrigin` a ski-school
     // event may replace its origin event (AskReplaceEvenementOrigine). A
-    // file of an older schema version is read by column name.
+    // file of an older schema version is read by position, with a warning.
     int ReadSauvegarde(wxInputStream& input, wxFontEncoding encoding, bool readOnly, bool askOrigin);
     // Copies the timing records of one passage (`id`: 0 start, -1 finish,
     // 1, 2 ... intermediates) of a run of the source event into the target
