@@ -1172,6 +1172,30 @@ public:
     // settings changed).
     void ClearLiveRankCache();
 
+    // ---- Race penalties (myBasePenaliteCourse.cpp) ----
+    //
+    // Both work on the ranking table "body" filed in the base, read their
+    // parameters from `params` (numbers or numeric texts; the first missing
+    // one is reported) and write their results back into it, leave the
+    // lists they counted for the penalty report and store the calculated
+    // and applied penalties (two decimals) in the race's row of Epreuve,
+    // found by the integer codes of the Epreuve record (-1 and 1 when
+    // null). A failure gives false with one error line to the sink.
+
+    // Alpine: parameters "note_forfaitaire", "valeur_correction",
+    // "additif_circuit", "penalite_minimale", "penalite_maximale"; results
+    // "A", "B", "C", "penalite_calculee", "penalite_appliquee"; tables
+    // "best10" (the first ten finishers, 5Best the five counted) and "best5"
+    // (the five best entry points of the starters of run 1). The race row is
+    // unchanged after a failure.
+    bool CalculPenaliteAlpine(luaTable& params, advMessage* sink);
+    // Nordic: parameters "penalite_minimale", "penalite_maximale",
+    // "note_forfaitaire"; results "total", "penalite_calculee",
+    // "penalite_appliquee"; table "best5" (3Best the three counted). Too few
+    // counted finishers empties both stored penalties, in the record and
+    // the row.
+    bool CalculPenaliteNordique(luaTable& params, advMessage* sink);
+
     // ---- Race and base settings (myBaseSettings.cpp) ----
 
     // Nb_temps_inter of the first run row of the in-memory
