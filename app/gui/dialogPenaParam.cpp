@@ -1,0 +1,161 @@
+#include "dialogPenaParam.h"
+
+#include <vector>
+
+#include <lua.hpp>
+#include <wx/accel.h>
+#include <wx/grid.h>
+
+#include "advAuiFrame.h"
+#include "advBitmap.h"
+#include "advContext.h"
+#include "advControlsEntry.h"
+#include "advGrid.h"
+#include "advGridTableBase.h"
+#include "advMessage.h"
+#include "advPanelMessage.h"
+#include "advTemplate.h"
+#include "advTemplateConsole.h"
+#include "advTools.h"
+#include "luaAppConsole.h"
+#include "luaArgs.h"
+#include "luaTable.h"
+#include "myBase.h"
+#include "myPenaltyProposal.h"
+#include "sqlEngine.h"
+#include "sqlTable.h"
+
+namespace
+{
+advContext PenaltyRecord(const advContext& context)
+{
+    advContext copy(context);
+    copy.SetLabel(wxString::FromUTF8("Calcul de la Pénalité"))
+        .SetStyle(wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER)
+        .SetSizeWH(640, -1);
+    return copy;
+}
+
+// The text fields a computation reads, by kind of dialog.
+const char* const kAlpineFields[] = {"valeur_f",          "additif_circuit",   "penalite_minimale",
+                                     "penalite_maximale", "valeur_correction", "note_forfaitaire"};
+const char* const kNordicFields[] = {"valeur_f", "penalite_minimale", "penalite_maximale", "note_forfaitaire"};
+} // namespace
+
+wxString dialogPenaParam::ReportCaption(const wxString& file)
+{
+    return file + " : edition/report (id=penalite)";
+}
+
+bool dialogPenaParam::RunReport(advTemplateConsole& tpl, const wxString& file, const myBase& base, luaTable& params)
+{
+    luaAppConsole* console = tpl.GetLuaConsole(true);
+    if (!advTools::Assert(console != nullptr))
+        return false;
+    auto* copy = new myBase(base);
+    if (sqlTable* body = copy->GetTable("body"))
+        copy->CalculPointsColonne(body, "Tps", "Pts");
+    lua_State* state = console->GetState();
+    luaTools::PushSqlBaseEngine(state, sqlBaseEngine::kOwnsBase, copy, copy->GetEngine());
+    lua_setglobal(state, "base");
+    console->SetGlobalTable("params", params);
+    return tpl.LoadTemplateReportXML(file, "edition/report", "id", "penalite");
+}
+
+dialogPenaParam::dialogPenaParam(const advContext& context, myBase* base, bool alpine)
+    : advDialog(PenaltyRecord(context)), m_base(base), m_alpine(alpine)
+{
+    advTools::Assert(base != nullptr);
+    SetIcon(advIcon(alpine ? "ski/32x32_slalom.png" : "ski/32x32_fond.png", wxBITMAP_TYPE_PNG));
+    LoadTemplate("./res/res.xml", "root/panel", "name", alpine ? "penalite_alpine_param" : "penalite_nordique_param");
+    if (!m_base)
+        return;
+    const myPenaltyProposal::Fields fields =
+        alpine ? myPenaltyProposal::Alpine(*m_base) : myPenaltyProposal::Nordic(*m_base);
+    if (advTemplateConsole* layout = GetTemplate(false))
+    {
+        const std::pair<const char*, wxString> values[] = {
+            {"niveau", fields.niveau},
+            {"penalite_calculee", fields.penalite_calculee},
+            {"penalite_appliquee", fields.penalite_appliquee},
+            {"valeur_f", fields.valeur_f},
+            {"additif_circuit", fields.additif_circuit},
+            {"penalite_minimale", fields.penalite_minimale},
+            {"penalite_maximale", fields.penalite_maximale},
+            {"valeur_correction", fields.valeur_correction},
+            {"note_forfaitaire", fields.note_forfaitaire},
+        };
+        for (const auto& [name, value] : values)
+            if (wxObject* control = layout->GetObjectByName(name))
+                advTemplate::SetValueOfObject(control, value);
+    }
+    if (auto* toolBar = GetTemplateObject<advToolBar>("tb"))
+    {
+        toolBar->AddToolBitmap(wxID_OK, "Valider", advBitmap("32x32_ok.png", wxBITMAP_TYPE_PNG), "Valider");
+        toolBar->AddStretchableSpace();
+        toolBar->AddToolBitmap(wxID_CANCEL, "Annuler", advBitmap("vpe32x32_close.png", wxBITMAP_TYPE_PNG), "Annuler");
+        toolBar->Realize();
+    }
+    Bind(wxEVT_MENU, &advDialog::OnCancel, this, wxID_CANCEL);
+    wxAcceleratorEntry keys[2];
+    keys[0].Set(wxACCEL_NORMAL, WXK_RETURN, wxID_OK);
+    keys[1].Set(wxACCEL_NORMAL, WXK_ESCAPE, wxID_CANCEL);
+    SetAcceleratorTable(wxAcceleratorTable(2, keys));
+    Fit();
+    Centre(wxBOTH);
+    SetTitle(myPenaltyProposal::Title(*m_base));
+}
+
+void dialogPenaParam::Validate(wxCommandEvent&)
+{
+    if (!advTools::Assert(m_base != nullptr))
+        return;
+    advTemplateConsole* layout = GetTemplate(false);
+    luaTable params;
+    for (const char* name : m_alpine ? std::vector<const char*>(std::begin(kAlpineFields), std::end(kAlpineFields))
+                                     : std::vector<const char*>(std::begin(kNordicFields), std::end(kNordicFields)))
+    {
+        wxObject* field = layout ? layout->GetObjectByName(name) : nullptr;
+        params.SetString(name, field ? advTemplate::GetValueOfObject(field) : wxString());
+    }
+    params.SetString("id", "penalite");
+    advMessage* sink = advAuiFrame::FindAuiMessageFocus(this, false);
+    const bool computed =
+        m_alpine ? m_base->CalculPenaliteAlpine(params, sink) : m_base->CalculPenaliteNordique(params, sink);
+    if (!computed)
+        return;
+    const wxString file = m_alpine ? "./edition/editionALP.xml" : "./edition/editionFOND.xml";
+    if (PenaltyReportOpener open = PenaltyReportHook::Get())
+        open(this, file, ReportCaption(file), *m_base, params);
+    else
+        advMessage::SafeAddLineError(sink, "Edition indisponible : " + ReportCaption(file));
+}
+
+dialogPenaAlpineParam::dialogPenaAlpineParam(const advContext& context, myBase* base)
+    : dialogPenaParam(context, base, true)
+{
+    Bind(wxEVT_MENU, &dialogPenaAlpineParam::OnValider, this, wxID_OK);
+    if (!m_base)
+        return;
+    m_adders = myPenaltyProposal::AdderRows(*m_base);
+    if (auto* grid = GetTemplateObject<advGrid>("grid_additif_circuit"))
+    {
+        auto* model = new advGridTableBase(advContext());
+        model->SetTable(m_adders, wxString());
+        grid->SetGridTable(model, true, wxGrid::wxGridSelectRows);
+        grid->EnableEditing(false);
+    }
+}
+
+dialogPenaAlpineParam::~dialogPenaAlpineParam()
+{
+    // The grid goes after this with the dialog's children; its model reads
+    // the table only to draw, and drops nothing of it.
+    delete m_adders;
+}
+
+dialogPenaNordiqueParam::dialogPenaNordiqueParam(const advContext& context, myBase* base)
+    : dialogPenaParam(context, base, false)
+{
+    Bind(wxEVT_MENU, &dialogPenaNordiqueParam::OnValider, this, wxID_OK);
+}
