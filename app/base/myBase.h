@@ -1228,6 +1228,11 @@ public:
         bool (*unprotect)(const wxString& sealed, wxString& secret);
     };
     using SecretProtectionHook = advHook<struct myBaseSecretProtectionTag, const SecretProtection*>;
+    // Whether the application's database context holds the national
+    // federation's web database with a profile set; filled where the
+    // context is (the script function "IsWebKVB" asks it).
+    using WebKVBQuery = bool (*)();
+    using WebKVBHook = advHook<struct myBaseWebKVBTag, WebKVBQuery>;
     // One shooting or telemark penalty of a run on the timing window's
     // ranking table: the stage's count and the run's penalty text
     // (SetPenaliteTir; stored in Resultat_Manche with `store`), Tps<run>
@@ -1450,6 +1455,11 @@ public:
     // stored where the engine can undo, each failure with its count on the
     // sink) otherwise. The in-memory result tables are left empty.
     bool RecalculClassement(int event);
+    // The event loaded, its ranking table built as RecalculClassement builds
+    // it, and every run written back into Resultat_Manche
+    // (FixationTableRankingManches); false (with an assertion) when the
+    // table cannot be built, or when a run's write failed.
+    bool RecalculClassementManches(int event);
     // RecalculClassement of each event in turn, a line after each ("Fixation
     // Compétition <code> : <k> /<n>") and "Fixation Ok !" when all were
     // stored; false when one was not (the others are still done).

@@ -136,6 +136,20 @@ bool myBase::FixationTableRanking(sqlTable* table)
     return transaction.End(failed == 0);
 }
 
+bool myBase::RecalculClassementManches(int event)
+{
+    if (!advTools::Assert(m_engine != nullptr))
+        return false;
+    LoadEvenementData(event, 0, 0);
+    const sqlTable* events = GetTable("Evenement");
+    std::unique_ptr<sqlTable> table(
+        events && events->GetNbRows() > 0 ? CreateTableRanking(1, wxString(), wxString(), true) : nullptr);
+    if (!advTools::Assert(table != nullptr))
+        return false;
+    // A run whose write failed is rolled back and answers -1: not a success.
+    return FixationTableRankingManches(table.get()) >= 0;
+}
+
 bool myBase::RecalculClassement(int event)
 {
     if (!advTools::Assert(m_engine != nullptr))

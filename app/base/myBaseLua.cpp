@@ -327,6 +327,14 @@ int ImportTableCSV(lua_State* L)
                                             luaTools::GetArgString(L, 7, wxString()), &values));
 }
 
+// IsWebKVB(): whether the national federation's web database is open with a
+// profile (false without an application context).
+int IsWebKVB(lua_State* L)
+{
+    const myBase::WebKVBQuery query = myBase::WebKVBHook::Get();
+    return PushBool(L, query != nullptr && query());
+}
+
 const luaL_Reg kCompetitionFunctions[] = {{"Clone", CloneBase},
                                           {"ImportTableCSV", ImportTableCSV},
                                           {"AddColumnOrdreCategorie", AddColumnOrdreCategorie},
@@ -336,6 +344,7 @@ const luaL_Reg kCompetitionFunctions[] = {{"Clone", CloneBase},
                                           {"InsertBaseEvenement", InsertBaseEvenement},
                                           {"GetOfficiel", GetOfficiel},
                                           {"GetOfficielAttribute", GetOfficielAttribute},
+                                          {"IsWebKVB", IsWebKVB},
                                           {nullptr, nullptr}};
 
 // The state codes of a race.

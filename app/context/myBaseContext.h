@@ -156,6 +156,8 @@ public:
     bool IsLoggedCentralZDPL() const;
     bool IsLoggedCloud() const;
     wxString GetProfileNameKVB() const;
+    // The national federation's web database is there with a profile set.
+    bool IsWebKVB() const { return !GetProfileNameKVB().empty(); }
     // Local and private web: true; national web: group "KVB"; ski-school
     // web: group "VKTRN"; central: group "ZDPL"; anything else false.
     bool IsNationalGroup() const;

@@ -113,6 +113,14 @@ myBaseContext* myApp::GetContext()
     return app ? app->m_context.get() : nullptr;
 }
 
+void myApp::InstallContextQueries()
+{
+    myBase::WebKVBHook::Set([] {
+        const myBaseContext* context = GetContext();
+        return context != nullptr && context->IsWebKVB();
+    });
+}
+
 myArtProvider* myApp::GetArtProvider() { return App() ? dynamic_cast<myArtProvider*>(advArtProvider::Get()) : nullptr; }
 
 myAuiFrameMain* myApp::GetFrameMain()

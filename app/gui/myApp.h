@@ -43,6 +43,9 @@ public:
     static sqlEngine* GetAppEngine();
     static myBaseContext* GetContext();
     static myArtProvider* GetArtProvider();
+    // Lets the database model ask the application's context (whether the
+    // national federation's web database holds a profile).
+    static void InstallContextQueries();
     // The first frame when it is the main window.
     static myAuiFrameMain* GetFrameMain();
 

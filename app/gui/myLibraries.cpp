@@ -19,6 +19,7 @@
 #include "luaPage.h"
 #include "luaTemplate.h"
 #include "luaWnd.h"
+#include "myApp.h"
 #include "myAppLuaWnd.h"
 #include "myBase.h"
 #include "myBaseContext.h"
@@ -52,6 +53,7 @@ constexpr myLibrary kLibraries[] = {
     {"compdb_rankings", &myBase::InstallRankingBuilders},
     {"appcore_upload", &myBaseContext::InstallUploadAccount},
     {"appgui", &myAppLuaWnd::Install},
+    {"appgui", &myApp::InstallContextQueries},
 };
 
 bool Named(const myLibrary& library, std::initializer_list<std::string_view> names)

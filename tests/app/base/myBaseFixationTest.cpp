@@ -181,6 +181,20 @@ TEST_P(FixationTest, TheWholeRecomputationStoresCategoriesDistancePointsAndRanks
     EXPECT_EQ(base->GetTable("Epreuve")->GetNbRows(), 1);
 }
 
+TEST_P(FixationTest, TheRunsAreRecomputedIntoTheirRows)
+{
+    EXPECT_TRUE(base->RecalculClassementManches(30)) << SinkLines(sink);
+    EXPECT_EQ(Rows("Select Code_coureur, Clt As a, Tps As c From Resultat_Manche Where Code_evenement = 30 "
+                   "Order By Code_coureur"),
+              (RowTexts{"A/1/60000", "EXT'12/2/61000", "X\\/3/63000"}));
+    // The overall rows are not written.
+    EXPECT_EQ(Rows(kStored), kUntouched);
+
+    AssertCounter asserts;
+    EXPECT_FALSE(base->RecalculClassementManches(999));
+    EXPECT_EQ(asserts.Count(), 1);
+}
+
 TEST_P(FixationTest, AnUnknownEventWritesNothing)
 {
     AssertCounter asserts;

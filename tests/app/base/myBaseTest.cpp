@@ -752,6 +752,28 @@ TEST_F(BaseTest, ScriptsReadOfficialsCategoriesAndTheRaceStates)
     EXPECT_TRUE(IsNilGlobal(state, "noList"));
 }
 
+// "IsWebKVB" asks the application's context through the model's hook: no
+// context, no federation web database.
+TEST_F(BaseTest, ScriptsAskWhetherTheFederationWebDatabaseHasAProfile)
+{
+    auto engine = NewDatabase();
+    ASSERT_TRUE(engine);
+    myBase base(engine.get());
+    ScriptLibraries libraries(&base);
+    RecordingSink lines;
+    TestConsole console(&lines);
+    const myBase::WebKVBQuery previous = myBase::WebKVBHook::Set(nullptr);
+    ASSERT_TRUE(console.DoString("none = sqlBase.IsWebKVB()"));
+    myBase::WebKVBHook::Set([] { return true; });
+    ASSERT_TRUE(console.DoString("with = sqlBase.IsWebKVB()"));
+    myBase::WebKVBHook::Set([] { return false; });
+    ASSERT_TRUE(console.DoString("without = sqlBase.IsWebKVB()"));
+    myBase::WebKVBHook::Set(previous);
+    EXPECT_FALSE(console.GetGlobalBool("none", true));
+    EXPECT_TRUE(console.GetGlobalBool("with", false));
+    EXPECT_FALSE(console.GetGlobalBool("without", true));
+}
+
 TEST_F(BaseTest, ScriptsInsertAnEventIntoTheirStatesDatabase)
 {
     auto engine = NewDatabase();
