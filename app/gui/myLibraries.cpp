@@ -53,7 +53,7 @@ constexpr myLibrary kLibraries[] = {
     {"compdb_rankings", &myBase::InstallRankingBuilders},
     {"appcore_upload", &myBaseContext::InstallUploadAccount},
     {"appgui", &myAppLuaWnd::Install},
-    {"appgui", &myApp::InstallContextQueries},
+    {"appgui_context", &myApp::InstallContextQueries},
 };
 
 bool Named(const myLibrary& library, std::initializer_list<std::string_view> names)
