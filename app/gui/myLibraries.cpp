@@ -13,6 +13,7 @@
 #include "advTemplateConsole.h"
 #include "advTools.h"
 #include "advWindowLibrary.h"
+#include "dialogFilterConcurrent.h"
 #include "luaAppLibrary.h"
 #include "luaDevice.h"
 #include "luaGraphics.h"
@@ -52,6 +53,7 @@ constexpr myLibrary kLibraries[] = {
     {"compdb_rankings", &myBase::InstallRankingBuilders},
     {"appcore_upload", &myBaseContext::InstallUploadAccount},
     {"appgui", &myAppLuaWnd::Install},
+    {"appgui_filters", &dialogFilterConcurrent::Install},
 };
 
 bool Named(const myLibrary& library, std::initializer_list<std::string_view> names)
