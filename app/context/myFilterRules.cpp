@@ -237,7 +237,8 @@ myFilterRules::Filter myFilterRules::BuildFilter(const ControlText& read)
         {
             const char* op = criterion.kind == CriterionKind::PointsMin ? ">=" : "<=";
             // Two decimals with a point, whatever the locale.
-            add(wxString("self:GetCellDouble('Point', row, 9999.99) ") + op + wxString::FromCDouble(ReadDecimal(text), 2),
+            add(wxString("self:GetCellDouble('Point', row, 9999.99) ") + op +
+                    wxString::FromCDouble(ReadDecimal(text), 2),
                 wxString("Point ") + op + " " + text);
             break;
         }
@@ -299,7 +300,9 @@ std::vector<int> myFilterRules::KeptRows(const sqlTable& full, const sqlTable& f
 
 // ---------------------------------------------------------------- picker lists
 
-myFilterRules::ValueLists::ValueLists() : m_lists(std::make_unique<sqlBase>()) {}
+myFilterRules::ValueLists::ValueLists() : m_lists(std::make_unique<sqlBase>())
+{
+}
 
 myFilterRules::ValueLists::~ValueLists() = default;
 

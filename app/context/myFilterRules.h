@@ -31,10 +31,10 @@ namespace myFilterRules
 
 enum class CriterionKind
 {
-    List,      // the chosen values of the column, joined by ","
-    BibMin,    // "Dossard", integer bounds
+    List,   // the chosen values of the column, joined by ","
+    BibMin, // "Dossard", integer bounds
     BibMax,
-    YearMin,   // "An", integer bounds
+    YearMin, // "An", integer bounds
     YearMax,
     PointsMin, // "Point", decimal bounds
     PointsMax

@@ -63,7 +63,8 @@ dialogFilterEpreuve::dialogFilterEpreuve(const advContext& context, myBase* base
         };
         add(wxID_OK, "Scratch", "32x32_ok.png", "Toutes les Epreuves");
         m_toolBar->AddStretchableSpace();
-        add(ID_SELECTION, wxString::FromUTF8("Sélection"), "32x32_select.png", wxString::FromUTF8("Sélection des Epreuves"));
+        add(ID_SELECTION, wxString::FromUTF8("Sélection"), "32x32_select.png",
+            wxString::FromUTF8("Sélection des Epreuves"));
         m_toolBar->AddStretchableSpace();
         add(ID_FILTRAGE, "Filtrage", "32x32_juges.png", "Filtrage des Concurrents");
         m_toolBar->AddStretchableSpace();

@@ -78,8 +78,8 @@ public:
     {
         std::vector<std::string> cells;
         for (int row = 0; row < table.GetNbRows(); ++row)
-            cells.push_back((table.GetCellByName("Code_coureur", row) + ":" + table.GetCellByName("Clt", row))
-                                .utf8_string());
+            cells.push_back(
+                (table.GetCellByName("Code_coureur", row) + ":" + table.GetCellByName("Clt", row)).utf8_string());
         std::sort(cells.begin(), cells.end());
         std::string out;
         for (const std::string& cell : cells)

@@ -53,8 +53,8 @@ protected:
     {
         sqlTable copy(*fixture.Body(), true, true, true, true);
         wxString error;
-        const int count = myFilterRules::ApplyFilter(copy, myFilterRules::BuildFilter(Panel(texts)).filter, false,
-                                                     error);
+        const int count =
+            myFilterRules::ApplyFilter(copy, myFilterRules::BuildFilter(Panel(texts)).filter, false, error);
         EXPECT_TRUE(error.empty()) << error;
         EXPECT_EQ(count, copy.GetNbRows());
         return testFilterBase::Codes(copy);
@@ -68,9 +68,8 @@ protected:
 
 TEST(FilterRulesTextTest, ThePartsExampleGivesItsFilterAndDescription)
 {
-    const myFilterRules::Filter built =
-        myFilterRules::BuildFilter(Panel({{"sexe", "F"}, {"categ", "U14, U16"}, {"an_min", "2008"},
-                                          {"point_max", "45,5"}}));
+    const myFilterRules::Filter built = myFilterRules::BuildFilter(
+        Panel({{"sexe", "F"}, {"categ", "U14, U16"}, {"an_min", "2008"}, {"point_max", "45,5"}}));
     EXPECT_EQ(built.filter, "$(Sexe):In('F') and $(Categ):In('U14','U16') and self:GetCellInt('An', row, -1) >= 2008 "
                             "and self:GetCellDouble('Point', row, 9999.99) <=45.50");
     EXPECT_EQ(built.description, "Sexe : F, Categ : U14, U16, An >= 2008, Point <= 45,5");

@@ -198,8 +198,8 @@ protected:
 TEST_F(DialogFilterTest, TheControlsGiveTheFilterAndTheTableKeepsItsRows)
 {
     dialogFilterConcurrent dialog(Context(Body()), 0);
-    ModalScript script({Fill({{"sexe", "F"}, {"categ", "U14, U16"}, {"an_min", "2008"}, {"point_max", "45,5"}},
-                             wxID_OK)});
+    ModalScript script(
+        {Fill({{"sexe", "F"}, {"categ", "U14, U16"}, {"an_min", "2008"}, {"point_max", "45,5"}}, wxID_OK)});
     EXPECT_EQ(dialog.ShowModal(), wxID_OK);
     EXPECT_EQ(dialog.GetFilter(), "$(Sexe):In('F') and $(Categ):In('U14','U16') and self:GetCellInt('An', row, -1) "
                                   ">= 2008 and self:GetCellDouble('Point', row, 9999.99) <=45.50");
@@ -219,15 +219,15 @@ TEST_F(DialogFilterTest, APickerListIsBuiltOnceAndItsChoiceBecomesTheText)
     std::string concurrentTitle;
     ModalScript script({
         [&](wxDialog* d) {
-            auto* categ = Control<advTextCtrlButton>(d, "categ");
-            ASSERT_NE(categ, nullptr);
-            Press(categ);
-            EXPECT_EQ(categ->GetValue(), "U12,U14");
-            Press(categ);
-            EXPECT_EQ(categ->GetValue(), "U14");
-            Press(Control<advTextCtrlButton>(d, "club"));
-            Press(Control<advTextCtrlButton>(d, "concurrent"));
-            Command(d, wxID_OK);
+        auto* categ = Control<advTextCtrlButton>(d, "categ");
+        ASSERT_NE(categ, nullptr);
+        Press(categ);
+        EXPECT_EQ(categ->GetValue(), "U12,U14");
+        Press(categ);
+        EXPECT_EQ(categ->GetValue(), "U14");
+        Press(Control<advTextCtrlButton>(d, "club"));
+        Press(Control<advTextCtrlButton>(d, "concurrent"));
+        Command(d, wxID_OK);
         },
         Choose("U12,U14", &title, &rows),
         Choose("U14"),
@@ -322,8 +322,7 @@ TEST_F(DialogFilterTest, TheCompetitorsWindowShowsTheRowsLeftInItsCopy)
     EXPECT_TRUE(filtered);
     EXPECT_EQ(Body()->GetNbRows(), 6);
     ASSERT_EQ(shown.size(), 2u);
-    EXPECT_EQ(Body()->GetCellByName("Code_coureur", shown[0]) + Body()->GetCellByName("Code_coureur", shown[1]),
-              "BD");
+    EXPECT_EQ(Body()->GetCellByName("Code_coureur", shown[0]) + Body()->GetCellByName("Code_coureur", shown[1]), "BD");
     ModalScript script({Fill({}, wxID_OK)});
     EXPECT_EQ(dialogFilterConcurrent::FilterConcurrents(frame, *Body(), shown, filtered), wxID_OK);
     EXPECT_FALSE(filtered);
@@ -407,9 +406,9 @@ TEST_F(DialogFilterEpreuveTest, ScratchAndCancelledFiltrageChangeNothing)
     auto dialog = NewDialog(true);
     ModalScript script({
         [&](wxDialog*) {
-            dialog->GetGrid()->SelectRow(0);
-            Command(dialog.get(), dialogFilterEpreuve::ID_FILTRAGE);
-            Command(dialog.get(), wxID_OK);
+        dialog->GetGrid()->SelectRow(0);
+        Command(dialog.get(), dialogFilterEpreuve::ID_FILTRAGE);
+        Command(dialog.get(), wxID_OK);
         },
         Fill({{"sexe", "M"}}, wxID_CANCEL),
     });
