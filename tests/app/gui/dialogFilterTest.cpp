@@ -420,12 +420,14 @@ TEST_F(DialogFilterEpreuveTest, ScratchAndCancelledFiltrageChangeNothing)
 TEST_F(DialogFilterEpreuveTest, FiltrageRanksAgainOnlyAfterAFilterWhenAsked)
 {
     {
+        // A stale rank shows whether the ranks were computed again.
+        Body()->SetCellByName("Clt", Body()->GetIndexRowByName("Code_coureur", "A"), "9", "");
         auto dialog = NewDialog(true);
         ModalScript script({[&](wxDialog*) { Command(dialog.get(), dialogFilterEpreuve::ID_FILTRAGE); },
                             Fill({{"title", "Tous"}}, wxID_OK)});
         EXPECT_EQ(dialog->ShowModal(), wxID_OK);
         EXPECT_EQ(dialog->GetTitle(), "Tous");
-        EXPECT_EQ(testFilterBase::Ranks(*Body()), kAllRanks);
+        EXPECT_EQ(testFilterBase::Ranks(*Body()), "A:9 B:3 C:4 D:5 E:6 F:1");
     }
     {
         auto dialog = NewDialog(false);
@@ -440,6 +442,24 @@ TEST_F(DialogFilterEpreuveTest, FiltrageRanksAgainOnlyAfterAFilterWhenAsked)
     EXPECT_EQ(dialog->ShowModal(), wxID_OK);
     EXPECT_EQ(dialog->GetTitle(), wxString::FromUTF8("Garçons"));
     EXPECT_EQ(testFilterBase::Ranks(*Body()), "B:1 D:2");
+}
+
+TEST_F(DialogFilterEpreuveTest, WithoutRankingTableOrCategoriesTheToolsDoNothing)
+{
+    auto dialog = NewDialog(true);
+    bool stillOpen = false;
+    ModalScript script({[&](wxDialog*) {
+        ASSERT_TRUE(fixture.base->RemoveTable("Categorie"));
+        dialog->GetGrid()->SelectRow(1);
+        Command(dialog.get(), dialogFilterEpreuve::ID_SELECTION);
+        ASSERT_TRUE(fixture.base->RemoveTable("body"));
+        Command(dialog.get(), dialogFilterEpreuve::ID_FILTRAGE);
+        stillOpen = dialog->IsModal();
+        Command(dialog.get(), wxID_CANCEL);
+    }});
+    EXPECT_EQ(dialog->ShowModal(), wxID_CANCEL);
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(fixture.Races()->GetNbRows(), 2);
 }
 
 TEST_F(DialogFilterEpreuveTest, TheReportsFilterStepKeepsTheRaceOrDropsTheBase)
