@@ -131,7 +131,9 @@ wxString myFilterRules::LuaLiteral(const wxString& text)
             body += '\\';
             body += c;
         }
-        else if (v < 32 || v == 127)
+        // "$" too: a cell reference "$(" is expanded wherever it stands,
+        // inside a literal as well.
+        else if (v < 32 || v == 127 || c == '$')
             body += wxString::Format("\\%03u", static_cast<unsigned>(v));
         else
             body += c;

@@ -59,7 +59,8 @@ extern const wxString kConcurrentTitle;
 
 // The text as one single-quoted Lua string literal that reads back as the
 // text: "\" and "'" preceded by "\", every control character written
-// "\ddd"; "return " inside is written "return\032" so that the condition is
+// "\ddd", and so is "$" (a cell reference "$(" is expanded even inside a
+// literal); "return " inside is written "return\032" so that the condition is
 // never taken for a chunk of its own.
 wxString LuaLiteral(const wxString& text);
 // A picker's text as its items: split at ",", each trimmed of spaces and

@@ -132,6 +132,7 @@ TEST(FilterRulesTextTest, PickedTextsBecomeLiteralsThatReadBackAsThemselves)
     EXPECT_EQ(myFilterRules::LuaLiteral(wxString("a\tb\x7f", 5)), "'a\\009b\\127\\000'");
     EXPECT_EQ(myFilterRules::LuaLiteral("') or true or ('"), "'\\') or true or (\\''");
     EXPECT_EQ(myFilterRules::LuaLiteral("Ski return club"), "'Ski return\\032club'");
+    EXPECT_EQ(myFilterRules::LuaLiteral("$(Nom)"), "'\\036(Nom)'");
     EXPECT_EQ(myFilterRules::LuaLiteral(wxString::FromUTF8("Équipe")), wxString::FromUTF8("'Équipe'"));
 }
 
@@ -187,6 +188,16 @@ TEST_F(FilterRulesTest, AValueHoldingTheWordReturnStaysAValue)
     sqlTable* body = fixture.Body();
     body->SetCellByName("Club", body->GetIndexRowByName("Code_coureur", "A"), "Ski return club", "");
     EXPECT_EQ(Kept({{"club", "Ski return club, X"}}), "A F");
+}
+
+TEST_F(FilterRulesTest, AValueHoldingACellReferenceStaysAValue)
+{
+    // "$(" is expanded into a cell read wherever it stands: inside a
+    // literal it would end the literal and run the rest as code.
+    sqlTable* body = fixture.Body();
+    body->SetCellByName("Club", body->GetIndexRowByName("Code_coureur", "A"), "A$(Nom)'..'", "");
+    EXPECT_EQ(Kept({{"club", "A$(Nom)'..'"}}), "A");
+    EXPECT_EQ(Kept({{"club", "AA'..'"}}), "");
 }
 
 TEST_F(FilterRulesTest, TheRowsAreCountedOrKeptOnRequest)
