@@ -95,6 +95,15 @@ public:
     bool failed = false;
 };
 
+// The number with two decimals and a point, whatever the locale (the window
+// library's "C" formatting with a precision follows the locale).
+wxString TwoDecimals(double value)
+{
+    char buffer[64];
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 2);
+    return error == std::errc() ? wxString::FromAscii(buffer, static_cast<size_t>(end - buffer)) : wxString("0.00");
+}
+
 bool Kept(const sqlTable&, int row, void* data)
 {
     return (*static_cast<const std::vector<char>*>(data))[static_cast<size_t>(row)] != 0;
@@ -239,8 +248,7 @@ myFilterRules::Filter myFilterRules::BuildFilter(const ControlText& read)
         {
             const char* op = criterion.kind == CriterionKind::PointsMin ? ">=" : "<=";
             // Two decimals with a point, whatever the locale.
-            add(wxString("self:GetCellDouble('Point', row, 9999.99) ") + op +
-                    wxString::FromCDouble(ReadDecimal(text), 2),
+            add(wxString("self:GetCellDouble('Point', row, 9999.99) ") + op + TwoDecimals(ReadDecimal(text)),
                 wxString("Point ") + op + " " + text);
             break;
         }

@@ -5,6 +5,7 @@
 // applied in the restricted state (a failing filter leaves the table as it
 // was), the picker lists built once, the race selection and what a report
 // keeps of the answers.
+#include <clocale>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -109,6 +110,18 @@ TEST(FilterRulesTextTest, EachControlGivesItsTermAndEntry)
         EXPECT_EQ(built.filter, c.term);
         EXPECT_EQ(built.description, c.entry);
     }
+}
+
+TEST(FilterRulesTextTest, PointsAreWrittenWithAPointUnderAFrenchLocale)
+{
+    const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
+    if (!std::setlocale(LC_NUMERIC, "fr_FR.utf8"))
+        GTEST_SKIP() << "no French locale here";
+    const wxString comma = myFilterRules::BuildFilter(Panel({{"point_max", "0,5"}})).filter;
+    const wxString point = myFilterRules::BuildFilter(Panel({{"point_min", "12.25"}})).filter;
+    std::setlocale(LC_NUMERIC, previous.c_str());
+    EXPECT_EQ(comma.utf8_string(), "self:GetCellDouble('Point', row, 9999.99) <=0.50");
+    EXPECT_EQ(point.utf8_string(), "self:GetCellDouble('Point', row, 9999.99) >=12.25");
 }
 
 TEST(FilterRulesTextTest, MissingOrEmptyControlsAddNothing)
