@@ -13,6 +13,7 @@
 #include "advTemplateConsole.h"
 #include "advTools.h"
 #include "advWindowLibrary.h"
+#include "dialogFilterConcurrent.h"
 #include "luaAppLibrary.h"
 #include "luaDevice.h"
 #include "luaGraphics.h"
@@ -54,6 +55,7 @@ constexpr myLibrary kLibraries[] = {
     {"appcore_upload", &myBaseContext::InstallUploadAccount},
     {"appgui", &myAppLuaWnd::Install},
     {"appgui_context", &myApp::InstallContextQueries},
+    {"appgui_filters", &dialogFilterConcurrent::Install},
 };
 
 bool Named(const myLibrary& library, std::initializer_list<std::string_view> names)

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include <string>
+
 #include <lua.hpp>
 
 #include "advCharset.h"
@@ -55,10 +57,11 @@ wxString luaText::Read(lua_State* state, int index)
     const char* bytes = lua_tolstring(state, index, &length);
     if (!bytes)
         return wxString();
-    // The window library's ASCII form stops at a zero byte; the 8-bit one
-    // keeps the whole string.
-    if (IsAscii(bytes, length) && !std::memchr(bytes, 0, length))
-        return wxString::FromAscii(bytes, length);
+    // ASCII bytes widen as they are (zero bytes kept), without the window
+    // library's conversion through the C locale: column names and codes are
+    // read this way for every cell a row expression reads.
+    if (IsAscii(bytes, length))
+        return wxString(std::wstring(bytes, bytes + length));
     return advCharset::FromCP1252(bytes, length);
 }
 
