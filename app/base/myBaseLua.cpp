@@ -327,7 +327,48 @@ int ImportTableCSV(lua_State* L)
                                             luaTools::GetArgString(L, 7, wxString()), &values));
 }
 
+// The nordic-combined operations (db, table): the operation run on the
+// table, true; false, with an assertion, without a database or a table.
+template <void (*Run)(myBase&, sqlTable&)>
+int OnRankingTable(lua_State* L)
+{
+    myBase* base = ArgBase(L);
+    if (!base)
+        return PushBool(L, false);
+    sqlTable* table = luaTools::CheckSqlTable(L, 2);
+    if (!advTools::Assert(table != nullptr))
+        return PushBool(L, false);
+    Run(*base, *table);
+    return PushBool(L, true);
+}
+
+void LuaEcartFond(myBase& base, sqlTable& table)
+{
+    base.CalculEcartFond(&table);
+}
+void LuaFond(myBase& base, sqlTable& table)
+{
+    base.SetCombineNordiqueFond(&table);
+}
+void LuaTotal(myBase& base, sqlTable& table)
+{
+    base.SetCombineNordiqueTotal(&table);
+}
+void LuaMassStartPointSaut(myBase& base, sqlTable& table)
+{
+    base.SetCombineNordiqueMassStartPointSaut(&table);
+}
+void LuaMassStartTotal(myBase& base, sqlTable& table)
+{
+    base.SetCombineNordiqueMassStartTotal(&table);
+}
+
 const luaL_Reg kCompetitionFunctions[] = {{"Clone", CloneBase},
+                                          {"CalculEcartFond", OnRankingTable<&LuaEcartFond>},
+                                          {"SetCombineNordiqueFond", OnRankingTable<&LuaFond>},
+                                          {"SetCombineNordiqueTotal", OnRankingTable<&LuaTotal>},
+                                          {"SetCombineNordiqueMassStartPointSaut", OnRankingTable<&LuaMassStartPointSaut>},
+                                          {"SetCombineNordiqueMassStartTotal", OnRankingTable<&LuaMassStartTotal>},
                                           {"ImportTableCSV", ImportTableCSV},
                                           {"AddColumnOrdreCategorie", AddColumnOrdreCategorie},
                                           {"GetLabelCateg", GetLabelCateg},
