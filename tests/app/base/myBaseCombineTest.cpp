@@ -321,6 +321,18 @@ TEST_F(CombineTest, MassStartTurnsTheCrossCountryGapIntoNegativePoints)
         // The fastest skier's points print as 0, never -0.
         EXPECT_EQ(t->GetCellByName("Pts_mass_start", rankingTest::RowOf(*t, "A")), "0.00") << c.name;
     }
+    // Without a nordic row the minute value is 0: no points.
+    {
+        ASSERT_TRUE(db->Run({"Delete From Epreuve_Nordique"}));
+        Load();
+        auto t = MakeCombined();
+        AddJumpers(*t, {100.0, 120.0});
+        rankingTest::Set(*t, 0, "Tps1", 1500000);
+        rankingTest::Set(*t, 1, "Tps1", 1583400);
+        EXPECT_TRUE(base->SetCombineNordiqueMassStartPointSaut(t.get()));
+        EXPECT_EQ(DoubleOf(*t, "B", "Pts_mass_start"), "0.00");
+        ASSERT_TRUE(db->Run({"Insert Into Epreuve_Nordique (Code_evenement, Code_epreuve) Values (1, 1)"}));
+    }
     // Labels: the mass-start totals' own, kept by a later start-gap total.
     SetMinute("15");
     auto t = MakeCombined();
@@ -366,6 +378,32 @@ TEST_F(CombineTest, TheGeneralBuilderTakesTheStartGapOrTheMassStartPath)
             EXPECT_EQ(t->GetColumnLabelByName("Pts_total"), "Pts.Tot") << discipline;
         }
     }
+}
+
+TEST_F(CombineTest, AnEmptyTableGetsItsColumnsAndANullOneAnAssertion)
+{
+    Load();
+    sqlTable empty("ranking");
+    for (const char* column : {"Code_coureur", "Categ", "Sexe", "Distance"})
+        empty.AddColumnChar(column);
+    empty.AddColumnDouble("PtsClt");
+    empty.AddColumnLong("Pts_ordre");
+    AssertCounter asserts;
+    EXPECT_EQ(base->CalculEcartFond(&empty), 0);
+    base->SetCombineNordiqueTotal(&empty);
+    EXPECT_TRUE(base->SetCombineNordiqueMassStartTotal(&empty));
+    EXPECT_EQ(asserts.Count(), 0);
+    EXPECT_EQ(empty.GetNbRows(), 0);
+    for (const char* column : {"EcartFond", "Clt_saut", "Tps1", "Tps_fond", "Diff_fond", "Ecart_depart1", "Tps_total",
+                               "Clt_total", "Pts_total", "Pts_mass_start"})
+        EXPECT_GE(empty.GetIndexColumn(column), 0) << column;
+
+    EXPECT_EQ(base->CalculEcartFond(nullptr), 0);
+    base->SetCombineNordiqueFond(nullptr);
+    base->SetCombineNordiqueTotal(nullptr);
+    EXPECT_FALSE(base->SetCombineNordiqueMassStartPointSaut(nullptr));
+    EXPECT_FALSE(base->SetCombineNordiqueMassStartTotal(nullptr));
+    EXPECT_EQ(asserts.Count(), 5);
 }
 
 TEST_F(CombineTest, ScriptsRunEachOperationOnATableOfTheirs)

@@ -431,3 +431,42 @@ TEST_F(StartOrderTest, TheLimitKeepsTheBestOfRunOne)
     EXPECT_EQ(asserts.Count(), 1);
 }
 } // namespace sautTest
+
+namespace sautTest
+{
+// 300 jumpers in 75 teams of four, two rounds each: one statement, whatever
+// the count.
+TEST(SautEquipeReads, ThreeHundredJumpersAreReadOnce)
+{
+    sqlRankingStatus::Load();
+    myBase::SetDataFolder(Resources());
+    TempFolder folder;
+    const wxString path = folder.path + "/base.db";
+    ASSERT_TRUE(NewDatabaseFile(path));
+    auto engine = std::make_unique<CountingSQLite>("Base SQLite-" + path, false);
+    ASSERT_TRUE(engine->Connect(wxString(), path, wxString(), wxString(), 0, wxString()));
+    ASSERT_TRUE(engine->Query("Begin"));
+    for (int i = 0; i < 300; ++i)
+    {
+        const int bib = (i / 4 + 1) * 100 + i % 4 + 1;
+        ASSERT_TRUE(engine->Query(wxString::Format(
+            "Insert Into Resultat (Code_evenement, Code_coureur, Dossard) Values (1, 'J%d', %d)", i, bib)));
+        for (int round = 1; round <= 2; ++round)
+            ASSERT_TRUE(engine->Query(wxString::Format("Insert Into Resultat_Saut (Code_evenement, Code_manche, "
+                                                       "Code_coureur, Note) Values (1, %d, 'J%d', %d)",
+                                                       round, i, 100 + i % 50)));
+    }
+    ASSERT_TRUE(engine->Query("Commit"));
+    {
+        myBase base(engine.get());
+        engine->statements = 0;
+        std::unique_ptr<sqlTable> t(base.CreateTableRankingSautEquipe(1));
+        EXPECT_EQ(engine->statements, 1);
+        ASSERT_TRUE(t);
+        EXPECT_EQ(t->GetNbRows(), 75);
+        for (int r = 0; r < t->GetNbRows(); ++r)
+            EXPECT_EQ(t->GetCellIntByName("Clt", r), r + 1);
+    }
+    myBase::SetDataFolder(wxString());
+}
+} // namespace sautTest
