@@ -7,8 +7,13 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <lua.hpp>
 
+#include "luaArgs.h"
+#include "luaDataLibraries.h"
+#include "luaLibraries.h"
 #include "luaRowCondition.h"
+#include "luaToolsTestSupport.h"
 #include "myBase.h"
 #include "myBaseRankingTestSupport.h"
 #include "myBaseTestSupport.h"
@@ -216,6 +221,33 @@ TEST_F(SautTest, TheRankingBuilderAndTheScriptsReachTheJumpingRanking)
         EXPECT_EQ(DecimalOf(*t, "A", "PtsClt"), "238.50") << activity;
         EXPECT_GE(t->GetIndexColumn("EcartFond"), 0) << activity;
     }
+
+    // The script function: the jumping table with its points.
+    std::vector<std::pair<luaLibrary, luaLibraries::Opener>> previousLibraries;
+    for (luaLibrary kind : {luaLibrary::SqlBase, luaLibrary::CompetitionBase})
+        previousLibraries.emplace_back(kind, luaLibraries::Get(kind));
+    luaDataLibraries::Install();
+    myBase::InstallLuaLibrary();
+    {
+        RecordingSink lines;
+        TestConsole console(&lines);
+        lua_State* state = console.GetState();
+        luaTools::PushSqlBase(state, base.get());
+        lua_setglobal(state, "base");
+        ASSERT_TRUE(
+            console.DoString("t = base:CreateTableRanking{code_evenement = 1, code_epreuve = 1, code_manche = 1} "
+                             "a = t:GetIndexRow('Code_coureur', 'A') "
+                             "total = t:GetCellDouble('PtsClt', a, -1) gap = t:GetIndexColumn('EcartFond') "
+                             "points = t:GetIndexColumn('Pts')"))
+            << lines.Text(0).ToStdString();
+        lua_getglobal(state, "total");
+        EXPECT_DOUBLE_EQ(lua_tonumber(state, -1), 238.5);
+        lua_pop(state, 1);
+        EXPECT_GE(console.GetGlobalInt("gap", -1), 0);
+        EXPECT_GE(console.GetGlobalInt("points", -1), 0);
+    }
+    for (const auto& [kind, opener] : previousLibraries)
+        luaLibraries::Set(kind, opener);
 }
 
 // ---------------------------------------------------------------- teams
