@@ -363,12 +363,14 @@ void LuaMassStartTotal(myBase& base, sqlTable& table)
     base.SetCombineNordiqueMassStartTotal(&table);
 }
 
+const luaL_Reg kCombineFunctions[] = {{"CalculEcartFond", OnRankingTable<&LuaEcartFond>},
+                                      {"SetCombineNordiqueFond", OnRankingTable<&LuaFond>},
+                                      {"SetCombineNordiqueTotal", OnRankingTable<&LuaTotal>},
+                                      {"SetCombineNordiqueMassStartPointSaut", OnRankingTable<&LuaMassStartPointSaut>},
+                                      {"SetCombineNordiqueMassStartTotal", OnRankingTable<&LuaMassStartTotal>},
+                                      {nullptr, nullptr}};
+
 const luaL_Reg kCompetitionFunctions[] = {{"Clone", CloneBase},
-                                          {"CalculEcartFond", OnRankingTable<&LuaEcartFond>},
-                                          {"SetCombineNordiqueFond", OnRankingTable<&LuaFond>},
-                                          {"SetCombineNordiqueTotal", OnRankingTable<&LuaTotal>},
-                                          {"SetCombineNordiqueMassStartPointSaut", OnRankingTable<&LuaMassStartPointSaut>},
-                                          {"SetCombineNordiqueMassStartTotal", OnRankingTable<&LuaMassStartTotal>},
                                           {"ImportTableCSV", ImportTableCSV},
                                           {"AddColumnOrdreCategorie", AddColumnOrdreCategorie},
                                           {"GetLabelCateg", GetLabelCateg},
@@ -397,6 +399,7 @@ void myBase::RegisterLuaLibrary(lua_State* state)
 {
     luaTools::AddFunctions(state, "sqlBase", kFunctions, true);
     luaTools::AddFunctions(state, "sqlBase", kCompetitionFunctions);
+    luaTools::AddFunctions(state, "sqlBase", kCombineFunctions);
     SetEtatEpreuve(state);
 }
 
