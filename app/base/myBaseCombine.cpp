@@ -5,7 +5,9 @@
 // the jump points). Each operation adds the columns it lacks and recomputes
 // every value, so that the windows may run it again after each new result.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <unordered_map>
 
 #include "advTools.h"
 #include "myBase.h"
@@ -104,7 +106,7 @@ int myBase::CalculEcartFond(sqlTable* table)
     CombineRank(*table, "Clt_saut", "PtsClt Desc, Pts_ordre Asc", false);
     CombineRank(*table, "Cltc_saut", "PtsClt Desc, Pts_ordre Asc", true);
 
-    double best = -kNoMinuteValue;
+    double best = 0.0;
     for (int r = 0; r < table->GetNbRows(); ++r)
     {
         const double points = table->GetCellDouble(score, r, 0.0);
@@ -121,9 +123,11 @@ int myBase::CalculEcartFond(sqlTable* table)
         if (table->GetCellInt(order, r, -1) != ok)
             continue;
         const double shortfall = best - table->GetCellDouble(score, r, 0.0);
-        // Cut toward zero to the millisecond, then down to the tenth.
-        const auto ms = static_cast<int64_t>(shortfall * 60000.0 / minute);
-        table->SetCellInt(gap, r, sqlLong::Saturate(ms / 100 * 100));
+        // Cut toward zero to the millisecond, then down to the tenth; held
+        // within the range of a time before the conversion.
+        const double raw = shortfall * 60000.0 / minute;
+        const auto ms = static_cast<int64_t>(std::isfinite(raw) ? std::clamp(raw, -2e9, 2e9) : 0.0);
+        table->SetCellInt(gap, r, static_cast<int32_t>(ms / 100 * 100));
     }
     return table->GetNbRows();
 }
@@ -143,13 +147,17 @@ void myBase::SetCombineNordiqueFond(sqlTable* table)
             // own: the loaded runs stay as they are.
             sqlTable rows(*manche, false, false, false, true);
             LoadResultatMancheInto(&rows, GetCodeEvenement(), 1);
+            // The first row of each competitor code, found once.
+            std::unordered_map<wxString, int> competitors;
+            for (int r = table->GetNbRows() - 1; r >= 0; --r)
+                competitors[table->GetCell(code, r)] = r;
             const int rowCode = rows.GetIndexColumn("Code_coureur");
             const int chrono = rows.GetIndexColumn("Tps_chrono");
             for (int m = 0; rowCode >= 0 && chrono >= 0 && m < rows.GetNbRows(); ++m)
             {
-                const int r = table->GetIndexRowByName("Code_coureur", rows.GetCell(rowCode, m));
-                if (r >= 0)
-                    table->SetCellInt(time, r, rows.GetCellInt(chrono, m, -1));
+                const auto found = competitors.find(rows.GetCell(rowCode, m));
+                if (found != competitors.end())
+                    table->SetCellInt(time, found->second, rows.GetCellInt(chrono, m, -1));
             }
         }
     }
