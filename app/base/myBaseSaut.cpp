@@ -29,10 +29,6 @@ int TeamOf(int32_t bib)
 {
     return bib >= 100 ? bib / 100 : 0;
 }
-
-// Sums that differ by less than this are equal: marks have one or two
-// decimals.
-constexpr double kSameScore = 1e-6;
 } // namespace
 
 sqlTable* myBase::CreateTableRankingSaut(const wxString& resultCondition, const wxString& rankingCondition,
@@ -92,10 +88,11 @@ sqlTable* myBase::CreateTableRankingSautEquipe(int event)
             sums[team] += mark;
     }
     std::vector<std::pair<int, double>> teams(sums.begin(), sums.end());
-    std::stable_sort(teams.begin(), teams.end(), [](const auto& a, const auto& b) {
-        if (std::fabs(a.second - b.second) >= kSameScore)
-            return a.second > b.second;
-        return a.first < b.first;
+    // Sums equal to the millionth are equal (marks have one or two
+    // decimals): the lower team number first.
+    const auto key = [](double sum) { return std::llround(sum * 1e6); };
+    std::sort(teams.begin(), teams.end(), [&key](const auto& a, const auto& b) {
+        return key(a.second) != key(b.second) ? key(a.second) > key(b.second) : a.first < b.first;
     });
 
     auto table = std::make_unique<sqlTable>("ranking");
