@@ -638,7 +638,8 @@ public:
     // offers for the race, ranked on it then on the qualification rank.
     sqlTable* CreateTableRankingDuel(int race);
     // Installs the builders of the duel and judged formats behind
-    // CreateTableRanking (the race in hand).
+    // CreateTableRanking (the race in hand), the jumping builder and the
+    // nordic-combined step.
     static void InstallRankingBuilders();
 
     // A new table "ranking" (the caller's) of a judged race: the race's
@@ -1376,6 +1377,86 @@ public:
     // `name`; the index of `name`, which is left as it is when the table
     // has it. -1 with an assertion when the table lacks `model`.
     static int AddColumnCopy(sqlTable* table, const wxString& model, const wxString& name, bool keepLabel = true);
+    // Copies the in-memory Resultat's rows into the table (its columns a
+    // copy of Resultat's, others added): every row, or those the result
+    // condition holds for. False, copying nothing, when the condition does
+    // not compile.
+    bool CopyRowsResultat(sqlTable* table, const wxString& resultCondition);
+    // The jump columns of runs 1..runs: Resultat_Saut's columns with the run
+    // appended ("Note2"), empty; nothing without the in-memory table.
+    void AddColumnsSaut(sqlTable* table, int runs);
+    // Pts_ordre (long, width 10, label "Pts_ordre") when the table lacks it.
+    static void AddColumnPtsOrdre(sqlTable* table);
+
+    // ---- Ski jumping: rankings and start order (myBaseSaut.cpp) ----
+
+    // The jumping ranking of the loaded event (LoadEvenementData first): a
+    // new table "ranking" (the caller's) with Resultat's columns and rows
+    // (those of the result condition), the jumps of every round side by side
+    // ("Note2", "Note_ordre2" ...), Identite, the total PtsClt and its
+    // status order Pts_ordre (sqlTable::ComputeMarkTotals), the jump ranks
+    // with computeRanks, the jump labels, the rows of the ranking condition,
+    // then the start gaps of a following cross-country (CalculEcartFond).
+    // Null when the result condition does not compile; a ranking condition
+    // that does not compile removes nothing.
+    sqlTable* CreateTableRankingSaut(const wxString& resultCondition, const wxString& rankingCondition,
+                                     bool computeRanks);
+    // The team ranking of an event's jumps, made in memory from one read of
+    // its jump rows and bibs (the same statement on every engine, nothing
+    // written): a new table "ranking" (the caller's) of one row per team,
+    // Note_equipe (the sum of the members' marks of 0 or more), Equipe
+    // (bib / 100 in integer division; bibs below 100 are in no team) and
+    // Clt, in the order of Note_equipe descending then team number, each
+    // team its own rank. Null when the read fails.
+    sqlTable* CreateTableRankingSautEquipe(int event);
+    // The start order of a jumping run into Rang1 (run 1) or Rang2 (later
+    // runs), the rows sorted in that order: a team sequence race (discipline
+    // "SEQ", case counted) by member then team (bib % 100, bib / 100);
+    // otherwise order kind 2 by mass-start points into Rang1 whatever the
+    // run, run 1 by bib, kind 1 the reverse of run 1 (the worse status
+    // order first, an empty one read as "ko", then the lower score, then the
+    // higher bib), else by bib. A limit above 0 and below the row count
+    // removes the first starters until `limit` rows remain.
+    void SetRangDepartSaut(sqlTable* table, int run, int orderKind, int limit);
+
+    // ---- Nordic combined (myBaseCombine.cpp) ----
+    //
+    // On a ranking table of the loaded event, re-runnable: a column is added
+    // only when missing (an existing one keeps its label and format) and
+    // every value is recomputed. The minute value V (jump points worth one
+    // minute of cross-country) is Point_suppl of the first Epreuve_Nordique
+    // row. Times below 2 ms are no times.
+
+    // Clt_saut and Cltc_saut on "PtsClt Desc, Pts_ordre Asc", then
+    // EcartFond of the rows of a valid jump total (Pts_ordre the "ok"
+    // order): (Pmax - PtsClt) x 60000 / V ms cut down to the tenth of a
+    // second, Pmax the best PtsClt of 0.01 or more, V 999.99 when
+    // Point_suppl is not above 0. Without a total of 0.01 or more the gaps
+    // are left as they are. The row count.
+    int CalculEcartFond(sqlTable* table);
+    // The cross-country columns: Tps1 (when missing, from the event's run-1
+    // Resultat_Manche rows by competitor code), Tps_fond, its ranks Clt_fond
+    // and Cltc_fond and its difference Diff_fond to the best time.
+    void SetCombineNordiqueFond(sqlTable* table);
+    // The start-gap totals (SetCombineNordiqueFond first): from the earliest
+    // Heure_depart1 H0, Ecart_depart1 = Heure_depart1 - H0 and Tps_total =
+    // Tps1 + that gap (Tps1 itself when no time) on the rows with a start
+    // time, nothing without any; Ecart_total to the best total, Clt_total,
+    // Cltc_total and the race points Pts_total.
+    void SetCombineNordiqueTotal(sqlTable* table);
+    // The mass-start jump points (SetCombineNordiqueFond first):
+    // Pts_mass_start = Diff_fond x V / -60000 for a cross-country time, 0
+    // otherwise (and everywhere without a positive V). True.
+    bool SetCombineNordiqueMassStartPointSaut(sqlTable* table);
+    // The mass-start totals (SetCombineNordiqueMassStartPointSaut first):
+    // Pts_total = PtsClt + Pts_mass_start (empty read as 0), Clt_total and
+    // Cltc_total on "Pts_total Desc". True.
+    bool SetCombineNordiqueMassStartTotal(sqlTable* table);
+    // Install the jumping builder and the nordic-combined step behind
+    // CreateTableRanking (InstallRankingBuilders calls both).
+    static void InstallRankingSaut();
+    static void InstallCombineStep();
+
 
     // ---- Race points (myBasePoints.cpp) ----
     //

@@ -313,4 +313,6 @@ void myBase::InstallRankingBuilders()
 {
     SetRankingBuilder(RankingFormat::Duel, &BuildDuel);
     SetRankingBuilder(RankingFormat::Notation, &BuildNotation);
+    InstallRankingSaut();
+    InstallCombineStep();
 }

@@ -335,6 +335,49 @@ int IsWebKVB(lua_State* L)
     return PushBool(L, query != nullptr && query());
 }
 
+// The nordic-combined operations (db, table): the operation run on the
+// table, true; false, with an assertion, without a database or a table.
+template <void (*Run)(myBase&, sqlTable&)>
+int OnRankingTable(lua_State* L)
+{
+    myBase* base = ArgBase(L);
+    if (!base)
+        return PushBool(L, false);
+    sqlTable* table = luaTools::CheckSqlTable(L, 2);
+    if (!advTools::Assert(table != nullptr))
+        return PushBool(L, false);
+    Run(*base, *table);
+    return PushBool(L, true);
+}
+
+void LuaEcartFond(myBase& base, sqlTable& table)
+{
+    base.CalculEcartFond(&table);
+}
+void LuaFond(myBase& base, sqlTable& table)
+{
+    base.SetCombineNordiqueFond(&table);
+}
+void LuaTotal(myBase& base, sqlTable& table)
+{
+    base.SetCombineNordiqueTotal(&table);
+}
+void LuaMassStartPointSaut(myBase& base, sqlTable& table)
+{
+    base.SetCombineNordiqueMassStartPointSaut(&table);
+}
+void LuaMassStartTotal(myBase& base, sqlTable& table)
+{
+    base.SetCombineNordiqueMassStartTotal(&table);
+}
+
+const luaL_Reg kCombineFunctions[] = {{"CalculEcartFond", OnRankingTable<&LuaEcartFond>},
+                                      {"SetCombineNordiqueFond", OnRankingTable<&LuaFond>},
+                                      {"SetCombineNordiqueTotal", OnRankingTable<&LuaTotal>},
+                                      {"SetCombineNordiqueMassStartPointSaut", OnRankingTable<&LuaMassStartPointSaut>},
+                                      {"SetCombineNordiqueMassStartTotal", OnRankingTable<&LuaMassStartTotal>},
+                                      {nullptr, nullptr}};
+
 const luaL_Reg kCompetitionFunctions[] = {{"Clone", CloneBase},
                                           {"ImportTableCSV", ImportTableCSV},
                                           {"AddColumnOrdreCategorie", AddColumnOrdreCategorie},
@@ -365,6 +408,7 @@ void myBase::RegisterLuaLibrary(lua_State* state)
 {
     luaTools::AddFunctions(state, "sqlBase", kFunctions, true);
     luaTools::AddFunctions(state, "sqlBase", kCompetitionFunctions);
+    luaTools::AddFunctions(state, "sqlBase", kCombineFunctions);
     SetEtatEpreuve(state);
 }
 

@@ -208,6 +208,37 @@ int myBase::RemoveRowsWithoutRun(sqlTable* table, int run)
     return before - table->GetNbRows();
 }
 
+bool myBase::CopyRowsResultat(sqlTable* table, const wxString& resultCondition)
+{
+    sqlTable* resultat = GetTable("Resultat");
+    if (!advTools::Assert(table != nullptr && resultat != nullptr))
+        return false;
+    if (!resultCondition.empty())
+        return resultat->CopyWhere(resultCondition, table) != nullptr;
+    resultat->CopyWhereFunction(&EveryRow, nullptr, table);
+    table->SetRowCounter(std::max(table->GetRowCounter(), resultat->GetRowCounter()));
+    return true;
+}
+
+void myBase::AddColumnsSaut(sqlTable* table, int runs)
+{
+    sqlTable* saut = GetTable("Resultat_Saut");
+    if (!advTools::Assert(table != nullptr) || !saut)
+        return;
+    saut->GetRecord()->SetNull(-1, true);
+    for (int r = 1; r <= runs; ++r)
+        table->AddColumns(*saut, wxString(), Num(r));
+}
+
+void myBase::AddColumnPtsOrdre(sqlTable* table)
+{
+    if (!advTools::Assert(table != nullptr) || table->GetIndexColumn("Pts_ordre") >= 0)
+        return;
+    const int ordre = table->AddColumnLong("Pts_ordre");
+    table->SetColumnWidth(ordre, 10);
+    table->SetColumnLabel(ordre, "Pts_ordre");
+}
+
 void myBase::SplitPenalitesTir(sqlTable* table, const wxString& activity, int run, int stages)
 {
     if (!advTools::Assert(table != nullptr))
@@ -267,12 +298,7 @@ sqlTable* myBase::CreateTableRanking(int run, const wxString& resultCondition, c
                 table->AddColumns(*inter, wxString(), Num(r) + "_inter" + Num(k));
     }
 
-    if (resultCondition.empty())
-    {
-        resultat->CopyWhereFunction(&EveryRow, nullptr, table);
-        table->SetRowCounter(std::max(table->GetRowCounter(), resultat->GetRowCounter()));
-    }
-    else if (!resultat->CopyWhere(resultCondition, table))
+    if (!CopyRowsResultat(table, resultCondition))
         return nullptr;
 
     // 4-6. Identity, race, bib.
@@ -354,18 +380,8 @@ sqlTable* myBase::CreateTableRanking(int run, const wxString& resultCondition, c
     // cross-country part.
     if (activity == "CN")
     {
-        if (sqlTable* saut = GetTable("Resultat_Saut"))
-        {
-            saut->GetRecord()->SetNull(-1, true);
-            for (int r = 1; r <= runs; ++r)
-                table->AddColumns(*saut, wxString(), Num(r));
-        }
-        const int ordre = table->GetIndexColumn("Pts_ordre") >= 0 ? -1 : table->AddColumnLong("Pts_ordre");
-        if (ordre >= 0)
-        {
-            table->SetColumnWidth(ordre, 10);
-            table->SetColumnLabel(ordre, "Pts_ordre");
-        }
+        AddColumnsSaut(table, runs);
+        AddColumnPtsOrdre(table);
         SetColumnsSaut(table, runs);
         table->ComputeMarkTotalsAll(runs);
         table->SetRanking("Clt1", "Tps1");
