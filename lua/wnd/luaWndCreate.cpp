@@ -19,6 +19,7 @@
 #include "luaWndDetail.h"
 #include "vpeBanner.h"
 #include "vpeEditor.h"
+#include "vpeFrame.h"
 
 using namespace luaWndDetail;
 
@@ -322,15 +323,59 @@ int LoadTemplateXML(lua_State* L)
     return Bool(L, static_cast<advPanel*>(object)->LoadTemplate(xml, node, attribute, value));
 }
 
-// Reports are laid out by the page engine's preview frame, which this
-// program does not build yet: the call says so in the script's sink.
+// A report laid out in a new preview frame: the parameter table names the
+// file ("xml"), the element ("node_name", "node_attr", "node_value") and the
+// frame ("label" as its title, "style_report" as its parts, "unit": "cm",
+// the default, for a paged document); the template's script reads the whole
+// table as "params". The frame, or nil with a line on the script's sink
+// when the file is missing or the report cannot be laid out.
 int LoadTemplateReportXML(lua_State* L)
 {
+    if (lua_gettop(L) != 1 || !lua_istable(L, 1))
+        return FailNil(L);
+    luaTable params(L, 1, false);
+    const wxString xml = params.GetString("xml", wxString());
+    const wxString node = params.GetString("node_name", wxString());
+    const wxString attribute = params.GetString("node_attr", wxString());
+    const wxString value = params.GetString("node_value", wxString());
     luaApp* host = luaApp::GetFromState(L);
-    const wxString line = wxString::FromUTF8("LoadTemplateReportXML : aperçu des éditions indisponible");
-    if (advMessage* sink = host ? host->GetMessage() : nullptr)
-        sink->AddLineError(line);
-    return Nil(L);
+    const auto fail = [L, host](const wxString& why) {
+        if (advMessage* sink = host ? host->GetMessage() : nullptr)
+            sink->AddLineError("LoadTemplateReportXML : " + why);
+        return Nil(L);
+    };
+    if (xml.empty() || node.empty() || !wxFileExists(xml))
+        return fail(wxString::FromUTF8("fichier d'édition introuvable ") + xml);
+
+    advContext context(L, 1);
+    DefaultParent(L, context);
+    context.SetStyleEx(params.GetInt("style_report", -1));
+    auto* frame = new vpeFrame();
+    vpeEditor* editor = frame->GetEditor(true);
+    editor->SetDocumentMode(params.GetString("unit", "cm") == "cm" ? 1 : 0);
+    if (!frame->Create(context))
+    {
+        if (frame->GetHandle())
+            frame->Destroy();
+        else
+            delete frame;
+        return fail(wxString::FromUTF8("fenêtre d'aperçu impossible"));
+    }
+    frame->Show();
+    const wxString name = value.empty() ? node : value;
+    frame->OpenProgressBar(wxString::FromUTF8("Préparation Edition ") + name + " ...", 100);
+    advTemplateConsole* layout = editor->GetTemplate(true);
+    if (luaAppConsole* console = layout ? layout->GetLuaConsole(true) : nullptr)
+        console->SetGlobalTable("params", params);
+    const bool done = layout && layout->LoadTemplateReportXML(xml, node, attribute, value);
+    frame->CloseProgressBar(wxString::FromUTF8("Prêt"));
+    if (!done)
+    {
+        frame->Destroy();
+        return fail(wxString::FromUTF8("édition impossible ") + xml + " [" + node + "]");
+    }
+    luaTools::PushWnd(L, frame);
+    return 1;
 }
 
 // The page container of a page editor or banner, as light user data;

@@ -1,0 +1,67 @@
+// The preview frame's text search at the size of a big result list:
+// Search30k: a contains-search without case respect over the whole of a
+// 45-page document of 30,000 texts (upper-casing each text as it is read),
+// beside a bare loop over a vector of the same texts already upper-cased.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "benchRatio.h"
+#include "vpeContainer.h"
+#include "vpeFrameRules.h"
+#include "vpeObject.h"
+
+namespace
+{
+constexpr int kTexts = 30000;
+constexpr int kPerPage = kTexts / 45 + 1;
+
+wxString TextOf(int i)
+{
+    return wxString::Format("Nom%05d ", i) + wxString::FromUTF8("Prénom équipe ") + wxString::Format("%d", i % 97);
+}
+
+void Search30k_ours(benchmark::State& state)
+{
+    vpeContainer document;
+    for (int i = 0; i < kTexts; ++i)
+    {
+        auto* text = new vpeObjectText();
+        text->SetText(TextOf(i));
+        document.AddObject(text, i / kPerPage + 1);
+    }
+    vpeFrameRules::SearchOptions options;
+    options.bodyOnly = false;
+    options.contains = true;
+    const wxString search = vpeFrameRules::SearchForm("nom1234", false);
+    vpeFrameRules::TextSearch finder;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(finder.Run(document, search, options, -1));
+}
+
+void Search30k_ref(benchmark::State& state)
+{
+    std::vector<std::wstring> texts;
+    for (int i = 0; i < kTexts; ++i)
+        texts.push_back(TextOf(i).Upper().ToStdWstring());
+    const std::wstring search = L"NOM1234";
+    for (auto _ : state)
+    {
+        std::vector<int> hits;
+        for (int i = 0; i < kTexts; ++i)
+            if (texts[static_cast<size_t>(i)].find(search) != std::wstring::npos)
+                hits.push_back(i);
+        benchmark::DoNotOptimize(hits.data());
+    }
+}
+
+const bool g_goalsSet = [] {
+    benchRatio::SetGoal("Search30k", 2.0);
+    return true;
+}();
+} // namespace
+
+BENCHMARK(Search30k_ours)->Name("Search30k/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(Search30k_ref)->Name("Search30k/ref")->Unit(benchmark::kMillisecond);
