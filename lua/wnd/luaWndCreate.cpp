@@ -378,6 +378,111 @@ int LoadTemplateReportXML(lua_State* L)
     return 1;
 }
 
+// ------------------------------------------------------------ report preview frames
+// A preview frame from the creation table ("style_report": its parts,
+// "unit": "cm", the default, for a paged document), its editor made;
+// maximised without a size, shown.
+int CreateFrameEditor(lua_State* L)
+{
+    advContext context;
+    if (!ReadContext(L, context, 1))
+        return 0;
+    DefaultParent(L, context);
+    luaTable params(L, 1, false);
+    context.SetStyleEx(params.GetInt("style_report", -1));
+    auto* frame = new vpeFrame();
+    frame->GetEditor(true)->SetDocumentMode(params.GetString("unit", "cm") == "cm" ? 1 : 0);
+    if (!frame->Create(context))
+    {
+        if (frame->GetHandle())
+            frame->Destroy();
+        else
+            delete frame;
+        return FailNil(L);
+    }
+    return ShowFrame(L, frame, context);
+}
+
+int GetEditor(lua_State* L)
+{
+    auto* frame = Arg<vpeFrame>(L, 1);
+    if (!frame)
+        return FailNil(L);
+    luaTools::PushWnd(L, frame->GetEditor(false));
+    return 1;
+}
+
+int OpenProgressBar(lua_State* L)
+{
+    auto* frame = Arg<vpeFrame>(L, 1);
+    if (!frame)
+        return FailBool(L);
+    frame->OpenProgressBar(luaTools::GetArgString(L, 2, wxString()), static_cast<int>(luaL_optinteger(L, 3, 100)));
+    return Bool(L, true);
+}
+
+int SetProgressBar(lua_State* L)
+{
+    auto* frame = Arg<vpeFrame>(L, 1);
+    if (!frame)
+        return FailBool(L);
+    frame->SetProgressBar(static_cast<int>(luaL_optinteger(L, 2, 0)), luaTools::GetArgString(L, 3, wxString()));
+    return Bool(L, true);
+}
+
+int CloseProgressBar(lua_State* L)
+{
+    auto* frame = Arg<vpeFrame>(L, 1);
+    if (!frame)
+        return FailBool(L);
+    frame->CloseProgressBar(luaTools::GetArgString(L, 2, wxString()));
+    return Bool(L, true);
+}
+
+template <bool (vpeFrame::*Show)(bool)>
+int ShowPart(lua_State* L)
+{
+    auto* frame = Arg<vpeFrame>(L, 1);
+    return frame ? Bool(L, (frame->*Show)(luaTools::GetArgBool(L, 2, true))) : FailBool(L);
+}
+
+int GetToolBarNavigation(lua_State* L)
+{
+    auto* frame = Arg<vpeFrame>(L, 1);
+    if (!frame)
+        return FailNil(L);
+    luaTools::PushWnd(L, frame->GetToolBarNavigation());
+    return 1;
+}
+
+int GetToolBarUser(lua_State* L)
+{
+    auto* frame = Arg<vpeFrame>(L, 1);
+    if (!frame)
+        return FailNil(L);
+    luaTools::PushWnd(L, frame->GetToolBarUser());
+    return 1;
+}
+
+// The tool bar must be a child of the frame; nil removes the user tool bar.
+int SetToolBarUser(lua_State* L)
+{
+    auto* frame = Arg<vpeFrame>(L, 1);
+    auto* bar = lua_isnoneornil(L, 2) ? nullptr : Arg<wxToolBar>(L, 2);
+    if (!frame || (!lua_isnoneornil(L, 2) && (!bar || bar->GetParent() != frame)))
+        return FailBool(L);
+    return Bool(L, frame->SetToolBarUser(bar));
+}
+
+int EnableEditorMode(lua_State* L)
+{
+    auto* frame = Arg<vpeFrame>(L, 1);
+    if (!frame)
+        return FailBool(L);
+    frame->EnableEditorMode(luaTools::GetArgBool(L, 2, true));
+    return Bool(L, true);
+}
+
 // The page container of a page editor or banner, as light user data;
 // any other window gives no value.
 int GetContainer(lua_State* L)
@@ -486,6 +591,18 @@ const luaL_Reg luaWndDetail::kCreateFunctions[] = {
     {"EndModal", EndModal},
     {"LoadTemplateXML", LoadTemplateXML},
     {"LoadTemplateReportXML", LoadTemplateReportXML},
+    {"CreateFrameEditor", CreateFrameEditor},
+    {"GetEditor", GetEditor},
+    {"OpenProgressBar", OpenProgressBar},
+    {"SetProgressBar", SetProgressBar},
+    {"CloseProgressBar", CloseProgressBar},
+    {"ShowRulerHorizontal", ShowPart<&vpeFrame::ShowRulerHorizontal>},
+    {"ShowRulerVertical", ShowPart<&vpeFrame::ShowRulerVertical>},
+    {"ShowToolBarNavigation", ShowPart<&vpeFrame::ShowToolBarNavigation>},
+    {"GetToolBarNavigation", GetToolBarNavigation},
+    {"GetToolBarUser", GetToolBarUser},
+    {"SetToolBarUser", SetToolBarUser},
+    {"EnableEditorMode", EnableEditorMode},
     {"GetWindowName", GetWindowName},
     {"GetObjectName", GetObjectName},
     {"GetContainer", GetContainer},

@@ -41,6 +41,7 @@
 #include "vpeBanner.h"
 #include "vpeEditor.h"
 #include "vpeFrame.h"
+#include "vpeFrameParts.h"
 #include "vpeObject.h"
 
 namespace
@@ -64,6 +65,10 @@ const char* const kNames[] = {
     "CreateCheckBox", "CreateColourPickerCtrl", "CreateRadioButton", "CreateComboBox", "CreateComboTable",
     "CreatePropertyGridManager", "AppendIn", "GetProperty", "GetPage", "Expand", "Collapse", "CreateBanner",
     "AddPage", "ClearPage",
+    // report preview frames
+    "CreateFrameEditor", "GetEditor", "OpenProgressBar", "SetProgressBar", "CloseProgressBar", "ShowRulerHorizontal",
+    "ShowRulerVertical", "ShowToolBarNavigation", "GetToolBarNavigation", "GetToolBarUser", "SetToolBarUser",
+    "EnableEditorMode",
     // events
     "Bind", "Unbind", "UnbindAll", "ProcessEvent", "QueueEvent",
     // message lines
@@ -665,7 +670,30 @@ TEST_F(LuaWndTest, ReportOpensInAPreviewFrame)
         if (vpeObject* text = editor->GetObjectText(id))
             found = found || static_cast<vpeObjectText*>(text)->GetText() == "Classement final";
     EXPECT_TRUE(found);
+
+    // The frame's operations from the script.
+    EXPECT_EQ(Global("wnd.GetEditor(shown) ~= nil and wnd.GetTemplate(shown) ~= nil"), "true");
+    EXPECT_EQ(Global("wnd.ShowRulerHorizontal(shown, false)"), "true");
+    EXPECT_EQ(preview->GetRulerHorizontal(), nullptr);
+    EXPECT_EQ(preview->GetRulerCorner(), nullptr);
+    EXPECT_EQ(Global("wnd.OpenProgressBar(shown, 'Calcul', 5)"), "true");
+    EXPECT_EQ(preview->GetStatusWindow()->GetMessage(), "Calcul");
+    EXPECT_EQ(Global("wnd.CloseProgressBar(shown, 'Fin')"), "true");
+    EXPECT_EQ(Global("wnd.EnableEditorMode(shown, false)"), "true");
+    EXPECT_EQ(Global("wnd.GetToolBarNavigation(shown) ~= nil and wnd.GetToolBarUser(shown) == nil"), "true");
+    EXPECT_EQ(Global("wnd.SetToolBarUser(shown, button)"), "false");
+    EXPECT_EQ(Global("wnd.OpenProgressBar(button, 'x', 5)"), "false");
     preview->Destroy();
+
+    // A frame made empty: its parts, its document mode.
+    ASSERT_TRUE(Run("made = wnd.CreateFrameEditor({label = 'Vide', style_report = 4, unit = 'px', "
+                    "width = 400, height = 300})"));
+    auto* empty = wxDynamicCast(host->GetGlobalWnd("made"), vpeFrame);
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->GetFlags(), 4);
+    EXPECT_EQ(empty->GetToolBarNavigation(), nullptr);
+    EXPECT_EQ(empty->GetEditor(false)->GetDocumentMode(), 0);
+    empty->Destroy();
 
     EXPECT_EQ(Global(("wnd.LoadTemplateReportXML({xml = '" + file + "', node_name = 'edition/none'})").utf8_str()),
               "nil");
