@@ -15,10 +15,10 @@
 
 namespace
 {
-constexpr int kTexts = 30000;
-constexpr int kPerPage = kTexts / 45 + 1;
+constexpr int kSearchTexts = 30000;
+constexpr int kSearchPerPage = kSearchTexts / 45 + 1;
 
-wxString TextOf(int i)
+wxString SearchTextOf(int i)
 {
     return wxString::Format("Nom%05d ", i) + wxString::FromUTF8("Prénom équipe ") + wxString::Format("%d", i % 97);
 }
@@ -26,11 +26,11 @@ wxString TextOf(int i)
 void Search30k_ours(benchmark::State& state)
 {
     vpeContainer document;
-    for (int i = 0; i < kTexts; ++i)
+    for (int i = 0; i < kSearchTexts; ++i)
     {
         auto* text = new vpeObjectText();
-        text->SetText(TextOf(i));
-        document.AddObject(text, i / kPerPage + 1);
+        text->SetText(SearchTextOf(i));
+        document.AddObject(text, i / kSearchPerPage + 1);
     }
     vpeFrameRules::SearchOptions options;
     options.bodyOnly = false;
@@ -44,20 +44,20 @@ void Search30k_ours(benchmark::State& state)
 void Search30k_ref(benchmark::State& state)
 {
     std::vector<std::wstring> texts;
-    for (int i = 0; i < kTexts; ++i)
-        texts.push_back(TextOf(i).Upper().ToStdWstring());
+    for (int i = 0; i < kSearchTexts; ++i)
+        texts.push_back(SearchTextOf(i).Upper().ToStdWstring());
     const std::wstring search = L"NOM1234";
     for (auto _ : state)
     {
         std::vector<int> hits;
-        for (int i = 0; i < kTexts; ++i)
+        for (int i = 0; i < kSearchTexts; ++i)
             if (texts[static_cast<size_t>(i)].find(search) != std::wstring::npos)
                 hits.push_back(i);
         benchmark::DoNotOptimize(hits.data());
     }
 }
 
-const bool g_goalsSet = [] {
+const bool g_searchGoalsSet = [] {
     benchRatio::SetGoal("Search30k", 2.0);
     return true;
 }();

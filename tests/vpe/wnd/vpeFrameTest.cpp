@@ -659,3 +659,30 @@ TEST_F(VpeFrameTest, ReportLaidOutIsPrintedAndExported)
     EXPECT_EQ(made->GetSearchState().GetHits().size(), 1u);
     EXPECT_EQ(made->GetStatusWindow()->GetMessage(), "Recherche NOM0150 :  1/1");
 }
+
+// A report without body rows has no grid to write; a frame without editor
+// writes nothing after its dialog.
+TEST_F(VpeFrameTest, NothingToWriteAsksNothing)
+{
+    vpeFrame* made = MakeFrame();
+    vpeEditor* editor = made->GetEditor(false);
+    Text(editor, "Nom", "label", 1, 100);
+    Text(editor, "Classement", "header", 1, 50);
+    vpeFrame::SaveDialogHook::Scope dialog([&](wxWindow*, const wxString&, const wxString& filter, wxString& path) {
+        path = folder.File(filter.AfterLast('.'));
+        return true;
+    });
+    RecordingPrompt prompt;
+    made->RunCommand(vpeFrame::CommandOfExport(vpeFrameRules::EXPORT_CSV_GRID));
+    made->RunCommand(vpeFrame::CommandOfExport(vpeFrameRules::EXPORT_XLSX_GRID));
+    EXPECT_FALSE(wxFileExists(folder.File("csv")));
+    EXPECT_FALSE(wxFileExists(folder.File("xlsx")));
+    EXPECT_TRUE(prompt.entries.empty());
+
+    vpeFrame bare;
+    bare.Export(vpeFrameRules::EXPORT_PDF);
+    EXPECT_FALSE(wxFileExists(folder.File("pdf")));
+    EXPECT_TRUE(prompt.entries.empty());
+    vpePrintout printout(&bare);
+    EXPECT_FALSE(printout.HasPage(1));
+}
