@@ -41,18 +41,26 @@ void Search30k_ours(benchmark::State& state)
         benchmark::DoNotOptimize(finder.Run(document, search, options, -1));
 }
 
+// The reference loop, apart so that an instruction count can name it.
+[[gnu::noinline]] void BareSearch(const std::vector<std::wstring>& texts, const std::wstring& search,
+                                  std::vector<int>& hits)
+{
+    hits.clear();
+    for (size_t i = 0; i < texts.size(); ++i)
+        if (texts[i].find(search) != std::wstring::npos)
+            hits.push_back(static_cast<int>(i));
+}
+
 void Search30k_ref(benchmark::State& state)
 {
     std::vector<std::wstring> texts;
     for (int i = 0; i < kSearchTexts; ++i)
         texts.push_back(SearchTextOf(i).Upper().ToStdWstring());
     const std::wstring search = L"NOM1234";
+    std::vector<int> hits;
     for (auto _ : state)
     {
-        std::vector<int> hits;
-        for (int i = 0; i < kSearchTexts; ++i)
-            if (texts[static_cast<size_t>(i)].find(search) != std::wstring::npos)
-                hits.push_back(i);
+        BareSearch(texts, search, hits);
         benchmark::DoNotOptimize(hits.data());
     }
 }

@@ -353,9 +353,13 @@ bool Matches(const wxString& text, const wxString& search, const SearchOptions& 
         return options.contains ? haystack.find(needle) != std::wstring_view::npos : haystack.starts_with(needle);
     const size_t lastStart = options.contains ? length - n : 0;
     const wchar_t first = needle[0];
+    // The other ASCII letter that folds to the first one: most characters
+    // are then rejected by two comparisons, without folding.
+    const wchar_t other = first >= 'A' && first <= 'Z' ? static_cast<wchar_t>(first - 'A' + 'a') : first;
     for (size_t at = 0; at <= lastStart; ++at)
     {
-        if (FoldCase(haystack[at]) != first)
+        const wchar_t c = haystack[at];
+        if (c != first && c != other && (c < 0x80 || FoldCase(c) != first))
             continue;
         size_t i = 1;
         while (i < n && FoldCase(haystack[at + i]) == needle[i])
