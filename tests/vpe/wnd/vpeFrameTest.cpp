@@ -238,6 +238,17 @@ TEST_F(VpeFrameTest, PartsAndTheirPlaces)
     EXPECT_EQ(helps, expected);
     EXPECT_EQ(made->GetSearchBox()->GetDescriptiveText(), "Recherche ...");
 
+    // A frame made whole for the homologation page: shown, its editor paged.
+    advContext record;
+    record.SetParent(frame).SetLabel("Homologation");
+    vpeFrame* whole = vpeFrame::NewMaximized(record);
+    ASSERT_NE(whole, nullptr);
+    m_made.emplace_back(whole);
+    EXPECT_TRUE(whole->IsShown());
+    EXPECT_EQ(whole->GetEditor(false)->GetDocumentMode(), 1);
+    EXPECT_EQ(whole->GetEditor(false)->GetZoom(), 120);
+    EXPECT_EQ(whole->GetTitle(), "Homologation");
+
     // Status window and layer tool bar only: the editor under the layer bar.
     vpeFrame* layered = MakeFrame(4 | 16);
     ASSERT_NE(layered->GetToolBarLayer(), nullptr);
