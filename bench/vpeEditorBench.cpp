@@ -247,6 +247,10 @@ int main(int argc, char** argv)
         if (Ms("DragSelection1000/ours") > 0)
             std::printf("  %-44s %7.2f ms  (goal <= 16 ms: %s)\n", "DragSelection1000/ours, one motion",
                         Ms("DragSelection1000/ours"), Ms("DragSelection1000/ours") <= 16 ? "met" : "NOT MET");
+        if (Ms("RulerRepaint/ours") > 0)
+            std::printf("  %-44s %7.2f ms  (goal <= 5 ms: %s; bare loop %.2f ms)\n", "RulerRepaint/ours, one repaint",
+                        Ms("RulerRepaint/ours"), Ms("RulerRepaint/ours") <= 5 ? "met" : "NOT MET",
+                        Ms("RulerRepaint/ref"));
         wxRemoveFile(PicturePath());
     });
 }

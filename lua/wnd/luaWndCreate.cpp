@@ -19,6 +19,7 @@
 #include "luaWndDetail.h"
 #include "vpeBanner.h"
 #include "vpeEditor.h"
+#include "vpeFrame.h"
 
 using namespace luaWndDetail;
 
@@ -322,15 +323,164 @@ int LoadTemplateXML(lua_State* L)
     return Bool(L, static_cast<advPanel*>(object)->LoadTemplate(xml, node, attribute, value));
 }
 
-// Reports are laid out by the page engine's preview frame, which this
-// program does not build yet: the call says so in the script's sink.
+// A report laid out in a new preview frame: the parameter table names the
+// file ("xml"), the element ("node_name", "node_attr", "node_value") and the
+// frame ("label" as its title, "style_report" as its parts, "unit": "cm",
+// the default, for a paged document); the template's script reads the whole
+// table as "params". The frame, or nil with a line on the script's sink
+// when the file is missing or the report cannot be laid out.
 int LoadTemplateReportXML(lua_State* L)
 {
+    if (lua_gettop(L) != 1 || !lua_istable(L, 1))
+        return FailNil(L);
+    luaTable params(L, 1, false);
+    const wxString xml = params.GetString("xml", wxString());
+    const wxString node = params.GetString("node_name", wxString());
+    const wxString attribute = params.GetString("node_attr", wxString());
+    const wxString value = params.GetString("node_value", wxString());
     luaApp* host = luaApp::GetFromState(L);
-    const wxString line = wxString::FromUTF8("LoadTemplateReportXML : aperçu des éditions indisponible");
-    if (advMessage* sink = host ? host->GetMessage() : nullptr)
-        sink->AddLineError(line);
-    return Nil(L);
+    const auto fail = [L, host](const wxString& why) {
+        if (advMessage* sink = host ? host->GetMessage() : nullptr)
+            sink->AddLineError("LoadTemplateReportXML : " + why);
+        return Nil(L);
+    };
+    if (xml.empty() || node.empty() || !wxFileExists(xml))
+        return fail(wxString::FromUTF8("fichier d'édition introuvable ") + xml);
+
+    advContext context(L, 1);
+    DefaultParent(L, context);
+    context.SetStyleEx(params.GetInt("style_report", -1));
+    auto* frame = new vpeFrame();
+    vpeEditor* editor = frame->GetEditor(true);
+    editor->SetDocumentMode(params.GetString("unit", "cm") == "cm" ? 1 : 0);
+    if (!frame->Create(context))
+    {
+        if (frame->GetHandle())
+            frame->Destroy();
+        else
+            delete frame;
+        return fail(wxString::FromUTF8("fenêtre d'aperçu impossible"));
+    }
+    frame->Show();
+    const wxString name = value.empty() ? node : value;
+    frame->OpenProgressBar(wxString::FromUTF8("Préparation Edition ") + name + " ...", 100);
+    advTemplateConsole* layout = editor->GetTemplate(true);
+    if (luaAppConsole* console = layout ? layout->GetLuaConsole(true) : nullptr)
+        console->SetGlobalTable("params", params);
+    const bool done = layout && layout->LoadTemplateReportXML(xml, node, attribute, value);
+    frame->CloseProgressBar(wxString::FromUTF8("Prêt"));
+    if (!done)
+    {
+        frame->Destroy();
+        return fail(wxString::FromUTF8("édition impossible ") + xml + " [" + node + "]");
+    }
+    luaTools::PushWnd(L, frame);
+    return 1;
+}
+
+// ------------------------------------------------------------ report preview frames
+// A preview frame from the creation table ("style_report": its parts,
+// "unit": "cm", the default, for a paged document), its editor made;
+// maximised without a size, shown.
+int CreateFrameEditor(lua_State* L)
+{
+    advContext context;
+    if (!ReadContext(L, context, 1))
+        return 0;
+    DefaultParent(L, context);
+    luaTable params(L, 1, false);
+    context.SetStyleEx(params.GetInt("style_report", -1));
+    auto* frame = new vpeFrame();
+    frame->GetEditor(true)->SetDocumentMode(params.GetString("unit", "cm") == "cm" ? 1 : 0);
+    if (!frame->Create(context))
+    {
+        if (frame->GetHandle())
+            frame->Destroy();
+        else
+            delete frame;
+        return FailNil(L);
+    }
+    return ShowFrame(L, frame, context);
+}
+
+int GetEditor(lua_State* L)
+{
+    auto* frame = Arg<vpeFrame>(L, 1);
+    if (!frame)
+        return FailNil(L);
+    luaTools::PushWnd(L, frame->GetEditor(false));
+    return 1;
+}
+
+int OpenProgressBar(lua_State* L)
+{
+    auto* frame = Arg<vpeFrame>(L, 1);
+    if (!frame)
+        return FailBool(L);
+    frame->OpenProgressBar(luaTools::GetArgString(L, 2, wxString()), static_cast<int>(luaL_optinteger(L, 3, 100)));
+    return Bool(L, true);
+}
+
+int SetProgressBar(lua_State* L)
+{
+    auto* frame = Arg<vpeFrame>(L, 1);
+    if (!frame)
+        return FailBool(L);
+    frame->SetProgressBar(static_cast<int>(luaL_optinteger(L, 2, 0)), luaTools::GetArgString(L, 3, wxString()));
+    return Bool(L, true);
+}
+
+int CloseProgressBar(lua_State* L)
+{
+    auto* frame = Arg<vpeFrame>(L, 1);
+    if (!frame)
+        return FailBool(L);
+    frame->CloseProgressBar(luaTools::GetArgString(L, 2, wxString()));
+    return Bool(L, true);
+}
+
+template <bool (vpeFrame::*Show)(bool)>
+int ShowPart(lua_State* L)
+{
+    auto* frame = Arg<vpeFrame>(L, 1);
+    return frame ? Bool(L, (frame->*Show)(luaTools::GetArgBool(L, 2, true))) : FailBool(L);
+}
+
+int GetToolBarNavigation(lua_State* L)
+{
+    auto* frame = Arg<vpeFrame>(L, 1);
+    if (!frame)
+        return FailNil(L);
+    luaTools::PushWnd(L, frame->GetToolBarNavigation());
+    return 1;
+}
+
+int GetToolBarUser(lua_State* L)
+{
+    auto* frame = Arg<vpeFrame>(L, 1);
+    if (!frame)
+        return FailNil(L);
+    luaTools::PushWnd(L, frame->GetToolBarUser());
+    return 1;
+}
+
+// The tool bar must be a child of the frame; nil removes the user tool bar.
+int SetToolBarUser(lua_State* L)
+{
+    auto* frame = Arg<vpeFrame>(L, 1);
+    auto* bar = lua_isnoneornil(L, 2) ? nullptr : Arg<wxToolBar>(L, 2);
+    if (!frame || (!lua_isnoneornil(L, 2) && (!bar || bar->GetParent() != frame)))
+        return FailBool(L);
+    return Bool(L, frame->SetToolBarUser(bar));
+}
+
+int EnableEditorMode(lua_State* L)
+{
+    auto* frame = Arg<vpeFrame>(L, 1);
+    if (!frame)
+        return FailBool(L);
+    frame->EnableEditorMode(luaTools::GetArgBool(L, 2, true));
+    return Bool(L, true);
 }
 
 // The page container of a page editor or banner, as light user data;
@@ -441,6 +591,18 @@ const luaL_Reg luaWndDetail::kCreateFunctions[] = {
     {"EndModal", EndModal},
     {"LoadTemplateXML", LoadTemplateXML},
     {"LoadTemplateReportXML", LoadTemplateReportXML},
+    {"CreateFrameEditor", CreateFrameEditor},
+    {"GetEditor", GetEditor},
+    {"OpenProgressBar", OpenProgressBar},
+    {"SetProgressBar", SetProgressBar},
+    {"CloseProgressBar", CloseProgressBar},
+    {"ShowRulerHorizontal", ShowPart<&vpeFrame::ShowRulerHorizontal>},
+    {"ShowRulerVertical", ShowPart<&vpeFrame::ShowRulerVertical>},
+    {"ShowToolBarNavigation", ShowPart<&vpeFrame::ShowToolBarNavigation>},
+    {"GetToolBarNavigation", GetToolBarNavigation},
+    {"GetToolBarUser", GetToolBarUser},
+    {"SetToolBarUser", SetToolBarUser},
+    {"EnableEditorMode", EnableEditorMode},
     {"GetWindowName", GetWindowName},
     {"GetObjectName", GetObjectName},
     {"GetContainer", GetContainer},

@@ -10,6 +10,7 @@
 
 #include "advBitmap.h"
 #include "luaAppProperty.h"
+#include "luaArgs.h"
 #include "luaGraphics.h"
 #include "luaTable.h"
 #include "luaText.h"

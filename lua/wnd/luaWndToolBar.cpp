@@ -23,6 +23,7 @@
 #include "luaWndDetail.h"
 #include "vpeConvert.h"
 #include "vpeEditor.h"
+#include "vpeFrame.h"
 
 using namespace luaWndDetail;
 
@@ -331,13 +332,15 @@ int GetTemplate(lua_State* L)
         luaTools::PushTemplate(L, layout);
         return 1;
     }
+    // A preview frame's template is its editor's.
     if (IsPreviewFrame(object))
     {
-        luaApp* host = luaApp::GetFromState(L);
-        const wxString line = wxString::FromUTF8("GetTemplate : aperçu des éditions indisponible");
-        if (advMessage* sink = host ? host->GetMessage() : nullptr)
-            sink->AddLineError(line);
-        return Nil(L);
+        auto* editor = static_cast<vpeFrame*>(object)->GetEditor(false);
+        advTemplateConsole* layout = editor ? editor->GetTemplate(luaTools::GetArgBool(L, 2, false)) : nullptr;
+        if (!layout)
+            return Nil(L);
+        luaTools::PushTemplate(L, layout);
+        return 1;
     }
     return FailNil(L);
 }

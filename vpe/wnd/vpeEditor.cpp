@@ -16,6 +16,7 @@
 #include "luaAppConsole.h"
 #include "sqlTable.h"
 #include "vpeExportOffer.h"
+#include "vpeXlsxWriter.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(vpeEditor, wxScrolledWindow);
 
@@ -518,6 +519,15 @@ bool vpeEditor::HasBodyTable()
     return lua && lua->GetGlobalSqlTable("body");
 }
 
+sqlTable* vpeEditor::GetGridTable()
+{
+    // A report without body rows has no grid: nothing to write, nothing to ask.
+    std::unique_ptr<sqlTable> table(GetReportTable());
+    if (!table || table->GetNbRows() == 0)
+        return nullptr;
+    return table.release();
+}
+
 bool vpeEditor::ExportPDF(const wxString& path, bool ask)
 {
     return vpeExportOffer::WriteAndOffer(path, ask, true, "pdf",
@@ -532,10 +542,11 @@ bool vpeEditor::ExportXLSXReport(const wxString& path, bool ask)
 
 bool vpeEditor::ExportXLSXGrid(const wxString& path, bool ask)
 {
-    // The report table needs a template that names the body texts.
-    const bool hasTemplate = m_engine.GetTemplateConsole(false) != nullptr;
-    const auto write = [this](const wxString& file) { return m_engine.ExportSpreadsheetTable(file); };
-    return vpeExportOffer::WriteAndOffer(path, ask, hasTemplate, "xlsx", write);
+    std::unique_ptr<sqlTable> table(GetGridTable());
+    if (!table)
+        return false;
+    const auto write = [&table](const wxString& file) { return vpeXlsxWriter::SaveTable(*table, file); };
+    return vpeExportOffer::WriteAndOffer(path, ask, true, "xlsx", write);
 }
 
 bool vpeEditor::ExportXLSXComplete(const wxString& path, bool ask)
@@ -546,7 +557,7 @@ bool vpeEditor::ExportXLSXComplete(const wxString& path, bool ask)
 
 bool vpeEditor::ExportCSVGrid(const wxString& path, bool ask)
 {
-    std::unique_ptr<sqlTable> table(GetReportTable());
+    std::unique_ptr<sqlTable> table(GetGridTable());
     if (!table)
         return false;
     const auto write = [&table](const wxString& file) { return table->ExportCSV(file, wxFONTENCODING_CP1252, '|'); };

@@ -316,8 +316,9 @@ public:
     bool ExportXLSXReport(const wxString& path, bool ask);
     bool ExportXLSXGrid(const wxString& path, bool ask);
     bool ExportXLSXComplete(const wxString& path, bool ask);
-    // The report table as CSV ("|", Windows-1252); without a table nothing
-    // is written and nothing asked (false).
+    // The report table (grid) as a workbook, or as CSV ("|",
+    // Windows-1252); without a table, or without body rows, nothing is
+    // written and nothing asked (false).
     bool ExportCSVGrid(const wxString& path, bool ask);
     // The script's "body" table as CSV.
     bool ExportCSVComplete(const wxString& path, bool ask);
@@ -386,6 +387,8 @@ private:
     // Refresh when the new last page is shown, then PAGE_CHANGED.
     void AnnouncePageBreak();
     bool HasBodyTable();
+    // The report table when it has body rows, else null; the caller deletes it.
+    sqlTable* GetGridTable();
     wxDialog* GetDialog(wxDialog*& dialog, bool create, const DialogMaker& maker, const wxString& title);
     vpeObject* InitOneObjectWindow(int type);
     void Align(int side);

@@ -40,6 +40,9 @@
 #include "testTempFolder.h"
 #include "vpeBanner.h"
 #include "vpeEditor.h"
+#include "vpeFrame.h"
+#include "vpeFrameParts.h"
+#include "vpeObject.h"
 
 namespace
 {
@@ -62,6 +65,10 @@ const char* const kNames[] = {
     "CreateCheckBox", "CreateColourPickerCtrl", "CreateRadioButton", "CreateComboBox", "CreateComboTable",
     "CreatePropertyGridManager", "AppendIn", "GetProperty", "GetPage", "Expand", "Collapse", "CreateBanner",
     "AddPage", "ClearPage",
+    // report preview frames
+    "CreateFrameEditor", "GetEditor", "OpenProgressBar", "SetProgressBar", "CloseProgressBar", "ShowRulerHorizontal",
+    "ShowRulerVertical", "ShowToolBarNavigation", "GetToolBarNavigation", "GetToolBarUser", "SetToolBarUser",
+    "EnableEditorMode",
     // events
     "Bind", "Unbind", "UnbindAll", "ProcessEvent", "QueueEvent",
     // message lines
@@ -634,4 +641,61 @@ TEST_F(LuaWndTest, BannersAndPageViewsFromScripts)
     EXPECT_EQ(Global("wnd.GetObjectName(tp, 'vide')"), "nil");
     EXPECT_EQ(Global("wnd.GetObjectName(tp, 'absent')"), "nil");
     EXPECT_EQ(Global("wnd.GetObjectName(tp)"), "nil");
+}
+
+// A script opens a report in a preview frame: the frame under the script's
+// window, titled by the label, the report laid out in it; a report that does
+// not lay out gives nil and a line.
+TEST_F(LuaWndTest, ReportOpensInAPreviewFrame)
+{
+    myLibraries::Install({"lua_page", "lua_template", "adv_complete"});
+    TempFolder folder;
+    const wxString file = folder.Write(
+        "edition.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><edition><report id=\"r\" footer=\"0\" label=\"0\">"
+                       "<first_header><row h=\"40c\"/><col p=\"1\"/><text cell=\"a1\">Classement final</text>"
+                       "</first_header></report></edition>");
+    const wxString call = "wnd.LoadTemplateReportXML({xml = '" + file +
+                          "', node_name = 'edition/report', node_attr = 'id', node_value = 'r', label = 'Classement'})";
+    ASSERT_TRUE(Run(("shown = " + call).utf8_str()));
+    auto* preview = wxDynamicCast(host->GetGlobalWnd("shown"), vpeFrame);
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->GetParent(), frame);
+    EXPECT_EQ(preview->GetTitle(), "Classement");
+    EXPECT_EQ(preview->GetFlags(), 15);
+    vpeEditor* editor = preview->GetEditor(false);
+    ASSERT_GE(editor->GetPageCount(), 1);
+    EXPECT_EQ(editor->GetDocumentMode(), 1);
+    bool found = false;
+    for (int id = 0; id < editor->GetCountObjects(); ++id)
+        if (vpeObject* text = editor->GetObjectText(id))
+            found = found || static_cast<vpeObjectText*>(text)->GetText() == "Classement final";
+    EXPECT_TRUE(found);
+
+    // The frame's operations from the script.
+    EXPECT_EQ(Global("wnd.GetEditor(shown) ~= nil and wnd.GetTemplate(shown) ~= nil"), "true");
+    EXPECT_EQ(Global("wnd.ShowRulerHorizontal(shown, false)"), "true");
+    EXPECT_EQ(preview->GetRulerHorizontal(), nullptr);
+    EXPECT_EQ(preview->GetRulerCorner(), nullptr);
+    EXPECT_EQ(Global("wnd.OpenProgressBar(shown, 'Calcul', 5)"), "true");
+    EXPECT_EQ(preview->GetStatusWindow()->GetMessage(), "Calcul");
+    EXPECT_EQ(Global("wnd.CloseProgressBar(shown, 'Fin')"), "true");
+    EXPECT_EQ(Global("wnd.EnableEditorMode(shown, false)"), "true");
+    EXPECT_EQ(Global("wnd.GetToolBarNavigation(shown) ~= nil and wnd.GetToolBarUser(shown) == nil"), "true");
+    EXPECT_EQ(Global("wnd.SetToolBarUser(shown, button)"), "false");
+    EXPECT_EQ(Global("wnd.OpenProgressBar(button, 'x', 5)"), "false");
+    preview->Destroy();
+
+    // A frame made empty: its parts, its document mode.
+    ASSERT_TRUE(Run("made = wnd.CreateFrameEditor({label = 'Vide', style_report = 4, unit = 'px', "
+                    "width = 400, height = 300})"));
+    auto* empty = wxDynamicCast(host->GetGlobalWnd("made"), vpeFrame);
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->GetFlags(), 4);
+    EXPECT_EQ(empty->GetToolBarNavigation(), nullptr);
+    EXPECT_EQ(empty->GetEditor(false)->GetDocumentMode(), 0);
+    empty->Destroy();
+
+    EXPECT_EQ(Global(("wnd.LoadTemplateReportXML({xml = '" + file + "', node_name = 'edition/none'})").utf8_str()),
+              "nil");
+    EXPECT_TRUE(frame->PaneHas("LoadTemplateReportXML"));
 }
