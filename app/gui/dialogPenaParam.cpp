@@ -24,6 +24,8 @@
 #include "myPenaltyProposal.h"
 #include "sqlEngine.h"
 #include "sqlTable.h"
+#include "vpeEditor.h"
+#include "vpeFrame.h"
 
 namespace
 {
@@ -60,6 +62,26 @@ bool dialogPenaParam::RunReport(advTemplateConsole& tpl, const wxString& file, c
     lua_setglobal(state, "base");
     console->SetGlobalTable("params", params);
     return tpl.LoadTemplateReportXML(file, "edition/report", "id", "penalite");
+}
+
+bool dialogPenaParam::OpenReport(wxWindow* parent, const wxString& file, const wxString& caption, myBase& base,
+                                 luaTable& params)
+{
+    vpeFrame* frame = vpeFrame::NewMaximized(advContext().SetParent(parent).SetLabel(caption));
+    vpeEditor* editor = frame ? frame->GetEditor(false) : nullptr;
+    advTemplateConsole* layout = editor ? editor->GetTemplate(true) : nullptr;
+    if (!layout)
+        return false;
+    frame->OpenProgressBar(wxString::FromUTF8("Préparation Edition ") + caption + " ...", 100);
+    const bool done = RunReport(*layout, file, base, params);
+    frame->CloseProgressBar(wxString::FromUTF8("Prêt"));
+    frame->Refresh();
+    return done;
+}
+
+void dialogPenaParam::Install()
+{
+    PenaltyReportHook::Set(&OpenReport);
 }
 
 dialogPenaParam::dialogPenaParam(const advContext& context, myBase* base, bool alpine)

@@ -34,6 +34,13 @@ public:
     // race points computed again, which the script's state owns) and
     // "params" (a copy of the parameters and results).
     static bool RunReport(advTemplateConsole& tpl, const wxString& file, const myBase& base, luaTable& params);
+    // The report in a new maximised preview frame titled with the caption,
+    // its progress shown while it is laid out; false when the frame cannot
+    // be made or the report fails (the frame stays, with what was laid out).
+    static bool OpenReport(wxWindow* parent, const wxString& file, const wxString& caption, myBase& base,
+                           luaTable& params);
+    // Makes OpenReport the opener of the penalty reports.
+    static void Install();
 
 protected:
     // Builds the common part; `alpine` chooses the icon, layout and fields.

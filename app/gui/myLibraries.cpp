@@ -14,6 +14,7 @@
 #include "advTools.h"
 #include "advWindowLibrary.h"
 #include "dialogFilterConcurrent.h"
+#include "dialogPenaParam.h"
 #include "luaAppLibrary.h"
 #include "luaDevice.h"
 #include "luaGraphics.h"
@@ -56,6 +57,7 @@ constexpr myLibrary kLibraries[] = {
     {"appgui", &myAppLuaWnd::Install},
     {"appgui_context", &myApp::InstallContextQueries},
     {"appgui_filters", &dialogFilterConcurrent::Install},
+    {"appgui_penalty", &dialogPenaParam::Install},
 };
 
 bool Named(const myLibrary& library, std::initializer_list<std::string_view> names)

@@ -19,9 +19,12 @@
 #include "sqlRecord.h"
 #include "sqlSQLite.h"
 #include "sqlTable.h"
+#include "testGuiPump.h"
 #include "testTempFolder.h"
 #include "vpeContainer.h"
+#include "vpeEditor.h"
 #include "vpeEditorEngine.h"
+#include "vpeFrame.h"
 #include "vpeObject.h"
 
 namespace
@@ -214,4 +217,25 @@ TEST_F(dialogPenaParamTest, TheReportsPrintTheCountedListsAndTheSums)
             EXPECT_TRUE(printed.count(wxString::FromUTF8(text))) << text;
         engine.DeleteTemplateConsole();
     }
+}
+
+// The opener the program installs: the report in a maximised preview frame
+// titled with its caption, pages laid out.
+TEST_F(dialogPenaParamTest, TheReportOpensInAPreviewFrame)
+{
+    PenaltyReportHook::Set(nullptr);
+    dialogPenaParam::Install();
+    dialogPenaAlpineParam dialog(advContext().SetParent(frame), base.get());
+    EXPECT_TRUE(Command(dialog, wxID_OK));
+    vpeFrame* preview = nullptr;
+    for (wxWindow* window : wxTopLevelWindows)
+        if (auto* found = dynamic_cast<vpeFrame*>(window);
+            found && found->GetTitle() == dialogPenaParam::ReportCaption("./edition/editionALP.xml"))
+            preview = found;
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->GetParent(), &dialog);
+    ASSERT_NE(preview->GetEditor(false), nullptr);
+    EXPECT_GE(preview->GetEditor(false)->GetPageCount(), 1);
+    preview->Destroy();
+    EXPECT_TRUE(PumpUntil([&] { return !wxTopLevelWindows.Find(preview); }, 5));
 }
