@@ -507,6 +507,62 @@ TEST_P(RunEngineTest, BibInsertHandlersSeeTheRowBeforeItsNewTime)
     EXPECT_EQ(Cell("12", "Tps_chrono1"), 50000);
 }
 
+TEST_P(RunEngineTest, StatisticsCountTimesAndEachStatus)
+{
+    for (const char* bib : {"21", "22", "23", "24"})
+        ASSERT_TRUE(engine->CreateUnknownBib(bib));
+    sqlTable* table = engine->GetTableRanking();
+    const std::pair<const char*, int32_t> times[] = {{"11", 60000}, {"12", 61000}, {"13", sqlChrono::GetDns()},
+                                                     {"21", sqlChrono::GetDnf()}, {"22", sqlChrono::GetDsq()},
+                                                     {"23", 1}};
+    for (const auto& [bib, time] : times)
+        table->SetRowCellIntByName(engine->FindBibRow(bib), "Tps_chrono1", time);
+    luaTable record;
+    ASSERT_TRUE(engine->GetStatRanking(record));
+    chronoStatRanking stat;
+    stat.Read(record);
+    EXPECT_EQ((std::vector<int>{stat.total, stat.ok, stat.dns, stat.dnf, stat.dsq, stat.ko}),
+              (std::vector<int>{7, 2, 1, 1, 1, 2}));
+}
+
+TEST_P(RunEngineTest, ADatabaseFailureLeavesTheRowAsItWasWithOneLine)
+{
+    if (GetParam() != "sqlite")
+        GTEST_SKIP() << "the refusing triggers are written for SQLite";
+    Passage(0, "12", T10h);
+    ASSERT_TRUE(db->Run({"Create Trigger refuse_manche Before Update On Resultat_Manche Begin "
+                         "Select Raise(Abort, 'refused'); End",
+                         "Create Trigger refuse_manche_new Before Insert On Resultat_Manche Begin "
+                         "Select Raise(Abort, 'refused'); End"}));
+    sent.clear();
+    sink.lines.clear();
+    Passage(-1, "12", T10h + 60000);
+    EXPECT_EQ(Cell("12", "Tps_chrono1"), INT32_MIN + 1);
+    EXPECT_EQ(Cell("12", "Clt1"), INT32_MIN + 1);
+    EXPECT_EQ(Count(N::BIB_TIME), 0);
+    // One report: the refused statement, once.
+    int reports = 0;
+    for (const auto& line : sink.lines)
+        reports += line.first.Contains("Resultat_Manche");
+    EXPECT_EQ(reports, 1) << SinkLines(sink);
+
+    // A passage the database refuses releases nothing.
+    ASSERT_TRUE(db->Run({"Create Trigger refuse_chrono Before Insert On Resultat_Chrono Begin "
+                         "Select Raise(Abort, 'refused'); End"}));
+    std::unique_ptr<sqlTable> pane(base->GetTableChronoPassage(1, 1, 0, false));
+    ASSERT_EQ(pane->GetNbRows(), 1);
+    const int older = 0;
+    pane->SetCellNullByName("Dossard", older);
+    pane->SetCellByName("Dossard_anc", older, "12");
+    const int newer = pane->AddRow();
+    pane->SetCellIntByName("Id", newer, 0);
+    pane->SetCellByName("Dossard", newer, "12");
+    pane->SetCellIntByName("Heure", newer, T10h + 9000);
+    EXPECT_EQ(engine->StorePassage(pane.get(), newer, pane.get(), older), -1);
+    EXPECT_EQ(StoredRows(*db->engine, "Select Id, Dossard From Resultat_Chrono Order By Seq"),
+              (std::vector<wxString>{"0/12", "-1/12"}));
+}
+
 // ================================================================ heats
 
 namespace
