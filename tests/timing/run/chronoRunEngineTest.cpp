@@ -512,8 +512,11 @@ TEST_P(RunEngineTest, StatisticsCountTimesAndEachStatus)
     for (const char* bib : {"21", "22", "23", "24"})
         ASSERT_TRUE(engine->CreateUnknownBib(bib));
     sqlTable* table = engine->GetTableRanking();
-    const std::pair<const char*, int32_t> times[] = {{"11", 60000}, {"12", 61000}, {"13", sqlChrono::GetDns()},
-                                                     {"21", sqlChrono::GetDnf()}, {"22", sqlChrono::GetDsq()},
+    const std::pair<const char*, int32_t> times[] = {{"11", 60000},
+                                                     {"12", 61000},
+                                                     {"13", sqlChrono::GetDns()},
+                                                     {"21", sqlChrono::GetDnf()},
+                                                     {"22", sqlChrono::GetDsq()},
                                                      {"23", 1}};
     for (const auto& [bib, time] : times)
         table->SetRowCellIntByName(engine->FindBibRow(bib), "Tps_chrono1", time);
@@ -561,6 +564,52 @@ TEST_P(RunEngineTest, ADatabaseFailureLeavesTheRowAsItWasWithOneLine)
     EXPECT_EQ(engine->StorePassage(pane.get(), newer, pane.get(), older), -1);
     EXPECT_EQ(StoredRows(*db->engine, "Select Id, Dossard From Resultat_Chrono Order By Seq"),
               (std::vector<wxString>{"0/12", "-1/12"}));
+}
+
+TEST_P(RunEngineTest, ABibTakenOffTheStartLosesItsStartAndItsTime)
+{
+    const int32_t seq = Passage(0, "12", T10h);
+    Passage(-1, "12", T10h + 60000);
+    ASSERT_EQ(Cell("12", "Tps_chrono1"), 60000);
+    ASSERT_TRUE(db->Run({wxString::Format("Update Resultat_Chrono Set Dossard = Null, Dossard_anc = '12' Where "
+                                          "Seq = %d",
+                                          seq)}));
+    chronoPassageUpdate update;
+    update.change = N::CHANGE_BIB_DELETED;
+    update.bib = "12";
+    update.passage = 0;
+    update.seq = seq;
+    update.time = T10h;
+    luaTable record;
+    update.Write(record);
+    sent.clear();
+    engine->OnPassageUpdate(&record);
+    EXPECT_EQ(Cell("12", "Heure_depart_reelle"), INT32_MIN + 1);
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.front().key, N::BIB_DELETE);
+    // No start: no time.
+    EXPECT_EQ(LastBibTime().timeChrono, -1);
+    EXPECT_EQ(engine->GetBestRow(), nullptr);
+}
+
+TEST_P(RunEngineTest, ARerunTakesTheLastStartRankAndTheBaseTimeIsAnnouncedOnRequest)
+{
+    sqlTable* table = engine->GetTableRanking();
+    for (int r = 0; r < table->GetNbRows(); ++r)
+        table->SetCellIntByName("Rang1", r, r + 1);
+    ASSERT_TRUE(engine->ReRunBib(" 11 "));
+    EXPECT_EQ(Cell("11", "Rang1"), 4);
+    EXPECT_FALSE(engine->ReRunBib("99"));
+
+    ASSERT_TRUE(db->Run({"Update Epreuve_Alpine_Manche_Ouvreur Set Tps = 50000, Info = 'A' Where Code = 1",
+                         "Update Epreuve_Alpine_Manche_Ouvreur Set Tps = 44000, Info = 'B' Where Code = 2"}));
+    engine->SendForerunnerBestBaseTime();
+    chronoForerunnerBestBaseTime best;
+    best.Read(Last(N::FORERUNNER_BEST_BASE_TIME));
+    // 44000 with a handicap of 10 % is 40000; 50000 with none is 50000.
+    EXPECT_EQ(best.baseTime, 40000);
+    EXPECT_EQ(best.bib, "B");
+    EXPECT_EQ(engine->GetBaseTime(), 40000);
 }
 
 // ================================================================ heats
