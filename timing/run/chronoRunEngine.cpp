@@ -429,6 +429,13 @@ int chronoRunEngine::RecomputeAllBibs()
     for (int r = 0; dossard >= 0 && r < m_ranking->GetNbRows(); ++r)
         bibs.push_back(m_ranking->GetCell(dossard, r).Strip(wxString::both));
     int done = 0;
+    // Many rows change at once: their ranks are made once at the end rather
+    // than moved row after row.
+    m_batch = true;
+    m_batchRows.clear();
+    // Its writes in one transaction where the caller holds none.
+    sqlEngine* db = m_base->GetEngine();
+    const bool own = db && !m_base->IsNoWrite() && db->GetTransactionDepth(true) == 0 && db->Begin();
     const chronoPassages none{all.get(), {}};
     const int chronoColumn = m_ranking->GetIndexColumn(ColumnName("Tps_chrono", GetRunNumber()));
     for (const wxString& bib : bibs)
@@ -446,6 +453,52 @@ int chronoRunEngine::RecomputeAllBibs()
         RecomputeFrom(bib, found == byBib.end() ? none : found->second);
         ++done;
     }
+    m_batch = false;
+    if (own && !db->Commit(true))
+    {
+        // Nothing was stored: the rows get their times back, nothing is told.
+        db->Rollback();
+        const int r = GetRunNumber();
+        for (const BatchRow& changed : m_batchRows)
+        {
+            const bool finish = changed.passage == N::PASSAGE_FINISH;
+            for (const wxString& column : finish
+                                              ? std::vector<wxString>{ColumnName("Tps_chrono", r)}
+                                              : std::vector<wxString>{InterName("Tps", m_run, changed.passage),
+                                                                      InterName("Tps_chrono", m_run, changed.passage)})
+            {
+                const int index = m_ranking->GetIndexColumn(column);
+                if (index >= 0)
+                    m_ranking->SetRowCellInt(changed.row, index, changed.old);
+            }
+            if (!finish)
+                myBase::CalculTpsCumulInterRow(m_ranking, m_ranking->GetRowIndex(changed.row), m_run, changed.passage);
+        }
+        m_batchRows.clear();
+        return 0;
+    }
+    if (m_batchRows.empty())
+        return done;
+    const int r = GetRunNumber();
+    const int runs = std::max(r, m_nbManche);
+    m_base->CalculTpsPenaliteTir(m_ranking, r);
+    myBase::CalculTpsChronoTotal(m_ranking, runs);
+    myBase::CalculTpsTotal(m_ranking, runs);
+    myBase::CalculTpsBest(m_ranking, runs);
+    m_base->CalculClassement(m_ranking, runs);
+    sqlRow* const before = m_best;
+    ResetBestRow();
+    for (const BatchRow& changed : m_batchRows)
+    {
+        if (changed.passage == N::PASSAGE_FINISH)
+            AnnounceFinish(changed.row, false);
+        else
+            AnnounceInter(changed.row, changed.passage);
+    }
+    m_batchRows.clear();
+    SendStatRanking();
+    if (m_best != before)
+        SendBestTime();
     return done;
 }
 
@@ -610,22 +663,39 @@ bool chronoRunEngine::SetFinishTime(sqlRow* row, int32_t time)
     // Stored first: a refused write changes nothing in memory.
     if (!m_base->UpdateResultatMancheTpsChrono(m_event, m_run, code, time))
         return false;
+    if (time == -1)
+        m_noTime.insert(row);
+    else
+        m_noTime.erase(row);
+    if (m_batch)
+    {
+        // The run times, totals and ranks are made once for the whole table
+        // at the end (RecomputeAllBibs).
+        table.SetRowCellInt(row, chronoColumn, time);
+        m_batchRows.push_back({row, N::PASSAGE_FINISH, old == 0 ? -1 : old});
+        return true;
+    }
     const int index = table.GetRowIndex(row);
     m_base->SetTpsChronoManche(&table, index, time, m_activity, r, m_nbManche);
     // The live update leaves a null cell null for "no time": the row now
     // holds the value it was given.
     if (RowInt(table, row, chronoColumn, -1) != time)
         table.SetRowCellInt(row, chronoColumn, time);
-    if (time == -1)
-        m_noTime.insert(row);
-    else
-        m_noTime.erase(row);
     if (table.GetRowCellData(row, timeColumn)->IsNull())
         table.SetRowCellInt(row, timeColumn, time);
     if (m_base->GetCodeEntite() == "QRX")
         m_base->CalculMedailleRow(&table, index, r, m_baseTime, m_base->GetTable("Medaille"),
                                   m_base->GetCodeDiscipline());
+    AnnounceFinish(row, true);
+    return true;
+}
 
+void chronoRunEngine::AnnounceFinish(sqlRow* row, bool single)
+{
+    sqlTable& table = *m_ranking;
+    const int r = GetRunNumber();
+    const int chronoColumn = table.GetIndexColumn(ColumnName("Tps_chrono", r));
+    const int timeColumn = table.GetIndexColumn(ColumnName("Tps", r));
     const bool oneRun = r == 1 || m_nbManche < 1;
     chronoBibTime announce;
     announce.passage = N::PASSAGE_FINISH;
@@ -647,7 +717,6 @@ bool chronoRunEngine::SetFinishTime(sqlRow* row, int32_t time)
     announce.totalTime = oneRun ? runTime : RowIntByName(table, row, "Tps", 0);
     announce.totalRank = oneRun ? announce.rank : RowIntByName(table, row, "Clt", 0);
     announce.totalRankCateg = oneRun ? announce.rankCateg : RowIntByName(table, row, "Cltc", 0);
-    advTools::Assert(announce.timeChrono == time);
     if (sqlChrono::IsTime(runTime) && m_best)
     {
         const int32_t best = RowInt(table, m_best, timeColumn, -1);
@@ -669,6 +738,8 @@ bool chronoRunEngine::SetFinishTime(sqlRow* row, int32_t time)
     announce.Write(record);
     Send(N::BIB_TIME, record);
     SendBroadcastToo(record);
+    if (!single)
+        return;
     SendStatRanking();
 
     // The best row, on the run time (the total from run 2 of several runs).
@@ -696,7 +767,6 @@ bool chronoRunEngine::SetFinishTime(sqlRow* row, int32_t time)
 
     if ((m_mode == MODE_KOSYSTEM && m_parallel) || (m_mode == MODE_DUEL && m_duel))
         UpdateHeatOfFinish(row, runTime);
-    return true;
 }
 
 bool chronoRunEngine::SetIntermediateTime(sqlRow* row, int passage, int32_t time)
@@ -725,9 +795,16 @@ bool chronoRunEngine::SetIntermediateTime(sqlRow* row, int passage, int32_t time
     const wxString code = table.GetRowCellByName(row, "Code_coureur");
     if (!m_base->UpdateResultatInter(m_event, run, passage, code, time))
         return false;
-    m_base->SetTpsInter(&table, row, time, run, passage);
+    if (m_batch)
+        table.SetRowCellInt(row, timeColumn, time);
+    else
+        m_base->SetTpsInter(&table, row, time, run, passage);
     if (RowInt(table, row, timeColumn, -1) != time)
         table.SetRowCellInt(row, timeColumn, time);
+    // Resultat_Inter holds the same value as raw time.
+    const int rawColumn = table.GetIndexColumn(InterName("Tps_chrono", run, passage));
+    if (rawColumn >= 0)
+        table.SetRowCellInt(row, rawColumn, time);
 
     // The cumulated time over the earlier runs.
     const auto cumulated = [&](int32_t value) {
@@ -748,12 +825,27 @@ bool chronoRunEngine::SetIntermediateTime(sqlRow* row, int passage, int32_t time
     if (cumulColumn >= 0)
     {
         const int32_t oldCumul = RowInt(table, row, cumulColumn, -1);
-        if (cumulRank >= 0)
+        if (cumulRank >= 0 && !m_batch)
             table.UpdateRankLong(row, cumulColumn, cumulRank, sqlChrono::IsTime(oldCumul) ? oldCumul : 0,
                                  sqlChrono::IsTime(cumul) ? cumul : 0);
         table.SetRowCellInt(row, cumulColumn, cumul);
     }
+    if (m_batch)
+        m_batchRows.push_back({row, passage, old});
+    else
+        AnnounceInter(row, passage);
+    return true;
+}
 
+void chronoRunEngine::AnnounceInter(sqlRow* row, int passage)
+{
+    sqlTable& table = *m_ranking;
+    const int run = m_run;
+    const int timeColumn = table.GetIndexColumn(InterName("Tps", run, passage));
+    const int cumulColumn = table.GetIndexColumn(InterName("Tps_cumul", run, passage));
+    const int cumulRank = table.GetIndexColumn(InterName("Clt_cumul", run, passage));
+    const int32_t time = RowInt(table, row, timeColumn, -1);
+    const int32_t cumul = cumulColumn >= 0 ? RowInt(table, row, cumulColumn, -1) : time;
     chronoBibTime announce;
     announce.passage = passage;
     announce.bib = table.GetRowCellByName(row, "Dossard");
@@ -779,7 +871,6 @@ bool chronoRunEngine::SetIntermediateTime(sqlRow* row, int passage, int32_t time
     announce.Write(record);
     Send(N::BIB_TIME, record);
     SendBroadcastToo(record);
-    return true;
 }
 
 bool chronoRunEngine::SetInterTime(sqlTable* table, int row, luaTable& record)

@@ -224,6 +224,10 @@ private:
     bool RecomputeLaps(const wxString& bib, int number, const chronoPassages& rows);
     bool SetFinishTime(sqlRow* row, int32_t time);
     bool SetIntermediateTime(sqlRow* row, int passage, int32_t time);
+    // "<bib_time>" of a row's finish (with `single`: then the statistics, the
+    // best row and the heat) or intermediate, from the row's cells.
+    void AnnounceFinish(sqlRow* row, bool single);
+    void AnnounceInter(sqlRow* row, int passage);
     // The row of an integer bib, made as a placeholder when missing.
     sqlRow* FindOrCreateBibRow(const wxString& bib);
     // The real start or finish time of the bib's row.
@@ -257,6 +261,16 @@ private:
     wxString m_activity;
     // The passages of the bib being recomputed.
     std::unique_ptr<sqlTable> m_passages;
+    // RecomputeAllBibs: the times are written, the rows ranked once, then
+    // announced (row, passage).
+    bool m_batch = false;
+    struct BatchRow
+    {
+        sqlRow* row;
+        int passage;
+        int32_t old; // the time before, put back when the writes are undone
+    };
+    std::vector<BatchRow> m_batchRows;
     // Rows whose "no time" was announced (the time column keeps -1 as null).
     std::unordered_set<const sqlRow*> m_noTime;
     chronoParallelBoard* m_parallel = nullptr;

@@ -404,6 +404,11 @@ TEST_P(RunEngineTest, RecomputeAllBringsEveryBibUpToDateFromOneRead)
     EXPECT_EQ(engine->RecomputeAllBibs(), 2);
     EXPECT_EQ(Cell("12", "Tps_chrono1"), 70000);
     EXPECT_EQ(Cell("11", "Tps_chrono1"), 61000);
+    // Ranked once at the end, announced with those ranks.
+    EXPECT_EQ(Cell("11", "Clt1"), 1);
+    EXPECT_EQ(Cell("12", "Clt1"), 2);
+    EXPECT_EQ(LastBibTime().rank, 2);
+    EXPECT_EQ(*LastBibTime().diff, 9000);
     EXPECT_EQ(Keys(), (std::vector<wxString>{N::BIB_TIME, N::STAT_RANKING}));
 }
 
