@@ -157,6 +157,7 @@ void BibRecompute_ours(benchmark::State& state)
         return;
     }
     engine.RecomputeAllBibs();
+    delivered = 0;
     std::unique_ptr<sqlTable> pane(base.GetTableChronoPassage(1, 1, -1, false));
     pane->RemoveAllRows();
     const int row = pane->AddRow();
