@@ -216,10 +216,12 @@ public:
                                     const wxString& competitor = wxString());
     sqlTable* LoadResultatSaut(int event, int run, const wxString& competitor = wxString());
     sqlTable* LoadResultatSautInto(sqlTable* target, int event, int run, const wxString& competitor = wxString());
-    // The timing records with a bib: that bib, or any bib when it is empty.
+    // The timing records with a bib: that bib, or any bib when it is empty;
+    // in Seq order.
     sqlTable* LoadResultatChrono(int event, int run, const wxString& bib = wxString());
     sqlTable* LoadResultatChronoInto(sqlTable* target, int event, int run, const wxString& bib = wxString());
-    // The records of one bib number and its laps (12, 12A, 12B; not 120).
+    // The records of one bib number and its laps (12, 12A, 12B; not 120), in
+    // Seq order.
     sqlTable* LoadResultatChronoDossard(int event, int run, int bib);
     sqlTable* LoadResultatParallele(int event, int tour, int niveau, int sequence);
     sqlTable* LoadResultatDuel(int event, int race, int tour, int duel, int lane, int run);
@@ -445,6 +447,9 @@ public:
     bool HasCutSlopestyle(int course, int run) const;
     // The first line (Windows-1252) holds the backup header.
     static bool IsFichierSauvegarde(const wxString& path);
+    // An activity code that may name a file or an INI key:
+    // ^[A-Z0-9_]{1,16}$ (anything else could leave its folder or group).
+    static bool IsCodeActiviteValid(const wxString& activity);
 
     // ---- Timing records (myBaseChrono.cpp) ----
 
@@ -452,6 +457,13 @@ public:
     // Seq after the largest one stored, under a lock every station shares.
     // Answers the rows stored; `seq` ends with the last Seq handed out.
     int InsertResultatChrono(sqlTable* rows, int event, int run, int& seq);
+    // The same for one new row of a pane whose bib another row of the pane
+    // gives up (`released`, already written with Dossard null and the bib in
+    // Dossard_anc): the release is written only once the new row is stored,
+    // and a failed release removes the new row again, so that either both
+    // are stored or neither (in one transaction where the engine has one).
+    // Without `released`, InsertResultatChrono.
+    int InsertResultatChronoReleasing(sqlTable* rows, int event, int run, int& seq, sqlTable* released);
     // New tables (the caller's) with the run's records of a passage (by Seq)
     // or of one Seq, presented for the passage lists.
     sqlTable* GetTableChronoPassage(int event, int run, int id, bool descending);

@@ -352,7 +352,7 @@ sqlTable* myBase::LoadResultatChronoInto(sqlTable* target, int event, int run, c
         where.Add("Dossard <> ''");
     else
         where.Text("Dossard", bib);
-    return LoadRows(target, "Select * From Resultat_Chrono" + where.Str(), false);
+    return LoadRows(target, "Select * From Resultat_Chrono" + where.Str() + " Order By Seq", false);
 }
 
 sqlTable* myBase::LoadResultatChrono(int event, int run, const wxString& bib)
@@ -368,7 +368,7 @@ sqlTable* myBase::LoadResultatChronoDossard(int event, int run, int bib)
         .IntAbove0("Code_manche", run)
         .Add("Dossard Is Not Null")
         .Add(wxString::Format("Dossard Like '%d%%'", bib));
-    sqlTable* table = LoadRows("Resultat_Chrono", "Select * From Resultat_Chrono" + where.Str());
+    sqlTable* table = LoadRows("Resultat_Chrono", "Select * From Resultat_Chrono" + where.Str() + " Order By Seq");
     if (!table)
         return nullptr;
     // Like keeps 120 for 12: only the bib itself and its laps stay.

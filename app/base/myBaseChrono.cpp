@@ -338,3 +338,46 @@ bool myBase::InsertResultatParallele(int event, int tour, int niveau, int sequen
     ClearCacheParallele(event, tour, niveau);
     return m_engine->TableInsert(table, -1, sqlEngine::kWriteSkipNull);
 }
+
+int myBase::InsertResultatChronoReleasing(sqlTable* rows, int event, int run, int& seq, sqlTable* released)
+{
+    if (!released || m_noWrite || !m_engine)
+        return InsertResultatChrono(rows, event, run, seq);
+    if (!advTools::Assert(rows != nullptr))
+        return 0;
+    const int count = rows->GetNbRows();
+    // SQLite: the numbering, the new row and the release in one writing
+    // transaction (InsertResultatChrono numbers inside the caller's).
+    const bool own = m_engine->GetKind() == sqlEngineSQLite && m_engine->GetTransactionDepth(true) == 0;
+    if (own && !BeginImmediate(*m_engine, 0))
+    {
+        m_engine->ErrorLine(L"myBase::InsertResultatChrono : base verrouillée, passage non enregistré");
+        return 0;
+    }
+    int last = seq;
+    const int stored = InsertResultatChrono(rows, event, run, last);
+    bool ok = stored == count && UpdateResultatChrono(released, event, run) == released->GetNbRows();
+    if (own)
+    {
+        if (ok && !m_engine->Commit(true))
+            ok = false;
+        if (!ok)
+            m_engine->Rollback();
+        m_engine->GetTransactionDepth(true);
+    }
+    else if (!ok && stored > 0)
+    {
+        // No transaction across the table lock: the new rows go again.
+        const int seqColumn = rows->GetIndexColumn("Seq");
+        for (int row = 0; row < count; ++row)
+            m_engine->Query("Delete From Resultat_Chrono" + myBaseWhere()
+                                                              .Int("Code_evenement", event)
+                                                              .Int("Code_manche", run)
+                                                              .Int("Seq", rows->GetCellInt(seqColumn, row))
+                                                              .Str());
+    }
+    if (!ok)
+        return 0;
+    seq = last;
+    return stored;
+}

@@ -67,6 +67,16 @@ bool myBase::IsHandicapPourcentage(const sqlTable* races) const
     return distance != "EURO";
 }
 
+bool myBase::IsCodeActiviteValid(const wxString& activity)
+{
+    if (activity.empty() || activity.length() > 16)
+        return false;
+    for (const wxUniChar c : activity)
+        if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'))
+            return false;
+    return true;
+}
+
 bool myBase::HasCutSlopestyle(int course, int run) const
 {
     if (course <= 0)

@@ -1,0 +1,1164 @@
+// The run-time engine of the standard modes and of what every mode shares:
+// stored passage rows, the recomputation of a bib from its stored passages,
+// finish, intermediate, lap and forerunner times, statistics, best row.
+#include "chronoRunEngine.h"
+
+#include <algorithm>
+#include <map>
+
+#include "advMessage.h"
+#include "advNotificationServer.h"
+#include "advTools.h"
+#include "chronoClock.h"
+#include "chronoNotify.h"
+#include "luaTable.h"
+#include "myBase.h"
+#include "sqlChrono.h"
+#include "sqlEngine.h"
+#include "sqlRecord.h"
+#include "sqlTable.h"
+
+namespace
+{
+using N = chronoNotify;
+
+// Digits only, 1 to 9 of them.
+bool IsIntegerBib(const wxString& bib)
+{
+    if (bib.empty() || bib.length() > 9)
+        return false;
+    for (const wxUniChar c : bib)
+        if (c < '0' || c > '9')
+            return false;
+    return true;
+}
+
+int ToInt(const wxString& text)
+{
+    long value = 0;
+    return text.ToLong(&value) ? static_cast<int>(value) : -1;
+}
+
+// A cell of a row by column index; the default when the column is missing
+// or the cell null.
+int32_t RowInt(const sqlTable& table, const sqlRow* row, int column, int32_t def)
+{
+    if (column < 0 || !row)
+        return def;
+    const sqlData* cell = table.GetRowCellData(row, column);
+    return !cell || cell->IsNull() ? def : table.GetRowCellInt(row, column, def);
+}
+
+int32_t RowIntByName(const sqlTable& table, const sqlRow* row, const wxString& column, int32_t def)
+{
+    return RowInt(table, row, table.GetIndexColumn(column), def);
+}
+
+wxString ColumnName(const char* stem, int run)
+{
+    return wxString::Format("%s%d", stem, run);
+}
+
+wxString InterName(const char* stem, int run, int inter)
+{
+    return wxString::Format("%s%d_inter%d", stem, run, inter);
+}
+} // namespace
+
+// ================================================================ passages
+
+chronoPassages chronoPassages::All(const sqlTable* table)
+{
+    chronoPassages passages;
+    passages.table = table;
+    for (int r = 0; table && r < table->GetNbRows(); ++r)
+        passages.rows.push_back(r);
+    return passages;
+}
+
+// ================================================================ the engine
+
+chronoRunEngine::chronoRunEngine(advNotificationServer* bus, chronoRunHost* host, int mode)
+    : m_bus(bus), m_host(host), m_mode(mode)
+{
+}
+
+chronoRunEngine::~chronoRunEngine() = default;
+
+void chronoRunEngine::ClearRun()
+{
+    m_best = nullptr;
+    m_ranking = nullptr;
+    m_ownedRanking.reset();
+    m_passages.reset();
+}
+
+bool chronoRunEngine::LoadRun(myBase* base, int event, int race, int run)
+{
+    if (!advTools::Assert(base != nullptr))
+        return false;
+    ClearRun();
+    // The race's settings are read again with the run.
+    base->ClearLiveRankCache();
+    base->LoadEvenementData(event, race, run);
+    std::unique_ptr<sqlTable> ranking(base->CreateTableRanking(GetRunNumberOf(run), wxString(), wxString(), true));
+    if (!ranking)
+        return false;
+    m_ownedRanking = std::move(ranking);
+    AttachRun(base, m_ownedRanking.get(), event, race, run);
+    return true;
+}
+
+int chronoRunEngine::GetRunNumberOf(int run) const
+{
+    return m_mode == MODE_KOSYSTEM || m_mode == MODE_DUEL ? 1 : run;
+}
+
+void chronoRunEngine::AttachRun(myBase* base, sqlTable* ranking, int event, int race, int run)
+{
+    if (ranking != m_ownedRanking.get())
+        m_ownedRanking.reset();
+    m_best = nullptr;
+    m_passages.reset();
+    m_noTime.clear();
+    m_base = base;
+    m_ranking = ranking;
+    m_event = event;
+    m_race = race;
+    m_run = run;
+    if (m_base)
+    {
+        m_activity = m_base->GetCodeActivite();
+        m_nbManche = m_base->GetNombreDeManche();
+        m_nbInter = std::max(0, m_base->GetNbTempsInter(event, GetRunNumber()));
+        m_nbPena = m_base->GetNbTir(m_activity, event, race);
+    }
+    if (m_ranking && !m_ranking->FindRowMap("Dossard") && m_ranking->GetIndexColumn("Dossard") >= 0)
+        m_ranking->AddRowMap("Dossard");
+    ResetBestRow();
+}
+
+sqlRow* chronoRunEngine::FindBibRow(const wxString& bib) const
+{
+    return m_ranking && !bib.empty() ? m_ranking->FindRowByMap("Dossard", bib) : nullptr;
+}
+
+chronoRunEngine::BibKind chronoRunEngine::KindOf(const wxString& bib)
+{
+    if (bib.empty())
+        return BibKind::None;
+    if (IsIntegerBib(bib))
+        return BibKind::Competitor;
+    const wxUniChar first = bib[0];
+    if (first >= '0' && first <= '9')
+    {
+        int number = 0;
+        int lap = 0;
+        size_t digits = 0;
+        while (digits < bib.length() && bib[digits] >= '0' && bib[digits] <= '9')
+            ++digits;
+        for (size_t i = digits; i < bib.length(); ++i)
+            if (bib[i] < 'A' || bib[i] > 'Z')
+                return BibKind::None;
+        if (digits > 9 || !advTools::ParseNumberLetters(bib, number, lap))
+            return BibKind::None;
+        return lap >= 1 && lap <= kMaxLap ? BibKind::Lap : BibKind::None;
+    }
+    // A forerunner: a letter, then letters or digits.
+    if (!((first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z')) || bib.length() > 16)
+        return BibKind::None;
+    for (const wxUniChar c : bib)
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')))
+            return BibKind::None;
+    return BibKind::Forerunner;
+}
+
+void chronoRunEngine::Send(const wxString& key, luaTable& record)
+{
+    if (m_bus)
+        m_bus->SendNotify(key, &record, nullptr, true, 0, true);
+}
+
+void chronoRunEngine::SendBroadcastToo(luaTable& record)
+{
+    if (m_host && m_host->HasBroadcast())
+        m_host->SendBroadcast(record);
+}
+
+int32_t chronoRunEngine::FinishTimeOfDay(int32_t time) const
+{
+    if (time != -1)
+        return time;
+    return chronoClock::DeviceNow(m_host ? m_host->GetClockOffset() : 0);
+}
+
+// ================================================================ stored rows
+
+namespace
+{
+// One row of a pane's table (its record for -1) as a Resultat_Chrono row,
+// copied by column name.
+bool CopyPassageRow(const sqlTable& source, int row, sqlTable& target)
+{
+    if (row >= source.GetNbRows())
+        return false;
+    const int at = target.AddRow();
+    for (int c = 0; c < target.GetNbColumns(); ++c)
+    {
+        target.SetCellNull(c, at);
+        const int from = source.GetIndexColumn(target.GetColumnName(c));
+        if (from < 0)
+            continue;
+        const sqlData* cell = row < 0 ? source.GetRecord()->GetValue(from) : source.GetCellData(from, row);
+        if (cell && !cell->IsNull())
+            cell->CopyTo(target.GetCellData(c, at));
+    }
+    return true;
+}
+} // namespace
+
+int32_t chronoRunEngine::StorePassage(sqlTable* table, int row, sqlTable* released, int releasedRow)
+{
+    if (!advTools::Assert(table != nullptr && m_base != nullptr))
+        return -1;
+    const sqlTable* structure = m_base->GetTable("Resultat_Chrono");
+    if (!advTools::Assert(structure != nullptr))
+        return -1;
+    sqlTable rows(*structure, false, true, false, true);
+    if (!advTools::Assert(CopyPassageRow(*table, row, rows)))
+        return -1;
+    std::unique_ptr<sqlTable> release;
+    if (released)
+    {
+        release = std::make_unique<sqlTable>(*structure, false, true, false, true);
+        if (!advTools::Assert(releasedRow >= 0 && CopyPassageRow(*released, releasedRow, *release)))
+            return -1;
+    }
+    int seq = -1;
+    const int stored = m_base->InsertResultatChronoReleasing(&rows, m_event, m_run, seq, release.get());
+    if (m_base->IsNoWrite())
+        return -1;
+    return stored == 1 ? seq : -1;
+}
+
+bool chronoRunEngine::UpdatePassage(sqlTable* table, int row)
+{
+    if (!advTools::Assert(table != nullptr && m_base != nullptr))
+        return false;
+    const sqlTable* structure = m_base->GetTable("Resultat_Chrono");
+    if (!advTools::Assert(structure != nullptr))
+        return false;
+    sqlTable rows(*structure, false, true, false, true);
+    if (!advTools::Assert(CopyPassageRow(*table, row, rows)))
+        return false;
+    return m_base->UpdateResultatChrono(&rows, m_event, m_run) == 1;
+}
+
+// ================================================================ notifications
+
+bool chronoRunEngine::OnPassageInsert(luaTable* record)
+{
+    switch (m_mode)
+    {
+    case MODE_KOSYSTEM: return PassageInsertKoSystem(record);
+    case MODE_DUEL: return PassageInsertDuel(record);
+    case MODE_PARALLEL_DIFF:
+    case MODE_TEAM_EVENT_DIFF: return PassageInsertParallelDiff(record);
+    case MODE_PARALLEL_TOTAL:
+    case MODE_PARALLEL_LNT:
+    case MODE_TEAM_EVENT_TOTAL: return PassageInsertParallelTotal(record);
+    default: return PassageInsertStandard(record);
+    }
+}
+
+bool chronoRunEngine::OnPassageUpdate(luaTable* record)
+{
+    // Every mode but the standard ones updates as it inserts.
+    if (m_mode >= MODE_PARALLEL_DIFF && m_mode <= MODE_DUEL)
+        return OnPassageInsert(record);
+    return PassageUpdateStandard(record);
+}
+
+sqlRow* chronoRunEngine::FindOrCreateBibRow(const wxString& bib)
+{
+    sqlRow* row = FindBibRow(bib);
+    if (!row && CreateUnknownBib(bib))
+        row = FindBibRow(bib);
+    return row;
+}
+
+void chronoRunEngine::SetRealTime(const wxString& bib, int passage, int32_t time, bool create, bool clear)
+{
+    if (KindOf(bib) != BibKind::Competitor || !m_ranking)
+        return;
+    sqlRow* row = create ? FindOrCreateBibRow(bib) : FindBibRow(bib);
+    if (!row)
+        return;
+    const wxString column = passage == N::PASSAGE_START ? "Heure_depart_reelle" : "Heure_arrivee_reelle";
+    const int index = m_ranking->GetIndexColumn(column);
+    if (index < 0)
+        return;
+    if (clear)
+        m_ranking->SetRowCellNull(row, index);
+    else
+        m_ranking->SetRowCellInt(row, index, passage == N::PASSAGE_START ? time : FinishTimeOfDay(time));
+}
+
+bool chronoRunEngine::PassageInsertStandard(luaTable* record)
+{
+    if (!advTools::Assert(record != nullptr))
+        return false;
+    chronoPassageRow passage;
+    passage.Read(*record);
+    const wxString bib = passage.bib.Strip(wxString::both);
+    const BibKind kind = KindOf(bib);
+    if (kind == BibKind::None)
+        return true;
+    if (passage.passage == N::PASSAGE_START && kind == BibKind::Forerunner)
+        GetForerunnerRow(bib, passage.time);
+    else if (passage.passage == N::PASSAGE_START || passage.passage == N::PASSAGE_FINISH)
+        SetRealTime(bib, passage.passage, passage.time, true, false);
+    luaTable copy;
+    copy.CopyFrom(*record, 0);
+    Send(N::BIB_INSERT, copy);
+    RecomputeBib(bib);
+    return true;
+}
+
+bool chronoRunEngine::PassageUpdateStandard(luaTable* record)
+{
+    if (!advTools::Assert(record != nullptr))
+        return false;
+    chronoPassageUpdate update;
+    update.Read(*record);
+    const wxString bib = update.bib.Strip(wxString::both);
+    const BibKind kind = KindOf(bib);
+    if (kind == BibKind::None)
+        return true;
+    const bool startOrFinish = update.passage == N::PASSAGE_START || update.passage == N::PASSAGE_FINISH;
+    if (update.change == N::CHANGE_BIB_DELETED)
+    {
+        if (startOrFinish)
+            SetRealTime(bib, update.passage, -1, false, true);
+        luaTable copy;
+        copy.CopyFrom(*record, 0);
+        Send(N::BIB_DELETE, copy);
+    }
+    else if (update.change == N::CHANGE_BIB_INSERTED)
+    {
+        if (startOrFinish)
+            SetRealTime(bib, update.passage, update.time, false, false);
+        luaTable copy;
+        copy.CopyFrom(*record, 0);
+        Send(N::BIB_INSERT, copy);
+    }
+    // A corrected time is recomputed as any other change.
+    RecomputeBib(bib);
+    if (startOrFinish)
+        ResetBestRow();
+    return true;
+}
+
+// ================================================================ recomputation
+
+chronoPassages chronoRunEngine::LoadPassages(const wxString& bib)
+{
+    const sqlTable* structure = m_base ? m_base->GetTable("Resultat_Chrono") : nullptr;
+    if (!structure)
+        return chronoPassages{};
+    if (!m_passages)
+        m_passages = std::make_unique<sqlTable>(*structure, false, true, false, true);
+    m_base->LoadResultatChronoInto(m_passages.get(), m_event, m_run, bib);
+    return chronoPassages::All(m_passages.get());
+}
+
+bool chronoRunEngine::RecomputeBib(const wxString& text)
+{
+    const wxString bib = text.Strip(wxString::both);
+    switch (KindOf(bib))
+    {
+    case BibKind::Competitor:
+        if (!FindBibRow(bib))
+            return false;
+        return RecomputeFrom(bib, LoadPassages(bib));
+    case BibKind::Forerunner: return SetForerunnerTime(bib, LoadPassages(bib), N::PASSAGE_FINISH);
+    case BibKind::Lap:
+    {
+        int number = 0;
+        int lap = 0;
+        advTools::ParseNumberLetters(bib, number, lap);
+        const wxString plain = wxString::Format("%d", number);
+        if (!FindBibRow(plain) || !m_base)
+            return false;
+        sqlTable* rows = m_base->LoadResultatChronoDossard(m_event, m_run, number);
+        return RecomputeLaps(plain, number, chronoPassages::All(rows));
+    }
+    default: return false;
+    }
+}
+
+bool chronoRunEngine::RecomputeFrom(const wxString& bib, const chronoPassages& passages)
+{
+    sqlRow* row = FindBibRow(bib);
+    if (!row)
+        return false;
+    bool changed = ComputeBibPassage(row, passages, N::PASSAGE_FINISH);
+    for (int inter = 1; inter <= m_nbInter; ++inter)
+        changed = ComputeBibPassage(row, passages, inter) || changed;
+    return changed;
+}
+
+int chronoRunEngine::RecomputeAllBibs()
+{
+    if (!m_ranking || !m_base)
+        return 0;
+    // One read of the run's passages, shared out by bib.
+    std::unique_ptr<sqlTable> all(m_base->GetTableChronoRun(m_event, m_run));
+    if (!all)
+        return 0;
+    const int bibColumn = all->GetIndexColumn("Dossard");
+    std::map<wxString, chronoPassages> byBib;
+    for (int r = 0; r < all->GetNbRows(); ++r)
+    {
+        chronoPassages& passages = byBib[all->GetCell(bibColumn, r)];
+        passages.table = all.get();
+        passages.rows.push_back(r);
+    }
+    const int dossard = m_ranking->GetIndexColumn("Dossard");
+    std::vector<wxString> bibs;
+    for (int r = 0; dossard >= 0 && r < m_ranking->GetNbRows(); ++r)
+        bibs.push_back(m_ranking->GetCell(dossard, r).Strip(wxString::both));
+    int done = 0;
+    // Many rows change at once: their ranks are made once at the end rather
+    // than moved row after row.
+    m_batch = true;
+    m_batchRows.clear();
+    // Its writes in one transaction where the caller holds none.
+    sqlEngine* db = m_base->GetEngine();
+    const bool own = db && !m_base->IsNoWrite() && db->GetTransactionDepth(true) == 0 && db->Begin();
+    const chronoPassages none{all.get(), {}};
+    const int chronoColumn = m_ranking->GetIndexColumn(ColumnName("Tps_chrono", GetRunNumber()));
+    for (const wxString& bib : bibs)
+    {
+        if (KindOf(bib) != BibKind::Competitor)
+            continue;
+        const auto found = byBib.find(bib);
+        if (found == byBib.end())
+        {
+            // No passage at all: only a time that is there must go.
+            sqlRow* row = FindBibRow(bib);
+            if (!row || RowInt(*m_ranking, row, chronoColumn, -1) == -1)
+                continue;
+        }
+        RecomputeFrom(bib, found == byBib.end() ? none : found->second);
+        ++done;
+    }
+    m_batch = false;
+    if (own && !db->Commit(true))
+    {
+        // Nothing was stored: the rows get their times back, nothing is told.
+        db->Rollback();
+        const int r = GetRunNumber();
+        for (const BatchRow& changed : m_batchRows)
+        {
+            const bool finish = changed.passage == N::PASSAGE_FINISH;
+            for (const wxString& column : finish
+                                              ? std::vector<wxString>{ColumnName("Tps_chrono", r)}
+                                              : std::vector<wxString>{InterName("Tps", m_run, changed.passage),
+                                                                      InterName("Tps_chrono", m_run, changed.passage)})
+            {
+                const int index = m_ranking->GetIndexColumn(column);
+                if (index >= 0)
+                    m_ranking->SetRowCellInt(changed.row, index, changed.old);
+            }
+            if (!finish)
+                myBase::CalculTpsCumulInterRow(m_ranking, m_ranking->GetRowIndex(changed.row), m_run, changed.passage);
+        }
+        m_batchRows.clear();
+        return 0;
+    }
+    if (m_batchRows.empty())
+        return done;
+    const int r = GetRunNumber();
+    const int runs = std::max(r, m_nbManche);
+    m_base->CalculTpsPenaliteTir(m_ranking, r);
+    myBase::CalculTpsChronoTotal(m_ranking, runs);
+    myBase::CalculTpsTotal(m_ranking, runs);
+    myBase::CalculTpsBest(m_ranking, runs);
+    m_base->CalculClassement(m_ranking, runs);
+    sqlRow* const before = m_best;
+    ResetBestRow();
+    for (const BatchRow& changed : m_batchRows)
+    {
+        if (changed.passage == N::PASSAGE_FINISH)
+            AnnounceFinish(changed.row, false);
+        else
+            AnnounceInter(changed.row, changed.passage);
+    }
+    m_batchRows.clear();
+    SendStatRanking();
+    if (m_best != before)
+        SendBestTime();
+    return done;
+}
+
+bool chronoRunEngine::ComputeBibPassage(sqlRow* row, const chronoPassages& passages, int passage)
+{
+    if (!advTools::Assert(passage != N::PASSAGE_START))
+        return false;
+    return SetBibTime(row, passage, GetElapsedTime(passages, N::PASSAGE_START, passage));
+}
+
+namespace
+{
+// Rows that count: not rejected.
+bool Counts(const sqlTable& table, int row, int stateColumn)
+{
+    return stateColumn < 0 || table.GetCell(stateColumn, row) != "X";
+}
+
+// The first counting row of a passage (with a lap index when lap > 0), -1
+// when none.
+int FirstRow(const chronoPassages& passages, int passage, int lap)
+{
+    const sqlTable* table = passages.table;
+    if (!table)
+        return -1;
+    const int id = table->GetIndexColumn("Id");
+    const int state = table->GetIndexColumn("State");
+    const int bib = table->GetIndexColumn("Dossard");
+    for (const int r : passages.rows)
+    {
+        if (table->IsCellNull(id, r) || table->GetCellInt(id, r) != passage || !Counts(*table, r, state))
+            continue;
+        if (lap > 0)
+        {
+            int number = 0;
+            int index = 0;
+            if (!advTools::ParseNumberLetters(table->GetCell(bib, r), number, index) || index != lap)
+                continue;
+        }
+        return r;
+    }
+    return -1;
+}
+
+int32_t Heure(const chronoPassages& passages, int row)
+{
+    const sqlTable* table = passages.table;
+    const int column = table->GetIndexColumn("Heure");
+    return column < 0 || table->IsCellNull(column, row) ? -1 : table->GetCellInt(column, row);
+}
+} // namespace
+
+int32_t chronoRunEngine::GetElapsedTime(const chronoPassages& passages, int start, int passage) const
+{
+    const int startRow = FirstRow(passages, start, 0);
+    const int passageRow = FirstRow(passages, passage, 0);
+    if (startRow < 0)
+    {
+        // Without a start only a status goes through.
+        const int32_t at = passageRow >= 0 ? Heure(passages, passageRow) : -1;
+        return at < 0 ? at : -1;
+    }
+    const int32_t from = Heure(passages, startRow);
+    if (from < 0)
+        return from;
+    if (passageRow < 0)
+        return -1;
+    const int32_t to = Heure(passages, passageRow);
+    if (to < 0)
+        return to;
+    if (to == from)
+        return -1;
+    const int precision = m_base ? sqlChrono::GetPrecision(m_base->GetFormatChrono()) : 1;
+    return sqlChrono::Truncate(sqlChrono::ElapsedOfDay(from, to), precision);
+}
+
+int32_t chronoRunEngine::GetLapStartTime(const chronoPassages& passages, int passage, int lap) const
+{
+    const int row = FirstRow(passages, passage, lap);
+    return row < 0 ? -1 : Heure(passages, row);
+}
+
+bool chronoRunEngine::RecomputeLaps(const wxString& bib, int number, const chronoPassages& rows)
+{
+    sqlRow* row = FindBibRow(bib);
+    if (!row || !rows.table)
+        return false;
+    const int index = m_ranking->GetRowIndex(row);
+    const bool ownStarts = m_host && m_host->GetBibCountMax(N::PASSAGE_START) > 1;
+    const int32_t commonStart = GetLapStartTime(rows, N::PASSAGE_START, 0);
+    const sqlTable& table = *rows.table;
+    const int bibColumn = table.GetIndexColumn("Dossard");
+    const int idColumn = table.GetIndexColumn("Id");
+    const int state = table.GetIndexColumn("State");
+    const int precision = m_base ? sqlChrono::GetPrecision(m_base->GetFormatChrono()) : 1;
+    bool any = false;
+    for (const int r : rows.rows)
+    {
+        int parsed = 0;
+        int lap = 0;
+        if (!advTools::ParseNumberLetters(table.GetCell(bibColumn, r), parsed, lap) || parsed != number || lap < 1 ||
+            lap > kMaxLap || !Counts(table, r, state))
+            continue;
+        const int passage = table.IsCellNull(idColumn, r) ? 0 : table.GetCellInt(idColumn, r);
+        // A lap's own start row carries no lap time.
+        if (passage == N::PASSAGE_START)
+            continue;
+        const int32_t at = Heure(rows, r);
+        const int32_t start = ownStarts ? GetLapStartTime(rows, N::PASSAGE_START, lap) : commonStart;
+        int32_t time = -1;
+        if (start >= 0 && at >= 0 && at != start)
+            time = sqlChrono::Truncate(sqlChrono::ElapsedOfDay(start, at), precision);
+        SetLapTime(m_ranking, passage, lap, index, time);
+        chronoBibTimeLap announce;
+        announce.bib = number;
+        announce.passage = passage;
+        announce.lap = lap;
+        announce.time = time;
+        luaTable record;
+        announce.Write(record);
+        Send(N::BIB_TIME_LAP, record);
+        any = true;
+    }
+    return any;
+}
+
+bool chronoRunEngine::SetLapTime(sqlTable* table, int passage, int lap, int row, int32_t time)
+{
+    if (!m_base || !advTools::Assert(table != nullptr && row >= 0 && row < table->GetNbRows()))
+        return false;
+    m_base->SetTpsLap(table, GetRunNumber(), passage, lap, row, time);
+    return true;
+}
+
+// ================================================================ times of a bib
+
+bool chronoRunEngine::SetBibTime(sqlRow* row, int passage, int32_t time)
+{
+    if (!advTools::Assert(row != nullptr && m_ranking != nullptr && m_base != nullptr))
+        return false;
+    if (passage == N::PASSAGE_FINISH)
+        return SetFinishTime(row, time);
+    if (!advTools::Assert(passage >= 1))
+        return false;
+    return SetIntermediateTime(row, passage, time);
+}
+
+bool chronoRunEngine::SetFinishTime(sqlRow* row, int32_t time)
+{
+    sqlTable& table = *m_ranking;
+    const int r = GetRunNumber();
+    const int chronoColumn = table.GetIndexColumn(ColumnName("Tps_chrono", r));
+    const int timeColumn = table.GetIndexColumn(ColumnName("Tps", r));
+    if (!advTools::Assert(chronoColumn >= 0 && timeColumn >= 0))
+        return false;
+    // A cell never computed reads 0, so that a first "no time" (-1, which
+    // the time column keeps as null) is announced once.
+    const int32_t old = RowInt(table, row, chronoColumn, m_noTime.count(row) ? -1 : 0);
+    if (time == old)
+        return false;
+    const wxString code = table.GetRowCellByName(row, "Code_coureur");
+    // Stored first: a refused write changes nothing in memory.
+    if (!m_base->UpdateResultatMancheTpsChrono(m_event, m_run, code, time))
+        return false;
+    if (time == -1)
+        m_noTime.insert(row);
+    else
+        m_noTime.erase(row);
+    if (m_batch)
+    {
+        // The run times, totals and ranks are made once for the whole table
+        // at the end (RecomputeAllBibs).
+        table.SetRowCellInt(row, chronoColumn, time);
+        m_batchRows.push_back({row, N::PASSAGE_FINISH, old == 0 ? -1 : old});
+        return true;
+    }
+    const int index = table.GetRowIndex(row);
+    m_base->SetTpsChronoManche(&table, index, time, m_activity, r, m_nbManche);
+    // The live update leaves a null cell null for "no time": the row now
+    // holds the value it was given.
+    if (RowInt(table, row, chronoColumn, -1) != time)
+        table.SetRowCellInt(row, chronoColumn, time);
+    if (table.GetRowCellData(row, timeColumn)->IsNull())
+        table.SetRowCellInt(row, timeColumn, time);
+    if (m_base->GetCodeEntite() == "QRX")
+        m_base->CalculMedailleRow(&table, index, r, m_baseTime, m_base->GetTable("Medaille"),
+                                  m_base->GetCodeDiscipline());
+    AnnounceFinish(row, true);
+    return true;
+}
+
+void chronoRunEngine::AnnounceFinish(sqlRow* row, bool single)
+{
+    sqlTable& table = *m_ranking;
+    const int r = GetRunNumber();
+    const int chronoColumn = table.GetIndexColumn(ColumnName("Tps_chrono", r));
+    const int timeColumn = table.GetIndexColumn(ColumnName("Tps", r));
+    const bool oneRun = r == 1 || m_nbManche < 1;
+    chronoBibTime announce;
+    announce.passage = N::PASSAGE_FINISH;
+    announce.bib = table.GetRowCellByName(row, "Dossard");
+    announce.codeActivite = m_activity;
+    announce.codeManche = r;
+    announce.nbManche = m_nbManche;
+    announce.timeChrono = RowInt(table, row, chronoColumn, -1);
+    announce.rankChrono = RowIntByName(table, row, ColumnName("Clt_chrono", r), 0);
+    announce.rankCategChrono = RowIntByName(table, row, ColumnName("Cltc_chrono", r), 0);
+    announce.nbPena = m_nbPena;
+    announce.baseTime = m_baseTime;
+    const int32_t runTime = RowInt(table, row, timeColumn, -1);
+    announce.time = runTime;
+    announce.rank = RowIntByName(table, row, ColumnName("Clt", r), 0);
+    announce.rankCateg = RowIntByName(table, row, ColumnName("Cltc", r), 0);
+    announce.penalite = table.GetRowCellByName(row, ColumnName("Penalite", r));
+    announce.medal = table.GetRowCellByName(row, ColumnName("Medaille", r));
+    announce.totalTime = oneRun ? runTime : RowIntByName(table, row, "Tps", 0);
+    announce.totalRank = oneRun ? announce.rank : RowIntByName(table, row, "Clt", 0);
+    announce.totalRankCateg = oneRun ? announce.rankCateg : RowIntByName(table, row, "Cltc", 0);
+    if (sqlChrono::IsTime(runTime) && m_best)
+    {
+        const int32_t best = RowInt(table, m_best, timeColumn, -1);
+        if (sqlChrono::IsTime(best))
+        {
+            announce.diff = runTime - best;
+            if (oneRun)
+                announce.totalDiff = announce.diff;
+            else
+            {
+                const int32_t total = RowIntByName(table, row, "Tps", -1);
+                const int32_t bestTotal = RowIntByName(table, m_best, "Tps", -1);
+                if (sqlChrono::IsTime(bestTotal) && sqlChrono::IsTime(total))
+                    announce.totalDiff = total - bestTotal;
+            }
+        }
+    }
+    luaTable record;
+    announce.Write(record);
+    Send(N::BIB_TIME, record);
+    SendBroadcastToo(record);
+    if (!single)
+        return;
+    SendStatRanking();
+
+    // The best row, on the run time (the total from run 2 of several runs).
+    sqlRow* const before = m_best;
+    const int32_t bestBefore = m_best ? RowInt(table, m_best, timeColumn, -1) : -1;
+    if (sqlChrono::IsTime(runTime))
+    {
+        if (!m_best)
+            m_best = row;
+        else if (!oneRun)
+        {
+            const int32_t total = RowIntByName(table, row, "Tps", -1);
+            const int32_t bestTotal = RowIntByName(table, m_best, "Tps", -1);
+            if (sqlChrono::IsTime(total) && (!sqlChrono::IsTime(bestTotal) || total < bestTotal))
+                m_best = row;
+        }
+        else if (runTime < RowInt(table, m_best, timeColumn, -1))
+            m_best = row;
+    }
+    // This row was the best one: its new time may hand the place on.
+    if (m_best == row)
+        m_best = table.FindBestTimeRow(nullptr, oneRun ? timeColumn : table.GetIndexColumn("Tps"));
+    if (m_best != before || (m_best && RowInt(table, m_best, timeColumn, -1) != bestBefore))
+        SendBestTime();
+
+    if ((m_mode == MODE_KOSYSTEM && m_parallel) || (m_mode == MODE_DUEL && m_duel))
+        UpdateHeatOfFinish(row, runTime);
+}
+
+bool chronoRunEngine::SetIntermediateTime(sqlRow* row, int passage, int32_t time)
+{
+    sqlTable& table = *m_ranking;
+    const int run = m_run;
+    const int timeColumn = table.GetIndexColumn(InterName("Tps", run, passage));
+    if (timeColumn < 0)
+        return false;
+    // A null cell is no time: an intermediate without time is not announced.
+    const int32_t old = RowInt(table, row, timeColumn, -1);
+    if (m_nbPena > 0 && time > 0)
+    {
+        const int index = table.GetRowIndex(row);
+        const int32_t count = myBase::GetTotalPenaTir(&table, index, run, m_nbPena);
+        // A row outside every race (-1) is timed in the window's race.
+        int race = RowIntByName(table, row, "Code_epreuve", 1);
+        if (race < 1)
+            race = m_race;
+        if (count != 0)
+            time +=
+                count * m_base->GetPenaliteTir(m_activity, RowIntByName(table, row, "Code_evenement", -1), race, run);
+    }
+    if (time == old)
+        return false;
+    const wxString code = table.GetRowCellByName(row, "Code_coureur");
+    if (!m_base->UpdateResultatInter(m_event, run, passage, code, time))
+        return false;
+    if (m_batch)
+        table.SetRowCellInt(row, timeColumn, time);
+    else
+        m_base->SetTpsInter(&table, row, time, run, passage);
+    if (RowInt(table, row, timeColumn, -1) != time)
+        table.SetRowCellInt(row, timeColumn, time);
+    // Resultat_Inter holds the same value as raw time.
+    const int rawColumn = table.GetIndexColumn(InterName("Tps_chrono", run, passage));
+    if (rawColumn >= 0)
+        table.SetRowCellInt(row, rawColumn, time);
+
+    // The cumulated time over the earlier runs.
+    const auto cumulated = [&](int32_t value) {
+        if (!sqlChrono::IsTime(value))
+            return value;
+        for (int i = 1; i < run; ++i)
+        {
+            const int32_t earlier = RowIntByName(table, row, ColumnName("Tps", i), -1);
+            if (!sqlChrono::IsTime(earlier))
+                return earlier;
+            value += earlier;
+        }
+        return value;
+    };
+    const int32_t cumul = cumulated(time);
+    const int cumulColumn = table.GetIndexColumn(InterName("Tps_cumul", run, passage));
+    const int cumulRank = table.GetIndexColumn(InterName("Clt_cumul", run, passage));
+    if (cumulColumn >= 0)
+    {
+        const int32_t oldCumul = RowInt(table, row, cumulColumn, -1);
+        if (cumulRank >= 0 && !m_batch)
+            table.UpdateRankLong(row, cumulColumn, cumulRank, sqlChrono::IsTime(oldCumul) ? oldCumul : 0,
+                                 sqlChrono::IsTime(cumul) ? cumul : 0);
+        table.SetRowCellInt(row, cumulColumn, cumul);
+    }
+    if (m_batch)
+        m_batchRows.push_back({row, passage, old});
+    else
+        AnnounceInter(row, passage);
+    return true;
+}
+
+void chronoRunEngine::AnnounceInter(sqlRow* row, int passage)
+{
+    sqlTable& table = *m_ranking;
+    const int run = m_run;
+    const int timeColumn = table.GetIndexColumn(InterName("Tps", run, passage));
+    const int cumulColumn = table.GetIndexColumn(InterName("Tps_cumul", run, passage));
+    const int cumulRank = table.GetIndexColumn(InterName("Clt_cumul", run, passage));
+    const int32_t time = RowInt(table, row, timeColumn, -1);
+    const int32_t cumul = cumulColumn >= 0 ? RowInt(table, row, cumulColumn, -1) : time;
+    chronoBibTime announce;
+    announce.passage = passage;
+    announce.bib = table.GetRowCellByName(row, "Dossard");
+    announce.codeActivite = m_activity;
+    announce.codeManche = run;
+    announce.nbManche = m_nbManche;
+    announce.timeChrono = time;
+    announce.time = time;
+    announce.rankText = table.GetRowCellByName(row, InterName("Clt", run, passage));
+    announce.rankCategText = table.GetRowCellByName(row, InterName("Cltc", run, passage));
+    announce.totalTime = cumul;
+    announce.totalRankText = cumulRank >= 0 ? table.GetRowCell(row, cumulRank) : wxString();
+    if (m_best && sqlChrono::IsTime(time))
+    {
+        const int32_t best = RowInt(table, m_best, timeColumn, -1);
+        if (sqlChrono::IsTime(best))
+            announce.diff = time - best;
+        const int32_t bestCumul = cumulColumn >= 0 ? RowInt(table, m_best, cumulColumn, -1) : -1;
+        if (sqlChrono::IsTime(bestCumul) && sqlChrono::IsTime(cumul))
+            announce.totalDiff = cumul - bestCumul;
+    }
+    luaTable record;
+    announce.Write(record);
+    Send(N::BIB_TIME, record);
+    SendBroadcastToo(record);
+}
+
+bool chronoRunEngine::SetInterTime(sqlTable* table, int row, luaTable& record)
+{
+    const int passage = N::ReadInt(record, "passage", 1);
+    if (!advTools::Assert(table != nullptr && row >= 0 && row < table->GetNbRows() && passage >= 0))
+        return false;
+    const wxString suffix = wxString::Format("%d_inter%d", m_run, passage);
+    const int32_t time = N::ReadInt(record, "time", -1);
+    table->SetCellIntByName("Tps" + suffix, row, time);
+    if (time <= 0)
+    {
+        table->SetCellNullByName("Clt" + suffix, row);
+        table->SetCellNullByName("Cltc" + suffix, row);
+        table->SetCellNullByName("Diff" + suffix, row);
+        return true;
+    }
+    table->SetCellIntByName("Clt" + suffix, row, N::ReadInt(record, "rank", -1));
+    table->SetCellIntByName("Cltc" + suffix, row, N::ReadInt(record, "rank_categ", -1));
+    table->SetCellIntByName("Diff" + suffix, row, N::ReadInt(record, "diff", 0));
+    return true;
+}
+
+// ================================================================ unknown bibs
+
+bool chronoRunEngine::CreateUnknownBib(const wxString& bib)
+{
+    if (!advTools::Assert(KindOf(bib) == BibKind::Competitor && m_base != nullptr && m_ranking != nullptr))
+        return false;
+    sqlTable* resultat = m_base->GetTable("Resultat");
+    if (!advTools::Assert(resultat != nullptr))
+        return false;
+    const int number = ToInt(bib);
+    const wxString code = wxString::Format("EXT%d", number);
+    sqlRecord* record = resultat->GetRecord();
+    record->SetNull(-1, true);
+    record->SetLongByName("Code_evenement", m_event);
+    record->SetByName("Code_coureur", code);
+    record->SetLongByName("Dossard", number);
+    record->SetByName("Nom", "??");
+    record->SetByName("Prenom", "?");
+    if (!m_base->IsNoWrite() && !advTools::Assert(m_base->GetEngine() && m_base->GetEngine()->TableFlush(
+                                                                             resultat, -1, sqlEngine::kWriteSkipNull)))
+        return false;
+    sqlTable& table = *m_ranking;
+    const int at = table.AddRow();
+    for (int c = 0; c < table.GetNbColumns(); ++c)
+        table.SetCellNull(c, at);
+    table.SetCellIntByName("Code_evenement", at, m_event);
+    table.SetCellByName("Code_coureur", at, code);
+    table.SetCellByName("Dossard", at, wxString::Format("%d", number));
+    table.SetCellByName("Nom", at, "??");
+    table.SetCellByName("Prenom", at, "?");
+    table.AddRowToMaps(table.GetRow(at));
+    return true;
+}
+
+// ================================================================ forerunners
+
+int chronoRunEngine::GetForerunnerRow(const wxString& bib, int32_t start)
+{
+    if (!m_base)
+        return -1;
+    sqlTable* table = m_base->GetTable("Epreuve_Alpine_Manche_Ouvreur");
+    if (!advTools::Assert(table != nullptr))
+        return -1;
+    const int info = table->GetIndexColumn("Info");
+    int row = -1;
+    for (int r = 0; r < table->GetNbRows() && row < 0; ++r)
+        if (table->GetCell(info, r) == bib)
+            row = r;
+    if (row < 0 && bib.length() == 1)
+    {
+        // "A" names the first forerunner row, "B" the second, while it has
+        // no bib of its own.
+        const int n = static_cast<int>(bib[0].GetValue()) - 'A';
+        if (n >= 0 && n < table->GetNbRows() && table->GetCell(info, n).empty())
+        {
+            row = n;
+            table->SetCell(info, row, bib);
+        }
+    }
+    if (row < 0)
+    {
+        sqlRecord* record = table->GetRecord();
+        record->SetNull(-1, true);
+        record->SetLongByName("Code_evenement", m_event);
+        record->SetLongByName("Code_epreuve", m_race);
+        record->SetLongByName("Code_manche", m_run);
+        record->SetLongByName("Code", m_base->GetMaxCodeOuvreur(m_event, m_race, m_run) + 1);
+        record->SetByName("Info", bib);
+        record->SetByName("Nom", "Ouvreur ?");
+        record->SetByName("Prenom", "?");
+        if (!m_base->IsNoWrite() &&
+            !(m_base->GetEngine() && m_base->GetEngine()->TableInsert(table, -1, sqlEngine::kWriteSkipNull)))
+            return -1;
+        row = table->AddRow(record);
+    }
+    if (start > 0)
+    {
+        // Reserve is a text column.
+        table->SetCellByName("Reserve", row, wxString::Format("%d", start));
+        if (!m_base->IsNoWrite() && m_base->GetEngine())
+            m_base->GetEngine()->TableUpdateColumns(table, row, "Reserve", "Epreuve_Alpine_Manche_Ouvreur");
+    }
+    return row;
+}
+
+bool chronoRunEngine::SetForerunnerTime(const wxString& bib, const chronoPassages& passages, int passage)
+{
+    if (!advTools::Assert(passage != N::PASSAGE_START && m_base != nullptr))
+        return false;
+    const int row = GetForerunnerRow(bib, -1);
+    if (!advTools::Assert(row >= 0))
+        return false;
+    if (passage != N::PASSAGE_FINISH)
+        return true;
+    sqlTable* table = m_base->GetTable("Epreuve_Alpine_Manche_Ouvreur");
+    const int32_t time = GetElapsedTime(passages, N::PASSAGE_START, N::PASSAGE_FINISH);
+    table->SetCellIntByName("Tps", row, time);
+    if (!m_base->IsNoWrite() && m_base->GetEngine())
+        m_base->GetEngine()->TableUpdateColumns(table, row, "Tps", "Epreuve_Alpine_Manche_Ouvreur");
+    chronoForerunnerTime announce;
+    announce.bib = bib;
+    announce.time = time;
+    announce.totalTime = time;
+    announce.codeManche = m_run;
+    announce.nbManche = m_nbManche;
+    announce.nom = table->GetCellByName("Nom", row);
+    announce.prenom = table->GetCellByName("Prenom", row);
+    luaTable record;
+    announce.Write(record);
+    Send(N::FORERUNNER_TIME, record);
+
+    const int32_t base = m_base->CalculTempsBaseOuvreur(m_run, m_base->IsHandicapPourcentage(), table);
+    if (base == m_baseTime)
+        return true;
+    m_baseTime = base;
+    if (m_base->GetCodeEntite() == "QRX")
+    {
+        const sqlTable* medals = m_base->GetTable("Medaille");
+        if (medals && medals->GetNbRows() > 0 && m_ranking)
+            m_base->CalculMedailles(m_ranking, GetRunNumber(), m_baseTime, medals, m_base->GetCodeDiscipline());
+        chronoForerunnerBestBaseTime best;
+        best.hasBase = true;
+        best.bib = bib;
+        best.time = time;
+        best.totalTime = time;
+        best.baseTime = m_baseTime;
+        best.codeManche = m_run;
+        best.handicap = table->GetCellDouble(table->GetIndexColumn("Handicap"), row);
+        best.nom = announce.nom;
+        best.prenom = announce.prenom;
+        best.matric = table->GetCellByName("Matric", row);
+        luaTable out;
+        best.Write(out);
+        Send(N::FORERUNNER_BEST_BASE_TIME, out);
+    }
+    return true;
+}
+
+void chronoRunEngine::SendForerunnerBestBaseTime()
+{
+    if (!m_base)
+        return;
+    sqlTable* table = m_base->LoadEpreuveAlpineMancheOuvreur(m_event, m_race, m_run);
+    int bestRow = -1;
+    m_baseTime = table ? m_base->CalculTempsBaseOuvreur(m_run, m_base->IsHandicapPourcentage(), table, &bestRow) : -1;
+    chronoForerunnerBestBaseTime best;
+    if (m_baseTime > 0 && bestRow >= 0)
+    {
+        best.hasBase = true;
+        best.bib = table->GetCellByName("Info", bestRow);
+        best.time = table->GetCellIntByName("Tps", bestRow, -1);
+        best.totalTime = best.time;
+        best.baseTime = m_baseTime;
+        best.codeManche = m_run;
+        best.handicap = table->GetCellDouble(table->GetIndexColumn("Handicap"), bestRow);
+        best.nom = table->GetCellByName("Nom", bestRow);
+        best.prenom = table->GetCellByName("Prenom", bestRow);
+        best.matric = table->GetCellByName("Matric", bestRow);
+    }
+    luaTable record;
+    best.Write(record);
+    Send(N::FORERUNNER_BEST_BASE_TIME, record);
+}
+
+// ================================================================ announcements
+
+void chronoRunEngine::SendBestTime()
+{
+    luaTable request;
+    luaTable reply;
+    if (m_bus)
+        m_bus->SendNotify(N::BEST_TIME_LOAD, &request, &reply, false, 0, false);
+    if (reply.IsNil("key") && m_best && m_ranking)
+    {
+        // Nobody answered: the best row as the engine holds it.
+        reply.SetString("bib", m_ranking->GetRowCellByName(m_best, "Dossard"));
+        reply.SetInt("total_time", RowIntByName(*m_ranking, m_best, ColumnName("Tps", GetRunNumber()), -1));
+    }
+    reply.SetString("key", N::BEST_TIME);
+    Send(N::BEST_TIME, reply);
+}
+
+bool chronoRunEngine::GetStatRanking(luaTable& record) const
+{
+    const int column = m_ranking ? m_ranking->GetIndexColumn(ColumnName("Tps_chrono", GetRunNumber())) : -1;
+    if (!advTools::Assert(column >= 0))
+        return false;
+    chronoStatRanking stat;
+    stat.total = m_ranking->GetNbRows();
+    const int32_t dns = sqlChrono::GetDns();
+    const int32_t dnf = sqlChrono::GetDnf();
+    const int32_t dsq = sqlChrono::GetDsq();
+    for (int r = 0; r < m_ranking->GetNbRows(); ++r)
+    {
+        const int32_t value = m_ranking->IsCellNull(column, r) ? 0 : m_ranking->GetCellInt(column, r);
+        if (sqlChrono::IsTime(value))
+            ++stat.ok;
+        else if (value == dns)
+            ++stat.dns;
+        else if (value == dnf)
+            ++stat.dnf;
+        else if (value == dsq)
+            ++stat.dsq;
+        else
+            ++stat.ko;
+    }
+    stat.Write(record);
+    return true;
+}
+
+void chronoRunEngine::SendStatRanking()
+{
+    luaTable record;
+    if (GetStatRanking(record))
+        Send(N::STAT_RANKING, record);
+}
+
+void chronoRunEngine::ResetBestRow()
+{
+    m_best = nullptr;
+    if (!m_ranking)
+        return;
+    const int r = GetRunNumber();
+    const bool oneRun = r == 1 || m_nbManche < 1;
+    const int column = m_ranking->GetIndexColumn(oneRun ? ColumnName("Tps", r) : wxString("Tps"));
+    if (column >= 0)
+        m_best = m_ranking->FindBestTimeRow(nullptr, column);
+}
+
+bool chronoRunEngine::ReRunBib(const wxString& text)
+{
+    const wxString bib = text.Strip(wxString::both);
+    sqlRow* row = FindBibRow(bib);
+    if (!row)
+        return false;
+    const int column = m_ranking->GetIndexColumn(ColumnName("Rang", GetRunNumber()));
+    if (column >= 0)
+    {
+        const int32_t last = m_ranking->GetColumnMax(column, m_ranking->GetNbRows());
+        m_ranking->SetRowCellInt(row, column, last + 1);
+    }
+    if (m_host)
+    {
+        m_host->CancelBib(N::PASSAGE_START, bib);
+        m_host->CancelBib(N::PASSAGE_FINISH, bib);
+        for (int inter = 1; inter <= 98 && m_host->HasPassagePane(inter); ++inter)
+            m_host->CancelBib(inter, bib);
+    }
+    return true;
+}
+
+bool chronoRunEngine::ShowEdition()
+{
+    const wxString activity = m_base ? m_base->GetCodeActivite() : wxString();
+    if (!myBase::IsCodeActiviteValid(activity))
+    {
+        advMessage::Report(m_base ? m_base->GetMessageSink() : nullptr,
+                           wxString::Format(L"Code activité refusé pour l'édition : « %s »", activity));
+        return false;
+    }
+    const EditionMaker maker = EditionMakerHook::Get();
+    if (!maker)
+    {
+        advMessage::Report(m_base->GetMessageSink(), L"Édition indisponible : aucun panneau d'édition installé");
+        return false;
+    }
+    return maker("./edition/edition" + activity + ".xml", "Edition " + activity, m_event);
+}

@@ -1,0 +1,278 @@
+// The run-time engine of a timing window: the arithmetic of one run being
+// timed, without window. It stores the passage rows of the panes in the
+// competition database, turns a bib's stored passages into run,
+// intermediate, lap and forerunner times, writes them with their ranks into
+// the run's ranking table and the database, keeps the best row and the
+// forerunners' base time, and announces every result on the window's bus
+// ("<bib_insert>", "<bib_time>", "<best_time>", ...) for the panes, the
+// device scripts, the other workstations and the live-results clients.
+//
+// Rules kept here whatever the caller:
+// - A bib's passages are read in Seq order; a rejected row (State "X")
+//   counts in no computation.
+// - A finish time of day below its start crossed midnight: one day is added
+//   (23:59:50 to 00:00:10 is 20 s); an equal one gives no time (-1).
+// - A finish "time" of -1 (none) becomes the clock's time of day plus the
+//   frame's offset; a status value is kept as it is.
+// - A real time is 2 ms or more (sqlChrono::IsTime); differences and the
+//   best row are taken on the run time Tps<r> (totals on Tps), the
+//   intermediate differences to the run leader's time there.
+// - A database write that fails leaves the in-memory row as it was (the
+//   engine reports the line); a base that does not write stores nothing and
+//   the notifications go out all the same.
+// - Bibs are checked before anything is done: digits a competitor (1 to 9
+//   digits), digits and up to 99 laps in letters a lap, a letter followed by
+//   letters or digits a forerunner; anything else is ignored.
+//
+// Timing modes: 0 "std", 1 "net_time", 2 "parallel_diff", 3
+// "parallel_total", 4 "parallel_lnt", 5 "kosystem", 6 "team_event_diff", 7
+// "team_event_total", 8 "duel". Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include <wx/string.h>
+
+#include "advHook.h"
+#include "chronoRunBoards.h"
+
+class advNotificationServer;
+class luaTable;
+class myBase;
+class sqlRow;
+class sqlTable;
+
+// Some stored passage rows of one bib: row indexes into a table of
+// Resultat_Chrono rows, in Seq order.
+struct chronoPassages
+{
+    const sqlTable* table = nullptr;
+    std::vector<int> rows;
+
+    // Every row of the table.
+    static chronoPassages All(const sqlTable* table);
+};
+
+class chronoRunEngine
+{
+public:
+    // The timing modes.
+    static constexpr int MODE_STD = 0;
+    static constexpr int MODE_NET_TIME = 1;
+    static constexpr int MODE_PARALLEL_DIFF = 2;
+    static constexpr int MODE_PARALLEL_TOTAL = 3;
+    static constexpr int MODE_PARALLEL_LNT = 4;
+    static constexpr int MODE_KOSYSTEM = 5;
+    static constexpr int MODE_TEAM_EVENT_DIFF = 6;
+    static constexpr int MODE_TEAM_EVENT_TOTAL = 7;
+    static constexpr int MODE_DUEL = 8;
+    // The most laps a lap bib may carry (its letters).
+    static constexpr int kMaxLap = 99;
+
+    // The bus is not owned (null: nothing is announced); the host may be
+    // null (offset 0, one start for every lap, no panes, no broadcast).
+    chronoRunEngine(advNotificationServer* bus, chronoRunHost* host, int mode);
+    ~chronoRunEngine();
+    chronoRunEngine(const chronoRunEngine&) = delete;
+    chronoRunEngine& operator=(const chronoRunEngine&) = delete;
+
+    // ---------------------------------------------------------------- the run
+
+    // Loads the run on the base (not owned): the event with its race and
+    // run, the ranking table (owned, rows mapped by "Dossard"), the
+    // intermediate count, the shooting stages, the best row on the run time.
+    // False, with nothing loaded, without base or ranking table.
+    bool LoadRun(myBase* base, int event, int race, int run);
+    // A base and a ranking table that another window owns (a board's).
+    void AttachRun(myBase* base, sqlTable* ranking, int event, int race, int run);
+
+    int GetMode() const { return m_mode; }
+    myBase* GetBase() const { return m_base; }
+    sqlTable* GetTableRanking() const { return m_ranking; }
+    sqlRow* GetBestRow() const { return m_best; }
+    int32_t GetBaseTime() const { return m_baseTime; }
+    int GetCodeEvenement() const { return m_event; }
+    int GetCodeEpreuve() const { return m_race; }
+    int GetCodeManche() const { return m_run; }
+    // The run number of the column names: 1 in "kosystem" and "duel" (whose
+    // run code is a heat key), else the run code.
+    int GetRunNumber() const { return GetRunNumberOf(m_run); }
+    int GetNbInter() const { return m_nbInter; }
+    void SetNbInter(int count) { m_nbInter = count; }
+    int GetNbManche() const { return m_nbManche; }
+    int GetNbPena() const { return m_nbPena; }
+    const wxString& GetCodeActivite() const { return m_activity; }
+    // The ranking row of a bib (its text as it stands), null when none.
+    sqlRow* FindBibRow(const wxString& bib) const;
+
+    // ---------------------------------------------------------------- stored rows
+
+    // Stores row `row` of a pane's passage table (-1: its record) as a new
+    // timing record of the run and answers its Seq (-1 when nothing was
+    // stored, also on a base that does not write). With `released` (a row of
+    // the same pane, its bib already moved to Dossard_anc) the release is
+    // written with it: a failed store releases nothing, a failed release
+    // keeps no new row.
+    int32_t StorePassage(sqlTable* table, int row, sqlTable* released = nullptr, int releasedRow = -1);
+    // Writes a changed row back; true when the database took exactly it.
+    bool UpdatePassage(sqlTable* table, int row);
+
+    // ---------------------------------------------------------------- notifications
+
+    // "<passage_insert>" and "<passage_update>", by the timing mode; false
+    // only without record.
+    bool OnPassageInsert(luaTable* record);
+    bool OnPassageUpdate(luaTable* record);
+    bool PassageInsertStandard(luaTable* record);
+    bool PassageUpdateStandard(luaTable* record);
+
+    // ---------------------------------------------------------------- recomputation
+
+    // Recomputes one bib from its stored passages (one read): a competitor's
+    // finish and intermediates, a forerunner's time or a lap bib's laps.
+    bool RecomputeBib(const wxString& bib);
+    // Every bib of the ranking table from one read of the run's passages;
+    // answers the bibs recomputed.
+    int RecomputeAllBibs();
+    // SetBibTime with the elapsed time of a passage (0 refused).
+    bool ComputeBibPassage(sqlRow* row, const chronoPassages& passages, int passage);
+    // The time from the start row to the passage row: ms, -1 or a status.
+    int32_t GetElapsedTime(const chronoPassages& passages, int start, int passage) const;
+    // The start time of day of a lap (lap 0: the first start row), -1 when none.
+    int32_t GetLapStartTime(const chronoPassages& passages, int passage, int lap) const;
+    // A finish (-1) or intermediate time of a competitor: stored, ranked and
+    // announced; true when something changed.
+    bool SetBibTime(sqlRow* row, int passage, int32_t time);
+    bool SetLapTime(sqlTable* table, int passage, int lap, int row, int32_t time);
+    // A "<bib_time>" of an intermediate into a pane's table row.
+    bool SetInterTime(sqlTable* table, int row, luaTable& record);
+
+    // ---------------------------------------------------------------- forerunners
+
+    bool SetForerunnerTime(const wxString& bib, const chronoPassages& passages, int passage);
+    // The forerunner's row in Epreuve_Alpine_Manche_Ouvreur (made when
+    // missing); a start time above 0 goes to Reserve. Negative on failure.
+    int GetForerunnerRow(const wxString& bib, int32_t start);
+    void SendForerunnerBestBaseTime();
+
+    // ---------------------------------------------------------------- others
+
+    // A placeholder competitor "EXT<bib>" for an integer bib missing from the
+    // ranking table.
+    bool CreateUnknownBib(const wxString& bib);
+    void SendBestTime();
+    // The counts of the run's raw times into the record ("total", "ok",
+    // "dns", "dnf", "dsq", "ko").
+    bool GetStatRanking(luaTable& record) const;
+    void SendStatRanking();
+    // The best row on the run time (Tps<r>), or on the total Tps from run 2
+    // of a race of several runs.
+    void ResetBestRow();
+    // A new start for the bib: the last start rank, its rows given up.
+    bool ReRunBib(const wxString& bib);
+
+    // The race's report panel: "./edition/edition" + activity + ".xml",
+    // opened through the edition maker; false, with a line, for an activity
+    // code that cannot name a file, or without maker.
+    using EditionMaker = std::function<bool(const wxString& file, const wxString& caption, int event)>;
+    using EditionMakerHook = advHook<struct chronoRunEditionTag, EditionMaker>;
+    bool ShowEdition();
+
+    // ---------------------------------------------------------------- heats (chronoRunHeats.cpp)
+
+    void AttachParallelBoard(chronoParallelBoard* board) { m_parallel = board; }
+    void AttachDuelBoard(chronoDuelBoard* board) { m_duel = board; }
+    bool PassageInsertDuel(luaTable* record);
+    bool PassageInsertKoSystem(luaTable* record) { return PassageInsertDuel(record); }
+    bool PassageInsertParallelDiff(luaTable* record);
+    bool PassageInsertParallelTotal(luaTable* record);
+    bool ComputeParallelDiff();
+    bool ComputeParallelTotal();
+    bool ComputeParallelTotalLeft();
+    bool ComputeParallelTotalRight();
+    bool ComputeKoSystemDiff();
+    bool StoreParallelTime(const wxString& bib, int32_t time, int32_t passage, bool left);
+    bool StoreParallelChrono(const wxString& bib, int32_t chrono, bool left);
+    bool ReloadKoSystem(chronoParallelBoard* board, int tour, int duel, int run, const wxString& left,
+                        const wxString& right);
+    bool ReloadParallelStandard(chronoParallelBoard* board, int tour, int duel, int run, const wxString& left,
+                                const wxString& right);
+    bool ReloadParallelTotal(chronoParallelBoard* board, int tour, int duel, int run, const wxString& left,
+                             const wxString& right);
+    void ResetBestRowRun1();
+
+private:
+    enum class BibKind
+    {
+        None,
+        Competitor,
+        Lap,
+        Forerunner
+    };
+    static BibKind KindOf(const wxString& bib);
+    int GetRunNumberOf(int run) const;
+    void Send(const wxString& key, luaTable& record);
+    void SendBroadcastToo(luaTable& record);
+    // The bib's stored passages in Seq order, into the engine's table.
+    chronoPassages LoadPassages(const wxString& bib);
+    bool RecomputeFrom(const wxString& bib, const chronoPassages& passages);
+    bool RecomputeLaps(const wxString& bib, int number, const chronoPassages& rows);
+    bool SetFinishTime(sqlRow* row, int32_t time);
+    bool SetIntermediateTime(sqlRow* row, int passage, int32_t time);
+    // "<bib_time>" of a row's finish (with `single`: then the statistics, the
+    // best row and the heat) or intermediate, from the row's cells.
+    void AnnounceFinish(sqlRow* row, bool single);
+    void AnnounceInter(sqlRow* row, int passage);
+    // The row of an integer bib, made as a placeholder when missing.
+    sqlRow* FindOrCreateBibRow(const wxString& bib);
+    // The real start or finish time of the bib's row.
+    void SetRealTime(const wxString& bib, int passage, int32_t time, bool create, bool clear);
+    // "time" of a finish: -1 becomes the device clock's time of day.
+    int32_t FinishTimeOfDay(int32_t time) const;
+    void ClearRun();
+    // Heats: the lane's course of the run, the tour's gap.
+    bool HeatParts(int& tour, int& duel, int& run) const;
+    static int Course(int run, bool left);
+    void UpdateHeatOfFinish(sqlRow* row, int32_t time);
+    bool ComputeFinishDiff(int leftPane, int rightPane, bool totalsOnLastRun);
+    bool ComputeLane(int startPane, int finishPane, bool left);
+    bool StoreHeatValues(const wxString& bib, bool left, const std::vector<std::pair<wxString, int32_t>>& values);
+    bool ReloadHeat(chronoParallelBoard* board, int tour, int duel, int run);
+
+    advNotificationServer* m_bus;
+    chronoRunHost* m_host;
+    int m_mode;
+    myBase* m_base = nullptr;
+    sqlTable* m_ranking = nullptr;
+    std::unique_ptr<sqlTable> m_ownedRanking;
+    sqlRow* m_best = nullptr;
+    int32_t m_baseTime = -1;
+    int m_event = 0;
+    int m_race = 1;
+    int m_run = 1;
+    int m_nbInter = -1;
+    int m_nbManche = 1;
+    int m_nbPena = 0;
+    wxString m_activity;
+    // The passages of the bib being recomputed.
+    std::unique_ptr<sqlTable> m_passages;
+    // RecomputeAllBibs: the times are written, the rows ranked once, then
+    // announced (row, passage).
+    bool m_batch = false;
+    struct BatchRow
+    {
+        sqlRow* row;
+        int passage;
+        int32_t old; // the time before, put back when the writes are undone
+    };
+    std::vector<BatchRow> m_batchRows;
+    // Rows whose "no time" was announced (the time column keeps -1 as null).
+    std::unordered_set<const sqlRow*> m_noTime;
+    chronoParallelBoard* m_parallel = nullptr;
+    chronoDuelBoard* m_duel = nullptr;
+};
