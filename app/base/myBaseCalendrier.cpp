@@ -141,7 +141,12 @@ bool myBase::ImportCalendrier()
     if (!transaction.IsOpen())
         return false;
     const bool ok = PurgeEvenementNegatif() && ImportEvenementsCalendrier() && ImportEpreuvesCalendrier();
-    return transaction.End(ok);
+    if (!transaction.End(ok))
+        return false;
+    if (m_engine->GetTransactionDepth(true) == 0)
+        for (const char* table : {"Evenement", "Epreuve"})
+            m_engine->FlushTable(table);
+    return true;
 }
 
 bool myBase::ImportEvenementsCalendrier()
@@ -244,7 +249,9 @@ bool myBase::ImportEvenementsCalendrier()
     }
     if (!transaction.End(true))
         return false;
-    m_engine->FlushTable("Evenement");
+    // A flush ends a MySQL transaction: only once nothing is held open.
+    if (m_engine->GetTransactionDepth(true) == 0)
+        m_engine->FlushTable("Evenement");
     refused.Report("Evenements");
     return true;
 }
@@ -355,7 +362,9 @@ bool myBase::ImportEpreuvesCalendrier()
     }
     if (!transaction.End(true))
         return false;
-    m_engine->FlushTable("Epreuve");
+    // A flush ends a MySQL transaction: only once nothing is held open.
+    if (m_engine->GetTransactionDepth(true) == 0)
+        m_engine->FlushTable("Epreuve");
     refused.Report("Epreuves");
     return true;
 }
