@@ -464,4 +464,51 @@ TEST_P(LicenceTest, TheZipImportsItsFirstFileAndDatesTheSettings)
     myBase::SetClock(previousClock);
 }
 
+// A cancel keeps the lines written before it (their batch committed) and
+// refreshes no club name.
+TEST_P(LicenceTest, ACancelKeepsWhatWasWritten)
+{
+    class StopAfter : public MessageLines
+    {
+    public:
+        bool IsRunning() const override { return progressions < 1; }
+        void SetProgression(const wxString& text) override
+        {
+            ++progressions;
+            MessageLines::SetProgression(text);
+        }
+        int progressions = 0;
+    };
+    std::string text;
+    for (int i = 1; i <= 1000; ++i)
+        text += Licence("K" + std::to_string(i), "Nom", "", "2026/04/01");
+    const wxString path = File("lic.txt", text);
+    StopAfter stop;
+    db->engine->SetMessage(&stop);
+    EXPECT_FALSE(base->ImportLicencies(path, 0, wxString()));
+    db->engine->SetMessage(&sink);
+    EXPECT_EQ(Rows("Select Count(*), Count(Club) From Coureur Where Code_coureur Like 'K%'"), ExchangeRows{"200/0"});
+    bool warned = false;
+    for (const auto& [line, type] : stop.lines)
+        warned = warned || (type == advMESSAGE_WARNING && line == wxString::FromUTF8("Traitement Annulé ..."));
+    EXPECT_TRUE(warned) << SinkLines(stop);
+}
+
+// The table import's "Coureur" road is the licence reader: its skipped
+// lines and info text; an empty birth date stays null; a file that is not
+// Windows-1252 is read as such, byte for byte, and nothing is lost.
+TEST_P(LicenceTest, TheTableImportOfCoureurReadsLicences)
+{
+    const std::string text = "entete;x\r\n" + Licence("CSV1", "Csv", "", "2026/04/01") +
+                             Licence("CSV2", "Zo\xC3\xA9\x81", "", "2026/04/01");
+    ASSERT_TRUE(base->ImportTableCSV("Coureur", File("c.csv", text), ';', 1, wxString(), "CSV")) << SinkLines(sink);
+    EXPECT_EQ(Rows("Select Code_coureur, Info, Naissance, Club From Coureur Where Code_coureur Like 'CSV%' Order By "
+                   "Code_coureur"),
+              (ExchangeRows{"CSV1/CSV//SC Cimes", "CSV2/CSV//SC Cimes"}));
+    const ExchangeRows names = Rows("Select Nom From Coureur Where Code_coureur = 'CSV2'");
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_EQ(wxString::FromUTF8(names[0]).Left(4), wxString::FromUTF8("ZoÃ©"));
+    EXPECT_EQ(wxString::FromUTF8(names[0]).length(), 5u);
+}
+
 RT_ON_EVERY_ENGINE(LicenceTest);
