@@ -732,8 +732,9 @@ public:
     // stored Date_synchronisation is newer by day, or set while the incoming
     // one is null; else inserted. An empty Date_validite takes the
     // synchronisation date, a non-empty `info` becomes Info. Nulls are
-    // written as nulls.
-    void SynchronisationCoureur(sqlTable* coureur, const wxString& info);
+    // written as nulls. `scratch` (a table shaped as `coureur`, the
+    // caller's) holds the stored row read; a file of many lines reuses one.
+    void SynchronisationCoureur(sqlTable* coureur, const wxString& info, sqlTable* scratch = nullptr);
     // The select's rows of a table of the base, in a copy: Code_saison set
     // to `season`, Categorie's An_min and An_max one year later (an empty
     // one as 0); written as "<folder>/<table><suffix>" (folder made when

@@ -177,6 +177,7 @@ bool myBase::ImportLicencies(const wxString& path, int skip, const wxString& inf
     ExchangeLine(sink, progress + "0");
     sqlRecord* record = coureur->GetRecord();
     const int columns = record->GetCount();
+    sqlTable stored(*coureur, false, true, false, true);
     // Batches of lines in one transaction each (per-row rules unchanged):
     // a file of a hundred thousand lines is not a hundred thousand commits.
     auto batch = std::make_unique<myBaseTransaction>(*m_engine);
@@ -199,7 +200,7 @@ bool myBase::ImportLicencies(const wxString& path, int skip, const wxString& inf
                 for (int c = 0; c < n; ++c)
                     if (!fields[static_cast<size_t>(c)].empty())
                         record->GetField(c)->Load(fields[static_cast<size_t>(c)]);
-                SynchronisationCoureur(coureur, info);
+                SynchronisationCoureur(coureur, info, &stored);
             }
         }
         if (count % kLicenceBatch == 0)
