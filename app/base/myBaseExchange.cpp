@@ -78,8 +78,8 @@ void StoreLicenceDateOnMainThread(const wxString& date)
 {
     if (wxThread::IsMain())
         StoreLicenceDate(date);
-    else if (wxTheApp)
-        wxTheApp->CallAfter([date = date.Clone()] { StoreLicenceDate(date); });
+    else if (wxAppConsole* app = wxAppConsole::GetInstance())
+        app->CallAfter([date = date.Clone()] { StoreLicenceDate(date); });
 }
 } // namespace
 
