@@ -90,7 +90,10 @@ struct Copy
 };
 
 using Clock = std::chrono::steady_clock;
-double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+double Seconds(Clock::time_point since)
+{
+    return std::chrono::duration<double>(Clock::now() - since).count();
+}
 
 void LicenceImportOurs(benchmark::State& state)
 {
@@ -166,8 +169,7 @@ void LicenceImportBigSQLite(benchmark::State& state)
         Copy copy(database.path);
         myBase base(copy.engine.get());
         const Clock::time_point start = Clock::now();
-        if (!database.IsReady() || !copy.ready ||
-            !base.ImportLicencies(wxString::FromUTF8(licences), 0, wxString()))
+        if (!database.IsReady() || !copy.ready || !base.ImportLicencies(wxString::FromUTF8(licences), 0, wxString()))
             state.SkipWithError("the import failed");
         state.SetIterationTime(Seconds(start));
     }

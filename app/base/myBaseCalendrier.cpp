@@ -25,7 +25,10 @@
 
 namespace
 {
-wxString CalendrierText(const char* text) { return wxString::FromUTF8(text); }
+wxString CalendrierText(const char* text)
+{
+    return wxString::FromUTF8(text);
+}
 
 constexpr int kCalendrierProgress = 50;
 constexpr size_t kEvenementFields = 31;
@@ -60,10 +63,10 @@ public:
     void Report(const wxString& what) const
     {
         if (m_count > 0)
-            advMessage::SafeAddLine(
-                m_target, wxString::Format(CalendrierText("%s : %d ligne(s) refusée(s)"), what, m_count) +
-                              (m_reason.empty() ? wxString() : " : " + m_reason),
-                advMESSAGE_WARNING);
+            advMessage::SafeAddLine(m_target,
+                                    wxString::Format(CalendrierText("%s : %d ligne(s) refusée(s)"), what, m_count) +
+                                        (m_reason.empty() ? wxString() : " : " + m_reason),
+                                    advMESSAGE_WARNING);
     }
 
     void AddLine(const wxString& text, int type) override
@@ -186,8 +189,8 @@ bool myBase::ImportEvenementsCalendrier()
                 table->GetRecord()->SetNull(-1, true);
             sqlTable* race = IsActiviteNordique(f[1]) ? nordic : alpine;
             event->SetLongByName("Code", code);
-            const char* const columns[] = {"Code_local",  "Code_activite", "Code_entite", "Code_saison",
-                                           "Code_origine", "Nom",          "Code_nation", "Code_comite"};
+            const char* const columns[] = {"Code_local",   "Code_activite", "Code_entite", "Code_saison",
+                                           "Code_origine", "Nom",           "Code_nation", "Code_comite"};
             for (size_t i = 0; i < std::size(columns); ++i)
                 SetText(event, columns[i], f[i]);
             SetText(event, "Code_club", f[8]);
@@ -207,9 +210,8 @@ bool myBase::ImportEvenementsCalendrier()
             event->SetLongByName("Code_gestion", 1);
 
             contact->SetLongByName("Code_evenement", code);
-            const char* const contactColumns[] = {"Identite", "Adresse1", "Adresse2", "Code_postal",
-                                                  "Ville",    "Tel1",     "Tel2",     "TelP",
-                                                  "Fax",      "Email",    "Site"};
+            const char* const contactColumns[] = {"Identite", "Adresse1", "Adresse2", "Code_postal", "Ville", "Tel1",
+                                                  "Tel2",     "TelP",     "Fax",      "Email",       "Site"};
             for (size_t i = 0; i < std::size(contactColumns); ++i)
                 SetText(contact, contactColumns[i], f[19 + i]);
 
@@ -263,8 +265,8 @@ int myBase::GetCodeEvenementCalendrier(int number)
     if (!advTools::Assert(m_engine != nullptr))
         return 0;
     m_calendrierNumber = number;
-    m_calendrierCode =
-        m_engine->SelectInt("Select Code From Evenement" + myBaseWhere().Add("Code < 0").Int("Code_local", number).Str(), 0);
+    m_calendrierCode = m_engine->SelectInt(
+        "Select Code From Evenement" + myBaseWhere().Add("Code < 0").Int("Code_local", number).Str(), 0);
     return m_calendrierCode;
 }
 

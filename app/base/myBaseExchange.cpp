@@ -33,7 +33,10 @@
 
 namespace
 {
-wxString ExchangeText(const char* text) { return wxString::FromUTF8(text); }
+wxString ExchangeText(const char* text)
+{
+    return wxString::FromUTF8(text);
+}
 
 void ExchangeLine(advMessage* sink, const wxString& text, int type = advMESSAGE_PLAIN)
 {
@@ -47,7 +50,8 @@ std::unique_ptr<myBase::XmlEngine> MakeXmlEngine(advMessage* sink, const char* w
     std::unique_ptr<myBase::XmlEngine> engine = maker ? maker() : nullptr;
     if (!engine || !engine->GetLuaState())
     {
-        ExchangeLine(sink, wxString(where) + ExchangeText(" : moteur d'échange XML indisponible ..."), advMESSAGE_ERROR);
+        ExchangeLine(sink, wxString(where) + ExchangeText(" : moteur d'échange XML indisponible ..."),
+                     advMESSAGE_ERROR);
         return nullptr;
     }
     return engine;
@@ -102,10 +106,11 @@ bool myBase::ExportXML(const wxString& path, int event, bool tagsKvb, bool uploa
     // cannot be stored would leave stale ones in it.
     if (!copy->RecalculClassement(event))
     {
-        ExchangeLine(sink,
-             wxString::Format(ExchangeText("Export XML : classement de la compétition n°%d non recalculé, export annulé ..."),
-                              event),
-             advMESSAGE_ERROR);
+        ExchangeLine(
+            sink,
+            wxString::Format(
+                ExchangeText("Export XML : classement de la compétition n°%d non recalculé, export annulé ..."), event),
+            advMESSAGE_ERROR);
         return false;
     }
     copy->LoadEvenementComplet(event);
@@ -154,7 +159,7 @@ bool myBase::ImportXMLEvenement(const wxString& path, int& event)
     advMessage* sink = copy->GetMessageSink();
     if (!copy->RecalculClassement(event))
         ExchangeLine(sink, wxString::Format(ExchangeText("Classement de la compétition n°%d non recalculé ..."), event),
-             advMESSAGE_ERROR);
+                     advMESSAGE_ERROR);
     ExchangeLine(sink, wxString::Format(ExchangeText("Création Evénement n°%d"), event), advMESSAGE_SUCCESS);
     return true;
 }
@@ -243,7 +248,8 @@ bool myBase::ImportLicenciesZIP(const wxString& zip)
     {
         if (!folder.empty())
             advTools::RemoveFolder(folder);
-        ExchangeLine(sink, ExchangeText("Erreur lors de la décompression du Fichier ZIP ") + zip + " ...", advMESSAGE_ERROR);
+        ExchangeLine(sink, ExchangeText("Erreur lors de la décompression du Fichier ZIP ") + zip + " ...",
+                     advMESSAGE_ERROR);
         return false;
     }
     const bool ok = ImportLicencies(files[0], 0, wxString());
@@ -264,8 +270,8 @@ bool myBase::IsNomListeValide(const wxString& name)
         return false;
     for (const wxUniChar c : name)
     {
-        const bool allowed = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                             c == '.' || c == '_' || c == '-';
+        const bool allowed = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' ||
+                             c == '_' || c == '-';
         if (!allowed)
             return false;
     }
@@ -287,7 +293,8 @@ bool myBase::ImportListeZIP(const wxString& name)
     {
         if (!folder.empty())
             advTools::RemoveFolder(folder);
-        ExchangeLine(sink, ExchangeText("Erreur lors de la décompression du Fichier ZIP ") + shown + " ...", advMESSAGE_ERROR);
+        ExchangeLine(sink, ExchangeText("Erreur lors de la décompression du Fichier ZIP ") + shown + " ...",
+                     advMESSAGE_ERROR);
         return false;
     }
     // The entry's own path decides, not the folder it was extracted into.
@@ -300,12 +307,14 @@ bool myBase::ImportListeZIP(const wxString& name)
     }
     bool ok = false;
     if (chosen.empty())
-        ExchangeLine(sink, ExchangeText("Aucun fichier import*.xml dans le Fichier ZIP ") + shown + " ...", advMESSAGE_ERROR);
+        ExchangeLine(sink, ExchangeText("Aucun fichier import*.xml dans le Fichier ZIP ") + shown + " ...",
+                     advMESSAGE_ERROR);
     else if (!(ok = ImportXML(chosen)))
         ExchangeLine(sink, "Importation Liste " + advTools::GetFileName(chosen) + " impossible ...", advMESSAGE_ERROR);
     else
-        ExchangeLine(sink, "Importation Liste " + advTools::GetFileName(chosen) + ExchangeText(" éffectuée avec success !"),
-             advMESSAGE_SUCCESS);
+        ExchangeLine(sink,
+                     "Importation Liste " + advTools::GetFileName(chosen) + ExchangeText(" éffectuée avec success !"),
+                     advMESSAGE_SUCCESS);
     advTools::RemoveFolder(folder);
     return ok;
 }

@@ -1054,8 +1054,7 @@ bool myBaseUpgrade::Step267()
     return Require({"Epreuve_Alpine", "Epreuve_Nordique"}, 267) &&
            AddMissing("Epreuve_Alpine", {{"Code_dt", All("Alter Table Epreuve_Alpine Add Code_dt CHAR(15) NULL")},
                                          {"Nom_dt", All("Alter Table Epreuve_Alpine Add Nom_dt VARCHAR(60) NULL")}}) &&
-           AddMissing("Epreuve_Nordique",
-                      {{"Code_dt", All("Alter Table Epreuve_Nordique Add Code_dt CHAR(15) NULL")},
-                       {"Nom_dt", All("Alter Table Epreuve_Nordique Add Nom_dt VARCHAR(60) NULL")},
-                       {"Style", All("Alter Table Epreuve_Nordique Add Style CHAR(4) NULL")}});
+           AddMissing("Epreuve_Nordique", {{"Code_dt", All("Alter Table Epreuve_Nordique Add Code_dt CHAR(15) NULL")},
+                                           {"Nom_dt", All("Alter Table Epreuve_Nordique Add Nom_dt VARCHAR(60) NULL")},
+                                           {"Style", All("Alter Table Epreuve_Nordique Add Style CHAR(4) NULL")}});
 }

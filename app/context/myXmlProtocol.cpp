@@ -18,7 +18,10 @@ private:
     myXmlProtocol m_protocol;
 };
 
-std::unique_ptr<myBase::XmlEngine> MakeProtocolEngine() { return std::make_unique<ProtocolEngine>(); }
+std::unique_ptr<myBase::XmlEngine> MakeProtocolEngine()
+{
+    return std::make_unique<ProtocolEngine>();
+}
 } // namespace
 
 myXmlProtocol::myXmlProtocol()
@@ -27,4 +30,7 @@ myXmlProtocol::myXmlProtocol()
         myBase::RegisterLuaLibrary(state);
 }
 
-void myXmlProtocol::Install() { myBase::SetXmlEngineMaker(&MakeProtocolEngine); }
+void myXmlProtocol::Install()
+{
+    myBase::SetXmlEngineMaker(&MakeProtocolEngine);
+}

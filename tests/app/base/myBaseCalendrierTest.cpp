@@ -20,8 +20,8 @@ using CalendrierRows = std::vector<std::string>;
 // An events line: the federation number, the activity, the station (field
 // 12) and the place (13), the delegate (15, 16), the name (5); every other
 // field filled, `fields` of them in all.
-std::string EventLine(int number, const std::string& activity, const std::string& name,
-                      const std::string& station, const std::string& place, size_t fields = 31)
+std::string EventLine(int number, const std::string& activity, const std::string& name, const std::string& station,
+                      const std::string& place, size_t fields = 31)
 {
     std::vector<std::string> f(fields, "x");
     const auto set = [&](size_t i, const std::string& v) {
@@ -170,8 +170,7 @@ TEST_P(CalendrierTest, RefusedRowsAreCountedAndReported)
     ASSERT_TRUE(base->ImportCalendrier()) << SinkLines(sink);
     EXPECT_EQ(Rows("Select Code_epreuve From Epreuve Where Code_evenement = -1 Order By Code_epreuve"),
               (CalendrierRows{"1", "2"}));
-    EXPECT_TRUE(Has(wxString::FromUTF8("Epreuves : 1 ligne(s) refusée(s) : "), advMESSAGE_WARNING))
-        << SinkLines(sink);
+    EXPECT_TRUE(Has(wxString::FromUTF8("Epreuves : 1 ligne(s) refusée(s) : "), advMESSAGE_WARNING)) << SinkLines(sink);
     for (const auto& [line, type] : sink.lines)
         EXPECT_NE(type, advMESSAGE_ERROR) << line;
 }

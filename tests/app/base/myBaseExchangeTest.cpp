@@ -4,8 +4,8 @@
 // event created, a points list, a file of no protocol, the database's own
 // exchange form), the licence file with its date protection, the licence
 // and points-list zips.
-#include <memory>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -179,10 +179,7 @@ protected:
                 return true;
         return false;
     }
-    wxString Document(const wxString& name, const std::string& bytes) const
-    {
-        return scripts->Document(name, bytes);
-    }
+    wxString Document(const wxString& name, const std::string& bytes) const { return scripts->Document(name, bytes); }
 
     EngineInstalled engine;
     std::unique_ptr<ExchangeFolder> scripts;
@@ -224,8 +221,8 @@ TEST_P(ExchangeTest, AFailedRecomputationWritesNoFile)
     const wxString path = scripts->folder.File("evt30.xml");
     EXPECT_FALSE(base->ExportXML(path, 30, false, false));
     EXPECT_FALSE(wxFileExists(path));
-    EXPECT_TRUE(Has(wxString::FromUTF8("Export XML : classement de la compétition n°30 non recalculé"),
-                    advMESSAGE_ERROR))
+    EXPECT_TRUE(
+        Has(wxString::FromUTF8("Export XML : classement de la compétition n°30 non recalculé"), advMESSAGE_ERROR))
         << SinkLines(sink);
 }
 
@@ -256,7 +253,7 @@ TEST_P(ExchangeTest, ImportsAnEventAListAndRefusesAFileOfNoProtocol)
 
     // The database's own exchange form keeps its path (the upgrade's).
     const wxString own = Document("own.xml", "<base><table name=\"Type_Calendrier\"><row><Code>C9</Code>"
-                                              "<Libelle>neuf</Libelle></row></table></base>");
+                                             "<Libelle>neuf</Libelle></row></table></base>");
     {
         myBase::XmlEngineHook::Scope none(nullptr);
         EXPECT_TRUE(base->ImportXML(own)) << SinkLines(sink);
@@ -334,8 +331,8 @@ TEST_P(ExchangeTest, PointsListZips)
     zip("FIS-2027.zip", {{"Liste.XML", "<autre/>"}, {"IMPORT_FIS.XML", "<liste><nom>x</nom></liste>"}});
     const int folders = TempFolders();
     EXPECT_TRUE(base->ImportListeZIP("FIS-2027.zip")) << SinkLines(sink);
-    EXPECT_TRUE(Has(wxString::FromUTF8("Importation Liste import_fis.xml éffectuée avec success !"),
-                    advMESSAGE_SUCCESS))
+    EXPECT_TRUE(
+        Has(wxString::FromUTF8("Importation Liste import_fis.xml éffectuée avec success !"), advMESSAGE_SUCCESS))
         << SinkLines(sink);
     EXPECT_EQ(TempFolders(), folders);
 
@@ -415,7 +412,7 @@ TEST_P(LicenceTest, TheDateProtectsNewerRows)
     ASSERT_TRUE(base->ImportLicencies(File("lic.txt", text), 0, wxString())) << SinkLines(sink);
     EXPECT_EQ(Rows("Select Code_coureur, Nom, Club, Date_validite From Coureur Order By Code_coureur"),
               (ExchangeRows{"EQ/Meme jour/SC Cimes/2026/03/10", "ND/Date enfin/SC Cimes/2027/06/30",
-                        "NEW/x') Or (1=1) --/SC Cimes/2026/04/01", "OLD/Ancien//"}));
+                            "NEW/x') Or (1=1) --/SC Cimes/2026/04/01", "OLD/Ancien//"}));
     EXPECT_EQ(Rows("Select Count(*) From Coureur Where Code_coureur = 'SEUL'"), ExchangeRows{"0"});
 }
 
@@ -499,8 +496,8 @@ TEST_P(LicenceTest, ACancelKeepsWhatWasWritten)
 // Windows-1252 is read as such, byte for byte, and nothing is lost.
 TEST_P(LicenceTest, TheTableImportOfCoureurReadsLicences)
 {
-    const std::string text = "entete;x\r\n" + Licence("CSV1", "Csv", "", "2026/04/01") +
-                             Licence("CSV2", "Zo\xC3\xA9\x81", "", "2026/04/01");
+    const std::string text =
+        "entete;x\r\n" + Licence("CSV1", "Csv", "", "2026/04/01") + Licence("CSV2", "Zo\xC3\xA9\x81", "", "2026/04/01");
     ASSERT_TRUE(base->ImportTableCSV("Coureur", File("c.csv", text), ';', 1, wxString(), "CSV")) << SinkLines(sink);
     EXPECT_EQ(Rows("Select Code_coureur, Info, Naissance, Club From Coureur Where Code_coureur Like 'CSV%' Order By "
                    "Code_coureur"),
