@@ -42,7 +42,7 @@ class myBase : public sqlBase
 {
 public:
     // The schema version this program brings every database to.
-    static constexpr int kCurrentVersion = 266;
+    static constexpr int kCurrentVersion = 267;
     // The oldest version the upgrade steps start from: a database below it
     // runs every step.
     static constexpr int kFirstStep = 220;
@@ -136,7 +136,8 @@ public:
     // over the stored row of the same primary key, or inserted, all in one
     // transaction unless the caller holds one. False when the file cannot be
     // read, names an unknown table or a row is refused (nothing written
-    // then, unless the caller holds the transaction).
+    // then, unless the caller holds the transaction). Any other document is
+    // a federation file: ImportXMLEvenement, its code dropped.
     bool ImportXML(const wxString& path);
 
     // ---------------------------------------------------------------- First run
@@ -744,8 +745,9 @@ public:
     // stored Date_synchronisation is newer by day, or set while the incoming
     // one is null; else inserted. An empty Date_validite takes the
     // synchronisation date, a non-empty `info` becomes Info. Nulls are
-    // written as nulls.
-    void SynchronisationCoureur(sqlTable* coureur, const wxString& info);
+    // written as nulls. `scratch` (a table shaped as `coureur`, the
+    // caller's) holds the stored row read; a file of many lines reuses one.
+    void SynchronisationCoureur(sqlTable* coureur, const wxString& info, sqlTable* scratch = nullptr);
     // The select's rows of a table of the base, in a copy: Code_saison set
     // to `season`, Categorie's An_min and An_max one year later (an empty
     // one as 0); written as "<folder>/<table><suffix>" (folder made when
@@ -1003,12 +1005,89 @@ public:
                         const wxString& condition, const wxString& info, const sqlRecord* values = nullptr);
     // Rows of ImportTableCSV written per batch.
     static constexpr int kCsvBatch = 50;
-    // The licence reader the table "Coureur" of ImportTableCSV goes to
-    // (the file, the lines to skip, the info text); installed by the unit
-    // that reads licence files. Without one that import fails with a line.
-    using LicenceReader = bool (*)(myBase& base, const wxString& path, int skip, const wxString& info);
-    using LicenceReaderHook = advHook<struct myBaseLicenceReaderTag, LicenceReader>;
-    static LicenceReader SetLicenceReader(LicenceReader reader) { return LicenceReaderHook::Set(reader); }
+
+    // ---- Federation exchange: event XML files, licences, points lists (myBaseExchange.cpp) ----
+
+    // The XML exchange engine as the database sees it: one operation in a
+    // Lua state of its own, on which the caller sets the globals first.
+    // Made by the layer that holds the engine (myXmlProtocol::Install).
+    class XmlEngine
+    {
+    public:
+        virtual ~XmlEngine() = default;
+        virtual lua_State* GetLuaState() const = 0;
+        virtual bool Export(const wxString& path) = 0;
+        virtual bool ImportFile(const wxString& path) = 0;
+    };
+    using XmlEngineMaker = std::unique_ptr<XmlEngine> (*)();
+    using XmlEngineHook = advHook<struct myBaseXmlEngineTag, XmlEngineMaker>;
+    static XmlEngineMaker SetXmlEngineMaker(XmlEngineMaker maker) { return XmlEngineHook::Set(maker); }
+    // The event as the federation's XML file: on a copy of this base the
+    // event's ranking is recomputed and stored (a failure stops the export
+    // with an error line: nothing stale leaves), every table of the event
+    // loaded, then handed to the engine as "base" with "Code_evenement" and
+    // "tags_kvb". With `upload`, the written file goes as it is, under its
+    // own name, to the federation's upload endpoint (FTPS, certificate
+    // verified; UploadAccountHook): false when that fails, the file kept.
+    bool ExportXML(const wxString& path, int event, bool tagsKvb, bool upload);
+    // A federation XML file through the engine on a copy of this base whose
+    // tables start empty ("directory": the file's folder with a trailing
+    // separator). `event` receives the code in "new_code_evenement" (-1
+    // when none, or when the import failed); a created event's ranking is
+    // recomputed and stored and the line "Création Evénement n°<code>"
+    // sent. False when the engine failed or is not installed.
+    bool ImportXMLEvenement(const wxString& path, int& event);
+    // The licence file (Windows-1252, ";" between fields, the first `skip`
+    // lines passed over): each line of two fields or more laid out as the
+    // columns of Coureur in their order and stored by
+    // SynchronisationCoureur, 500 lines to a transaction (unless the caller
+    // holds one), progress and cancellation every 200 lines; then the club
+    // names refreshed from Club. False for an unreadable file or a cancel
+    // (the batches committed before it stay).
+    bool ImportLicencies(const wxString& path, int skip, const wxString& info);
+    static constexpr int kLicenceBatch = 500;
+    // After the download of the licence zip: its files extracted into a new
+    // temporary folder (removed afterwards, whatever happens), the first one
+    // imported (ImportLicencies); on success today's date as "yyyy/mm/dd"
+    // into the attribute "date" of the settings node
+    // "main/telechargement_licence", saved (on the main thread), and the
+    // success line. False when nothing was extracted or the import failed.
+    bool ImportLicenciesZIP(const wxString& zip);
+    // A points-list zip name as the federation's listing gives it: a bare
+    // name of letters, digits, ".", "_" and "-" ending in ".zip".
+    static bool IsNomListeValide(const wxString& name);
+    // After the download of the points-list zip "./import/" + name below the
+    // data folder: extracted with lower-cased names into a new temporary
+    // folder (removed on every path), the first file whose path holds
+    // "import" and ends in ".xml" imported (ImportXML) with the line
+    // "Importation Liste <file> éffectuée avec success !". False, with an
+    // error line, for a refused name, nothing extracted, no such file or a
+    // failed import.
+    bool ImportListeZIP(const wxString& name);
+
+    // ---- Federation calendar (myBaseCalendrier.cpp) ----
+    //
+    // The calendar events live beside the competitions under codes -1, -2
+    // ... given in file order. Both files are Windows-1252 text, one record
+    // a line, fields split on ";" and trimmed (a trailing empty field does
+    // not count). A row the database refuses is counted and the count, with
+    // the first reason, reported at the end ("n ligne(s) refusée(s)").
+
+    // The whole calendar import in one transaction (unless the caller holds
+    // one): the previous calendar purged (PurgeEvenementNegatif), then the
+    // events, then the races; a failure or a cancel rolls it all back, so
+    // the previous calendar stays.
+    bool ImportCalendrier();
+    // Data folder + "/import/Evenements.txt": lines of 31 fields or more.
+    bool ImportEvenementsCalendrier();
+    // Data folder + "/import/Epreuves.txt": lines of 22 fields or more whose
+    // event is in the calendar; a nordic style goes into the event's
+    // Epreuve_Nordique row of race 1 (the last one read wins).
+    bool ImportEpreuvesCalendrier();
+    // The code of the calendar event (Code below 0) of that federation
+    // number (Code_local); 0 when none. The last number found and its code
+    // are kept: asked again, it answers without a query.
+    int GetCodeEvenementCalendrier(int number);
 
     // ---------------------------------------------------------------- Column helpers
 
@@ -1748,4 +1827,7 @@ private:
     };
     std::unique_ptr<myBaseLiveRank, LiveRankDeleter> m_liveRank;
     myBaseLiveRank& LiveRank();
+    // GetCodeEvenementCalendrier's last answer (number 0: none).
+    int m_calendrierNumber = 0;
+    int m_calendrierCode = 0;
 };

@@ -20,14 +20,21 @@ bool myBase::ImportXML(const wxString& path)
         return false;
     advXmlDocument document(path, "UTF-8");
     const wxXmlNode* root = document.GetRoot();
-    const wxXmlNode* element = root && root->GetName() == "base" ? root : nullptr;
-    for (const wxXmlNode* child = root ? root->GetChildren() : nullptr; child && !element; child = child->GetNext())
-        if (child->GetType() == wxXML_ELEMENT_NODE && child->GetName() == "base")
-            element = child;
-    if (!element)
+    if (!root)
     {
         m_engine->ErrorLine("myBase::ImportXML : Ouverture du fichier XML " + path + " impossible ...");
         return false;
+    }
+    const wxXmlNode* element = root->GetName() == "base" ? root : nullptr;
+    for (const wxXmlNode* child = root->GetChildren(); child && !element; child = child->GetNext())
+        if (child->GetType() == wxXML_ELEMENT_NODE && child->GetName() == "base")
+            element = child;
+    // Not in the database's own form: a federation file, read by the
+    // exchange engine's protocols.
+    if (!element)
+    {
+        int event = -1;
+        return ImportXMLEvenement(path, event);
     }
     bool complete = false;
     std::unique_ptr<sqlBase> rows(sqlBase::ImportXML(element, &complete, m_engine->GetMessage()));

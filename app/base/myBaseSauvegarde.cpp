@@ -25,6 +25,7 @@
 #include "advString.h"
 #include "advTools.h"
 #include "myBase.h"
+#include "myBaseLines.h"
 #include "myBaseTransaction.h"
 #include "myBaseWhere.h"
 #include "sqlCURL.h"
@@ -159,29 +160,6 @@ int KeyVersion(const wxString& key)
     if (parts.size() < 3 || !parts[1].ToLong(&version) || version <= 0)
         return 0;
     return static_cast<int>(version);
-}
-
-// The lines of a text, ending at LF, CR LF or CR; the last one may lack its
-// end. `next` walks the text.
-bool NextLine(const wxString& text, size_t& next, size_t& start, size_t& length)
-{
-    const size_t size = text.length();
-    if (next >= size)
-        return false;
-    const wchar_t* chars = text.wx_str();
-    start = next;
-    size_t end = start;
-    while (end < size && chars[end] != '\n' && chars[end] != '\r')
-        ++end;
-    length = end - start;
-    next = end;
-    if (next < size && chars[next] == '\r')
-        ++next;
-    if (next < size && chars[next] == '\n' && (next == end || chars[end] == '\r'))
-        ++next;
-    else if (next == end && next < size)
-        ++next;
-    return true;
 }
 
 // The block being read: its table (none for one the base lacks), its
@@ -330,7 +308,7 @@ int myBase::ReadSauvegarde(wxInputStream& input, wxFontEncoding encoding, bool r
     RemoveAllRows();
     const wxString text = Decode(ReadAll(input), encoding);
     size_t next = 0, start = 0, length = 0;
-    if (!NextLine(text, next, start, length) || text.substr(start, length).Find(kHeader) == wxNOT_FOUND)
+    if (!NextTextLine(text, next, start, length) || text.substr(start, length).Find(kHeader) == wxNOT_FOUND)
     {
         Line(sink, Utf8("Les données ne proviennent pas d'un fichier de sauvegarde valide !"), advMESSAGE_ERROR);
         return -1;
@@ -338,7 +316,7 @@ int myBase::ReadSauvegarde(wxInputStream& input, wxFontEncoding encoding, bool r
 
     Block block;
     bool skipping = false;
-    while (NextLine(text, next, start, length))
+    while (NextTextLine(text, next, start, length))
     {
         const wchar_t* line = text.wx_str() + start;
         if (length >= 2 && line[0] == '\\' && line[1] == '{')
@@ -776,15 +754,7 @@ bool myBase::ImportTableCSV(const wxString& name, const wxString& path, wxUniCha
             return transaction.End(false);
     }
     if (licences)
-    {
-        const LicenceReader reader = LicenceReaderHook::Get();
-        if (!reader)
-        {
-            Line(sink, Utf8("Importation des licenciés indisponible ..."), advMESSAGE_ERROR);
-            return transaction.End(false);
-        }
-        return transaction.End(reader(*this, path, skip, info));
-    }
+        return transaction.End(ImportLicencies(path, skip, info));
 
     const wxString progress = "Lecture Fichier : " + path + " : Ligne ";
     advMessage::SafeSetProgression(sink, progress + "0");
@@ -800,7 +770,7 @@ bool myBase::ImportTableCSV(const wxString& name, const wxString& path, wxUniCha
     int count = 0;
     size_t next = 0, start = 0, length = 0;
     wxArrayString fields;
-    while (NextLine(text, next, start, length))
+    while (NextTextLine(text, next, start, length))
     {
         if (count < skip)
             ++count;

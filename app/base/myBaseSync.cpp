@@ -29,15 +29,18 @@ bool DayOf(const sqlData* value, int& day, int& kind)
 }
 } // namespace
 
-void myBase::SynchronisationCoureur(sqlTable* coureur, const wxString& info)
+void myBase::SynchronisationCoureur(sqlTable* coureur, const wxString& info, sqlTable* scratch)
 {
     if (!advTools::Assert(coureur != nullptr && m_engine != nullptr))
         return;
     sqlRecord* incoming = coureur->GetRecord();
     const wxString code = incoming->GetStringByName("Code_coureur");
-    std::unique_ptr<sqlTable> stored(new sqlTable(*coureur, false, true, false, true));
-    m_engine->SelectIntoTable(stored.get(), "Select * From Coureur" + myBaseWhere().Text("Code_coureur", code).Str(),
-                              true, 2);
+    std::unique_ptr<sqlTable> own;
+    if (!scratch)
+        own.reset(scratch = new sqlTable(*coureur, false, true, false, true));
+    sqlTable* stored = scratch;
+    m_engine->SelectIntoTable(stored, "Select * From Coureur" + myBaseWhere().Text("Code_coureur", code).Str(), true,
+                              2);
     const int synchronisation = incoming->GetIndex("Date_synchronisation");
     const bool update = stored->GetNbRows() == 1;
     if (update && synchronisation >= 0 && !stored->IsCellNull(synchronisation, 0))

@@ -318,6 +318,7 @@ private:
     bool Step264();
     bool Step265();
     bool Step266();
+    bool Step267();
     bool Nothing() { return true; }
 
     // Parts of steps.
@@ -386,7 +387,7 @@ bool myBaseUpgrade::Run(bool& upgraded)
         {256, &myBaseUpgrade::Nothing}, {257, &myBaseUpgrade::Step257}, {258, &myBaseUpgrade::Nothing},
         {260, &myBaseUpgrade::Nothing}, {261, &myBaseUpgrade::Step261}, {262, &myBaseUpgrade::Step262},
         {263, &myBaseUpgrade::Step263}, {264, &myBaseUpgrade::Step264}, {265, &myBaseUpgrade::Step265},
-        {266, &myBaseUpgrade::Step266},
+        {266, &myBaseUpgrade::Step266}, {267, &myBaseUpgrade::Step267},
     };
     bool ok = true;
     for (const StepEntry& entry : kSteps)
@@ -1044,4 +1045,16 @@ bool myBaseUpgrade::Step266()
            AddMissing("Coureur", {{"Id_utilisateur", All("Alter Table Coureur Add Id_utilisateur INT NULL")},
                                   {"Surclassement", All("Alter Table Coureur Add Surclassement INT NULL")},
                                   {"Certificat_Medical", All("Alter Table Coureur Add Certificat_Medical CHAR(30) NULL")}});
+}
+
+bool myBaseUpgrade::Step267()
+{
+    // The technical delegate the federation's calendar names for an event,
+    // kept in its first race's row, and the nordic race's style.
+    return Require({"Epreuve_Alpine", "Epreuve_Nordique"}, 267) &&
+           AddMissing("Epreuve_Alpine", {{"Code_dt", All("Alter Table Epreuve_Alpine Add Code_dt CHAR(15) NULL")},
+                                         {"Nom_dt", All("Alter Table Epreuve_Alpine Add Nom_dt VARCHAR(60) NULL")}}) &&
+           AddMissing("Epreuve_Nordique", {{"Code_dt", All("Alter Table Epreuve_Nordique Add Code_dt CHAR(15) NULL")},
+                                           {"Nom_dt", All("Alter Table Epreuve_Nordique Add Nom_dt VARCHAR(60) NULL")},
+                                           {"Style", All("Alter Table Epreuve_Nordique Add Style CHAR(4) NULL")}});
 }

@@ -12,4 +12,8 @@ class myXmlProtocol : public luaXmlProtocol
 {
 public:
     myXmlProtocol();
+
+    // Makes this engine the one the competition database's XML exchange
+    // runs (myBase::ExportXML, ImportXMLEvenement, ImportXML).
+    static void Install();
 };

@@ -25,6 +25,7 @@
 #include "myAppLuaWnd.h"
 #include "myBase.h"
 #include "myBaseContext.h"
+#include "myXmlProtocol.h"
 #include "sqlRankingStatus.h"
 #include "vpeWndLibrary.h"
 
@@ -54,6 +55,7 @@ constexpr myLibrary kLibraries[] = {
     {"appcore", &myBaseContext::InstallSecretProtection},
     {"compdb_rankings", &myBase::InstallRankingBuilders},
     {"appcore_upload", &myBaseContext::InstallUploadAccount},
+    {"appcore_xml", &myXmlProtocol::Install},
     {"appgui", &myAppLuaWnd::Install},
     {"appgui_context", &myApp::InstallContextQueries},
     {"appgui_filters", &dialogFilterConcurrent::Install},

@@ -12,8 +12,10 @@
 #include <cjson/cJSON.h>
 #include <curl/curl.h>
 
+#include <wx/ffile.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
+#include <wx/log.h>
 #include <wx/weakref.h>
 #include <wx/xml/xml.h>
 
@@ -590,6 +592,23 @@ size_t UploadRead(char* buffer, size_t size, size_t count, void* user)
 {
     return static_cast<sqlCURLUpload*>(user)->Read(buffer, size * count);
 }
+
+// The bytes sent to the remote file at the address.
+bool FtpUploadBytes(sqlCURLUpload& upload, const wxString& address, int flags, advMessage* sink,
+                    const sqlCURLLogin& login)
+{
+    Transfer transfer(FTP_WHERE, sink);
+    if (!FtpSetup(transfer, address, flags, login, sink))
+        return false;
+    CURL* h = transfer.Handle();
+    curl_easy_setopt(h, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(h, CURLOPT_READFUNCTION, &UploadRead);
+    curl_easy_setopt(h, CURLOPT_READDATA, &upload);
+    curl_easy_setopt(h, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(upload.GetRemaining()));
+    std::string ignored;
+    transfer.WriteTo(&ignored);
+    return FtpPerform(transfer, sink);
+}
 } // namespace
 
 // ---------------------------------------------------------------- set-up
@@ -1029,17 +1048,29 @@ bool sqlCURL::FTPUpload(const wxString& address, int flags, wxString& content, a
         return false;
     }
     content.clear();
-    Transfer transfer(FTP_WHERE, sink);
-    if (!FtpSetup(transfer, address, flags, login, sink))
+    return FtpUploadBytes(upload, address, flags, sink, login);
+}
+
+bool sqlCURL::FTPUploadFileBytes(const wxString& address, int flags, const wxString& path, advMessage* sink,
+                                 const sqlCURLLogin& login)
+{
+    std::string bytes;
+    wxFFile file;
+    {
+        wxLogNull quiet;
+        file.Open(path, "rb");
+    }
+    char block[64 * 1024];
+    size_t n = 0;
+    while (file.IsOpened() && (n = file.Read(block, sizeof block)) > 0)
+        bytes.append(block, n);
+    if (!file.IsOpened() || file.Error())
+    {
+        advMessage::SafeAddLineError(sink, FTP_WHERE + " : lecture impossible : " + path);
         return false;
-    CURL* h = transfer.Handle();
-    curl_easy_setopt(h, CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(h, CURLOPT_READFUNCTION, &UploadRead);
-    curl_easy_setopt(h, CURLOPT_READDATA, &upload);
-    curl_easy_setopt(h, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(upload.GetRemaining()));
-    std::string ignored;
-    transfer.WriteTo(&ignored);
-    return FtpPerform(transfer, sink);
+    }
+    sqlCURLUpload upload(std::move(bytes));
+    return FtpUploadBytes(upload, address, flags, sink, login);
 }
 
 bool sqlCURL::FTPUploadFile(const wxString& address, int flags, const wxString& path, wxFontEncoding encoding,

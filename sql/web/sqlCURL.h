@@ -420,6 +420,10 @@ public:
     // Reads the local file in the encoding and uploads its text.
     static bool FTPUploadFile(const wxString& address, int flags, const wxString& path, wxFontEncoding encoding,
                               advMessage* sink, const sqlCURLLogin& login = sqlCURLLogin());
+    // Uploads the local file's bytes as they are (a file that declares its
+    // own encoding, as an XML file does).
+    static bool FTPUploadFileBytes(const wxString& address, int flags, const wxString& path, advMessage* sink,
+                                   const sqlCURLLogin& login = sqlCURLLogin());
 
     // ---------------------------------------------------------------- Mail (SMTP)
 

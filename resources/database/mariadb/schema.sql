@@ -1,4 +1,4 @@
--- MariaDB/MySQL: the prepared competition database, schema version 266.
+-- MariaDB/MySQL: the prepared competition database, schema version 267.
 -- Written by scripts/make-database-schema from scripts/database-schema.txt; do not edit.
 -- Time and rank columns are plain integers typed by their names (Tps, Heure, Duree,
 -- Diff, chrono: times in milliseconds; Clt: ranks).
@@ -87,6 +87,8 @@ CREATE TABLE `Epreuve_Alpine` (
   `Code_epreuve` INT(11) NOT NULL,
   `Info` CHAR(10) NULL,
   `Homologation_chrono` CHAR(15) NULL,
+  `Code_dt` CHAR(15) NULL,
+  `Nom_dt` VARCHAR(60) NULL,
   PRIMARY KEY (`Code_evenement`, `Code_epreuve`)
 ) ENGINE=InnoDB;
 
@@ -139,6 +141,9 @@ CREATE TABLE `Epreuve_Nordique` (
   `Point_jury` DOUBLE NULL,
   `Point_metre` DOUBLE NULL,
   `Code_tremplin` CHAR(10) NULL,
+  `Code_dt` CHAR(15) NULL,
+  `Nom_dt` VARCHAR(60) NULL,
+  `Style` CHAR(4) NULL,
   PRIMARY KEY (`Code_evenement`, `Code_epreuve`)
 ) ENGINE=InnoDB;
 
