@@ -319,6 +319,7 @@ private:
     bool Step265();
     bool Step266();
     bool Step267();
+    bool Step268();
     bool Nothing() { return true; }
 
     // Parts of steps.
@@ -388,6 +389,7 @@ bool myBaseUpgrade::Run(bool& upgraded)
         {260, &myBaseUpgrade::Nothing}, {261, &myBaseUpgrade::Step261}, {262, &myBaseUpgrade::Step262},
         {263, &myBaseUpgrade::Step263}, {264, &myBaseUpgrade::Step264}, {265, &myBaseUpgrade::Step265},
         {266, &myBaseUpgrade::Step266}, {267, &myBaseUpgrade::Step267},
+        {268, &myBaseUpgrade::Step268},
     };
     bool ok = true;
     for (const StepEntry& entry : kSteps)
@@ -1057,4 +1059,14 @@ bool myBaseUpgrade::Step267()
            AddMissing("Epreuve_Nordique", {{"Code_dt", All("Alter Table Epreuve_Nordique Add Code_dt CHAR(15) NULL")},
                                            {"Nom_dt", All("Alter Table Epreuve_Nordique Add Nom_dt VARCHAR(60) NULL")},
                                            {"Style", All("Alter Table Epreuve_Nordique Add Style CHAR(4) NULL")}});
+}
+
+bool myBaseUpgrade::Step268()
+{
+    // The circuit adders of the international levels 2 to 4, beside the
+    // first one, which the race penalty proposes by the race's level.
+    return Require({"Liste_Discipline"}, 268) &&
+           AddMissing("Liste_Discipline", {{"Adder2", All("Alter Table Liste_Discipline Add Adder2 DOUBLE NULL")},
+                                           {"Adder3", All("Alter Table Liste_Discipline Add Adder3 DOUBLE NULL")},
+                                           {"Adder4", All("Alter Table Liste_Discipline Add Adder4 DOUBLE NULL")}});
 }

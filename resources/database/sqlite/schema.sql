@@ -1,4 +1,4 @@
--- SQLite: the prepared competition database, schema version 267.
+-- SQLite: the prepared competition database, schema version 268.
 -- Written by scripts/make-database-schema from scripts/database-schema.txt; do not edit.
 -- Time and rank columns are plain integers typed by their names (Tps, Heure, Duree,
 -- Diff, chrono: times in milliseconds; Clt: ranks).
@@ -688,6 +688,9 @@ CREATE TABLE Liste_Discipline (
   Adder1 DOUBLE NULL,
   Maxpoints DOUBLE NULL,
   Zvalue DOUBLE NULL,
+  Adder2 DOUBLE NULL,
+  Adder3 DOUBLE NULL,
+  Adder4 DOUBLE NULL,
   PRIMARY KEY (Code_liste, Type_classement, Sexe)
 );
 

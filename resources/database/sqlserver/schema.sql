@@ -1,4 +1,4 @@
--- SQL Server: the prepared competition database, schema version 267.
+-- SQL Server: the prepared competition database, schema version 268.
 -- Written by scripts/make-database-schema from scripts/database-schema.txt; do not edit.
 -- Time and rank columns are plain integers typed by their names (Tps, Heure, Duree,
 -- Diff, chrono: times in milliseconds; Clt: ranks).
@@ -691,6 +691,9 @@ CREATE TABLE Liste_Discipline (
   Adder1 FLOAT NULL,
   Maxpoints FLOAT NULL,
   Zvalue FLOAT NULL,
+  Adder2 FLOAT NULL,
+  Adder3 FLOAT NULL,
+  Adder4 FLOAT NULL,
   PRIMARY KEY (Code_liste, Type_classement, Sexe)
 );
 

@@ -17,8 +17,8 @@
 namespace
 {
 const std::initializer_list<wxString> kPointsLists = {
-    "Insert Into Liste_Discipline (Code_liste, Type_classement, Sexe, Adder1, Maxpoints, Zvalue) "
-    "Values (52, 'IASL', 'M', 12.5, Null, Null)",
+    "Insert Into Liste_Discipline (Code_liste, Type_classement, Sexe, Adder1, Adder2, Adder3, Adder4, Maxpoints, "
+    "Zvalue) Values (52, 'IASL', 'M', 12.5, 25, 30.9, Null, Null, Null)",
     "Insert Into Liste_Discipline (Code_liste, Type_classement, Sexe, Adder1, Maxpoints, Zvalue) "
     "Values (52, 'IADH', 'W', 8, 330.7, -4.9)",
 };
@@ -116,9 +116,14 @@ TEST_F(PenaltyProposalTest, OtherRacesTakeThePointsListWithItsDefaults)
     Race("ALP", "FIS", "SL", "M", 2);
     Set("Niveau", {{"Niveau", "7"}, {"Pen_min", ""}, {"Pen_max", ""}});
     EXPECT_EQ(Params(myPenaltyProposal::Alpine(*base)), "3 15 999 0 165");
-    // Level 1: the list's first adder, whole numbers cut toward zero.
+    // Level 1: the list's first adder, whole numbers cut toward zero; level
+    // 3 its third, level 4 none in the list: 3.
     Set("Niveau", {{"Niveau", "1"}, {"Pen_min", "21.9"}, {"Pen_max", "300"}});
     EXPECT_EQ(Params(myPenaltyProposal::Alpine(*base)), "12 21 300 0 165");
+    Set("Niveau", {{"Niveau", "3"}});
+    EXPECT_EQ(myPenaltyProposal::Alpine(*base).additif_circuit, "30");
+    Set("Niveau", {{"Niveau", "4"}});
+    EXPECT_EQ(myPenaltyProposal::Alpine(*base).additif_circuit, "3");
     // A women's downhill: the list's note 330.7 and correction -4.9 cut.
     Race("ALP", "FIS", "DH", "F", 1);
     EXPECT_EQ(Params(myPenaltyProposal::Alpine(*base)), "3 15 15 -4 330");
@@ -159,8 +164,8 @@ TEST_F(PenaltyProposalTest, CircuitAdderRows)
     Race("ALP", "FIS", "SL", "M", 2);
     myPenaltyProposal::Alpine(*base);
     std::unique_ptr<sqlTable> fis(myPenaltyProposal::AdderRows(*base));
-    // The list's adders (this schema holds the first one only).
-    EXPECT_EQ(Rows(*fis), "SL,M,FIS,1,12.50;SL,M,FIS,2,;SL,M,FIS,3,;SL,M,FIS,4,;");
+    // The list's four adders (the fourth empty).
+    EXPECT_EQ(Rows(*fis), "SL,M,FIS,1,12.50;SL,M,FIS,2,25.00;SL,M,FIS,3,30.90;SL,M,FIS,4,;");
     EXPECT_EQ(fis->GetColumn(4)->GetLabel(), "Additif");
     EXPECT_EQ(fis->GetColumn(0)->GetAlignment(), 0x900);
 
