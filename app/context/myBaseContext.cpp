@@ -483,6 +483,14 @@ bool myBaseContext::OpenDatabaseQRX()
         return false;
     m_lessons = std::move(lessons);
     m_lessonsBase = std::make_unique<myBaseQRX>(profile, m_lessons.get(), m_codeEcole);
+    // The duplicates of circuit members are also searched in the current
+    // competition database.
+    m_lessonsBase->SetCompetitionDatabase([this]() {
+        myBaseQRX::CompetitionDatabase db;
+        db.engine = m_current;
+        db.base = m_current && m_current != m_cloud.get() ? GetBase() : nullptr;
+        return db;
+    });
     advAppServices::ReportLine("Connexion Base QRX " + source + " Ok", advMESSAGE_SUCCESS);
     return true;
 }
