@@ -702,7 +702,7 @@ bool myBaseQRX::FindDoublons(int row)
             if (points < qrxWeek::kNoPoints)
                 qrxWeek::SetIfPresent(record, "Point", wxString::Format("%-.2lf", points / 100.0));
             record->SetLongByName("Code_Eleve_Ref", code);
-            record->SetLongByName("Code_Eleve_Org", adherents->GetCellIntByName("Code_Eleve", r, 0));
+            record->SetLongByName("Code_Eleve_Org", static_cast<int32_t>(qrxWeek::CellInt(*adherents, "Code_Eleve", r)));
             found->AddRow(record);
         }
     }
