@@ -36,7 +36,6 @@ long CountOf(const std::string& element)
 }
 } // namespace qrxScenario
 
-
 // ---------------------------------------------------------------- records
 
 void CObjetParametreScenarioTableauSemaine::Parse(const wxString& text)

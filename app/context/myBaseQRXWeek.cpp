@@ -52,18 +52,10 @@ int AddGridColumn(sqlTable* table, const GridColumn& c)
     int index = -1;
     switch (c.kind)
     {
-    case 's':
-        index = table->AddColumnShort(c.name);
-        break;
-    case 'l':
-        index = table->AddColumnLong(c.name);
-        break;
-    case 'd':
-        index = table->AddColumnDouble(c.name);
-        break;
-    default:
-        index = table->AddColumnChar(c.name);
-        break;
+    case 's': index = table->AddColumnShort(c.name); break;
+    case 'l': index = table->AddColumnLong(c.name); break;
+    case 'd': index = table->AddColumnDouble(c.name); break;
+    default: index = table->AddColumnChar(c.name); break;
     }
     table->SetColumnLabel(index, c.label);
     table->SetColumnWidth(index, c.width);
@@ -162,7 +154,6 @@ void SetIfPresent(sqlRecord* record, const wxString& field, const wxString& text
         record->SetByName(field, text);
 }
 } // namespace qrxWeek
-
 
 // ---------------------------------------------------------------- table forms
 
@@ -369,13 +360,15 @@ bool myBaseQRX::AddRowEleve(int row, int number, sqlTable* table)
     record->SetByName("ID", wxString::Format("%d", number));
     record->SetByName("Type", "EXT");
     record->SetByName("Code", qrxWeek::Cell(*pupils, "Code_Eleve", row));
-    record->SetByName("Identite", qrxWeek::Cell(*pupils, "Nom_Eleve", row) + "," + qrxWeek::Cell(*pupils, "Prenom_Eleve", row));
+    record->SetByName("Identite",
+                      qrxWeek::Cell(*pupils, "Nom_Eleve", row) + "," + qrxWeek::Cell(*pupils, "Prenom_Eleve", row));
     record->SetByName("Sexe", qrxWeek::Cell(*pupils, "Sexe", row));
     record->SetByName("An", qrxWeek::Cell(*pupils, "An", row));
     if (pupils->GetIndexColumn("NoMoniteur") >= 0)
     {
         record->SetByName("NoMoniteur", qrxWeek::Cell(*pupils, "NoMoniteur", row));
-        record->SetByName("Moniteur", qrxWeek::Cell(*pupils, "NomMoniteur", row) + " " + qrxWeek::Cell(*pupils, "PrenomMoniteur", row));
+        record->SetByName("Moniteur", qrxWeek::Cell(*pupils, "NomMoniteur", row) + " " +
+                                          qrxWeek::Cell(*pupils, "PrenomMoniteur", row));
     }
     table->AddRow(record);
     return true;
@@ -391,7 +384,8 @@ bool myBaseQRX::AddRowEleveBrisalp(int row, int number, sqlTable* table)
     const wxString code = qrxWeek::Cell(*pupils, "Code_Eleve", row);
     std::vector<int> duplicates;
     const int count = GetDoublons(code, duplicates);
-    const wxString identity = qrxWeek::Cell(*pupils, "Nom_Eleve", row) + "," + qrxWeek::Cell(*pupils, "Prenom_Eleve", row);
+    const wxString identity =
+        qrxWeek::Cell(*pupils, "Nom_Eleve", row) + "," + qrxWeek::Cell(*pupils, "Prenom_Eleve", row);
     const bool instructor = pupils->GetIndexColumn("NoMoniteur") >= 0;
 
     sqlRecord* record = table->GetRecord();
@@ -410,7 +404,8 @@ bool myBaseQRX::AddRowEleveBrisalp(int row, int number, sqlTable* table)
     if (instructor)
     {
         record->SetByName("NoMoniteur", qrxWeek::Cell(*pupils, "NoMoniteur", row));
-        record->SetByName("Moniteur", qrxWeek::Cell(*pupils, "NomMoniteur", row) + " " + qrxWeek::Cell(*pupils, "PrenomMoniteur", row));
+        record->SetByName("Moniteur", qrxWeek::Cell(*pupils, "NomMoniteur", row) + " " +
+                                          qrxWeek::Cell(*pupils, "PrenomMoniteur", row));
     }
     const long points =
         qrxWeek::CircuitPoints(member->GetStringByName("Point_open_Dorvo"), member->GetStringByName("Point_open_Rusk"));
@@ -419,10 +414,10 @@ bool myBaseQRX::AddRowEleveBrisalp(int row, int number, sqlTable* table)
         record->SetDoubleByName("Point", points / 100.0);
         pupils->SetCellDoubleByName("Point", row, points / 100.0);
     }
-    record->SetByName("Adresse", MakeAdresse(member->GetStringByName("adresse 1"), member->GetStringByName("adresse 2"),
-                                             member->GetStringByName("adresse 3"),
-                                             member->GetStringByName("code postal"), member->GetStringByName("ville"),
-                                             member->GetStringByName("pays")));
+    record->SetByName("Adresse",
+                      MakeAdresse(member->GetStringByName("adresse 1"), member->GetStringByName("adresse 2"),
+                                  member->GetStringByName("adresse 3"), member->GetStringByName("code postal"),
+                                  member->GetStringByName("ville"), member->GetStringByName("pays")));
     const int main = table->AddRow(record);
 
     const sqlTable* found = m_doublons.get();
@@ -432,9 +427,10 @@ bool myBaseQRX::AddRowEleveBrisalp(int row, int number, sqlTable* table)
         if (!found->IsCellNullByName("Point", r))
             record->SetDoubleByName("Point", found->GetCellDoubleByName("Point", r));
         record->SetByName("Email", qrxWeek::Cell(*found, "Email", r));
-        record->SetByName("Adresse", MakeAdresse(qrxWeek::Cell(*found, "Adresse1", r), qrxWeek::Cell(*found, "Adresse2", r),
-                                                 qrxWeek::Cell(*found, "Adresse3", r), qrxWeek::Cell(*found, "Code_postal", r),
-                                                 qrxWeek::Cell(*found, "Ville", r), qrxWeek::Cell(*found, "Pays", r)));
+        record->SetByName("Adresse",
+                          MakeAdresse(qrxWeek::Cell(*found, "Adresse1", r), qrxWeek::Cell(*found, "Adresse2", r),
+                                      qrxWeek::Cell(*found, "Adresse3", r), qrxWeek::Cell(*found, "Code_postal", r),
+                                      qrxWeek::Cell(*found, "Ville", r), qrxWeek::Cell(*found, "Pays", r)));
         table->AddRow(record);
         // The pupil's own row keeps the last duplicate's origin.
         table->SetCellIntByName("Code_Eleve_Org", main, found->GetCellIntByName("Code_Eleve_Org", r, 0));
@@ -465,12 +461,12 @@ bool myBaseQRX::AddRowPrestation(int32_t code, int firstRow, std::unordered_set<
             record->SetByName("Code_prestation", qrxWeek::Cell(*courses, "Code_Prestation", r));
             record->SetByName("Code_cours", qrxWeek::Cell(*courses, "Code_Cours", r));
             record->SetByName("Code_specialite", qrxWeek::Cell(*courses, "Code_Specialite", r));
-            record->SetByName("Code_niveau",
-                              qrxWeek::Cell(*courses, "Tous_Niveaux_Ens", r) == "O" ? wxString("TOUS")
-                                                                          : qrxWeek::Cell(*courses, "ListeNiveau", r));
-            record->SetByName("Code_langue",
-                              qrxWeek::Cell(*courses, "Toutes_Langues", r) == "O" ? wxString("TOUS")
-                                                                        : qrxWeek::Cell(*courses, "ListeLangue", r));
+            record->SetByName("Code_niveau", qrxWeek::Cell(*courses, "Tous_Niveaux_Ens", r) == "O"
+                                                 ? wxString("TOUS")
+                                                 : qrxWeek::Cell(*courses, "ListeNiveau", r));
+            record->SetByName("Code_langue", qrxWeek::Cell(*courses, "Toutes_Langues", r) == "O"
+                                                 ? wxString("TOUS")
+                                                 : qrxWeek::Cell(*courses, "ListeLangue", r));
             record->SetByName("Code_rdv", qrxWeek::Cell(*courses, "Code_Rendez_Vous", r));
             record->SetByName("Code_classe_age", qrxWeek::Cell(*courses, "Code_Classe_Age", r));
             record->SetByName("Heure", wxString::Format("%02ld:%02ld", qrxWeek::CellInt(*courses, "HeureDebut", r),
@@ -488,8 +484,9 @@ bool myBaseQRX::AddRowPrestation(int32_t code, int firstRow, std::unordered_set<
             continue;
         const int32_t slot = static_cast<int32_t>(qrxWeek::CellInt(*courses, "Code_Horaire", r));
         if (slots[k].empty())
-            counts[k] = courses->IsCellNullByName("NombreEleve", r) ? wxString("0")
-                                                                    : wxString::Format("%ld", qrxWeek::CellInt(*courses, "NombreEleve", r));
+            counts[k] = courses->IsCellNullByName("NombreEleve", r)
+                            ? wxString("0")
+                            : wxString::Format("%ld", qrxWeek::CellInt(*courses, "NombreEleve", r));
         if (slot > 0 && std::find(slots[k].begin(), slots[k].end(), slot) == slots[k].end())
             slots[k].push_back(slot);
     }
@@ -698,11 +695,13 @@ bool myBaseQRX::FindDoublons(int row)
             qrxWeek::CopyCell(record, "Ville", *adherents, "Ville_Adherent", r);
             qrxWeek::CopyCell(record, "Pays", *adherents, "Code_Pays_Adherent", r);
             qrxWeek::CopyCell(record, "Code_qrx", *adherents, "Code_Ecole", r);
-            const long points = qrxWeek::CircuitPoints(qrxWeek::Cell(*adherents, "Point_Open_Dorvo", r), qrxWeek::Cell(*adherents, "Point_Open_Rusk", r));
+            const long points = qrxWeek::CircuitPoints(qrxWeek::Cell(*adherents, "Point_Open_Dorvo", r),
+                                                       qrxWeek::Cell(*adherents, "Point_Open_Rusk", r));
             if (points < qrxWeek::kNoPoints)
                 qrxWeek::SetIfPresent(record, "Point", wxString::Format("%-.2lf", points / 100.0));
             record->SetLongByName("Code_Eleve_Ref", code);
-            record->SetLongByName("Code_Eleve_Org", static_cast<int32_t>(qrxWeek::CellInt(*adherents, "Code_Eleve", r)));
+            record->SetLongByName("Code_Eleve_Org",
+                                  static_cast<int32_t>(qrxWeek::CellInt(*adherents, "Code_Eleve", r)));
             found->AddRow(record);
         }
     }
@@ -710,9 +709,9 @@ bool myBaseQRX::FindDoublons(int row)
     if (sqlTable* registrations = GetTable("Bris_Alp"))
     {
         m_engine->SelectIntoTable(registrations,
-                                  "Select * From Bris_Alp Where Numero_Open != " + q(number) + " And Nom_Open = " +
-                                      q(nom) + " And Prenom_Open = " + q(prenom) + " And Sexe_Open = " + q(sexe) +
-                                      " " + yearTest("Date_Naissance"),
+                                  "Select * From Bris_Alp Where Numero_Open != " + q(number) +
+                                      " And Nom_Open = " + q(nom) + " And Prenom_Open = " + q(prenom) +
+                                      " And Sexe_Open = " + q(sexe) + " " + yearTest("Date_Naissance"),
                                   true, -1);
         for (int r = 0; r < registrations->GetNbRows(); ++r)
         {
@@ -820,8 +819,8 @@ void myBaseQRX::LoadElevesSelection(const std::vector<int32_t>& timetables, sqlT
 
     // Rows of one code, one after the other, become the first of them; its
     // empty cells take the later rows' values.
-    static const char* const kFilled[] = {"Identite",     "Sexe",      "An",    "Code_brisalp",
-                                          "Point",        "Point_net", "Email", "Adresse"};
+    static const char* const kFilled[] = {"Identite", "Sexe",      "An",    "Code_brisalp",
+                                          "Point",    "Point_net", "Email", "Adresse"};
     const int codeColumn = table->GetIndexColumn("Code");
     int keep = 0;
     int removed = 0;
@@ -892,8 +891,9 @@ void myBaseQRX::LoadElevesSoap(sqlTable* pairs)
         std::vector<wxString> keys(order.size());
         for (size_t i = 0; i < order.size(); ++i)
             keys[i] = table.GetCell(c, static_cast<int>(i));
-        std::stable_sort(order.begin(), order.end(),
-                         [&](int a, int b) { return keys[static_cast<size_t>(a)].compare(keys[static_cast<size_t>(b)]) < 0; });
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            return keys[static_cast<size_t>(a)].compare(keys[static_cast<size_t>(b)]) < 0;
+        });
         return std::make_pair(order, keys);
     };
     std::unique_ptr<sqlTable> identities;
@@ -964,7 +964,8 @@ void myBaseQRX::LoadElevesSoap(sqlTable* pairs)
             // ends the walk.
             wxString slots;
             bool instructor = false;
-            while (next < bookingOrder.size() && bookingKeys[static_cast<size_t>(bookingOrder[next])].compare(number) < 0)
+            while (next < bookingOrder.size() &&
+                   bookingKeys[static_cast<size_t>(bookingOrder[next])].compare(number) < 0)
                 ++next;
             for (; next < bookingOrder.size(); ++next)
             {

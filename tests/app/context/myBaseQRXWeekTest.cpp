@@ -181,8 +181,9 @@ TEST_F(WeekTablesTest, CircuitPointsAndAddress)
     {
         const char *dorvo, *rusk, *point;
     } cases[] = {
-        {"850", "620", "6.20"}, {"", "", ""},         {"850", "", "8.50"},
-        {"1000000", "500", "5.00"}, {"1000000", "1000000", ""}, {"999999", "999999", ""},
+        {"850", "620", "6.20"},     {"", "", ""},
+        {"850", "", "8.50"},        {"1000000", "500", "5.00"},
+        {"1000000", "1000000", ""}, {"999999", "999999", ""},
     };
     const int r = Pupil(77, "DUPONT", L"Léa", "301", "L1");
     for (const Case& c : cases)
@@ -257,7 +258,7 @@ TEST_F(WeekTablesTest, SelectionMatchesTimetableNumbersOnly)
     // nothing (it never reads as 0).
     const std::vector<int32_t> wanted = {12, 7, 0};
     const std::pair<const char*, bool> lists[] = {
-        {"12,,x, 7", true}, {"x,,", false}, {" 7 ", true}, {"0", false}, {"", false},
+        {"12,,x, 7", true}, {"x,,", false}, {" 7 ", true},  {"0", false},           {"", false},
         {"12a", false},     {"-12", false}, {"5,8", false}, {"99999999999", false},
     };
     for (const auto& [list, match] : lists)
@@ -431,8 +432,8 @@ protected:
             slots.AddColumnChar(name);
         slots.AddColumnDatetime("DateHeureDebut");
         slots.AddColumnLong("IdHoraire");
-        ASSERT_TRUE(pupils.ParseJSON(
-            R"({"31":{"P1":true,"P2":true},"32":{"P2":true,"P3":true},"41":{"P9":true},"51":{}})"));
+        ASSERT_TRUE(
+            pupils.ParseJSON(R"({"31":{"P1":true,"P2":true},"32":{"P2":true,"P3":true},"41":{"P9":true},"51":{}})"));
     }
     void Slot(const wxString& code, int day, int slot, int hour = 9)
     {
@@ -539,17 +540,17 @@ protected:
     {
         WeekTablesTest::SetUp();
         auto* adherents = new sqlTable("Adherent");
-        for (const char* name : {"Code_Eleve", "Numero_Adherent", "Sexe_Adherent", "Date_Naissance",
-                                 "Adresse1_Adherent", "Adresse2_Adherent", "Adresse3_Adherent",
-                                 "Code_Postal_Adherent", "Ville_Adherent", "Code_Pays_Adherent", "Code_Ecole",
-                                 "Point_Open_Dorvo", "Point_Open_Rusk"})
+        for (const char* name :
+             {"Code_Eleve", "Numero_Adherent", "Sexe_Adherent", "Date_Naissance", "Adresse1_Adherent",
+              "Adresse2_Adherent", "Adresse3_Adherent", "Code_Postal_Adherent", "Ville_Adherent", "Code_Pays_Adherent",
+              "Code_Ecole", "Point_Open_Dorvo", "Point_Open_Rusk"})
             adherents->AddColumnChar(name);
         adherents->ChangeColumnByName("Date_Naissance", new sqlDatetime());
         lessons->AddTable(adherents);
         auto* registrations = new sqlTable("Bris_Alp");
-        for (const char* name : {"Numero_Open", "Nom_Open", "Prenom_Open", "Sexe_Open", "Date_Naissance",
-                                 "Adresse1_Open", "Adresse2_Open", "Adresse3_Open", "Code_Postal_Open", "Ville_Open",
-                                 "Code_Pays_Open", "Code_Ecole_Open", "Points_Open"})
+        for (const char* name :
+             {"Numero_Open", "Nom_Open", "Prenom_Open", "Sexe_Open", "Date_Naissance", "Adresse1_Open", "Adresse2_Open",
+              "Adresse3_Open", "Code_Postal_Open", "Ville_Open", "Code_Pays_Open", "Code_Ecole_Open", "Points_Open"})
             registrations->AddColumnChar(name);
         lessons->AddTable(registrations);
     }

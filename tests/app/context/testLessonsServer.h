@@ -136,4 +136,3 @@ private:
     size_t m_next = 0;
     sqlRecord* m_record = nullptr;
 };
-
