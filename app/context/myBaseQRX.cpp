@@ -90,7 +90,10 @@ void myBaseQRX::SetTableEleve(sqlTable* table)
     m_slotIndexRows = -1;
 }
 
-void myBaseQRX::SetTableEleveBrisalp(sqlTable* table) { m_elevesBrisalp.reset(table); }
+void myBaseQRX::SetTableEleveBrisalp(sqlTable* table)
+{
+    m_elevesBrisalp.reset(table);
+}
 
 void myBaseQRX::SetTableDoublons(sqlTable* table)
 {

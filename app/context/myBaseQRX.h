@@ -238,8 +238,7 @@ public:
     // looked for from `firstRow`; false when the code is in `done` (it is
     // added) or the course rows or the table are missing. `firstDay` is the
     // day number of the week's first day.
-    bool AddRowPrestation(int32_t code, int firstRow, std::unordered_set<int32_t>& done, int firstDay,
-                          sqlTable* table);
+    bool AddRowPrestation(int32_t code, int firstRow, std::unordered_set<int32_t>& done, int firstDay, sqlTable* table);
     // The course of row `row` of the week's timetables (web form, sorted by
     // Code in code-unit order); the rows of that course are read and `row`
     // moves to the last of them. `done` marks the codes already written;
