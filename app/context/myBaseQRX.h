@@ -33,6 +33,7 @@ class luaTable;
 class myBaseZQW;
 class sqlDate;
 class sqlEngine;
+class sqlRecord;
 class wxXmlNode;
 
 // A week-table scenario of the SQL Server form: one row of the lessons
@@ -324,6 +325,10 @@ public:
     static bool ResolveScenarioWeb(wxXmlNode* profile, const wxString& name, sqlBase* references, ScenarioWeb& out);
 
 private:
+    struct RowColumns;
+    bool AddRowEleve(int row, int number, sqlTable* table, const RowColumns& columns);
+    bool AddRowEleveBrisalp(int row, int number, sqlTable* table, const RowColumns& columns);
+    void FillRowEleve(int row, int number, const wxString& kind, sqlRecord* record, const RowColumns& columns);
     void LoadTitreFamilial();
     // Pupil rows by timetable, rebuilt when the pupil table changes.
     const std::unordered_map<int32_t, std::vector<int>>& PupilsBySlot();

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <string>
 
 #include "advString.h"
 #include "advTools.h"
@@ -127,6 +128,46 @@ long CircuitPoints(const wxString& dorvo, const wxString& rusk)
     return p;
 }
 
+// The timetable number written in [begin, end): digits with blanks around,
+// above 0 and within 32 bits; -1 for anything else.
+int32_t SlotNumber(const wchar_t* begin, const wchar_t* end)
+{
+    while (begin < end && (*begin == ' ' || *begin == '\t'))
+        ++begin;
+    while (end > begin && (end[-1] == ' ' || end[-1] == '\t'))
+        --end;
+    if (begin == end || end - begin > 10)
+        return -1;
+    long long value = 0;
+    for (const wchar_t* c = begin; c < end; ++c)
+    {
+        if (*c < L'0' || *c > L'9')
+            return -1;
+        value = value * 10 + (*c - L'0');
+    }
+    return value > 0 && value <= 2147483647LL ? static_cast<int32_t>(value) : -1;
+}
+
+// Calls `use` with each timetable number of a list cut at commas; elements
+// that are no number are passed over. Stops when `use` answers true.
+template <typename Use>
+bool AnySlot(const wxString& list, Use use)
+{
+    const wchar_t* at = list.wc_str();
+    const wchar_t* const end = at + list.length();
+    while (at <= end)
+    {
+        const wchar_t* comma = at;
+        while (comma < end && *comma != L',')
+            ++comma;
+        const int32_t slot = SlotNumber(at, comma);
+        if (slot > 0 && use(slot))
+            return true;
+        at = comma + 1;
+    }
+    return false;
+}
+
 // Copies a value through its stored text (null stays null).
 void CopyValue(const sqlData* from, sqlData* to)
 {
@@ -221,12 +262,26 @@ sqlTable* myBaseQRX::NewTableCoursGrid(bool sqlServerForm)
 wxString myBaseQRX::MakeAdresse(const wxString& line1, const wxString& line2, const wxString& line3,
                                 const wxString& postCode, const wxString& town, const wxString& country)
 {
-    wxString text = line1 + " " + line2 + " " + line3 + " " + postCode + " " + town;
-    text.Trim(true).Trim(false);
-    while (text.Replace("  ", " ") > 0)
-        ;
+    // The parts joined by blanks, trimmed, every run of blanks made one.
+    wxString text;
+    text.reserve(line1.length() + line2.length() + line3.length() + postCode.length() + town.length() +
+                 country.length() + 8);
+    for (const wxString* part : {&line1, &line2, &line3, &postCode, &town})
+    {
+        const wxString& p = *part;
+        for (size_t i = 0; i < p.length(); ++i)
+        {
+            const wxChar c = p[i];
+            if (c != L' ' || (!text.empty() && text.Last() != L' '))
+                text += c;
+        }
+        if (!text.empty() && text.Last() != L' ')
+            text += L' ';
+    }
+    if (!text.empty() && text.Last() == L' ')
+        text.RemoveLast();
     if (!country.empty())
-        text += " (" + country + ")";
+        text << wxS(" (") << country << L')';
     return text;
 }
 
@@ -234,13 +289,7 @@ wxString myBaseQRX::MakeAdresse(const wxString& line1, const wxString& line2, co
 
 int32_t myBaseQRX::ParseHoraire(const wxString& text)
 {
-    const wxString t = qrxWeek::Trimmed(text);
-    if (t.empty() || t.length() > 10 || t.find_first_not_of("0123456789") != wxString::npos)
-        return -1;
-    long long value = 0;
-    if (!t.ToLongLong(&value) || value <= 0 || value > 2147483647LL)
-        return -1;
-    return static_cast<int32_t>(value);
+    return qrxWeek::SlotNumber(text.wc_str(), text.wc_str() + text.length());
 }
 
 bool myBaseQRX::HasHoraire(const std::vector<int32_t>& numbers, const wxArrayString& texts)
@@ -266,22 +315,14 @@ const std::unordered_map<int32_t, std::vector<int>>& myBaseQRX::PupilsBySlot()
     const int column = pupils ? pupils->GetIndexColumn("lstCodeHoraire") : -1;
     if (column < 0)
         return m_pupilsBySlot;
-    wxArrayString parts;
     for (int r = 0; r < rows; ++r)
-    {
-        parts.clear();
-        advString::Split(parts, pupils->GetCell(column, r), ',', advString::TRIM_BOTH);
-        for (const wxString& part : parts)
-        {
-            const int32_t slot = ParseHoraire(part);
-            if (slot <= 0)
-                continue;
+        qrxWeek::AnySlot(pupils->GetCell(column, r), [&](int32_t slot) {
             std::vector<int>& list = m_pupilsBySlot[slot];
             // One entry per pupil row, even when its list names the slot twice.
             if (list.empty() || list.back() != r)
                 list.push_back(r);
-        }
-    }
+            return false;
+        });
     return m_pupilsBySlot;
 }
 
@@ -350,90 +391,260 @@ wxString myBaseQRX::GetHorairesEleve(const wxString& pupil, const sqlTable& book
 
 // ---------------------------------------------------------------- pupil rows
 
+// The columns the pupil rows read and write, found once for a run of rows
+// (-1 where a table lacks one).
+struct myBaseQRX::RowColumns
+{
+    // pupil rows
+    int code, nom, prenom, sexe, an, titre, membership, slots, point, noMon, nomMon, prenomMon;
+    // the grid's table
+    int id, type, gCode, identite, gSexe, gAn, brisalp, gPoint, email, adresse, doublon, origin, gNoMon, moniteur;
+    // circuit-member record
+    int mSexe, mAnnee, mNumero, mDorvo, mRusk, mA1, mA2, mA3, mPostCode, mTown, mCountry;
+    // duplicates
+    int dPoint, dEmail, dA1, dA2, dA3, dPostCode, dTown, dCountry, dOrigin;
+    bool codeIsText;
+
+    RowColumns(const sqlTable* pupils, const sqlTable* grid, const sqlTable* members, const sqlTable* found)
+    {
+        const auto in = [](const sqlTable* t, const wchar_t* name) { return t ? t->GetIndexColumn(name) : -1; };
+        code = in(pupils, L"Code_Eleve");
+        nom = in(pupils, L"Nom_Eleve");
+        prenom = in(pupils, L"Prenom_Eleve");
+        sexe = in(pupils, L"Sexe");
+        an = in(pupils, L"An");
+        titre = in(pupils, L"Titre");
+        membership = in(pupils, L"Numero_Adherent");
+        slots = in(pupils, L"lstCodeHoraire");
+        point = in(pupils, L"Point");
+        noMon = in(pupils, L"NoMoniteur");
+        nomMon = in(pupils, L"NomMoniteur");
+        prenomMon = in(pupils, L"PrenomMoniteur");
+        id = in(grid, L"ID");
+        type = in(grid, L"Type");
+        gCode = in(grid, L"Code");
+        identite = in(grid, L"Identite");
+        gSexe = in(grid, L"Sexe");
+        gAn = in(grid, L"An");
+        brisalp = in(grid, L"Code_brisalp");
+        gPoint = in(grid, L"Point");
+        email = in(grid, L"Email");
+        adresse = in(grid, L"Adresse");
+        doublon = in(grid, L"Doublon");
+        origin = in(grid, L"Code_Eleve_Org");
+        gNoMon = in(grid, L"NoMoniteur");
+        moniteur = in(grid, L"Moniteur");
+        mSexe = in(members, L"Sexe");
+        mAnnee = in(members, L"annee");
+        mNumero = in(members, L"numero open");
+        mDorvo = in(members, L"Point_open_Dorvo");
+        mRusk = in(members, L"Point_open_Rusk");
+        mA1 = in(members, L"adresse 1");
+        mA2 = in(members, L"adresse 2");
+        mA3 = in(members, L"adresse 3");
+        mPostCode = in(members, L"code postal");
+        mTown = in(members, L"ville");
+        mCountry = in(members, L"pays");
+        dPoint = in(found, L"Point");
+        dEmail = in(found, L"Email");
+        dA1 = in(found, L"Adresse1");
+        dA2 = in(found, L"Adresse2");
+        dA3 = in(found, L"Adresse3");
+        dPostCode = in(found, L"Code_postal");
+        dTown = in(found, L"Ville");
+        dCountry = in(found, L"Pays");
+        dOrigin = in(found, L"Code_Eleve_Org");
+        const sqlField* column = pupils && code >= 0 ? pupils->GetColumn(code) : nullptr;
+        codeIsText = !column || column->IsString();
+    }
+    // The pupil's code as text (an integer code without any display width).
+    wxString Code(const sqlTable& pupils, int row) const;
+};
+
+namespace qrxWeek
+{
+// A cell of a table, empty for a missing column.
+wxString At(const sqlTable& table, int column, int row)
+{
+    if (column < 0)
+        return wxString();
+    // A plain text is its own display form: read without formatting.
+    sqlData* data = table.GetCellData(column, row);
+    if (const sqlChar* text = sqlChar::AsPlainText(data))
+        return text->UnLoad();
+    return table.GetCell(column, row);
+}
+// A field of a record, empty for a missing one.
+wxString At(const sqlRecord& record, int field, const wxString& pattern = wxString())
+{
+    return field >= 0 ? record.GetString(field, pattern) : wxString();
+}
+void Put(sqlRecord* record, int field, const wxString& text)
+{
+    if (field >= 0)
+        record->Set(field, text);
+}
+// A cell copied into a record field: a plain text straight from value to
+// value, anything else through its text.
+void Copy(const sqlTable& table, int column, int row, sqlRecord* record, int field)
+{
+    if (field < 0)
+        return;
+    sqlData* from = column >= 0 ? table.GetCellData(column, row) : nullptr;
+    sqlData* to = record->GetValue(field);
+    const sqlChar* text = sqlChar::AsPlainText(from);
+    if (text && sqlChar::AsPlainText(to))
+    {
+        if (text->IsNull())
+            to->SetNull(true);
+        else
+            static_cast<sqlChar*>(to)->Load(text->GetText());
+        return;
+    }
+    record->Set(field, At(table, column, row));
+}
+// Written without the formatted-output machinery (one per grid row).
+wxString Decimal(int n)
+{
+    wchar_t digits[12];
+    wchar_t* at = digits + 12;
+    unsigned int v = n < 0 ? 0u - static_cast<unsigned int>(n) : static_cast<unsigned int>(n);
+    do
+    {
+        *--at = static_cast<wchar_t>(L'0' + v % 10);
+        v /= 10;
+    } while (v);
+    if (n < 0)
+        *--at = L'-';
+    return wxString(at, static_cast<size_t>(digits + 12 - at));
+}
+// A points field as text: an integer field is written without its display
+// format.
+wxString PointsText(const sqlRecord& record, int field)
+{
+    if (field < 0 || record.IsNull(field))
+        return wxString();
+    const sqlField* f = record.GetField(field);
+    if (f && !f->IsString())
+        return Decimal(record.GetInt(field, 0));
+    return record.GetString(field);
+}
+} // namespace qrxWeek
+
+wxString myBaseQRX::RowColumns::Code(const sqlTable& pupils, int row) const
+{
+    if (codeIsText || pupils.IsCellNull(code, row))
+        return qrxWeek::At(pupils, code, row);
+    return qrxWeek::Decimal(pupils.GetCellInt(code, row));
+}
+
 bool myBaseQRX::AddRowEleve(int row, int number, sqlTable* table)
 {
-    const sqlTable* pupils = m_eleves.get();
-    if (!table || !pupils || row < 0 || row >= pupils->GetNbRows())
-        return false;
-    sqlRecord* record = table->GetRecord();
-    record->SetNull(-1, true);
-    record->SetByName("ID", wxString::Format("%d", number));
-    record->SetByName("Type", "EXT");
-    record->SetByName("Code", qrxWeek::Cell(*pupils, "Code_Eleve", row));
-    record->SetByName("Identite",
-                      qrxWeek::Cell(*pupils, "Nom_Eleve", row) + "," + qrxWeek::Cell(*pupils, "Prenom_Eleve", row));
-    record->SetByName("Sexe", qrxWeek::Cell(*pupils, "Sexe", row));
-    record->SetByName("An", qrxWeek::Cell(*pupils, "An", row));
-    if (pupils->GetIndexColumn("NoMoniteur") >= 0)
-    {
-        record->SetByName("NoMoniteur", qrxWeek::Cell(*pupils, "NoMoniteur", row));
-        record->SetByName("Moniteur", qrxWeek::Cell(*pupils, "NomMoniteur", row) + " " +
-                                          qrxWeek::Cell(*pupils, "PrenomMoniteur", row));
-    }
-    table->AddRow(record);
-    return true;
+    return AddRowEleve(row, number, table, RowColumns(m_eleves.get(), table, m_elevesBrisalp.get(), m_doublons.get()));
 }
 
 bool myBaseQRX::AddRowEleveBrisalp(int row, int number, sqlTable* table)
 {
+    return AddRowEleveBrisalp(row, number, table,
+                              RowColumns(m_eleves.get(), table, m_elevesBrisalp.get(), m_doublons.get()));
+}
+
+// The columns every form writes: running number, kind, code, identity and
+// the instructor.
+void myBaseQRX::FillRowEleve(int row, int number, const wxString& kind, sqlRecord* record, const RowColumns& c)
+{
+    using namespace qrxWeek;
+    const sqlTable& pupils = *m_eleves;
+    record->SetNull(-1, true);
+    Put(record, c.id, Decimal(number));
+    Put(record, c.type, kind);
+    if (c.codeIsText)
+        Copy(pupils, c.code, row, record, c.gCode);
+    else
+        Put(record, c.gCode, c.Code(pupils, row));
+    wxString identity = At(pupils, c.nom, row);
+    identity += L',';
+    identity += At(pupils, c.prenom, row);
+    Put(record, c.identite, identity);
+    if (c.noMon >= 0)
+    {
+        Put(record, c.gNoMon, At(pupils, c.noMon, row));
+        Put(record, c.moniteur, At(pupils, c.nomMon, row) + L' ' + At(pupils, c.prenomMon, row));
+    }
+}
+
+bool myBaseQRX::AddRowEleve(int row, int number, sqlTable* table, const RowColumns& c)
+{
+    using namespace qrxWeek;
+    const sqlTable* pupils = m_eleves.get();
+    if (!table || !pupils || row < 0 || row >= pupils->GetNbRows())
+        return false;
+    sqlRecord* record = table->GetRecord();
+    static const wxString kPlain(wxS("EXT"));
+    FillRowEleve(row, number, kPlain, record, c);
+    Copy(*pupils, c.sexe, row, record, c.gSexe);
+    Copy(*pupils, c.an, row, record, c.gAn);
+    table->AddRow(record);
+    return true;
+}
+
+bool myBaseQRX::AddRowEleveBrisalp(int row, int number, sqlTable* table, const RowColumns& c)
+{
+    using namespace qrxWeek;
     sqlTable* pupils = m_eleves.get();
     const sqlTable* members = m_elevesBrisalp.get();
     if (!table || !pupils || !members || row < 0 || row >= pupils->GetNbRows())
         return false;
-    const sqlRecord* member = members->GetRecord();
-    const wxString code = qrxWeek::Cell(*pupils, "Code_Eleve", row);
-    std::vector<int> duplicates;
-    const int count = GetDoublons(code, duplicates);
-    const wxString identity =
-        qrxWeek::Cell(*pupils, "Nom_Eleve", row) + "," + qrxWeek::Cell(*pupils, "Prenom_Eleve", row);
-    const bool instructor = pupils->GetIndexColumn("NoMoniteur") >= 0;
+    const sqlRecord& member = *members->GetRecord();
+    static const std::vector<int> kNone;
+    const std::vector<int>* duplicates = &kNone;
+    if (m_doublons)
+    {
+        const auto& index = DoublonsByCode();
+        const auto found = index.find(c.Code(*pupils, row));
+        if (found != index.end())
+            duplicates = &found->second;
+    }
+    const int count = static_cast<int>(duplicates->size());
 
     sqlRecord* record = table->GetRecord();
+    static const wxString kMember(wxS("BRISALP"));
     const auto common = [&]() {
-        record->SetNull(-1, true);
-        record->SetByName("ID", wxString::Format("%d", number));
-        record->SetByName("Type", "BRISALP");
-        record->SetByName("Code", code);
-        record->SetShortByName("Doublon", static_cast<int16_t>(count));
-        record->SetByName("Identite", identity);
+        FillRowEleve(row, number, kMember, record, c);
+        if (c.doublon >= 0)
+            record->SetShort(c.doublon, static_cast<int16_t>(count));
     };
     common();
-    record->SetByName("Sexe", member->GetStringByName("Sexe"));
-    record->SetByName("An", member->GetStringByName("annee", "%4Y"));
-    record->SetByName("Code_brisalp", member->GetStringByName("numero open"));
-    if (instructor)
+    Put(record, c.gSexe, At(member, c.mSexe));
+    Put(record, c.gAn, At(member, c.mAnnee, wxS("%4Y")));
+    Put(record, c.brisalp, At(member, c.mNumero));
+    const long points = CircuitPoints(PointsText(member, c.mDorvo), PointsText(member, c.mRusk));
+    if (points < kNoPoints)
     {
-        record->SetByName("NoMoniteur", qrxWeek::Cell(*pupils, "NoMoniteur", row));
-        record->SetByName("Moniteur", qrxWeek::Cell(*pupils, "NomMoniteur", row) + " " +
-                                          qrxWeek::Cell(*pupils, "PrenomMoniteur", row));
+        if (c.gPoint >= 0)
+            record->SetDouble(c.gPoint, points / 100.0);
+        if (c.point >= 0)
+            pupils->SetCellDouble(c.point, row, points / 100.0);
     }
-    const long points =
-        qrxWeek::CircuitPoints(member->GetStringByName("Point_open_Dorvo"), member->GetStringByName("Point_open_Rusk"));
-    if (points < qrxWeek::kNoPoints)
-    {
-        record->SetDoubleByName("Point", points / 100.0);
-        pupils->SetCellDoubleByName("Point", row, points / 100.0);
-    }
-    record->SetByName("Adresse",
-                      MakeAdresse(member->GetStringByName("adresse 1"), member->GetStringByName("adresse 2"),
-                                  member->GetStringByName("adresse 3"), member->GetStringByName("code postal"),
-                                  member->GetStringByName("ville"), member->GetStringByName("pays")));
+    Put(record, c.adresse,
+        MakeAdresse(At(member, c.mA1), At(member, c.mA2), At(member, c.mA3), At(member, c.mPostCode),
+                    At(member, c.mTown), At(member, c.mCountry)));
     const int main = table->AddRow(record);
 
     const sqlTable* found = m_doublons.get();
-    for (int r : duplicates)
+    for (int r : *duplicates)
     {
         common();
-        if (!found->IsCellNullByName("Point", r))
-            record->SetDoubleByName("Point", found->GetCellDoubleByName("Point", r));
-        record->SetByName("Email", qrxWeek::Cell(*found, "Email", r));
-        record->SetByName("Adresse",
-                          MakeAdresse(qrxWeek::Cell(*found, "Adresse1", r), qrxWeek::Cell(*found, "Adresse2", r),
-                                      qrxWeek::Cell(*found, "Adresse3", r), qrxWeek::Cell(*found, "Code_postal", r),
-                                      qrxWeek::Cell(*found, "Ville", r), qrxWeek::Cell(*found, "Pays", r)));
+        if (c.dPoint >= 0 && c.gPoint >= 0 && !found->IsCellNull(c.dPoint, r))
+            record->SetDouble(c.gPoint, found->GetCellDouble(c.dPoint, r));
+        Put(record, c.email, At(*found, c.dEmail, r));
+        Put(record, c.adresse,
+            MakeAdresse(At(*found, c.dA1, r), At(*found, c.dA2, r), At(*found, c.dA3, r), At(*found, c.dPostCode, r),
+                        At(*found, c.dTown, r), At(*found, c.dCountry, r)));
         table->AddRow(record);
         // The pupil's own row keeps the last duplicate's origin.
-        table->SetCellIntByName("Code_Eleve_Org", main, found->GetCellIntByName("Code_Eleve_Org", r, 0));
+        if (c.origin >= 0)
+            table->SetCellInt(c.origin, main, c.dOrigin >= 0 ? found->GetCellInt(c.dOrigin, r, 0) : 0);
     }
     return true;
 }
@@ -592,9 +803,12 @@ const std::unordered_map<wxString, std::vector<int>>& myBaseQRX::DoublonsByCode(
     m_doublonsByCode.clear();
     m_doublonIndexTable = found;
     m_doublonIndexRows = rows;
-    const int column = found ? found->GetIndexColumn("Code_Eleve_Ref") : -1;
+    const int column = found ? found->GetIndexColumn(wxS("Code_Eleve_Ref")) : -1;
+    const bool text = column >= 0 && found->GetColumn(column)->IsString();
     for (int r = 0; column >= 0 && r < rows; ++r)
-        m_doublonsByCode[found->GetCell(column, r, "%-d")].push_back(r);
+        if (!found->IsCellNull(column, r))
+            m_doublonsByCode[text ? qrxWeek::At(*found, column, r) : qrxWeek::Decimal(found->GetCellInt(column, r))]
+                .push_back(r);
     return m_doublonsByCode;
 }
 
@@ -768,6 +982,7 @@ bool myBaseQRX::FindDoublons(int row)
 
 void myBaseQRX::LoadElevesSelection(const std::vector<int32_t>& timetables, sqlTable* table)
 {
+    using namespace qrxWeek;
     if (!advTools::Assert(table != nullptr))
         return;
     table->RemoveAllRows();
@@ -775,74 +990,74 @@ void myBaseQRX::LoadElevesSelection(const std::vector<int32_t>& timetables, sqlT
     sqlTable* members = m_elevesBrisalp.get();
     if (!pupils || !members || timetables.empty())
         return;
+    const RowColumns c(pupils, table, members, m_doublons.get());
     const std::unordered_set<int32_t> wanted(timetables.begin(), timetables.end());
     // The first member of each pupil code.
     std::unordered_map<wxString, int> memberOf;
-    const int memberCode = members->GetIndexColumn("Code_eleve");
+    const int memberCode = members->GetIndexColumn(wxS("Code_eleve"));
+    const sqlField* memberColumn = members->GetColumn(memberCode);
     for (int r = 0; memberCode >= 0 && r < members->GetNbRows(); ++r)
-        memberOf.emplace(members->GetCell(memberCode, r, "%-d"), r);
+        memberOf.emplace(memberColumn->IsString() ? members->GetCell(memberCode, r)
+                                                  : members->GetCell(memberCode, r, wxS("%-d")),
+                         r);
 
     sqlRecord* member = members->GetRecord();
-    const int slotsColumn = pupils->GetIndexColumn("lstCodeHoraire");
     int counter = 0;
-    wxArrayString parts;
-    for (int i = 0; slotsColumn >= 0 && i < pupils->GetNbRows(); ++i)
+    for (int i = 0; c.slots >= 0 && i < pupils->GetNbRows(); ++i)
     {
-        parts.clear();
-        advString::Split(parts, pupils->GetCell(slotsColumn, i), ',', advString::TRIM_BOTH);
-        bool booked = false;
-        for (const wxString& part : parts)
-            if ((booked = wanted.count(ParseHoraire(part)) > 0))
-                break;
-        if (!booked)
+        if (!AnySlot(At(*pupils, c.slots, i), [&](int32_t slot) { return wanted.count(slot) > 0; }))
             continue;
-        const wxString code = pupils->GetCellByName("Code_Eleve", i, "%-d");
-        const wxString membership = qrxWeek::Trimmed(qrxWeek::Cell(*pupils, "Numero_Adherent", i));
-        if (m_engine)
-            pupils->SetCellByName("Sexe", i, GetSexeFromTitre(qrxWeek::Cell(*pupils, "Titre", i)));
+        const wxString code = c.Code(*pupils, i);
+        const wxString membership = Trimmed(At(*pupils, c.membership, i));
+        if (m_engine && c.sexe >= 0)
+            pupils->SetCell(c.sexe, i, GetSexeFromTitre(At(*pupils, c.titre, i)));
         member->SetNull(-1, true);
         const auto found = memberOf.find(code);
         if (found != memberOf.end())
         {
-            pupils->SetCellByName("Sexe", i, qrxWeek::Cell(*members, "Sexe", found->second));
-            pupils->SetCellByName("An", i, members->GetCellByName("annee", found->second, "%4Y"));
+            if (c.sexe >= 0)
+                pupils->SetCell(c.sexe, i, At(*members, c.mSexe, found->second));
+            if (c.an >= 0)
+                pupils->SetCell(c.an, i,
+                                c.mAnnee >= 0 ? members->GetCell(c.mAnnee, found->second, wxS("%4Y")) : wxString());
             members->CopyRowToRecord(found->second, member);
         }
         ++counter;
         // Both numbers trimmed: a circuit number stored with trailing blanks
         // is still the pupil's membership.
-        if (!membership.empty() && qrxWeek::Trimmed(member->GetStringByName("numero open")) == membership)
-            AddRowEleveBrisalp(i, counter, table);
+        if (!membership.empty() && Trimmed(At(*member, c.mNumero)) == membership)
+            AddRowEleveBrisalp(i, counter, table, c);
         else
-            AddRowEleve(i, counter, table);
+            AddRowEleve(i, counter, table, c);
     }
 
     // Rows of one code, one after the other, become the first of them; its
     // empty cells take the later rows' values.
-    static const char* const kFilled[] = {"Identite", "Sexe",      "An",    "Code_brisalp",
-                                          "Point",    "Point_net", "Email", "Adresse"};
-    const int codeColumn = table->GetIndexColumn("Code");
+    const int filled[] = {c.identite, c.gSexe,  c.gAn, c.brisalp, c.gPoint, table->GetIndexColumn(wxS("Point_net")),
+                          c.email,    c.adresse};
     int keep = 0;
     int removed = 0;
+    wxString key = table->GetNbRows() > 0 ? At(*table, c.gCode, 0) : wxString();
     for (int v = 1; v < table->GetNbRows(); ++v)
     {
-        if (table->GetCell(codeColumn, v) != table->GetCell(codeColumn, keep))
+        wxString next = At(*table, c.gCode, v);
+        if (next != key)
         {
+            key = std::move(next);
             keep = v;
             continue;
         }
-        for (const char* name : kFilled)
+        for (int column : filled)
         {
-            const int c = table->GetIndexColumn(name);
-            const sqlData* into = table->GetCellData(c, keep);
-            if (into && (into->IsNull() || table->GetCell(c, keep).empty()))
-                qrxWeek::CopyValue(table->GetCellData(c, v), table->GetCellData(c, keep));
+            const sqlData* into = column >= 0 ? table->GetCellData(column, keep) : nullptr;
+            if (into && (into->IsNull() || into->UnLoad().empty()))
+                CopyValue(table->GetCellData(column, v), table->GetCellData(column, keep));
         }
-        table->SetRowState(v, qrxWeek::kFolded);
+        table->SetRowState(v, kFolded);
         ++removed;
     }
     if (removed > 0)
-        table->RemoveRowsByState(qrxWeek::kFolded);
+        table->RemoveRowsByState(kFolded);
 }
 
 // ---------------------------------------------------------------- pupils of the web form
