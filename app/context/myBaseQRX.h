@@ -201,7 +201,10 @@ public:
     sqlTable* GetTableEleve() const { return m_eleves.get(); }
     sqlTable* GetTableEleveBrisalp() const { return m_elevesBrisalp.get(); }
     sqlTable* GetTableDoublons() const { return m_doublons.get(); }
-    // Hold a week table (owned from then on; the previous one goes).
+    // Hold a week table (owned from then on; the previous one goes). The
+    // pupils-per-timetable and duplicates-per-pupil indexes are rebuilt when
+    // their table is replaced through these setters or its row count
+    // changes: a loader replaces the tables through them.
     void SetTablePrestation(sqlTable* table);
     void SetTableEleve(sqlTable* table);
     void SetTableEleveBrisalp(sqlTable* table);
