@@ -473,6 +473,7 @@ bool myBaseContext::OpenDatabaseQRX()
     {
         // The web form: the lessons web service's client, no engine.
         m_lessonsBase = std::make_unique<myBaseQRX>(profile, nullptr, m_codeEcole);
+        SetLessonsCompetitionDatabase();
         return true;
     }
     if (engine != "sqlserver")
@@ -483,8 +484,21 @@ bool myBaseContext::OpenDatabaseQRX()
         return false;
     m_lessons = std::move(lessons);
     m_lessonsBase = std::make_unique<myBaseQRX>(profile, m_lessons.get(), m_codeEcole);
+    SetLessonsCompetitionDatabase();
     advAppServices::ReportLine("Connexion Base QRX " + source + " Ok", advMESSAGE_SUCCESS);
     return true;
+}
+
+// The duplicates of circuit members are also searched in the current
+// competition database, and their table takes its circuit list's form.
+void myBaseContext::SetLessonsCompetitionDatabase()
+{
+    m_lessonsBase->SetCompetitionDatabase([this]() {
+        myBaseQRX::CompetitionDatabase db;
+        db.engine = m_current;
+        db.base = m_current && m_current != m_cloud.get() ? GetBase() : nullptr;
+        return db;
+    });
 }
 
 bool myBaseContext::ReopenDatabaseQRX()

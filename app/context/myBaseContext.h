@@ -264,6 +264,7 @@ public:
     void SetRemoteEngine(int kind, sqlEngine* engine);
 
 private:
+    void SetLessonsCompetitionDatabase();
     // Reports the failed opening; the current database is left as it was.
     sqlEngine* Switch(sqlEngine* engine, const wxString& label);
     bool OpenWeb(std::unique_ptr<sqlEngine>& engine, std::unique_ptr<myBase>* base, const wxString& setting,

@@ -28,6 +28,7 @@ myBaseQRX::myBaseQRX(wxXmlNode* profile, sqlEngine* engine, const wxString& scho
 // the engine is the context's.
 myBaseQRX::~myBaseQRX()
 {
+    ClearScenarios();
     m_prestations.reset();
     m_eleves.reset();
     m_elevesBrisalp.reset();
@@ -81,6 +82,35 @@ wxString myBaseQRX::GetSexeFromTitre(const wxString& title) const
 }
 
 void myBaseQRX::SetTablePrestation(sqlTable* table) { m_prestations.reset(table); }
+
+void myBaseQRX::SetTableEleve(sqlTable* table)
+{
+    m_eleves.reset(table);
+    m_slotIndexTable = nullptr;
+    m_slotIndexRows = -1;
+}
+
+void myBaseQRX::SetTableEleveBrisalp(sqlTable* table)
+{
+    m_elevesBrisalp.reset(table);
+}
+
+void myBaseQRX::SetTableDoublons(sqlTable* table)
+{
+    m_doublons.reset(table);
+    m_doublonIndexTable = nullptr;
+    m_doublonIndexRows = -1;
+}
+
+void myBaseQRX::SetCompetitionDatabase(std::function<CompetitionDatabase()> source)
+{
+    m_competition = std::move(source);
+}
+
+myBaseQRX::CompetitionDatabase myBaseQRX::GetCompetitionDatabase() const
+{
+    return m_competition ? m_competition() : CompetitionDatabase();
+}
 
 int myBaseQRX::WeekStartDayNumber(int today, int defaultDay)
 {

@@ -14,18 +14,70 @@
 // long as its object: the object's end drops it.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include <wx/arrstr.h>
+#include <wx/dynarray.h>
+#include <wx/object.h>
 #include <wx/string.h>
 
 #include "sqlBase.h"
 
+class advComboBox;
+class luaTable;
 class myBaseZQW;
 class sqlDate;
 class sqlEngine;
+class sqlRecord;
 class wxXmlNode;
+
+// A week-table scenario of the SQL Server form: one row of the lessons
+// database's table Parametrage (Cle "ScenarioTableauSemaine"), its value cut
+// into a header and six lists of codes (myBaseQRXScenario.cpp).
+class CObjetParametreScenarioTableauSemaine : public wxObject
+{
+public:
+    wxString value;              // the whole stored text (Valeur)
+    wxString name;               // Rubrique
+    wxArrayString courses;       // group 1: Code_Cours
+    wxArrayString specialities;  // group 2: Code_Specialite
+    wxArrayString levels;        // group 3: Code_Niveau_Ens
+    wxArrayString ageClasses;    // group 4: Code_Classe_Age
+    wxArrayString meetingPoints; // group 5: Code_Rendez_Vous
+    wxArrayString languages;     // group 6: Code_Langue
+    bool flag = false;           // second character of the header is "O"
+    int32_t number = 0;          // first character of the header as a digit
+
+    // Fills the record's lists, number and flag from a stored value: at most
+    // its first 1023 bytes in Windows-1252, elements cut at commas with empty
+    // ones skipped (a run of commas is one separator), a missing element read
+    // as an empty code. `value` is kept whole.
+    void Parse(const wxString& text);
+};
+
+// The scenarios in load order. It holds pointers only: removing entries
+// leaves the records alive (myBaseQRX::ClearScenarios deletes them).
+class CArrayParametreScenarioTableauSemaine
+{
+public:
+    size_t GetCount() const { return m_items.size(); }
+    bool IsEmpty() const { return m_items.empty(); }
+    CObjetParametreScenarioTableauSemaine* Item(size_t index) const;
+    CObjetParametreScenarioTableauSemaine* operator[](size_t index) const { return Item(index); }
+    void Add(CObjetParametreScenarioTableauSemaine* item) { m_items.push_back(item); }
+    // Drops `count` pointers from `index`; an index at or past the end
+    // removes nothing (assertion "uiIndex < size()").
+    void RemoveAt(size_t index, size_t count = 1);
+    void Clear() { m_items.clear(); }
+
+private:
+    std::vector<CObjetParametreScenarioTableauSemaine*> m_items;
+};
 
 class CTableTemporaire
 {
@@ -149,11 +201,142 @@ public:
     sqlTable* GetTableEleve() const { return m_eleves.get(); }
     sqlTable* GetTableEleveBrisalp() const { return m_elevesBrisalp.get(); }
     sqlTable* GetTableDoublons() const { return m_doublons.get(); }
-    // Holds the course table (owned from then on; the previous one goes).
+    // Hold a week table (owned from then on; the previous one goes). The
+    // pupils-per-timetable and duplicates-per-pupil indexes are rebuilt when
+    // their table is replaced through these setters or its row count
+    // changes: a loader replaces the tables through them.
     void SetTablePrestation(sqlTable* table);
+    void SetTableEleve(sqlTable* table);
+    void SetTableEleveBrisalp(sqlTable* table);
+    void SetTableDoublons(sqlTable* table);
+
+    // ---- The competition database the duplicates are also searched in ----
+    struct CompetitionDatabase
+    {
+        sqlEngine* engine = nullptr;
+        sqlBase* base = nullptr;
+    };
+    // Asked at each use (the current database may change); none: that
+    // search step is skipped.
+    void SetCompetitionDatabase(std::function<CompetitionDatabase()> source);
+    CompetitionDatabase GetCompetitionDatabase() const;
+
+    // ---- The grids' tables and their rows (myBaseQRXWeek.cpp) ----
+    // The pupils grid's table: 15 columns (ID .. Moniteur), no name, the
+    // grid's visible columns set.
+    static sqlTable* NewTableElevesGrid();
+    // The courses grid's table, SQL Server form or web form: 31 columns
+    // (Code_prestation .. Jour7_horaire), then Jour1_horaires ..
+    // Jour7_horaires (hidden: every timetable of the day joined by ",";
+    // Jour<n>_horaire keeps the first); the grid's visible columns set.
+    static sqlTable* NewTableCoursGrid(bool sqlServerForm);
+
+    // A pupil row of the pupil rows written into the grid's table, plain
+    // form; false (nothing added) without pupil rows, table, or for a row out
+    // of range.
+    bool AddRowEleve(int row, int number, sqlTable* table);
+    // The circuit-member form: the circuit members table's record holds the
+    // member; one more row per duplicate of the pupil follows the pupil's.
+    bool AddRowEleveBrisalp(int row, int number, sqlTable* table);
+    // The course `code` from the course rows (SQL Server form), its slots
+    // looked for from `firstRow`; false when the code is in `done` (it is
+    // added) or the course rows or the table are missing. `firstDay` is the
+    // day number of the week's first day.
+    bool AddRowPrestation(int32_t code, int firstRow, std::unordered_set<int32_t>& done, int firstDay, sqlTable* table);
+    // The course of row `row` of the week's timetables (web form, sorted by
+    // Code in code-unit order); the rows of that course are read and `row`
+    // moves to the last of them. `done` marks the codes already written;
+    // `pupils` maps the decimal texts of timetables to sub-records keyed by
+    // the codes of their pupils.
+    static bool AddRowPrestationZQW(const sqlTable& slots, int& row, luaTable& done, int firstDay, sqlTable* table,
+                                    luaTable& pupils);
+
+    // Distinct pupil rows booked on one of the timetables (SQL Server form).
+    int CountElevesSelection(const std::vector<int32_t>& timetables);
+    // Distinct pupils of the timetables, and pupils of one timetable, from
+    // the pupils-of-timetables record.
+    static int CountElevesHoraires(const std::vector<int32_t>& timetables, luaTable& pupils);
+    static int CountElevesHoraire(int32_t timetable, luaTable& pupils);
+    // The rows of the duplicates table whose Code_Eleve_Ref is the code
+    // (exact text), in row order; their number.
+    int GetDoublons(const wxString& code, std::vector<int>& rows);
+    // Whether one of the texts is a timetable number of the list. Only a
+    // text of digits (blanks around allowed) above 0 is a timetable number:
+    // anything else matches nothing.
+    static bool HasHoraire(const std::vector<int32_t>& numbers, const wxArrayString& texts);
+    // The timetable number of a text, -1 when it is none (see HasHoraire).
+    static int32_t ParseHoraire(const wxString& text);
+    // The pupil's IdHoraire values of a booking table sorted by NoEleve in
+    // code-unit order, joined by ",".
+    static wxString GetHorairesEleve(const wxString& pupil, const sqlTable& bookings);
+    // "adresse 1" .. "ville" joined by blanks, trimmed, runs of blanks made
+    // one, then " (" country ")" when there is a country.
+    static wxString MakeAdresse(const wxString& line1, const wxString& line2, const wxString& line3,
+                                const wxString& postCode, const wxString& town, const wxString& country);
+
+    // ---- Pupils of the web form, duplicates, pupils of a selection ----
+    // The pupils booked on the (Code, IdHoraire) pairs through the web
+    // service, appended to the pupil and circuit-member tables (made when
+    // missing); the pairs table is emptied.
+    void LoadElevesSoap(sqlTable* pairs);
+    // Empties the duplicates table, or makes it from the competition
+    // database's Brisalp; false when there is none.
+    bool ResetTableDoublons();
+    // Brisalp's structure (no rows), then Code_qrx, Point and Email when it
+    // lacks them, then Code_Eleve_Ref and Code_Eleve_Org.
+    static sqlTable* NewTableDoublons(const sqlTable& brisalp);
+    // The other records of the circuit member of row `row` (same name,
+    // first name, sex and year of birth, another number) appended to the
+    // duplicates table; false without SQL Server engine or duplicates table.
+    bool FindDoublons(int row);
+    // The grid's table emptied, then one row per pupil booked on one of the
+    // timetables (with his duplicates folded into it).
+    void LoadElevesSelection(const std::vector<int32_t>& timetables, sqlTable* table);
+
+    // ---- Week-table scenarios (myBaseQRXScenario.cpp) ----
+    // SQL Server form: reads the scenario rows of Parametrage again.
+    void LoadScenarios();
+    void ClearScenarios();
+    const CArrayParametreScenarioTableauSemaine& GetScenarios() const { return m_scenarios; }
+    // The first scenario of that exact name; null when none.
+    CObjetParametreScenarioTableauSemaine* GetScenario(const wxString& name) const;
+    // What the scenario choice shows: the names (SQL Server form: the
+    // records, reloaded; web form: the "nom" of each "scenario" child of the
+    // active profile) and the selection ("scenario_actif"). False, with an
+    // assertion and nothing filled, without active profile.
+    bool GetScenarioChoice(wxArrayString& names, wxString& selection);
+    // Fills a combo box with GetScenarioChoice (window library:
+    // app/gui/myBaseQRXChoice.cpp).
+    void FillScenarioChoice(advComboBox* combo);
+    // The names, and the positions of the names the selection lists.
+    void GetScenarioNames(wxArrayString& names, wxArrayInt& positions);
+
+    // The four code lists a web scenario sends (empty: no restriction).
+    struct ScenarioWeb
+    {
+        wxString natures, places, levels, specialities;
+        // Some attribute names codes and none is known: the scenario
+        // selects nothing (and nothing should be asked).
+        bool selectsNothing = false;
+        // The codes that name no row of their reference table.
+        wxArrayString unknown;
+    };
+    // The "scenario" child of the profile named `name` (letter case
+    // ignored), resolved against the web client's reference tables
+    // (NaturesPrestation, LieuxRendezVous, NiveauxEnseignement, Specialite).
+    // False when there is no such scenario or a reference table is missing.
+    static bool ResolveScenarioWeb(wxXmlNode* profile, const wxString& name, sqlBase* references, ScenarioWeb& out);
 
 private:
+    struct RowColumns;
+    bool AddRowEleve(int row, int number, sqlTable* table, const RowColumns& columns);
+    bool AddRowEleveBrisalp(int row, int number, sqlTable* table, const RowColumns& columns);
+    void FillRowEleve(int row, int number, const wxString& kind, sqlRecord* record, const RowColumns& columns);
     void LoadTitreFamilial();
+    // Pupil rows by timetable, rebuilt when the pupil table changes.
+    const std::unordered_map<int32_t, std::vector<int>>& PupilsBySlot();
+    // Duplicate rows by Code_Eleve_Ref, rebuilt when the table changes.
+    const std::unordered_map<wxString, std::vector<int>>& DoublonsByCode();
 
     wxXmlNode* m_profile;
     sqlEngine* m_engine;
@@ -162,6 +345,15 @@ private:
     std::unique_ptr<sqlTable> m_eleves;
     std::unique_ptr<sqlTable> m_elevesBrisalp;
     std::unique_ptr<sqlTable> m_doublons;
+    std::function<CompetitionDatabase()> m_competition;
+    CArrayParametreScenarioTableauSemaine m_scenarios;
+    // Index caches: the table and row count they were built for.
+    const sqlTable* m_slotIndexTable = nullptr;
+    int m_slotIndexRows = -1;
+    std::unordered_map<int32_t, std::vector<int>> m_pupilsBySlot;
+    const sqlTable* m_doublonIndexTable = nullptr;
+    int m_doublonIndexRows = -1;
+    std::unordered_map<wxString, std::vector<int>> m_doublonsByCode;
     wxString m_codeEcole;
     wxString m_nomEcole;
     wxString m_villeEcole;

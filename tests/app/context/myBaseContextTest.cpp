@@ -709,6 +709,12 @@ TEST_F(ContextTest, LessonsProfileChoosesTheForm)
     EXPECT_EQ(lessons->GetWebClient()->GetUrl(), "http://localhost/soapZelk");
     EXPECT_EQ(lessons->GetWebClient()->GetEndpoint(), "");
     EXPECT_EQ(lessons->GetSexeFromTitre("Mr"), "?");
+    // The duplicates are searched in the current competition database.
+    EXPECT_EQ(lessons->GetCompetitionDatabase().engine, context->GetEngine());
+    EXPECT_EQ(lessons->GetCompetitionDatabase().base, context->GetLocalBase());
+    EXPECT_TRUE(lessons->ResetTableDoublons());
+    ASSERT_NE(lessons->GetTableDoublons(), nullptr);
+    EXPECT_GE(lessons->GetTableDoublons()->GetIndexColumn("Code_Eleve_Org"), 0);
     // Opened once; a reopen reads the profile again.
     EXPECT_TRUE(context->OpenDatabaseQRX());
     EXPECT_EQ(context->GetDatabaseQRX(), lessons);
