@@ -1199,14 +1199,16 @@ bool sqlMySQL::SetAutoIncrement(const wxString& table, int32_t value)
     return Query("Alter Table " + table + " AUTO_INCREMENT = " + wxString::Format("%-ld", static_cast<long>(value)));
 }
 
+// A flush commits the open transaction on the server: inside one it waits
+// for the commit, which makes the rows visible all the same.
 bool sqlMySQL::FlushTable(const wxString& table)
 {
-    return !m_flush || Query("Flush Table " + table);
+    return !m_flush || GetTransactionDepth(true) > 0 || Query("Flush Table " + table);
 }
 
 bool sqlMySQL::FlushTables()
 {
-    return !m_flush || Query("Flush Tables");
+    return !m_flush || GetTransactionDepth(true) > 0 || Query("Flush Tables");
 }
 
 bool sqlMySQL::Truncate(const wxString& table)

@@ -670,6 +670,21 @@ TEST_F(sqlMySQLWrites, FlushSwitchTruncateAndCaseSetting)
     EXPECT_EQ(sink.Errors(), 0) << sink.All();
 }
 
+// A flush would commit the open transaction on the server: inside one it
+// waits, and a rollback still undoes the rows.
+TEST_F(sqlMySQLWrites, AFlushInsideATransactionCommitsNothing)
+{
+    sqlMySQL& e = Engine();
+    ASSERT_TRUE(e.Query("Create Table T (Id int) Engine=InnoDB"));
+    ASSERT_TRUE(e.Begin());
+    ASSERT_TRUE(e.Query("Insert Into T Values (1)"));
+    EXPECT_TRUE(e.FlushTable("T"));
+    EXPECT_TRUE(e.FlushTables());
+    ASSERT_TRUE(e.Rollback());
+    EXPECT_EQ(e.SelectInt("Select count(*) From T", -1), 0);
+    EXPECT_EQ(sink.Errors(), 0) << sink.All();
+}
+
 TEST_F(sqlMySQLWrites, NumberLiteralsAsTheValuesWriteThem)
 {
     sqlMySQL& e = Engine();
