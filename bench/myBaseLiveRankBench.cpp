@@ -131,8 +131,9 @@ void NewTime5000_ours(benchmark::State& state)
     }
     const std::chrono::duration<double, std::milli> total = std::chrono::steady_clock::now() - start;
     const double mean = state.iterations() ? total.count() / static_cast<double>(state.iterations()) : 0.0;
-    std::printf("NewTime5000/ours: %.3f ms per impulse (goal <= %.1f ms: %s), statements %d (goal 0)\n", mean, kGoalMs,
-                mean <= kGoalMs ? "met" : "NOT MET", file->engine->statements);
+    std::printf("NewTime5000/ours: %.3f ms per impulse over %lld (goal <= %.1f ms: %s), statements %d (goal 0)\n", mean,
+                static_cast<long long>(state.iterations()), kGoalMs, mean <= kGoalMs ? "met" : "NOT MET",
+                file->engine->statements);
     state.counters["statements"] = file->engine->statements;
 }
 

@@ -1,7 +1,7 @@
 // The write-back of a ranked event, beside a floor of the same writes:
 // - RankingWriteBack/ours: the overall row of each of 2,000 competitors into
-//   Resultat (FixationRowRanking, one transaction) and both runs into
-//   Resultat_Manche (FixationTableRankingManches), on SQLite;
+//   Resultat (FixationRowRanking) and both runs into Resultat_Manche
+//   (FixationTableRankingManches), in one transaction, on SQLite;
 // - RankingWriteBack/ref: the same UPDATE statements prepared once and bound
 //   per row in one bare transaction, values from plain structs;
 // - RankingWriteBackMySQL/ours: the same write-back on the test MariaDB
@@ -126,15 +126,18 @@ public:
     EventFile() : benchDatabaseFile("writeback", EventStatements()) {}
 };
 
-// The program's write-back of the whole ranking; false when a write failed.
+// The program's write-back of the whole ranking in one transaction, as the
+// reference writes it; false when a write failed.
 bool WriteBack(myBase& base, sqlEngine& engine, sqlTable* table)
 {
     const myBase::RankingColumns columns = myBase::RankingColumns::Overall(*table);
     bool ok = engine.Begin();
     for (int row = 0; ok && row < table->GetNbRows(); ++row)
         ok = base.FixationRowRanking(table, row, columns);
-    ok = ok && engine.Commit();
-    return ok && base.FixationTableRankingManches(table) == kRuns;
+    ok = ok && base.FixationTableRankingManches(table) == kRuns;
+    if (!ok)
+        engine.Rollback();
+    return ok && engine.Commit();
 }
 
 void Ours(benchmark::State& state)

@@ -1,7 +1,7 @@
 // The live rank update of a ranking table: one row's new raw run time, run
 // time or intermediate time written and every rank that depends on it moved
-// through sqlTable's incremental ranking, with the column indexes and race
-// settings kept between impulses (myBaseLiveRank).
+// through sqlTable's indexed incremental ranking (UpdateRankTime), with the
+// column indexes and race settings kept between impulses (myBaseLiveRank).
 #include "myBaseLiveRank.h"
 
 #include <algorithm>
@@ -193,9 +193,9 @@ int32_t Cell(const sqlTable& table, const sqlRow* row, int column)
     return column >= 0 ? table.GetRowCellInt(row, column, -1) : -1;
 }
 
-// One impulse on one row: its ranks moved column after column. The rows of
-// its category group and of its race are found once, on first need, and
-// serve every rank column of that group.
+// One impulse on one row: its ranks moved column after column through the
+// table's rank index (sqlTable::UpdateRankTime), which keeps each time
+// column's ranked rows sorted within their groups between impulses.
 class Impulse
 {
 public:
@@ -215,13 +215,11 @@ public:
         const int32_t from = sqlChrono::IsTime(oldTime) ? oldTime : 0;
         const int32_t to = sqlChrono::IsTime(newTime) ? newTime : 0;
         if (ranked.overall >= 0)
-            table.UpdateRankLong(row, ranked.time, ranked.overall, from, to);
+            table.UpdateRankTime(row, ranked.time, ranked.overall, from, to);
         if (ranked.category >= 0)
-            table.UpdateRankLongAmong(row, ranked.time, ranked.category, from, to,
-                                      Mates(m_category, columns.category, columns.categoryMates));
+            table.UpdateRankTime(row, ranked.time, ranked.category, from, to, columns.category);
         if (ranked.race >= 0)
-            table.UpdateRankLongAmong(row, ranked.time, ranked.race, from, to,
-                                      Mates(m_race, columns.race, columns.raceMates));
+            table.UpdateRankTime(row, ranked.time, ranked.race, from, to, columns.race);
         table.SetRowCellInt(row, ranked.time, newTime);
     }
     int32_t Cell(int column) const { return ::Cell(table, row, column); }
@@ -230,17 +228,6 @@ public:
     const int index;
     sqlRow* const row;
     myBaseLiveRank::Table& columns;
-
-private:
-    const sqlRowArray& Mates(bool& found, const sqlIndexArray& groups, sqlRowArray& mates)
-    {
-        if (!found)
-            table.GetGroupMates(row, groups, mates);
-        found = true;
-        return mates;
-    }
-    bool m_category = false;
-    bool m_race = false;
 };
 
 // SetTpsManche on resolved columns.

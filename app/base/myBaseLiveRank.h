@@ -63,9 +63,6 @@ public:
 
         sqlIndexArray category, race;
         Ranked chronoTotal, total, best;
-        // The rows of the changed row's category group and race, found once
-        // per impulse (kept for their capacity).
-        sqlRowArray categoryMates, raceMates;
 
     private:
         int Resolve(const wxString& name);

@@ -5,9 +5,11 @@
 //
 // Each write-back runs its rows in one transaction (unless the caller holds
 // one): every row is tried, the failures counted, and any failure rolls the
-// whole write back and answers false. Values go into the statements as
-// integers in decimal, doubles through their SQL literal and texts through
-// sqlChar::Quote; the rows are matched by event and competitor code.
+// whole write back and answers false. The values are bound to the
+// statements (QueryBound), which stay prepared from one row to the next; the
+// rows are matched by event and competitor code.
+#include <array>
+#include <utility>
 #include <vector>
 
 #include <lua.hpp>
@@ -17,7 +19,6 @@
 #include "luaTools.h"
 #include "myBase.h"
 #include "myBaseTransaction.h"
-#include "myBaseWhere.h"
 #include "sqlEngine.h"
 #include "sqlTable.h"
 
@@ -36,50 +37,6 @@ int EitherColumn(const sqlTable& table, const wxString& preferred, const wxStrin
     return column >= 0 ? column : table.GetIndexColumn(plain);
 }
 
-wxString RankingInt(long value)
-{
-    return wxString::Format("%ld", value);
-}
-
-// A points cell: null when empty (or the column is missing), else its
-// number with a decimal point.
-wxString PointsLiteral(const sqlTable& table, int column, int row)
-{
-    const sqlData* cell = column >= 0 ? table.GetCellData(column, row) : nullptr;
-    return cell && !cell->IsNull() ? cell->GetSQL() : wxString("null");
-}
-
-// A text cell as a literal; null when empty.
-wxString TextLiteral(const sqlTable& table, int column, int row)
-{
-    if (column < 0 || table.IsCellNull(column, row))
-        return "null";
-    return sqlChar::Quote(table.GetCell(column, row));
-}
-
-// The keys of a ranking row in Resultat.
-myBaseWhere RowKeys(const sqlTable& table, int row, int event, int competitor)
-{
-    myBaseWhere keys;
-    keys.Int("Code_evenement", table.GetCellInt(event, row, -1)).Text("Code_coureur", table.GetCell(competitor, row));
-    return keys;
-}
-
-// " Set a = 1, b = 2" built column by column.
-class SetList
-{
-public:
-    SetList& Add(const char* column, const wxString& literal)
-    {
-        m_sql += (m_sql.empty() ? " Set " : ", ") + wxString(column) + " = " + literal;
-        return *this;
-    }
-    const wxString& Str() const { return m_sql; }
-
-private:
-    wxString m_sql;
-};
-
 // Runs `write` for rows 0..rows-1 in one transaction: every row is tried;
 // any failure rolls back (when the transaction is the operation's own) and
 // answers false.
@@ -96,37 +53,145 @@ bool WriteEachRow(sqlEngine& engine, int rows, Write&& write)
     return transaction.End(failed == 0);
 }
 
-wxString OverallStatement(const sqlTable& t, const myBase::RankingColumns& c, int row)
+// One row's update with its values bound: the statement's text, the same
+// for every row of a table, and the values in the order of its marks (the
+// Set list, then the keys). The rows are matched by event and competitor
+// code (and run).
+class BoundUpdate
 {
-    SetList set;
-    set.Add("Clt", RankingInt(t.GetCellInt(c.clt, row, 0))).Add("Cltc", RankingInt(t.GetCellInt(c.cltc, row, 0)));
-    // Points the table does not have are not written (and not expected).
-    if (advTools::Assert(c.pts >= 0))
-        set.Add("Pts", PointsLiteral(t, c.pts, row));
-    if (advTools::Assert(c.ptsClt >= 0))
-        set.Add("PtsClt", PointsLiteral(t, c.ptsClt, row));
-    set.Add("Tps_chrono", RankingInt(t.GetCellInt(c.tpsChrono, row, -1)))
-        .Add("Tps", RankingInt(t.GetCellInt(c.tps, row, -1)));
-    if (c.diffChrono >= 0)
-        set.Add("Diff_chrono", RankingInt(t.GetCellInt(c.diffChrono, row, -1)));
-    if (c.diff >= 0)
-        set.Add("Diff", RankingInt(t.GetCellInt(c.diff, row, -1)));
-    return "Update Resultat" + set.Str() + RowKeys(t, row, c.event, c.competitor).Str();
+public:
+    explicit BoundUpdate(const char* table) { m_shape.table = table; }
+
+    // Column = integer.
+    BoundUpdate& Int(const char* column, int32_t value)
+    {
+        sqlLong& bound = m_longs[m_nbLongs++];
+        bound.SetLong(value);
+        return Add(column, &bound);
+    }
+    // Column = the points cell; null when empty (or the column is missing).
+    BoundUpdate& Points(const char* column, const sqlTable& table, int cell, int row)
+    {
+        const sqlData* value = cell >= 0 ? table.GetCellData(cell, row) : nullptr;
+        sqlDouble& bound = m_points[m_nbPoints++];
+        if (value && !value->IsNull())
+            bound.SetDouble(value->GetDouble(0.0));
+        else
+            bound.SetNull();
+        return Add(column, &bound);
+    }
+    // Column = the text cell; null when empty (or the column is missing).
+    BoundUpdate& Text(const char* column, const sqlTable& table, int cell, int row)
+    {
+        if (cell < 0 || table.IsCellNull(cell, row))
+            m_text.SetNull();
+        else
+            m_text.SetString(table.GetCell(cell, row), wxString());
+        return Add(column, &m_text);
+    }
+    // The keys of a ranking row: event and competitor code.
+    BoundUpdate& Keys(const sqlTable& table, int event, int competitor, int row)
+    {
+        m_keys = true;
+        m_code.SetString(table.GetCell(competitor, row), wxString());
+        Int("Code_evenement", table.GetCellInt(event, row, -1));
+        return Add("Code_coureur", &m_code);
+    }
+    BoundUpdate& Keys(const sqlTable& table, const myBase::RankingColumns& c, int row)
+    {
+        return Keys(table, c.event, c.competitor, row);
+    }
+    BoundUpdate& Run(int run) { return Int("Code_manche", run); }
+
+    // "Update T Set a = ?, b = ? Where k = ? And l = ?". Every row of a
+    // write has the same columns: the text is made once per thread for each
+    // list of columns (the names are the literals of this unit) and kept.
+    const wxString& Sql() const
+    {
+        static thread_local std::vector<std::pair<Shape, wxString>> texts;
+        for (const auto& [shape, text] : texts)
+            if (shape == m_shape)
+                return text;
+        wxString sql = wxString("Update ") + m_shape.table;
+        for (size_t k = 0; k < m_count; ++k)
+            sql += (k == m_shape.keys  ? " Where "
+                    : k > m_shape.keys ? " And "
+                    : k == 0           ? " Set "
+                                       : ", ") +
+                   wxString(m_shape.columns[k]) + " = ?";
+        texts.emplace_back(m_shape, sql);
+        return texts.back().second;
+    }
+    const sqlData* const* Values() const { return m_values; }
+    size_t Count() const { return m_count; }
+
+private:
+    static constexpr size_t kMax = 12;
+    struct Shape
+    {
+        const char* table = nullptr;
+        std::array<const char*, kMax> columns = {};
+        size_t keys = kMax; // the first key's position
+        bool operator==(const Shape&) const = default;
+    };
+
+    BoundUpdate& Add(const char* column, const sqlData* value)
+    {
+        if (m_keys && m_shape.keys == kMax)
+            m_shape.keys = m_count;
+        m_shape.columns[m_count] = column;
+        m_values[m_count++] = value;
+        return *this;
+    }
+
+    Shape m_shape;
+    bool m_keys = false;
+    sqlLong m_longs[kMax];
+    size_t m_nbLongs = 0;
+    sqlDouble m_points[2];
+    size_t m_nbPoints = 0;
+    sqlChar m_text;
+    sqlChar m_code;
+    const sqlData* m_values[kMax] = {};
+    size_t m_count = 0;
+};
+
+bool RunUpdate(sqlEngine& engine, const BoundUpdate& update)
+{
+    return engine.QueryBound(update.Sql(), update.Values(), update.Count());
 }
 
-wxString RunStatement(const sqlTable& t, const myBase::RankingColumns& c, int row)
+BoundUpdate OverallUpdate(const sqlTable& t, const myBase::RankingColumns& c, int row)
 {
-    SetList set;
-    set.Add("Clt", RankingInt(t.GetCellInt(c.clt, row, 0)))
-        .Add("Cltc", RankingInt(t.GetCellInt(c.cltc, row, 0)))
-        .Add("Pts", PointsLiteral(t, c.pts, row))
-        .Add("PtsClt", PointsLiteral(t, c.ptsClt, row))
-        .Add("Tps", RankingInt(t.GetCellInt(c.tps, row, -1)))
-        .Add("Diff_chrono", RankingInt(t.GetCellInt(c.diffChrono, row, -1)))
-        .Add("Diff", RankingInt(t.GetCellInt(c.diff, row, -1)));
-    myBaseWhere keys = RowKeys(t, row, c.event, c.competitor);
-    keys.Int("Code_manche", c.run);
-    return "Update Resultat_Manche" + set.Str() + keys.Str();
+    BoundUpdate update("Resultat");
+    update.Int("Clt", t.GetCellInt(c.clt, row, 0)).Int("Cltc", t.GetCellInt(c.cltc, row, 0));
+    // Points the table does not have are not written (and not expected).
+    if (advTools::Assert(c.pts >= 0))
+        update.Points("Pts", t, c.pts, row);
+    if (advTools::Assert(c.ptsClt >= 0))
+        update.Points("PtsClt", t, c.ptsClt, row);
+    update.Int("Tps_chrono", t.GetCellInt(c.tpsChrono, row, -1)).Int("Tps", t.GetCellInt(c.tps, row, -1));
+    if (c.diffChrono >= 0)
+        update.Int("Diff_chrono", t.GetCellInt(c.diffChrono, row, -1));
+    if (c.diff >= 0)
+        update.Int("Diff", t.GetCellInt(c.diff, row, -1));
+    update.Keys(t, c, row);
+    return update;
+}
+
+BoundUpdate RunUpdateOf(const sqlTable& t, const myBase::RankingColumns& c, int row)
+{
+    BoundUpdate update("Resultat_Manche");
+    update.Int("Clt", t.GetCellInt(c.clt, row, 0))
+        .Int("Cltc", t.GetCellInt(c.cltc, row, 0))
+        .Points("Pts", t, c.pts, row)
+        .Points("PtsClt", t, c.ptsClt, row)
+        .Int("Tps", t.GetCellInt(c.tps, row, -1))
+        .Int("Diff_chrono", t.GetCellInt(c.diffChrono, row, -1))
+        .Int("Diff", t.GetCellInt(c.diff, row, -1))
+        .Keys(t, c, row)
+        .Run(c.run);
+    return update;
 }
 } // namespace
 
@@ -233,7 +298,7 @@ bool myBase::FixationRowRanking(sqlTable* table, int row, const RankingColumns& 
 {
     if (!advTools::Assert(table != nullptr && m_engine != nullptr && row >= 0 && row < table->GetNbRows()))
         return false;
-    return m_engine->Query(OverallStatement(*table, columns, row));
+    return RunUpdate(*m_engine, OverallUpdate(*table, columns, row));
 }
 
 bool myBase::FixationRowRankingManche(sqlTable* table, int run, int row)
@@ -245,7 +310,7 @@ bool myBase::FixationRowRankingManche(sqlTable* table, int row, const RankingCol
 {
     if (!advTools::Assert(table != nullptr && m_engine != nullptr && row >= 0 && row < table->GetNbRows()))
         return false;
-    return m_engine->Query(RunStatement(*table, columns, row));
+    return RunUpdate(*m_engine, RunUpdateOf(*table, columns, row));
 }
 
 int myBase::FixationTableRankingManches(sqlTable* table)
@@ -274,8 +339,8 @@ bool myBase::FixationCategRanking(sqlTable* table)
     if (!advTools::Assert(categ >= 0))
         return false;
     return WriteEachRow(*m_engine, table->GetNbRows(), [&](int row) {
-        return m_engine->Query("Update Resultat" + SetList().Add("Categ", TextLiteral(*table, categ, row)).Str() +
-                               RowKeys(*table, row, event, competitor).Str());
+        return RunUpdate(
+            *m_engine, BoundUpdate("Resultat").Text("Categ", *table, categ, row).Keys(*table, event, competitor, row));
     });
 }
 
@@ -284,12 +349,13 @@ bool myBase::FixationDistanceRanking(sqlTable* table)
     const sqlTable* races = GetTable("Epreuve");
     if (!advTools::Assert(table != nullptr && m_engine != nullptr) || !races || races->GetNbRows() != 1)
         return false;
-    const wxString distance = TextLiteral(*races, races->GetIndexColumn("Distance"), 0);
+    const int distance = races->GetIndexColumn("Distance");
     const int event = table->GetIndexColumn("Code_evenement");
     const int competitor = table->GetIndexColumn("Code_coureur");
     return WriteEachRow(*m_engine, table->GetNbRows(), [&](int row) {
-        return m_engine->Query("Update Resultat" + SetList().Add("Distance", distance).Str() +
-                               RowKeys(*table, row, event, competitor).Str());
+        return RunUpdate(
+            *m_engine,
+            BoundUpdate("Resultat").Text("Distance", *races, distance, 0).Keys(*table, event, competitor, row));
     });
 }
 
@@ -304,7 +370,6 @@ bool myBase::FixationRangDossard(sqlTable* table)
     const int event = table->GetIndexColumn("Code_evenement");
     const int competitor = table->GetIndexColumn("Code_coureur");
     return WriteEachRow(*m_engine, table->GetNbRows(), [&](int row) {
-        return m_engine->Query("Update Resultat" + SetList().Add("Rang", RankingInt(row + 1)).Str() +
-                               RowKeys(*table, row, event, competitor).Str());
+        return RunUpdate(*m_engine, BoundUpdate("Resultat").Int("Rang", row + 1).Keys(*table, event, competitor, row));
     });
 }

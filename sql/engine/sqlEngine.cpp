@@ -1,6 +1,8 @@
 #include "sqlEngine.h"
 
+#include <algorithm>
 #include <atomic>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -165,10 +167,112 @@ int sqlEngine::ForeachInto(int, sqlRow&)
     return -1;
 }
 
-bool sqlEngine::QueryBound(const wxString& sql, const sqlRecord&)
+// ---------------------------------------------------------------- prepared statements
+
+namespace
+{
+// A record's values as the list the statements take: on the stack for the
+// usual few, else in `heap`.
+class RecordValues
+{
+public:
+    explicit RecordValues(const sqlRecord& values) : m_count(static_cast<size_t>(values.GetCount()))
+    {
+        if (m_count > std::size(m_local))
+        {
+            m_heap.resize(m_count);
+            m_values = m_heap.data();
+        }
+        for (size_t i = 0; i < m_count; ++i)
+            m_values[i] = values.GetValue(static_cast<int>(i));
+    }
+    const sqlData* const* Data() const { return m_values; }
+    size_t Size() const { return m_count; }
+
+private:
+    size_t m_count;
+    const sqlData* m_local[32] = {};
+    std::vector<const sqlData*> m_heap;
+    const sqlData** m_values = m_local;
+};
+} // namespace
+
+std::unique_ptr<sqlEngine::Statement> sqlEngine::NewStatement(const wxString& sql)
 {
     Error(L"sqlEngine::QueryBound : valeurs liées non disponibles pour ce moteur\n" + sql);
-    return false;
+    return nullptr;
+}
+
+int sqlEngine::PrepareStatement(const wxString& sql)
+{
+    std::unique_ptr<Statement> statement = NewStatement(sql);
+    if (!statement)
+        return -1;
+    statement->m_id = m_statements.NewId();
+    return m_statements.Add(std::move(statement));
+}
+
+bool sqlEngine::ExecuteStatement(int id, const sqlData* const* values, size_t count)
+{
+    Statement* statement = m_statements.Find(id);
+    if (!advTools::Assert(statement != nullptr && (values != nullptr || count == 0)))
+        return false;
+    return statement->Execute(values, count);
+}
+
+bool sqlEngine::ExecuteStatement(int id, const sqlRecord& values)
+{
+    const RecordValues list(values);
+    return ExecuteStatement(id, list.Data(), list.Size());
+}
+
+bool sqlEngine::CloseStatement(int id)
+{
+    const auto kept = std::find_if(m_keptStatements.begin(), m_keptStatements.end(),
+                                   [id](const auto& entry) { return entry.second == id; });
+    if (kept != m_keptStatements.end())
+        m_keptStatements.erase(kept);
+    return m_statements.Close(id);
+}
+
+void sqlEngine::CloseStatements()
+{
+    m_keptStatements.clear();
+    m_statements.Clear();
+}
+
+int sqlEngine::KeptStatement(const wxString& sql)
+{
+    const auto kept = std::find_if(m_keptStatements.begin(), m_keptStatements.end(),
+                                   [&sql](const auto& entry) { return entry.first == sql; });
+    if (kept != m_keptStatements.end())
+    {
+        // The most recent first.
+        std::rotate(m_keptStatements.begin(), kept, kept + 1);
+        return m_keptStatements.front().second;
+    }
+    const int id = PrepareStatement(sql);
+    if (id < 0)
+        return -1;
+    if (m_keptStatements.size() >= kKeptStatements)
+    {
+        m_statements.Close(m_keptStatements.back().second);
+        m_keptStatements.pop_back();
+    }
+    m_keptStatements.insert(m_keptStatements.begin(), {sql, id});
+    return id;
+}
+
+bool sqlEngine::QueryBound(const wxString& sql, const sqlData* const* values, size_t count)
+{
+    const int id = KeptStatement(sql);
+    return id > 0 && ExecuteStatement(id, values, count);
+}
+
+bool sqlEngine::QueryBound(const wxString& sql, const sqlRecord& values)
+{
+    const RecordValues list(values);
+    return QueryBound(sql, list.Data(), list.Size());
 }
 
 bool sqlEngine::SelectNow(const wxString& sql, sqlRecord* record)

@@ -13,11 +13,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
 #include <wx/string.h>
 
+#include "sqlCursorArray.h"
 #include "sqlTableFwd.h"
 
 class advMessage;
@@ -205,8 +207,13 @@ public:
     // One statement whose values the engine binds: each "?" of the text
     // takes the value of the next field of `values` (in order), which never
     // becomes SQL text. The number of "?" must equal the number of fields.
-    // Engines that cannot bind report it and fail.
-    virtual bool QueryBound(const wxString& sql, const sqlRecord& values);
+    // Engines that cannot bind report it and fail. The statement runs
+    // through a prepared statement (PrepareStatement) that the engine keeps
+    // for the next call with the same text: the last few texts stay
+    // prepared, so that a statement run once per row is prepared once.
+    bool QueryBound(const wxString& sql, const sqlRecord& values);
+    // The same with the values given one by one.
+    bool QueryBound(const wxString& sql, const sqlData* const* values, size_t count);
     // A select bound the same way: a new table (the caller's) with the
     // result's columns and rows, as SelectTable; null on failure.
     virtual sqlTable* SelectTableBound(const wxString& sql, const sqlRecord& values);
@@ -218,6 +225,26 @@ public:
     // learns it only when EndBatch sends them. The engines that collect
     // nothing answered each statement at once: true.
     virtual bool IsLastBatchOk() const;
+
+    // ----------------------------------------------------------------
+    // Prepared statements: a statement prepared once and run many times,
+    // each run with new values bound to its "?" marks, which never become SQL
+    // text. SQLite and MySQL keep the prepared statement (each run binds,
+    // steps and resets it); the other engines keep its text and bind the
+    // values at each run as QueryBound did. The engine owns its statements:
+    // they end with CloseStatement or when the engine closes.
+
+    // The id of a new prepared statement (1, 2, 3 ...), or -1 when the text
+    // does not prepare (reported).
+    int PrepareStatement(const wxString& sql);
+    // Runs the statement with the values bound to its marks in order (as
+    // many values as marks); GetAffectedRows tells the rows it touched.
+    // False on failure (reported with the statement's text) and for an id
+    // that is not open.
+    bool ExecuteStatement(int id, const sqlData* const* values, size_t count);
+    bool ExecuteStatement(int id, const sqlRecord& values);
+    bool CloseStatement(int id);
+    int GetNbStatements() const { return static_cast<int>(m_statements.size()); }
 
     // ----------------------------------------------------------------
     // Messages. Lines go to GetMessage(); without any sink, error and warning
@@ -377,6 +404,32 @@ public:
     bool InsertRecord(sqlRecord& record, const wxString& target, int flags);
 
 protected:
+    // One prepared statement of an engine: its text and what the engine
+    // prepared from it. Execute binds the values (as many as the text has
+    // marks, checked) and runs it once, reporting a failure.
+    class Statement
+    {
+    public:
+        explicit Statement(const wxString& sql) : m_sql(sql) {}
+        Statement(const Statement&) = delete;
+        Statement& operator=(const Statement&) = delete;
+        virtual ~Statement() = default;
+        virtual bool Execute(const sqlData* const* values, size_t count) = 0;
+        const wxString& GetSQL() const { return m_sql; }
+
+        int m_id = 0;
+
+    private:
+        wxString m_sql;
+    };
+    // A new prepared statement of this engine's kind; none (reported) when
+    // the text does not prepare. Here: the engine cannot bind values
+    // (reported).
+    virtual std::unique_ptr<Statement> NewStatement(const wxString& sql);
+    // Every statement released; an engine calls it before it closes its
+    // connection.
+    void CloseStatements();
+
     // The name quote under kWriteQuoteNames in the flags, else 0.
     wxChar NameQuote(int flags) const;
     // The comma-separated list as the table's column indexes; false (with an
@@ -456,6 +509,13 @@ protected:
     wxString m_profileKey;
 
 private:
+    // QueryBound's statements kept prepared: the most recently used text
+    // first.
+    static constexpr size_t kKeptStatements = 8;
+    int KeptStatement(const wxString& sql);
+    sqlCursorArray<Statement> m_statements;
+    std::vector<std::pair<wxString, int>> m_keptStatements;
+
     // One row of a bulk insert: bound when the engine can, else the literal
     // statement.
     bool InsertRowBound(sqlTable& table, int row, const wxString& target, const sqlIndexArray& columns,

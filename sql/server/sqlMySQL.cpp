@@ -200,7 +200,93 @@ void AppendTuple(std::string& out, sqlTable& table, int row, const sqlIndexArray
 
 // ---------------------------------------------------------------- bound values
 
-MYSQL_STMT* sqlMySQL::ExecuteBound(const char* operation, const wxString& sql, const sqlRecord& values)
+// A server-side prepared statement: each run binds the values from buffers
+// of its own, reused from run to run, and executes it.
+class sqlMySQL::BoundStatement : public sqlEngine::Statement
+{
+public:
+    BoundStatement(sqlMySQL& engine, const wxString& sql, const char* operation, MYSQL_STMT* statement)
+        : Statement(sql), m_engine(engine), m_operation(operation), m_statement(statement)
+    {
+    }
+    ~BoundStatement() override { mysql_stmt_close(m_statement); }
+
+    MYSQL_STMT* Handle() const { return m_statement; }
+    // Binds the values (as many as the statement's marks) and executes the
+    // statement; false, reported, on failure.
+    bool Run(const sqlData* const* values, size_t count)
+    {
+        if (mysql_stmt_param_count(m_statement) != count)
+            return Fail(wxString::Format(L"%d valeurs pour %lu paramètres", static_cast<int>(count),
+                                         static_cast<unsigned long>(mysql_stmt_param_count(m_statement))));
+        // The buffers only need to live until the statement is executed.
+        m_binds.assign(count, MYSQL_BIND{});
+        m_longs.resize(count);
+        m_doubles.resize(count);
+        if (m_texts.size() < count)
+            m_texts.resize(count);
+        for (size_t i = 0; i < count; ++i)
+        {
+            const sqlData* value = values[i];
+            MYSQL_BIND& bind = m_binds[i];
+            if (!value || value->IsNull())
+                bind.buffer_type = MYSQL_TYPE_NULL;
+            else if (value->GetType() == sqlTypeLong)
+            {
+                m_longs[i] = value->GetLong(0);
+                bind.buffer_type = MYSQL_TYPE_LONG;
+                bind.buffer = &m_longs[i];
+            }
+            else if (value->IsDouble())
+            {
+                m_doubles[i] = value->GetDouble(0.0);
+                bind.buffer_type = MYSQL_TYPE_DOUBLE;
+                bind.buffer = &m_doubles[i];
+            }
+            else
+            {
+                advCharset::ToUTF8(value->UnLoad(), m_texts[i]);
+                bind.buffer_type = MYSQL_TYPE_STRING;
+                bind.buffer = m_texts[i].data();
+                bind.buffer_length = static_cast<unsigned long>(m_texts[i].size());
+            }
+        }
+        if (count > 0 && mysql_stmt_bind_param(m_statement, m_binds.data()) != 0)
+            return Fail("mysql_stmt_bind_param");
+        if (mysql_stmt_execute(m_statement) != 0)
+            return Fail("Bad request");
+        return true;
+    }
+    bool Execute(const sqlData* const* values, size_t count) override
+    {
+        m_engine.m_affectedRows = -1;
+        if (!Run(values, count))
+            return false;
+        const my_ulonglong affected = mysql_stmt_affected_rows(m_statement);
+        m_engine.m_affectedRows = affected == static_cast<my_ulonglong>(-1) ? -1 : static_cast<int64_t>(affected);
+        return true;
+    }
+
+private:
+    bool Fail(const wxString& why)
+    {
+        m_engine.sqlEngine::Error(wxString(m_operation) + " : " + why + "\n" + Reported(GetSQL()));
+        if (m_engine.m_reportErrors && mysql_stmt_errno(m_statement) != 0)
+            m_engine.Warning(wxString::Format("Error %u : %s", mysql_stmt_errno(m_statement),
+                                              FromServer(mysql_stmt_error(m_statement))));
+        return false;
+    }
+
+    sqlMySQL& m_engine;
+    const char* m_operation;
+    MYSQL_STMT* m_statement;
+    std::vector<MYSQL_BIND> m_binds;
+    std::vector<std::string> m_texts;
+    std::vector<int32_t> m_longs;
+    std::vector<double> m_doubles;
+};
+
+std::unique_ptr<sqlMySQL::BoundStatement> sqlMySQL::PrepareBound(const char* operation, const wxString& sql)
 {
     if (!Connected(operation, sql))
         return nullptr;
@@ -210,82 +296,36 @@ MYSQL_STMT* sqlMySQL::ExecuteBound(const char* operation, const wxString& sql, c
         Error(wxString(operation) + " : mysql_stmt_init\n" + Reported(sql));
         return nullptr;
     }
-    auto fail = [&](const wxString& why) -> MYSQL_STMT* {
-        sqlEngine::Error(wxString(operation) + " : " + why + "\n" + Reported(sql));
-        if (m_reportErrors && mysql_stmt_errno(statement) != 0)
-            Warning(wxString::Format("Error %u : %s", mysql_stmt_errno(statement),
-                                     FromServer(mysql_stmt_error(statement))));
-        mysql_stmt_close(statement);
-        return nullptr;
-    };
     const std::string text = advCharset::ToUTF8(sql);
-    if (mysql_stmt_prepare(statement, text.data(), static_cast<unsigned long>(text.size())) != 0)
-        return fail("Bad request");
-    const size_t count = static_cast<size_t>(values.GetCount());
-    if (mysql_stmt_param_count(statement) != count)
-        return fail(wxString::Format(L"%d valeurs pour %lu paramètres", values.GetCount(),
-                                     static_cast<unsigned long>(mysql_stmt_param_count(statement))));
-    // The buffers only need to live until the statement is executed.
-    std::vector<MYSQL_BIND> binds(count);
-    std::vector<std::string> texts(count);
-    std::vector<int32_t> longs(count);
-    std::vector<double> doubles(count);
-    for (size_t i = 0; i < count; ++i)
-    {
-        const sqlData* value = values.GetValue(static_cast<int>(i));
-        MYSQL_BIND& bind = binds[i];
-        if (!value || value->IsNull())
-            bind.buffer_type = MYSQL_TYPE_NULL;
-        else if (value->GetType() == sqlTypeLong)
-        {
-            longs[i] = value->GetLong(0);
-            bind.buffer_type = MYSQL_TYPE_LONG;
-            bind.buffer = &longs[i];
-        }
-        else if (value->IsDouble())
-        {
-            doubles[i] = value->GetDouble(0.0);
-            bind.buffer_type = MYSQL_TYPE_DOUBLE;
-            bind.buffer = &doubles[i];
-        }
-        else
-        {
-            texts[i] = advCharset::ToUTF8(value->UnLoad());
-            bind.buffer_type = MYSQL_TYPE_STRING;
-            bind.buffer = texts[i].data();
-            bind.buffer_length = static_cast<unsigned long>(texts[i].size());
-        }
-    }
-    if (count > 0 && mysql_stmt_bind_param(statement, binds.data()) != 0)
-        return fail("mysql_stmt_bind_param");
-    if (mysql_stmt_execute(statement) != 0)
-        return fail("Bad request");
-    return statement;
+    if (mysql_stmt_prepare(statement, text.data(), static_cast<unsigned long>(text.size())) == 0)
+        return std::make_unique<BoundStatement>(*this, sql, operation, statement);
+    sqlEngine::Error(wxString(operation) + " : Bad request\n" + Reported(sql));
+    if (m_reportErrors && mysql_stmt_errno(statement) != 0)
+        Warning(
+            wxString::Format("Error %u : %s", mysql_stmt_errno(statement), FromServer(mysql_stmt_error(statement))));
+    mysql_stmt_close(statement);
+    return nullptr;
 }
 
-bool sqlMySQL::QueryBound(const wxString& sql, const sqlRecord& values)
+std::unique_ptr<sqlEngine::Statement> sqlMySQL::NewStatement(const wxString& sql)
 {
-    m_affectedRows = -1;
-    MYSQL_STMT* statement = ExecuteBound("sqlMySQL::QueryBound", sql, values);
-    if (!statement)
-        return false;
-    const my_ulonglong affected = mysql_stmt_affected_rows(statement);
-    m_affectedRows = affected == static_cast<my_ulonglong>(-1) ? -1 : static_cast<int64_t>(affected);
-    mysql_stmt_close(statement);
-    return true;
+    return PrepareBound("sqlMySQL::QueryBound", sql);
 }
 
 sqlTable* sqlMySQL::SelectTableBound(const wxString& sql, const sqlRecord& values)
 {
     const char* operation = "sqlMySQL::SelectTableBound";
-    MYSQL_STMT* statement = ExecuteBound(operation, sql, values);
-    if (!statement)
+    const std::unique_ptr<BoundStatement> bound = PrepareBound(operation, sql);
+    std::vector<const sqlData*> list;
+    for (int i = 0; i < values.GetCount(); ++i)
+        list.push_back(values.GetValue(i));
+    if (!bound || !bound->Run(list.data(), list.size()))
         return nullptr;
+    MYSQL_STMT* statement = bound->Handle();
     MYSQL_RES* meta = mysql_stmt_result_metadata(statement);
     if (!meta)
     {
         sqlEngine::Error(wxString(operation) + L" : pas de résultat\n" + Reported(sql));
-        mysql_stmt_close(statement);
         return nullptr;
     }
     // The library hands every value over as text, read by the row reader of
@@ -349,7 +389,6 @@ sqlTable* sqlMySQL::SelectTableBound(const wxString& sql, const sqlRecord& value
         table.reset();
     }
     mysql_free_result(meta);
-    mysql_stmt_close(statement);
     return table.release();
 }
 
@@ -613,6 +652,7 @@ bool sqlMySQL::Open(const wxString& options)
 bool sqlMySQL::Close()
 {
     EndBound();
+    CloseStatements();
     if (!m_open)
         return true;
     if (m_handle)

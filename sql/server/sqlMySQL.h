@@ -133,9 +133,8 @@ public:
                      const wxString& options) override;
     wxString GetVersion() override;
     int64_t GetAffectedRows() override { return m_affectedRows; }
-    // Server-side prepared statements: the values travel apart from the
-    // text in the binary protocol.
-    bool QueryBound(const wxString& sql, const sqlRecord& values) override;
+    // Server-side prepared statements (QueryBound's too): the values travel
+    // apart from the text in the binary protocol.
     sqlTable* SelectTableBound(const wxString& sql, const sqlRecord& values) override;
     // Bulk inserts: one server-side statement per column list (a few lists
     // per insert at most; rows with other lists are sent as text), each
@@ -211,9 +210,11 @@ private:
     // Every result of the last statement read and dropped.
     void DiscardResults();
     int OpenCursorWith(const wxString& sql, sqlRecord* record, bool addFields);
-    // The statement prepared, its parameters bound to the record's values
-    // and executed; null (reported) on failure. The caller closes it.
-    st_mysql_stmt* ExecuteBound(const char* operation, const wxString& sql, const sqlRecord& values);
+    // A server-side prepared statement whose values are bound at each run.
+    class BoundStatement;
+    std::unique_ptr<Statement> NewStatement(const wxString& sql) override;
+    // The statement prepared; null (reported as `operation`) on failure.
+    std::unique_ptr<BoundStatement> PrepareBound(const char* operation, const wxString& sql);
     // Reads a fetched row into the record's first fields; false when a
     // value did not fit its field (it is then saturated).
     bool ReadRow(char** row, const unsigned long* lengths, st_mysql_res* result, sqlRecord* record,

@@ -137,6 +137,7 @@ bool sqlODBC::Open(const wxString&)
 bool sqlODBC::Close()
 {
     EndBound();
+    CloseStatements();
     const bool wasOpen = m_open;
     // Disconnecting frees the connection's statements: the cursors give
     // theirs up first and stay listed, inactive, until they are closed.
@@ -627,7 +628,7 @@ namespace
 class ParameterBinder
 {
 public:
-    explicit ParameterBinder(const sqlRecord& values) : m_count(static_cast<size_t>(values.GetCount()))
+    ParameterBinder(const sqlData* const* values, size_t count) : m_count(count)
     {
         m_texts.resize(m_count);
         m_longs.resize(m_count);
@@ -635,7 +636,7 @@ public:
         m_lengths.resize(m_count);
         for (size_t i = 0; i < m_count; ++i)
         {
-            const sqlData* value = values.GetValue(static_cast<int>(i));
+            const sqlData* value = values[i];
             Kind kind = Kind::Text;
             if (!value || value->IsNull())
             {
@@ -711,7 +712,8 @@ private:
 };
 } // namespace
 
-void* sqlODBC::ExecuteBound(const char* operation, const wxString& sql, const sqlRecord& values, bool cursor)
+void* sqlODBC::ExecuteBound(const char* operation, const wxString& sql, const sqlData* const* values, size_t count,
+                            bool cursor)
 {
     void* statement = nullptr;
     if (!AllocStmt(&statement))
@@ -724,15 +726,15 @@ void* sqlODBC::ExecuteBound(const char* operation, const wxString& sql, const sq
     wxString text = sql;
     ConvertSQL(text);
     std::vector<uint16_t> wide = ToWide(text);
-    ParameterBinder binder(values);
+    ParameterBinder binder(values, count);
     SQLSMALLINT expected = -1;
     wxString fault;
     if (!Succeeded(SQLPrepareW(statement, wide.data(), SQL_NTS)))
         fault = " : SQLPrepare";
-    else if (!Succeeded(SQLNumParams(statement, &expected)) || expected != values.GetCount())
+    else if (!Succeeded(SQLNumParams(statement, &expected)) || static_cast<size_t>(expected) != count)
     {
         sqlEngine::Error(wxString(operation) +
-                         wxString::Format(L" : %d valeurs pour %d paramètres\n", values.GetCount(),
+                         wxString::Format(L" : %d valeurs pour %d paramètres\n", static_cast<int>(count),
                                           static_cast<int>(expected)) +
                          sql);
         FreeStmt(statement);
@@ -753,26 +755,45 @@ void* sqlODBC::ExecuteBound(const char* operation, const wxString& sql, const sq
     return nullptr;
 }
 
-bool sqlODBC::QueryBound(const wxString& sql, const sqlRecord& values)
+// A statement kept as its text: each run prepares, binds and executes it as
+// a statement of its own.
+class sqlODBC::TextStatement : public sqlEngine::Statement
 {
-    m_affectedRows = -1;
-    void* statement = ExecuteBound("sqlODBC::QueryBound", sql, values, false);
-    if (!statement)
+public:
+    TextStatement(sqlODBC& engine, const wxString& sql) : Statement(sql), m_engine(engine) {}
+
+    bool Execute(const sqlData* const* values, size_t count) override
     {
-        if (m_depth > 0)
-            ResyncDepth();
-        return false;
+        m_engine.m_affectedRows = -1;
+        void* statement = m_engine.ExecuteBound("sqlODBC::QueryBound", GetSQL(), values, count, false);
+        if (!statement)
+        {
+            if (m_engine.m_depth > 0)
+                m_engine.ResyncDepth();
+            return false;
+        }
+        SQLLEN rows = -1;
+        if (Succeeded(SQLRowCount(statement, &rows)))
+            m_engine.m_affectedRows = rows;
+        m_engine.FreeStmt(statement);
+        return true;
     }
-    SQLLEN count = -1;
-    if (Succeeded(SQLRowCount(statement, &count)))
-        m_affectedRows = count;
-    FreeStmt(statement);
-    return true;
+
+private:
+    sqlODBC& m_engine;
+};
+
+std::unique_ptr<sqlEngine::Statement> sqlODBC::NewStatement(const wxString& sql)
+{
+    return std::make_unique<TextStatement>(*this, sql);
 }
 
 sqlTable* sqlODBC::SelectTableBound(const wxString& sql, const sqlRecord& values)
 {
-    void* statement = ExecuteBound("sqlODBC::SelectTableBound", sql, values, true);
+    std::vector<const sqlData*> list;
+    for (int i = 0; i < values.GetCount(); ++i)
+        list.push_back(values.GetValue(i));
+    void* statement = ExecuteBound("sqlODBC::SelectTableBound", sql, list.data(), list.size(), true);
     if (!statement)
         return nullptr;
     sqlRecord record;

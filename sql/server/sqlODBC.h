@@ -129,7 +129,6 @@ public:
     int64_t GetAffectedRows() override { return m_affectedRows; }
     // Prepared statements with the values bound as parameters (SQLPrepare,
     // SQLBindParameter, SQLExecute); the text is rewritten as Query does.
-    bool QueryBound(const wxString& sql, const sqlRecord& values) override;
     sqlTable* SelectTableBound(const wxString& sql, const sqlRecord& values) override;
     // Bulk inserts: one prepared statement per column list (a few lists per
     // insert at most; rows with other lists are sent as text), each row's
@@ -217,7 +216,12 @@ private:
     // The rewritten statement prepared, its parameters bound to the
     // record's values and executed; null (reported) on failure, else the
     // handle (the caller frees it). `cursor`: with the cursor attributes.
-    void* ExecuteBound(const char* operation, const wxString& sql, const sqlRecord& values, bool cursor);
+    void* ExecuteBound(const char* operation, const wxString& sql, const sqlData* const* values, size_t count,
+                       bool cursor);
+    // A statement kept as its text, bound and run as one statement each
+    // time (QueryBound).
+    class TextStatement;
+    std::unique_ptr<Statement> NewStatement(const wxString& sql) override;
     // Types the (empty) record by the executed statement's result columns
     // and opens a cursor on it.
     int OpenCursorOn(void* statement, sqlRecord* record);

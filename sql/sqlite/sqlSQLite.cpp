@@ -243,7 +243,7 @@ void sqlSQLite::ReadColumn(sqlite3_value* cell, sqlData* value) const
     }
 }
 
-int sqlSQLite::BindValue(sqlite3_stmt* statement, int index, const sqlData* value) const
+int sqlSQLite::BindValue(sqlite3_stmt* statement, int index, const sqlData* value, std::string* kept) const
 {
     if (!value || value->IsNull())
         return sqlite3_bind_null(statement, index);
@@ -255,6 +255,11 @@ int sqlSQLite::BindValue(sqlite3_stmt* statement, int index, const sqlData* valu
         return sqlite3_bind_double(statement, index, value->GetDouble(0));
     default:
     {
+        if (kept)
+        {
+            Encode(value->UnLoad(), *kept);
+            return sqlite3_bind_text(statement, index, kept->data(), static_cast<int>(kept->size()), SQLITE_STATIC);
+        }
         const std::string bytes = Encode(value->UnLoad());
         return sqlite3_bind_text(statement, index, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
     }
@@ -315,7 +320,7 @@ bool sqlSQLite::Query(const wxString& sql)
     return true;
 }
 
-sqlite3_stmt* sqlSQLite::PrepareBound(const char* operation, const wxString& sql, const sqlRecord& values)
+sqlite3_stmt* sqlSQLite::PrepareSingle(const char* operation, const wxString& sql)
 {
     if (!m_handle)
     {
@@ -336,46 +341,92 @@ sqlite3_stmt* sqlSQLite::PrepareBound(const char* operation, const wxString& sql
     const char* end = bytes.c_str() + bytes.size();
     const bool single = std::all_of(tail ? tail : end, end,
                                     [](char c) { return c == ';' || std::isspace(static_cast<unsigned char>(c)); });
-    const int expected = sqlite3_bind_parameter_count(statement);
-    wxString fault;
-    if (!single)
-        fault = L" : une seule instruction attendue\n";
-    else if (expected != values.GetCount())
-        fault = wxString::Format(L" : %d valeurs pour %d paramètres\n", values.GetCount(), expected);
-    for (int i = 0; fault.empty() && i < expected; ++i)
-        if (BindValue(statement, i + 1, values.GetValue(i)) != SQLITE_OK)
-            fault = " : bind\n";
-    if (fault.empty())
+    if (single)
         return statement;
     sqlite3_finalize(statement);
-    sqlEngine::Error(wxString(operation) + fault + sql);
+    sqlEngine::Error(wxString(operation) + L" : une seule instruction attendue\n" + sql);
     return nullptr;
 }
 
-bool sqlSQLite::QueryBound(const wxString& sql, const sqlRecord& values)
+bool sqlSQLite::BindValues(const char* operation, sqlite3_stmt* statement, const wxString& sql,
+                           const sqlData* const* values, size_t count, std::vector<std::string>* kept)
 {
-    m_affectedRows = -1;
-    sqlite3_stmt* statement = PrepareBound("sqlSQLite::QueryBound", sql, values);
+    const int expected = sqlite3_bind_parameter_count(statement);
+    wxString fault;
+    if (static_cast<size_t>(expected) != count)
+        fault = wxString::Format(L" : %d valeurs pour %d paramètres\n", static_cast<int>(count), expected);
+    if (kept && kept->size() < count)
+        kept->resize(count);
+    for (size_t i = 0; fault.empty() && i < count; ++i)
+        if (BindValue(statement, static_cast<int>(i) + 1, values[i], kept ? &(*kept)[i] : nullptr) != SQLITE_OK)
+            fault = " : bind\n";
+    if (fault.empty())
+        return true;
+    sqlite3_clear_bindings(statement);
+    sqlEngine::Error(wxString(operation) + fault + sql);
+    return false;
+}
+
+// A statement prepared once: each run binds the values (their texts kept in
+// buffers of the statement until the next run), steps to the end and resets.
+class sqlSQLite::BoundStatement : public sqlEngine::Statement
+{
+public:
+    BoundStatement(sqlSQLite& engine, const wxString& sql, sqlite3_stmt* statement)
+        : Statement(sql), m_engine(engine), m_statement(statement)
+    {
+    }
+    ~BoundStatement() override { sqlite3_finalize(m_statement); }
+
+    bool Execute(const sqlData* const* values, size_t count) override
+    {
+        const char* operation = "sqlSQLite::QueryBound";
+        m_engine.m_affectedRows = -1;
+        if (!m_engine.BindValues(operation, m_statement, GetSQL(), values, count, &m_texts))
+            return false;
+        sqlite3* handle = m_engine.m_handle;
+        const int64_t before = sqlite3_total_changes64(handle);
+        int rc = SQLITE_ROW;
+        while (rc == SQLITE_ROW)
+            rc = m_engine.Step(m_statement);
+        if (rc != SQLITE_DONE)
+            m_engine.Error(wxString(operation) + " : Bad Request\n" + GetSQL());
+        sqlite3_reset(m_statement);
+        sqlite3_clear_bindings(m_statement);
+        if (rc != SQLITE_DONE)
+            return false;
+        m_engine.m_affectedRows = sqlite3_total_changes64(handle) == before ? 0 : sqlite3_changes64(handle);
+        return true;
+    }
+
+private:
+    sqlSQLite& m_engine;
+    sqlite3_stmt* m_statement;
+    std::vector<std::string> m_texts;
+};
+
+std::unique_ptr<sqlEngine::Statement> sqlSQLite::NewStatement(const wxString& sql)
+{
+    sqlite3_stmt* statement = PrepareSingle("sqlSQLite::QueryBound", sql);
     if (!statement)
-        return false;
-    const int64_t before = sqlite3_total_changes64(m_handle);
-    int rc = SQLITE_ROW;
-    while (rc == SQLITE_ROW)
-        rc = Step(statement);
-    if (rc != SQLITE_DONE)
-        Error("sqlSQLite::QueryBound : Bad Request\n" + sql);
-    sqlite3_finalize(statement);
-    if (rc != SQLITE_DONE)
-        return false;
-    m_affectedRows = sqlite3_total_changes64(m_handle) == before ? 0 : sqlite3_changes64(m_handle);
-    return true;
+        return nullptr;
+    return std::make_unique<BoundStatement>(*this, sql, statement);
 }
 
 sqlTable* sqlSQLite::SelectTableBound(const wxString& sql, const sqlRecord& values)
 {
-    sqlite3_stmt* statement = PrepareBound("sqlSQLite::SelectTableBound", sql, values);
+    const char* operation = "sqlSQLite::SelectTableBound";
+    sqlite3_stmt* statement = PrepareSingle(operation, sql);
     if (!statement)
         return nullptr;
+    std::vector<const sqlData*> list;
+    for (int i = 0; i < values.GetCount(); ++i)
+        list.push_back(values.GetValue(i));
+    if (!BindValues(operation, statement, sql, list.data(), list.size(), nullptr))
+    {
+        sqlite3_finalize(statement);
+        return nullptr;
+    }
     sqlRecord record;
     return TableFromCursor(OpenCursorOn(statement, &record), record);
 }
@@ -436,6 +487,7 @@ bool sqlSQLite::Close()
     // Statements left open would keep the connection from closing.
     m_cursors.Clear();
     EndBound();
+    CloseStatements();
     m_open = false;
     if (sqlite3_close(m_handle) != SQLITE_OK)
     {

@@ -112,7 +112,6 @@ public:
                      const wxString& options) override;
     wxString GetVersion() override;
     int64_t GetAffectedRows() override { return m_affectedRows; }
-    bool QueryBound(const wxString& sql, const sqlRecord& values) override;
     sqlTable* SelectTableBound(const wxString& sql, const sqlRecord& values) override;
 
     // ---------------------------------------------------------------- Type mapping and values
@@ -123,8 +122,10 @@ public:
     // One column of the statement's current row (sqlite3_column_value) into
     // the value.
     void ReadColumn(sqlite3_value* cell, sqlData* value) const;
-    // Binds the value as a statement parameter; SQLite's result code.
-    int BindValue(sqlite3_stmt* statement, int index, const sqlData* value) const;
+    // Binds the value as a statement parameter; SQLite's result code. A
+    // text is copied by SQLite, or with `kept` encoded into that buffer,
+    // which must outlive the binding.
+    int BindValue(sqlite3_stmt* statement, int index, const sqlData* value, std::string* kept = nullptr) const;
     // Gives the single integer primary-key column the auto-increment bit.
     static bool MarkAutoIncrementKey(sqlTable* table);
 
@@ -172,10 +173,17 @@ private:
     // Prepares the whole statement; null (and SQLite's code in `code`) on
     // failure.
     sqlite3_stmt* Prepare(const wxString& sql, int* code = nullptr) const;
-    // One statement with the record's values bound to its parameters; null
-    // (reported) when it does not prepare, holds a second statement or
-    // does not take exactly that many values.
-    sqlite3_stmt* PrepareBound(const char* operation, const wxString& sql, const sqlRecord& values);
+    // A prepared statement whose values are bound at each run (QueryBound).
+    class BoundStatement;
+    std::unique_ptr<Statement> NewStatement(const wxString& sql) override;
+    // The text's one statement prepared; null (reported as `operation`) when
+    // it does not prepare or holds a second statement.
+    sqlite3_stmt* PrepareSingle(const char* operation, const wxString& sql);
+    // The values bound to the statement's parameters in order (texts in the
+    // `kept` buffers when given); false, reported, when the statement does
+    // not take exactly that many values or one does not bind.
+    bool BindValues(const char* operation, sqlite3_stmt* statement, const wxString& sql, const sqlData* const* values,
+                    size_t count, std::vector<std::string>* kept);
     // Steps to the first row and types the (empty) record by the result's
     // columns; the cursor takes the statement.
     int OpenCursorOn(sqlite3_stmt* statement, sqlRecord* record);

@@ -1,6 +1,7 @@
 #include "sqlRow.h"
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -340,8 +341,15 @@ sqlMatrix::~sqlMatrix()
             delete *it;
 }
 
+void sqlMatrix::Touch()
+{
+    static std::atomic<uint64_t> stamps{0};
+    m_stamp = ++stamps;
+}
+
 int sqlMatrix::Add(sqlRow* row)
 {
+    Touch();
     m_rows.push_back(row);
     return GetCount() - 1;
 }
@@ -350,6 +358,7 @@ void sqlMatrix::Insert(sqlRow* row, int position)
 {
     if (!advTools::Assert(position >= 0 && position <= GetCount()))
         position = std::clamp(position, 0, GetCount());
+    Touch();
     m_rows.insert(m_rows.begin() + position, row);
 }
 
@@ -357,6 +366,7 @@ void sqlMatrix::RemoveAt(int position, int count)
 {
     if (position < 0 || position >= GetCount() || count <= 0)
         return;
+    Touch();
     const int last = std::min(GetCount(), position + count);
     auto first = m_rows.begin() + position;
     auto end = m_rows.begin() + last;

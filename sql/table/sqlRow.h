@@ -222,7 +222,7 @@ using sqlRowArray = std::vector<sqlRow*>;
 class sqlMatrix : public wxObject
 {
 public:
-    explicit sqlMatrix(bool ownsRows = true) : m_ownsRows(ownsRows) {}
+    explicit sqlMatrix(bool ownsRows = true) : m_ownsRows(ownsRows) { Touch(); }
     sqlMatrix(const sqlMatrix&) = delete;
     sqlMatrix& operator=(const sqlMatrix&) = delete;
     ~sqlMatrix() override;
@@ -243,11 +243,17 @@ public:
     // The list itself, for operations that reorder rows.
     sqlRowArray& GetRows() { return m_rows; }
     const sqlRowArray& GetRows() const { return m_rows; }
+    // A number no other list has had: it changes whenever rows join or
+    // leave the list (and when the table's ranks are computed other than
+    // through its rank index), never when the rows are only reordered.
+    uint64_t GetStamp() const { return m_stamp; }
+    void Touch();
 
 private:
     friend class sqlTable;
 
     sqlRowArray m_rows;
     bool m_ownsRows;
+    uint64_t m_stamp = 0;
     sqlTable* m_table = nullptr; // whose row maps removed rows leave
 };

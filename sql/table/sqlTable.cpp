@@ -63,6 +63,7 @@ sqlTable::~sqlTable()
     advHandleTokens::Retire(this);
     // The row maps go first: they let go of the rows before the rows go.
     RemoveAllRowMaps();
+    DropRankIndex();
     delete m_columns;
     delete m_matrix;
     delete m_derived;
@@ -157,6 +158,8 @@ void sqlTable::RemoveRowFromMaps(sqlRow* row)
 
 void sqlTable::LeaveRowMaps(sqlRow* const* rows, size_t count)
 {
+    // Rows leave the table: its rank index no longer holds.
+    m_matrix->Touch();
     if (m_rowMaps.empty())
         return;
     std::vector<sqlRow*> held;
@@ -230,6 +233,8 @@ void sqlTable::RebuildMapsOver(int column)
 
 void sqlTable::RemapColumns(const std::vector<int>& newIndex)
 {
+    // The rank index names its columns by index.
+    m_matrix->Touch();
     auto mapped = [&](int old) {
         return old >= 0 && static_cast<size_t>(old) < newIndex.size() ? newIndex[static_cast<size_t>(old)] : old;
     };

@@ -119,6 +119,8 @@ public:
     sqlGroupIndexArray m_entries;
 };
 
+class sqlTableRankIndex;
+
 class sqlTable : public wxObject
 {
 public:
@@ -978,6 +980,18 @@ public:
     void GetGroupMates(const sqlRow* row, const sqlIndexArray& groups, sqlRowArray& mates) const;
     void UpdateRankLongAmong(sqlRow* row, int key, int rankColumn, int32_t oldValue, int32_t newValue,
                              const sqlRowArray& mates);
+    // UpdateRankLong for a time column, where a value below 2 ms (a status,
+    // no time) leaves the row unranked, through the table's rank index: per
+    // key column and group, the ranked rows sorted by time, kept between
+    // calls. The work is a binary search and the rows whose rank changes.
+    // The index follows rows joining or leaving the table and every other
+    // ranking of it (which rebuild it on next use), and the old value of the
+    // row (a value other than the one it holds rebuilds that column's part);
+    // a time written into other rows without any ranking leaves ranks and
+    // index stale alike until the table is ranked again. An inverse-time
+    // column goes without index.
+    void UpdateRankTime(sqlRow* row, int key, int rankColumn, int32_t oldValue, int32_t newValue,
+                        const sqlIndexArray& groups = {});
     void WithdrawRankLongByName(sqlRow* row, const wxString& key, const wxString& rankColumn, int32_t oldValue,
                                 const wxString& groups = wxString());
     void InsertRankLongByName(sqlRow* row, const wxString& key, const wxString& rankColumn, int32_t newValue,
@@ -1069,6 +1083,9 @@ private:
     sqlArrayRowMap m_rowMaps;
     sqlCellSizeArray m_cellSizes;
     wxObject* m_derived = nullptr;
+    // (sqlTableRankIndex.cpp) UpdateRankTime's index, made on first use.
+    sqlTableRankIndex* m_rankIndex = nullptr;
+    void DropRankIndex();
 
     wxDECLARE_DYNAMIC_CLASS(sqlTable);
 };

@@ -319,8 +319,25 @@ bool sqlTable::ComputeDiffTimeAll(const sqlRow* best, int column, int target)
 {
     if (!advTools::Assert(column >= 0 && target >= 0))
         return false;
+    if (column >= GetNbColumns() || target >= GetNbColumns() || column == target)
+    {
+        // Each row reports the fault (or reads the reference's time as the
+        // rows before it left it).
+        for (sqlRow* row : m_matrix->GetRows())
+            ComputeDiffRow(row, best, column, target);
+        return true;
+    }
+    // ComputeDiffRow on every row, the reference's time read once.
+    const int32_t bestValue = best ? GetRowCellInt(best, column, -1) : -1;
+    const bool reference = best && sqlChrono::IsTime(bestValue);
     for (sqlRow* row : m_matrix->GetRows())
-        ComputeDiffRow(row, best, column, target);
+    {
+        const int32_t value = GetRowCellInt(row, column, -1);
+        if (reference && sqlChrono::IsTime(value))
+            SetRowCellInt(row, target, sqlLong::Saturate(int64_t(value) - bestValue));
+        else
+            SetRowCellNull(row, target);
+    }
     return true;
 }
 

@@ -1,5 +1,7 @@
 // Ranking: ranks written from order specifications over the whole table or
-// within groups, and kept up to date one changed row at a time.
+// within groups, and kept up to date one changed row at a time. Each of them
+// touches the row list's stamp: the rank index of UpdateRankTime
+// (sqlTableRankIndex.cpp) is made again after any other ranking.
 //
 // Keys are defined by their canonical texts (the key-text operations), but
 // ranking runs on every timing impulse: the passes below read each cell once
@@ -189,6 +191,7 @@ void sqlTable::RankRowsByColumn(int rankColumn, int column)
 void sqlTable::RankRowsInGroups(int rankColumn, const sqlIndexArray& columns, const sqlIndexArray& ascending,
                                 const sqlIndexArray& nullOk, const sqlIndexArray& groups, bool unrankedTakePlaces)
 {
+    m_matrix->Touch();
     if (!advTools::Assert(rankColumn >= 0 && rankColumn < GetNbColumns()))
         return;
     // Columns outside the table fail the consistency check and are left
@@ -249,6 +252,7 @@ void sqlTable::RankRowsWhere(const wxString& rankColumn, const wxString& order, 
 
 void sqlTable::RankRowsWhere(int rankColumn, const wxString& order, bool keepOrder, const wxString& expression)
 {
+    m_matrix->Touch();
     if (!advTools::Assert(rankColumn >= 0 && rankColumn < GetNbColumns()))
         return;
     sqlIndexArray columns, ascending, nullOk;
@@ -408,6 +412,7 @@ void InsertKey(sqlTable& table, const sqlRowArray& rows, sqlRow& row, int rankCo
 void sqlTable::WithdrawRank(int row, const sqlIndexArray& keys, int rankColumn, const wxArrayString& oldTexts,
                             const sqlIndexArray& groups)
 {
+    m_matrix->Touch();
     sqlRow* changed = GetRow(row);
     if (!ValidUpdate(*this, changed, keys, rankColumn, groups) || !advTools::Assert(keys.size() == oldTexts.size()))
         return;
@@ -426,6 +431,7 @@ void sqlTable::WithdrawRank(int row, const sqlIndexArray& keys, int rankColumn, 
 void sqlTable::InsertRank(int row, const sqlIndexArray& keys, int rankColumn, const wxArrayString& newTexts,
                           const sqlIndexArray& groups)
 {
+    m_matrix->Touch();
     sqlRow* changed = GetRow(row);
     if (!ValidUpdate(*this, changed, keys, rankColumn, groups) || !advTools::Assert(keys.size() == newTexts.size()))
         return;
@@ -535,6 +541,7 @@ void sqlTable::InsertRankByName(int row, const wxString& keys, const wxString& r
 
 void sqlTable::WithdrawRankLong(sqlRow* row, int key, int rankColumn, int32_t oldValue, const sqlIndexArray& groups)
 {
+    m_matrix->Touch();
     if (ValidUpdate(*this, row, sqlIndexArray{key}, rankColumn, groups))
         WithdrawKey(*this, m_matrix->GetRows(), *row, rankColumn, groups,
                     LongKeys{key, GetColumnType(key) == sqlTypeChronoInv}, oldValue);
@@ -542,6 +549,7 @@ void sqlTable::WithdrawRankLong(sqlRow* row, int key, int rankColumn, int32_t ol
 
 void sqlTable::InsertRankLong(sqlRow* row, int key, int rankColumn, int32_t newValue, const sqlIndexArray& groups)
 {
+    m_matrix->Touch();
     if (ValidUpdate(*this, row, sqlIndexArray{key}, rankColumn, groups))
         InsertKey(*this, m_matrix->GetRows(), *row, rankColumn, groups,
                   LongKeys{key, GetColumnType(key) == sqlTypeChronoInv}, newValue);
@@ -565,6 +573,7 @@ void sqlTable::GetGroupMates(const sqlRow* row, const sqlIndexArray& groups, sql
 void sqlTable::UpdateRankLongAmong(sqlRow* row, int key, int rankColumn, int32_t oldValue, int32_t newValue,
                                    const sqlRowArray& mates)
 {
+    m_matrix->Touch();
     if (!ValidUpdate(*this, row, sqlIndexArray{key}, rankColumn, {}))
         return;
     const LongKeys keys{key, GetColumnType(key) == sqlTypeChronoInv};
@@ -609,12 +618,14 @@ void sqlTable::InsertRankLongByName(sqlRow* row, const wxString& key, const wxSt
 
 void sqlTable::WithdrawRankDouble(sqlRow* row, int key, int rankColumn, double oldValue, const sqlIndexArray& groups)
 {
+    m_matrix->Touch();
     if (ValidUpdate(*this, row, sqlIndexArray{key}, rankColumn, groups))
         WithdrawKey(*this, m_matrix->GetRows(), *row, rankColumn, groups, DoubleKeys{key}, oldValue);
 }
 
 void sqlTable::InsertRankDouble(sqlRow* row, int key, int rankColumn, double newValue, const sqlIndexArray& groups)
 {
+    m_matrix->Touch();
     if (ValidUpdate(*this, row, sqlIndexArray{key}, rankColumn, groups))
         InsertKey(*this, m_matrix->GetRows(), *row, rankColumn, groups, DoubleKeys{key}, newValue);
 }

@@ -5,6 +5,8 @@
 #include <initializer_list>
 #include <memory>
 #include <random>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include <wx/arrstr.h>
@@ -653,4 +655,135 @@ TEST_F(sqlTableRank, IncrementalTexts)
     // The single-column text form on a time.
     t->UpdateRankText(1, 2, 4, "59000", "0", sqlIndexArray());
     EXPECT_TRUE(t->IsCellNull(4, 1));
+}
+
+// ---------------------------------------------------------------- the rank index
+
+namespace
+{
+// "Nom", "Cat", "Tps", "Pts", "Clt" (overall), "Cltc" (within "Cat").
+std::unique_ptr<sqlTable> IndexedStandings(std::mt19937& random, int rows)
+{
+    auto t = Standings();
+    t->AddColumnRanking("Cltc");
+    for (int i = 0; i < rows; ++i)
+        Add(*t, wxString::Format("R%03d", i).utf8_str(), i % 3 ? "F" : "H", 50000 + int(random() % 40) * 500);
+    t->SetRanking("Clt", "Tps", wxString());
+    t->SetRanking("Cltc", "Tps", "Cat");
+    return t;
+}
+
+// A new time of a draw: a time that often ties, a status, 0, 1 ms or none.
+int32_t DrawTime(std::mt19937& random)
+{
+    switch (random() % 8)
+    {
+    case 0: return sqlChrono::GetDnf();
+    case 1: return random() % 2 ? 0 : 1;
+    case 2: return -1;
+    default: return 50000 + int(random() % 40) * 500;
+    }
+}
+
+// Every cell as text, row after row in the table's order.
+wxString Cells(const sqlTable& t)
+{
+    wxString out;
+    for (int r = 0; r < t.GetNbRows(); ++r)
+        for (int c = 0; c < t.GetNbColumns(); ++c)
+            out << (t.IsCellNull(c, r) ? wxString("~") : t.GetCell(c, r)) << (c + 1 < t.GetNbColumns() ? "," : "\n");
+    return out;
+}
+} // namespace
+
+TEST_F(sqlTableRank, IndexedTimesMoveRanksAsTheScanDoes)
+{
+    // Two copies: one moved through the index, one through the scan of
+    // every row, as a live update moves them (the overall rank, then the
+    // group's), with rows reordered, added and removed and the table ranked
+    // again now and then. Every cell stays equal.
+    std::mt19937 random(81);
+    std::mt19937 twin(81);
+    auto indexed = IndexedStandings(random, 120);
+    auto scanned = IndexedStandings(twin, 120);
+    const sqlIndexArray category{1};
+    for (int step = 0; step < 600; ++step)
+    {
+        SCOPED_TRACE(step);
+        const int row = int(random() % indexed->GetNbRows());
+        const int32_t time = DrawTime(random);
+        const int32_t old = indexed->GetCellInt(2, row, -1);
+        const int32_t from = sqlChrono::IsTime(old) ? old : 0;
+        const int32_t to = sqlChrono::IsTime(time) ? time : 0;
+        for (const auto& [rank, groups] : {std::pair{4, sqlIndexArray{}}, std::pair{5, category}})
+        {
+            indexed->UpdateRankTime(indexed->GetRow(row), 2, rank, from, to, groups);
+            scanned->UpdateRankLong(scanned->GetRow(row), 2, rank, from, to, groups);
+        }
+        ASSERT_EQ(Cells(*indexed), Cells(*scanned));
+        switch (step % 97)
+        {
+        case 20: // reordered: the index keeps its rows
+            for (sqlTable* t : {indexed.get(), scanned.get()})
+                t->OrderBy("Tps Desc, Nom");
+            break;
+        case 40: // a row joins
+            for (sqlTable* t : {indexed.get(), scanned.get()})
+            {
+                Add(*t, wxString::Format("N%03d", step).utf8_str(), "H", 61000);
+                t->SetRanking("Clt", "Tps", wxString());
+                t->SetRanking("Cltc", "Tps", "Cat");
+            }
+            break;
+        case 60: // a row leaves, ranks stale until the table is ranked
+            for (sqlTable* t : {indexed.get(), scanned.get()})
+            {
+                t->RemoveRowAt(0);
+                t->SetRanking("Clt", "Tps", wxString());
+                t->SetRanking("Cltc", "Tps", "Cat");
+            }
+            break;
+        case 80: // a time written without the update, then a full ranking
+            for (sqlTable* t : {indexed.get(), scanned.get()})
+            {
+                t->SetCellInt(2, 1, 49000);
+                t->SetRanking("Clt", "Tps", wxString());
+                t->SetRanking("Cltc", "Tps", "Cat");
+            }
+            break;
+        default: break;
+        }
+    }
+    // And the result is that of a full ranking.
+    auto full = std::make_unique<sqlTable>(*indexed, true, false, false, true);
+    full->SetRanking("Clt", "Tps", wxString());
+    full->SetRanking("Cltc", "Tps", "Cat");
+    EXPECT_EQ(RanksByName(*full, 4), RanksByName(*indexed, 4));
+    EXPECT_EQ(RanksByName(*full, 5), RanksByName(*indexed, 5));
+}
+
+TEST_F(sqlTableRank, IndexedTimesFollowAnOldTimeTheyDidNotHold)
+{
+    // A 50000 (1), B 52000 (2), C 55000 (3).
+    auto t = Standings();
+    for (const auto& [name, time, rank] :
+         {std::tuple{"A", 50000, 1}, std::tuple{"B", 52000, 2}, std::tuple{"C", 55000, 3}})
+        t->SetCellInt(4, Add(*t, name, "F", time), rank);
+    t->UpdateRankTime(t->GetRow(2), 2, 4, 55000, 51000);
+    EXPECT_EQ("A:1 B:3 C:2", Ranks(*t));
+    // B's time written behind the index's back, its ranks made by hand: the
+    // update names B's old time, which the index did not hold.
+    t->SetCellInt(2, 1, 49000);
+    t->SetCellInt(4, 0, 2);
+    t->SetCellInt(4, 1, 1);
+    t->SetCellInt(4, 2, 3);
+    t->UpdateRankTime(t->GetRow(1), 2, 4, 49000, 56000);
+    EXPECT_EQ("A:1 B:3 C:2", Ranks(*t));
+    // A status leaves the row unranked; the rows behind it move up.
+    t->UpdateRankTime(t->GetRow(0), 2, 4, 50000, sqlChrono::GetDnf());
+    EXPECT_EQ("A:- B:2 C:1", Ranks(*t));
+    AssertCounter asserts;
+    t->UpdateRankTime(nullptr, 2, 4, 0, 50000);
+    t->UpdateRankTime(t->GetRow(0), 2, 99, 0, 50000);
+    EXPECT_EQ(asserts.Count(), 2);
 }

@@ -1,0 +1,209 @@
+// Prepared statements on SQLite and on the test MariaDB: values bound as
+// they stand (quotes, backslashes, accents, nulls), a statement prepared once
+// and run row after row, QueryBound keeping its statements prepared, a
+// failing run inside the caller's transaction undone with it, wrong value
+// counts and ids refused, and the engine closing with statements open.
+#include <memory>
+#include <optional>
+
+#include "sqlEngineTestSupport.h"
+#include "sqlMySQLTestSupport.h"
+#include "sqlRecord.h"
+#include "sqlTable.h"
+#include "testSupport.h"
+
+using namespace sqlEngineTesting;
+
+namespace
+{
+const wchar_t* const kEvil = L"O'Brien \\ back\\slash '' caf\u00e9 \u20ac";
+
+class StatementTest : public ::testing::TestWithParam<const char*>
+{
+protected:
+    void SetUp() override
+    {
+        if (IsMySQL())
+        {
+            RT_REQUIRE_MYSQL();
+            scratch.emplace("statements", &sink);
+            ASSERT_NE(scratch->engine, nullptr) << sink.All();
+            engine = scratch->engine.get();
+        }
+        else
+        {
+            sqlite = std::make_unique<RecordingSQLite>(false);
+            sqlite->SetMessage(&sink);
+            ASSERT_TRUE(sqlite->OpenMemory());
+            engine = sqlite.get();
+        }
+        ASSERT_TRUE(engine->Query("Create Table T (Id int primary key, Nom varchar(60), Pts double, Num int)"));
+    }
+
+    bool IsMySQL() const { return std::string(GetParam()) == "mariadb"; }
+
+    // The stored rows, "Id/Nom/Pts/Num" with nulls empty, by Id.
+    std::vector<wxString> Rows()
+    {
+        std::unique_ptr<sqlTable> t(engine->SelectTable("Select Id, Nom, Pts, Num From T Order By Id"));
+        std::vector<wxString> out;
+        for (int r = 0; t && r < t->GetNbRows(); ++r)
+            out.push_back(t->GetCell(0, r) + "/" + t->GetCell(1, r) + "/" +
+                          (t->IsCellNull(2, r) ? wxString() : wxString::Format("%g", t->GetCellDouble(2, r, 0))) + "/" +
+                          t->GetCell(3, r));
+        return out;
+    }
+
+    // The server's count of statements prepared on this connection.
+    int Prepared()
+    {
+        return engine->SelectInt("Select VARIABLE_VALUE From information_schema.SESSION_STATUS "
+                                 "Where VARIABLE_NAME = 'COM_STMT_PREPARE'");
+    }
+
+    LineSink sink;
+    std::optional<ScratchDatabase<sqlMySQL>> scratch;
+    std::unique_ptr<RecordingSQLite> sqlite;
+    sqlEngine* engine = nullptr;
+};
+
+// The values of one row as the statements take them.
+struct RowValues
+{
+    RowValues(int id, const wxString* nom, std::optional<double> pts, std::optional<int> tps) : id(id)
+    {
+        if (nom)
+            text.SetString(*nom, wxString());
+        if (pts)
+            points.SetDouble(*pts);
+        if (tps)
+            time.SetLong(*tps);
+    }
+    const sqlData* const* Data() const { return list; }
+
+    sqlLong id;
+    sqlChar text;
+    sqlDouble points;
+    sqlLong time;
+    const sqlData* list[4] = {&id, &text, &points, &time};
+};
+} // namespace
+
+TEST_P(StatementTest, OnePreparedStatementWritesEveryRowAsItsValuesStand)
+{
+    const wxString evil(kEvil);
+    const wxString accents(L"\u00e9t\u00e9 \"x\"");
+    const int before = IsMySQL() ? Prepared() : 0;
+    const int insert = engine->PrepareStatement("Insert Into T (Id, Nom, Pts, Num) Values (?, ?, ?, ?)");
+    ASSERT_GT(insert, 0) << sink.All();
+    const RowValues rows[] = {{1, &evil, 61.5, 12}, {2, nullptr, std::nullopt, std::nullopt}, {3, &accents, 0.25, -1}};
+    for (const RowValues& row : rows)
+    {
+        EXPECT_TRUE(engine->ExecuteStatement(insert, row.Data(), 4)) << sink.All();
+        EXPECT_EQ(engine->GetAffectedRows(), 1);
+    }
+    EXPECT_EQ(Rows(), (std::vector<wxString>{"1/" + evil + "/61.5/12", "2///", "3/" + accents + "/0.25/-1"}));
+    if (IsMySQL())
+    {
+        EXPECT_EQ(Prepared() - before, 1);
+    }
+
+    // An update that matches no row succeeds and touches none.
+    const int update = engine->PrepareStatement("Update T Set Num = ? Where Nom = ?");
+    ASSERT_GT(update, 0) << sink.All();
+    sqlLong time(7);
+    sqlChar name(sqlTypeText, evil);
+    const sqlData* values[] = {&time, &name};
+    EXPECT_TRUE(engine->ExecuteStatement(update, values, 2));
+    EXPECT_EQ(engine->GetAffectedRows(), 1);
+    name.SetString("nobody", wxString());
+    EXPECT_TRUE(engine->ExecuteStatement(update, values, 2));
+    EXPECT_EQ(engine->GetAffectedRows(), 0);
+    EXPECT_EQ(Rows().front(), "1/" + evil + "/61.5/7");
+    EXPECT_EQ(engine->GetNbStatements(), 2);
+    EXPECT_TRUE(engine->CloseStatement(insert));
+    EXPECT_TRUE(engine->CloseStatement(update));
+    EXPECT_FALSE(engine->CloseStatement(update));
+    EXPECT_EQ(engine->GetNbStatements(), 0);
+    EXPECT_TRUE(sink.lines.empty()) << sink.All();
+}
+
+TEST_P(StatementTest, QueryBoundKeepsItsStatementsPrepared)
+{
+    const int before = IsMySQL() ? Prepared() : 0;
+    sqlRecord record;
+    record.AddField(new sqlField(new sqlLong(0), "Id"));
+    for (int id = 1; id <= 5; ++id)
+    {
+        record.SetLong(0, id);
+        ASSERT_TRUE(engine->QueryBound("Insert Into T (Id) Values (?)", record)) << sink.All();
+    }
+    EXPECT_EQ(engine->GetNbStatements(), 1);
+    if (IsMySQL())
+    {
+        EXPECT_EQ(Prepared() - before, 1);
+    }
+    // A few texts stay prepared, the least recently used give way.
+    for (int k = 0; k < 20; ++k)
+    {
+        record.SetLong(0, k);
+        ASSERT_TRUE(engine->QueryBound(wxString::Format("Update T Set Num = %d Where Id = ?", k), record));
+    }
+    EXPECT_LE(engine->GetNbStatements(), 8);
+    EXPECT_GE(engine->GetNbStatements(), 2);
+    // The engine closes with its statements prepared, and prepares again
+    // once connected anew.
+    if (!IsMySQL())
+    {
+        EXPECT_TRUE(engine->Close()) << sink.All();
+        EXPECT_EQ(engine->GetNbStatements(), 0);
+        ASSERT_TRUE(sqlite->OpenMemory());
+        ASSERT_TRUE(engine->Query("Create Table T (Id int primary key, Nom varchar(60), Pts double, Num int)"));
+        record.SetLong(0, 9);
+        EXPECT_TRUE(engine->QueryBound("Insert Into T (Id) Values (?)", record)) << sink.All();
+        EXPECT_EQ(Rows(), std::vector<wxString>{"9///"});
+    }
+    EXPECT_TRUE(sink.lines.empty()) << sink.All();
+}
+
+TEST_P(StatementTest, AFailingRunIsReportedAndUndoneWithTheTransaction)
+{
+    const int insert = engine->PrepareStatement("Insert Into T (Id, Nom, Pts, Num) Values (?, ?, ?, ?)");
+    ASSERT_GT(insert, 0);
+    const wxString name("a");
+    ASSERT_TRUE(engine->Begin());
+    EXPECT_TRUE(engine->ExecuteStatement(insert, RowValues(1, &name, 1.0, 1).Data(), 4));
+    // The same key again.
+    EXPECT_FALSE(engine->ExecuteStatement(insert, RowValues(1, &name, 2.0, 2).Data(), 4));
+    EXPECT_TRUE(sink.Has("Insert Into T (Id, Nom, Pts, Num)")) << sink.All();
+    EXPECT_TRUE(engine->Rollback());
+    EXPECT_TRUE(Rows().empty());
+    // The statement still serves.
+    EXPECT_TRUE(engine->ExecuteStatement(insert, RowValues(2, &name, 3.0, 3).Data(), 4)) << sink.All();
+    EXPECT_EQ(Rows(), std::vector<wxString>{"2/a/3/3"});
+}
+
+TEST_P(StatementTest, WrongValueCountsAndTextsAreRefused)
+{
+    const int update = engine->PrepareStatement("Update T Set Num = ? Where Id = ?");
+    ASSERT_GT(update, 0);
+    sqlLong one(1);
+    const sqlData* values[] = {&one};
+    EXPECT_FALSE(engine->ExecuteStatement(update, values, 1));
+    EXPECT_TRUE(sink.Has(L"1 valeurs pour 2 paramètres")) << sink.All();
+    sink.lines.clear();
+    EXPECT_EQ(engine->PrepareStatement("Update Nowhere Set X = ?"), -1);
+    EXPECT_TRUE(sink.Has("Update Nowhere Set X = ?")) << sink.All();
+    if (!IsMySQL())
+    {
+        sink.lines.clear();
+        EXPECT_EQ(engine->PrepareStatement("Update T Set Num = ?; Delete From T"), -1);
+        EXPECT_TRUE(sink.Has(L"une seule instruction attendue")) << sink.All();
+    }
+    AssertCounter asserts;
+    EXPECT_FALSE(engine->ExecuteStatement(update + 100, values, 1));
+    EXPECT_EQ(asserts.Count(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, StatementTest, ::testing::Values("sqlite", "mariadb"),
+                         [](const auto& engineInfo) { return std::string(engineInfo.param); });
