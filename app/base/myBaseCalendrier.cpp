@@ -100,6 +100,26 @@ private:
     wxString m_lastError;
 };
 
+// The end of one file's import: the last progress, then a cancel rolled
+// back with its line, or the rows committed, the table flushed (the engine
+// waits for an enclosing transaction) and the refused rows told.
+bool EndImport(myBaseTransaction& transaction, sqlEngine& engine, advMessage* sink, const wxString& progress, int count,
+               bool cancelled, const RefusedRows& refused, const char* table, const char* what)
+{
+    advMessage::SafeSetProgression(sink, progress + wxString::Format("%d", count));
+    if (cancelled)
+    {
+        transaction.End(false);
+        advMessage::SafeAddLine(sink, CalendrierText("Traitement Annulé ..."), advMESSAGE_WARNING);
+        return false;
+    }
+    if (!transaction.End(true))
+        return false;
+    engine.FlushTable(table);
+    refused.Report(what);
+    return true;
+}
+
 // A field's text into its column through the value's text setter; a column
 // the schema lacks is left out.
 void SetText(sqlRecord* record, const char* column, const wxString& text)
@@ -146,9 +166,8 @@ bool myBase::ImportCalendrier()
     const bool ok = PurgeEvenementNegatif() && ImportEvenementsCalendrier() && ImportEpreuvesCalendrier();
     if (!transaction.End(ok))
         return false;
-    if (m_engine->GetTransactionDepth(true) == 0)
-        for (const char* table : {"Evenement", "Epreuve"})
-            m_engine->FlushTable(table);
+    for (const char* table : {"Evenement", "Epreuve"})
+        m_engine->FlushTable(table);
     return true;
 }
 
@@ -242,20 +261,7 @@ bool myBase::ImportEvenementsCalendrier()
             cancelled = !advMessage::SafeIsRunning(sink);
         }
     }
-    advMessage::SafeSetProgression(sink, progress + wxString::Format("%d", count));
-    if (cancelled)
-    {
-        transaction.End(false);
-        advMessage::SafeAddLine(sink, CalendrierText("Traitement Annulé ..."), advMESSAGE_WARNING);
-        return false;
-    }
-    if (!transaction.End(true))
-        return false;
-    // A flush ends a MySQL transaction: only once nothing is held open.
-    if (m_engine->GetTransactionDepth(true) == 0)
-        m_engine->FlushTable("Evenement");
-    refused.Report("Evenements");
-    return true;
+    return EndImport(transaction, *m_engine, sink, progress, count, cancelled, refused, "Evenement", "Evenements");
 }
 
 int myBase::GetCodeEvenementCalendrier(int number)
@@ -355,18 +361,5 @@ bool myBase::ImportEpreuvesCalendrier()
             cancelled = !advMessage::SafeIsRunning(sink);
         }
     }
-    advMessage::SafeSetProgression(sink, progress + wxString::Format("%d", count));
-    if (cancelled)
-    {
-        transaction.End(false);
-        advMessage::SafeAddLine(sink, CalendrierText("Traitement Annulé ..."), advMESSAGE_WARNING);
-        return false;
-    }
-    if (!transaction.End(true))
-        return false;
-    // A flush ends a MySQL transaction: only once nothing is held open.
-    if (m_engine->GetTransactionDepth(true) == 0)
-        m_engine->FlushTable("Epreuve");
-    refused.Report("Epreuves");
-    return true;
+    return EndImport(transaction, *m_engine, sink, progress, count, cancelled, refused, "Epreuve", "Epreuves");
 }

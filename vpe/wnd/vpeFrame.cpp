@@ -239,20 +239,22 @@ bool vpeFrame::CreateToolBarNavigation()
     return true;
 }
 
-bool vpeFrame::ShowRulerHorizontal(bool show)
+template <class Ruler>
+bool vpeFrame::ShowRuler(Ruler*& ruler, const wxWindow* other, bool show)
 {
-    if (show && !m_rulerHorz)
+    if (show && !ruler)
     {
-        m_rulerHorz = new vpeRulerHorz(this, m_editor);
-        if (!m_rulerHorz->GetHandle())
+        ruler = new Ruler(this, m_editor);
+        if (!ruler->GetHandle())
             return false;
-        if (m_rulerVert && !m_corner)
+        // The corner stands where both rulers meet.
+        if (other && !m_corner)
             m_corner = new vpeRulerCorner(this, m_editor);
     }
-    else if (!show && m_rulerHorz)
+    else if (!show && ruler)
     {
-        m_rulerHorz->Destroy();
-        m_rulerHorz = nullptr;
+        ruler->Destroy();
+        ruler = nullptr;
         if (m_corner)
             m_corner->Destroy();
         m_corner = nullptr;
@@ -261,26 +263,14 @@ bool vpeFrame::ShowRulerHorizontal(bool show)
     return true;
 }
 
+bool vpeFrame::ShowRulerHorizontal(bool show)
+{
+    return ShowRuler(m_rulerHorz, m_rulerVert, show);
+}
+
 bool vpeFrame::ShowRulerVertical(bool show)
 {
-    if (show && !m_rulerVert)
-    {
-        m_rulerVert = new vpeRulerVer(this, m_editor);
-        if (!m_rulerVert->GetHandle())
-            return false;
-        if (m_rulerHorz && !m_corner)
-            m_corner = new vpeRulerCorner(this, m_editor);
-    }
-    else if (!show && m_rulerVert)
-    {
-        m_rulerVert->Destroy();
-        m_rulerVert = nullptr;
-        if (m_corner)
-            m_corner->Destroy();
-        m_corner = nullptr;
-    }
-    DoLayout();
-    return true;
+    return ShowRuler(m_rulerVert, m_rulerHorz, show);
 }
 
 bool vpeFrame::ShowToolBarNavigation(bool show)

@@ -198,6 +198,9 @@ public:
     const vpeFrameRules::TextSearch& GetSearchState() const { return m_search; }
 
 private:
+    // Shows or removes one ruler (`other` the ruler across).
+    template <class Ruler>
+    bool ShowRuler(Ruler*& ruler, const wxWindow* other, bool show);
     bool CreateToolBarNavigation();
     void ShowPage(int page);
     void UpdatePageControl();
