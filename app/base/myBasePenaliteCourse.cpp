@@ -18,6 +18,7 @@
 #include "advTools.h"
 #include "luaTable.h"
 #include "myBase.h"
+#include "sqlChrono.h"
 #include "sqlEngine.h"
 #include "sqlField.h"
 #include "sqlRankingStatus.h"
@@ -54,10 +55,10 @@ double CellOr(const sqlTable& table, int column, int row, double none)
     return table.IsCellNull(column, row) ? none : table.GetCellDouble(column, row);
 }
 
-// A time cell below 1 (none counting as below) is no finishing time.
+// A finishing time: a real time, not none nor a status.
 bool HasTime(const sqlTable& table, int column, int row)
 {
-    return !table.IsCellNull(column, row) && table.GetCellInt(column, row) >= 1;
+    return !table.IsCellNull(column, row) && sqlChrono::IsTime(table.GetCellInt(column, row));
 }
 
 // A new column named `name` defined as `column` of the table (values null).
@@ -72,13 +73,10 @@ int AddColumnLike(sqlTable& table, const wxString& column, const wxString& name)
     return index;
 }
 
-// The race's code in its record: an integer, `none` when null or not one.
+// The race's code in its record; `none` when null.
 int RaceCode(const sqlRecord* race, const char* column, int none)
 {
-    if (!race || race->GetIndex(column) < 0 || race->IsNullByName(column))
-        return none;
-    long value = 0;
-    return race->GetStringByName(column).Trim().Trim(false).ToLong(&value) ? static_cast<int>(value) : none;
+    return race && race->GetIndex(column) >= 0 ? race->GetIntByName(column, none) : none;
 }
 
 // Writes both penalties into the race's row of Epreuve. The codes are

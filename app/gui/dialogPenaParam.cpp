@@ -1,7 +1,5 @@
 #include "dialogPenaParam.h"
 
-#include <vector>
-
 #include <lua.hpp>
 #include <wx/accel.h>
 #include <wx/grid.h>
@@ -37,11 +35,6 @@ advContext PenaltyRecord(const advContext& context)
         .SetSizeWH(640, -1);
     return copy;
 }
-
-// The text fields a computation reads, by kind of dialog.
-const char* const kAlpineFields[] = {"valeur_f",          "additif_circuit",   "penalite_minimale",
-                                     "penalite_maximale", "valeur_correction", "note_forfaitaire"};
-const char* const kNordicFields[] = {"valeur_f", "penalite_minimale", "penalite_maximale", "note_forfaitaire"};
 } // namespace
 
 wxString dialogPenaParam::ReportCaption(const wxString& file)
@@ -133,14 +126,19 @@ void dialogPenaParam::Validate(wxCommandEvent&)
     if (!advTools::Assert(m_base != nullptr))
         return;
     advTemplateConsole* layout = GetTemplate(false);
-    luaTable params;
-    for (const char* name : m_alpine ? std::vector<const char*>(std::begin(kAlpineFields), std::end(kAlpineFields))
-                                     : std::vector<const char*>(std::begin(kNordicFields), std::end(kNordicFields)))
-    {
+    const auto read = [layout](const char* name) {
         wxObject* field = layout ? layout->GetObjectByName(name) : nullptr;
-        params.SetString(name, field ? advTemplate::GetValueOfObject(field) : wxString());
-    }
-    params.SetString("id", "penalite");
+        return field ? advTemplate::GetValueOfObject(field) : wxString();
+    };
+    myPenaltyProposal::Fields fields;
+    fields.valeur_f = read("valeur_f");
+    fields.additif_circuit = read("additif_circuit");
+    fields.penalite_minimale = read("penalite_minimale");
+    fields.penalite_maximale = read("penalite_maximale");
+    fields.valeur_correction = read("valeur_correction");
+    fields.note_forfaitaire = read("note_forfaitaire");
+    luaTable params;
+    myPenaltyProposal::FillParams(params, fields, m_alpine);
     advMessage* sink = advAuiFrame::FindAuiMessageFocus(this, false);
     const bool computed =
         m_alpine ? m_base->CalculPenaliteAlpine(params, sink) : m_base->CalculPenaliteNordique(params, sink);
