@@ -591,23 +591,6 @@ int myBase::SetColumnsChronoInv(sqlTable* table)
     return count;
 }
 
-bool myBase::SetCodeEcoleQRX(const wxString& code)
-{
-    sqlTable* table = GetTable("Expediteur");
-    if (!advTools::Assert(table != nullptr && m_engine != nullptr))
-        return false;
-    m_engine->SelectIntoTable(table, "Select * From Expediteur Where Nation = 'QRX'", true, -1);
-    if (table->GetNbRows() == 0)
-    {
-        sqlRecord* record = table->GetRecord();
-        record->SetNull(-1, true);
-        record->SetByName("Comite", code);
-        record->SetByName("Nation", "QRX");
-        return m_engine->TableInsert(table, -1, sqlEngine::kWriteSkipNull);
-    }
-    return m_engine->Query("Update Expediteur Set Comite =" + sqlChar::Quote(code) + " Where Nation = 'QRX'");
-}
-
 bool myBase::SetEvenementCodeListe(const wxString& code)
 {
     if (code.empty())

@@ -352,7 +352,8 @@ public:
 
     // One value from the database; the default when there is none.
     wxString GetCodeEcoleQRX();
-    wxString GetClubEcoleQRX();
+    // Club of the school's Expediteur row (Nation "QRX"): its name.
+    wxString GetNomEcoleQRX();
     int GetMatricClub(const wxString& shortName);
     int GetHeureChrono(int event, int run, int id, const wxString& bib, int def);
     wxString GetLettreIdentification(const wxString& activity);
@@ -1120,8 +1121,11 @@ public:
     void SplitPenalite(sqlTable* table, int row, const wxString& activity, int run, int stages);
     // Every time column whose name begins with "Tps" becomes an inverse time.
     int SetColumnsChronoInv(sqlTable* table);
-    // The ski school's code in Expediteur (row of nation "QRX").
+    // The ski school's code in Expediteur (row of nation "QRX"): inserted
+    // when there is none, else updated, the value bound. Only three digits
+    // (IsCodeEcoleQRXValid): anything else is refused, nothing written.
     bool SetCodeEcoleQRX(const wxString& code);
+    static bool IsCodeEcoleQRXValid(const wxString& code);
     // The points list of the loaded event, in the database and in memory;
     // false for a code that is not a whole number.
     bool SetEvenementCodeListe(const wxString& code);

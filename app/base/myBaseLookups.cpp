@@ -309,7 +309,7 @@ wxString myBase::GetCodeEcoleQRX()
     return m_engine ? m_engine->SelectString("Select Comite from Expediteur Where Nation = 'QRX'") : wxString();
 }
 
-wxString myBase::GetClubEcoleQRX()
+wxString myBase::GetNomEcoleQRX()
 {
     return m_engine ? m_engine->SelectString("Select Club from Expediteur Where Nation = 'QRX'") : wxString();
 }

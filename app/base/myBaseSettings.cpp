@@ -1,6 +1,7 @@
 // Settings of the loaded race (intermediates, runs and their course data),
 // the ski school's name and signature in the database, and the shooting or
 // telemark penalty of one run entered in the timing window.
+#include <algorithm>
 #include <memory>
 
 #include "advTools.h"
@@ -79,6 +80,19 @@ bool SetEcoleQRX(sqlEngine* engine, sqlTable* senders, const wxString& column, c
     return engine->QueryBound("Update Expediteur Set " + column + " = ? Where Nation = 'QRX'", *bound);
 }
 } // namespace
+
+bool myBase::IsCodeEcoleQRXValid(const wxString& code)
+{
+    return code.length() == 3 && std::all_of(code.begin(), code.end(), [](wxUniChar c) { return c >= '0' && c <= '9'; });
+}
+
+bool myBase::SetCodeEcoleQRX(const wxString& code)
+{
+    // The code is put into the network's host names and queries.
+    if (!IsCodeEcoleQRXValid(code))
+        return false;
+    return SetEcoleQRX(m_engine, GetTable("Expediteur"), "Comite", code);
+}
 
 bool myBase::SetNomEcoleQRX(const wxString& name)
 {

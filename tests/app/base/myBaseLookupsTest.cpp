@@ -139,7 +139,7 @@ TEST_P(LookupTest, SingleValuesAndTheirDefaults)
     }));
     myBase& b = *base;
     EXPECT_EQ(b.GetCodeEcoleQRX(), "E42");
-    EXPECT_EQ(b.GetClubEcoleQRX(), "Club Ecole");
+    EXPECT_EQ(b.GetNomEcoleQRX(), "Club Ecole");
     EXPECT_EQ(b.GetSignatureEcoleQRX(), "signature");
     EXPECT_EQ(b.GetMatricClub("L'Aigle"), 5);
     EXPECT_EQ(b.GetMatricClub("Personne"), -1);

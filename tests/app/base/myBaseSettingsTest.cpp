@@ -158,12 +158,21 @@ TEST_P(SettingsTest, TheRaceSettingsInMemory)
 TEST_P(SettingsTest, TheSchoolNameIsInsertedThenUpdatedAsTyped)
 {
     const wxString select = "Select Nation, Club, Comite From Expediteur";
+    // No school row: three empty values.
+    EXPECT_EQ(base->GetNomEcoleQRX(), "");
+    EXPECT_EQ(base->GetCodeEcoleQRX(), "");
+    EXPECT_EQ(base->GetSignatureEcoleQRX(), "");
     EXPECT_TRUE(base->SetNomEcoleQRX("L'Ecole des Neiges"));
     EXPECT_EQ(StoredRows(*db->engine, select), std::vector<wxString>{"QRX/L'Ecole des Neiges/"});
     ASSERT_TRUE(base->SetCodeEcoleQRX("123"));
     const wxString quoted = "Neige\\'); Delete From Expediteur; --";
     EXPECT_TRUE(base->SetNomEcoleQRX(quoted));
     EXPECT_EQ(StoredRows(*db->engine, select), std::vector<wxString>{"QRX/" + quoted + "/123"});
+    EXPECT_EQ(base->GetNomEcoleQRX(), quoted);
+    EXPECT_TRUE(base->SetNomEcoleQRX("l'Ecole\\"));
+    EXPECT_EQ(base->GetNomEcoleQRX(), "l'Ecole\\");
+    EXPECT_FALSE(base->SetCodeEcoleQRX("12a"));
+    EXPECT_EQ(base->GetCodeEcoleQRX(), "123");
     EXPECT_TRUE(sink.lines.empty()) << SinkLines(sink);
 }
 

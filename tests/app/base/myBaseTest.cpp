@@ -563,10 +563,16 @@ TEST_F(BaseTest, SchoolCodeAndPointsListAreStored)
     auto engine = NewDatabase();
     ASSERT_TRUE(engine);
     myBase base(engine.get());
-    ASSERT_TRUE(base.SetCodeEcoleQRX("E42"));
-    EXPECT_EQ(engine->SelectString("Select Comite From Expediteur Where Nation = 'QRX'"), "E42");
-    ASSERT_TRUE(base.SetCodeEcoleQRX("L'Ecole"));
-    EXPECT_EQ(engine->SelectString("Select Comite From Expediteur Where Nation = 'QRX'"), "L'Ecole");
+    ASSERT_TRUE(base.SetCodeEcoleQRX("042"));
+    EXPECT_EQ(engine->SelectString("Select Comite From Expediteur Where Nation = 'QRX'"), "042");
+    ASSERT_TRUE(base.SetCodeEcoleQRX("421"));
+    EXPECT_EQ(engine->SelectString("Select Comite From Expediteur Where Nation = 'QRX'"), "421");
+    // The school code goes into host names and queries: three digits only.
+    for (const char* refused : {"12a", "E42", "L'Ecole", "1234", "12", "", " 123", "١٢٣"})
+    {
+        EXPECT_FALSE(base.SetCodeEcoleQRX(wxString::FromUTF8(refused))) << refused;
+        EXPECT_EQ(engine->SelectString("Select Comite From Expediteur Where Nation = 'QRX'"), "421") << refused;
+    }
     EXPECT_EQ(engine->SelectInt("Select count(*) From Expediteur", 0), 1);
 
     ASSERT_TRUE(engine->Query("Insert Into Evenement (Code, Nom) Values (5, 'Course')"));

@@ -368,5 +368,15 @@ TEST_P(ReferenceViewsBase, AForerunnerCodeFillsTheInstructorsName)
     }
 }
 
+TEST_P(ReferenceViewsBase, AFailingQueryIsTheEnginesErrorLine)
+{
+    auto table = views::NewViewTable(*base, "Tremplin_Compensation");
+    ASSERT_NE(table, nullptr);
+    ASSERT_TRUE(db->Run({"Drop Table Tremplin_Compensation"}));
+    EXPECT_TRUE(views::Load(*base, Params("Tremplin_Compensation"), *table));
+    EXPECT_EQ(table->GetNbRows(), 0);
+    EXPECT_FALSE(sink.lines.empty());
+}
+
 RT_ON_EVERY_ENGINE(ReferenceViewsBase);
 } // namespace referenceViewsTest
