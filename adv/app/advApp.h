@@ -122,6 +122,11 @@ public:
     // constant time). A value stored in clear is accepted once more and
     // stored protected at once.
     bool CheckAdmin(const wxString& code);
+    // Administrator mode of the running program: on while the last code
+    // given was the stored administrator code (CheckAdmin), never stored.
+    bool SetAdminMode(const wxString& code) { return m_adminMode = CheckAdmin(code); }
+    void LeaveAdminMode() { m_adminMode = false; }
+    bool IsAdminMode() const { return m_adminMode; }
     void SetDisplayClass(int displayClass);
     void SetDisplayGesture(bool on);
     bool GetDisplayGesture() const { return m_displayGesture; }
@@ -257,6 +262,7 @@ private:
     int m_displayClass = DISPLAY_AUTO;
     int m_trace = 0;
     int m_adminIterations = advTools::SECRET_ITERATIONS;
+    bool m_adminMode = false;
 
     std::function<void(const wxArrayString&)> m_relaunch;
 

@@ -20,6 +20,7 @@
 #include "advComboTable.h"
 #include "advContext.h"
 #include "advControls.h"
+#include "advGridAdministration.h"
 #include "advControlsEntry.h"
 #include "advDialog.h"
 #include "advGridMessage.h"
@@ -271,6 +272,10 @@ wxDatePickerCtrl* advTemplate::GetDatePickerCtrl(const wxString& name) const
 advGrid* advTemplate::GetGrid(const wxString& name) const
 {
     return GetObjectAs<advGrid>(name);
+}
+advGridAdministration* advTemplate::GetGridAdministration(const wxString& name) const
+{
+    return GetObjectAs<advGridAdministration>(name);
 }
 advGridMessage* advTemplate::GetGridMessage(const wxString& name) const
 {

@@ -17,6 +17,7 @@
 class advAutoCompleteFrame;
 class advComboTable;
 class advGrid;
+class advGridAdministration;
 class advGridMessage;
 class advLedWnd;
 class advScrolledWindow;
@@ -98,6 +99,7 @@ public:
     advComboTable* GetComboTable(const wxString& name) const;
     wxDatePickerCtrl* GetDatePickerCtrl(const wxString& name) const;
     advGrid* GetGrid(const wxString& name) const;
+    advGridAdministration* GetGridAdministration(const wxString& name) const;
     advGridMessage* GetGridMessage(const wxString& name) const;
     wxHyperlinkCtrl* GetHyperlinkCtrl(const wxString& name) const;
     advLedWnd* GetLedWnd(const wxString& name) const;
