@@ -246,6 +246,28 @@ TEST_F(AppSettingsTest, AdministratorCodeIsKeptProtected)
     App().SetAdminIterations(advTools::SECRET_ITERATIONS);
 }
 
+TEST_F(AppSettingsTest, AdministratorModeFollowsTheLastCodeGiven)
+{
+    ASSERT_TRUE(Load("<main/>"));
+    // No stored code: no code opens the mode.
+    EXPECT_FALSE(App().SetAdminMode(""));
+    EXPECT_FALSE(App().SetAdminMode("ab"));
+    EXPECT_FALSE(App().IsAdminMode());
+    App().SetAdminIterations(10);
+    App().SetAdmin("cd");
+    EXPECT_TRUE(App().SetAdminMode("cd"));
+    EXPECT_TRUE(App().IsAdminMode());
+    // A wrong code closes it again; the mode is never written.
+    EXPECT_FALSE(App().SetAdminMode("CD"));
+    EXPECT_FALSE(App().IsAdminMode());
+    EXPECT_TRUE(App().SetAdminMode("cd"));
+    EXPECT_FALSE(ReadAll(SettingsPath()).Contains("mode"));
+    App().LeaveAdminMode();
+    EXPECT_FALSE(App().IsAdminMode());
+    App().SetAdmin("");
+    App().SetAdminIterations(advTools::SECRET_ITERATIONS);
+}
+
 TEST(advAppDisplay, ClassFromTheOptionOrTheDisplayWidth)
 {
     struct Case

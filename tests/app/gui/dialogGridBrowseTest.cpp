@@ -281,6 +281,14 @@ TEST_P(GridBrowseTest, QuittingWithEditsAsksFirst)
     Command(dialog.get(), wxID_CANCEL);
     EXPECT_EQ(Messages().back(), U("Modifications non enregistrées : quitter sans enregistrer ?"));
     EXPECT_TRUE(dialog->IsShown());
+    // Escape is the quit command.
+    prompt.answers = {wxNO};
+    wxKeyEvent escape(wxEVT_CHAR_HOOK);
+    escape.m_keyCode = WXK_ESCAPE;
+    escape.SetEventObject(dialog.get());
+    dialog->GetEventHandler()->ProcessEvent(escape);
+    EXPECT_EQ(prompt.entries.size(), 2u);
+    EXPECT_TRUE(dialog->IsShown());
     prompt.answers = {wxYES};
     Command(dialog.get(), wxID_CANCEL);
     EXPECT_FALSE(dialog->IsShown());
@@ -344,6 +352,38 @@ TEST_P(GridBrowseTest, DetailsOfAnOfficialGridOpenItsCategoriesReadOnly)
         Grid().SelectRow(1);
         Command(dialog.get(), wxID_REPLACE);
     }
+}
+
+TEST_P(GridBrowseTest, MedalsOfAQRXDisciplineAreItsDetails)
+{
+    ASSERT_TRUE(db->Run({"Insert Into Medaille (Code_discipline, Borne_sup, Libelle) Values ('GS', 20, 'Or'), "
+                         "('GS', 10, 'Argent'), ('SL', 5, 'Autre')"}));
+    Open("Discipline", "QRX", "QRX");
+    ASSERT_EQ(Grid().GetCellValue(1, Col("Code")), "GS");
+    std::vector<wxString> medals;
+    {
+        BrowseModalScript script({[&medals](wxDialog* d) {
+            auto* nested = dynamic_cast<dialogGridBrowse*>(d);
+            ASSERT_NE(nested, nullptr);
+            EXPECT_FALSE(nested->IsReadOnly());
+            EXPECT_EQ(nested->GetTitle(), U("Table Médaille  - Discipline GS"));
+            for (int row = 0; row < nested->GetGrid()->GetNumberRows(); ++row)
+                medals.push_back(nested->GetViewTable()->GetCellByName("Libelle", row));
+            Command(nested, wxID_ADD);
+            EXPECT_EQ(nested->GetViewTable()->GetCellByName("Code_discipline", 2), "GS");
+            nested->GetViewTable()->SetCellByName("Borne_sup", 2, "30");
+            // Saved at once, whatever the parent does later.
+            nested->GetViewTable()->SetRowState(2, 2);
+            Command(nested, wxID_OK);
+            Command(nested, wxID_CANCEL);
+        }});
+        prompt.answers = {wxYES};
+        Grid().SelectRow(1);
+        Command(dialog.get(), wxID_REPLACE);
+    }
+    EXPECT_EQ(medals, (std::vector<wxString>{"Argent", "Or"}));
+    EXPECT_EQ(Stored("Medaille Where Code_discipline = 'GS'"), 3);
+    EXPECT_TRUE(sink.lines.empty()) << SinkLines(sink);
 }
 
 TEST_P(GridBrowseTest, ANameOutsideTheViewsShowsNothing)
