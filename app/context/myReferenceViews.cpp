@@ -44,13 +44,6 @@ struct Column
     const char* format;
 };
 
-// A title part: the text, then the parameter's value unless `param` is null.
-struct TitlePart
-{
-    const char* text;
-    const Param* param;
-};
-
 struct View
 {
     const char* name;
@@ -59,7 +52,9 @@ struct View
     const char* order;
     // Empty list (no columns): the table's own column set.
     std::vector<Column> columns;
-    std::vector<std::pair<const char*, bool>> title; // text, followed by a parameter
+    // The title's texts, each followed by the next of titleParams' values
+    // when its flag is set.
+    std::vector<std::pair<const char*, bool>> title;
     std::vector<Param> titleParams;
 };
 
