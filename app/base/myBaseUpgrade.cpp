@@ -54,6 +54,12 @@ constexpr Forms All(const char* sql)
     return {sql, sql, sql};
 }
 
+// A real column: DOUBLE, which SQL Server spells FLOAT.
+constexpr Forms Real(const char* sql, const char* sqlserver)
+{
+    return {sql, sql, sqlserver};
+}
+
 // How long a connection waits for another one's upgrade, in seconds.
 constexpr int kLockWait = 600;
 
@@ -320,6 +326,7 @@ private:
     bool Step266();
     bool Step267();
     bool Step268();
+    bool Step269();
     bool Nothing() { return true; }
 
     // Parts of steps.
@@ -389,7 +396,7 @@ bool myBaseUpgrade::Run(bool& upgraded)
         {260, &myBaseUpgrade::Nothing}, {261, &myBaseUpgrade::Step261}, {262, &myBaseUpgrade::Step262},
         {263, &myBaseUpgrade::Step263}, {264, &myBaseUpgrade::Step264}, {265, &myBaseUpgrade::Step265},
         {266, &myBaseUpgrade::Step266}, {267, &myBaseUpgrade::Step267},
-        {268, &myBaseUpgrade::Step268},
+        {268, &myBaseUpgrade::Step268}, {269, &myBaseUpgrade::Step269},
     };
     bool ok = true;
     for (const StepEntry& entry : kSteps)
@@ -1066,7 +1073,34 @@ bool myBaseUpgrade::Step268()
     // The circuit adders of the international levels 2 to 4, beside the
     // first one, which the race penalty proposes by the race's level.
     return Require({"Liste_Discipline"}, 268) &&
-           AddMissing("Liste_Discipline", {{"Adder2", All("Alter Table Liste_Discipline Add Adder2 DOUBLE NULL")},
-                                           {"Adder3", All("Alter Table Liste_Discipline Add Adder3 DOUBLE NULL")},
-                                           {"Adder4", All("Alter Table Liste_Discipline Add Adder4 DOUBLE NULL")}});
+           AddMissing("Liste_Discipline", {{"Adder2", Real("Alter Table Liste_Discipline Add Adder2 DOUBLE NULL", "Alter Table Liste_Discipline Add Adder2 FLOAT NULL")},
+                                           {"Adder3", Real("Alter Table Liste_Discipline Add Adder3 DOUBLE NULL", "Alter Table Liste_Discipline Add Adder3 FLOAT NULL")},
+                                           {"Adder4", Real("Alter Table Liste_Discipline Add Adder4 DOUBLE NULL", "Alter Table Liste_Discipline Add Adder4 FLOAT NULL")}});
+}
+
+bool myBaseUpgrade::Step269()
+{
+    // What the reference-table browser shows and edits: the seasons' dates,
+    // the disciplines' sex, the official groupings, a place's points, the
+    // slopes' season, category, discipline and profile, and the ski-jump
+    // minute points' hill and seconds per point. A place's points were held
+    // in Valeur: they are copied into Point once.
+    const bool points = HasColumn("Place_Valeur", "Point");
+    return Require({"Saison", "Discipline", "Regroupement", "Place_Valeur", "Pistes", "PointMinute"}, 269) &&
+           AddMissing("Saison", {{"Date_debut", All("Alter Table Saison Add Date_debut DATE NULL")},
+                                 {"Date_fin", All("Alter Table Saison Add Date_fin DATE NULL")}}) &&
+           AddMissing("Discipline", "Sexe", All("Alter Table Discipline Add Sexe CHAR(1) NULL")) &&
+           AddMissing("Regroupement", "Officiel", All("Alter Table Regroupement Add Officiel CHAR(1) NULL")) &&
+           AddMissing("Place_Valeur", "Point", Real("Alter Table Place_Valeur Add Point DOUBLE NULL", "Alter Table Place_Valeur Add Point FLOAT NULL")) &&
+           (points || Query("Update Place_Valeur Set Point = Valeur")) &&
+           AddMissing("Pistes", {{"Code_saison", All("Alter Table Pistes Add Code_saison CHAR(8) NULL")},
+                                 {"Categorie", All("Alter Table Pistes Add Categorie CHAR(10) NULL")},
+                                 {"Discipline", All("Alter Table Pistes Add Discipline CHAR(10) NULL")},
+                                 {"Altitude_depart", All("Alter Table Pistes Add Altitude_depart INT NULL")},
+                                 {"Altitude_arrivee", All("Alter Table Pistes Add Altitude_arrivee INT NULL")},
+                                 {"Montee_denivele", All("Alter Table Pistes Add Montee_denivele INT NULL")},
+                                 {"Montee_totale", All("Alter Table Pistes Add Montee_totale INT NULL")},
+                                 {"Longueur", All("Alter Table Pistes Add Longueur INT NULL")}}) &&
+           AddMissing("PointMinute", {{"Piste", All("Alter Table PointMinute Add Piste CHAR(20) NULL")},
+                                      {"Point_sec", Real("Alter Table PointMinute Add Point_sec DOUBLE NULL", "Alter Table PointMinute Add Point_sec FLOAT NULL")}});
 }

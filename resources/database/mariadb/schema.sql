@@ -1,4 +1,4 @@
--- MariaDB/MySQL: the prepared competition database, schema version 268.
+-- MariaDB/MySQL: the prepared competition database, schema version 269.
 -- Written by scripts/make-database-schema from scripts/database-schema.txt; do not edit.
 -- Time and rank columns are plain integers typed by their names (Tps, Heure, Duree,
 -- Diff, chrono: times in milliseconds; Clt: ranks).
@@ -814,6 +814,7 @@ CREATE TABLE `Discipline` (
   `Code_origine` CHAR(10) NULL,
   `Format_temps` CHAR(40) NULL,
   `Montee_maxi` INT(11) NULL,
+  `Sexe` CHAR(1) NULL,
   PRIMARY KEY (`Code_activite`, `Code_entite`, `Code_saison`, `Code`)
 ) ENGINE=InnoDB;
 
@@ -875,6 +876,7 @@ CREATE TABLE `Regroupement` (
   `Libelle_Impression` CHAR(30) NULL,
   `Ordre` INT(11) NULL,
   `Code_origine` CHAR(10) NULL,
+  `Officiel` CHAR(1) NULL,
   PRIMARY KEY (`Code_activite`, `Code_entite`, `Code_saison`, `Code`)
 ) ENGINE=InnoDB;
 
@@ -896,6 +898,7 @@ CREATE TABLE `Place_Valeur` (
   `Code_grille` CHAR(15) NOT NULL,
   `Place` INT(11) NOT NULL,
   `Valeur` DOUBLE NULL,
+  `Point` DOUBLE NULL,
   PRIMARY KEY (`Code_activite`, `Code_entite`, `Code_saison`, `Code_grille`, `Place`)
 ) ENGINE=InnoDB;
 
@@ -917,6 +920,8 @@ CREATE TABLE `Entite` (
 CREATE TABLE `Saison` (
   `Code` CHAR(8) NOT NULL,
   `Libelle` CHAR(40) NULL,
+  `Date_debut` DATE NULL,
+  `Date_fin` DATE NULL,
   PRIMARY KEY (`Code`)
 ) ENGINE=InnoDB;
 
@@ -962,6 +967,14 @@ CREATE TABLE `Pistes` (
   `Remarque` VARCHAR(255) NULL,
   `Homologation_fis` CHAR(20) NULL,
   `Homologation_kvb` CHAR(20) NULL,
+  `Code_saison` CHAR(8) NULL,
+  `Categorie` CHAR(10) NULL,
+  `Discipline` CHAR(10) NULL,
+  `Altitude_depart` INT(11) NULL,
+  `Altitude_arrivee` INT(11) NULL,
+  `Montee_denivele` INT(11) NULL,
+  `Montee_totale` INT(11) NULL,
+  `Longueur` INT(11) NULL,
   PRIMARY KEY (`Matricule`, `Code_activite`)
 ) ENGINE=InnoDB;
 
@@ -997,5 +1010,7 @@ CREATE TABLE `PointMetre` (
 CREATE TABLE `PointMinute` (
   `Ordre` INT(11) NOT NULL,
   `Point` DOUBLE NULL,
+  `Piste` CHAR(20) NULL,
+  `Point_sec` DOUBLE NULL,
   PRIMARY KEY (`Ordre`)
 ) ENGINE=InnoDB;

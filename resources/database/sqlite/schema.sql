@@ -1,4 +1,4 @@
--- SQLite: the prepared competition database, schema version 268.
+-- SQLite: the prepared competition database, schema version 269.
 -- Written by scripts/make-database-schema from scripts/database-schema.txt; do not edit.
 -- Time and rank columns are plain integers typed by their names (Tps, Heure, Duree,
 -- Diff, chrono: times in milliseconds; Clt: ranks).
@@ -810,6 +810,7 @@ CREATE TABLE Discipline (
   Code_origine CHAR(10) NULL,
   Format_temps CHAR(40) NULL,
   Montee_maxi INT NULL,
+  Sexe CHAR(1) NULL,
   PRIMARY KEY (Code_activite, Code_entite, Code_saison, Code)
 );
 
@@ -871,6 +872,7 @@ CREATE TABLE Regroupement (
   Libelle_Impression CHAR(30) NULL,
   Ordre INT NULL,
   Code_origine CHAR(10) NULL,
+  Officiel CHAR(1) NULL,
   PRIMARY KEY (Code_activite, Code_entite, Code_saison, Code)
 );
 
@@ -892,6 +894,7 @@ CREATE TABLE Place_Valeur (
   Code_grille CHAR(15) NOT NULL,
   Place INT NOT NULL,
   Valeur DOUBLE NULL,
+  Point DOUBLE NULL,
   PRIMARY KEY (Code_activite, Code_entite, Code_saison, Code_grille, Place)
 );
 
@@ -913,6 +916,8 @@ CREATE TABLE Entite (
 CREATE TABLE Saison (
   Code CHAR(8) NOT NULL,
   Libelle CHAR(40) NULL,
+  Date_debut DATE NULL,
+  Date_fin DATE NULL,
   PRIMARY KEY (Code)
 );
 
@@ -958,6 +963,14 @@ CREATE TABLE Pistes (
   Remarque VARCHAR(255) NULL,
   Homologation_fis CHAR(20) NULL,
   Homologation_kvb CHAR(20) NULL,
+  Code_saison CHAR(8) NULL,
+  Categorie CHAR(10) NULL,
+  Discipline CHAR(10) NULL,
+  Altitude_depart INT NULL,
+  Altitude_arrivee INT NULL,
+  Montee_denivele INT NULL,
+  Montee_totale INT NULL,
+  Longueur INT NULL,
   PRIMARY KEY (Matricule, Code_activite)
 );
 
@@ -993,5 +1006,7 @@ CREATE TABLE PointMetre (
 CREATE TABLE PointMinute (
   Ordre INT NOT NULL,
   Point DOUBLE NULL,
+  Piste CHAR(20) NULL,
+  Point_sec DOUBLE NULL,
   PRIMARY KEY (Ordre)
 );

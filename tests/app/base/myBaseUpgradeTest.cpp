@@ -176,7 +176,7 @@ TEST_F(UpgradeTest, ADatabaseAt261RunsOnlyTheStepsAfterIt)
     db.engine->GetBase(&base, wxString(), wxString());
     EXPECT_TRUE(base.UpgradeBase(upgraded));
     EXPECT_TRUE(upgraded);
-    EXPECT_EQ(VersionRows(*db.engine), (std::vector<int>{261, 262, 263, 264, 265, 266, 267, 268}));
+    EXPECT_EQ(VersionRows(*db.engine), (std::vector<int>{261, 262, 263, 264, 265, 266, 267, 268, 269}));
     std::unique_ptr<sqlBase> read(db.engine->GetNewBase(wxString(), wxString()));
     EXPECT_EQ(dynamic_cast<const sqlChar*>(read->GetField("Resultat", "Club")->GetDataPtr())->GetMaxLength(), 40);
     EXPECT_TRUE(prompt.entries.empty());
@@ -184,12 +184,15 @@ TEST_F(UpgradeTest, ADatabaseAt261RunsOnlyTheStepsAfterIt)
 
 // A database an earlier program brought to 262: its step 220 dropped the
 // connector of the timing records, and the points lists had neither start of
-// validity nor description. The later steps put the columns back and the
-// database equals a new one.
+// validity nor description, and a place's points were in Valeur alone. The
+// later steps put the columns back and the database equals a new one.
 void CheckEarlier262(sqlEngine& old, sqlEngine& fresh)
 {
     for (const char* sql : {"Alter Table Resultat_Chrono Drop Column Connector",
                             "Alter Table Liste Drop Column Validfrom", "Alter Table Liste Drop Column Commentaire",
+                            "Alter Table Place_Valeur Drop Column Point",
+                            "Insert Into Place_Valeur (Code_activite, Code_entite, Code_saison, Code_grille, Place, "
+                            "Valeur) Values ('ALP', 'KVB', '2027', 'G1', 1, 12.5)",
                             "Delete From Base_Version", "Insert Into Base_Version (Version, Libelle) Values (262, '')",
                             "Insert Into Resultat_Chrono (Code_evenement, Code_manche, Seq, Dossard, Heure, Device) "
                             "Values (1, 1, 1, '7', 36000000, 'COM3')",
@@ -199,11 +202,13 @@ void CheckEarlier262(sqlEngine& old, sqlEngine& fresh)
         myBase base(&old);
         EXPECT_EQ(base.GetBaseVersion(), myBase::kCurrentVersion);
     }
-    EXPECT_EQ(VersionRows(old), (std::vector<int>{262, 263, 264, 265, 266, 267, 268}));
+    EXPECT_EQ(VersionRows(old), (std::vector<int>{262, 263, 264, 265, 266, 267, 268, 269}));
     const std::vector<std::string> differences = Differences(ReadSchema(old), ReadSchema(fresh));
     EXPECT_TRUE(differences.empty()) << ::testing::PrintToString(differences);
     // The rows stay; the list choice's select runs.
     EXPECT_EQ(old.SelectString("Select Device From Resultat_Chrono Where Seq = 1"), "COM3");
+    // A place's points, held in Valeur before, are in Point too.
+    EXPECT_EQ(old.SelectString("Select Count(*) From Place_Valeur Where Point = 12.5"), "1");
     ASSERT_TRUE(old.Query("Update Resultat_Chrono Set Connector = 'COM1' Where Seq = 1"));
     std::unique_ptr<sqlTable> lists(
         old.SelectTable("Select * From Liste Where Type_classement = 'FAU' Order By Validfrom, Code_liste"));
