@@ -22,6 +22,7 @@
 #include "advGridMessage.h"
 #include "advGridTableBase.h"
 #include "advPanelMessage.h"
+#include "luaApp.h"
 #include "luaArgs.h"
 #include "luaText.h"
 #include "luaWndDetail.h"
@@ -224,12 +225,20 @@ bool InstallModel(advGrid* grid, sqlTable* table, const wxString& columns)
 }
 
 // ------------------------------------------------------------ creation
+// A record that names no parent gets the calling host's window; without
+// either, nothing is made.
 template <typename Grid>
 int CreateOf(lua_State* L)
 {
     if (!advTools::Assert(lua_gettop(L) == 1 && lua_istable(L, 1)))
         return 0;
-    luaTools::PushWnd(L, new Grid(advContext(L, 1)));
+    advContext context(L, 1);
+    if (!context.GetParent())
+        if (luaApp* host = luaApp::GetFromState(L))
+            context.SetParent(luaAppHandles::Cast<wxWindow>(host->GetParentWindow()));
+    if (!advTools::Assert(context.GetParent() != nullptr))
+        return 0;
+    luaTools::PushWnd(L, new Grid(context));
     return 1;
 }
 

@@ -235,6 +235,7 @@ TEST_F(LuaWndGridTest, CreationMessageGridsAndClear)
         {"wnd.AddLine(messages)", "false"},
         {"wnd.CreateGrid()", "nil"},
         {"wnd.CreateGrid({}, {})", "nil"},
+        {"wnd.GetName(wnd.GetParent(wnd.CreateGrid({}))) == wnd.GetName(frame)", "true"},
         {"wnd.Clear(label)", "false"},
         {"wnd.Clear(combo)", "true"},
         {"wnd.GetProgression(label)", ""},
