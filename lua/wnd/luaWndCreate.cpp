@@ -39,15 +39,6 @@ bool ReadContext(lua_State* L, advContext& context, int count, bool atLeast = fa
     return true;
 }
 
-// The context's icon, else the program's default picture, when the file is there.
-void SetDefaultIcon(wxTopLevelWindow* window, const advContext& context)
-{
-    const wxString name = context.GetIcon().empty() ? wxString(kDefaultIcon) : context.GetIcon();
-    if (!wxFileExists(name))
-        return;
-    advBitmap::SetWindowIcon(window, wxBitmap(name, wxBITMAP_TYPE_PNG));
-}
-
 // A record that names no parent gets the calling host's window.
 void DefaultParent(lua_State* L, advContext& context)
 {
@@ -503,6 +494,14 @@ int ClearPage(lua_State* L)
     return Bool(L, true);
 }
 } // namespace
+
+void luaWndDetail::SetDefaultIcon(wxTopLevelWindow* window, const advContext& context)
+{
+    const wxString name = context.GetIcon().empty() ? wxString(kDefaultIcon) : context.GetIcon();
+    if (!wxFileExists(name))
+        return;
+    advBitmap::SetWindowIcon(window, wxBitmap(name, wxBITMAP_TYPE_PNG));
+}
 
 const luaL_Reg luaWndDetail::kCreateFunctions[] = {
     {"CreateFrame", CreateFrame},

@@ -16,8 +16,10 @@
 #include "luaAppHandles.h"
 #include "luaTools.h"
 
+class advContext;
 class wxMenu;
 class wxToolBarBase;
+class wxTopLevelWindow;
 
 namespace luaWndDetail
 {
@@ -94,6 +96,10 @@ void GiveMenu(lua_State* state, wxMenu* menu);
 // Registers "menu", and "auiManager", "auiToolBarItem", "toolBarToolBase".
 void OpenMenu(lua_State* state);
 void OpenDocking(lua_State* state);
+
+// The record's icon, else the program's default picture, when the file is
+// there (luaWndCreate.cpp).
+void SetDefaultIcon(wxTopLevelWindow* window, const advContext& context);
 
 // Page views (luaWndEditor.cpp): the work areas of the displays, in the
 // toolkit's order (tests put their own list in place; the previous source

@@ -157,6 +157,7 @@ int CreateFrameEditor(lua_State* L)
         editor->SetGraphicsMode(mode, bitmapWidth, bitmapHeight);
     else
         editor->SetGraphicsMode(mode);
+    SetDefaultIcon(frame, context);
     if (width == -1 || height == -1)
         frame->Maximize();
     else
