@@ -87,6 +87,9 @@ TEST_F(LuaWndEditorTest, PreviewFramesArePagedWithoutMarginsAndPlacedOnTheirDisp
     EXPECT_EQ(LastFrame()->GetPosition(), wxPoint(10, 20));
 
     EXPECT_EQ(Global("wnd.CreateFrameEditor()"), "nil");
+    EXPECT_EQ(Global("wnd.AttachProcess(f)"), "true");
+    EXPECT_EQ(Global("wnd.OpenProgressBar(f, 'p') and wnd.SetProgressBar(f, 3) and wnd.CloseProgressBar(f, 'q')"),
+              "true");
     EXPECT_EQ(Global("wnd.GetEditor(button)"), "nil");
     // A closed frame is no frame any more.
     LastFrame()->Destroy();
@@ -274,5 +277,10 @@ TEST_F(LuaWndEditorTest, MemoryBitmapsAndShapes)
     EXPECT_EQ(Global("wnd.SetShape(shaped, {x = 100, y = 100, width = 200, height = 200}, 'absent.png', 1, 2, 7)"),
               "true");
     EXPECT_EQ(Global("wnd.SetShape(shaped)"), "false");
+    // A view in memory-bitmap mode shapes its shaped frame after its objects.
+    ASSERT_TRUE(
+        Run("sv = wnd.CreateEditor({parent = shaped, unit = 'px', rect = {width = 200, height = 100}})"
+            " wnd.SetGraphicsMode(sv, 3, 200, 100) wnd.CreateObject(sv, {text = 'a', width = 50, height = 20})"));
+    EXPECT_EQ(Global("wnd.SetShape(sv)"), "true");
     EXPECT_EQ(Global("wnd.ResetMemoryDC(shaped) and wnd.ShowMemoryDC(shaped)"), "true");
 }

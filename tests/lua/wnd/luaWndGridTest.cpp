@@ -235,6 +235,8 @@ TEST_F(LuaWndGridTest, CreationMessageGridsAndClear)
         {"wnd.AddLine(messages)", "false"},
         {"wnd.CreateGrid()", "nil"},
         {"wnd.CreateGrid({}, {})", "nil"},
+        {"wnd.GetTable(wnd.CreateGrid({parent = panel}))", "nil"},
+        {"wnd.GetTableSrc(wnd.CreateGrid({parent = panel}))", "nil"},
         {"wnd.GetName(wnd.GetParent(wnd.CreateGrid({}))) == wnd.GetName(frame)", "true"},
         {"wnd.Clear(label)", "false"},
         {"wnd.Clear(combo)", "true"},
