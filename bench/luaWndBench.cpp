@@ -3,8 +3,12 @@
 // event handle, the protected call), beside a bare lua_pcall of the same
 // function with two arguments; and a repaint of 50 x 15 grid cells whose
 // context a Lua handler restyles, beside the same repaint without handler
-// (goal: at most 50 ms). Needs a display (Xvfb): without DISPLAY it says so
-// and measures nothing.
+// (goal: at most 50 ms); a screen script that draws 30 result rows into a
+// page view's 1920 x 1080 memory bitmap and shows it, beside the same rows
+// made and drawn by C++ through the view's operations (goal: at most 1.5
+// times, 50 ms a refresh); a script selecting every other row of a 20,000-row
+// grid (goal: at most 50 ms). Needs a display (Xvfb): without DISPLAY it says
+// so and measures nothing.
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -22,7 +26,9 @@
 #include "sqlTable.h"
 #include "luaApp.h"
 #include "luaGraphics.h"
+#include "luaPage.h"
 #include "luaWnd.h"
+#include "vpeEditor.h"
 
 namespace
 {
@@ -148,6 +154,106 @@ void Repaint(benchmark::State& state, bool withHandler)
 void GridRepaintLua_ours(benchmark::State& state) { Repaint(state, true); }
 void GridRepaintLua_ref(benchmark::State& state) { Repaint(state, false); }
 
+// ------------------------------------------------------------ screen rows
+const wxSize kScreen(1920, 1080);
+constexpr int kScreenRows = 30;
+
+constexpr const char kScreenScript[] =
+    "function refresh()\n"
+    "  wnd.RemoveAllPages(view)\n"
+    "  wnd.ResetMemoryDC(view)\n"
+    "  for i = 1, 30 do\n"
+    "    wnd.CreateObject(view, {text = i .. '  Nom ' .. i .. '  1:0' .. (i % 10) .. '.25', x = 40,\n"
+    "                            y = 30 * i, width = 1800, height = 28, font_size = 14})\n"
+    "  end\n"
+    "  wnd.DrawMemoryDC(view)\n"
+    "  wnd.ShowMemoryDC(view)\n"
+    "end";
+
+struct Screen
+{
+    Screen()
+    {
+        frame = new wxFrame(nullptr, wxID_ANY, "bench", wxDefaultPosition, kScreen);
+        view = new vpeEditor();
+        view->SetDocumentMode(0);
+        advContext context;
+        context.SetParent(frame).SetSize(kScreen);
+        view->Create(context);
+        view->SetGraphicsMode(vpeGRAPHICS_MEMORY_DC, kScreen.x, kScreen.y);
+        host = std::make_unique<luaApp>(frame, -1, 0);
+        host->SetGlobalWnd("view", view);
+    }
+    ~Screen()
+    {
+        host.reset();
+        frame->Destroy();
+        wxTheApp->ProcessPendingEvents();
+    }
+    wxFrame* frame;
+    vpeEditor* view;
+    std::unique_ptr<luaApp> host;
+};
+
+void ScreenRows30_ours(benchmark::State& state)
+{
+    Screen screen;
+    if (!screen.host->DoString(kScreenScript))
+        state.SkipWithError("the screen script did not load");
+    for (auto _ : state)
+        screen.host->DoString("refresh()");
+    if (screen.view->GetCountObjects() != kScreenRows)
+        state.SkipWithError("the rows were not made");
+}
+
+void ScreenRows30_ref(benchmark::State& state)
+{
+    Screen screen;
+    vpeEditor* view = screen.view;
+    for (auto _ : state)
+    {
+        view->RemoveAllPages();
+        view->ResetMemoryDC();
+        for (int i = 1; i <= kScreenRows; ++i)
+        {
+            vpeContext row(*view->GetContext());
+            row.SetTextObject(wxString::Format("%d  Nom %d  1:0%d.25", i, i, i % 10));
+            row.SetX(40).SetY(30 * i).SetWidth(1800).SetHeight(28).SetFontSize(14);
+            view->CreateObject(row);
+        }
+        view->DrawMemoryDC();
+        view->ShowMemoryDC();
+    }
+}
+
+// ------------------------------------------------------------ row selection
+void SelectRows10k(benchmark::State& state)
+{
+    auto table = std::make_unique<sqlTable>("bench");
+    table->AddColumnChar("Nom", 20);
+    for (int r = 0; r < 20000; ++r)
+        table->SetCell(0, table->AddRow(), wxString::Format("Nom %d", r));
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "bench", wxDefaultPosition, kWindow);
+    advContext context;
+    context.SetParent(frame).SetSize(kWindow);
+    auto* grid = new advGrid(context);
+    grid->SetTable(table.get());
+    grid->SetSelectionMode(wxGrid::wxGridSelectRows);
+    auto host = std::make_unique<luaApp>(frame, -1, 0);
+    host->SetGlobalWnd("grid", grid);
+    host->DoString("rows = {} for i = 0, 19999, 2 do rows[#rows + 1] = i end");
+    for (auto _ : state)
+        host->DoString("wnd.SelectRows(grid, rows)");
+    if (grid->GetSelectedRowCount() != 10000)
+        state.SkipWithError("the rows were not selected");
+    host.reset();
+    frame->Destroy();
+    wxTheApp->ProcessPendingEvents();
+}
+
+BENCHMARK(ScreenRows30_ref)->Name("ScreenRows30/ref")->Unit(benchmark::kMillisecond);
+BENCHMARK(ScreenRows30_ours)->Name("ScreenRows30/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(SelectRows10k)->Name("SelectRows10k")->Unit(benchmark::kMillisecond);
 BENCHMARK(GridRepaintLua_ref)->Name("GridRepaintLua/ref")->Unit(benchmark::kMillisecond);
 BENCHMARK(GridRepaintLua_ours)->Name("GridRepaintLua/ours")->Unit(benchmark::kMillisecond);
 BENCHMARK(EventDispatch_ref)->Name("EventDispatch/ref")->Unit(benchmark::kMicrosecond);
@@ -161,7 +267,7 @@ int main(int argc, char** argv)
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display)
     {
-        std::printf("EventDispatch, GridRepaintLua: skipped, no display (run under Xvfb)\n");
+        std::printf("EventDispatch, GridRepaintLua, ScreenRows30, SelectRows10k: skipped, no display (run under Xvfb)\n");
         return 0;
     }
     // The benchmark's options first: the window library refuses those it does not know.
@@ -173,6 +279,7 @@ int main(int argc, char** argv)
     luaWnd::Install();
     advGrid::RegisterConstruction();
     luaGraphics::Install();
+    luaPage::Install();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     luaAppConsole::DeleteAll();

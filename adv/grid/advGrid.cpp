@@ -468,6 +468,14 @@ void advGrid::OnSize(wxSizeEvent& event)
 
 // ---------------------------------------------------------------- hover
 
+bool advGrid::ProcessContextEvent(wxEvent& event)
+{
+    ++m_drawingContext;
+    const bool processed = GetEventHandler()->ProcessEvent(event);
+    --m_drawingContext;
+    return processed;
+}
+
 void advGrid::SendLabelEvent(wxEventType type, int row, int col)
 {
     wxGridEvent event(GetId(), type, this, row, col);

@@ -304,6 +304,11 @@ public:
     advGridCellContext& GetCellContext() { return m_context; }
     // Hovered positions (-1 when none).
     wxPoint GetHoveredCell() const { return wxPoint(m_hoverCol, m_hoverRow); }
+    // A drawing-context event (cell or label) processed at once; while it
+    // runs, IsDrawingContext is true: its handlers run inside a paint, where
+    // the model and the rows must not change.
+    bool ProcessContextEvent(wxEvent& event);
+    bool IsDrawingContext() const { return m_drawingContext > 0; }
 
     bool stretchLastColumn = false;
     int stretchThreshold = 0;
@@ -428,6 +433,7 @@ private:
     int m_hoverRowLabelRow = -1, m_hoverRowLabelCol = -1;
     advBitmap m_bitmaps[BMP_COUNT];
     std::map<wxString, wxString> m_filters;
+    int m_drawingContext = 0;
 
     wxDECLARE_DYNAMIC_CLASS(advGrid);
 };

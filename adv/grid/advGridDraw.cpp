@@ -265,7 +265,7 @@ void advGrid::DrawColNameCell(wxDC& dc, int labelRow, int col, const wxRect& rec
         c.bitmaps.Add(m_bitmaps[IsSortOrderAscending() ? BMP_SORT_ASC : BMP_SORT_DESC], wxALIGN_RIGHT, wxALIGN_CENTRE);
     wxGridEvent event(GetId(), GRID_COL_LABEL_CONTEXT, this, labelRow, col);
     event.SetClientObject(&c);
-    GetEventHandler()->ProcessEvent(event);
+    ProcessContextEvent(event);
     DrawCellFromContext(dc, rect, c);
 }
 
@@ -294,7 +294,7 @@ void advGrid::DrawSpanningLabel(wxDC& dc, const wxRect& rect, wxEventType contex
     advGridCellContext& c = PrepareLabelContext();
     wxGridEvent event(GetId(), contextType, this, row, col);
     event.SetClientObject(&c);
-    GetEventHandler()->ProcessEvent(event);
+    ProcessContextEvent(event);
     if (GetColLabelRowsCount() < 2)
     {
         DrawCellFromContext(dc, rect, c);
@@ -305,7 +305,7 @@ void advGrid::DrawSpanningLabel(wxDC& dc, const wxRect& rect, wxEventType contex
     c.spanRect = rect;
     wxGridEvent span(GetId(), spanType, this, row, col);
     span.SetClientObject(&c);
-    GetEventHandler()->ProcessEvent(span);
+    ProcessContextEvent(span);
     if (c.spanRect.width > 0 && c.spanRect.height > 0)
         DrawCellFromContext(dc, c.spanRect, c);
 }
@@ -466,7 +466,7 @@ void advGrid::DrawRowCustomCell(wxDC& dc, int row, int labelColumn, const wxRect
     advGridCellContext& c = PrepareLabelContext();
     wxGridEvent event(GetId(), GRID_ROW_LABEL_CONTEXT, this, row, labelColumn);
     event.SetClientObject(&c);
-    GetEventHandler()->ProcessEvent(event);
+    ProcessContextEvent(event);
     DrawCellFromContext(dc, rect, c);
 }
 

@@ -112,8 +112,12 @@ int advGrid::GetSelectedRowCount() { return static_cast<int>(GetSelectedRowArray
 
 bool advGrid::IsRowSelected(int row)
 {
-    const wxArrayInt rows = GetSelectedRowArray();
-    return std::binary_search(rows.begin(), rows.end(), row);
+    advTools::Assert(GetSelectionMode() == wxGridSelectRows);
+    // The blocks hold every selection: one pass over them, not over the rows.
+    for (const wxGridBlockCoords& block : GetSelectedBlocks())
+        if (row >= block.GetTopRow() && row <= block.GetBottomRow())
+            return true;
+    return false;
 }
 
 int advGrid::GetFirstSelectedRow()
@@ -130,11 +134,33 @@ void advGrid::SelectRowOnce(int row, bool add, bool force)
 
 void advGrid::SelectRows(const wxArrayInt& rows, bool add)
 {
-    BeginBatch();
-    if (!add)
-        ClearSelection();
+    // The rows wanted (with the selection kept when adding), each once, in
+    // order, then one block per run of consecutive rows: selecting row after
+    // row makes the toolkit compare each new row with every block so far.
+    const int count = GetNumberRows();
+    std::vector<char> wanted(static_cast<size_t>(std::max(count, 0)), 0);
+    if (add)
+        for (int r : GetSelectedRowArray())
+            wanted[static_cast<size_t>(r)] = 1;
     for (int r : rows)
-        SelectRowOnce(r, true, false);
+        if (r >= 0 && r < count)
+            wanted[static_cast<size_t>(r)] = 1;
+    BeginBatch();
+    ClearSelection();
+    const int lastCol = std::max(0, GetNumberCols() - 1);
+    for (int r = 0; r < count;)
+    {
+        if (!wanted[static_cast<size_t>(r)])
+        {
+            ++r;
+            continue;
+        }
+        int end = r;
+        while (end + 1 < count && wanted[static_cast<size_t>(end + 1)])
+            ++end;
+        SelectBlock(r, 0, end, lastCol, true);
+        r = end + 1;
+    }
     EndBatch();
 }
 

@@ -24,7 +24,7 @@ advGridCellContext* SendCellContext(advGrid* grid, int row, int col, const wxGri
     advGridCellContext* context = grid->PrepareCellContext(row, col, attr, selected);
     wxGridEvent event(grid->GetId(), GRID_CELL_CONTEXT, grid, row, col, -1, -1, true);
     event.SetClientObject(context);
-    grid->GetEventHandler()->ProcessEvent(event);
+    grid->ProcessContextEvent(event);
     return context;
 }
 

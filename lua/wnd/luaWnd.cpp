@@ -13,8 +13,8 @@ using namespace luaWndDetail;
 
 namespace
 {
-const luaL_Reg* const kParts[] = {kCoreFunctions, kCreateFunctions, kEventFunctions, kMessageFunctions,
-                                  kToolBarFunctions};
+const luaL_Reg* const kParts[] = {kCoreFunctions,    kCreateFunctions, kEventFunctions, kMessageFunctions,
+                                  kToolBarFunctions, kGridFunctions,   kEditorFunctions};
 } // namespace
 
 void luaWnd::OpenWindow(lua_State* state)
@@ -24,6 +24,8 @@ void luaWnd::OpenWindow(lua_State* state)
     luaTools::AddFunctions(state, "wnd", kEventFunctions);
     luaTools::AddFunctions(state, "wnd", kMessageFunctions);
     luaTools::AddFunctions(state, "wnd", kToolBarFunctions);
+    luaTools::AddFunctions(state, "wnd", kGridFunctions);
+    luaTools::AddFunctions(state, "wnd", kEditorFunctions);
 }
 
 void luaWnd::OpenEvent(lua_State* state)
@@ -65,6 +67,9 @@ void luaWnd::Install()
     luaApp::AddEventType("GRID_ROW_LABEL_CONTEXT", GRID_ROW_LABEL_CONTEXT, luaEventCategory::Grid);
     luaApp::AddEventType("GRID_COL_LABEL_CONTEXT", GRID_COL_LABEL_CONTEXT, luaEventCategory::Grid);
     luaApp::AddEventType("", GRID_CONTEXT_MENU, luaEventCategory::Grid);
+    // A grid announces that its rows or columns were rebuilt from its model.
+    luaApp::AddEventType("GRID_ROWS_SYNCHRONIZED", GRID_ROWS_SYNCHRONIZED, luaEventCategory::Command);
+    luaApp::AddEventType("GRID_COLUMNS_SYNCHRONIZED", GRID_COLUMNS_SYNCHRONIZED, luaEventCategory::Command);
     // The page editor's events that scripts bind.
     const std::pair<const char*, wxEventType> editorEvents[] = {
         {"EDITOR_MODE", EDITOR_MODE},

@@ -39,15 +39,6 @@ bool ReadContext(lua_State* L, advContext& context, int count, bool atLeast = fa
     return true;
 }
 
-// The context's icon, else the program's default picture, when the file is there.
-void SetDefaultIcon(wxTopLevelWindow* window, const advContext& context)
-{
-    const wxString name = context.GetIcon().empty() ? wxString(kDefaultIcon) : context.GetIcon();
-    if (!wxFileExists(name))
-        return;
-    advBitmap::SetWindowIcon(window, wxBitmap(name, wxBITMAP_TYPE_PNG));
-}
-
 // A record that names no parent gets the calling host's window.
 void DefaultParent(lua_State* L, advContext& context)
 {
@@ -379,66 +370,6 @@ int LoadTemplateReportXML(lua_State* L)
 }
 
 // ------------------------------------------------------------ report preview frames
-// A preview frame from the creation table ("style_report": its parts,
-// "unit": "cm", the default, for a paged document), its editor made;
-// maximised without a size, shown.
-int CreateFrameEditor(lua_State* L)
-{
-    advContext context;
-    if (!ReadContext(L, context, 1))
-        return 0;
-    DefaultParent(L, context);
-    luaTable params(L, 1, false);
-    context.SetStyleEx(params.GetInt("style_report", -1));
-    auto* frame = new vpeFrame();
-    frame->GetEditor(true)->SetDocumentMode(params.GetString("unit", "cm") == "cm" ? 1 : 0);
-    if (!frame->Create(context))
-    {
-        if (frame->GetHandle())
-            frame->Destroy();
-        else
-            delete frame;
-        return FailNil(L);
-    }
-    return ShowFrame(L, frame, context);
-}
-
-int GetEditor(lua_State* L)
-{
-    auto* frame = Arg<vpeFrame>(L, 1);
-    if (!frame)
-        return FailNil(L);
-    luaTools::PushWnd(L, frame->GetEditor(false));
-    return 1;
-}
-
-int OpenProgressBar(lua_State* L)
-{
-    auto* frame = Arg<vpeFrame>(L, 1);
-    if (!frame)
-        return FailBool(L);
-    frame->OpenProgressBar(luaTools::GetArgString(L, 2, wxString()), static_cast<int>(luaL_optinteger(L, 3, 100)));
-    return Bool(L, true);
-}
-
-int SetProgressBar(lua_State* L)
-{
-    auto* frame = Arg<vpeFrame>(L, 1);
-    if (!frame)
-        return FailBool(L);
-    frame->SetProgressBar(static_cast<int>(luaL_optinteger(L, 2, 0)), luaTools::GetArgString(L, 3, wxString()));
-    return Bool(L, true);
-}
-
-int CloseProgressBar(lua_State* L)
-{
-    auto* frame = Arg<vpeFrame>(L, 1);
-    if (!frame)
-        return FailBool(L);
-    frame->CloseProgressBar(luaTools::GetArgString(L, 2, wxString()));
-    return Bool(L, true);
-}
-
 template <bool (vpeFrame::*Show)(bool)>
 int ShowPart(lua_State* L)
 {
@@ -481,19 +412,6 @@ int EnableEditorMode(lua_State* L)
         return FailBool(L);
     frame->EnableEditorMode(luaTools::GetArgBool(L, 2, true));
     return Bool(L, true);
-}
-
-// The page container of a page editor or banner, as light user data;
-// any other window gives no value.
-int GetContainer(lua_State* L)
-{
-    vpeEditor* editor = Arg<vpeEditor>(L, 1);
-    if (auto* banner = Arg<vpeBanner>(L, 1))
-        editor = banner->GetEditor();
-    if (!editor)
-        return advTools::Assert(false), 0;
-    lua_pushlightuserdata(L, editor->GetContainer());
-    return 1;
 }
 
 int GetWindowName(lua_State* L)
@@ -577,6 +495,14 @@ int ClearPage(lua_State* L)
 }
 } // namespace
 
+void luaWndDetail::SetDefaultIcon(wxTopLevelWindow* window, const advContext& context)
+{
+    const wxString name = context.GetIcon().empty() ? wxString(kDefaultIcon) : context.GetIcon();
+    if (!wxFileExists(name))
+        return;
+    advBitmap::SetWindowIcon(window, wxBitmap(name, wxBITMAP_TYPE_PNG));
+}
+
 const luaL_Reg luaWndDetail::kCreateFunctions[] = {
     {"CreateFrame", CreateFrame},
     {"CreateFramePanel", CreateFramePanel},
@@ -591,11 +517,6 @@ const luaL_Reg luaWndDetail::kCreateFunctions[] = {
     {"EndModal", EndModal},
     {"LoadTemplateXML", LoadTemplateXML},
     {"LoadTemplateReportXML", LoadTemplateReportXML},
-    {"CreateFrameEditor", CreateFrameEditor},
-    {"GetEditor", GetEditor},
-    {"OpenProgressBar", OpenProgressBar},
-    {"SetProgressBar", SetProgressBar},
-    {"CloseProgressBar", CloseProgressBar},
     {"ShowRulerHorizontal", ShowPart<&vpeFrame::ShowRulerHorizontal>},
     {"ShowRulerVertical", ShowPart<&vpeFrame::ShowRulerVertical>},
     {"ShowToolBarNavigation", ShowPart<&vpeFrame::ShowToolBarNavigation>},
@@ -605,7 +526,6 @@ const luaL_Reg luaWndDetail::kCreateFunctions[] = {
     {"EnableEditorMode", EnableEditorMode},
     {"GetWindowName", GetWindowName},
     {"GetObjectName", GetObjectName},
-    {"GetContainer", GetContainer},
     {"New", New},
     {"Create", Create},
     {"CreateButton", CreateKind<kButton>},

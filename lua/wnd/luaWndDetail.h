@@ -2,7 +2,11 @@
 // the failure answers and the function tables of each part.
 #pragma once
 
+#include <functional>
+#include <vector>
+
 #include <lua.hpp>
+#include <wx/gdicmn.h>
 #include <wx/window.h>
 
 #include "vpeContext.h"
@@ -12,8 +16,10 @@
 #include "luaAppHandles.h"
 #include "luaTools.h"
 
+class advContext;
 class wxMenu;
 class wxToolBarBase;
+class wxTopLevelWindow;
 
 namespace luaWndDetail
 {
@@ -91,7 +97,25 @@ void GiveMenu(lua_State* state, wxMenu* menu);
 void OpenMenu(lua_State* state);
 void OpenDocking(lua_State* state);
 
+// The record's icon, else the program's default picture, when the file is
+// there (luaWndCreate.cpp).
+void SetDefaultIcon(wxTopLevelWindow* window, const advContext& context);
+
+// Page views (luaWndEditor.cpp): the work areas of the displays, in the
+// toolkit's order (tests put their own list in place; the previous source
+// comes back), and a position counted from the top-left corner of one of
+// them: false, the position as it was, for an index outside the list.
+using DisplayAreas = std::function<std::vector<wxRect>()>;
+DisplayAreas SetDisplayAreas(DisplayAreas source);
+bool OffsetToDisplay(int index, int& x, int& y);
+// A rectangle of the 1920 x 1080 design screen on a frame of that size.
+wxRect ScaleDesignRect(const wxRect& rect, const wxSize& frame);
+// The largest side of a drawing bitmap a script may ask for.
+inline constexpr int kMaxBitmapSide = 32767;
+
 // The function tables of each part, ended by {nullptr, nullptr}.
+extern const luaL_Reg kGridFunctions[];
+extern const luaL_Reg kEditorFunctions[];
 extern const luaL_Reg kCoreFunctions[];
 extern const luaL_Reg kCreateFunctions[];
 extern const luaL_Reg kEventFunctions[];

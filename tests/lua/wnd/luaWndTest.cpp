@@ -77,7 +77,27 @@ const char* const kNames[] = {
     "CreateToolBar", "CreateAuiToolBar", "AddTool", "EnableTool", "AddControl", "AddSeparator", "AddStretchableSpace",
     "AddStretchSpacer", "SetDropdownMenu", "SetToolDropDown", "SetToolNormalBitmap", "Realize", "DrawBackground",
     "DrawLabel", "DrawText", "DrawImage", "SetBkModeTransparent", "SetBkModeSolid", "SetBkColor", "GetTemplate",
-    "NewControlId", "UnreserveControlId"};
+    "NewControlId", "UnreserveControlId",
+    // grids and message grids
+    "CreateGrid", "CreateGridAdministration", "CreateGridMessage", "Set", "SetTable", "GetTable", "GetTableView",
+    "GetTableSrc", "SynchronizeRows", "SynchronizeRowsSrc", "SynchronizeRowsView", "SynchronizeColumns", "Filter",
+    "GetSelectedRowsCount", "GetSelectedRows", "IsSelectedRow", "SelectRow", "SelectRows", "UnselectRow",
+    "UnselectRows", "GetGridCursorRow", "GetGridCursorCol", "SetGridCursor", "SetColAttr", "SetColSize", "GetColSize",
+    "SetRowSize", "GetRowSize", "GetRowLabelSize", "GetColLabelSize", "SetRowLabelSize", "SetColLabelSize",
+    "AddRowLabel", "AddColumnLabel", "InsertRows", "InsertCols", "DeleteRows", "DeleteCols", "GetNumberRows",
+    "GetNumberCols", "RefreshCell", "RefreshRow", "GetProgression", "SetProgression", "Clear",
+    // page views, contexts and banner objects
+    "CreateEditor", "GetContext", "SetContext", "PushContext", "PopContext", "AddObject", "UpdateObject",
+    "AttachProcess", "CreateObject", "RemoveObject", "RemoveObjectByGroup", "GetCountObjects", "GetLastObjectId",
+    "GetObject", "GetObjectFocus", "SelectObject", "SelectAllObjects", "UnselectAllObjects", "GetSelectedObjects",
+    "GetPageCount", "GetPageCurrent", "GetPagePreview", "SetPageCurrent", "SetPagePreview", "GetPageCountLabel",
+    "SetPageCountLabel", "RemovePage", "RemoveAllPages", "PageBreak", "GetPageWidth", "GetPageHeight", "GetPageSize",
+    "GetMarginPageWidth", "GetMarginPageHeight", "GetTotalSize", "SetTotalSize", "TranslateObj", "GetCursorX",
+    "GetCursorY", "GetCursor", "SetCursorX", "SetCursorY", "SetCursor", "ResetCursor", "Need", "Skip",
+    "UnitToPixelZoom", "GetMarginLeft", "GetMarginRight", "GetMarginTop", "GetMarginBottom", "SetMarginLeft",
+    "SetMarginRight", "SetMarginTop", "SetMarginBottom", "GetMode", "SetMode", "GetGraphicsMode", "SetGraphicsMode",
+    "GetTransparentColor", "SetTransparentColor", "SetRegion", "SetScale", "IsRegion", "IsScale", "SetShape",
+    "ResetMemoryDC", "DrawMemoryDC", "DrawRectMemoryDC", "DrawObjMemoryDC", "ShowMemoryDC", "ResizeMemoryDC"};
 
 TEST_F(LuaWndTest, GuiStateHasEveryNameAndTheEventTables)
 {
