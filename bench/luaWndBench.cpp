@@ -163,8 +163,8 @@ constexpr const char kScreenScript[] =
     "  wnd.RemoveAllPages(view)\n"
     "  wnd.ResetMemoryDC(view)\n"
     "  for i = 1, 30 do\n"
-    "    wnd.CreateObject(view, {text = i .. '  Nom ' .. i .. '  1:0' .. (i % 10) .. '.25', x = 40,\n"
-    "                            y = 30 * i, width = 1800, height = 28, font_size = 14})\n"
+    "    wnd.CreateObject(view, {text = i .. '  Nom ' .. i .. '  1:0' .. (i % 10) .. '.25', x = rowX,\n"
+    "                            y = rowStep * i, width = rowW, height = rowH, font_size = 14})\n"
     "  end\n"
     "  wnd.DrawMemoryDC(view)\n"
     "  wnd.ShowMemoryDC(view)\n"
@@ -183,6 +183,14 @@ struct Screen
         view->SetGraphicsMode(vpeGRAPHICS_MEMORY_DC, kScreen.x, kScreen.y);
         host = std::make_unique<luaApp>(frame, -1, 0);
         host->SetGlobalWnd("view", view);
+        // The rows' geometry in the view's document units: 40 px from the
+        // left, 30 px apart, 1800 x 28 px, so that the rows cover the screen.
+        const vpeEditorEngine& engine = *view->GetEngine();
+        x = engine.DeviceToDoc(40);
+        step = engine.DeviceToDoc(30);
+        width = engine.DeviceToDoc(1800);
+        height = engine.DeviceToDoc(28);
+        host->DoString(wxString::Format("rowX, rowStep, rowW, rowH = %d, %d, %d, %d", x, step, width, height));
     }
     ~Screen()
     {
@@ -193,6 +201,7 @@ struct Screen
     wxFrame* frame;
     vpeEditor* view;
     std::unique_ptr<luaApp> host;
+    int x, step, width, height;
 };
 
 void ScreenRows30_ours(benchmark::State& state)
@@ -218,7 +227,7 @@ void ScreenRows30_ref(benchmark::State& state)
         {
             vpeContext row(*view->GetContext());
             row.SetTextObject(wxString::Format("%d  Nom %d  1:0%d.25", i, i, i % 10));
-            row.SetX(40).SetY(30 * i).SetWidth(1800).SetHeight(28).SetFontSize(14);
+            row.SetX(screen.x).SetY(screen.step * i).SetWidth(screen.width).SetHeight(screen.height).SetFontSize(14);
             view->CreateObject(row);
         }
         view->DrawMemoryDC();
