@@ -276,17 +276,13 @@ int myFilterRules::ApplyFilter(sqlTable& table, const wxString& filter, bool kee
     // Every row is evaluated before any is removed: a filter that fails on
     // one row leaves the whole table as it was.
     std::vector<char> kept(static_cast<size_t>(n), 0);
-    int count = 0;
-    for (int row = 0; row < n; ++row)
+    condition->MatchesRows(0, n, kept.data());
+    if (lines.failed)
     {
-        kept[static_cast<size_t>(row)] = condition->Matches(row) ? 1 : 0;
-        if (lines.failed)
-        {
-            error = lines.Message();
-            return -1;
-        }
-        count += kept[static_cast<size_t>(row)];
+        error = lines.Message();
+        return -1;
     }
+    const int count = static_cast<int>(std::count(kept.begin(), kept.end(), 1));
     if (!keepRows && count < n)
         table.CopyWhereFunction(&Kept, &kept, &table);
     return count;

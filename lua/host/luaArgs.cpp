@@ -329,13 +329,21 @@ void* luaTools::TestUserData(lua_State* state, int index, const char* metatableN
     return luaL_testudata(state, index, metatableName);
 }
 
+namespace
+{
+// The object of a handle's block (at `index`), none when it is gone.
+void* BlockTarget(lua_State* state, int index, void* block)
+{
+    // A one-pointer block comes from code that keeps its object alive itself.
+    if (block && lua_rawlen(state, index) < sizeof(luaTools::HandleBlock))
+        return *static_cast<void**>(block);
+    return luaTools::HandleTarget(block);
+}
+} // namespace
+
 void* luaTools::TestHandle(lua_State* state, int index, const char* metatableName)
 {
-    void* block = TestUserData(state, index, metatableName);
-    // A one-pointer block comes from code that keeps its object alive itself.
-    if (block && lua_rawlen(state, index) < sizeof(HandleBlock))
-        return *static_cast<void**>(block);
-    return HandleTarget(block);
+    return BlockTarget(state, index, TestUserData(state, index, metatableName));
 }
 
 void* luaTools::HandleTarget(void* block)
@@ -410,13 +418,14 @@ sqlTable* luaTools::CheckSqlTable(lua_State* state, int index)
 
 sqlTable* luaTools::CheckSqlTableGC(lua_State* state, int index, bool& collected)
 {
-    if (void* block = TestUserData(state, index, kMetaSqlTableGC))
-    {
-        collected = true;
-        return static_cast<sqlTable*>(HandleTarget(block));
-    }
+    // Handles of tables the program keeps come first: row expressions read
+    // them for every cell.
     collected = false;
-    return static_cast<sqlTable*>(TestHandle(state, index, kMetaSqlTable));
+    if (void* block = TestUserData(state, index, kMetaSqlTable))
+        return static_cast<sqlTable*>(BlockTarget(state, index, block));
+    void* block = TestUserData(state, index, kMetaSqlTableGC);
+    collected = block != nullptr;
+    return static_cast<sqlTable*>(HandleTarget(block));
 }
 
 sqlRecord* luaTools::CheckSqlRecord(lua_State* state, int index)

@@ -1,6 +1,8 @@
 // Functions added to Lua's own "string" table (so that they also work with
 // the method syntax on any string) and "table" table (JSON and XML texts of
 // tables, deep copy).
+#include <cstring>
+
 #include <lua.hpp>
 
 #include "advString.h"
@@ -63,9 +65,18 @@ int In(lua_State* L)
     const char* text = lua_tolstring(L, 1, &length);
     for (int i = 2; i <= count; ++i)
     {
-        std::string candidate;
-        if (luaText::ValueBytes(L, i, candidate) && candidate.size() == length &&
-            candidate.compare(0, length, text, length) == 0)
+        // Texts are compared where they are; numbers as they are written.
+        size_t candidateLength = 0;
+        const char* candidate = nullptr;
+        std::string written;
+        if (lua_type(L, i) == LUA_TSTRING)
+            candidate = lua_tolstring(L, i, &candidateLength);
+        else if (luaText::ValueBytes(L, i, written))
+        {
+            candidate = written.data();
+            candidateLength = written.size();
+        }
+        if (candidate && candidateLength == length && std::memcmp(candidate, text, length) == 0)
             return Bool(L, true);
     }
     return Bool(L, false);

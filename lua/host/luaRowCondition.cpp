@@ -1,5 +1,7 @@
 #include "luaRowCondition.h"
 
+#include <cstring>
+
 #include <lua.hpp>
 
 #include "advCharset.h"
@@ -9,6 +11,7 @@
 #include "luaLibraries.h"
 #include "luaText.h"
 #include "luaTools.h"
+#include "luaToolsDetail.h"
 #include "sqlTable.h"
 
 namespace
@@ -23,7 +26,11 @@ int ColumnArg(lua_State* L, const sqlTable& table, int index)
     if (lua_isinteger(L, index))
         column = static_cast<int>(lua_tointeger(L, index));
     else if (lua_type(L, index) == LUA_TSTRING)
-        column = table.GetIndexColumn(luaText::Read(L, index));
+    {
+        size_t length = 0;
+        const char* name = lua_tolstring(L, index, &length);
+        column = table.GetIndexColumnLocal(name, length);
+    }
     return column >= 0 && column < table.GetNbColumns() ? column : -1;
 }
 
@@ -45,8 +52,12 @@ int TableGetCell(lua_State* L)
     sqlTable* table;
     int column, row;
     const bool ok = CellArgs(L, table, column, row);
-    const wxString nullText = luaTools::GetArgString(L, 5, wxString());
-    luaText::Push(L, ok ? table->GetCell(column, row, luaTools::GetArgString(L, 4, wxString()), nullText) : nullText);
+    // Most reads give neither pattern nor null text.
+    static const wxString kNone;
+    const int arguments = lua_gettop(L);
+    const wxString nullText = arguments >= 5 ? luaTools::GetArgString(L, 5, kNone) : kNone;
+    const wxString pattern = arguments >= 4 ? luaTools::GetArgString(L, 4, kNone) : kNone;
+    luaText::Push(L, ok ? table->GetCell(column, row, pattern, nullText) : nullText);
     return 1;
 }
 
@@ -307,11 +318,124 @@ void luaRowCondition::Bind(int row)
     lua_pop(L, 2);
 }
 
-bool luaRowCondition::Matches(int row)
+int luaRowCondition::Evaluate(int row)
 {
     Bind(row);
-    bool isBool = false;
-    return luaTools::CallBool(m_state, isBool, m_sink);
+    const int base = lua_gettop(m_state);
+    if (!luaTools::CallTop(m_state, m_sink))
+        return -1;
+    int result = 0;
+    if (lua_gettop(m_state) > base && lua_isboolean(m_state, -1))
+        result = lua_toboolean(m_state, -1) ? 1 : 0;
+    else
+        advTools::Assert(false);
+    lua_settop(m_state, base);
+    return result;
+}
+
+bool luaRowCondition::Matches(int row)
+{
+    return Evaluate(row) == 1;
+}
+
+// ================================================================ runs of rows
+
+namespace
+{
+struct RowsRun
+{
+    int first;
+    int count;
+    char* matches;
+    int done; // rows answered so far
+};
+
+// The message handler of a run: the traceback a row's own call would give,
+// without the run's driver below the row's frames.
+int RowsTraceback(lua_State* L)
+{
+    const char* text = lua_tostring(L, 1);
+    if (!text)
+        text = lua_pushfstring(L, "(error object is a %s value)", luaL_typename(L, 1));
+    luaL_traceback(L, L, text, 1);
+    static constexpr char kDriver[] = "\n\t[C]: in ?";
+    constexpr size_t kDriverLength = sizeof(kDriver) - 1;
+    size_t length = 0;
+    const char* traceback = lua_tolstring(L, -1, &length);
+    if (length >= kDriverLength && std::memcmp(traceback + length - kDriverLength, kDriver, kDriverLength) == 0)
+        lua_pushlstring(L, traceback, length - kDriverLength);
+    return 1;
+}
+} // namespace
+
+// The driver of a run (upvalues: the condition, the run; argument: the
+// compiled row function): every row bound and called in turn.
+int luaRowCondition::RunRows(lua_State* L)
+{
+    auto* condition = static_cast<luaRowCondition*>(lua_touserdata(L, lua_upvalueindex(1)));
+    auto* run = static_cast<RowsRun*>(lua_touserdata(L, lua_upvalueindex(2)));
+    luaToolsDetail::EvaluationSteps steps(L);
+    luaL_checkstack(L, 4, nullptr);
+    const int base = lua_gettop(L);
+    for (; run->done < run->count; ++run->done)
+    {
+        if (run->done > 0)
+            steps.Next();
+        condition->Bind(run->first + run->done);
+        lua_pushvalue(L, 1);
+        lua_call(L, 0, LUA_MULTRET);
+        const bool isBool = lua_gettop(L) > base && lua_isboolean(L, -1);
+        advTools::Assert(isBool);
+        run->matches[run->done] = isBool && lua_toboolean(L, -1) ? 1 : 0;
+        lua_settop(L, base);
+    }
+    return 0;
+}
+
+int luaRowCondition::MatchesRows(int first, int count, char* matches)
+{
+    lua_State* L = m_state;
+    int done = 0;
+    while (done < count)
+    {
+        if (!lua_checkstack(L, 4))
+        {
+            advTools::Assert(false);
+            return done;
+        }
+        const int function = lua_gettop(L);
+        RowsRun run{first + done, count - done, matches + done, 0};
+        lua_pushcfunction(L, RowsTraceback);
+        lua_pushlightuserdata(L, this);
+        lua_pushlightuserdata(L, &run);
+        lua_pushcclosure(L, &luaRowCondition::RunRows, 2);
+        lua_pushvalue(L, function);
+        bool timedOut = false;
+        const int status = luaToolsDetail::LimitedCall(L, 1, 0, function + 1, &timedOut);
+        if (status == LUA_OK)
+        {
+            lua_settop(L, function);
+            return count;
+        }
+        const int failed = done + run.done;
+        if (timedOut)
+        {
+            // The time limit covered the whole run: the interrupted row is
+            // given a call of its own.
+            lua_settop(L, function);
+            const int result = Evaluate(first + failed);
+            matches[failed] = result == 1 ? 1 : 0;
+            done = failed + 1;
+            if (result < 0)
+                return done;
+            continue;
+        }
+        luaTools::ReportError(L, status, m_sink);
+        lua_settop(L, function);
+        matches[failed] = 0;
+        return failed + 1;
+    }
+    return count;
 }
 
 wxString luaRowCondition::Text(int row, bool& ok)

@@ -37,6 +37,10 @@ public:
 
     bool Matches(int row) override;
     wxString Text(int row, bool& ok) override;
+    // Runs of many rows in one limited call: each row keeps its own
+    // instruction budget and trace lines; a run stopped by the time limit
+    // evaluates the interrupted row again alone, under its own limits.
+    int MatchesRows(int first, int count, char* matches) override;
 
     // The state the condition runs in (its own, or the caller's).
     lua_State* GetState() const { return m_state; }
@@ -50,6 +54,9 @@ private:
     bool Compile(const wxString& expression);
     // Sets "row", or, in the column form, every column's global.
     void Bind(int row);
+    // 1 or 0 for the row's answer, -1 when its evaluation failed (reported).
+    int Evaluate(int row);
+    static int RunRows(lua_State* state);
 
     lua_State* m_state = nullptr;
     bool m_ownsState = false;

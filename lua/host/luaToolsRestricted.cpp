@@ -677,8 +677,10 @@ int luaTools::GetInstructionLimit(lua_State* state)
 
 // ================================================================ limited call
 
-int luaToolsDetail::LimitedCall(lua_State* state, int arguments, int results, int handler)
+int luaToolsDetail::LimitedCall(lua_State* state, int arguments, int results, int handler, bool* timedOut)
 {
+    if (timedOut)
+        *timedOut = false;
     const int limit = luaTools::GetInstructionLimit(state);
     Sandbox* box = SandboxOf(state);
     if (limit <= 0 && !box)
@@ -708,6 +710,8 @@ int luaToolsDetail::LimitedCall(lua_State* state, int arguments, int results, in
     lua_sethook(state, hook, mask, count);
     lua_checkstack(state, 2);
     SetCurrentBudget(state, outer);
+    if (timedOut)
+        *timedOut = budget.timedOut;
 
     // An evaluation that passed a limit fails, whatever it caught.
     if (status == LUA_OK && budget.stop)
@@ -723,6 +727,29 @@ int luaToolsDetail::LimitedCall(lua_State* state, int arguments, int results, in
         status = LUA_ERRMEM;
     }
     return status;
+}
+
+luaToolsDetail::EvaluationSteps::EvaluationSteps(lua_State* state)
+    : m_state(state), m_budget(CurrentBudget(state)), m_box(SandboxOf(state)),
+      m_limit(luaTools::GetInstructionLimit(state))
+{
+}
+
+void luaToolsDetail::EvaluationSteps::Next()
+{
+    auto* budget = static_cast<CallBudget*>(m_budget);
+    // The watchdog's stopping hook would be replaced below: its request is
+    // read here instead.
+    if (budget && budget->timedOut)
+        Refuse(m_state, kTimeStop);
+    if (auto* box = static_cast<Sandbox*>(m_box))
+    {
+        box->refused = Sandbox::Refusal::None;
+        box->traceLines = 0;
+        box->traceCut = false;
+    }
+    if (m_limit > 0)
+        lua_sethook(m_state, LimitHook, LUA_MASKCOUNT, m_limit);
 }
 
 bool luaToolsDetail::MayTrace(lua_State* state)

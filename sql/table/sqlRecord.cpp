@@ -4,6 +4,7 @@
 
 #include <wx/log.h>
 
+#include "advCharset.h"
 #include "advTools.h"
 #include "sqlDate.h"
 
@@ -70,6 +71,25 @@ int sqlRecord::GetIndex(const wxString& name) const
     for (size_t i = 0; i < m_fields.size(); ++i)
         if (m_fields[i]->GetName() == name)
             return static_cast<int>(i);
+    return -1;
+}
+
+int sqlRecord::GetIndexLocal(const char* bytes, size_t length) const
+{
+    if (advCharset::AsciiPrefix(bytes, length) != length)
+        return GetIndex(advCharset::FromCP1252(bytes, length));
+    for (size_t i = 0; i < m_fields.size(); ++i)
+    {
+        const wxString& name = m_fields[i]->GetName();
+        if (name.length() != length)
+            continue;
+        const wchar_t* wide = name.wc_str();
+        size_t k = 0;
+        while (k < length && wide[k] == static_cast<wchar_t>(static_cast<unsigned char>(bytes[k])))
+            ++k;
+        if (k == length)
+            return static_cast<int>(i);
+    }
     return -1;
 }
 

@@ -35,6 +35,9 @@ public:
     void RemoveAllFields();
     // Index of the first field of exactly that name; -1 when none.
     int GetIndex(const wxString& name) const;
+    // The same for a name in the local 8-bit character set (an ASCII name is
+    // compared as it is, without a text made of it).
+    int GetIndexLocal(const char* bytes, size_t length) const;
     wxString GetNames(const wxString& separator) const;
     bool IsEqual(const sqlRecord& record) const;
     // A new record (the caller's) with copies of the null (or not null)

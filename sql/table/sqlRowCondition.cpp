@@ -26,6 +26,14 @@ std::unique_ptr<sqlRowCondition> sqlRowCondition::Compile(sqlTable* table, const
     return Compile(request);
 }
 
+int sqlRowCondition::MatchesRows(int first, int count, char* matches)
+{
+    // Without a failure answer of its own, every row is evaluated.
+    for (int i = 0; i < count; ++i)
+        matches[i] = Matches(first + i) ? 1 : 0;
+    return count;
+}
+
 void sqlRowCondition::ReportError(advMessage* sink, const wxString& text)
 {
     advMessage::Report(sink, text);

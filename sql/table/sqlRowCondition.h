@@ -67,6 +67,12 @@ public:
     // The expression's result for the row as text: a string as it is, an
     // integer in decimal; empty (ok false) for anything else or an error.
     virtual wxString Text(int row, bool& ok) = 0;
+    // Matches for `count` rows from `first` into matches[0, count), in rows'
+    // order, stopping after the first row whose evaluation failed (reported;
+    // it does not match): the number of rows evaluated. The answers are
+    // those of Matches row by row; a condition may evaluate them in fewer
+    // runs of its interpreter.
+    virtual int MatchesRows(int first, int count, char* matches);
 
     using Factory = std::unique_ptr<sqlRowCondition> (*)(const Request& request);
     // Installs the factory (nullptr removes it); returns the previous one.

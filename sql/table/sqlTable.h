@@ -169,6 +169,11 @@ public:
 
     int GetNbColumns() const { return m_columns ? m_columns->GetCount() : 0; }
     int GetIndexColumn(const wxString& name) const { return m_columns ? m_columns->GetIndex(name) : -1; }
+    // The name in the local 8-bit character set (as scripts hold it).
+    int GetIndexColumnLocal(const char* bytes, size_t length) const
+    {
+        return m_columns ? m_columns->GetIndexLocal(bytes, length) : -1;
+    }
     sqlField* GetColumn(int i) const;
     sqlField* GetColumnByName(const wxString& name) const { return GetColumn(GetIndexColumn(name)); }
     // Appends the index of every name of a comma-separated list (parts

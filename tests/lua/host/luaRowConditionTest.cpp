@@ -1,6 +1,8 @@
 // Row filters by Lua expression: the three binding forms, marking, removing,
 // copying and choosing rows, the best-time operations restricted by an
 // expression, and expressions that fail, misbehave or reach for the system.
+#include <algorithm>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -651,4 +653,98 @@ TEST_F(RowConditionTest, RankRowsWhere)
     t->RankRowsWhere(rank, "Tps", true, "return true");
     EXPECT_EQ(9, t->GetCellInt(rank, 0));
     EXPECT_EQ(1u, log.lines.size());
+}
+
+// ---------------------------------------------------------------- runs of rows
+
+// A run of rows answers as the rows one by one: the same answers, the same
+// reports, and it ends after the first row that failed.
+TEST_F(RowConditionTest, ARunOfRowsAnswersAsTheRowsOneByOne)
+{
+    struct Case
+    {
+        const char* expression;
+        int evaluated; // rows up to the first failed one
+    };
+    const Case cases[] = {
+        {"$(Sexe) == 'F'", 5},
+        {"$(Nom):In('B', 'D', 'E')", 5},
+        {"$(Pts) + 0 > 9.5", 2}, // row 2 has no points
+        {"tonumber($(Dossard)) == 4 and (function() while true do end end)() or tonumber($(Dossard)) < 3", 4},
+        {"tonumber($(Dossard)) == 3 and error('refus') or true", 3},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.expression);
+        auto t = Results();
+        RecordingSink single, run;
+        auto one = sqlRowCondition::Compile(t.get(), c.expression, sqlRowCondition::Binding::Self, nullptr, &single);
+        auto all = sqlRowCondition::Compile(t.get(), c.expression, sqlRowCondition::Binding::Self, nullptr, &run);
+        ASSERT_TRUE(one && all);
+        std::vector<char> expected;
+        for (int row = 0; row < c.evaluated; ++row)
+            expected.push_back(one->Matches(row) ? 1 : 0);
+        std::vector<char> answers(5, 7);
+        EXPECT_EQ(c.evaluated, all->MatchesRows(0, 5, answers.data()));
+        answers.resize(static_cast<size_t>(c.evaluated));
+        EXPECT_EQ(expected, answers);
+        ASSERT_EQ(single.lines.size(), run.lines.size());
+        for (size_t i = 0; i < run.lines.size(); ++i)
+            EXPECT_EQ(single.Text(i), run.Text(i));
+    }
+}
+
+// Every row of a run has the instruction budget of a call of its own.
+TEST_F(RowConditionTest, EachRowOfARunHasItsOwnInstructionBudget)
+{
+    const luaTools::RestrictedLimits previous = luaTools::GetRestrictedLimits();
+    luaTools::RestrictedLimits limits = previous;
+    limits.instructions = 20000;
+    luaTools::SetRestrictedLimits(limits);
+    auto t = Results();
+    // About 8,000 instructions a row, 40,000 for the five; bib 4 needs twice
+    // the budget alone.
+    auto condition = sqlRowCondition::Compile(
+        t.get(), "return (function() local n = 0 for i = 1, tonumber($(Dossard)) == 4 and 20000 or 2000 do n = n + i end "
+                 "return n > 0 end)()",
+        sqlRowCondition::Binding::Self, nullptr, &sink);
+    luaTools::SetRestrictedLimits(previous);
+    ASSERT_TRUE(condition);
+    std::vector<char> answers(5, 7);
+    EXPECT_EQ(4, condition->MatchesRows(0, 5, answers.data()));
+    EXPECT_EQ((std::vector<char>{1, 1, 1, 0, 7}), answers);
+    EXPECT_EQ(1, Errors());
+    EXPECT_TRUE(sink.Has("limite d'instructions"));
+}
+
+// The processor-time limit covers a whole run: a run that passes it gives
+// the interrupted row a call of its own, so rows that each keep within the
+// limit all match.
+TEST_F(RowConditionTest, ARunPastTheTimeLimitGivesTheInterruptedRowACallOfItsOwn)
+{
+    const char* expression = "return (function() local n = 0 for i = 1, 3000000 do n = n + i end return n > 0 end)()";
+    const luaTools::RestrictedLimits previous = luaTools::GetRestrictedLimits();
+    luaTools::RestrictedLimits limits = previous;
+    limits.instructions = 0;
+    luaTools::SetRestrictedLimits(limits);
+    sqlTable t("Dix");
+    t.AddColumnLong("Dossard");
+    for (int i = 1; i <= 10; ++i)
+        t.SetCellInt(0, t.AddRow(), i);
+    // One row's processor time sets the limit: four rows' worth, below the
+    // ten rows of the run.
+    auto timing = sqlRowCondition::Compile(&t, expression, sqlRowCondition::Binding::Self, nullptr, &sink);
+    ASSERT_TRUE(timing);
+    const std::clock_t start = std::clock();
+    ASSERT_TRUE(timing->Matches(0));
+    const double rowMs = 1000.0 * static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+    limits.milliseconds = std::max(4, static_cast<int>(4 * rowMs));
+    luaTools::SetRestrictedLimits(limits);
+    auto condition = sqlRowCondition::Compile(&t, expression, sqlRowCondition::Binding::Self, nullptr, &sink);
+    luaTools::SetRestrictedLimits(previous);
+    ASSERT_TRUE(condition);
+    std::vector<char> answers(10, 7);
+    EXPECT_EQ(10, condition->MatchesRows(0, 10, answers.data()));
+    EXPECT_EQ(std::vector<char>(10, 1), answers);
+    EXPECT_EQ(0, Errors());
 }
