@@ -127,6 +127,18 @@ bool IntArg(lua_State* L, int index, int& value)
     return true;
 }
 
+// An optional integer argument: the default when absent or nil; false for
+// anything but a Lua integer (a text or a real is refused, not read as 0).
+bool OptIntArg(lua_State* L, int index, int def, int& value)
+{
+    if (index > lua_gettop(L) || lua_isnil(L, index))
+    {
+        value = def;
+        return true;
+    }
+    return IntArg(L, index, value);
+}
+
 // A row argument: a Lua integer naming one of the grid's rows.
 bool RowArg(lua_State* L, advGrid* grid, int index, int& row)
 {
@@ -531,9 +543,10 @@ int SetColSize(lua_State* L)
     if (!grid || lua_gettop(L) != 3)
         return FailBool(L);
     const int col = ColumnArg(L, grid, 2);
-    if (col < 0)
+    int width = 0;
+    if (col < 0 || !IntArg(L, 3, width))
         return FailBool(L);
-    grid->SetColSize(col, luaTools::GetArgInt(L, 3, 0));
+    grid->SetColSize(col, width);
     return Bool(L, true);
 }
 
@@ -593,9 +606,11 @@ template <int (advGrid::*Add)(int, int)>
 int AddLabel(lua_State* L)
 {
     advGrid* grid = Grid(L);
-    if (!grid)
-        return Bool(L, false);
-    (grid->*Add)(luaTools::GetArgInt(L, 2, 1), luaTools::GetArgInt(L, 3, -1));
+    int count = 0;
+    int size = 0;
+    if (!grid || !OptIntArg(L, 2, 1, count) || !OptIntArg(L, 3, -1, size))
+        return FailBool(L);
+    (grid->*Add)(count, size);
     return Bool(L, true);
 }
 
@@ -606,9 +621,9 @@ int ChangeLines(lua_State* L)
     advGrid* grid = GridToChange(L);
     if (!grid)
         return FailBool(L);
-    const int pos = luaTools::GetArgInt(L, 2, 0);
-    const int count = luaTools::GetArgInt(L, 3, 1);
-    if (pos < 0 || count < 0)
+    int pos = 0;
+    int count = 0;
+    if (!OptIntArg(L, 2, 0, pos) || !OptIntArg(L, 3, 1, count) || pos < 0 || count < 0)
         return FailBool(L);
     return Bool(L, (grid->*Change)(pos, count, true));
 }

@@ -267,8 +267,9 @@ protected:
             "('X\\', 'TST', '2031', 'B1', 1, NULL)",
             "Insert Into Medaille (Code_discipline, Borne_sup, Libelle) Values ('SLT', 30, 'Or'), ('SLT', 10, "
             "'Argent'), ('SLT', 20, 'Bronze'), ('GST', 5, 'Autre')",
-            "Insert Into Pistes (Matricule, Code_activite, Nom_piste) Values (-1, 'ALP', 'Aucune'), (7, 'ALP', "
-            "'Verte'), (3, 'ALP', 'Bleue'), (4, 'NOR', 'Boucle')",
+            "Insert Into Pistes (Matricule, Code_activite, Code_saison, Nom_piste) Values (-1, 'ALP', '2031', "
+            "'Aucune'), (7, 'ALP', '2031', 'Verte'), (3, 'ALP', '2031', 'Bleue'), (4, 'NOR', '2031', 'Boucle'), "
+            "(8, 'ALP', '2030', 'Rouge')",
             "Insert Into Moniteur (Matric, Nom, Prenom) Values ('1234', 'Martin', 'Jeanne')",
         };
         return statements;
