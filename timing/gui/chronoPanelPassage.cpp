@@ -40,9 +40,9 @@ namespace
 constexpr size_t kDeviceWidth = 30;
 constexpr size_t kTagWidth = 30;
 
-// The layout face of the bib field: Arial Narrow, drawn with its metric
-// equivalent.
-const wxString kBibFace{L"Liberation Sans Narrow"};
+// The layout face of the bib field: "Arial Narrow", which the layout fonts'
+// binding (vpeUseLayoutFonts) draws with Liberation Sans Narrow.
+const wxString kBibFace{L"Arial Narrow"};
 
 advMessage* SinkOf(chronoAuiFrame* frame)
 {

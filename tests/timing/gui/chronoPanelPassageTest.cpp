@@ -30,6 +30,7 @@
 #include "luaRowCondition.h"
 #include "luaTable.h"
 #include "myBase.h"
+#include "myBaseTestSupport.h"
 #include "sqlChrono.h"
 #include "sqlRankingStatus.h"
 #include "sqlSQLite.h"
@@ -41,7 +42,7 @@
 namespace
 {
 using N = chronoNotify;
-constexpr int32_t T10 = 36'000'000;
+constexpr int32_t kPaneT10 = 36'000'000;
 
 // Event 1: one run, one intermediate, competitors 1 to 10 and 12, 21; event
 // 12 holds three finish rows of run 1 to import.
@@ -72,6 +73,8 @@ void FillPassageBase(sqlEngine& engine)
 class ChronoPanelPassageTest : public ::testing::Test
 {
 protected:
+    // The engine of the competition database.
+    virtual std::string Kind() const { return "sqlite"; }
     static void SetUpTestSuite()
     {
         wxInitAllImageHandlers();
@@ -82,12 +85,15 @@ protected:
     {
         previousConfig = wxConfigBase::Set(new advConfig(folder.File("rt.ini")));
         myBase::SetDataFolder(wxGetCwd());
-        const wxString path = folder.path + "/base.db";
-        ASSERT_TRUE(myBase::CreateDatabaseFile(path));
-        engine = std::make_unique<sqlSQLite>("Base SQLite", false);
-        ASSERT_TRUE(engine->Connect(wxString(), path, wxString(), wxString(), 0, wxString()));
+        if (Kind() == "mariadb")
+        {
+            RT_REQUIRE_MYSQL();
+        }
+        db = std::make_unique<CompetitionDatabase>(Kind(), folder.path, &sink);
+        engine = db->engine;
+        ASSERT_NE(engine, nullptr);
         FillPassageBase(*engine);
-        base = std::make_unique<myBase>(engine.get());
+        base = std::make_unique<myBase>(engine);
         frame = new chronoPassageTestFrame(base.get());
         frame->Show();
     }
@@ -97,7 +103,7 @@ protected:
             frame->Destroy();
         PumpUntil([] { return true; }, 1);
         base.reset();
-        engine.reset();
+        db.reset();
         myBase::SetDataFolder(wxString());
         delete wxConfigBase::Set(previousConfig);
     }
@@ -159,19 +165,31 @@ protected:
     TempFolder folder;
     RecordingPrompt prompt;
     wxConfigBase* previousConfig = nullptr;
-    std::unique_ptr<sqlSQLite> engine;
+    MessageLines sink;
+    std::unique_ptr<CompetitionDatabase> db;
+    sqlEngine* engine = nullptr;
     std::unique_ptr<myBase> base;
     chronoPassageTestFrame* frame = nullptr;
 };
 
-TEST_F(ChronoPanelPassageTest, AnImpulseBecomesAStoredRowAnnouncedAndTimed)
+// The cases that run on SQLite and on the test MariaDB.
+class ChronoPanelPassageEngineTest : public ChronoPanelPassageTest, public ::testing::WithParamInterface<std::string>
+{
+protected:
+    std::string Kind() const override { return GetParam(); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Engines, ChronoPanelPassageEngineTest, ::testing::Values("sqlite", "mariadb"),
+                         [](const ::testing::TestParamInfo<std::string>& param) { return param.param; });
+
+TEST_P(ChronoPanelPassageEngineTest, AnImpulseBecomesAStoredRowAnnouncedAndTimed)
 {
     chronoPanelPassage* start = Pane(0, wxString::FromUTF8("Départ"));
     chronoPanelPassage* finish = Pane(-1, wxString::FromUTF8("Arrivée"));
     EXPECT_EQ(finish->GetTitle(), wxString::FromUTF8("Arrivée (Auto)"));
-    ASSERT_TRUE(Add(start, T10, "12"));
+    ASSERT_TRUE(Add(start, kPaneT10, "12"));
     frame->sent.clear();
-    ASSERT_TRUE(Add(finish, T10 + 61234, "12"));
+    ASSERT_TRUE(Add(finish, kPaneT10 + 61234, "12"));
 
     // Stored with its Seq, shown at the top, announced, then timed.
     ASSERT_EQ(finish->GetTablePassage()->GetNbRows(), 1);
@@ -186,7 +204,7 @@ TEST_F(ChronoPanelPassageTest, AnImpulseBecomesAStoredRowAnnouncedAndTimed)
     inserted.Read(frame->Last(N::PASSAGE_INSERT));
     EXPECT_EQ(inserted.seq, seq);
     EXPECT_EQ(inserted.bib, "12");
-    EXPECT_EQ(inserted.time, T10 + 61234);
+    EXPECT_EQ(inserted.time, kPaneT10 + 61234);
     EXPECT_EQ(inserted.passage, -1);
     EXPECT_GE(frame->Count(N::BIB_TIME), 1);
     sqlRow* ranked = frame->engine.FindBibRow("12");
@@ -199,19 +217,19 @@ TEST_F(ChronoPanelPassageTest, DeviceImpulsesTooCloseAreRejectedAndKeyboardOnesN
     chronoPanelPassage* finish = Pane(-1);
     finish->GetDelayControl()->SetValue(4); // 400 ms
     finish->SetTrafficLight(chronoPassagePane::LIGHT_ORANGE);
-    ASSERT_TRUE(Add(finish, T10));
-    ASSERT_TRUE(Add(finish, T10 + 300));
-    ASSERT_TRUE(Add(finish, T10 + 600)); // compared with the rejected one before it
+    ASSERT_TRUE(Add(finish, kPaneT10));
+    ASSERT_TRUE(Add(finish, kPaneT10 + 300));
+    ASSERT_TRUE(Add(finish, kPaneT10 + 600)); // compared with the rejected one before it
     EXPECT_EQ(Cell(finish, 2, "State"), "");
     EXPECT_EQ(Cell(finish, 1, "State"), "X");
     EXPECT_EQ(Cell(finish, 0, "State"), "X");
     // A keyboard impulse close by: valid, and the last device time stays.
-    ASSERT_TRUE(finish->AddPassageKeyboard(T10 + 650));
+    ASSERT_TRUE(finish->AddPassageKeyboard(kPaneT10 + 650));
     EXPECT_EQ(Cell(finish, 0, "State"), "");
-    EXPECT_EQ(finish->GetLastDeviceTime(), T10 + 600);
-    ASSERT_TRUE(Add(finish, T10 + 1000)); // 400 ms after the last device impulse
+    EXPECT_EQ(finish->GetLastDeviceTime(), kPaneT10 + 600);
+    ASSERT_TRUE(Add(finish, kPaneT10 + 1000)); // 400 ms after the last device impulse
     EXPECT_EQ(Cell(finish, 0, "State"), "");
-    ASSERT_TRUE(Add(finish, T10 + 700)); // backwards, 300 ms away
+    ASSERT_TRUE(Add(finish, kPaneT10 + 700)); // backwards, 300 ms away
     EXPECT_EQ(Cell(finish, 0, "State"), "X");
     // No time: stored valid, not lit.
     ASSERT_TRUE(Add(finish, -1));
@@ -220,8 +238,8 @@ TEST_F(ChronoPanelPassageTest, DeviceImpulsesTooCloseAreRejectedAndKeyboardOnesN
     EXPECT_FALSE(finish->GetGrid()->GetHotRows().IsFading(finish->GetTablePassage()->GetRow(0)));
     // Gap 0 never rejects.
     finish->GetDelayControl()->SetValue(0);
-    ASSERT_TRUE(Add(finish, T10 + 2000));
-    ASSERT_TRUE(Add(finish, T10 + 2001));
+    ASSERT_TRUE(Add(finish, kPaneT10 + 2000));
+    ASSERT_TRUE(Add(finish, kPaneT10 + 2001));
     EXPECT_EQ(Cell(finish, 0, "State"), "");
     EXPECT_EQ(finish->GetSoundRequests(), 9);
 }
@@ -233,27 +251,27 @@ TEST_F(ChronoPanelPassageTest, TheLightDecidesWhatIsStoredAndBibsAreCleaned)
     // Red: device impulses ignored (true, nothing stored), keyboard rows without bib.
     finish->SetTrafficLight(chronoPassagePane::LIGHT_RED);
     frame->sent.clear();
-    EXPECT_TRUE(Add(finish, T10));
+    EXPECT_TRUE(Add(finish, kPaneT10));
     EXPECT_EQ(finish->GetTablePassage()->GetNbRows(), 0);
     EXPECT_TRUE(frame->sent.empty());
-    ASSERT_TRUE(finish->AddPassageKeyboard(T10 + 10));
+    ASSERT_TRUE(finish->AddPassageKeyboard(kPaneT10 + 10));
     EXPECT_EQ(Cell(finish, 0, "Dossard"), "");
     EXPECT_EQ(Cell(finish, 0, "Device"), "keyboard");
     // Orange: no bib from the field.
     finish->SetTrafficLight(chronoPassagePane::LIGHT_ORANGE);
-    ASSERT_TRUE(Add(finish, T10 + 5000));
+    ASSERT_TRUE(Add(finish, kPaneT10 + 5000));
     EXPECT_EQ(Cell(finish, 0, "Dossard"), "");
     // Green: the field's bib; the impulse's own bib is cleaned.
     finish->SetTrafficLight(chronoPassagePane::LIGHT_GREEN);
-    ASSERT_TRUE(Add(finish, T10 + 10000));
+    ASSERT_TRUE(Add(finish, kPaneT10 + 10000));
     EXPECT_EQ(Cell(finish, 0, "Dossard"), "5");
     finish->GetBibField()->ChangeValue("");
     for (const char* zero : {"0", "00"})
     {
-        ASSERT_TRUE(Add(finish, T10 + 20000 + 1000 * (zero[1] != 0), zero));
+        ASSERT_TRUE(Add(finish, kPaneT10 + 20000 + 1000 * (zero[1] != 0), zero));
         EXPECT_EQ(Cell(finish, 0, "Dossard"), "") << zero;
     }
-    ASSERT_TRUE(Add(finish, T10 + 30000, " 12 "));
+    ASSERT_TRUE(Add(finish, kPaneT10 + 30000, " 12 "));
     EXPECT_EQ(Cell(finish, 0, "Dossard"), "12");
 }
 
@@ -265,23 +283,23 @@ TEST_F(ChronoPanelPassageTest, ABibThatMayPassSeveralTimesTakesLetters)
     const char* expected[] = {"12A", "12B", "12C", "12"};
     for (int i = 0; i < 4; ++i)
     {
-        ASSERT_TRUE(Add(finish, T10 + 10000 * i, "12"));
+        ASSERT_TRUE(Add(finish, kPaneT10 + 10000 * i, "12"));
         EXPECT_EQ(Cell(finish, 0, "Dossard"), expected[i]);
     }
     // CountBib over 12, 12A, 12AB, 120, A12.
     EXPECT_EQ(finish->CountBib(12), 4); // 12A, 12B, 12C and 12 (the last 12 took none from an older row)
 }
 
-TEST_F(ChronoPanelPassageTest, AnOlderRowGivesItsBibUpOnlyWithTheStoreThatTakesIt)
+TEST_P(ChronoPanelPassageEngineTest, AnOlderRowGivesItsBibUpOnlyWithTheStoreThatTakesIt)
 {
     chronoPanelPassage* finish = Pane(-1);
     finish->SetTrafficLight(chronoPassagePane::LIGHT_ORANGE);
-    ASSERT_TRUE(Add(finish, T10, "21"));
+    ASSERT_TRUE(Add(finish, kPaneT10, "21"));
     const int32_t older = finish->GetTablePassage()->GetCellIntByName("Seq", 0, -1);
 
     // A rejected impulse with 21 leaves the older row its bib.
     finish->GetDelayControl()->SetValue(4);
-    ASSERT_TRUE(Add(finish, T10 + 100, "21"));
+    ASSERT_TRUE(Add(finish, kPaneT10 + 100, "21"));
     EXPECT_EQ(Cell(finish, 0, "State"), "X");
     EXPECT_EQ(Cell(finish, 0, "Dossard"), "");
     EXPECT_EQ(finish->FindBibRow("21"), 1);
@@ -291,7 +309,7 @@ TEST_F(ChronoPanelPassageTest, AnOlderRowGivesItsBibUpOnlyWithTheStoreThatTakesI
     base->SetNoWrite(true);
     frame->sent.clear();
     const int rows = finish->GetTablePassage()->GetNbRows();
-    EXPECT_FALSE(Add(finish, T10 + 5000, "21"));
+    EXPECT_FALSE(Add(finish, kPaneT10 + 5000, "21"));
     EXPECT_EQ(finish->GetTablePassage()->GetNbRows(), rows);
     EXPECT_EQ(Cell(finish, finish->FindRowBySeq(older), "Dossard"), "21");
     EXPECT_TRUE(frame->sent.empty());
@@ -300,7 +318,7 @@ TEST_F(ChronoPanelPassageTest, AnOlderRowGivesItsBibUpOnlyWithTheStoreThatTakesI
 
     // Stored: the older row gives its bib up first, in the same write.
     frame->sent.clear();
-    ASSERT_TRUE(Add(finish, T10 + 6000, "21"));
+    ASSERT_TRUE(Add(finish, kPaneT10 + 6000, "21"));
     ASSERT_GE(frame->sent.size(), 2u);
     EXPECT_EQ(frame->sent[0].key, N::PASSAGE_UPDATE);
     EXPECT_EQ(frame->sent[1].key, N::PASSAGE_INSERT);
@@ -322,11 +340,11 @@ TEST_F(ChronoPanelPassageTest, SeveralBibsTypedInTheField)
     finish->SetBibMode(chronoPassageRules::BIB_MULTI);
     finish->SetTrafficLight(chronoPassagePane::LIGHT_GREEN);
     finish->GetBibField()->ChangeValue("12,15,17");
-    ASSERT_TRUE(Add(finish, T10));
+    ASSERT_TRUE(Add(finish, kPaneT10));
     EXPECT_EQ(Cell(finish, 0, "Dossard"), "12");
-    ASSERT_TRUE(Add(finish, T10 + 10000));
+    ASSERT_TRUE(Add(finish, kPaneT10 + 10000));
     EXPECT_EQ(Cell(finish, 0, "Dossard"), "15");
-    ASSERT_TRUE(Add(finish, T10 + 20000));
+    ASSERT_TRUE(Add(finish, kPaneT10 + 20000));
     EXPECT_EQ(Cell(finish, 0, "Dossard"), "");
     EXPECT_EQ(finish->GetBibText(), "17");
 }
@@ -343,7 +361,7 @@ TEST_F(ChronoPanelPassageTest, TheStartPaneTakesItsListWithCopies)
     start->SetTrafficLight(chronoPassagePane::LIGHT_GREEN);
     EXPECT_EQ(start->GetBibText(), "5");
     frame->sent.clear();
-    ASSERT_TRUE(Add(start, T10));
+    ASSERT_TRUE(Add(start, kPaneT10));
     sqlTable* rows = start->GetTablePassage();
     ASSERT_EQ(rows->GetNbRows(), 3);
     EXPECT_EQ(Cell(start, 2, "Dossard"), "5");
@@ -362,7 +380,7 @@ TEST_F(ChronoPanelPassageTest, TheStartPaneTakesItsListWithCopies)
 
 TEST_F(ChronoPanelPassageTest, StatusAndKeyboardImpulses)
 {
-    chronoTestClock clock(T10);
+    chronoTestClock clock(kPaneT10);
     chronoPanelPassage* finish = Pane(-1);
     EXPECT_FALSE(finish->SendDns()); // an empty field
     EXPECT_FALSE(finish->SendDnfBib(""));
@@ -380,24 +398,24 @@ TEST_F(ChronoPanelPassageTest, StatusAndKeyboardImpulses)
     EXPECT_EQ(finish->GetTablePassage()->GetCellIntByName("Heure", 0, 0), sqlChrono::GetDns());
 
     // Keyboard: PC time of day plus the clock offset.
-    ASSERT_TRUE(frame->SynchroniseClock(T10 + 1500));
+    ASSERT_TRUE(frame->SynchroniseClock(kPaneT10 + 1500));
     finish->SetTrafficLight(chronoPassagePane::LIGHT_ORANGE);
     ASSERT_TRUE(finish->AddPassageKeyboard(-1));
-    EXPECT_EQ(finish->GetTablePassage()->GetCellIntByName("Heure", 0, 0), T10 + 1500);
+    EXPECT_EQ(finish->GetTablePassage()->GetCellIntByName("Heure", 0, 0), kPaneT10 + 1500);
 }
 
 TEST_F(ChronoPanelPassageTest, ImpulsesWaitWhileACellIsEdited)
 {
     chronoPanelPassage* finish = Pane(-1);
     finish->SetTrafficLight(chronoPassagePane::LIGHT_ORANGE);
-    ASSERT_TRUE(Add(finish, T10));
+    ASSERT_TRUE(Add(finish, kPaneT10));
     chronoGridPassage* grid = finish->GetGrid();
     grid->SetFocus();
     grid->SetGridCursor(0, 1);
     grid->EnableCellEditControl(true);
     ASSERT_TRUE(PumpUntil([grid] { return grid->IsCellEditControlShown(); }, 5));
     for (int i = 1; i <= 3; ++i)
-        ASSERT_TRUE(Add(finish, T10 + 10000 * i, wxString::Format("%d", i)));
+        ASSERT_TRUE(Add(finish, kPaneT10 + 10000 * i, wxString::Format("%d", i)));
     EXPECT_EQ(finish->GetPendingCount(), 3);
     EXPECT_EQ(finish->GetBanner()->GetPendingCount(), 3);
     EXPECT_EQ(finish->GetTablePassage()->GetNbRows(), 1);
@@ -419,9 +437,9 @@ TEST_F(ChronoPanelPassageTest, BibListsFollowTheRun)
         start->SetTrafficLight(chronoPassagePane::LIGHT_ORANGE);
         inter->SetTrafficLight(chronoPassagePane::LIGHT_ORANGE);
         for (int bib = 1; bib <= 4; ++bib)
-            ASSERT_TRUE(Add(start, T10 + 1000 * bib, wxString::Format("%d", bib)));
+            ASSERT_TRUE(Add(start, kPaneT10 + 1000 * bib, wxString::Format("%d", bib)));
         for (int bib = 3; bib <= 4; ++bib)
-            ASSERT_TRUE(Add(inter, T10 + 30000 + 1000 * bib, wxString::Format("%d", bib)));
+            ASSERT_TRUE(Add(inter, kPaneT10 + 30000 + 1000 * bib, wxString::Format("%d", bib)));
         Remove(start);
         Remove(inter);
     }
@@ -481,7 +499,7 @@ TEST_F(ChronoPanelPassageTest, ABibInsertedAtAnIntermediateGoesOnToTheLaterPoint
     chronoPassageRow row;
     row.passage = 1;
     row.bib = "7";
-    row.time = T10 + 20000;
+    row.time = kPaneT10 + 20000;
     row.Write(insert);
     frame->GetNotificationServer()->SendNotify(N::BIB_INSERT, &insert, nullptr, false);
     EXPECT_FALSE(inter1->IsBibListed("7"));
@@ -499,7 +517,7 @@ TEST_F(ChronoPanelPassageTest, MirroredRowsStayInMemoryAndComeOnce)
     mirrored.passage = -1;
     mirrored.seq = 500;
     mirrored.bib = "9";
-    mirrored.time = T10;
+    mirrored.time = kPaneT10;
     mirrored.device = "cell";
     luaTable record;
     mirrored.Write(record);
@@ -532,6 +550,39 @@ TEST_F(ChronoPanelPassageTest, MirroredRowsStayInMemoryAndComeOnce)
     EXPECT_EQ(asserts.Count(), 2);
 }
 
+TEST_F(ChronoPanelPassageTest, ABibDeletedElsewhereChangesMemoryOnlyAndALocalOneIsWritten)
+{
+    chronoPanelPassage* finish = Pane(-1);
+    finish->SetTrafficLight(chronoPassagePane::LIGHT_ORANGE);
+    ASSERT_TRUE(Add(finish, kPaneT10, "9"));
+    ASSERT_TRUE(Add(finish, kPaneT10 + 10000, "8"));
+    const int32_t nine = finish->GetTablePassage()->GetCellIntByName("Seq", 1, -1);
+    const int32_t eight = finish->GetTablePassage()->GetCellIntByName("Seq", 0, -1);
+
+    // Relayed from another workstation: the origin wrote the row.
+    chronoPassageRow deleted;
+    deleted.passage = -1;
+    deleted.bib = "9";
+    deleted.socket = true;
+    luaTable relayed;
+    deleted.Write(relayed);
+    frame->sent.clear();
+    frame->GetNotificationServer()->SendNotify(N::BIB_DELETE, &relayed, nullptr, false);
+    EXPECT_EQ(finish->FindBibRow("9"), -1);
+    EXPECT_EQ(StoredBib(nine), "9");
+    EXPECT_EQ(frame->Count(N::PASSAGE_UPDATE), 0);
+
+    // Local: written and announced.
+    deleted.bib = "8";
+    deleted.socket = false;
+    luaTable local;
+    deleted.Write(local);
+    frame->GetNotificationServer()->SendNotify(N::BIB_DELETE, &local, nullptr, false);
+    EXPECT_EQ(finish->FindBibRow("8"), -1);
+    EXPECT_EQ(StoredBib(eight), "");
+    EXPECT_EQ(frame->Count(N::PASSAGE_UPDATE), 1);
+}
+
 TEST_F(ChronoPanelPassageTest, SettingsRecordTitleAndDialog)
 {
     chronoPanelPassage* finish = Pane(-1, wxString::FromUTF8("Arrivée"));
@@ -541,8 +592,8 @@ TEST_F(ChronoPanelPassageTest, SettingsRecordTitleAndDialog)
     finish->RefreshTitle();
     EXPECT_EQ(finish->GetTitle(), wxString::FromUTF8("Arrivée (Multi-Dossards)"));
     finish->SetTrafficLight(chronoPassagePane::LIGHT_ORANGE);
-    ASSERT_TRUE(Add(finish, T10));
-    ASSERT_TRUE(Add(finish, T10 + 10000));
+    ASSERT_TRUE(Add(finish, kPaneT10));
+    ASSERT_TRUE(Add(finish, kPaneT10 + 10000));
 
     chronoDialogConfigPassage dialog(advContext().SetParent(finish));
     EXPECT_EQ(dialog.GetTitle(), wxString::FromUTF8("Configuration Arrivée (Id=-1)"));
@@ -620,7 +671,7 @@ TEST_F(ChronoPanelPassageTest, CloseChangesNothingAndTheDelayIsWrittenBack)
     EXPECT_EQ(settings.GetMainAttribute("chrono", "delay_0_0"), "10");
 }
 
-TEST_F(ChronoPanelPassageTest, ImportCopiesAnotherCompetitionsRows)
+TEST_P(ChronoPanelPassageEngineTest, ImportCopiesAnotherCompetitionsRows)
 {
     chronoPanelPassage* finish = Pane(-1);
     prompt.texts = {""};
@@ -638,12 +689,12 @@ TEST_F(ChronoPanelPassageTest, BadInputStoresNothing)
 {
     chronoPanelPassage* finish = Pane(-1);
     finish->SetTrafficLight(chronoPassagePane::LIGHT_ORANGE);
-    EXPECT_FALSE(Add(finish, T10, wxString(), wxString('d', 31)));
-    luaTable tagged = Impulse(T10);
+    EXPECT_FALSE(Add(finish, kPaneT10, wxString(), wxString('d', 31)));
+    luaTable tagged = Impulse(kPaneT10);
     tagged.SetString("tag", wxString('t', 31));
     EXPECT_FALSE(finish->AddPassage(tagged));
     EXPECT_EQ(finish->GetTablePassage()->GetNbRows(), 0);
-    luaTable text = Impulse(T10);
+    luaTable text = Impulse(kPaneT10);
     text.SetString("time", "midi");
     ASSERT_TRUE(finish->AddPassage(text));
     EXPECT_EQ(finish->GetTablePassage()->GetCellIntByName("Heure", 0, 0), -1);
@@ -651,7 +702,7 @@ TEST_F(ChronoPanelPassageTest, BadInputStoresNothing)
     // Outside a timing window: nothing stored.
     wxFrame* plain = new wxFrame(nullptr, wxID_ANY, "plain");
     auto* alone = new chronoPanelPassage(plain, "Seul", -1, true);
-    EXPECT_FALSE(alone->AddPassageKeyboard(T10));
+    EXPECT_FALSE(alone->AddPassageKeyboard(kPaneT10));
     EXPECT_FALSE(alone->LoadPassages());
     plain->Destroy();
 }
