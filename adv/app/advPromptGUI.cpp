@@ -5,6 +5,8 @@
 #include <wx/choicdlg.h>
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
+#include <wx/numdlg.h>
+#include <wx/textdlg.h>
 #include <wx/thread.h>
 
 #include "advApp.h"
@@ -69,6 +71,29 @@ bool advPromptGUI::FileChoice(wxWindow* parent, const wxString& message, const w
     return true;
 }
 
+bool advPromptGUI::TextEntry(wxWindow* parent, const wxString& message, const wxString& caption, wxString& value)
+{
+    const wxString m = message.Clone(), c = caption.Clone();
+    auto answer = std::make_shared<wxString>(value.Clone());
+    if (OnMainThread([this, parent, m, c, answer] { return ShowTextEntry(parent, m, c, *answer) ? 1 : 0; }, 0) != 1)
+        return false;
+    value = *answer;
+    return true;
+}
+
+bool advPromptGUI::NumberEntry(wxWindow* parent, const wxString& message, const wxString& caption, long& value,
+                               long min, long max)
+{
+    const wxString m = message.Clone(), c = caption.Clone();
+    auto answer = std::make_shared<long>(value);
+    if (OnMainThread(
+            [this, parent, m, c, answer, min, max] { return ShowNumberEntry(parent, m, c, *answer, min, max) ? 1 : 0; },
+            0) != 1)
+        return false;
+    value = *answer;
+    return true;
+}
+
 int advPromptGUI::ShowMessage(const wxString& text, const wxString& caption, long style)
 {
     return wxMessageBox(text, caption, style, Parent());
@@ -88,6 +113,27 @@ bool advPromptGUI::ShowFileChoice(wxWindow* parent, const wxString& message, con
     if (dialog.ShowModal() != wxID_OK)
         return false;
     path = dialog.GetPath();
+    return true;
+}
+
+bool advPromptGUI::ShowTextEntry(wxWindow* parent, const wxString& message, const wxString& caption, wxString& value)
+{
+    const wxPoint at = wxGetMousePosition();
+    wxTextEntryDialog dialog(parent ? parent : Parent(), message, caption, value, wxTextEntryDialogStyle, at);
+    if (dialog.ShowModal() != wxID_OK)
+        return false;
+    value = dialog.GetValue();
+    return true;
+}
+
+bool advPromptGUI::ShowNumberEntry(wxWindow* parent, const wxString& message, const wxString& caption, long& value,
+                                   long min, long max)
+{
+    const long answer = wxGetNumberFromUser(message, wxString(), caption, value, min, max, parent ? parent : Parent(),
+                                            wxGetMousePosition());
+    if (answer < min || answer > max)
+        return false;
+    value = answer;
     return true;
 }
 

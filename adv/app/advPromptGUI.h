@@ -21,6 +21,10 @@ public:
     bool ServerLogin(const wxString& caption, advServerLogin& login) override;
     // The window library's file dialog (open, the file must exist).
     bool FileChoice(wxWindow* parent, const wxString& message, const wxString& wildcard, wxString& path) override;
+    // The window library's text and number entries, at the mouse position.
+    bool TextEntry(wxWindow* parent, const wxString& message, const wxString& caption, wxString& value) override;
+    bool NumberEntry(wxWindow* parent, const wxString& message, const wxString& caption, long& value, long min,
+                     long max) override;
 
 protected:
     // The dialogs themselves; called on the main thread only.
@@ -29,4 +33,7 @@ protected:
                            int initial);
     virtual bool ShowServerLogin(const wxString& caption, advServerLogin& login);
     virtual bool ShowFileChoice(wxWindow* parent, const wxString& message, const wxString& wildcard, wxString& path);
+    virtual bool ShowTextEntry(wxWindow* parent, const wxString& message, const wxString& caption, wxString& value);
+    virtual bool ShowNumberEntry(wxWindow* parent, const wxString& message, const wxString& caption, long& value,
+                                 long min, long max);
 };

@@ -25,6 +25,18 @@ bool advPrompt::FileChoice(wxWindow*, const wxString& message, const wxString&, 
     return false;
 }
 
+bool advPrompt::TextEntry(wxWindow*, const wxString& message, const wxString& caption, wxString&)
+{
+    wxLogMessage("%s : %s : aucune saisie possible", caption, message);
+    return false;
+}
+
+bool advPrompt::NumberEntry(wxWindow*, const wxString& message, const wxString& caption, long&, long, long)
+{
+    wxLogMessage("%s : %s : aucune saisie possible", caption, message);
+    return false;
+}
+
 int advPrompt::DefaultAnswer(long style)
 {
     if (style & wxYES_NO)

@@ -49,6 +49,15 @@ public:
     // (true), holds the chosen one. This one answers false: nobody can be asked.
     virtual bool FileChoice(wxWindow* parent, const wxString& message, const wxString& wildcard, wxString& path);
 
+    // Asks a line of text over `parent` (null: the program's window), preset
+    // with `value`; true (and `value` holds the answer) when the user
+    // confirms. This one answers false: nobody can be asked.
+    virtual bool TextEntry(wxWindow* parent, const wxString& message, const wxString& caption, wxString& value);
+    // Asks an integer between `min` and `max`, preset with `value`; true (and
+    // `value` holds it) when the user confirms. This one answers false.
+    virtual bool NumberEntry(wxWindow* parent, const wxString& message, const wxString& caption, long& value,
+                             long min, long max);
+
     // The installed service (the non-interactive one when none is installed).
     static advPrompt& Get();
     // Installs a service (nullptr restores the default one) and returns the
@@ -76,6 +85,14 @@ public:
                             int initial = 0)
     {
         return Get().Choice(message, caption, choices, initial);
+    }
+
+    // A line of text asked on the installed service; empty when cancelled.
+    static wxString GetText(wxWindow* parent, const wxString& message, const wxString& caption,
+                            const wxString& value = wxString())
+    {
+        wxString answer = value;
+        return Get().TextEntry(parent, message, caption, answer) ? answer : wxString();
     }
 
     // The answer of a box nobody can see: its default button.

@@ -68,6 +68,28 @@ bool RecordingPrompt::FileChoice(wxWindow* parent, const wxString& message, cons
     return true;
 }
 
+bool RecordingPrompt::TextEntry(wxWindow*, const wxString& message, const wxString& caption, wxString& value)
+{
+    entries.push_back({message, caption, 0, wxArrayString()});
+    textsAsked.push_back(value);
+    if (texts.empty())
+        return false;
+    value = texts.front();
+    texts.erase(texts.begin());
+    return true;
+}
+
+bool RecordingPrompt::NumberEntry(wxWindow* parent, const wxString& message, const wxString& caption, long& value,
+                                  long min, long max)
+{
+    wxString text = wxString::Format("%ld", value);
+    long answer = 0;
+    if (!TextEntry(parent, message, caption, text) || !text.ToLong(&answer) || answer < min || answer > max)
+        return false;
+    value = answer;
+    return true;
+}
+
 std::string RequireService(const char* variable)
 {
     const char* value = std::getenv(variable);

@@ -50,6 +50,14 @@ public:
     std::vector<wxString> filesAsked;
     std::vector<wxWindow*> fileParents;
     std::vector<wxString> files;
+    // Text and number entries: each is recorded as an entry (message,
+    // caption) with its preset in `textsAsked`; answered from `texts` (a
+    // number from its decimal text), cancelled once that is empty.
+    bool TextEntry(wxWindow* parent, const wxString& message, const wxString& caption, wxString& value) override;
+    bool NumberEntry(wxWindow* parent, const wxString& message, const wxString& caption, long& value, long min,
+                     long max) override;
+    std::vector<wxString> textsAsked;
+    std::vector<wxString> texts;
 
 private:
     advPrompt::Hook::Scope m_installed;

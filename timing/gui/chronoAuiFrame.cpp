@@ -164,6 +164,22 @@ bool chronoAuiFrame::UpdatePassage(sqlTable* /*table*/, int /*row*/)
     return advTools::Assert(false);
 }
 
+int32_t chronoAuiFrame::StorePassageReleasing(sqlTable* table, int row, sqlTable* released, int /*releasedRow*/)
+{
+    // Only a timing window writes a release together with its new row.
+    if (released)
+    {
+        advTools::Assert(false);
+        return -1;
+    }
+    return StorePassage(table, row);
+}
+
+bool chronoAuiFrame::ImportPassages(int /*sourceEvent*/, int /*sourcePassage*/, int /*passage*/)
+{
+    return false;
+}
+
 // ================================================================ timing keys
 
 void chronoAuiFrame::OnCharHook(wxKeyEvent& event)

@@ -33,6 +33,7 @@
 
 class advPanelMessage;
 class chronoAuiFrame;
+class myBase;
 class sqlTable;
 
 // Makes a pane's window with the frame as parent; null when it cannot. The
@@ -185,6 +186,19 @@ public:
     virtual int32_t StorePassage(sqlTable* table, int row);
     // Writes a changed row back; true on success.
     virtual bool UpdatePassage(sqlTable* table, int row);
+    // Stores a new row whose bib row `releasedRow` of `released` gives up
+    // (already changed in memory: Dossard null, the bib in Dossard_anc):
+    // both are written or neither. Without `released`, StorePassage.
+    virtual int32_t StorePassageReleasing(sqlTable* table, int row, sqlTable* released, int releasedRow);
+    // The database of the run being timed; none here (the timing window's).
+    virtual myBase* GetBase() const { return nullptr; }
+    // Copies the stored passages of a timing point of another competition
+    // (same run) into this run's point `passage` under new Seq numbers; the
+    // timing window's, false here.
+    virtual bool ImportPassages(int sourceEvent, int sourcePassage, int passage);
+    // Loads the run again (the timing window's after a bib count change);
+    // false here.
+    virtual bool ReloadRun() { return false; }
 
 private:
     // ---- chronoImpulseTarget ----
