@@ -11,6 +11,7 @@
 #include "advBitmap.h"
 #include "advContext.h"
 #include "advDevice.h"
+#include "advLiveSessionClient.h"
 #include "advMenu.h"
 #include "advMessage.h"
 #include "advNotificationServer.h"
@@ -740,6 +741,11 @@ void myAuiFrameChrono::ApplyNbInter(int count)
         CreatePanelPassage(PassageCaption(inter), inter, true);
     CreatePanelPassageFinish();
     GetManager()->Update();
+}
+
+bool myAuiFrameChrono::IsRemoteCommand()
+{
+    return advAuiFrame::IsDeliveringCommand() || advLiveSessionClient::IsForwardingCommand();
 }
 
 wxString myAuiFrameChrono::GetCodeEcoleQRX()

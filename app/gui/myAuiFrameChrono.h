@@ -180,6 +180,7 @@ public:
     void ApplyNbInter(int count) override;
     wxString GetCodeEcoleQRX() override;
     wxString GetSignatureEcoleQRX() override;
+    bool IsRemoteCommand() override;
     advMessage* GetSink() override { return GetNotificationMessage(); }
 
     // ---- Storing (the timing frame's) ----

@@ -610,6 +610,9 @@ bool chronoRunWindow::OnRaceLoad(const wxString& key, luaTable* request, luaTabl
     };
     if (key != N::RACE_LOAD || !request || !reply || !m_base)
         return fail();
+    // A live-results client gets the race text from the live session.
+    if (m_host && m_host->IsRemoteCommand())
+        return false;
     reply->CopyFrom(*request, 1);
     reply->SetString("key", N::RACE_LOAD);
     reply->SetInt("Code_manche", m_run);

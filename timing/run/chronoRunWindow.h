@@ -61,6 +61,9 @@ public:
     // The school of the ski-school network (its code and signature text).
     virtual wxString GetCodeEcoleQRX() = 0;
     virtual wxString GetSignatureEcoleQRX() = 0;
+    // Whether the request on the bus is a live-results client's command
+    // (answered by the live session, never with the window's race tables).
+    virtual bool IsRemoteCommand() = 0;
     // Where refusals are written (null: the database's sink).
     virtual advMessage* GetSink() = 0;
 };

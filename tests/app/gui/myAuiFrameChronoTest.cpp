@@ -15,6 +15,7 @@
 #include "advApp.h"
 #include "advAuiManager.h"
 #include "advContext.h"
+#include "advXmlDocument.h"
 #include "advNotificationServer.h"
 #include "chronoBannerClock.h"
 #include "chronoNotify.h"
@@ -188,6 +189,24 @@ TEST_F(ChronoWindowTest, SidePanesComeFromTheirMakerForTheRightRaces)
     EXPECT_TRUE(school->GetManager()->GetPane(myAuiFrameChrono::PANE_INFO_OUVERTURE).IsFloating());
 }
 
+TEST_F(ChronoWindowTest, TrainingModeMakesNoSidePanes)
+{
+    advXmlDocument* settings = advApp::GetApp()->GetXmlDocument();
+    ASSERT_EQ(settings->GetRoot(), nullptr) << "the test program runs without settings";
+    ASSERT_TRUE(settings->LoadFromString("<main><option training='1'/></main>"));
+    ASSERT_TRUE(advApp::GetApp()->IsTraining());
+    std::vector<wxString> asked;
+    {
+        myAuiFrameChrono::SidePaneMakerHook::Scope maker([&asked](myAuiFrameChrono& frame, const wxString& name) {
+            asked.push_back(name);
+            return static_cast<wxWindow*>(new wxPanel(&frame));
+        });
+        Standard(chronoAuiFrame::MODE_STD, 14);
+    }
+    delete settings->DetachRoot();
+    EXPECT_TRUE(asked.empty());
+}
+
 TEST_F(ChronoWindowTest, TheParallelLayoutsPlaceTheirLanes)
 {
     myAuiFrameChrono* diff = Heat(chronoRunEngine::MODE_PARALLEL_DIFF);
@@ -265,6 +284,23 @@ TEST_F(ChronoWindowTest, APanesRequestIsAnsweredThroughTheWindowsBus)
     EXPECT_GT(frame->GetNotificationServer()->SendNotify(chronoNotify::RACE_LOAD, &race, &raceReply, false, 0, false),
               0);
     EXPECT_EQ(raceReply.GetInt("Nb_manche"), 2);
+
+    // The same key from a live-results client reaches the bus, where the
+    // live session answers it; the window writes none of its tables.
+    int reached = 0;
+    frame->GetNotificationServer()->BindNotifyHandler(chronoNotify::RACE_LOAD, &reached, nullptr,
+                                                      [&reached](const wxString&, luaTable*, luaTable* out) {
+        ++reached;
+        out->SetString("race", "text");
+        return true;
+    });
+    luaTable command, answer;
+    command.SetString("key", chronoNotify::RACE_LOAD);
+    EXPECT_TRUE(frame->OnCommand(&command, &answer));
+    EXPECT_EQ(reached, 1);
+    EXPECT_EQ(answer.GetString("race"), "text");
+    EXPECT_TRUE(answer.IsNil("tables"));
+    EXPECT_TRUE(answer.IsNil("Signature_qrx"));
 
     // A gate penalty signed by the window itself changes nothing.
     EXPECT_TRUE(frame->IsOwnSender(frame->GetOwnSignature()));

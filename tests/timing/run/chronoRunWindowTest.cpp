@@ -58,6 +58,7 @@ public:
     void ApplyNbInter(int count) override { applied.push_back(count); }
     wxString GetCodeEcoleQRX() override { return "123"; }
     wxString GetSignatureEcoleQRX() override { return wxString::FromUTF8("école"); }
+    bool IsRemoteCommand() override { return remote; }
     advMessage* GetSink() override { return nullptr; }
 
     // chronoRunHost
@@ -79,6 +80,7 @@ public:
     void SetTitle(const wxString&) override {}
 
     std::set<wxString> own{"sig:window", "sig:pane"};
+    bool remote = false;
     std::map<int, int> counts;
     int forwardedInserts = 0;
     int forwardedUpdates = 0;
@@ -530,6 +532,13 @@ TEST_P(RunWindowTest, RaceLoadCopiesTheRaceTables)
     EXPECT_EQ(races->GetCellIntByName("Code_epreuve", 0), 2);
     EXPECT_EQ(reply.GetInt("Nb_manche"), 2);
     EXPECT_TRUE(reply.IsNil("Code_qrx"));
+
+    // A live-results client's command is the live session's to answer.
+    host.remote = true;
+    luaTable remote, remoteReply;
+    EXPECT_FALSE(window->OnRaceLoad(N::RACE_LOAD, &remote, &remoteReply));
+    EXPECT_TRUE(remoteReply.IsEmpty());
+    host.remote = false;
 
     luaTable every, everyReply;
     every.SetString("filter_epreuve", "9");
