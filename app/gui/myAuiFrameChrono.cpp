@@ -67,8 +67,8 @@ const ChronoTool kKeyboardTools[] = {
     {0, nullptr, nullptr, nullptr, false},
     {6023, L"Dossard Départ", L"Focus Dossard Départ (F1), Focus Grille Impulsions Départ (F4)", "32x32_red_f4.png",
      false},
-    {6024, L"Dossard Arrivée", L"Focus Dossard Arrivée (F6), Focus Grille Impulsions Arrivéee (F9)",
-     "32x32_red_f9.png", false},
+    {6024, L"Dossard Arrivée", L"Focus Dossard Arrivée (F6), Focus Grille Impulsions Arrivéee (F9)", "32x32_red_f9.png",
+     false},
     {0, nullptr, nullptr, nullptr, false},
     {6021, L"Départ Manuel", L"Départ Manuel (F2), Inter 1  Manuel (Ctrl-F2)", "32x32_red_f2.png", false},
     {6022, L"Arrivée Manuelle", L"Arrivée Manuelle (F7), , Inter 2  Manuel (Ctrl-F7)", "32x32_red_f7.png", false},
@@ -233,7 +233,8 @@ void myAuiFrameChrono::CreateMenuBar()
     competitor->AppendBitmap(ID_MANUAL_TIME, L"Gestion Manuelle", L"Gestion Manuelle (Disqualifié, ...)",
                              Png("16x16_clock.png"));
     competitor->AppendSeparator();
-    competitor->AppendBitmap(ID_COMPETITORS, L"Accès aux Concurrents", L"Accès aux Concurrents", Png("16x16_juges.png"));
+    competitor->AppendBitmap(ID_COMPETITORS, L"Accès aux Concurrents", L"Accès aux Concurrents",
+                             Png("16x16_juges.png"));
     competitor->AppendBitmap(ID_REFRESH_COMPETITORS, L"Rafraichissement des Concurrents",
                              L"Rafraichissement des Concurrents", Png("16x16_synchro.png"));
     bar->Append(competitor, L"&Concurrent");
@@ -439,8 +440,8 @@ void myAuiFrameChrono::FinishLayout(const std::vector<const char*>& panes)
 
 // ================================================================ heat layouts
 
-void myAuiFrameChrono::AddLanePane(const char* name, const wxString& caption, int passage, uint32_t start,
-                                   uint32_t end, uint32_t font, int layer)
+void myAuiFrameChrono::AddLanePane(const char* name, const wxString& caption, int passage, uint32_t start, uint32_t end,
+                                   uint32_t font, int layer)
 {
     // The right finish's pane caption is written "Arrivée droite", its label
     // "Arrivée Droite".
@@ -679,18 +680,26 @@ bool myAuiFrameChrono::GetLastBibRow(int, wxString&, int32_t&, int32_t&)
     return false;
 }
 
-void myAuiFrameChrono::SetParallelResult(int, const wxString&, int) {}
+void myAuiFrameChrono::SetParallelResult(int, const wxString&, int)
+{
+}
 
-void myAuiFrameChrono::SetParallelTime(int, const wxString&) {}
+void myAuiFrameChrono::SetParallelTime(int, const wxString&)
+{
+}
 
-void myAuiFrameChrono::PutBibInCombo(int, const wxString&, bool) {}
+void myAuiFrameChrono::PutBibInCombo(int, const wxString&, bool)
+{
+}
 
 bool myAuiFrameChrono::CancelBib(int, const wxString&)
 {
     return false;
 }
 
-void myAuiFrameChrono::ReloadPanels() {}
+void myAuiFrameChrono::ReloadPanels()
+{
+}
 
 wxString myAuiFrameChrono::GetOwnSignature()
 {

@@ -32,14 +32,14 @@ class myAuiFrameChrono : public chronoAuiFrame, public chronoRunHost, public chr
 {
 public:
     // Pane names.
-    static const char* const PANE_TOOLBAR;          // "toolbar_chrono"
-    static const char* const PANE_KEYBOARD;         // "toolbar_chrono_keyboard_shortcut"
-    static const char* const PANE_STAT_RANKING;     // "chrono_panel_stat_ranking"
-    static const char* const PANE_INFO_OUVERTURE;   // "chrono_panel_info_ouverture"
-    static const char* const PANE_FINISH_LEFT;      // "chrono_panel_passage_finish_left"
-    static const char* const PANE_FINISH_RIGHT;     // "chrono_panel_passage_finish_right"
-    static const char* const PANE_START_LEFT;       // "chrono_panel_passage_start_left"
-    static const char* const PANE_START_RIGHT;      // "chrono_panel_passage_start_right"
+    static const char* const PANE_TOOLBAR;        // "toolbar_chrono"
+    static const char* const PANE_KEYBOARD;       // "toolbar_chrono_keyboard_shortcut"
+    static const char* const PANE_STAT_RANKING;   // "chrono_panel_stat_ranking"
+    static const char* const PANE_INFO_OUVERTURE; // "chrono_panel_info_ouverture"
+    static const char* const PANE_FINISH_LEFT;    // "chrono_panel_passage_finish_left"
+    static const char* const PANE_FINISH_RIGHT;   // "chrono_panel_passage_finish_right"
+    static const char* const PANE_START_LEFT;     // "chrono_panel_passage_start_left"
+    static const char* const PANE_START_RIGHT;    // "chrono_panel_passage_start_right"
 
     // Command identifiers.
     static constexpr int ID_FIRST = 6000;

@@ -314,8 +314,8 @@ void chronoRunWindow::BindNotifications(advNotificationServer& bus, const void* 
     for (const auto& [key, handler] : handlers)
         bus.BindNotifyHandler(*key, owner, window,
                               [this, handler](const wxString& k, luaTable* request, luaTable* reply) {
-                                  return (this->*handler)(k, request, reply);
-                              });
+            return (this->*handler)(k, request, reply);
+        });
 }
 
 bool chronoRunWindow::OnBestTimeLoad(const wxString& key, luaTable* request, luaTable* reply)
@@ -451,9 +451,9 @@ bool chronoRunWindow::OnBibPenalty(const wxString& key, luaTable* request, luaTa
     const sqlRow* row = m_engine.FindBibRow(penalty.bib.Strip(wxString::both));
     if (!table || !row || penalty.col < 0)
         return false;
-    const bool done = m_base->AppliquePenaliteTir(table, table->GetRowIndex(row), penalty.col, penalty.value,
-                                                  m_engine.GetCodeActivite(), RunNumber(), m_nbTir,
-                                                  m_engine.GetNbInter(), true);
+    const bool done =
+        m_base->AppliquePenaliteTir(table, table->GetRowIndex(row), penalty.col, penalty.value,
+                                    m_engine.GetCodeActivite(), RunNumber(), m_nbTir, m_engine.GetNbInter(), true);
     m_engine.ResetBestRow();
     return done;
 }
@@ -473,9 +473,9 @@ bool chronoRunWindow::OnPenaltyAdd(const wxString& key, luaTable* request, luaTa
     bool taken = false;
     if (row && penalty.gate >= 0)
     {
-        taken = m_base->AppliquePenaliteTir(table, table->GetRowIndex(row), penalty.gate, penalty.penalty,
-                                           m_engine.GetCodeActivite(), RunNumber(), m_nbTir,
-                                           m_engine.GetNbInter(), true);
+        taken =
+            m_base->AppliquePenaliteTir(table, table->GetRowIndex(row), penalty.gate, penalty.penalty,
+                                        m_engine.GetCodeActivite(), RunNumber(), m_nbTir, m_engine.GetNbInter(), true);
         m_engine.ResetBestRow();
     }
     if (reply)
@@ -688,8 +688,7 @@ bool chronoRunWindow::OnRankingLoad(const wxString& key, luaTable* request, luaT
         return false;
     }
     const RankingColumns columns = MakeRankingColumns(m, m_engine.GetNbManche(), m_engine.GetNbInter(),
-                                                      m_engine.GetNbPena(), m_base->GetCodeEntite() == "QRX",
-                                                      parallel);
+                                                      m_engine.GetNbPena(), m_base->GetCodeEntite() == "QRX", parallel);
     reply->CopyFrom(*request, 1);
     reply->SetString("key", N::RANKING_LOAD);
     reply->SetSqlTable("ranking", ranking, true);
@@ -710,8 +709,8 @@ bool chronoRunWindow::OnRankingLoad(const wxString& key, luaTable* request, luaT
     reply->SetString("Code_discipline", m_base->GetCodeDiscipline());
     if (GetMode() == chronoRunEngine::MODE_DUEL)
         reply->SetInt("Val_pena", 0);
-    reply->SetString("key_context", MakeKeyContext(GetMode(), m_base->GetCodeActivite(), m,
-                                                   m_engine.GetNbInter(), m_engine.GetNbPena()));
+    reply->SetString("key_context", MakeKeyContext(GetMode(), m_base->GetCodeActivite(), m, m_engine.GetNbInter(),
+                                                   m_engine.GetNbPena()));
     return true;
 }
 

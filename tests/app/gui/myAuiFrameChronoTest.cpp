@@ -15,8 +15,8 @@
 #include "advApp.h"
 #include "advAuiManager.h"
 #include "advContext.h"
-#include "advXmlDocument.h"
 #include "advNotificationServer.h"
+#include "advXmlDocument.h"
 #include "chronoBannerClock.h"
 #include "chronoNotify.h"
 #include "luaRowCondition.h"
@@ -121,8 +121,7 @@ TEST_F(ChronoWindowTest, TheStandardWindowHasItsBarsPanesAndTitle)
     advAuiManager* manager = frame->GetManager();
     wxAuiToolBar* keyboard = manager->GetToolBar(myAuiFrameChrono::PANE_KEYBOARD);
     ASSERT_NE(keyboard, nullptr);
-    EXPECT_EQ(ToolIds(keyboard),
-              (std::vector<int>{6015, 6016, 6017, 6018, 6019, 6020, 6023, 6024, 6021, 6022, 6025}));
+    EXPECT_EQ(ToolIds(keyboard), (std::vector<int>{6015, 6016, 6017, 6018, 6019, 6020, 6023, 6024, 6021, 6022, 6025}));
     wxAuiToolBar* main = manager->GetToolBar(myAuiFrameChrono::PANE_TOOLBAR);
     ASSERT_NE(main, nullptr);
     const std::vector<int> tools = ToolIds(main);
@@ -184,16 +183,26 @@ TEST_F(ChronoWindowTest, SidePanesComeFromTheirMakerForTheRightRaces)
     EXPECT_EQ(asked, (std::vector<wxString>{myAuiFrameChrono::PANE_STAT_RANKING}));
     asked.clear();
     myAuiFrameChrono* school = Standard(chronoAuiFrame::MODE_STD, 14);
-    EXPECT_EQ(asked, (std::vector<wxString>{myAuiFrameChrono::PANE_STAT_RANKING,
-                                            myAuiFrameChrono::PANE_INFO_OUVERTURE}));
+    EXPECT_EQ(asked,
+              (std::vector<wxString>{myAuiFrameChrono::PANE_STAT_RANKING, myAuiFrameChrono::PANE_INFO_OUVERTURE}));
     EXPECT_TRUE(school->GetManager()->GetPane(myAuiFrameChrono::PANE_INFO_OUVERTURE).IsFloating());
 }
 
 TEST_F(ChronoWindowTest, TrainingModeMakesNoSidePanes)
 {
+    // The settings as the earlier cases of the process left them come back.
     advXmlDocument* settings = advApp::GetApp()->GetXmlDocument();
-    ASSERT_EQ(settings->GetRoot(), nullptr) << "the test program runs without settings";
-    ASSERT_TRUE(settings->LoadFromString("<main><option training='1'/></main>"));
+    const bool hadRoot = settings->GetRoot() != nullptr;
+    if (!hadRoot)
+    {
+        ASSERT_TRUE(settings->LoadFromString("<main/>"));
+    }
+    wxXmlNode* option = settings->GetMainNode("option", true);
+    ASSERT_NE(option, nullptr);
+    const bool hadTraining = option->HasAttribute("training");
+    const wxString training = option->GetAttribute("training", wxString());
+    option->DeleteAttribute("training");
+    option->AddAttribute("training", "1");
     ASSERT_TRUE(advApp::GetApp()->IsTraining());
     std::vector<wxString> asked;
     {
@@ -203,7 +212,11 @@ TEST_F(ChronoWindowTest, TrainingModeMakesNoSidePanes)
         });
         Standard(chronoAuiFrame::MODE_STD, 14);
     }
-    delete settings->DetachRoot();
+    option->DeleteAttribute("training");
+    if (hadTraining)
+        option->AddAttribute("training", training);
+    if (!hadRoot)
+        delete settings->DetachRoot();
     EXPECT_TRUE(asked.empty());
 }
 

@@ -382,8 +382,11 @@ TEST_P(RunWindowTest, RelayedPassagesGoToTheirPaneFirst)
     Open(12, 1);
     luaTable local, relayed;
     local.SetInt("passage", 0).SetString("bib", "11").SetInt("time", 36000000).SetInt("seq", 20);
-    relayed.SetInt("passage", 0).SetString("bib", "11").SetInt("time", 36000000).SetInt("seq", 21).SetBool("socket",
-                                                                                                         true);
+    relayed.SetInt("passage", 0)
+        .SetString("bib", "11")
+        .SetInt("time", 36000000)
+        .SetInt("seq", 21)
+        .SetBool("socket", true);
     window->OnPassageInsert(N::PASSAGE_INSERT, &local, nullptr);
     EXPECT_EQ(host.forwardedInserts, 0);
     window->OnPassageInsert(N::PASSAGE_INSERT, &relayed, nullptr);
@@ -625,8 +628,11 @@ TEST_P(RunWindowTest, PenaltiesComeOnlyFromKnownSenders)
 
     // A relayed record (an authenticated peer) and a pane of the window.
     luaTable relayed;
-    relayed.SetString("signature", "sig:peer").SetInt("col", 1).SetInt("value", 1).SetString("bib", "22").SetBool(
-        "socket", true);
+    relayed.SetString("signature", "sig:peer")
+        .SetInt("col", 1)
+        .SetInt("value", 1)
+        .SetString("bib", "22")
+        .SetBool("socket", true);
     EXPECT_TRUE(window->OnBibPenalty(N::BIB_PENALTY, &relayed, nullptr));
     EXPECT_EQ(pena("22"), "1");
     luaTable pane;
@@ -651,8 +657,11 @@ TEST_P(RunWindowTest, GatePenaltiesAreAcknowledgedWithTheirStatus)
     EXPECT_EQ(CellOf("21", "Pena1_1"), "");
 
     luaTable judge, ack;
-    judge.SetString("owner", "sig:judge").SetInt("bib", 21).SetInt("gate", 1).SetInt("penalty", 1).SetBool("socket",
-                                                                                                         true);
+    judge.SetString("owner", "sig:judge")
+        .SetInt("bib", 21)
+        .SetInt("gate", 1)
+        .SetInt("penalty", 1)
+        .SetBool("socket", true);
     EXPECT_TRUE(window->OnPenaltyAdd(N::PENALTY_ADD, &judge, &ack));
     EXPECT_EQ(ack.GetString("key"), N::PENALTY_ACK);
     EXPECT_TRUE(ack.GetBool("status", false));
@@ -660,8 +669,11 @@ TEST_P(RunWindowTest, GatePenaltiesAreAcknowledgedWithTheirStatus)
     EXPECT_EQ(host.rankingPanes, (std::vector<wxString>{N::PENALTY_ADD}));
 
     luaTable nobody, nobodyAck;
-    nobody.SetString("owner", "sig:judge").SetInt("bib", 99).SetInt("gate", 1).SetInt("penalty", 1).SetBool("socket",
-                                                                                                           true);
+    nobody.SetString("owner", "sig:judge")
+        .SetInt("bib", 99)
+        .SetInt("gate", 1)
+        .SetInt("penalty", 1)
+        .SetBool("socket", true);
     EXPECT_TRUE(window->OnPenaltyAdd(N::PENALTY_ADD, &nobody, &nobodyAck));
     EXPECT_EQ(nobodyAck.GetString("key"), N::PENALTY_ACK);
     EXPECT_FALSE(nobodyAck.GetBool("status", true));
@@ -688,15 +700,18 @@ TEST_P(RunWindowTest, NetTimesCountOnlyInTheNetTimeMode)
         none.SetString("signature", "sig:pane").SetInt("time", ignored).SetString("bib", "13");
         EXPECT_TRUE(window->OnNetTimeAdd(N::NET_TIME_ADD, &none, nullptr));
     }
-    const int32_t before = Ranking().GetCellIntByName("Tps_chrono1", Ranking().GetRowIndex(window->GetEngine().FindBibRow("13")), -5);
+    const int32_t before =
+        Ranking().GetCellIntByName("Tps_chrono1", Ranking().GetRowIndex(window->GetEngine().FindBibRow("13")), -5);
     luaTable stranger;
     stranger.SetString("signature", "sig:x").SetInt("time", 70000).SetString("bib", "13").SetInt("passage", -1);
     EXPECT_FALSE(window->OnNetTimeAdd(N::NET_TIME_ADD, &stranger, nullptr));
-    EXPECT_EQ(Ranking().GetCellIntByName("Tps_chrono1", Ranking().GetRowIndex(window->GetEngine().FindBibRow("13")), -5),
-              before);
+    EXPECT_EQ(
+        Ranking().GetCellIntByName("Tps_chrono1", Ranking().GetRowIndex(window->GetEngine().FindBibRow("13")), -5),
+        before);
     EXPECT_TRUE(window->OnNetTimeAdd(N::NET_TIME_ADD, &request, nullptr));
-    EXPECT_EQ(Ranking().GetCellIntByName("Tps_chrono1", Ranking().GetRowIndex(window->GetEngine().FindBibRow("13")), -5),
-              70000);
+    EXPECT_EQ(
+        Ranking().GetCellIntByName("Tps_chrono1", Ranking().GetRowIndex(window->GetEngine().FindBibRow("13")), -5),
+        70000);
 }
 
 TEST_P(RunWindowTest, RunReloadAppliesTheCountAndRecomputes)
