@@ -61,6 +61,7 @@ class Race
 {
 public:
     static Race* Get() { return benchFixture::Once<Race>(); }
+    bool IsReady() const { return engine != nullptr; }
     Race() : file("runwindow", Statements())
     {
         sqlRankingStatus::Load();
@@ -144,13 +145,14 @@ void RankingLoadFilter_ref(benchmark::State& state)
     for (int r = 0; r < table.GetNbRows(); ++r)
         for (int c = 0; c < table.GetNbColumns(); ++c)
         {
+            long long value = 0;
+            const wxString text = table.GetCell(c, r);
             if (table.IsCellNull(c, r))
                 cells[r].emplace_back();
-            else if (names[c] == "Nom" || names[c] == "Prenom" || names[c] == "Categ" || names[c] == "Sexe" ||
-                     names[c] == "Club" || names[c] == "Code_coureur")
-                cells[r].emplace_back(table.GetCell(c, r).utf8_string());
+            else if (text.ToLongLong(&value))
+                cells[r].emplace_back(value);
             else
-                cells[r].emplace_back(static_cast<long long>(table.GetCellInt(c, r)));
+                cells[r].emplace_back(text.utf8_string());
         }
     lua_State* L = luaL_newstate();
     luaL_openlibs(L);
