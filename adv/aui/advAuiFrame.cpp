@@ -27,6 +27,9 @@ std::set<wxString>& CommandKeys()
     return keys;
 }
 
+// Remote commands being delivered on a frame's bus (nested deliveries count).
+int g_deliveringCommands = 0;
+
 std::map<wxString, std::unique_ptr<luaTable>>& ClientConfigs()
 {
     static std::map<wxString, std::unique_ptr<luaTable>> configs;
@@ -289,7 +292,12 @@ bool advAuiFrame::OnCommand(luaTable* command, luaTable* reply)
             reply->SetString("error", "key '" + key + "' not allowed");
             return false;
         }
-        return m_server && m_server->SendNotify(key, command, reply, false, 1, false) != 0;
+        if (!m_server)
+            return false;
+        ++g_deliveringCommands;
+        const bool taken = m_server->SendNotify(key, command, reply, false, 1, false) != 0;
+        --g_deliveringCommands;
+        return taken;
     }
     const wxString mode = command->GetString("mode", "");
     reply->SetString("mode", mode);
@@ -333,6 +341,11 @@ bool advAuiFrame::OnCommand(luaTable* command, luaTable* reply)
     }
     reply->SetString("error", "invalid mode '" + mode + "' in startup env");
     return false;
+}
+
+bool advAuiFrame::IsDeliveringCommand()
+{
+    return g_deliveringCommands > 0;
 }
 
 bool advAuiFrame::AnswerCommandText(const std::string& text, std::string& reply)

@@ -105,6 +105,10 @@ public:
     // "error" reply. Default: the race and event upload requests.
     static void SetCommandKeys(std::set<wxString> keys);
     static const std::set<wxString>& GetCommandKeys();
+    // Whether a remote client's command is on a frame's bus now (OnCommand
+    // delivering it): handlers that answer the frame's own panes only then
+    // leave it to the live session.
+    static bool IsDeliveringCommand();
     // Limits of the client configurations kept for "config"/"trace".
     static constexpr size_t kMaxClientConfigs = 64;
     static constexpr size_t kMaxClientConfigBytes = 16384;

@@ -93,7 +93,7 @@ void chronoRunEngine::ClearRun()
     m_passages.reset();
 }
 
-bool chronoRunEngine::LoadRun(myBase* base, int event, int race, int run)
+bool chronoRunEngine::LoadRun(myBase* base, int event, int race, int run, int nbInter)
 {
     if (!advTools::Assert(base != nullptr))
         return false;
@@ -101,11 +101,21 @@ bool chronoRunEngine::LoadRun(myBase* base, int event, int race, int run)
     // The race's settings are read again with the run.
     base->ClearLiveRankCache();
     base->LoadEvenementData(event, race, run);
+    if (nbInter >= 0)
+        base->SetNbTempsInter(nbInter);
     std::unique_ptr<sqlTable> ranking(base->CreateTableRanking(GetRunNumberOf(run), wxString(), wxString(), true));
     if (!ranking)
         return false;
+    // The ranking table is built on the stored count: the columns of the
+    // intermediates the timekeeper added.
+    const sqlTable* inter = base->GetTable("Resultat_Inter");
+    for (int k = 1; inter && k <= nbInter; ++k)
+        if (ranking->GetIndexColumn(InterName("Tps", GetRunNumberOf(run), k)) < 0)
+            ranking->AddColumns(*inter, wxString(), wxString::Format("%d_inter%d", GetRunNumberOf(run), k));
     m_ownedRanking = std::move(ranking);
-    AttachRun(base, m_ownedRanking.get(), event, race, run);
+    AttachRun(base, m_ownedRanking.get(), event, race > 0 ? race : 1, run);
+    if (nbInter >= 0)
+        m_nbInter = nbInter;
     return true;
 }
 

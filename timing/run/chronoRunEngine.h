@@ -86,8 +86,11 @@ public:
     // Loads the run on the base (not owned): the event with its race and
     // run, the ranking table (owned, rows mapped by "Dossard"), the
     // intermediate count, the shooting stages, the best row on the run time.
-    // False, with nothing loaded, without base or ranking table.
-    bool LoadRun(myBase* base, int event, int race, int run);
+    // Race -1 loads every race of the event (the race code is then 1). An
+    // intermediate count of 0 or more replaces the race data's before the
+    // ranking table is built on it. False, with nothing loaded, without base
+    // or ranking table.
+    bool LoadRun(myBase* base, int event, int race, int run, int nbInter = -1);
     // A base and a ranking table that another window owns (a board's).
     void AttachRun(myBase* base, sqlTable* ranking, int event, int race, int run);
 
@@ -96,6 +99,7 @@ public:
     sqlTable* GetTableRanking() const { return m_ranking; }
     sqlRow* GetBestRow() const { return m_best; }
     int32_t GetBaseTime() const { return m_baseTime; }
+    void SetBaseTime(int32_t time) { m_baseTime = time; }
     int GetCodeEvenement() const { return m_event; }
     int GetCodeEpreuve() const { return m_race; }
     int GetCodeManche() const { return m_run; }
