@@ -14,6 +14,7 @@
 #include "advTools.h"
 #include "myBase.h"
 #include "myBaseTransaction.h"
+#include "sqlCURL.h"
 #include "sqlData.h"
 #include "sqlEngine.h"
 #include "sqlRecord.h"
@@ -65,6 +66,19 @@ wxString Title(const sqlRecord& event, const sqlRecord& race)
     if (!race.IsNullByName("Date_epreuve"))
         title += " le " + race.GetStringByName("Date_epreuve");
     return title;
+}
+
+bool StoreEtatInscription(myBase& base, int event, const wxString& code, int value)
+{
+    sqlEngine* engine = base.GetEngine();
+    if (!engine)
+        return false;
+    sqlChar state(sqlTypeText, wxString::Format("%d", value));
+    sqlLong number(event);
+    sqlChar competitor(sqlTypeText, code);
+    const sqlData* values[] = {&state, &number, &competitor};
+    return engine->QueryBound("Update Resultat Set Etat_inscription = ? Where Code_evenement = ? And Code_coureur = ?",
+                              values, 3);
 }
 
 // ---------------------------------------------------------------- access
@@ -206,6 +220,28 @@ wxString JournalText(const sqlTable& journal, const wxString& nom, const wxStrin
     return text;
 }
 
+// ---------------------------------------------------------------- network
+
+wxString PingAddress(const wxString& clubSite)
+{
+    return clubSite.empty() ? wxString() : clubSite + "/resultat/echange/ping.php";
+}
+
+bool PingQRXWeb(const wxString& address, long limitMs)
+{
+    if (address.empty() || !sqlCURL::IsSecureAddress(address))
+        return false;
+    sqlCURLLimits limits;
+    limits.transferMs = limitMs;
+    limits.connectMs = limitMs;
+    limits.maxReply = 4096;
+    limits.secureRedirects = true;
+    wxString reply;
+    if (!sqlCURL::GET(address, reply, nullptr, nullptr, wxString(), nullptr, &limits))
+        return false;
+    return reply.Strip(wxString::both) == "pong";
+}
+
 // ---------------------------------------------------------------- scenarios
 
 std::vector<wxString> ListScenarios(const wxString& folder)
@@ -225,6 +261,32 @@ std::vector<wxString> ListScenarios(const wxString& folder)
 }
 
 // ---------------------------------------------------------------- bibs
+
+bool ParseDossard(const wxString& text, int& value)
+{
+    wxString trimmed = text;
+    trimmed.Trim(true).Trim(false);
+    long number = 0;
+    if (trimmed.empty() || !trimmed.ToLong(&number) || number < 0 || number > 999999)
+        return false;
+    value = static_cast<int>(number);
+    return true;
+}
+
+bool ParseDossardRange(const wxString& start, const wxString& end, int& first, int& last, wxString& message)
+{
+    if (!ParseDossard(start, first) || !ParseDossard(end, last))
+    {
+        message = L"Le dossard doit être un nombre entier !";
+        return false;
+    }
+    if (first > last)
+    {
+        message = L"Le premier dossard est supérieur au dernier !";
+        return false;
+    }
+    return true;
+}
 
 int MaxDossard(const sqlTable& table)
 {

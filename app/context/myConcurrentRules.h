@@ -48,6 +48,10 @@ inline int ToggleEtatInscription(int value)
     return value ^ 16;
 }
 
+// Writes a competitor's registration state (bound values); false when the
+// statement fails.
+bool StoreEtatInscription(myBase& base, int event, const wxString& code, int value);
+
 // ---------------------------------------------------------------- access
 
 // The logged-in user of the federation's web database.
@@ -81,6 +85,16 @@ sqlTable* LoadJournal(myBase& base, int event, const wxString& code);
 // "JOURNAL INSCRIPTION : " name first name, then one line per journal row.
 wxString JournalText(const sqlTable& journal, const wxString& nom, const wxString& prenom);
 
+// ---------------------------------------------------------------- network
+
+// The ping page of the ski-school network's exchange pages under the club
+// site's address.
+wxString PingAddress(const wxString& clubSite);
+// GET of the address: true when the reply (trimmed) is "pong". Only secure
+// addresses (https, or http to this machine) are asked, with the peer
+// verified; the whole request is bounded by `limitMs`.
+bool PingQRXWeb(const wxString& address, long limitMs = 3000);
+
 // ---------------------------------------------------------------- scenarios
 
 // At most this many scenarios are listed (the window's identifier block).
@@ -91,6 +105,11 @@ std::vector<wxString> ListScenarios(const wxString& folder);
 
 // ---------------------------------------------------------------- bibs
 
+// A typed bib: a whole number (blanks around it allowed), 0 or above.
+bool ParseDossard(const wxString& text, int& value);
+// The range of the clearing dialog: two bibs, start not above end; the
+// message tells what is wrong otherwise.
+bool ParseDossardRange(const wxString& start, const wxString& end, int& first, int& last, wxString& message);
 // The largest bib among the rows (nulls skipped); 0 when none.
 int MaxDossard(const sqlTable& table);
 // Each bib above 0 held by more than one row, with its count, by bib.

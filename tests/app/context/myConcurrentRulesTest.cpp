@@ -4,17 +4,21 @@
 // test MariaDB (memory follows the database, a failed write changes
 // nothing).
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <memory>
 
 #include <gtest/gtest.h>
 #include <wx/ffile.h>
 #include <wx/filename.h>
+#include <wx/time.h>
+#include <wx/utils.h>
 
 #include "advMessage.h"
 #include "myBase.h"
 #include "myBaseTestSupport.h"
 #include "myConcurrentRules.h"
+#include "sqlCURL.h"
 #include "sqlEngine.h"
 #include "sqlRecord.h"
 #include "sqlTable.h"
@@ -247,6 +251,35 @@ TEST_P(ConcurrentBibsTest, JournalLooksUpBoundCodesNewestFirst)
     EXPECT_EQ(cr::JournalText(*cr::LoadJournal(*base, 5, "none"), "A", "B"), "JOURNAL INSCRIPTION : A B\n");
 }
 
+// ---------------------------------------------------------------- network
+
+TEST(ConcurrentRulesTest, PingAsksTheSecureStubWithinItsBound)
+{
+    const char* https = std::getenv("RT_HTTPS_URL");
+    const char* files = std::getenv("RT_HTTPS_FILES");
+    if (!https || !files)
+        GTEST_SKIP() << "no HTTPS test server";
+    const char* authority = std::getenv("RT_TEST_CA");
+    sqlCURL::SetCertificateAuthority(authority ? wxString::FromUTF8(authority) : wxString());
+    const wxString name = wxString::Format("ping-%ld.txt", static_cast<long>(wxGetProcessId()));
+    wxFFile(wxString(files) + "/" + name, "w").Write("pong\n");
+    wxFFile(wxString(files) + "/not-" + name, "w").Write("pang");
+    EXPECT_TRUE(cr::PingQRXWeb(wxString(https) + "/files/" + name));
+    EXPECT_FALSE(cr::PingQRXWeb(wxString(https) + "/files/not-" + name));
+    EXPECT_FALSE(cr::PingQRXWeb(wxString(https) + "/status/500"));
+    // Plain http to another machine is never asked; an empty site gives no address.
+    EXPECT_FALSE(cr::PingQRXWeb("http://192.0.2.1/resultat/echange/ping.php"));
+    EXPECT_EQ(cr::PingAddress(""), "");
+    EXPECT_EQ(cr::PingAddress("https://club.example"), "https://club.example/resultat/echange/ping.php");
+    // A server that does not answer holds the request no longer than the bound.
+    const wxLongLong start = wxGetLocalTimeMillis();
+    EXPECT_FALSE(cr::PingQRXWeb(wxString(https) + "/slow?delay=5", 300));
+    EXPECT_LT((wxGetLocalTimeMillis() - start).ToLong(), 3000);
+    wxRemoveFile(wxString(files) + "/" + name);
+    wxRemoveFile(wxString(files) + "/not-" + name);
+    sqlCURL::SetCertificateAuthority(wxString());
+}
+
 // ---------------------------------------------------------------- scenarios
 
 TEST(ConcurrentRulesTest, ScenariosAreTheRegularDossardFilesByName)
@@ -263,6 +296,23 @@ TEST(ConcurrentRulesTest, ScenariosAreTheRegularDossardFilesByName)
 }
 
 // ---------------------------------------------------------------- bibs
+
+TEST(ConcurrentRulesTest, TypedBibsAndRangesAreChecked)
+{
+    int value = -1;
+    EXPECT_TRUE(cr::ParseDossard(" 12 ", value));
+    EXPECT_EQ(value, 12);
+    for (const wxString bad : {"", "abc", "12a", "-3", "1.5"})
+        EXPECT_FALSE(cr::ParseDossard(bad, value)) << bad;
+    int first = 0, last = 0;
+    wxString message;
+    EXPECT_TRUE(cr::ParseDossardRange("5", "10", first, last, message));
+    EXPECT_EQ(first, 5);
+    EXPECT_EQ(last, 10);
+    EXPECT_FALSE(cr::ParseDossardRange("10", "5", first, last, message));
+    EXPECT_FALSE(message.empty());
+    EXPECT_FALSE(cr::ParseDossardRange("abc", "5", first, last, message));
+}
 
 TEST(ConcurrentRulesTest, DuplicatesCountBibsNotRows)
 {
