@@ -130,7 +130,9 @@ public:
     void SetRandomSource(std::function<int(int)> pick) { m_pick = std::move(pick); }
 
     // ---- Scenarios ----
-    wxString GetScenarioFolder() const;
+    // "./process" unless set otherwise (tests).
+    wxString GetScenarioFolder() const { return m_scenarioFolder; }
+    void SetScenarioFolder(const wxString& folder) { m_scenarioFolder = folder; }
     wxString GetScenarioMenuName(const wxString& file);
     // The menu of the scenarios with a label; null when there is none.
     wxMenu* BuildScenarioMenu();
@@ -160,6 +162,7 @@ private:
     std::unique_ptr<myBase> m_base;
     std::function<int(int)> m_pick;
     bool m_local = true;
+    wxString m_scenarioFolder = "./process";
 
     static int s_affichage;
     static bool s_adresseShown;

@@ -200,11 +200,6 @@ bool myAuiFrameConcurrent::FilterConcurrents()
 
 // ---------------------------------------------------------------- scenarios
 
-wxString myAuiFrameConcurrent::GetScenarioFolder() const
-{
-    return "./process";
-}
-
 wxString myAuiFrameConcurrent::GetScenarioMenuName(const wxString& file)
 {
     luaApp host(this, -1, 10);

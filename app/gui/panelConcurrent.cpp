@@ -69,7 +69,7 @@ bool advGridConcurrent::ToggleEtatInscription(int row)
     myBase* base = m_page ? m_page->GetBase() : nullptr;
     if (!shown || !base || row < 0 || row >= shown->GetNbRows() || shown->GetIndexColumn("Etat_inscription") < 0)
         return false;
-    const int value = myConcurrentRules::ToggleEtatInscription(shown->GetCellIntByName("Etat_inscription", row, 0));
+    const int value = myConcurrentRules::ToggleEtatInscription(shown->GetCellAsIntByName("Etat_inscription", row));
     if (!myConcurrentRules::StoreEtatInscription(*base, shown->GetCellIntByName("Code_evenement", row),
                                                  shown->GetCellByName("Code_coureur", row), value))
         return false;
