@@ -113,6 +113,10 @@ public:
     // registrations disable the editing tools.
     void UpdateTools(bool current);
     bool IsToolEnabled(int id) const;
+    // Whether the window's database is the local one (set by Create from the
+    // application's databases; tests set it).
+    bool IsLocal() const { return m_local; }
+    void SetLocal(bool local) { m_local = local; }
 
     // ---- Bibs ----
     bool OnClearDossardRange();

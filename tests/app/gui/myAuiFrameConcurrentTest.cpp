@@ -350,6 +350,45 @@ TEST_F(ConcurrentWindowTest, TheLayoutCounterIsSharedAndCloseAsks)
     EXPECT_TRUE(opener->IsShown());
 }
 
+TEST_F(ConcurrentWindowTest, ToolsFollowTheCompetitorAndClosedRegistrations)
+{
+    ASSERT_TRUE(Run("Update Evenement Set Etat_inscription = 1 Where Code = 1"));
+    Open();
+    const myAuiFrameConcurrent::Ids& ids = myAuiFrameConcurrent::GetIds();
+    frame->UpdateTools(false);
+    EXPECT_TRUE(frame->IsToolEnabled(ids.ajouter));
+    EXPECT_FALSE(frame->IsToolEnabled(ids.modifier));
+    frame->UpdateTools(true);
+    EXPECT_FALSE(frame->IsToolEnabled(ids.ajouter));
+    EXPECT_TRUE(frame->IsToolEnabled(ids.supprimer));
+    EXPECT_TRUE(frame->IsToolEnabled(ids.dossard));
+    // On a web database with registrations closed the editing tools go.
+    frame->SetLocal(false);
+    frame->UpdateTools(false);
+    for (int id : {ids.ajouter, ids.modifier, ids.supprimer, ids.raz, ids.dossard, ids.coureur, ids.edition})
+        EXPECT_FALSE(frame->IsToolEnabled(id)) << id;
+}
+
+TEST_F(ConcurrentWindowTest, TheJournalOfTheSelectedCompetitorNewestFirst)
+{
+    ASSERT_TRUE(Run("Insert Into Resultat_Journal (Code_evenement, Code_coureur, Date_action, Identite, Type_action, "
+                    "Utilisateur) Values (1, 'B', '2024-01-02 10:00:00', 'B b', 'Ajout', 'u1'), "
+                    "(1, 'B', '2024-01-03 10:00:00', 'B b', 'Modification', 'u2')"));
+    Open();
+    Grid().ClearSelection();
+    EXPECT_FALSE(frame->ShowJournalConcurrent());
+    ASSERT_FALSE(prompt.entries.empty());
+    EXPECT_EQ(prompt.entries.back().text, wxString::FromUTF8("Aucun Concurrent sélectionné !"));
+    Grid().SelectRowOnce(ShownRow("B"), false, true);
+    EXPECT_TRUE(frame->ShowJournalConcurrent());
+    const wxString text = prompt.entries.back().text;
+    EXPECT_EQ(prompt.entries.back().caption, "Journal");
+    EXPECT_TRUE(text.StartsWith("JOURNAL INSCRIPTION : B b\nModification par u2 Le ")) << text;
+    EXPECT_TRUE(text.Contains("\nAjout par u1 Le ")) << text;
+    // The local database always allows the whole journal.
+    EXPECT_TRUE(frame->HasJournalAccess());
+}
+
 TEST_F(ConcurrentWindowTest, DuplicatesAreCountedOnLeavingBibMode)
 {
     ASSERT_TRUE(Run("Update Resultat Set Dossard = 7 Where Code_coureur In ('A', 'B', 'C')"));
