@@ -28,6 +28,7 @@ class BibServer
 {
 public:
     static BibServer* Get() { return benchFixture::Once<BibServer>(); }
+    bool IsReady() const { return ready; }
 
     BibServer() : database("bibs", wxString(), false)
     {
