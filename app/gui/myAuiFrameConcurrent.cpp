@@ -1,5 +1,8 @@
 #include "myAuiFrameConcurrent.h"
 
+#include <algorithm>
+#include <vector>
+
 #include <wx/aui/auibar.h>
 #include <wx/busyinfo.h>
 #include <wx/menu.h>
@@ -61,7 +64,7 @@ const myAuiFrameConcurrent::Ids& myAuiFrameConcurrent::GetIds()
         advTools::ReserveIds(kScenarioBlock);
         for (int* id : {&made.filtrage, &made.tirage, &made.suppression, &made.decalagePlus, &made.decalageMoins,
                         &made.retassement, &made.retour, &made.licenceValide, &made.rechercheEnLigne,
-                        &made.journalGlobal, &made.journalIndividuel})
+                        &made.journalGlobal, &made.journalIndividuel, &made.rechargement})
             *id = advTools::ReserveIds(1);
         return made;
     }();
@@ -513,13 +516,15 @@ int myAuiFrameConcurrent::CheckDossardDoublon()
         return 0;
     advMessage* sink = advAuiFrame::FindAuiMessageFocus(this, false);
     int count = m_base->CheckDossardDoublon(EventCode(), sink);
-    // Bibs typed and not saved count too.
-    if (const sqlTable* resultat = m_base->GetTable("Resultat"); resultat && count == 0)
-        for (const auto& [bib, times] : myConcurrentRules::DuplicateBibs(*resultat))
-        {
+    // Bibs typed and not saved count too (when the user kept them unsaved).
+    const sqlTable* resultat = m_base->GetTable("Resultat");
+    if (resultat && myConcurrentRules::CountUnsavedBibs(*resultat) > 0)
+    {
+        const std::vector<std::pair<int, int>> inMemory = myConcurrentRules::DuplicateBibs(*resultat);
+        for (const auto& [bib, times] : inMemory)
             advMessage::SafeAddLineError(sink, wxString::Format("Dossard %d en doublon %d fois ...", bib, times));
-            ++count;
-        }
+        count = std::max(count, static_cast<int>(inMemory.size()));
+    }
     if (count > 0)
         advPrompt::Box(wxString::Format("Il y a %d Dossard(s) en doublon !", count), "Erreur", wxOK | wxICON_ERROR);
     return count;

@@ -44,7 +44,7 @@ public:
         int coureur, ajouter, modifier, raz, supprimer, popen, liste, outils, dossard, adresse, affichage,
             configuration, edition, fermer;
         int enregistre, scenario, filtrage, tirage, suppression, decalagePlus, decalageMoins, retassement, retour;
-        int licenceValide, rechercheEnLigne, journalGlobal, journalIndividuel;
+        int licenceValide, rechercheEnLigne, journalGlobal, journalIndividuel, rechargement;
     };
     static const Ids& GetIds();
     static constexpr int kScenarioBlock = 100;

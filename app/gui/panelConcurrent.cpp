@@ -5,6 +5,7 @@
 #include <lua.hpp>
 #include <wx/aui/auibar.h>
 #include <wx/grid.h>
+#include <wx/menu.h>
 #include <wx/sizer.h>
 
 #include "advAuiFrame.h"
@@ -54,6 +55,24 @@ advGridConcurrent::advGridConcurrent(const advContext& context) : advGrid(contex
     Bind(wxEVT_GRID_CELL_CHANGED, &advGridConcurrent::OnCellChanged, this);
     Bind(wxEVT_GRID_CELL_LEFT_CLICK, &advGridConcurrent::OnCellLeftClick, this);
     Bind(wxEVT_GRID_EDITOR_SHOWN, &advGridConcurrent::OnEditorShown, this);
+    Bind(
+        wxEVT_MENU,
+        [this](wxCommandEvent&) {
+        if (m_page)
+            m_page->ReloadConcurrents();
+        },
+        myAuiFrameConcurrent::GetIds().rechargement);
+}
+
+void advGridConcurrent::AppendContextMenu(wxMenu* menu)
+{
+    const myAuiFrameConcurrent::Ids& ids = myAuiFrameConcurrent::GetIds();
+    menu->Append(ids.rechargement, "Rechargement des Concurrents");
+    menu->AppendSeparator();
+    menu->Append(ids.journalGlobal, "Journal Inscription Global");
+    menu->Append(ids.journalIndividuel, "Journal Inscription Individuel");
+    menu->AppendSeparator();
+    advGrid::AppendContextMenu(menu);
 }
 
 advGridConcurrent::~advGridConcurrent() = default;

@@ -36,6 +36,9 @@ public:
     bool ToggleEtatInscription(int row);
     // A cell of the shown table changed: a row in state 0 goes to state 3.
     void MarkChanged(int row);
+    // The list's entries (reload, here; the journals, which travel up to
+    // the window), a separator, then the grid's own items.
+    void AppendContextMenu(wxMenu* menu) override;
 
 private:
     void OnSelectCell(wxGridEvent& event);

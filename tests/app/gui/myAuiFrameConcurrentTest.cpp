@@ -389,6 +389,42 @@ TEST_F(ConcurrentWindowTest, TheJournalOfTheSelectedCompetitorNewestFirst)
     EXPECT_TRUE(frame->HasJournalAccess());
 }
 
+TEST_F(ConcurrentWindowTest, TheGridMenuReloadsAndLeavesTheJournalsToTheWindow)
+{
+    Open();
+    const myAuiFrameConcurrent::Ids& ids = myAuiFrameConcurrent::GetIds();
+    wxMenu menu;
+    Grid().AppendContextMenu(&menu);
+    ASSERT_NE(menu.FindItem(ids.journalGlobal), nullptr);
+    EXPECT_EQ(menu.FindItem(ids.journalIndividuel)->GetItemLabelText(), "Journal Inscription Individuel");
+    // The individual journal travels up to the window.
+    Grid().ClearSelection();
+    prompt.entries.clear();
+    SendCommand(&Grid(), ids.journalIndividuel);
+    ASSERT_EQ(prompt.entries.size(), 1u);
+    EXPECT_EQ(prompt.entries[0].caption, "Information Inscription");
+    // Reloading reads the database again and keeps the selected competitor.
+    ASSERT_TRUE(Run("Update Resultat Set Nom = 'BB' Where Code_coureur = 'B'"));
+    frame->GetPanelGrid()->SelectRow(ShownRow("B"));
+    SendCommand(&Grid(), ids.rechargement);
+    EXPECT_EQ(Resultat().GetCellByName("Nom", Resultat().GetIndexRowByName("Code_coureur", "B")), "BB");
+    EXPECT_EQ(frame->GetPanelGrid()->GetSelectedRow(), ShownRow("B"));
+}
+
+TEST_F(ConcurrentWindowTest, TypedBibsKeptUnsavedAreCheckedForDuplicates)
+{
+    Open();
+    frame->SetModeDossard(true);
+    const int row = ShownRow("A");
+    Grid().SetCellValue(row, Grid().GetColIndex("Dossard"), "20"); // B holds 20
+    Grid().MarkChanged(row);
+    prompt.answers = {wxNO};
+    frame->SetModeDossard(false);
+    EXPECT_EQ(Stored("A"), "10");
+    ASSERT_EQ(prompt.entries.size(), 2u);
+    EXPECT_EQ(prompt.entries[1].text, "Il y a 1 Dossard(s) en doublon !");
+}
+
 TEST_F(ConcurrentWindowTest, DuplicatesAreCountedOnLeavingBibMode)
 {
     ASSERT_TRUE(Run("Update Resultat Set Dossard = 7 Where Code_coureur In ('A', 'B', 'C')"));
