@@ -123,11 +123,12 @@ bool myAuiFrameConcurrent::Create(int event, const myBase* source)
     if (!advTools::Assert(manager != nullptr))
         return false;
     for (const char* pane : kPanes)
-        if (manager->GetPane(pane).IsOk())
+        if (wxAuiPaneInfo& info = manager->GetPane(pane); info.IsOk())
         {
-            manager->HidePaneByName(pane);
+            wxWindow* window = info.window;
+            manager->HidePane(info);
             manager->DetachPaneByName(pane, false);
-            if (wxWindow* window = FindWindow(pane))
+            if (window)
                 window->Destroy();
         }
     manager->Update();

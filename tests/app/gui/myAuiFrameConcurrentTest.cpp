@@ -7,6 +7,8 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <wx/ffile.h>
@@ -198,6 +200,19 @@ TEST_F(ConcurrentWindowTest, PanesToolsAndASecondCreateWithoutDuplicates)
     ASSERT_TRUE(Run("Update Epreuve Set Code_entite = 'KVB' Where Code_evenement = 1"));
     ASSERT_TRUE(frame->Create(1));
     EXPECT_EQ(manager->CountPanes("panel_concurrent"), 6);
+    // The pages of the first creation went with their panes.
+    PumpUntil(
+        [this] {
+        int grids = 0;
+        for (wxWindow* child : frame->GetChildren())
+            grids += dynamic_cast<panelConcurrentGrid*>(child) ? 1 : 0;
+        return grids == 1;
+        },
+        5);
+    int grids = 0;
+    for (wxWindow* child : frame->GetChildren())
+        grids += dynamic_cast<panelConcurrentGrid*>(child) ? 1 : 0;
+    EXPECT_EQ(grids, 1);
     EXPECT_NE(frame->GetMainToolBar()->FindTool(ids.liste), nullptr);
     EXPECT_EQ(frame->GetMainToolBar()->FindTool(ids.popen), nullptr);
 
@@ -227,6 +242,27 @@ TEST_F(ConcurrentWindowTest, TitleAndGridColumnsFollowTheEvent)
     EXPECT_TRUE(
         frame->GetPanelGrid()->GetGrid()->GetTableBase()->GetVisibleColumnsText().StartsWith("Code_coureur, Dossard"));
     EXPECT_EQ(frame->GetPanelGrid()->GetGrid()->GetTableBase()->GetKey(), "/concurrent_QRX");
+}
+
+TEST_F(ConcurrentWindowTest, TheReportOfTheActivityOpensThroughItsMakerOnlyForAValidCode)
+{
+    Open();
+    std::vector<std::string> calls;
+    myAuiFrameConcurrent::EditionHook::Scope edition(
+        [&calls](myAuiFrameConcurrent&, const wxString& file, int event, const wxString& caption) {
+        calls.push_back((file + "|" + caption + wxString::Format("|%d", event)).utf8_string());
+        return true;
+    });
+    EXPECT_TRUE(frame->ShowEdition());
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0], "./edition/editionALP.xml|Edition ALP|1");
+    ASSERT_TRUE(Run("Update Epreuve Set Code_activite = '../x' Where Code_evenement = 1"));
+    ASSERT_TRUE(frame->Create(1));
+    prompt.entries.clear();
+    EXPECT_FALSE(frame->ShowEdition());
+    EXPECT_EQ(calls.size(), 1u);
+    ASSERT_EQ(prompt.entries.size(), 1u);
+    EXPECT_EQ(prompt.entries[0].caption, "Edition");
 }
 
 TEST_F(ConcurrentWindowTest, OnlyTheBibIsEditedAndOnlyInBibMode)
