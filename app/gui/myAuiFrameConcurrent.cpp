@@ -80,7 +80,19 @@ myAuiFrameConcurrent::myAuiFrameConcurrent(const advContext& context) : advAuiFr
     Init();
 }
 
-myAuiFrameConcurrent::~myAuiFrameConcurrent() = default;
+myAuiFrameConcurrent::~myAuiFrameConcurrent()
+{
+    // The pages refer to the window's base (the grid to its competitors, the
+    // address page's script to the base itself): they go before it.
+    if (advAuiManager* manager = GetManager())
+        for (const char* pane : kPanes)
+            if (wxAuiPaneInfo& info = manager->GetPane(pane); info.IsOk())
+            {
+                wxWindow* window = info.window;
+                manager->DetachPaneByName(pane, false);
+                delete window;
+            }
+}
 
 void myAuiFrameConcurrent::Init()
 {

@@ -357,6 +357,32 @@ TEST_F(ConcurrentWindowTest, FunctionKeysFollowTheModeAndTheCurrentCompetitor)
     EXPECT_EQ(Stored("A"), "10");
 }
 
+TEST_F(ConcurrentWindowTest, TheToolsPaneTakesTheKeysAndTheAddressPaneComesBackAfterBibMode)
+{
+    Open();
+    const myAuiFrameConcurrent::Ids& ids = myAuiFrameConcurrent::GetIds();
+    std::vector<int> sent;
+    frame->Bind(
+        wxEVT_MENU, [&sent](wxCommandEvent& event) { sent.push_back(event.GetId()); }, ids.coureur);
+    frame->ShowOutils();
+    EXPECT_TRUE(frame->GetManager()->GetPane("panel_concurrent_outils").IsShown());
+    wxKeyEvent f3 = Key(WXK_F3);
+    EXPECT_FALSE(frame->ProcessKey(f3));
+    EXPECT_TRUE(sent.empty());
+    frame->GetManager()->GetPane("panel_concurrent_outils").Hide();
+
+    advAuiManager* manager = frame->GetManager();
+    frame->ToggleAdresse();
+    EXPECT_TRUE(manager->GetPane("panel_concurrent_adresse").IsShown());
+    frame->SetModeDossard(true);
+    EXPECT_FALSE(manager->GetPane("panel_concurrent_adresse").IsShown());
+    EXPECT_FALSE(manager->GetPane("panel_concurrent_identite").IsShown());
+    frame->SetModeDossard(false);
+    EXPECT_TRUE(manager->GetPane("panel_concurrent_adresse").IsShown());
+    EXPECT_TRUE(manager->GetPane("panel_concurrent_identite").IsShown());
+    EXPECT_TRUE(manager->GetPane("toolbar_concurrent").IsShown());
+}
+
 TEST_F(ConcurrentWindowTest, TheLayoutCounterIsSharedAndCloseAsks)
 {
     Open();
