@@ -5,6 +5,7 @@
 #include <memory>
 
 #include <benchmark/benchmark.h>
+#include <wx/app.h>
 #include <wx/filefn.h>
 
 #include "advContext.h"
