@@ -487,6 +487,20 @@ TEST_F(ConcurrentWindowTest, TypedBibsKeptUnsavedAreCheckedForDuplicates)
     EXPECT_EQ(prompt.entries[1].text, "Il y a 1 Dossard(s) en doublon !");
 }
 
+TEST_F(ConcurrentWindowTest, ClosingWithTypedBibsAsksToSaveThem)
+{
+    Open();
+    frame->SetModeDossard(true);
+    const int row = ShownRow("D");
+    Grid().SetCellValue(row, Grid().GetColIndex("Dossard"), "44");
+    Grid().MarkChanged(row);
+    prompt.answers = {wxYES, wxYES};
+    EXPECT_TRUE(frame->AskClose());
+    ASSERT_EQ(prompt.entries.size(), 2u);
+    EXPECT_EQ(prompt.entries[1].caption, "Information Dossard");
+    EXPECT_EQ(Stored("D"), "44");
+}
+
 TEST_F(ConcurrentWindowTest, DuplicatesAreCountedOnLeavingBibMode)
 {
     ASSERT_TRUE(Run("Update Resultat Set Dossard = 7 Where Code_coureur In ('A', 'B', 'C')"));
