@@ -630,9 +630,9 @@ final class CmBatch
             }
             match ($type) {
                 1 => $this->query($pdo, $text),
-                2 => $this->selectRecord($pdo, $text),
-                3 => $this->selectRows($pdo, $text, false),
-                4 => $this->selectRows($pdo, $text, true),
+                2 => $this->narrowed($pdo, $text, fn() => $this->selectRecord($pdo, $text)),
+                3 => $this->narrowed($pdo, $text, fn() => $this->selectRows($pdo, $text, false)),
+                4 => $this->narrowed($pdo, $text, fn() => $this->selectRows($pdo, $text, true)),
                 5 => $this->base($pdo, $text),
             };
         } catch (PDOException $e) {
@@ -829,6 +829,69 @@ final class CmBatch
             ? $this->clubRights($pdo, $group, $access, $event)
             : $this->schoolRights($pdo, $registration, (string)($entry['access'] ?? ''), (int)$m[2], $event);
         return $ok ? null : $denied;
+    }
+
+    /**
+     * The competitors a profile of the national federation's database may
+     * read, as the competitor window narrows them: the governing group reads
+     * every one; a committee ("CR") the competitors of its committees and of
+     * "EQ", and every competitor of the events it organises; a club those of
+     * its clubs (committee and short name together), and every competitor of
+     * the events its clubs organise; everybody every competitor of an event
+     * whose registrations are closed (bit 0 of Etat_inscription). A read
+     * naming Resultat or Resultat_Adresse runs over temporary tables of the
+     * session that hold only those rows (addresses of the competitors kept),
+     * dropped right after the read.
+     */
+    private function narrowed(PDO $pdo, string $sql, callable $read): void
+    {
+        $entry = $this->findProfile((string)($this->session['profile'] ?? '')) ?? [];
+        $group = (string)($entry['group'] ?? '');
+        $bare = (string)preg_replace("/'(?:[^']|'')*'/s", "''", $sql);
+        $tables = array_values(array_filter(['Resultat_Adresse', 'Resultat'],
+                                            static fn($t) => preg_match('/\b' . $t . '\b/i', $bare) === 1));
+        if ($this->cfg['rights'] !== 'kvb' || $group === 'KVB' || $tables === []) {
+            $read();
+            return;
+        }
+        $codes = array_map('trim', explode(',', (string)($entry['access'] ?? '')));
+        [$condition, $values] = self::competitorCondition($group, $codes);
+        $made = [];
+        try {
+            foreach ($tables as $table) {
+                $select = $table === 'Resultat'
+                    ? "SELECT R.* FROM Resultat R WHERE $condition"
+                    : "SELECT A.* FROM Resultat_Adresse A WHERE EXISTS (SELECT 1 FROM Resultat R WHERE "
+                      . "R.Code_evenement = A.Code_evenement AND R.Code_coureur = A.Code_coureur AND ($condition))";
+                $st = $pdo->prepare("CREATE TEMPORARY TABLE `$table` AS $select");
+                $st->execute($values);
+                $st->closeCursor();
+                $made[] = $table;
+            }
+            $read();
+        } finally {
+            foreach ($made as $table) {
+                $pdo->exec("DROP TEMPORARY TABLE IF EXISTS `$table`");
+            }
+        }
+    }
+
+    /** The condition on a competitor row R and its bound values. */
+    private static function competitorCondition(string $group, array $codes): array
+    {
+        $closed = '(COALESCE(E.Etat_inscription, 0) & 1) = 1';
+        $marks = implode(',', array_fill(0, max(count($codes), 1), '?'));
+        $codes = $codes === [] ? [null] : $codes;
+        if ($group === 'CR') {
+            $all = array_merge($codes, ['EQ']);
+            return ["R.Code_evenement IN (SELECT E.Code FROM Evenement E WHERE $closed OR E.Code_comite IN ($marks)) "
+                    . 'OR R.Comite IN (' . implode(',', array_fill(0, count($all), '?')) . ')',
+                    array_merge($codes, $all)];
+        }
+        $club = "SELECT 1 FROM Club C WHERE C.Matric IN ($marks) AND C.Code_comite = %s AND C.Nom_reduit = %s";
+        return ['R.Code_evenement IN (SELECT E.Code FROM Evenement E WHERE ' . $closed . ' OR EXISTS ('
+                . sprintf($club, 'E.Code_comite', 'E.Club') . ')) OR EXISTS (' . sprintf($club, 'R.Comite', 'R.Club') . ')',
+                array_merge($codes, $codes)];
     }
 
     /** National federation: a committee its events, a club those of its clubs. */

@@ -579,6 +579,74 @@ class RightsTest(unittest.TestCase):
         self.assertEqual(reply['table'], [['1', 'x'], ['2', 'x']])
 
 
+class NarrowingTest(unittest.TestCase):
+    """On the national federation's database a profile reads only the
+    competitors (and their addresses) the competitor window shows it."""
+
+    TABLES = """
+        CREATE TABLE Evenement (Code INT PRIMARY KEY, Code_comite VARCHAR(4), Club VARCHAR(30), Etat_inscription INT);
+        CREATE TABLE Club (Matric VARCHAR(10), Code_comite VARCHAR(4), Nom_reduit VARCHAR(30));
+        CREATE TABLE Resultat (Code_evenement INT, Code_coureur VARCHAR(15), Comite VARCHAR(5), Club VARCHAR(40));
+        CREATE TABLE Resultat_Adresse (Code_evenement INT, Code_coureur VARCHAR(15), Ville VARCHAR(40));
+        INSERT INTO Evenement VALUES (1, 'MB', 'ORG', 0), (2, 'MB', 'ORG', 1);
+        INSERT INTO Club VALUES ('12', 'SA', 'C1'), ('13', 'MB', 'ORG');
+        INSERT INTO Resultat VALUES (1, 'A', 'SA', 'C1'), (1, 'B', 'DA', 'C2'), (1, 'C', 'EQ', 'C3'),
+                                    (1, 'D', 'MB', 'ORG'), (1, 'E', '', 'C5'), (2, 'F', 'DA', 'C2');
+        INSERT INTO Resultat_Adresse VALUES (1, 'A', 'a'), (1, 'B', 'b'), (1, 'C', 'c'), (1, 'D', 'd'),
+                                            (1, 'E', 'e'), (2, 'F', 'f');
+    """
+
+    def setUp(self):
+        needs_private_server(self)
+        self.database = 'rt_narrow_' + uuid.uuid4().hex[:8]
+        mariadb('CREATE DATABASE %s;' % self.database)
+        mariadb(self.TABLES, self.database)
+        self.server = None
+
+    def tearDown(self):
+        if self.server:
+            self.server.close()
+        mariadb('DROP DATABASE IF EXISTS %s;' % self.database)
+
+    def codes(self, group, access, table='Resultat', rights='kvb'):
+        if self.server:
+            self.server.close()
+        code = 'c0de-' + uuid.uuid4().hex[:8]
+        self.server = PrivateServer(CLOUDMAIN_DB_NAME=self.database, CLOUDMAIN_RIGHTS=rights,
+                                    CLOUDMAIN_PROFILE='p@example.org', CLOUDMAIN_ACCESS_HASH=hash_code(code),
+                                    CLOUDMAIN_PROFILE_GROUP=group, CLOUDMAIN_PROFILE_ACCESS=access)
+        self.server.script.code = code
+        session, reply = self.server.script.login()
+        self.assertEqual(reply['return'], 0, reply)
+        rows, = self.server.script.post(session, [(3, 'Select Code_coureur From %s Order By Code_coureur' % table)])
+        self.assertEqual(rows['return'], 0, rows)
+        # The temporary tables went with the read: a write reaches the table.
+        reply, = self.server.script.post(session, [(1, "Update Resultat Set Club = Club Where Code_coureur = 'Z'")])
+        self.assertEqual(reply['return'], 0, reply)
+        return ''.join(row[0] for row in rows['table'])
+
+    def test_each_profile_reads_its_competitors_and_their_addresses(self):
+        cases = [
+            # group, access, rights, competitors read
+            ('KVB', '', 'kvb', 'ABCDEF'),
+            ('CR', 'SA, DA', 'kvb', 'ABCF'),
+            ('CR', 'SA,', 'kvb', 'ACEF'),
+            ('CR', 'XX, MB', 'kvb', 'ABCDEF'),
+            ('CLUB', '12', 'kvb', 'AF'),
+            ('CLUB', '13', 'kvb', 'ABCDEF'),
+            ('CLUB', '', 'kvb', 'F'),
+            ('CLUB', '', 'qrx', 'ABCDEF'),
+        ]
+        for group, access, rights, expected in cases:
+            with self.subTest(group=group, access=access, rights=rights):
+                self.assertEqual(self.codes(group, access, 'Resultat', rights), expected)
+                self.assertEqual(self.codes(group, access, 'Resultat_Adresse', rights), expected)
+        # A select into a record is narrowed too.
+        self.codes('CR', 'SA, DA')
+        reply, = self.server.script.post(self.server.script.login()[0], [(2, 'Select Count(*) From Resultat')])
+        self.assertEqual(reply['record'], ['4'])
+
+
 class AttackTest(unittest.TestCase):
     """Attacks on the running script: guessing access codes, planting
     sessions, flooding it with sessions, telling names apart by time."""
