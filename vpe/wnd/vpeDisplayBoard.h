@@ -5,7 +5,8 @@
 // rows to the outside board; the program never talks to that board. The
 // cells are the text objects of an editor's canvas, the cell at (r, c) being
 // the object r x columns + c; a column past the last continues on the next
-// row, ids outside the matrix are skipped. The settings live in the board's
+// row, ids outside the matrix are skipped, and a range walks only the
+// matrix's rows. The settings live in the board's
 // node of the settings document and are edited by the configuration and
 // message dialogs (context menu "Configuration", "Message").
 //
