@@ -94,9 +94,10 @@ protected:
         wxLogNull quiet;
         if (!saved.Load(advXmlDocument::GetAppSettingsPath()))
             return wxString();
-        wxXmlNode* node = saved.FindNode("settings/board_test");
-        return node ? node->GetAttribute("row", wxString()) + "/" + node->GetAttribute("message", wxString())
-                    : wxString();
+        for (wxXmlNode* node = saved.GetRoot() ? saved.GetRoot()->GetChildren() : nullptr; node; node = node->GetNext())
+            if (node->GetName() == "board_test")
+                return node->GetAttribute("row", wxString()) + "/" + node->GetAttribute("message", wxString());
+        return wxString();
     }
 
     vpeDisplayBoard* MakeBoard(const wxSize& size = wxSize(400, 140))
