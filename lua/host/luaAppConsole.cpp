@@ -5,6 +5,7 @@
 #include "advAppServices.h"
 #include "advCharset.h"
 #include "advCircularBuffer.h"
+#include "advHandleTokens.h"
 #include "advMessage.h"
 #include "advString.h"
 #include "advTools.h"
@@ -47,6 +48,8 @@ luaAppConsole::luaAppConsole(int stackReserve, int hookCount, bool buildNow, lua
 luaAppConsole::~luaAppConsole()
 {
     Close();
+    // Windows that kept this host (display boards) find it gone.
+    advHandleTokens::Retire(this);
 }
 
 bool luaAppConsole::NewState()
