@@ -162,6 +162,28 @@ void FilterCompetitors10k_ref(benchmark::State& state)
     lua_close(L);
 }
 
+// What the competitors window does with the filter dialog's answer on 2,000
+// competitors, the dialog itself aside: the table copied, filtered, and the
+// kept rows matched back to the window's rows by code. Printed, not paired
+// (goal: at most 100 ms).
+void FilterConcurrents2000(benchmark::State& state)
+{
+    luaRowCondition::Install();
+    std::unique_ptr<sqlTable> all = Competitors();
+    all->RemoveRowAt(2000, all->GetNbRows() - 2000);
+    const wxString filter = BuiltFilter();
+    size_t shown = 0;
+    for (auto _ : state)
+    {
+        sqlTable copy(*all, true, true, true, true);
+        wxString error;
+        if (myFilterRules::ApplyFilter(copy, filter, false, error) < 0)
+            state.SkipWithError("the filter failed");
+        shown = myFilterRules::KeptRows(*all, copy).size();
+    }
+    state.counters["shown"] = static_cast<double>(shown);
+}
+
 // One picker's list: printed, not paired.
 void CountValues10k(benchmark::State& state)
 {
@@ -176,4 +198,5 @@ void CountValues10k(benchmark::State& state)
 
 BENCHMARK(FilterCompetitors10k_ours)->Name("FilterCompetitors10k/ours")->Unit(benchmark::kMillisecond);
 BENCHMARK(FilterCompetitors10k_ref)->Name("FilterCompetitors10k/ref")->Unit(benchmark::kMillisecond);
+BENCHMARK(FilterConcurrents2000)->Name("FilterConcurrents2000")->Unit(benchmark::kMillisecond);
 BENCHMARK(CountValues10k)->Name("CountValues10k")->Unit(benchmark::kMillisecond);

@@ -19,6 +19,7 @@
 #include "advTools.h"
 #include "chronoBannerClock.h"
 #include "chronoNotify.h"
+#include "chronoPanelPassage.h"
 #include "myApp.h"
 #include "myArtProvider.h"
 #include "myBase.h"
@@ -673,28 +674,46 @@ void myAuiFrameChrono::ToggleKeyboardBar()
 
 // ================================================================ hosts
 
-bool myAuiFrameChrono::GetLastBibRow(int, wxString&, int32_t&, int32_t&)
+namespace
 {
-    // The passage pane's rows are its own; it offers none through the pane
-    // interface yet.
-    return false;
+// The program's passage pane of a timing point, if that is what the window holds.
+chronoPanelPassage* ProgramPassagePane(myAuiFrameChrono& frame, int passage)
+{
+    return dynamic_cast<chronoPanelPassage*>(frame.GetPanelPassage(passage));
+}
+} // namespace
+
+bool myAuiFrameChrono::GetLastBibRow(int passage, wxString& bib, int32_t& time, int32_t& seq)
+{
+    chronoPanelPassage* pane = ProgramPassagePane(*this, passage);
+    if (!pane)
+        return false;
+    seq = pane->GetLastBibRow(bib, time);
+    return !bib.empty();
 }
 
-void myAuiFrameChrono::SetParallelResult(int, const wxString&, int)
+void myAuiFrameChrono::SetParallelResult(int passage, const wxString& text, int state)
 {
+    if (chronoPanelPassage* pane = ProgramPassagePane(*this, passage))
+        pane->SetParallelResult(text, state);
 }
 
-void myAuiFrameChrono::SetParallelTime(int, const wxString&)
+void myAuiFrameChrono::SetParallelTime(int passage, const wxString& text)
 {
+    if (chronoPanelPassage* pane = ProgramPassagePane(*this, passage))
+        pane->SetParallelTime(text);
 }
 
-void myAuiFrameChrono::PutBibInCombo(int, const wxString&, bool)
+void myAuiFrameChrono::PutBibInCombo(int passage, const wxString& bib, bool clear)
 {
+    if (chronoPanelPassage* pane = ProgramPassagePane(*this, passage))
+        pane->PutBibInCombo(bib, clear);
 }
 
-bool myAuiFrameChrono::CancelBib(int, const wxString&)
+bool myAuiFrameChrono::CancelBib(int passage, const wxString& bib)
 {
-    return false;
+    chronoPanelPassage* pane = ProgramPassagePane(*this, passage);
+    return pane && pane->CancelBib(bib);
 }
 
 void myAuiFrameChrono::ReloadPanels()
@@ -772,6 +791,12 @@ wxString myAuiFrameChrono::GetSignatureEcoleQRX()
 int32_t myAuiFrameChrono::StorePassage(sqlTable* table, int row)
 {
     return m_run ? m_run->GetEngine().StorePassage(table, row) : -1;
+}
+
+int32_t myAuiFrameChrono::StorePassageReleasing(sqlTable* table, int row, sqlTable* released, int releasedRow)
+{
+    // The new row and the older one giving up its bib: one store, both or neither.
+    return m_run ? m_run->GetEngine().StorePassage(table, row, released, releasedRow) : -1;
 }
 
 bool myAuiFrameChrono::UpdatePassage(sqlTable* table, int row)

@@ -141,12 +141,12 @@ public:
     void BindEvents();
 
     // ---- Run ----
-    bool ReloadRun();
+    bool ReloadRun() override;
     bool LoadRun();
     void AttachDuelBoard(chronoDuelBoard* board);
     void AttachParallelBoard(chronoParallelBoard* board);
     chronoRunWindow& GetRun() { return *m_run; }
-    myBase* GetBase() const { return m_run->GetBase(); }
+    myBase* GetBase() const override { return m_run->GetBase(); }
     sqlTable* GetRankingTable() const { return m_run->GetRankingTable(); }
     int GetCodeEvenement() const { return m_run->GetCodeEvenement(); }
     int GetCodeManche() const { return m_run->GetCodeManche(); }
@@ -185,6 +185,7 @@ public:
 
     // ---- Storing (the timing frame's) ----
     int32_t StorePassage(sqlTable* table, int row) override;
+    int32_t StorePassageReleasing(sqlTable* table, int row, sqlTable* released, int releasedRow) override;
     bool UpdatePassage(sqlTable* table, int row) override;
 
 private:

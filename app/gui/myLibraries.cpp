@@ -13,6 +13,7 @@
 #include "advTemplateConsole.h"
 #include "advTools.h"
 #include "advWindowLibrary.h"
+#include "chronoPanelPassage.h"
 #include "dialogFilterConcurrent.h"
 #include "dialogPenaParam.h"
 #include "luaAppLibrary.h"
@@ -60,6 +61,7 @@ constexpr myLibrary kLibraries[] = {
     {"appgui_context", &myApp::InstallContextQueries},
     {"appgui_filters", &dialogFilterConcurrent::Install},
     {"appgui_penalty", &dialogPenaParam::Install},
+    {"timing_panes", &chronoPanelPassage::InstallMaker},
 };
 
 bool Named(const myLibrary& library, std::initializer_list<std::string_view> names)

@@ -172,6 +172,16 @@ wxWindow* chronoPanelPassage::Make(chronoAuiFrame& frame, const wxString& captio
     return new chronoPanelPassage(&frame, caption, passage, newestFirst);
 }
 
+void chronoPanelPassage::InstallMaker()
+{
+    auto previous = std::make_shared<chronoPaneMaker>(chronoAuiFrame::SetPaneMaker(chronoPaneMaker()));
+    chronoAuiFrame::SetPaneMaker([previous](chronoAuiFrame& frame, const chronoPaneRequest& request) -> wxWindow* {
+        if (request.kind == chronoPaneKind::Passage)
+            return Make(frame, request.caption, request.passage, request.newestFirst);
+        return *previous ? (*previous)(frame, request) : nullptr;
+    });
+}
+
 // =================================================================== frame and bus
 
 chronoAuiFrame* chronoPanelPassage::Frame() const

@@ -89,6 +89,9 @@ public:
 
     // The maker of the timing frame's passage panes (chronoAuiFrame::SetPaneMaker).
     static wxWindow* Make(chronoAuiFrame& frame, const wxString& caption, int passage, bool newestFirst);
+    // Installs Make as the timing frame's maker of passage panes; the other
+    // kinds go to the maker installed before.
+    static void InstallMaker();
 
     // ---------------------------------------------------------------- impulses
     int GetPassage() const override { return m_passage; }

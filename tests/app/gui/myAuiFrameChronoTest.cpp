@@ -4,6 +4,7 @@
 // openers; the run data that a board-attached window leaves to its board;
 // and a pane's request answered through the window's bus.
 #include <cstdlib>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "advXmlDocument.h"
 #include "chronoBannerClock.h"
 #include "chronoNotify.h"
+#include "chronoPanelPassage.h"
 #include "luaRowCondition.h"
 #include "luaTable.h"
 #include "myAuiFrameChrono.h"
@@ -321,3 +323,18 @@ TEST_F(ChronoWindowTest, APanesRequestIsAnsweredThroughTheWindowsBus)
     EXPECT_TRUE(frame->IsOwnSender(advNotificationServer::MakeSignature(frame->GetPanelPassage(0))));
 }
 } // namespace
+
+// The program's passage panes (installed with its libraries) work in the
+// window: a keyboard impulse at the finish is stored in the run's database.
+TEST_F(ChronoWindowTest, TheProgramsPassagePanesStoreThroughTheWindow)
+{
+    chronoPanelPassage::InstallMaker();
+    myAuiFrameChrono* frame = Standard(chronoAuiFrame::MODE_STD);
+    auto* finish = dynamic_cast<chronoPanelPassage*>(frame->GetPanelPassage(-1));
+    ASSERT_NE(finish, nullptr);
+    EXPECT_NE(dynamic_cast<chronoPanelPassage*>(frame->GetPanelPassage(0)), nullptr);
+    const wxString count = "Select Count(*) From Resultat_Chrono Where Code_evenement = 12";
+    const long before = std::stol(engine->SelectString(count).ToStdString());
+    EXPECT_TRUE(finish->AddPassageKeyboard(36012345));
+    EXPECT_EQ(std::stol(engine->SelectString(count).ToStdString()), before + 1);
+}
