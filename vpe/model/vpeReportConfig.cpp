@@ -250,8 +250,10 @@ SortKey ParseSortKey(const wxString& text)
             key.rest.push_back(entry);
             continue;
         }
-        wxArrayString words = wxSplit(entry, ' ', '\0');
-        words.erase(std::remove(words.begin(), words.end(), wxString()), words.end());
+        std::vector<wxString> words;
+        for (const wxString& word : wxSplit(entry, ' ', '\0'))
+            if (!word.empty())
+                words.push_back(word);
         if (words.empty())
             continue;
         key.slots[n].column = words[0];
