@@ -427,14 +427,20 @@ TEST_F(VpeDialogsTest, ConfigurationWithoutReportKeepsThePages)
     vpeFrame* made = MakeFrame();
     vpeEditor* editor = made->GetEditor(false);
     Picture(editor, "layer_Logo", 1, wxRect(0, 0, 100, 100), "a.png");
-    editor->GetTemplate(true)->GetLuaConsole(true);
+    ASSERT_EQ(editor->GetTemplate(false)->GetLuaConsole(false), nullptr);
     made->RunCommand(vpeFrame::CMD_CONFIG);
     auto* dialog = dynamic_cast<vpeDialogConfig*>(editor->GetDialogConfig(false));
     ASSERT_NE(dialog, nullptr);
-    std::vector<wxString> pages;
-    for (size_t i = 0; i < dialog->GetGrid()->GetPageCount(); ++i)
-        pages.push_back(dialog->GetGrid()->GetPageName(static_cast<int>(i)));
-    EXPECT_EQ(pages, (std::vector<wxString>{"Marges et Orientation", "Calques", "Options"}));
+    const auto pageNames = [dialog] {
+        std::vector<wxString> names;
+        for (size_t i = 0; i < dialog->GetGrid()->GetPageCount(); ++i)
+            names.push_back(dialog->GetGrid()->GetPageName(static_cast<int>(i)));
+        return names;
+    };
+    EXPECT_EQ(pageNames(), (std::vector<wxString>{"Marges et Orientation", "Calques"}));
+    editor->GetTemplate(false)->GetLuaConsole(true);
+    made->RunCommand(vpeFrame::CMD_CONFIG);
+    EXPECT_EQ(pageNames(), (std::vector<wxString>{"Marges et Orientation", "Calques", "Options"}));
     const int objects = editor->GetContainer()->GetCountObjects();
     wxCommandEvent validate(wxEVT_MENU, wxID_OK);
     dialog->ProcessWindowEvent(validate);
