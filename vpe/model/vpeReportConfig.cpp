@@ -176,7 +176,7 @@ bool SaveLayerFile(const wxString& path, const wxString& id, const std::vector<L
     advXmlDocument document;
     if (wxFileExists(path))
     {
-        struct stat st{};
+        struct stat st = {};
         if (::stat(path.fn_str(), &st) == 0 && (st.st_mode & 0222) == 0)
         {
             error = "fichier en lecture seule";

@@ -77,10 +77,7 @@ struct SortSlot
 {
     wxString column;
     bool descending = false;
-    bool operator==(const SortSlot& other) const
-    {
-        return column == other.column && descending == other.descending;
-    }
+    bool operator==(const SortSlot& other) const { return column == other.column && descending == other.descending; }
 };
 struct SortKey
 {
@@ -134,10 +131,7 @@ struct LayerSlot
 {
     wxString reference;
     int scope = 0; // 0 every page, 1 the first, 2 the second and later
-    bool operator==(const LayerSlot& other) const
-    {
-        return reference == other.reference && scope == other.scope;
-    }
+    bool operator==(const LayerSlot& other) const { return reference == other.reference && scope == other.scope; }
 };
 struct LayerSlots
 {

@@ -210,12 +210,11 @@ void vpeDialogConfig::AddPageMargins()
     wxPropertyGridPage* page = NewPage(kPageMargins, "vpe32x32_margins.png", true);
     page->Append(new wxPropertyCategory("Papier"));
     page->Append(EnumRow("Orientation", "paper_orientation",
-                                    ChoicesOf({{"Portrait", wxPORTRAIT}, {"Paysage", wxLANDSCAPE}}),
-                                    m_editor->GetPaperOrientation()));
-    page->Append(EnumRow(
-        "Format", "paper_size",
-        ChoicesOf({{"A1", 118}, {"A2", 64}, {"A3", 12}, {"A4", 3}, {"A5", 14}, {"A6", 68}}),
-        m_editor->GetPaperSize()));
+                         ChoicesOf({{"Portrait", wxPORTRAIT}, {"Paysage", wxLANDSCAPE}}),
+                         m_editor->GetPaperOrientation()));
+    page->Append(EnumRow("Format", "paper_size",
+                         ChoicesOf({{"A1", 118}, {"A2", 64}, {"A3", 12}, {"A4", 3}, {"A5", 14}, {"A6", 68}}),
+                         m_editor->GetPaperSize()));
     wxPGProperty* margins = page->Append(new wxPropertyCategory("Marges (en 1/10 de mm)"));
     const vpeContext* context = m_editor->GetContext();
     for (int pageNumber : {1, 2})
@@ -255,7 +254,8 @@ void vpeDialogConfig::AddPageLayers()
     for (int kind = 0; kind < 2; ++kind)
     {
         const bool personal = kind == 1;
-        wxPGProperty* category = page->Append(new wxPropertyCategory(personal ? "Calques Perso." : "Calques Officiels"));
+        wxPGProperty* category =
+            page->Append(new wxPropertyCategory(personal ? "Calques Perso." : "Calques Officiels"));
         wxString path;
         advTools::ResolveEditionFile(personal ? kLayerFilePersonal : kLayerFileOfficial, path);
         wxPGChoices references;
@@ -264,14 +264,15 @@ void vpeDialogConfig::AddPageLayers()
         for (int n = 1; n <= 3; ++n)
         {
             const LayerSlot& slot = (personal ? slots.personal : slots.official)[n - 1];
-            wxPGProperty* sub = page->AppendIn(
-                category, new wxPropertyCategory(Slot("Calque n°%d", n), Slot(personal ? "layer_perso_%d" : "layer_%d", n)));
-            auto* id = new advSingleChoiceProperty(U("Référence"), Slot(personal ? "layer_perso_id_%d" : "layer_id_%d", n),
-                                                   references, slot.reference);
+            wxPGProperty* sub =
+                page->AppendIn(category, new wxPropertyCategory(Slot("Calque n°%d", n),
+                                                                Slot(personal ? "layer_perso_%d" : "layer_%d", n)));
+            auto* id = new advSingleChoiceProperty(
+                U("Référence"), Slot(personal ? "layer_perso_id_%d" : "layer_id_%d", n), references, slot.reference);
             id->SetHelpString(U("Liste des Références possibles ..."));
             page->AppendIn(sub, id);
             page->AppendIn(sub, EnumRow("Page", Slot(personal ? "layer_perso_page_%d" : "layer_page_%d", n),
-                                                   ScopeChoices(), slot.scope));
+                                        ScopeChoices(), slot.scope));
         }
     }
 }
@@ -297,8 +298,7 @@ void vpeDialogConfig::AddPageOrder()
         key->SetHelpString("Liste des Colonnes possibles pour le Tri ...");
         page->AppendIn(category, key);
         page->AppendIn(category, EnumRow("Direction", Slot("order_direction_%d", n),
-                                                    ChoicesOf({{"Ascendant", 0}, {"Descendant", 1}}),
-                                                    slot.descending ? 1 : 0));
+                                         ChoicesOf({{"Ascendant", 0}, {"Descendant", 1}}), slot.descending ? 1 : 0));
     }
 }
 

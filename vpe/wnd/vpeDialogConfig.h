@@ -12,8 +12,8 @@
 // "vpe_configuration" (./res/res_chrono.xml). Main thread only.
 #pragma once
 
-#include <wx/propgrid/propgriddefs.h>
 #include <wx/propgrid/property.h>
+#include <wx/propgrid/propgriddefs.h>
 
 #include <vector>
 

@@ -26,10 +26,10 @@ struct PropertyChoice
     int code;
 };
 
-const PropertyChoice kFontAdjust[] = {{"Aucun", 0},   {"Largeur", 1},  {"Hauteur", 2}, {"Largeur et Hauteur", 3},
-                                      {"Points de suspension", 4}, {"Max", 7}};
-const PropertyChoice kImageAdjust[] = {{"Aucun", 0},   {"Largeur", 1}, {"Hauteur", 2}, {"Largeur et Hauteur", 3},
-                                       {"Mise à l'échelle", 4}, {"Max", 7}};
+const PropertyChoice kFontAdjust[] = {
+    {"Aucun", 0}, {"Largeur", 1}, {"Hauteur", 2}, {"Largeur et Hauteur", 3}, {"Points de suspension", 4}, {"Max", 7}};
+const PropertyChoice kImageAdjust[] = {
+    {"Aucun", 0}, {"Largeur", 1}, {"Hauteur", 2}, {"Largeur et Hauteur", 3}, {"Mise à l'échelle", 4}, {"Max", 7}};
 const PropertyChoice kAlignHorz[] = {{"Gauche", 0}, {"Centre", 256}, {"Droit", 512}};
 const PropertyChoice kAlignVert[] = {{"Haut", 0}, {"Centre", 2048}, {"Bas", 1024}};
 const PropertyChoice kBackground[] = {{"Transparent", 'T'},
@@ -208,8 +208,7 @@ void vpeDialogProperty::FillNode(wxXmlNode* node, const wxPGChoices& references)
     vpeReportConfig::ReadFieldAlign(node, horizontal, vertical);
     AppendAlignment(horizontal, vertical, node, "node_");
     AppendBackground(vpeContext::ParseBackgroundMode(attribute("bk_mode", "solid")),
-                     ColourOf(node, "bk_color_start", "white"), ColourOf(node, "bk_color_end", "white"), node,
-                     "node_");
+                     ColourOf(node, "bk_color_start", "white"), ColourOf(node, "bk_color_end", "white"), node, "node_");
     AppendPen(vpeContext::ParsePenStyle(attribute("pen_style", "solid")),
               vpeReportConfig::FieldInteger(node, "pen_size", "0"), ColourOf(node, "pen_color", "white"), node,
               "node_");
@@ -241,7 +240,7 @@ void vpeDialogProperty::FillImage(vpeObjectImage* object)
     Append(Category("Image"), element);
     auto* file = new wxImageFileProperty("Fichier", "image_file", object->GetImageName());
     file->SetAttribute(wxPG_FILE_WILDCARD, ".PNG files (*.PNG)|*.png|.JPG files (*.JPG)|*.jpg|"
-                                          ".BMP files (*.BMP)|*.bmp|All files (*.*)|*.*");
+                                           ".BMP files (*.BMP)|*.bmp|All files (*.*)|*.*");
     Append(file, element);
     Append(Enum("Ajustement", "image_adjust", kImageAdjust, object->GetImageAdjust()), element);
     AppendAlignment(object->GetAlignHorz(), object->GetAlignVert(), element, "");
@@ -368,8 +367,8 @@ int vpeDialogProperty::ApplyObject(const wxString& name, const wxVariant& value,
         code->SetText(value.GetString());
         return 1;
     }
-    static const char* const kFrameRows[] = {"bk_mode",   "bk_color_start", "bk_color_end", "pen_style",
-                                             "pen_size",  "pen_color",      "align_horz",   "align_vert"};
+    static const char* const kFrameRows[] = {"bk_mode",  "bk_color_start", "bk_color_end", "pen_style",
+                                             "pen_size", "pen_color",      "align_horz",   "align_vert"};
     if (std::find(std::begin(kFrameRows), std::end(kFrameRows), name) == std::end(kFrameRows))
         return -1;
     if (!frame)

@@ -518,8 +518,8 @@ bool vpeFrame::SaveLayer()
     if (!advTools::Assert(vpeReportConfig::IsLayerReference(m_layerReference) &&
                           advTools::ResolveEditionFile(m_layerFile, path)))
     {
-        advPrompt::Box(wxString::FromUTF8("Fichier de Calque refusé (hors de ./edition/) : ") + m_layerFile,
-                       "Erreur", wxOK | wxICON_ERROR);
+        advPrompt::Box(wxString::FromUTF8("Fichier de Calque refusé (hors de ./edition/) : ") + m_layerFile, "Erreur",
+                       wxOK | wxICON_ERROR);
         return false;
     }
     std::vector<vpeReportConfig::LayerImage> images;
@@ -529,8 +529,8 @@ bool vpeFrame::SaveLayer()
         m_editor->GetObjectsOfGroup(layout->GetGroupId(m_editor->GetEditableGroup()), objects);
         for (vpeObject* object : objects)
             if (auto* image = dynamic_cast<vpeObjectImage*>(object); image && object->GetType() == vpeOBJECT_IMAGE)
-                images.push_back({image->GetRect(), image->GetImageName(), image->GetImageAdjust(),
-                                  image->GetBackgroundMode()});
+                images.push_back(
+                    {image->GetRect(), image->GetImageName(), image->GetImageAdjust(), image->GetBackgroundMode()});
     }
     wxString reason;
     if (!vpeReportConfig::SaveLayerFile(path, m_layerReference, images, reason))

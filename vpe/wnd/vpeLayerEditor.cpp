@@ -70,8 +70,7 @@ wxArrayString ChoiceList()
 bool Choose(vpeFrame* frame, wxString& reference, wxString& file)
 {
     const std::vector<wxXmlNode*> entries = SettingsEntries();
-    const int chosen =
-        advPrompt::SingleChoice(wxString::FromUTF8("Choix du Calque ..."), "Calque", ChoiceList(), 0);
+    const int chosen = advPrompt::SingleChoice(wxString::FromUTF8("Choix du Calque ..."), "Calque", ChoiceList(), 0);
     if (chosen < 0)
         return false;
     if (static_cast<size_t>(chosen) < entries.size())

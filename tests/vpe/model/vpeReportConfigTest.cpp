@@ -85,11 +85,11 @@ TEST(VpeReportConfigTest, LayerFileInCentimetresWhateverTheLocale)
     EXPECT_EQ(ImageLiteral("x\ny.png"), "'x\\ny.png'");
 
     TempFolder folder;
-    const wxString path = folder.Write("layer.perso.xml", std::string(kXmlHead) +
-                                                              "<layers><!-- kept -->"
-                                                              "<layer id=\"Pub\"><matrix/></layer>"
-                                                              "<layer id=\"Mon_logo\"><old/></layer>"
-                                                              "<layer id=\"Autre\"/></layers>");
+    const wxString path =
+        folder.Write("layer.perso.xml", std::string(kXmlHead) + "<layers><!-- kept -->"
+                                                                "<layer id=\"Pub\"><matrix/></layer>"
+                                                                "<layer id=\"Mon_logo\"><old/></layer>"
+                                                                "<layer id=\"Autre\"/></layers>");
     LayerImage image;
     image.rect = wxRect(250, 1200, 400, 150);
     image.file = "C:\\img\\logo.png";

@@ -148,9 +148,9 @@ protected:
 TEST_F(VpeDialogsTest, LayerChoiceAndNewLayer)
 {
     const wxArrayString choices = vpeLayerEditor::ChoiceList();
-    EXPECT_EQ(std::vector<wxString>(choices.begin(), choices.end()),
-              (std::vector<wxString>{"Logo (./edition/layer.xml)", "Pub (./edition/layer.perso.xml)",
-                                     "Nouveau Calque ..."}));
+    EXPECT_EQ(
+        std::vector<wxString>(choices.begin(), choices.end()),
+        (std::vector<wxString>{"Logo (./edition/layer.xml)", "Pub (./edition/layer.perso.xml)", "Nouveau Calque ..."}));
     vpeFrame* made = MakeFrame();
     vpeEditor* editor = made->GetEditor(false);
 
@@ -355,6 +355,22 @@ TEST_F(VpeDialogsTest, ConfigurationDataListAndWriteBack)
     ASSERT_EQ(dialog->GetColumnReferences().GetCount(), 2u);
     EXPECT_EQ(dialog->GetColumnReferences().GetLabel(0), "$(Nom)");
 
+    // The page change names the page and enables the list's tools on "Données" only.
+    wxPropertyGridEvent changed(wxEVT_PG_PAGE_CHANGED, grid->GetId());
+    dialog->OnPageChanged(changed);
+    EXPECT_EQ(dialog->GetTitle(), wxString::FromUTF8("Propriétés Edition : Données"));
+    EXPECT_TRUE(dialog->GetToolBar()->GetToolEnabled(wxID_UP));
+    // Up on the first row and Down on the last move nothing and keep the selection.
+    grid->SelectProperty(data->GetPropertyByName("body_1"));
+    wxCommandEvent up(wxEVT_MENU, wxID_UP);
+    dialog->ProcessWindowEvent(up);
+    EXPECT_EQ(grid->GetSelection()->GetName(), "body_1");
+    grid->SelectProperty(data->GetPropertyByName("body_2"));
+    wxCommandEvent last(wxEVT_MENU, wxID_DOWN);
+    dialog->ProcessWindowEvent(last);
+    EXPECT_EQ(grid->GetSelection()->GetName(), "body_2");
+    EXPECT_EQ(labels(), (std::vector<wxString>{"body_1=" + n + "1 : $(Nom)", "body_2=" + n + "2 : $(Rang)"}));
+
     wxCommandEvent add(wxEVT_MENU, wxID_ADD);
     dialog->ProcessWindowEvent(add);
     EXPECT_EQ(labels().back(), "body_3=" + n + "3");
@@ -370,8 +386,8 @@ TEST_F(VpeDialogsTest, ConfigurationDataListAndWriteBack)
     wxCommandEvent remove(wxEVT_MENU, wxID_DELETE);
     dialog->ProcessWindowEvent(remove);
     dialog->ProcessWindowEvent(add);
-    EXPECT_EQ(labels(), (std::vector<wxString>{"body_2=" + n + "1 : $(Nom)", "body_3=" + n + "2 : ",
-                                               "body_4=" + n + "3"}));
+    EXPECT_EQ(labels(),
+              (std::vector<wxString>{"body_2=" + n + "1 : $(Nom)", "body_3=" + n + "2 : ", "body_4=" + n + "3"}));
 
     // The changed sort slot and "Valider": the key written, hidden field and picture kept.
     grid->SelectPage(grid->GetPageByName("Ordre de Tri"));
@@ -395,7 +411,8 @@ TEST_F(VpeDialogsTest, ConfigurationLayersWrittenToSettings)
                             "<layer id=\"X\" page=\"2\"/><layer id=\"Y\"/>"
                             "<layer id=\"Perso1\" file=\"./edition/layer.perso.xml\" page=\"2\"/>"
                             "<layer id=\"O\" file=\"./other.xml\"/></layers></edition></main>");
-    folder.Write("edition/layer.xml", std::string(kDialogsHead) + "<layers><layer id=\"Logo\"/><layer id=\"New\"/></layers>");
+    folder.Write("edition/layer.xml",
+                 std::string(kDialogsHead) + "<layers><layer id=\"Logo\"/><layer id=\"New\"/></layers>");
     vpeFrame* made = MakeFrame();
     vpeEditor* editor = RunReport(made);
     made->RunCommand(vpeFrame::CMD_CONFIG);
