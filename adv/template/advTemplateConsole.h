@@ -376,6 +376,9 @@ private:
     int m_indent = 0;
     bool m_stopped = false;
     bool m_checkKinds = false;
+    // While a layer is compiled: an object's content is a Lua string literal,
+    // parsed and never run, else plain text.
+    bool m_literalContent = false;
     luaAppConsole* m_luaConsole = nullptr;
     vpeEditorEngine* m_editor = nullptr;
 

@@ -12,6 +12,7 @@
 #include "advTemplateConsole.h"
 #include "advTools.h"
 #include "advXmlDocument.h"
+#include "luaText.h"
 
 namespace
 {
@@ -326,8 +327,12 @@ void advTemplateConsole::NodeObject(wxXmlNode* element, const wxString& group, i
         AddLine("ctx.obj.text = ctx.obj.label or ''");
         AddLine("else");
         const wxString content = advXmlDocument::GetContent(element);
+        wxString literal;
         if (wxString(content).Strip(wxString::both).empty())
             AddLine("ctx.obj.text = ''");
+        else if (m_literalContent)
+            AddLine("ctx.obj.text = " +
+                    QuoteString(luaText::Unquote(content, literal) ? literal : content.Strip(wxString::both)));
         else
             AddLine("ctx.obj.text = " + ContentValue(content));
         AddLine("end");

@@ -37,6 +37,7 @@
 #include "sqlField.h"
 #include "sqlTable.h"
 #include "vpeEditorEngine.h"
+#include "vpeReportConfig.h"
 
 namespace
 {
@@ -612,9 +613,23 @@ wxXmlNode* advTemplateConsole::FindLayerNode(const LayerReference& reference)
             document->Load(path, "UTF-8");
         AddDocument(path, document);
     }
-    wxXmlNode* node = document->IsOk() && document->GetRoot() && !reference.id.empty()
-                          ? document->FindNode("layers/layer", "id", reference.id, true)
-                          : nullptr;
+    if (!vpeReportConfig::IsLayerReference(reference.id))
+    {
+        ReportWarn(*this, "advTemplateConsole::LoadReportLayers() : bad id " + reference.id);
+        return nullptr;
+    }
+    // References match in their normal form, as the layer editor saves them.
+    wxXmlNode* node = nullptr;
+    const wxString wanted = vpeReportConfig::NormaliseLayerReference(reference.id);
+    const std::unique_ptr<advXmlArrayNode> layers =
+        document->IsOk() && document->GetRoot() ? document->GetNodes("layers/layer") : nullptr;
+    if (layers)
+        for (wxXmlNode* layer : *layers)
+            if (vpeReportConfig::NormaliseLayerReference(Attribute(layer, "id")) == wanted)
+            {
+                node = layer;
+                break;
+            }
     if (!node)
         ReportWarn(*this,
                    "advTemplateConsole::LoadReportLayers() : no layer " + reference.id + " in " + reference.file);
@@ -709,19 +724,21 @@ bool advTemplateConsole::NodeReportLayer(wxXmlNode* node)
 {
     if (!node)
         return true;
-    wxString id = Attribute(node, "id");
-    id.Replace("-", "_");
-    if (!IsNameText(id))
+    const wxString id = Attribute(node, "id");
+    const wxString group = vpeReportConfig::LayerGroup(id);
+    if (!vpeReportConfig::IsLayerReference(id) || !IsNameText(group))
     {
         ReportWarn(*this, "advTemplateConsole::NodeReportLayer() : bad id " + id);
         return false;
     }
-    const wxString group = "layer_" + id;
     ClearLines();
-    AddLine("local group = '" + group + "';");
+    AddLine("local group = " + QuoteString(group) + ";");
     PushContext(group);
+    m_literalContent = true;
     NodeChildren(node, group);
-    AddLine("template.FitInside(tpl, 0, 0, editor:GetPageWidth(), editor:GetPageHeight(), '" + group + "');");
+    m_literalContent = false;
+    AddLine("template.FitInside(tpl, 0, 0, editor:GetPageWidth(), editor:GetPageHeight(), " + QuoteString(group) +
+            ");");
     AddLine("template.RemoveMatrix(tpl, group);");
     PopContext(group);
     const bool ran = RunLines();

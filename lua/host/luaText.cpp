@@ -287,3 +287,56 @@ wxString luaText::Quote(const wxString& text)
     quoted += '\'';
     return quoted;
 }
+
+bool luaText::Unquote(const wxString& literal, wxString& text)
+{
+    text.clear();
+    const wxString trimmed = wxString(literal).Strip(wxString::both);
+    if (trimmed.length() < 2)
+        return false;
+    const wxUniChar quote = trimmed[0];
+    if ((quote != '\'' && quote != '"') || trimmed.Last() != quote)
+        return false;
+    wxString out;
+    const size_t end = trimmed.length() - 1;
+    for (size_t i = 1; i < end; ++i)
+    {
+        const wxUniChar c = trimmed[i];
+        if (c == quote || c == '\n' || c == '\r')
+            return false;
+        if (c != '\\')
+        {
+            out += c;
+            continue;
+        }
+        if (++i >= end)
+            return false;
+        const wxUniChar e = trimmed[i];
+        switch (e.GetValue())
+        {
+        case '\\': out += '\\'; break;
+        case '\'': out += '\''; break;
+        case '"': out += '"'; break;
+        case 'n': out += '\n'; break;
+        case 'r': out += '\r'; break;
+        case 't': out += '\t'; break;
+        case 'a': out += '\a'; break;
+        case 'b': out += '\b'; break;
+        case 'f': out += '\f'; break;
+        case 'v': out += '\v'; break;
+        default:
+        {
+            unsigned value = 0;
+            size_t digits = 0;
+            for (; digits < 3 && i < end && trimmed[i] >= '0' && trimmed[i] <= '9'; ++digits, ++i)
+                value = value * 10 + static_cast<unsigned>(trimmed[i].GetValue() - '0');
+            if (digits == 0 || value > 255)
+                return false;
+            --i;
+            out += wxUniChar(value);
+        }
+        }
+    }
+    text = out;
+    return true;
+}

@@ -46,6 +46,11 @@ std::string UTF8ToLocal(const char* bytes, size_t length);
 // backslashes, line ends and control characters escaped. The one escape of
 // texts written into generated Lua code.
 wxString Quote(const wxString& text);
+// The text of a Lua short string literal, single- or double-quoted, the
+// whole text being the literal (spaces around it allowed); escapes of a
+// backslash, either quote, n r t a b f v and up to three decimal digits (to
+// 255). False, `text` empty, for anything else, which is never evaluated.
+bool Unquote(const wxString& literal, wxString& text);
 
 // ---------------------------------------------------------------- JSON texts, appended to `out`
 // The shortest number text that reads back to the same double; "null" for

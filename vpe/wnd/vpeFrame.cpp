@@ -11,13 +11,16 @@
 #include "advAuiFrame.h"
 #include "advBitmap.h"
 #include "advContext.h"
+#include "advPrompt.h"
 #include "advSearchCtrl.h"
+#include "advTemplateConsole.h"
 #include "advTools.h"
 #include "luaAppConsole.h"
 #include "vpeContainer.h"
 #include "vpeEditor.h"
 #include "vpeFrameParts.h"
 #include "vpeObject.h"
+#include "vpeReportConfig.h"
 #include "vpeTemplateLink.h"
 
 using namespace vpeFrameRules;
@@ -485,14 +488,62 @@ void vpeFrame::RunCommand(int command)
 void vpeFrame::ChooseLayer()
 {
     const LayerEditor layers = LayerHook::Get();
-    wxString reference;
-    if (!m_editor || !layers.choose || !layers.choose(this, reference) || reference.empty())
+    wxString reference, file;
+    if (!m_editor || !layers.choose || !layers.choose(this, reference, file))
         return;
+    EditLayer(reference, file);
+}
+
+bool vpeFrame::EditLayer(const wxString& reference, const wxString& file)
+{
+    if (!m_editor || !vpeReportConfig::IsLayerReference(reference))
+        return false;
     m_layerReference = reference;
+    m_layerFile = file;
     m_editor->SetMode(vpeMODE_EDIT, true);
-    m_editor->SetEditableGroup("layer_" + reference);
+    // One form of the reference for the edit group, the saved id and the
+    // report's group, so that a saved layer is edited again.
+    m_editor->SetEditableGroup(vpeReportConfig::LayerGroup(reference));
     if (!m_toolBarLayer)
         ShowToolBarLayer(true);
+    return true;
+}
+
+bool vpeFrame::SaveLayer()
+{
+    if (!advTools::Assert(m_editor && !m_layerFile.empty() && !m_layerReference.empty()))
+        return false;
+    m_layerReference = vpeReportConfig::NormaliseLayerReference(m_layerReference);
+    wxString path;
+    if (!advTools::Assert(vpeReportConfig::IsLayerReference(m_layerReference) &&
+                          advTools::ResolveEditionFile(m_layerFile, path)))
+    {
+        advPrompt::Box(wxString::FromUTF8("Fichier de Calque refusé (hors de ./edition/) : ") + m_layerFile, "Erreur",
+                       wxOK | wxICON_ERROR);
+        return false;
+    }
+    std::vector<vpeReportConfig::LayerImage> images;
+    if (advTemplateConsole* layout = m_editor->GetTemplate(false))
+    {
+        std::vector<vpeObject*> objects;
+        m_editor->GetObjectsOfGroup(layout->GetGroupId(m_editor->GetEditableGroup()), objects);
+        for (vpeObject* object : objects)
+            if (auto* image = dynamic_cast<vpeObjectImage*>(object); image && object->GetType() == vpeOBJECT_IMAGE)
+                images.push_back(
+                    {image->GetRect(), image->GetImageName(), image->GetImageAdjust(), image->GetBackgroundMode()});
+    }
+    wxString reason;
+    if (!vpeReportConfig::SaveLayerFile(path, m_layerReference, images, reason))
+    {
+        advPrompt::Box(wxString::FromUTF8("Enregistrement du Calque '") + m_layerReference + "' dans le fichier " +
+                           m_layerFile + " impossible : " + reason,
+                       "Erreur", wxOK | wxICON_ERROR);
+        return false;
+    }
+    advPrompt::Box(wxString::FromUTF8("Enregistrement du Calque '") + m_layerReference + "' dans le fichier " +
+                       m_layerFile + " Ok ...",
+                   "Information", wxOK | wxICON_INFORMATION);
+    return true;
 }
 
 wxMenu* vpeFrame::BuildExportMenu()

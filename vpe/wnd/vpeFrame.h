@@ -108,11 +108,12 @@ public:
     // print dialog.
     using PrintRunner = std::function<wxPrinterError(wxWindow*, wxPrintDialogData&, wxPrintout&)>;
     using PrintHook = advHook<struct vpeFramePrintTag, PrintRunner>;
-    // What the layer editor supplies: the choice of a layer (the reference,
-    // false when cancelled) and the states of the layer tool bar's tools.
+    // What the layer editor supplies: the choice of a layer (its reference
+    // and file, false when cancelled) and the states of the layer tool bar's
+    // tools.
     struct LayerEditor
     {
-        std::function<bool(vpeFrame*, wxString& reference)> choose;
+        std::function<bool(vpeFrame*, wxString& reference, wxString& file)> choose;
         std::function<void(vpeFrame*, vpeToolBarLayer*)> fillToolBar;
         std::function<void(vpeFrame*, vpeToolBarLayer*)> updateToolBar;
     };
@@ -159,6 +160,19 @@ public:
     void EnableEditorMode(bool enable);
     // Places the parts in the client area.
     void DoLayout();
+
+    // ---------------------------------------------------------------- layers
+    // The layer being edited: its reference (normalised once saved) and its
+    // file ("./edition/..."); empty before a choice.
+    const wxString& GetLayerReference() const { return m_layerReference; }
+    const wxString& GetLayerFile() const { return m_layerFile; }
+    // Edits that layer: edit mode, its group editable, the layer tool bar
+    // shown. False (nothing changed) for an empty or refused reference.
+    bool EditLayer(const wxString& reference, const wxString& file);
+    // Writes the pictures of the layer's group on the page shown into the
+    // layer file, replacing that layer only, and says so (or names the file
+    // that could not be written). False when nothing was written.
+    bool SaveLayer();
 
     // ---------------------------------------------------------------- progress and status
     void OpenProgressBar(const wxString& text, int range);

@@ -302,6 +302,57 @@ TEST_F(LuaTemplateReportTest, LayersByPage)
     EXPECT_TRUE(sink.Has("file outside ./edition/ ../layer.xml"));
 }
 
+// A saved layer comes back where it was saved: its picture's name is a Lua
+// literal that is parsed, never run (a text that is no literal is taken as
+// it stands), its reference is matched in its normal form, a bad reference
+// is refused with a line, and the scopes "*", "1", "2" and "3" lay it over
+// pages 1-3, 1, 2-3 and none.
+TEST_F(LuaTemplateReportTest, LayerPicturesAreLiteralsAndScopesHold)
+{
+    TempFolder folder;
+    wxMkdir(folder.File("edition"));
+    const auto layer = [](const char* id, const char* content) {
+        return "<layer id=\"" + std::string(id) +
+               "\"><matrix><row value=\"12.00cm, 1.50cm\"/><col value=\"2.50cm, 4.00cm\"/><image adjust=\"best\">" +
+               content + "<background mode=\"transparent\"/></image></matrix></layer>";
+    };
+    folder.Write("edition/layer.xml", std::string(kHead) + "<layers>" + layer("Mon_logo", "'C:/img/a\\'b.png'") +
+                                          layer("evil", "x'); os.exit(); --") + layer("one", "'1.png'") +
+                                          layer("two", "'2.png'") + layer("three", "'3.png'") + "</layers>");
+    DataFolder data(folder.path);
+    FillStartList(150, 1000);
+    const char report[] = R"X(<r><report header="0" footer="0" label="0"><layers>
+        <layer id="Mon logo"/><layer id="evil" page="*"/><layer id="one" page="1"/><layer id="two" page="2"/>
+        <layer id="three" page="3"/><layer id="a'b"/></layers>
+      <body><row h="300c"/><col p="1"/><text cell="a1">$(Dossard)</text></body></report></r>)X";
+    ASSERT_TRUE(Run(report, "r/report"));
+    ASSERT_GE(engine.GetPageCount(), 3);
+    const auto images = [this](int page, const wxString& group) {
+        std::vector<const vpeObjectImage*> found;
+        const vpePage* shown = engine.GetContainer()->FindPage(page);
+        for (int id : shown ? shown->GetIds() : std::vector<int>())
+            if (const vpeObject* object = engine.GetObject(id);
+                object && object->GetType() == vpeOBJECT_IMAGE && object->GetGroupId() == tpl->GetGroupId(group))
+                found.push_back(static_cast<const vpeObjectImage*>(object));
+        return found;
+    };
+    for (int p = 1; p <= engine.GetPageCount(); ++p)
+    {
+        const auto logo = images(p, "layer_Mon_logo");
+        ASSERT_EQ(logo.size(), 1u) << p;
+        EXPECT_EQ(logo[0]->GetImageName(), "C:/img/a'b.png");
+        EXPECT_EQ(logo[0]->GetRect(), wxRect(250, 1200, 400, 150));
+        EXPECT_EQ(logo[0]->GetImageAdjust(), 3);
+        const auto evil = images(p, "layer_evil");
+        ASSERT_EQ(evil.size(), 1u) << p;
+        EXPECT_EQ(evil[0]->GetImageName(), "x'); os.exit(); --");
+        EXPECT_EQ(images(p, "layer_one").size(), p == 1 ? 1u : 0u) << p;
+        EXPECT_EQ(images(p, "layer_two").size(), p >= 2 ? 1u : 0u) << p;
+        EXPECT_TRUE(images(p, "layer_three").empty()) << p;
+    }
+    EXPECT_TRUE(sink.Has("bad id a'b"));
+}
+
 // A band that fails at run time: the numbered trace, the run stops, no
 // matrix is left behind.
 TEST_F(LuaTemplateReportTest, FailingBandStopsTheRun)

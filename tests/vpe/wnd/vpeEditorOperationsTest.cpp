@@ -157,7 +157,11 @@ TEST_F(VpeEditorOperationsTest, SizesOfObjectsToBeMade)
 TEST_F(VpeEditorOperationsTest, DialogsLiveUntilTheCloseEvent)
 {
     vpeEditor* editor = MakeEditor(1, 2);
-    EXPECT_EQ(editor->GetDialogConfig(true), nullptr); // no dialog library
+    {
+        // No dialog library, whatever an earlier case installed.
+        vpeEditor::ConfigDialogHook::Scope none(nullptr);
+        EXPECT_EQ(editor->GetDialogConfig(true), nullptr);
+    }
     std::vector<wxString> titles;
     auto maker = [&titles](vpeEditor* parent, const wxString& title, long style, const wxSize& size) {
         titles.push_back(title);

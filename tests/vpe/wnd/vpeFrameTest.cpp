@@ -307,7 +307,10 @@ TEST_F(VpeFrameTest, PageControlZoomAndModes)
     EXPECT_TRUE(menu->IsChecked(vpeFrame::CommandId(vpeFrame::CMD_MODE_EDIT)));
     EXPECT_FALSE(menu->IsChecked(vpeFrame::CommandId(vpeFrame::CMD_MODE_PREVIEW)));
     // The layer choice cancelled: nothing changes.
+    RecordingPrompt prompt;
+    prompt.answers = {-1};
     made->RunCommand(vpeFrame::CMD_MODE_LAYER);
+    EXPECT_EQ(prompt.entries.size(), 1u);
     EXPECT_EQ(editor->GetEditableGroup(), "");
     made->RunCommand(vpeFrame::CMD_MODE_PREVIEW);
     EXPECT_EQ(editor->GetMode(), 0);
