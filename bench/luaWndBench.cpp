@@ -213,6 +213,9 @@ void ScreenRows30_ours(benchmark::State& state)
         screen.host->DoString("refresh()");
     if (screen.view->GetCountObjects() != kScreenRows)
         state.SkipWithError("the rows were not made");
+    // The rows' extent on the screen, in pixels.
+    state.counters["bottom_px"] = screen.view->GetEngine()->DocToDevice(screen.step * kScreenRows + screen.height);
+    state.counters["width_px"] = screen.view->GetEngine()->DocToDevice(screen.width);
 }
 
 void ScreenRows30_ref(benchmark::State& state)

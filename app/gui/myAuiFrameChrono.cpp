@@ -115,6 +115,35 @@ bool IsConsumedCommand(int id)
     return id == 6000 || (id >= 6004 && id <= 6009) || id == myAuiFrameChrono::ID_MODE_STANDARD ||
            id == myAuiFrameChrono::ID_MODE_PARALLEL;
 }
+
+// The keyboard bar's place at the bottom of the window, emptied: a new tool
+// bar for it (the keyboard tools or the lanes').
+advAuiToolBar* NewKeyboardBar(myAuiFrameChrono& frame, advAuiManager& manager)
+{
+    if (manager.GetPane(myAuiFrameChrono::PANE_KEYBOARD).IsOk())
+        manager.DetachPaneByName(myAuiFrameChrono::PANE_KEYBOARD, false);
+    auto* bar = new advAuiToolBar(
+        advContext().SetParent(&frame).SetStyle(wxAUI_TB_DEFAULT_STYLE | wxAUI_TB_HORIZONTAL | wxAUI_TB_TEXT));
+    bar->SetToolBitmapSize(wxSize(32, 32));
+    return bar;
+}
+
+void DockKeyboardBar(advAuiManager& manager, advAuiToolBar* bar)
+{
+    bar->Realize();
+    wxAuiPaneInfo info;
+    info.Name(myAuiFrameChrono::PANE_KEYBOARD)
+        .Caption(L"Touches Clavier Chrono.")
+        .ToolbarPane()
+        .Bottom()
+        .Layer(0)
+        .Resizable(true)
+        .Fixed()
+        .Dockable(false)
+        .Floatable(true)
+        .Gripper(false);
+    manager.AddPane(bar, info);
+}
 } // namespace
 
 // ================================================================ construction
@@ -328,25 +357,9 @@ void myAuiFrameChrono::CreateToolBarKeyboard()
     advAuiManager* manager = GetManager();
     if (!advTools::Assert(manager != nullptr))
         return;
-    if (manager->GetPane(PANE_KEYBOARD).IsOk())
-        manager->DetachPaneByName(PANE_KEYBOARD, false);
-    auto* bar = new advAuiToolBar(
-        advContext().SetParent(this).SetStyle(wxAUI_TB_DEFAULT_STYLE | wxAUI_TB_HORIZONTAL | wxAUI_TB_TEXT));
-    bar->SetToolBitmapSize(wxSize(32, 32));
+    advAuiToolBar* bar = NewKeyboardBar(*this, *manager);
     AddTools(bar, kKeyboardTools, std::size(kKeyboardTools));
-    bar->Realize();
-    wxAuiPaneInfo info;
-    info.Name(PANE_KEYBOARD)
-        .Caption(L"Touches Clavier Chrono.")
-        .ToolbarPane()
-        .Bottom()
-        .Layer(0)
-        .Resizable(true)
-        .Fixed()
-        .Dockable(false)
-        .Floatable(true)
-        .Gripper(false);
-    manager->AddPane(bar, info);
+    DockKeyboardBar(*manager, bar);
 }
 
 void myAuiFrameChrono::CreateLaneBar(bool withCancel)
@@ -354,11 +367,7 @@ void myAuiFrameChrono::CreateLaneBar(bool withCancel)
     advAuiManager* manager = GetManager();
     if (!advTools::Assert(manager != nullptr))
         return;
-    if (manager->GetPane(PANE_KEYBOARD).IsOk())
-        manager->DetachPaneByName(PANE_KEYBOARD, false);
-    auto* bar = new advAuiToolBar(
-        advContext().SetParent(this).SetStyle(wxAUI_TB_DEFAULT_STYLE | wxAUI_TB_HORIZONTAL | wxAUI_TB_TEXT));
-    bar->SetToolBitmapSize(wxSize(32, 32));
+    advAuiToolBar* bar = NewKeyboardBar(*this, *manager);
     const ChronoTool left[] = {
         {ID_DNS_LEFT, L"Abs.Gauche", L"Absent Gauche", "32x32_dns.png", false},
         {ID_DNF_LEFT, L"Abd.Gauche", L"Abandon Gauche", "32x32_dnf.png", false},
@@ -375,19 +384,7 @@ void myAuiFrameChrono::CreateLaneBar(bool withCancel)
     AddTools(bar, left, count);
     bar->AddStretchSpacer();
     AddTools(bar, right, count);
-    bar->Realize();
-    wxAuiPaneInfo info;
-    info.Name(PANE_KEYBOARD)
-        .Caption(L"Touches Clavier Chrono.")
-        .ToolbarPane()
-        .Bottom()
-        .Layer(0)
-        .Resizable(true)
-        .Fixed()
-        .Dockable(false)
-        .Floatable(true)
-        .Gripper(false);
-    manager->AddPane(bar, info);
+    DockKeyboardBar(*manager, bar);
 }
 
 void myAuiFrameChrono::CreatePanes()

@@ -544,23 +544,9 @@ bool chronoPanelPassage::CancelBib(const wxString& bib)
         std::reverse(rows.begin(), rows.end());
     for (const sqlRow* held : rows)
     {
-        const int row = m_table->GetRowIndex(held);
-        const bool previousNull = m_table->IsCellNullByName("Dossard_anc", row);
-        const wxString previous = m_table->GetCellByName("Dossard_anc", row);
-        TakeBibOff(row, bib);
-        if (frame->UpdatePassage(m_table.get(), row))
-        {
-            SendBibDeleted(row, bib);
-            m_grid->RefreshRow(row);
-            RestoreBibToList(bib);
+        // A row not written keeps its bib and the next one is tried.
+        if (GiveBibUp(*frame, m_table->GetRowIndex(held), bib))
             return true;
-        }
-        // Not written: the row keeps its bib and the next one is tried.
-        SetRowBib(row, bib, wxString());
-        if (previousNull)
-            m_table->SetCellNullByName("Dossard_anc", row);
-        else
-            m_table->SetCellByName("Dossard_anc", row, previous);
     }
     return false;
 }
@@ -577,23 +563,30 @@ bool chronoPanelPassage::CancelLastPassage()
         const wxString bib = m_table->GetCellByName("Dossard", row);
         if (bib.empty())
             continue;
-        const bool previousNull = m_table->IsCellNullByName("Dossard_anc", row);
-        const wxString previous = m_table->GetCellByName("Dossard_anc", row);
-        TakeBibOff(row, bib);
-        if (frame->UpdatePassage(m_table.get(), row))
-        {
-            SendBibDeleted(row, bib);
-            m_grid->RefreshRow(row);
-            RestoreBibToList(bib);
+        // A row not written keeps its bib and the next older one is tried.
+        if (GiveBibUp(*frame, row, bib))
             return true;
-        }
-        // Not written: the row keeps its bib and the next older one is tried.
-        SetRowBib(row, bib, wxString());
-        if (previousNull)
-            m_table->SetCellNullByName("Dossard_anc", row);
-        else
-            m_table->SetCellByName("Dossard_anc", row, previous);
     }
+    return false;
+}
+
+bool chronoPanelPassage::GiveBibUp(chronoAuiFrame& frame, int row, const wxString& bib)
+{
+    const bool previousNull = m_table->IsCellNullByName("Dossard_anc", row);
+    const wxString previous = m_table->GetCellByName("Dossard_anc", row);
+    TakeBibOff(row, bib);
+    if (frame.UpdatePassage(m_table.get(), row))
+    {
+        SendBibDeleted(row, bib);
+        m_grid->RefreshRow(row);
+        RestoreBibToList(bib);
+        return true;
+    }
+    SetRowBib(row, bib, wxString());
+    if (previousNull)
+        m_table->SetCellNullByName("Dossard_anc", row);
+    else
+        m_table->SetCellByName("Dossard_anc", row, previous);
     return false;
 }
 

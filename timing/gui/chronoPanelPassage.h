@@ -222,6 +222,9 @@ private:
     void SetRowBib(int row, const wxString& bib, const wxString& previous);
     // The row gives its bib up in memory (Dossard null, the bib in Dossard_anc).
     void TakeBibOff(int row, const wxString& bib);
+    // The row gives its bib up, written back and announced, the bib back in
+    // the list; a row that could not be written keeps its bib (false).
+    bool GiveBibUp(chronoAuiFrame& frame, int row, const wxString& bib);
     // The passage table went or changed as a whole.
     void BindTable(std::unique_ptr<sqlTable> table);
     // The bib list table went or changed as a whole.

@@ -35,71 +35,17 @@
 #include "sqlRankingStatus.h"
 #include "testFilterBase.h"
 #include "testGuiPump.h"
+#include "testModalScript.h"
 #include "testSupport.h"
 #include "testTempFolder.h"
 
 namespace dialogFilterTest
 {
-// Answers the modal dialogs in the order they open: each act runs once its
-// dialog's loop runs; a dialog the act leaves open is ended after a bound
-// as a failure.
-class ModalScript : public wxModalDialogHook
-{
-public:
-    using Act = std::function<void(wxDialog*)>;
-    explicit ModalScript(std::initializer_list<Act> acts) : m_acts(acts) { Register(); }
-    ~ModalScript() override
-    {
-        Unregister();
-        EXPECT_TRUE(m_acts.empty()) << m_acts.size() << " dialog(s) never opened";
-    }
+using ModalScript = testModalScript;
 
-    int entered = 0;
-
-protected:
-    int Enter(wxDialog* dialog) override
-    {
-        ++entered;
-        if (m_acts.empty())
-        {
-            ADD_FAILURE() << "an unexpected dialog opened";
-            dialog->CallAfter([dialog] { dialog->EndModal(wxID_ABORT); });
-            return wxID_NONE;
-        }
-        Act act = m_acts.front();
-        m_acts.pop_front();
-        dialog->CallAfter([act, dialog] {
-            act(dialog);
-            if (dialog->IsModal())
-                Guard(dialog);
-        });
-        return wxID_NONE;
-    }
-    void Exit(wxDialog*) override {}
-
-private:
-    static void Guard(wxDialog* dialog)
-    {
-        auto* timer = new wxTimer;
-        timer->Bind(wxEVT_TIMER, [dialog, timer](wxTimerEvent&) {
-            ADD_FAILURE() << "a modal dialog was left open";
-            if (dialog->IsModal())
-                dialog->EndModal(wxID_ABORT);
-            timer->Stop();
-            timer->CallAfter([timer] { delete timer; });
-        });
-        timer->StartOnce(10000);
-    }
-
-    std::deque<Act> m_acts;
-};
-
-// A tool or menu command, as the tool bar sends it.
 void Command(wxWindow* window, int id)
 {
-    wxCommandEvent event(wxEVT_MENU, id);
-    event.SetEventObject(window);
-    window->GetEventHandler()->ProcessEvent(event);
+    testSendCommand(window, id);
 }
 
 template <class T>

@@ -33,6 +33,7 @@
 #include "myLibraries.h"
 #include "sqlTable.h"
 #include "testGuiPump.h"
+#include "testModalScript.h"
 
 namespace gridBrowseTest
 {
@@ -41,51 +42,11 @@ wxString U(const char* text)
     return wxString::FromUTF8(text);
 }
 
-// Runs one act in each modal dialog as it opens; a dialog the act leaves
-// open is ended after a bound as a failure.
-class BrowseModalScript : public wxModalDialogHook
-{
-public:
-    using Act = std::function<void(wxDialog*)>;
-    explicit BrowseModalScript(std::initializer_list<Act> acts) : m_acts(acts) { Register(); }
-    ~BrowseModalScript() override
-    {
-        Unregister();
-        EXPECT_TRUE(m_acts.empty()) << m_acts.size() << " dialog(s) never opened";
-    }
-
-protected:
-    int Enter(wxDialog* dialog) override
-    {
-        if (m_acts.empty())
-        {
-            ADD_FAILURE() << "an unexpected dialog opened";
-            dialog->CallAfter([dialog] { dialog->EndModal(wxID_ABORT); });
-            return wxID_NONE;
-        }
-        Act act = m_acts.front();
-        m_acts.pop_front();
-        dialog->CallAfter([act, dialog] {
-            act(dialog);
-            if (dialog->IsModal())
-            {
-                ADD_FAILURE() << "a modal dialog was left open";
-                dialog->EndModal(wxID_ABORT);
-            }
-        });
-        return wxID_NONE;
-    }
-    void Exit(wxDialog*) override {}
-
-private:
-    std::deque<Act> m_acts;
-};
+using BrowseModalScript = testModalScript;
 
 void Command(wxWindow* window, int id)
 {
-    wxCommandEvent event(wxEVT_MENU, id);
-    event.SetEventObject(window);
-    window->GetEventHandler()->ProcessEvent(event);
+    testSendCommand(window, id);
 }
 
 class GridBrowseTest : public CompetitionTest

@@ -36,55 +36,17 @@
 #include "sqlTable.h"
 #include "testFilterBase.h"
 #include "testGuiPump.h"
+#include "testModalScript.h"
 #include "testSupport.h"
 #include "testTempFolder.h"
 
 namespace concurrentWindowTest
 {
-// Answers modal dialogs in the order they open.
-class ConcurrentModalScript : public wxModalDialogHook
-{
-public:
-    using Act = std::function<void(wxDialog*)>;
-    explicit ConcurrentModalScript(std::initializer_list<Act> acts) : m_acts(acts) { Register(); }
-    ~ConcurrentModalScript() override
-    {
-        Unregister();
-        EXPECT_TRUE(m_acts.empty()) << m_acts.size() << " dialog(s) never opened";
-    }
-
-protected:
-    int Enter(wxDialog* dialog) override
-    {
-        if (m_acts.empty())
-        {
-            ADD_FAILURE() << "an unexpected dialog opened";
-            dialog->CallAfter([dialog] { dialog->EndModal(wxID_ABORT); });
-            return wxID_NONE;
-        }
-        Act act = m_acts.front();
-        m_acts.pop_front();
-        dialog->CallAfter([act, dialog] {
-            act(dialog);
-            if (dialog->IsModal())
-            {
-                ADD_FAILURE() << "a modal dialog was left open";
-                dialog->EndModal(wxID_ABORT);
-            }
-        });
-        return wxID_NONE;
-    }
-    void Exit(wxDialog*) override {}
-
-private:
-    std::deque<Act> m_acts;
-};
+using ConcurrentModalScript = testModalScript;
 
 void SendCommand(wxWindow* window, int id)
 {
-    wxCommandEvent event(wxEVT_MENU, id);
-    event.SetEventObject(window);
-    window->GetEventHandler()->ProcessEvent(event);
+    testSendCommand(window, id);
 }
 
 // Types texts into a template dialog's controls, then sends the command.

@@ -82,6 +82,9 @@ TEST_F(VpeToolTipTest, AppearsSizedAndPlacedAfterTheDelay)
         EXPECT_FALSE(tip->IsShown());
         ASSERT_TRUE(PumpUntil([this] { return tip->IsShown(); }, 5));
         EXPECT_EQ(tip->GetSize(), wxSize(220, 100));
+        // The window system confirms a top-level window's place with events
+        // of its own: a late one of the previous place may come first.
+        PumpUntil([&] { return tip->GetPosition() == c.place; }, 5);
         EXPECT_EQ(tip->GetPosition(), c.place);
         tip->Dismiss();
         EXPECT_FALSE(tip->IsShown());
