@@ -14,31 +14,20 @@
 #include "chronoAuiFrame.h"
 #include "chronoNotify.h"
 #include "chronoRunEngine.h"
+#include "../run/chronoSentRecords.h"
 #include "luaTable.h"
 #include "myBase.h"
 #include "sqlTable.h"
 
-class chronoPassageTestFrame : public chronoAuiFrame
+class chronoPassageTestFrame : public chronoAuiFrame, public chronoSentRecords
 {
 public:
-    struct Sent
-    {
-        wxString key;
-        std::shared_ptr<luaTable> record;
-    };
-
     chronoPassageTestFrame(myBase* base, int mode = MODE_STD)
         : chronoAuiFrame(Context(), mode), engine(GetNotificationServer(), nullptr, mode), m_base(base)
     {
         engine.LoadRun(base, 1, 1, 1);
         advNotificationServer* bus = GetNotificationServer();
-        bus->BindNotifyHandler("<*>", this, nullptr, [this](const wxString& key, luaTable* payload, luaTable*) {
-            auto copy = std::make_shared<luaTable>();
-            if (payload)
-                copy->CopyFrom(*payload, 0);
-            sent.push_back({key, copy});
-            return false;
-        });
+        Listen(*bus, this);
         bus->BindNotifyHandler(chronoNotify::PASSAGE_INSERT, this, nullptr,
                                [this](const wxString&, luaTable* payload, luaTable*) {
             return engine.OnPassageInsert(payload);
@@ -71,31 +60,8 @@ public:
     }
     bool ReloadRun() override { return ++reloads > 0; }
 
-    std::vector<wxString> Keys() const
-    {
-        std::vector<wxString> keys;
-        for (const Sent& s : sent)
-            keys.push_back(s.key);
-        return keys;
-    }
-    int Count(const wxString& key) const
-    {
-        int n = 0;
-        for (const Sent& s : sent)
-            n += s.key == key;
-        return n;
-    }
-    luaTable& Last(const wxString& key)
-    {
-        for (auto it = sent.rbegin(); it != sent.rend(); ++it)
-            if (it->key == key)
-                return *it->record;
-        static luaTable none;
-        return none;
-    }
 
     chronoRunEngine engine;
-    std::vector<Sent> sent;
     // Requests are answered (false: nobody answers, as before the timing window lands).
     bool answer = true;
     // The passage a "<passage_load>" reply names (-99: the one asked).

@@ -16,6 +16,7 @@
 #include "chronoFrameRules.h"
 #include "chronoNotify.h"
 #include "chronoRunEngine.h"
+#include "chronoSentRecords.h"
 #include "luaTable.h"
 #include "myBase.h"
 #include "myBaseTestSupport.h"
@@ -48,13 +49,8 @@ const std::initializer_list<wxString> kRace = {
 };
 
 // What the bus delivered: every key with a copy of its record.
-struct Sent
-{
-    wxString key;
-    std::shared_ptr<luaTable> record;
-};
 
-class RunEngineTest : public CompetitionFixture<::testing::TestWithParam<std::string>>
+class RunEngineTest : public CompetitionFixture<::testing::TestWithParam<std::string>>, public chronoSentRecords
 {
 protected:
     std::string Kind() const override { return GetParam(); }
@@ -66,13 +62,7 @@ protected:
         if (HasFatalFailure() || IsSkipped())
             return;
         bus = std::make_unique<advNotificationServer>(nullptr);
-        bus->BindNotifyHandler("<*>", this, nullptr, [this](const wxString& key, luaTable* payload, luaTable*) {
-            auto copy = std::make_shared<luaTable>();
-            if (payload)
-                copy->CopyFrom(*payload, 0);
-            sent.push_back({key, copy});
-            return false;
-        });
+        Listen(*bus, this);
         engine = std::make_unique<chronoRunEngine>(bus.get(), nullptr, chronoRunEngine::MODE_STD);
         ASSERT_TRUE(engine->LoadRun(base.get(), 1, 1, 1));
         sent.clear();
@@ -110,29 +100,6 @@ protected:
         engine->OnPassageInsert(&record);
         return seq;
     }
-    std::vector<wxString> Keys() const
-    {
-        std::vector<wxString> keys;
-        for (const Sent& s : sent)
-            keys.push_back(s.key);
-        return keys;
-    }
-    int Count(const wxString& key) const
-    {
-        int n = 0;
-        for (const Sent& s : sent)
-            n += s.key == key;
-        return n;
-    }
-    // The last record of the key (an empty one when none).
-    luaTable& Last(const wxString& key)
-    {
-        for (auto it = sent.rbegin(); it != sent.rend(); ++it)
-            if (it->key == key)
-                return *it->record;
-        static luaTable none;
-        return none;
-    }
     chronoBibTime LastBibTime()
     {
         chronoBibTime time;
@@ -151,7 +118,6 @@ protected:
 
     std::unique_ptr<advNotificationServer> bus;
     std::unique_ptr<chronoRunEngine> engine;
-    std::vector<Sent> sent;
 };
 } // namespace
 
