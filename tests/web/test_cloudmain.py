@@ -715,8 +715,11 @@ class AttackTest(unittest.TestCase):
         self.assertEqual(self.guess(script, code=self.code)['return'], 0)
 
     def test_the_short_wait_of_a_name_ends(self):
+        # Every try below opens a session that stays pending: the cap of
+        # pending sessions per address is not what this case is about (on a
+        # slow machine the wait takes more rounds).
         script = self.start(CLOUDMAIN_FREE_FAILURES_NAME=2, CLOUDMAIN_NAME_ADDRESSES=2, CLOUDMAIN_NAME_DELAY=1,
-                            CLOUDMAIN_FAILURE_DELAY=600)
+                            CLOUDMAIN_FAILURE_DELAY=600, CLOUDMAIN_PENDING_PER_ADDRESS=100)
         for stranger in ('127.0.0.2', '127.0.0.3'):
             self.assertEqual(self.guess(script.at(stranger))['return'], -1)
         # The owner mistypes once: its next try waits at most the short
