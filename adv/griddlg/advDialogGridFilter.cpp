@@ -89,10 +89,7 @@ advDialogGridFilter::advDialogGridFilter(const advContext& context) : advDialog(
     UpdateTitle();
     Bind(advEVT_SEARCH_TEXT, &advDialogGridFilter::OnSearchText, this);
     Bind(wxEVT_MENU, &advDialogGridFilter::OnMenu, this);
-    wxAcceleratorEntry keys[2];
-    keys[0].Set(wxACCEL_NORMAL, WXK_F2, wxID_OK);
-    keys[1].Set(wxACCEL_NORMAL, WXK_ESCAPE, wxID_CANCEL);
-    SetAcceleratorTable(wxAcceleratorTable(2, keys));
+    SetValidateCancelKeys(WXK_F2);
 }
 
 advDialogGridFilter::~advDialogGridFilter() = default;

@@ -76,10 +76,7 @@ advDialogGridPaste::advDialogGridPaste(const advContext& context)
     Bind(wxEVT_MENU, &advDialogGridPaste::OnValidate, this, wxID_OK);
     Bind(wxEVT_MENU, &advDialog::OnCancel, this, wxID_CANCEL);
     Bind(wxEVT_MENU, &advDialogGridPaste::OnTargetChosen, this, MenuId(0), MenuId(paste::kChoosableTargets - 1));
-    wxAcceleratorEntry keys[2];
-    keys[0].Set(wxACCEL_NORMAL, WXK_RETURN, wxID_OK);
-    keys[1].Set(wxACCEL_NORMAL, WXK_ESCAPE, wxID_CANCEL);
-    SetAcceleratorTable(wxAcceleratorTable(2, keys));
+    SetValidateCancelKeys();
 
     paste::InitTargets(*m_targets);
 

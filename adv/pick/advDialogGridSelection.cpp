@@ -64,10 +64,7 @@ advDialogGridSelection::advDialogGridSelection(const advContext& context, int mi
 
     Bind(wxEVT_MENU, &advDialogGridSelection::OnTool, this);
     m_grid->Bind(wxEVT_GRID_CELL_LEFT_DCLICK, &advDialogGridSelection::OnDoubleClick, this);
-    wxAcceleratorEntry keys[2];
-    keys[0].Set(wxACCEL_NORMAL, WXK_F2, wxID_OK);
-    keys[1].Set(wxACCEL_NORMAL, WXK_ESCAPE, wxID_CANCEL);
-    SetAcceleratorTable(wxAcceleratorTable(2, keys));
+    SetValidateCancelKeys(WXK_F2);
 }
 
 advDialogGridSelection::~advDialogGridSelection() = default;

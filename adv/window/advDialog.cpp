@@ -3,8 +3,10 @@
 
 #include <algorithm>
 
+#include "advBitmap.h"
 #include "advConfig.h"
 #include "advContext.h"
+#include "advControlsEntry.h"
 #include "advDisplayList.h"
 #include "advString.h"
 #include "advTools.h"
@@ -127,6 +129,22 @@ bool advDialog::SaveSize()
 void advDialog::OnOk(wxCommandEvent&)
 {
     EndModal(wxID_OK);
+}
+
+void advDialog::SetValidateCancelKeys(int validate)
+{
+    wxAcceleratorEntry keys[2];
+    keys[0].Set(wxACCEL_NORMAL, validate, wxID_OK);
+    keys[1].Set(wxACCEL_NORMAL, WXK_ESCAPE, wxID_CANCEL);
+    SetAcceleratorTable(wxAcceleratorTable(2, keys));
+}
+
+void advDialog::AddValidateCancelTools(advToolBar* bar)
+{
+    bar->AddToolBitmap(wxID_OK, "Valider", advBitmap("32x32_ok.png", wxBITMAP_TYPE_PNG), "Valider");
+    bar->AddStretchableSpace();
+    bar->AddToolBitmap(wxID_CANCEL, "Annuler", advBitmap("vpe32x32_close.png", wxBITMAP_TYPE_PNG), "Annuler");
+    bar->Realize();
 }
 
 void advDialog::OnCancel(wxCommandEvent&)

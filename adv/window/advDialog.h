@@ -10,6 +10,8 @@
 
 class advContext;
 
+class advToolBar;
+
 class advDialog : public advTemplateHost<wxDialog>
 {
 public:
@@ -49,6 +51,13 @@ public:
     // Writes "x;y;width;height" under the size key; false without a key or
     // configuration.
     bool SaveSize();
+
+    // The dialog's keys: `validate` (Return, or F2 where Return belongs to
+    // an editor) sends wxID_OK, Escape wxID_CANCEL.
+    void SetValidateCancelKeys(int validate = WXK_RETURN);
+    // "Valider" (wxID_OK) and "Annuler" (wxID_CANCEL) at the two ends of the
+    // tool bar, realized.
+    static void AddValidateCancelTools(advToolBar* bar);
 
     // End the modal dialog with OK / Cancel.
     void OnOk(wxCommandEvent& event);

@@ -65,10 +65,7 @@ advDialogChoiceRun::advDialogChoiceRun(const advContext& context, int runCount) 
 
     m_toolBar =
         new advToolBar(advContext().SetParent(this).SetStyle(wxTB_HORIZONTAL | wxTB_FLAT | wxTB_TEXT).SetName("tb"));
-    m_toolBar->AddToolBitmap(wxID_OK, "Valider", advBitmap("32x32_ok.png", wxBITMAP_TYPE_PNG), "Valider");
-    m_toolBar->AddStretchableSpace();
-    m_toolBar->AddToolBitmap(wxID_CANCEL, "Annuler", advBitmap("vpe32x32_close.png", wxBITMAP_TYPE_PNG), "Annuler");
-    m_toolBar->Realize();
+    advDialog::AddValidateCancelTools(m_toolBar);
     grid->Add(m_toolBar, wxGBPosition(3, 0), wxGBSpan(1, 2), wxEXPAND | wxALL, 4);
 
     Bind(wxEVT_MENU, &advDialogChoiceRun::OnValidate, this, wxID_OK);

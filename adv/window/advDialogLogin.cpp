@@ -63,10 +63,7 @@ advDialogLogin::advDialogLogin(const advContext& context)
     Bind(wxEVT_MENU, &advDialogLogin::OnAccount, this, ID_ACCOUNT);
     Bind(wxEVT_MENU, &advDialogLogin::OnDisconnect, this, ID_DISCONNECT);
     Bind(wxEVT_MENU, &advDialog::OnCancel, this, wxID_CANCEL);
-    wxAcceleratorEntry keys[2];
-    keys[0].Set(wxACCEL_NORMAL, WXK_RETURN, wxID_OK);
-    keys[1].Set(wxACCEL_NORMAL, WXK_ESCAPE, wxID_CANCEL);
-    SetAcceleratorTable(wxAcceleratorTable(2, keys));
+    SetValidateCancelKeys();
 
     sizer->SetMinSize(wxSize(500, -1));
     Fit();

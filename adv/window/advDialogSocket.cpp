@@ -47,17 +47,11 @@ advDialogSocketBase::advDialogSocketBase(const advContext& context, const wxStri
             });
     if (m_toolBar)
     {
-        m_toolBar->AddToolBitmap(wxID_OK, "Valider", advBitmap("32x32_ok.png", wxBITMAP_TYPE_PNG), "Valider");
-        m_toolBar->AddStretchableSpace();
-        m_toolBar->AddToolBitmap(wxID_CANCEL, "Annuler", advBitmap("vpe32x32_close.png", wxBITMAP_TYPE_PNG), "Annuler");
-        m_toolBar->Realize();
+        advDialog::AddValidateCancelTools(m_toolBar);
     }
     Bind(wxEVT_MENU, &advDialogSocketBase::OnTool, this, wxID_OK);
     Bind(wxEVT_MENU, &advDialog::OnCancel, this, wxID_CANCEL);
-    wxAcceleratorEntry keys[2];
-    keys[0].Set(wxACCEL_NORMAL, WXK_RETURN, wxID_OK);
-    keys[1].Set(wxACCEL_NORMAL, WXK_ESCAPE, wxID_CANCEL);
-    SetAcceleratorTable(wxAcceleratorTable(2, keys));
+    SetValidateCancelKeys();
     Fit();
     UpdateControls();
     Centre(wxBOTH | wxCENTRE_ON_SCREEN);

@@ -28,10 +28,7 @@ dialogChoixDate::dialogChoixDate(const advContext& context) : advDialog(DateReco
         m_time->SetValue(advDateChoice::InitialTime(wxDateTime::Now()));
     if (m_toolBar)
     {
-        m_toolBar->AddToolBitmap(wxID_OK, "Valider", advBitmap("32x32_ok.png", wxBITMAP_TYPE_PNG), "Valider");
-        m_toolBar->AddStretchableSpace();
-        m_toolBar->AddToolBitmap(wxID_CANCEL, "Annuler", advBitmap("vpe32x32_close.png", wxBITMAP_TYPE_PNG), "Annuler");
-        m_toolBar->Realize();
+        advDialog::AddValidateCancelTools(m_toolBar);
     }
     Fit();
     Centre(wxBOTH | wxCENTRE_ON_SCREEN);

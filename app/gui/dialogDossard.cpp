@@ -40,16 +40,10 @@ void FinishDialog(advDialog& dialog)
 {
     if (auto* toolBar = dialog.GetTemplateObject<advToolBar>("tb"))
     {
-        toolBar->AddToolBitmap(wxID_OK, "Valider", advBitmap("32x32_ok.png", wxBITMAP_TYPE_PNG), "Valider");
-        toolBar->AddStretchableSpace();
-        toolBar->AddToolBitmap(wxID_CANCEL, "Annuler", advBitmap("vpe32x32_close.png", wxBITMAP_TYPE_PNG), "Annuler");
-        toolBar->Realize();
+        advDialog::AddValidateCancelTools(toolBar);
     }
     dialog.Bind(wxEVT_MENU, &advDialog::OnCancel, &dialog, wxID_CANCEL);
-    wxAcceleratorEntry keys[2];
-    keys[0].Set(wxACCEL_NORMAL, WXK_RETURN, wxID_OK);
-    keys[1].Set(wxACCEL_NORMAL, WXK_ESCAPE, wxID_CANCEL);
-    dialog.SetAcceleratorTable(wxAcceleratorTable(2, keys));
+    dialog.SetValidateCancelKeys();
     dialog.Fit();
     dialog.Centre(wxBOTH);
 }

@@ -79,17 +79,11 @@ dialogFilterConcurrent::dialogFilterConcurrent(const advContext& context, int fl
 
     if (auto* bar = GetTemplateObject<advToolBar>("tb"))
     {
-        bar->AddToolBitmap(wxID_OK, "Valider", advBitmap("32x32_ok.png", wxBITMAP_TYPE_PNG), "Valider");
-        bar->AddStretchableSpace();
-        bar->AddToolBitmap(wxID_CANCEL, "Annuler", advBitmap("vpe32x32_close.png", wxBITMAP_TYPE_PNG), "Annuler");
-        bar->Realize();
+        advDialog::AddValidateCancelTools(bar);
     }
     Bind(wxEVT_MENU, &dialogFilterConcurrent::OnValidate, this, wxID_OK);
     Bind(wxEVT_MENU, &advDialog::OnCancel, this, wxID_CANCEL);
-    wxAcceleratorEntry keys[2];
-    keys[0].Set(wxACCEL_NORMAL, WXK_RETURN, wxID_OK);
-    keys[1].Set(wxACCEL_NORMAL, WXK_ESCAPE, wxID_CANCEL);
-    SetAcceleratorTable(wxAcceleratorTable(2, keys));
+    SetValidateCancelKeys();
     Fit();
     Centre(wxBOTH | wxCENTRE_ON_SCREEN);
 }

@@ -75,10 +75,7 @@ dialogFilterEpreuve::dialogFilterEpreuve(const advContext& context, myBase* base
     Bind(wxEVT_MENU, &dialogFilterEpreuve::OnSelection, this, ID_SELECTION);
     Bind(wxEVT_MENU, &dialogFilterEpreuve::OnFilterConcurrents, this, ID_FILTRAGE);
     Bind(wxEVT_MENU, &advDialog::OnCancel, this, wxID_CANCEL);
-    wxAcceleratorEntry keys[2];
-    keys[0].Set(wxACCEL_NORMAL, WXK_RETURN, wxID_OK);
-    keys[1].Set(wxACCEL_NORMAL, WXK_ESCAPE, wxID_CANCEL);
-    SetAcceleratorTable(wxAcceleratorTable(2, keys));
+    SetValidateCancelKeys();
     Fit();
     UpdateSelectionTool();
     CentreOnParent();

@@ -81,10 +81,7 @@ dialogGridBrowse::dialogGridBrowse(const advContext& context, luaTable* params, 
         else
             event.Skip();
     });
-    wxAcceleratorEntry keys[2];
-    keys[0].Set(wxACCEL_NORMAL, WXK_F2, wxID_OK);
-    keys[1].Set(wxACCEL_NORMAL, WXK_ESCAPE, wxID_CANCEL);
-    SetAcceleratorTable(wxAcceleratorTable(2, keys));
+    SetValidateCancelKeys(WXK_F2);
     Fit();
     Centre(wxBOTH);
 }

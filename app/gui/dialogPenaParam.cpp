@@ -106,16 +106,10 @@ dialogPenaParam::dialogPenaParam(const advContext& context, myBase* base, bool a
     }
     if (auto* toolBar = GetTemplateObject<advToolBar>("tb"))
     {
-        toolBar->AddToolBitmap(wxID_OK, "Valider", advBitmap("32x32_ok.png", wxBITMAP_TYPE_PNG), "Valider");
-        toolBar->AddStretchableSpace();
-        toolBar->AddToolBitmap(wxID_CANCEL, "Annuler", advBitmap("vpe32x32_close.png", wxBITMAP_TYPE_PNG), "Annuler");
-        toolBar->Realize();
+        advDialog::AddValidateCancelTools(toolBar);
     }
     Bind(wxEVT_MENU, &advDialog::OnCancel, this, wxID_CANCEL);
-    wxAcceleratorEntry keys[2];
-    keys[0].Set(wxACCEL_NORMAL, WXK_RETURN, wxID_OK);
-    keys[1].Set(wxACCEL_NORMAL, WXK_ESCAPE, wxID_CANCEL);
-    SetAcceleratorTable(wxAcceleratorTable(2, keys));
+    SetValidateCancelKeys();
     Fit();
     Centre(wxBOTH);
     SetTitle(myPenaltyProposal::Title(*m_base));

@@ -123,10 +123,7 @@ vpeDialogConfig::vpeDialogConfig(const advContext& context) : advDialog(context)
     Bind(wxEVT_MENU, &vpeDialogConfig::OnDown, this, wxID_DOWN);
     Bind(wxEVT_MENU, &vpeDialogConfig::OnClose, this, wxID_CANCEL);
     Bind(wxEVT_CLOSE_WINDOW, &vpeDialogConfig::OnCloseWindow, this);
-    wxAcceleratorEntry keys[2];
-    keys[0].Set(wxACCEL_NORMAL, WXK_F2, wxID_OK);
-    keys[1].Set(wxACCEL_NORMAL, WXK_ESCAPE, wxID_CANCEL);
-    SetAcceleratorTable(wxAcceleratorTable(2, keys));
+    SetValidateCancelKeys(WXK_F2);
     Fit();
     CentreOnParent(wxBOTH);
     m_property = nullptr;

@@ -41,18 +41,12 @@ void AddBoardDialogTools(Dialog* dialog, bool canStore)
 {
     if (auto* bar = dialog->template GetTemplateObject<advToolBar>("tb"))
     {
-        bar->AddToolBitmap(wxID_OK, "Valider", advBitmap("32x32_ok.png", wxBITMAP_TYPE_PNG), "Valider");
-        bar->AddStretchableSpace();
-        bar->AddToolBitmap(wxID_CANCEL, "Annuler", advBitmap("vpe32x32_close.png", wxBITMAP_TYPE_PNG), "Annuler");
-        bar->Realize();
+        advDialog::AddValidateCancelTools(bar);
         bar->EnableTool(wxID_OK, canStore);
     }
     dialog->Bind(wxEVT_MENU, &Dialog::OnValidate, dialog, wxID_OK);
     dialog->Bind(wxEVT_MENU, &advDialog::OnCancel, static_cast<advDialog*>(dialog), wxID_CANCEL);
-    wxAcceleratorEntry keys[2];
-    keys[0].Set(wxACCEL_NORMAL, WXK_RETURN, wxID_OK);
-    keys[1].Set(wxACCEL_NORMAL, WXK_ESCAPE, wxID_CANCEL);
-    dialog->SetAcceleratorTable(wxAcceleratorTable(2, keys));
+    static_cast<advDialog*>(dialog)->SetValidateCancelKeys();
     dialog->Fit();
     dialog->Centre(wxBOTH | wxCENTRE_ON_SCREEN);
 }
