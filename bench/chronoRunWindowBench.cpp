@@ -9,6 +9,7 @@
 //   copied into a vector. Goals: ratio <= 1.5, <= 150 ms.
 // - OpenRun: the run loaded as the competitions list opens the window.
 //   Goal: <= 2 s.
+#include <memory>
 #include <string>
 #include <variant>
 #include <vector>
@@ -90,21 +91,36 @@ std::unique_ptr<chronoRunWindow> Open(myBase& base)
     return window;
 }
 
-void RankingLoadFilter_ours(benchmark::State& state)
+// The race's base and a window's run on it; none (the benchmark skipped)
+// without the database or the run.
+struct OpenedRun
 {
+    std::unique_ptr<myBase> base;
+    std::unique_ptr<chronoRunWindow> window;
+};
+
+OpenedRun OpenOrSkip(benchmark::State& state)
+{
+    OpenedRun run;
     Race* race = Race::Get();
     if (!race || !race->engine)
     {
         state.SkipWithError("no competition database");
-        return;
+        return run;
     }
-    myBase base(race->engine.get());
-    std::unique_ptr<chronoRunWindow> window = Open(base);
-    if (!window)
-    {
+    run.base = std::make_unique<myBase>(race->engine.get());
+    run.window = Open(*run.base);
+    if (!run.window)
         state.SkipWithError("no run");
+    return run;
+}
+
+void RankingLoadFilter_ours(benchmark::State& state)
+{
+    OpenedRun run = OpenOrSkip(state);
+    if (!run.window)
         return;
-    }
+    chronoRunWindow* window = run.window.get();
     int rows = 0;
     for (auto _ : state)
     {
@@ -123,19 +139,10 @@ void RankingLoadFilter_ours(benchmark::State& state)
 // cells set as Lua globals, the compiled filter called, matches copied.
 void RankingLoadFilter_ref(benchmark::State& state)
 {
-    Race* race = Race::Get();
-    if (!race || !race->engine)
-    {
-        state.SkipWithError("no competition database");
+    OpenedRun run = OpenOrSkip(state);
+    if (!run.window)
         return;
-    }
-    myBase base(race->engine.get());
-    std::unique_ptr<chronoRunWindow> window = Open(base);
-    if (!window)
-    {
-        state.SkipWithError("no run");
-        return;
-    }
+    chronoRunWindow* window = run.window.get();
     using Cell = std::variant<std::monostate, long long, std::string>;
     const sqlTable& table = *window->GetRankingTable();
     std::vector<std::string> names;
