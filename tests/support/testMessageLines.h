@@ -27,6 +27,20 @@ public:
     std::vector<std::pair<wxString, int>> lines;
 };
 
+// Lines kept as above; the work is cancelled once it has reported its first
+// progression (a cancel in the middle of a long import).
+class CancelAfterFirstProgression : public MessageLines
+{
+public:
+    bool IsRunning() const override { return progressions < 1; }
+    void SetProgression(const wxString& text) override
+    {
+        ++progressions;
+        MessageLines::SetProgression(text);
+    }
+    int progressions = 0;
+};
+
 // Takes the window library's log for its lifetime and keeps its lines.
 class RecordingLog : public wxLog
 {

@@ -12,6 +12,7 @@
 #include "advTools.h"
 #include "myBase.h"
 #include "myBaseTestSupport.h"
+#include "testMessageLines.h"
 
 namespace myBaseCalendrierTesting
 {
@@ -179,23 +180,12 @@ TEST_P(CalendrierTest, RefusedRowsAreCountedAndReported)
 // the previous calendar whole.
 TEST_P(CalendrierTest, ACancelKeepsThePreviousCalendar)
 {
-    class StopAfter : public MessageLines
-    {
-    public:
-        bool IsRunning() const override { return progressions < 1; }
-        void SetProgression(const wxString& text) override
-        {
-            ++progressions;
-            MessageLines::SetProgression(text);
-        }
-        int progressions = 0;
-    };
     std::string events;
     for (int i = 0; i < 120; ++i)
         events += EventLine(100 + i, "ALP", "E", "S", "L");
     Files(events, RaceLine(100, 1, ""));
     const CalendrierRows before = Calendar();
-    StopAfter stop;
+    CancelAfterFirstProgression stop;
     db->engine->SetMessage(&stop);
     EXPECT_FALSE(base->ImportCalendrier());
     db->engine->SetMessage(&sink);

@@ -24,6 +24,7 @@
 #include "sqlCURL.h"
 #include "sqlCURLTestSupport.h"
 #include "sqlRankingStatus.h"
+#include "testMessageLines.h"
 
 namespace myBaseExchangeTesting
 {
@@ -465,22 +466,11 @@ TEST_P(LicenceTest, TheZipImportsItsFirstFileAndDatesTheSettings)
 // refreshes no club name.
 TEST_P(LicenceTest, ACancelKeepsWhatWasWritten)
 {
-    class StopAfter : public MessageLines
-    {
-    public:
-        bool IsRunning() const override { return progressions < 1; }
-        void SetProgression(const wxString& text) override
-        {
-            ++progressions;
-            MessageLines::SetProgression(text);
-        }
-        int progressions = 0;
-    };
     std::string text;
     for (int i = 1; i <= 1000; ++i)
         text += Licence("K" + std::to_string(i), "Nom", "", "2026/04/01");
     const wxString path = File("lic.txt", text);
-    StopAfter stop;
+    CancelAfterFirstProgression stop;
     db->engine->SetMessage(&stop);
     EXPECT_FALSE(base->ImportLicencies(path, 0, wxString()));
     db->engine->SetMessage(&sink);
