@@ -14,6 +14,7 @@
 #include "myBaseTestSupport.h"
 #include "sqlData.h"
 #include "sqlRankingStatus.h"
+#include "testRowConditions.h"
 
 namespace
 {
@@ -46,17 +47,6 @@ class CategoryAssignTest : public SQLiteCompetitionTest
 {
 protected:
     std::initializer_list<wxString> FirstStatements() const override { return kEvent; }
-    void SetUp() override
-    {
-        previous = sqlRowCondition::GetFactory();
-        luaRowCondition::Install();
-        SQLiteCompetitionTest::SetUp();
-    }
-    void TearDown() override
-    {
-        SQLiteCompetitionTest::TearDown();
-        sqlRowCondition::SetFactory(previous);
-    }
     std::unique_ptr<sqlTable> Build()
     {
         base->LoadEvenementData(1, 0, 1);
@@ -78,7 +68,7 @@ protected:
         return out;
     }
 
-    sqlRowCondition::Factory previous = nullptr;
+    testRowConditions conditions;
 };
 } // namespace
 

@@ -25,6 +25,7 @@
 #include "sqlCURLTestSupport.h"
 #include "sqlRankingStatus.h"
 #include "testMessageLines.h"
+#include "testRowConditions.h"
 
 namespace myBaseExchangeTesting
 {
@@ -150,8 +151,6 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         sqlRankingStatus::Load();
-        previous = sqlRowCondition::GetFactory();
-        luaRowCondition::Install();
         for (const wxString& sql : EventStatements())
             ASSERT_TRUE(db->Run({sql})) << sql.utf8_string();
         scripts = std::make_unique<ExchangeFolder>();
@@ -163,7 +162,6 @@ protected:
     void TearDown() override
     {
         scripts.reset();
-        sqlRowCondition::SetFactory(previous);
         CompetitionTest::TearDown();
     }
     ExchangeRows Rows(const wxString& sql) const
@@ -184,7 +182,7 @@ protected:
 
     EngineInstalled engine;
     std::unique_ptr<ExchangeFolder> scripts;
-    sqlRowCondition::Factory previous = nullptr;
+    testRowConditions conditions;
 };
 
 // The export recomputes the ranking first (the stale 99 ranks are gone from

@@ -21,6 +21,7 @@
 #include "myBaseTestSupport.h"
 #include "myBaseThread.h"
 #include "sqlRankingStatus.h"
+#include "testRowConditions.h"
 
 namespace
 {
@@ -75,17 +76,10 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         sqlRankingStatus::Load();
-        previous = sqlRowCondition::GetFactory();
-        luaRowCondition::Install();
         std::vector<wxString> all = EventStatements(30);
         all.insert(all.end(), kReference.begin(), kReference.end());
         for (const wxString& sql : all)
             ASSERT_TRUE(db->Run({sql})) << sql.utf8_string();
-    }
-    void TearDown() override
-    {
-        sqlRowCondition::SetFactory(previous);
-        CompetitionTest::TearDown();
     }
     RowTexts Rows(const wxString& sql) const
     {
@@ -114,7 +108,7 @@ protected:
         return false;
     }
 
-    sqlRowCondition::Factory previous = nullptr;
+    testRowConditions conditions;
 };
 
 // A ranking table of event 30 holding both the plain and the "_total"

@@ -20,6 +20,7 @@
 #include "myBaseTestSupport.h"
 #include "sqlChrono.h"
 #include "sqlRankingStatus.h"
+#include "testRowConditions.h"
 
 namespace
 {
@@ -52,17 +53,6 @@ class RankingTableTest : public SQLiteCompetitionTest
 {
 protected:
     std::initializer_list<wxString> FirstStatements() const override { return kEvent; }
-    void SetUp() override
-    {
-        previous = sqlRowCondition::GetFactory();
-        luaRowCondition::Install();
-        SQLiteCompetitionTest::SetUp();
-    }
-    void TearDown() override
-    {
-        SQLiteCompetitionTest::TearDown();
-        sqlRowCondition::SetFactory(previous);
-    }
     std::unique_ptr<sqlTable> Build(int run, const wxString& result = wxString(), const wxString& ranking = wxString())
     {
         base->LoadEvenementData(1, 1, 1);
@@ -93,7 +83,7 @@ protected:
             .ToStdString();
     }
 
-    sqlRowCondition::Factory previous = nullptr;
+    testRowConditions conditions;
 };
 } // namespace
 

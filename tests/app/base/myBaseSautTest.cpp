@@ -19,6 +19,7 @@
 #include "myBaseTestSupport.h"
 #include "sqlChrono.h"
 #include "sqlRankingStatus.h"
+#include "testRowConditions.h"
 
 namespace sautTest
 {
@@ -69,17 +70,6 @@ class SautTest : public SQLiteCompetitionTest
 {
 protected:
     std::initializer_list<wxString> FirstStatements() const override { return kJumps; }
-    void SetUp() override
-    {
-        previous = sqlRowCondition::GetFactory();
-        luaRowCondition::Install();
-        SQLiteCompetitionTest::SetUp();
-    }
-    void TearDown() override
-    {
-        SQLiteCompetitionTest::TearDown();
-        sqlRowCondition::SetFactory(previous);
-    }
     std::unique_ptr<sqlTable> Build(const wxString& result = wxString(), const wxString& ranking = wxString(),
                                     bool ranks = true)
     {
@@ -87,7 +77,7 @@ protected:
         return std::unique_ptr<sqlTable>(base->CreateTableRankingSaut(result, ranking, ranks));
     }
 
-    sqlRowCondition::Factory previous = nullptr;
+    testRowConditions conditions;
 };
 
 TEST_F(SautTest, TheRoundsStandSideBySideWithTheirTotalRanksAndGaps)

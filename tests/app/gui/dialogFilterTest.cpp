@@ -36,6 +36,7 @@
 #include "testFilterBase.h"
 #include "testGuiPump.h"
 #include "testModalScript.h"
+#include "testRowConditions.h"
 #include "testSupport.h"
 #include "testTempFolder.h"
 
@@ -108,8 +109,6 @@ protected:
 
     void SetUp() override
     {
-        previous = sqlRowCondition::GetFactory();
-        luaRowCondition::Install();
         ASSERT_TRUE(fixture.Open(folder.path));
         frame = new HostFrame;
         advApp::GetApp()->AddFrame(frame);
@@ -123,7 +122,6 @@ protected:
         for (wxWindow* window : wxTopLevelWindows)
             window->Destroy();
         PumpUntil([] { return wxTopLevelWindows.IsEmpty(); }, 5);
-        sqlRowCondition::SetFactory(previous);
     }
 
     advContext Context(sqlTable* table) const
@@ -138,7 +136,7 @@ protected:
     TempFolder folder;
     testFilterBase fixture;
     HostFrame* frame = nullptr;
-    sqlRowCondition::Factory previous = nullptr;
+    testRowConditions conditions;
 };
 
 TEST_F(DialogFilterTest, TheControlsGiveTheFilterAndTheTableKeepsItsRows)

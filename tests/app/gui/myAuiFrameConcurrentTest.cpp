@@ -37,6 +37,7 @@
 #include "testFilterBase.h"
 #include "testGuiPump.h"
 #include "testModalScript.h"
+#include "testRowConditions.h"
 #include "testSupport.h"
 #include "testTempFolder.h"
 
@@ -91,8 +92,6 @@ protected:
         // The status pane brings the working folder back to the data folder
         // when idle: the data folder is the resources folder here.
         advTools::SetDataPath(wxGetCwd());
-        previous = sqlRowCondition::GetFactory();
-        luaRowCondition::Install();
         ASSERT_TRUE(fixture.Open(folder.path));
         ping = std::make_unique<myAuiFrameConcurrent::PingHook::Scope>([] { return false; });
     }
@@ -101,7 +100,6 @@ protected:
         for (wxWindow* window : wxTopLevelWindows)
             window->Destroy();
         PumpUntil([] { return wxTopLevelWindows.IsEmpty(); }, 5);
-        sqlRowCondition::SetFactory(previous);
         advTools::SetDataPath(wxString());
     }
     bool Run(const wxString& sql) { return fixture.engine->Query(sql); }
@@ -128,7 +126,7 @@ protected:
     TempFolder folder;
     testFilterBase fixture;
     myAuiFrameConcurrent* frame = nullptr;
-    sqlRowCondition::Factory previous = nullptr;
+    testRowConditions conditions;
     std::unique_ptr<myAuiFrameConcurrent::PingHook::Scope> ping;
 };
 
