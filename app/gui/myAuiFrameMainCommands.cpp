@@ -19,6 +19,7 @@
 #include "advPrompt.h"
 #include "advTools.h"
 #include "advXmlDocument.h"
+#include "dialogConfig.h"
 #include "luaApp.h"
 #include "myApp.h"
 #include "myArtProvider.h"
@@ -127,6 +128,20 @@ void myAuiFrameMain::RunCommand(int id)
         // The close handler asks and decides.
         Close(false);
         return;
+    case ID_ZDPL_SETTINGS:
+    case ID_NETWORK:
+    case ID_CONFIGURATION:
+    case ID_ABOUT:
+    {
+        // The configuration dialog, opened on the command's page.
+        const wxString key = id == ID_ZDPL_SETTINGS ? wxString("ZDPL")
+                             : id == ID_NETWORK     ? wxString::FromUTF8("Réseau")
+                             : id == ID_ABOUT       ? wxString("A Propos de")
+                                                    : wxString();
+        dialogConfig dialog(advContext().SetParent(this).SetKey(key));
+        dialog.ShowModal();
+        return;
+    }
     case ID_DEVICES:
     {
         advDialogDevice dialog(advContext().SetParent(this));

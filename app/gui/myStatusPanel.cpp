@@ -16,6 +16,7 @@
 #include "advSocketClient.h"
 #include "advSocketServer.h"
 #include "advTools.h"
+#include "dialogConfig.h"
 #include "myApp.h"
 #include "myArtProvider.h"
 #include "myBaseContext.h"
@@ -193,12 +194,21 @@ bool myStatusPanel::ShowIdentification(int type)
     return FinishIdentification(dialog, type, dialog.ShowModal());
 }
 
+void myStatusPanel::ShowNetwork()
+{
+    dialogConfig dialog(advContext().SetParent(this).SetKey(wxString::FromUTF8("Réseau")));
+    dialog.ShowModal();
+}
+
 void myStatusPanel::ClickCell(int cell)
 {
     switch (cell)
     {
     case myStatusCells::CELL_IDENTIFICATION:
         ShowIdentification(myIdentification::TYPE_ZDPL);
+        break;
+    case myStatusCells::CELL_NETWORK:
+        ShowNetwork();
         break;
     case myStatusCells::CELL_DISPLAY:
     {

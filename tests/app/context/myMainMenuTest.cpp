@@ -5,6 +5,7 @@
 
 #include <wx/filefn.h>
 
+#include "myBaseTestSupport.h"
 #include "myMainMenu.h"
 #include "testSupport.h"
 

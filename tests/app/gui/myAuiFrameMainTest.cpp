@@ -74,6 +74,11 @@ protected:
     // A stray pointer event of the display server on a tool must not open
     // the device dialog or the downloads pop-up, both modal, under a case.
     myAuiFrameMain::CommandMakerHook::Scope noDeviceDialog{ID_DEVICES, [](myAuiFrameMain&, int) { return true; }};
+    // Nor the configuration dialog.
+    myAuiFrameMain::CommandMakerHook::Scope noSettingsDialog{ID_ZDPL_SETTINGS,
+                                                             [](myAuiFrameMain&, int) { return true; }};
+    myAuiFrameMain::CommandMakerHook::Scope noNetworkDialog{ID_NETWORK, [](myAuiFrameMain&, int) { return true; }};
+    myAuiFrameMain::CommandMakerHook::Scope noAboutDialog{ID_ABOUT, [](myAuiFrameMain&, int) { return true; }};
     myAuiFrameMain::PopupShowerHook::Scope noPopup{[](myAuiFrameMain&, wxMenu&, const wxPoint&) {}};
     myAuiFrameMain* main = nullptr;
 
