@@ -729,6 +729,42 @@ TEST_F(ConfigDialogTest, TheWebServiceCategory)
     EXPECT_TRUE(Enabled(Property("endPoint_soapZelk")));
 }
 
+TEST_F(ConfigDialogTest, AboutPageDisplayClassAndPasswordCiphering)
+{
+    Write("");
+    const int previous = App().GetDisplayClassOption();
+    auto* manager = new wxPropertyGridManager(frame, wxID_ANY, wxDefaultPosition, wxSize(600, 400), wxPG_DESCRIPTION);
+    const auto build = [manager, this](wxXmlNode* profile) {
+        manager->Clear();
+        dialogConfig::BuildPageAPropos(manager, base.get(), profile);
+        return manager->GetPage("A Propos de");
+    };
+    const struct
+    {
+        int stored;
+        const char* shown;
+    } classes[] = {{0, "Auto"}, {4, "Large"}, {2, "Medium"}};
+    for (const auto& c : classes)
+    {
+        App().SetDisplayClass(c.stored);
+        EXPECT_EQ(build(nullptr)->GetPropertyByName("env_display_class")->GetValueAsString(), c.shown);
+    }
+    App().SetDisplayClass(previous);
+    const struct
+    {
+        const char* value;
+        bool checked;
+    } ciphers[] = {{"1", true}, {"0", false}, {"false", false}, {nullptr, false}};
+    for (const auto& c : ciphers)
+    {
+        wxXmlNode profile(wxXML_ELEMENT_NODE, "base");
+        if (c.value)
+            profile.AddAttribute("cipher_pwd", c.value);
+        EXPECT_EQ(build(&profile)->GetPropertyByName("cipher_pwd")->GetValue().GetBool(), c.checked)
+            << (c.value ? c.value : "(absent)");
+    }
+}
+
 // ---------------------------------------------------------------- about
 
 class ConfigAboutTest : public CompetitionTest
@@ -746,7 +782,6 @@ protected:
         if (HasFatalFailure() || IsSkipped())
             return;
         m_previousSettings = *advApp::GetXmlSettings();
-        m_class = advApp::GetApp()->GetDisplayClassOption();
         advTools::SetDataPath(folder.path);
         frame = new wxFrame(nullptr, wxID_ANY, "about", wxPoint(300, 200), wxSize(600, 500));
         manager = new wxPropertyGridManager(frame, wxID_ANY, wxDefaultPosition, wxSize(600, 500), wxPG_DESCRIPTION);
@@ -758,7 +793,6 @@ protected:
         {
             frame->Destroy();
             PumpUntil([] { return wxTopLevelWindows.IsEmpty(); }, 5);
-            advApp::GetApp()->SetDisplayClass(m_class);
             *advApp::GetXmlSettings() = m_previousSettings;
             advTools::SetDataPath(wxString());
         }
@@ -787,7 +821,6 @@ protected:
 
 private:
     advXmlDocument m_previousSettings;
-    int m_class = 0;
 };
 
 TEST_P(ConfigAboutTest, ThePageShowsTheProgramItsDatabaseAndItsLibraries)
@@ -831,35 +864,6 @@ TEST_P(ConfigAboutTest, ThePageShowsTheProgramItsDatabaseAndItsLibraries)
     EXPECT_EQ(page->GetPropertyByName("env_admin")->GetValueAsString(wxPG_FULL_VALUE), "");
 }
 
-TEST_P(ConfigAboutTest, DisplayClassAndPasswordCiphering)
-{
-    if (GetParam() != "sqlite")
-        GTEST_SKIP() << "the settings rows do not depend on the engine";
-    ASSERT_TRUE(advApp::GetXmlSettings()->LoadFromString("<main/>"));
-    const struct
-    {
-        int stored;
-        const char* shown;
-    } classes[] = {{0, "Auto"}, {4, "Large"}, {2, "Medium"}};
-    for (const auto& c : classes)
-    {
-        advApp::GetApp()->SetDisplayClass(c.stored);
-        EXPECT_EQ(Build(nullptr)->GetPropertyByName("env_display_class")->GetValueAsString(), c.shown);
-    }
-    const struct
-    {
-        const char* value;
-        bool checked;
-    } ciphers[] = {{"1", true}, {"0", false}, {"false", false}, {nullptr, false}};
-    for (const auto& c : ciphers)
-    {
-        wxXmlNode profile(wxXML_ELEMENT_NODE, "base");
-        if (c.value)
-            profile.AddAttribute("cipher_pwd", c.value);
-        EXPECT_EQ(Build(&profile)->GetPropertyByName("cipher_pwd")->GetValue().GetBool(), c.checked)
-            << (c.value ? c.value : "(absent)");
-    }
-}
 RT_ON_EVERY_ENGINE(ConfigAboutTest);
 
 // ---------------------------------------------------------------- commands
