@@ -25,8 +25,7 @@ Row Make(Target target, const wxString& section = wxString(), const wxString& at
     return row;
 }
 
-Row Setting(const wxString& section, const wxString& attribute, int restart = RESTART_NONE,
-            Check check = Check::None)
+Row Setting(const wxString& section, const wxString& attribute, int restart = RESTART_NONE, Check check = Check::None)
 {
     Row row = Make(Target::Setting, section, attribute);
     row.restart = restart;
@@ -97,12 +96,14 @@ const std::vector<NamedRow>& ExactRows()
 }
 
 const std::pair<const char*, const char*> kScenarioPrefixes[] = {
-    {"name_scenario_Zelk_", "nom"},       {"nature_scenario_Zelk_", "nature"},
-    {"rdv_scenario_Zelk_", "rdv"},        {"niveau_scenario_Zelk_", "niveau"},
-    {"specialite_scenario_Zelk_", "specialite"},
+    {"name_scenario_Zelk_", "nom"},      {"nature_scenario_Zelk_", "nature"},         {"rdv_scenario_Zelk_", "rdv"},
+    {"niveau_scenario_Zelk_", "niveau"}, {"specialite_scenario_Zelk_", "specialite"},
 };
 
-wxString PortText(int port) { return wxString::Format("%d", port); }
+wxString PortText(int port)
+{
+    return wxString::Format("%d", port);
+}
 } // namespace
 
 const std::vector<NetworkLink>& NetworkLinks()
@@ -158,14 +159,10 @@ wxString StoredValue(const Row& row, const wxString& valueText, int choiceIndex)
 {
     switch (row.form)
     {
-    case Form::ChoiceIndex:
-        return wxString::Format("%d", choiceIndex);
-    case Form::Lower:
-        return valueText.Lower();
-    case Form::Orientation:
-        return valueText == "Portrait" ? "portrait" : "landscape";
-    case Form::Text:
-        break;
+    case Form::ChoiceIndex: return wxString::Format("%d", choiceIndex);
+    case Form::Lower: return valueText.Lower();
+    case Form::Orientation: return valueText == "Portrait" ? "portrait" : "landscape";
+    case Form::Text: break;
     }
     return valueText;
 }

@@ -77,6 +77,11 @@ dialogConfig::dialogConfig(const advContext& context, myBase* base) : advDialog(
             OnClose(close);
         });
     }
+    // However the window is closed, the marked links restart.
+    Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) {
+        wxCommandEvent close(wxEVT_MENU, wxID_CANCEL);
+        OnClose(close);
+    });
     if (m_manager)
     {
         BuildPageZDPL(m_manager);
@@ -96,7 +101,10 @@ dialogConfig::dialogConfig(const advContext& context, myBase* base) : advDialog(
 
 dialogConfig::~dialogConfig() = default;
 
-myBase* dialogConfig::Base() const { return m_base ? m_base : myApp::GetAppBase(); }
+myBase* dialogConfig::Base() const
+{
+    return m_base ? m_base : myApp::GetAppBase();
+}
 
 bool dialogConfig::SaveSettings()
 {
@@ -192,12 +200,8 @@ void dialogConfig::Store(wxPGProperty* property)
         SaveSettings();
         return;
     }
-    case Target::Scenario:
-        SetScenarioAttribute(row.scenario, row.attribute, value);
-        return;
-    case Target::School:
-        StoreParametreEcole(property, Base());
-        return;
+    case Target::Scenario: SetScenarioAttribute(row.scenario, row.attribute, value); return;
+    case Target::School: StoreParametreEcole(property, Base()); return;
     case Target::Season:
     {
         myBase* base = Base();
@@ -249,8 +253,7 @@ void dialogConfig::Store(wxPGProperty* property)
         if (myBaseContext* context = myApp::GetContext())
             context->SetCipherPassword(value);
         return;
-    case Target::Setting:
-        break;
+    case Target::Setting: break;
     }
     if (!IsAccepted(row, value))
     {

@@ -75,8 +75,7 @@ public:
 
     // `profile` is the database profile's settings node (null: the
     // application's current one).
-    static void BuildPageAPropos(wxPropertyGridManager* manager, myBase* base = nullptr,
-                                 wxXmlNode* profile = nullptr);
+    static void BuildPageAPropos(wxPropertyGridManager* manager, myBase* base = nullptr, wxXmlNode* profile = nullptr);
     static void FillPageAPropos(wxPropertyGridPage* page, myBase* base = nullptr, wxXmlNode* profile = nullptr);
     static void BuildPageReseau(wxPropertyGridManager* manager);
     static void BuildPageImpression(wxPropertyGridManager* manager);

@@ -125,8 +125,8 @@ void dialogConfig::FillPageAPropos(wxPropertyGridPage* page, myBase* base, wxXml
     page->Append(new wxPropertyCategory("Logiciel"));
     ReadOnly(page, new wxStringProperty("Nom", "soft_nom", wxTheApp ? wxTheApp->GetAppName() : wxString()));
     ReadOnly(page, new wxStringProperty("Version", "soft_version", advApp::GetVersionString() + " (linux)"));
-    wxPGProperty* season = page->Append(new wxStringProperty("Saison", "soft_saison",
-                                                             base ? base->GetActiveSaison() : wxString()));
+    wxPGProperty* season =
+        page->Append(new wxStringProperty("Saison", "soft_saison", base ? base->GetActiveSaison() : wxString()));
     // The season changes in administrator mode only.
     page->SetPropertyReadOnly(season, !(app && app->IsAdminMode()));
 
@@ -139,8 +139,8 @@ void dialogConfig::FillPageAPropos(wxPropertyGridPage* page, myBase* base, wxXml
     if (engine && engine->GetKind() == sqlEngineMySQL)
     {
         auto* mysql = dynamic_cast<sqlMySQL*>(engine);
-        ReadOnly(page, CheckBoxRow(SettingsText("Protocole compressé"), "base_compress",
-                                   mysql && mysql->IsCompressed()));
+        ReadOnly(page,
+                 CheckBoxRow(SettingsText("Protocole compressé"), "base_compress", mysql && mysql->IsCompressed()));
         const wxString options = profile ? advXmlDocument::GetAttribute(profile, "options", wxString()) : wxString();
         ReadOnly(page, CheckBoxRow("Protocole SSL", "base_ssl", options.Contains("ssl=1;")));
     }
@@ -165,8 +165,8 @@ void dialogConfig::FillPageAPropos(wxPropertyGridPage* page, myBase* base, wxXml
     for (const char* label : {"Auto", "Small", "Medium", "Standard", "Large"})
         classes.Add(label, static_cast<int>(classes.GetCount()));
     const int stored = app ? app->GetDisplayClassOption() : 0;
-    page->Append(new wxEnumProperty("Display Class", "env_display_class", classes,
-                                    stored >= 0 && stored <= 4 ? stored : 0));
+    page->Append(
+        new wxEnumProperty("Display Class", "env_display_class", classes, stored >= 0 && stored <= 4 ? stored : 0));
 
     page->Append(new wxPropertyCategory(SettingsText("Configuration Avancée")));
     // The administrator code is typed, never shown: the stored form is a
@@ -254,8 +254,8 @@ void dialogConfig::BuildSoapZelk(wxPropertyGridPage* page, myBase* base)
     wxPGProperty* activation = page->Append(CheckBoxRow("Activation", "soapZelk_activation", on));
     page->SetPropertyHelpString(activation,
                                 "OUI => Utilisation du Logiciel Zelk\nNON => Utilisation de l'ancien logiciel QRX20xx");
-    wxPGProperty* url = page->Append(
-        new wxStringProperty("Url", "url_Zelk", web ? advXmlDocument::GetAttribute(web, "url", wxString()) : wxString()));
+    wxPGProperty* url = page->Append(new wxStringProperty(
+        "Url", "url_Zelk", web ? advXmlDocument::GetAttribute(web, "url", wxString()) : wxString()));
     page->SetPropertyHelpString(url, "Url Connecteur Http");
     page->EnableProperty(url, on);
     base = base ? base : myApp::GetAppBase();
@@ -304,9 +304,9 @@ void dialogConfig::BuildScenario(int number, wxPropertyGridPage* page, wxPGPrope
     };
     for (const auto& row : rows)
     {
-        wxPGProperty* property = page->AppendIn(
-            group, new wxStringProperty(SettingsText(row.label), wxString::Format("%s%d", row.name, number),
-                                        value(row.attribute, row.absent)));
+        wxPGProperty* property = page->AppendIn(group, new wxStringProperty(SettingsText(row.label),
+                                                                            wxString::Format("%s%d", row.name, number),
+                                                                            value(row.attribute, row.absent)));
         page->SetPropertyHelpString(property, SettingsText(row.help));
     }
     page->Collapse(group);

@@ -106,8 +106,7 @@ TEST(ConfigRules, EveryNameFindsItsRow)
     EXPECT_EQ(FindRow("websocket_port").check, Check::Port);
     EXPECT_EQ(FindRow("margin_top").check, Check::Margin);
     EXPECT_EQ(FindRow("websocket_hostname").check, Check::None);
-    EXPECT_EQ(FindRow("websocket_activation").group,
-              (std::vector<wxString>{"websocket_hostname", "websocket_port"}));
+    EXPECT_EQ(FindRow("websocket_activation").group, (std::vector<wxString>{"websocket_hostname", "websocket_port"}));
     EXPECT_EQ(FindRow("socket_client_notification_activation").group,
               (std::vector<wxString>{"socket_client_notification_hostname", "socket_client_notification_port",
                                      "socket_client_notification_filter"}));
@@ -122,9 +121,12 @@ TEST(ConfigRules, ScenarioRowsReadTheirNumberAfterThePrefix)
         const char* attribute;
         int number;
     } cases[] = {
-        {"name_scenario_Zelk_3", "nom", 3},        {"nature_scenario_Zelk_15", "nature", 15},
-        {"rdv_scenario_Zelk_1", "rdv", 1},         {"niveau_scenario_Zelk_7", "niveau", 7},
-        {"specialite_scenario_Zelk_2", "specialite", 2}, {"name_scenario_Zelk_", "nom", 0},
+        {"name_scenario_Zelk_3", "nom", 3},
+        {"nature_scenario_Zelk_15", "nature", 15},
+        {"rdv_scenario_Zelk_1", "rdv", 1},
+        {"niveau_scenario_Zelk_7", "niveau", 7},
+        {"specialite_scenario_Zelk_2", "specialite", 2},
+        {"name_scenario_Zelk_", "nom", 0},
         {"name_scenario_Zelk_4x", "nom", 4},
     };
     for (const auto& c : cases)
@@ -148,8 +150,7 @@ TEST(ConfigRules, StoredTextsOfCheckBoxesAndChoices)
     EXPECT_EQ(StoredValue(FindRow("paper_size"), "A3", 2), "a3");
     EXPECT_EQ(StoredValue(FindRow("paper_orientation"), "Paysage", 1), "landscape");
     EXPECT_EQ(StoredValue(FindRow("paper_orientation"), "Portrait", 0), "portrait");
-    EXPECT_EQ(StoredValue(FindRow("socket_client_notification_filter"),
-                          "Uniquement les Notifications d'Impulsions", 2),
+    EXPECT_EQ(StoredValue(FindRow("socket_client_notification_filter"), "Uniquement les Notifications d'Impulsions", 2),
               "2");
     EXPECT_EQ(StoredValue(FindRow("websocket_hostname"), "10.0.0.2", 0), "10.0.0.2");
 }
@@ -181,7 +182,8 @@ TEST(ConfigRules, PortsAndMarginsAreCheckedBeforeStoring)
     EXPECT_EQ(ShownAfterRefusal(none, FindRow("socket_client_notification_port")), "9000");
     EXPECT_EQ(ShownAfterRefusal(none, FindRow("first_margin_top")), "150");
     EXPECT_EQ(ShownAfterRefusal(none, margin), "80");
-    advXmlDocument stored = Document("<main><websocket port=\"20100\"/><edition><margin left=\"55\"/></edition></main>");
+    advXmlDocument stored =
+        Document("<main><websocket port=\"20100\"/><edition><margin left=\"55\"/></edition></main>");
     EXPECT_EQ(ShownAfterRefusal(stored, port), "20100");
     EXPECT_EQ(ShownAfterRefusal(stored, margin), "55");
     EXPECT_EQ(ShownAfterRefusal(stored, FindRow("margin_right")), "80");
@@ -246,14 +248,16 @@ TEST(ConfigRules, PrintingValuesShowThePrintingDefaults)
         int paper;
         int landscape;
     } cases[] = {
-        {"A3", "landscape", 3, 1}, {"a3", "Paysage", 3, 1}, {"a5", "PORTRAIT", 5, 0}, {"x", "portrait", 0, 0},
+        {"A3", "landscape", 3, 1},
+        {"a3", "Paysage", 3, 1},
+        {"a5", "PORTRAIT", 5, 0},
+        {"x", "portrait", 0, 0},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.size);
-        advXmlDocument stored = Document(("<main><edition><paper size=\"" + std::string(c.size) +
-                                          "\" orientation=\"" + c.orientation +
-                                          "\"/><margin top=\"12\" left=\"7mm\"/></edition></main>")
+        advXmlDocument stored = Document(("<main><edition><paper size=\"" + std::string(c.size) + "\" orientation=\"" +
+                                          c.orientation + "\"/><margin top=\"12\" left=\"7mm\"/></edition></main>")
                                              .c_str());
         const PrintingValues read = ReadPrinting(stored);
         EXPECT_EQ(read.paper, c.paper);

@@ -146,9 +146,9 @@ protected:
     static advXmlDocument& Settings() { return *advApp::GetXmlSettings(); }
     void Write(const wxString& body)
     {
-        ASSERT_TRUE(WriteBytes(advXmlDocument::GetAppSettingsPath(),
-                               std::string(("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<main>" + body + "</main>")
-                                               .utf8_str())));
+        ASSERT_TRUE(WriteBytes(
+            advXmlDocument::GetAppSettingsPath(),
+            std::string(("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<main>" + body + "</main>").utf8_str())));
         ASSERT_TRUE(Settings().LoadAsAppSettings());
     }
     // The settings as saved in the file.
@@ -222,8 +222,12 @@ TEST_F(ConfigDialogTest, TheKeyChoosesThePageAndThePageTheCaption)
         wxString key;
         wxString page;
     } cases[] = {
-        {U("Réseau"), U("Réseau")}, {"A Propos de", "A Propos de"}, {"Impression", "Impression"},
-        {"QRX", "ZDPL"},            {"KVB", "ZDPL"},                {"FIS", "ZDPL"},
+        {U("Réseau"), U("Réseau")},
+        {"A Propos de", "A Propos de"},
+        {"Impression", "Impression"},
+        {"QRX", "ZDPL"},
+        {"KVB", "ZDPL"},
+        {"FIS", "ZDPL"},
         {"", "ZDPL"},
     };
     for (const auto& c : cases)
@@ -281,8 +285,8 @@ TEST_F(ConfigDialogTest, EveryRowStoresItsSetting)
         {"socket_client_notification_activation", "false", "socket_client_notification", "activation", "false"},
         {"socket_client_notification_hostname", "srv", "socket_client_notification", "hostname", "srv"},
         {"socket_client_notification_port", "9200", "socket_client_notification", "port", "9200"},
-        {"socket_client_notification_filter", "Uniquement les Notifications d'Impulsions",
-         "socket_client_notification", "filter", "2"},
+        {"socket_client_notification_filter", "Uniquement les Notifications d'Impulsions", "socket_client_notification",
+         "filter", "2"},
         {"first_margin_left", "70", "edition/first_margin", "left", "70"},
         {"first_margin_right", "71", "edition/first_margin", "right", "71"},
         {"first_margin_top", "72", "edition/first_margin", "top", "72"},
@@ -606,6 +610,19 @@ TEST_F(ConfigDialogTest, ClosingWithoutChangesRestartsNothing)
     EXPECT_EQ(advLiveSessionClient::GetFirstSession(), nullptr);
     EXPECT_EQ(App().GetNotificationRelay().GetNotificationServer(), nullptr);
     EXPECT_EQ(App().GetNotificationRelay().GetNotificationClient(), nullptr);
+
+    // Closed by the window manager: the marked link starts all the same.
+    const int port = FreeBlock(11);
+    ASSERT_NE(port, 0);
+    Write("<websocket_client hostname=\"127.0.0.1\" port=\"" + wxString::Format("%d", port) + "\"/>");
+    Open(U("Réseau"));
+    Change("websocket_client_activation", "true");
+    wxCloseEvent close(wxEVT_CLOSE_WINDOW, dialog->GetId());
+    close.SetEventObject(dialog.get());
+    dialog->GetEventHandler()->ProcessEvent(close);
+    EXPECT_FALSE(dialog->IsShown());
+    ASSERT_NE(advLiveSessionClient::GetFirstSession(), nullptr);
+    EXPECT_EQ(advLiveSessionClient::GetFirstSession()->GetPort(), port);
 }
 
 // ---------------------------------------------------------------- pages
@@ -616,8 +633,7 @@ TEST_F(ConfigDialogTest, TheNetworkPageShowsTheStoredLinks)
     const wxString before = Text();
     Open(U("Réseau"));
     EXPECT_EQ(Text(), before);
-    const char* nodes[] = {"websocket", "websocket_client", "socket_server_notification",
-                           "socket_client_notification"};
+    const char* nodes[] = {"websocket", "websocket_client", "socket_server_notification", "socket_client_notification"};
     const char* labels[] = {"Serveur WebSocket", "Client WebSocket", "Serveur de Notification",
                             "Client de Notification"};
     const long ports[] = {20000, 20000, 9000, 9000};
@@ -663,9 +679,9 @@ TEST_F(ConfigDialogTest, ThePrintingPageShowsThePrintingDefaults)
     {
         const char* name;
         long value;
-    } margins[] = {{"first_margin_left", 80}, {"first_margin_right", 80}, {"first_margin_top", 150},
-                   {"first_margin_bottom", 150}, {"margin_left", 80}, {"margin_right", 80},
-                   {"margin_top", 150}, {"margin_bottom", 150}};
+    } margins[] = {{"first_margin_left", 80},    {"first_margin_right", 80}, {"first_margin_top", 150},
+                   {"first_margin_bottom", 150}, {"margin_left", 80},        {"margin_right", 80},
+                   {"margin_top", 150},          {"margin_bottom", 150}};
     for (const auto& m : margins)
         EXPECT_EQ(Property(m.name)->GetValue().GetLong(), m.value) << m.name;
     EXPECT_EQ(Property("paper_size")->GetValueAsString(), "A4");
@@ -692,8 +708,8 @@ TEST_F(ConfigDialogTest, TheWebServiceCategory)
           "<qrx_Zelk url=\"http://127.0.0.1:8080/z\"><scenario nom=\"Matin\"/><scenario/><scenario/>"
           "<scenario nom=\"\" rdv=\"4\"/></qrx_Zelk></database_qrx>");
     const wxString before = Text();
-    wxPropertyGridManager* manager = new wxPropertyGridManager(frame, wxID_ANY, wxDefaultPosition, wxSize(600, 400),
-                                                               wxPG_DESCRIPTION);
+    wxPropertyGridManager* manager =
+        new wxPropertyGridManager(frame, wxID_ANY, wxDefaultPosition, wxSize(600, 400), wxPG_DESCRIPTION);
     wxPropertyGridPage* page = manager->AddPage("Web");
     ASSERT_TRUE(base->SetCodeEcoleQRX("042"));
     dialogConfig::BuildSoapZelk(page, base.get());
@@ -833,8 +849,7 @@ TEST_P(ConfigAboutTest, ThePageShowsTheProgramItsDatabaseAndItsLibraries)
     EXPECT_EQ(page->GetPropertyByName("soft_version")->GetValueAsString(), advApp::GetVersionString() + " (linux)");
     EXPECT_EQ(page->GetPropertyByName("soft_saison")->GetValueAsString(), base->GetActiveSaison());
     EXPECT_EQ(page->GetPropertyByName("base_nom")->GetValueAsString(), base->GetEngine()->GetName());
-    EXPECT_EQ(page->GetPropertyByName("base_maj")->GetValueAsString(),
-              wxString::Format("%d", base->GetBaseVersion()));
+    EXPECT_EQ(page->GetPropertyByName("base_maj")->GetValueAsString(), wxString::Format("%d", base->GetBaseVersion()));
     const std::vector<wxString> database = Rows(page, U("Base de Données"));
     if (GetParam() == "sqlite")
         EXPECT_EQ(database, (std::vector<wxString>{"Nom", "Version", U("Mise à Jour")}));
@@ -847,10 +862,10 @@ TEST_P(ConfigAboutTest, ThePageShowsTheProgramItsDatabaseAndItsLibraries)
         page = Build(&profile);
         EXPECT_FALSE(page->GetPropertyByName("base_ssl")->GetValue().GetBool());
     }
-    EXPECT_EQ(Rows(page, "Environement"), (std::vector<wxString>{"Operating System", "Hostname",
-                                                                 "Adresse IP Principale", "User Id", "User Name"}));
+    EXPECT_EQ(Rows(page, "Environement"),
+              (std::vector<wxString>{"Operating System", "Hostname", "Adresse IP Principale", "User Id", "User Name"}));
     EXPECT_EQ(Rows(page, U("Dépendances")), (std::vector<wxString>{"wxWidgets", "SQLite", "LUA", "libCURL",
-                                                                    "Libwebsockets", "OpenSSL", "Libxlsxwriter"}));
+                                                                   "Libwebsockets", "OpenSSL", "Libxlsxwriter"}));
     for (const auto& [label, version] : dialogConfig::GetLibraryVersions())
         EXPECT_FALSE(version.empty()) << label;
     EXPECT_TRUE(page->GetPropertyByName("SQLite")->GetValueAsString().StartsWith("3."));
