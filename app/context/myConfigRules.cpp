@@ -240,15 +240,20 @@ PrintingValues ReadPrinting(advXmlDocument& settings)
     return values;
 }
 
+wxXmlNode* LessonsNode(advXmlDocument& settings, bool web)
+{
+    return settings.FindNode(web ? kLessonsWebNode : kLessonsNode);
+}
+
 bool IsLessonsWebService(advXmlDocument& settings)
 {
-    wxXmlNode* node = settings.FindNode(kLessonsNode);
+    wxXmlNode* node = LessonsNode(settings, false);
     return node && advXmlDocument::GetAttribute(node, "name", wxString()) == "qrx_Zelk";
 }
 
 wxXmlNode* ScenarioNode(advXmlDocument& settings, int number, bool create)
 {
-    wxXmlNode* web = settings.FindNode(kLessonsWebNode);
+    wxXmlNode* web = LessonsNode(settings, true);
     if (!advTools::Assert(web != nullptr))
         return nullptr;
     if (number < 1)
@@ -279,7 +284,7 @@ struct ServiceHosts
 
 ServiceHosts ReadServiceHosts(advXmlDocument& settings)
 {
-    wxXmlNode* node = settings.FindNode(kLessonsNode);
+    wxXmlNode* node = LessonsNode(settings, false);
     ServiceHosts hosts;
     if (node)
     {

@@ -136,6 +136,9 @@ int DefaultMargin(const wxString& attribute);
 
 // ---- The lessons web service ----
 constexpr int kScenarioCount = 15;
+// "main/database_qrx" (web false) or its child "qrx_Zelk" (web true),
+// found without creating them.
+wxXmlNode* LessonsNode(advXmlDocument& settings, bool web);
 // "main/database_qrx" "name" is exactly "qrx_Zelk".
 bool IsLessonsWebService(advXmlDocument& settings);
 // The N-th "scenario" element of "main/database_qrx/qrx_Zelk" (N below 1

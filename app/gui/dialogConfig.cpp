@@ -23,8 +23,6 @@
 namespace
 {
 const char* const kCaption = "Configuration";
-const char* const kLessonsNode = "main/database_qrx";
-const char* const kLessonsWebNode = "main/database_qrx/qrx_Zelk";
 
 advContext ConfigRecord(const advContext& context)
 {
@@ -181,7 +179,7 @@ void dialogConfig::Store(wxPGProperty* property)
         return;
     case Target::LessonsMode:
     {
-        wxXmlNode* node = settings->FindNode(kLessonsNode);
+        wxXmlNode* node = LessonsNode(*settings, false);
         if (!advTools::Assert(node != nullptr))
             return;
         const bool web = !(value == "0" || value.IsSameAs("false", false));
@@ -193,7 +191,7 @@ void dialogConfig::Store(wxPGProperty* property)
     }
     case Target::LessonsAttribute:
     {
-        wxXmlNode* node = settings->FindNode(kLessonsWebNode);
+        wxXmlNode* node = LessonsNode(*settings, true);
         if (!advTools::Assert(node != nullptr))
             return;
         advXmlDocument::SetAttribute(node, row.attribute, value);

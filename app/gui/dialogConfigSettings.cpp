@@ -248,7 +248,7 @@ void dialogConfig::BuildSoapZelk(wxPropertyGridPage* page, myBase* base)
     if (!advTools::Assert(page != nullptr))
         return;
     advXmlDocument& settings = Settings();
-    wxXmlNode* web = settings.FindNode("main/database_qrx/qrx_Zelk");
+    wxXmlNode* web = myConfigRules::LessonsNode(settings, true);
     const bool on = myConfigRules::IsLessonsWebService(settings);
     wxPGProperty* category = page->Append(new wxPropertyCategory("Soap Zelk"));
     wxPGProperty* activation = page->Append(CheckBoxRow("Activation", "soapZelk_activation", on));
