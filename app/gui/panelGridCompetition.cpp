@@ -6,26 +6,36 @@
 #include <vector>
 
 #include <wx/aui/aui.h>
+#include <wx/display.h>
 #include <wx/numdlg.h>
 #include <wx/sizer.h>
 #include <wx/textdlg.h>
 #include <wx/utils.h>
 #include <wx/xml/xml.h>
 
+#include "advApp.h"
+#include "advAuiFrame.h"
+#include "advAuiManager.h"
 #include "advBitmap.h"
 #include "advContext.h"
+#include "advDialogChoiceRun.h"
 #include "advGridTableBase.h"
 #include "advMenu.h"
 #include "advPanelNavigationPage.h"
+#include "advPanelMessage.h"
 #include "advPrompt.h"
+#include "advTools.h"
 #include "advXmlDocument.h"
 #include "myApp.h"
 #include "myArtProvider.h"
+#include "myAuiFrameChrono.h"
+#include "myAuiFrameConcurrent.h"
 #include "myAuiFrameMain.h"
 #include "myBase.h"
 #include "myBaseContext.h"
 #include "myCompetitionList.h"
 #include "sqlEngine.h"
+#include "sqlRecord.h"
 #include "sqlTable.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(panelGridCompetition, advPanel);
@@ -56,6 +66,49 @@ void SplitGradient(wxColour& start, wxColour& end, int index, int count)
     end = wxColour(GradientPart(a.Red(), b.Red(), index + 1, count),
                    GradientPart(a.Green(), b.Green(), index + 1, count),
                    GradientPart(a.Blue(), b.Blue(), index + 1, count));
+}
+
+const char* const kSelectionPane = "panel_grid_selection_competitition";
+
+// The list's own makers, used when none is registered under their name.
+bool OpenTimingWindow(panelGridCompetition& list, const myTimingLaunch::Choice& choice)
+{
+    advContext context;
+    context.SetLabel(choice.title).SetStyle(panelGridCompetition::FrameStyle());
+    auto* frame =
+        new myAuiFrameChrono(context, choice.code, choice.run, choice.mode, choice.readOnly, true, nullptr, nullptr);
+    if (advApp* app = advApp::GetApp())
+        app->ShowFrame(frame, wxDisplay::GetFromWindow(&list));
+    else
+        frame->Show();
+    frame->Init();
+    return true;
+}
+
+bool OpenSelection(panelGridCompetition& list, const myTimingLaunch::Choice& choice)
+{
+    return list.ShowSelectionPane(choice.code);
+}
+
+bool OpenCompetitors(panelGridCompetition& list, const myTimingLaunch::Choice& choice)
+{
+    wxWindow* opener = myApp::GetFrameMain();
+    if (!opener)
+        opener = wxGetTopLevelParent(&list);
+    return myAuiFrameConcurrent::OpenFromList(opener, choice.code) != nullptr;
+}
+
+panelGridCompetition::WindowMaker FindMaker(const wxString& name)
+{
+    if (panelGridCompetition::WindowMaker maker = panelGridCompetition::WindowMakerHook::Get(name))
+        return maker;
+    if (name == myTimingLaunch::kMakerTiming)
+        return OpenTimingWindow;
+    if (name == myTimingLaunch::kMakerSelection)
+        return OpenSelection;
+    if (name == panelGridCompetition::kMakerConcurrent)
+        return OpenCompetitors;
+    return nullptr;
 }
 } // namespace competitionGrid
 
@@ -602,6 +655,122 @@ void panelGridCompetition::OnMenu(wxCommandEvent& event)
         SearchCodex(wxGetTextFromUser("Saisie Codex", "Codex", wxString(), this));
     else if (event.GetId() == ID_FIXATION_TOTALE)
         FixationTotale();
+    else if (event.GetId() == ID_CHRONO)
+        StartTiming();
+    else if (event.GetId() == ID_CONCURRENT)
+        ManageCompetitors();
     else
         event.Skip();
+}
+
+// ---------------------------------------------------------------- starting the timing
+
+long panelGridCompetition::FrameStyle()
+{
+    return wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxMAXIMIZE_BOX | wxRESIZE_BORDER | wxBORDER_SUNKEN |
+           wxCLIP_CHILDREN;
+}
+
+bool panelGridCompetition::StartTiming()
+{
+    wxBusyCursor busy;
+    const sqlTable* shown = m_grid ? m_grid->GetTable() : nullptr;
+    const wxArrayInt rows = m_grid ? m_grid->GetSelectedRowArray() : wxArrayInt();
+    if (!advTools::Assert(shown != nullptr && !rows.empty()))
+        return false;
+    std::vector<myTimingLaunch::Row> selected;
+    for (int row : rows)
+        selected.push_back(myTimingLaunch::ReadRow(*shown, row));
+    myTimingLaunch::Choice choice = myTimingLaunch::Choose(selected);
+    if (choice.window == myTimingLaunch::Window::None || choice.code < 0)
+        return false;
+    if (choice.window != myTimingLaunch::Window::Selection)
+    {
+        myBase* base = myApp::GetAppBase();
+        if (!base || !myTimingLaunch::Prepare(*base, choice, advAuiFrame::FindAuiMessageFocus(this, true)))
+            return false;
+    }
+    if (choice.window == myTimingLaunch::Window::Timing)
+    {
+        advDialogChoiceRun dialog(advContext().SetParent(this), choice.runs);
+        if (dialog.ShowModal() != wxID_OK)
+            return false;
+        choice.run = dialog.GetRun();
+        choice.mode = dialog.IsBaseTime() ? 0 : 1;
+        choice.readOnly = dialog.IsReadOnly();
+    }
+    const WindowMaker maker = FindMaker(choice.maker);
+    if (!maker)
+    {
+        // A discipline window whose library is not in this program.
+        advPrompt::Box(wxString::FromUTF8("Fenêtre \"") + choice.title +
+                           wxString::FromUTF8("\" non disponible dans cette version !"),
+                       "Information", wxOK | wxICON_INFORMATION | wxCENTRE);
+        return false;
+    }
+    return maker(*this, choice);
+}
+
+bool panelGridCompetition::ManageCompetitors()
+{
+    wxBusyCursor busy;
+    const sqlTable* shown = m_grid ? m_grid->GetTable() : nullptr;
+    const int row = m_grid ? m_grid->GetGridCursorRow() : -1;
+    if (!shown || row < 0 || row >= shown->GetNbRows())
+        return false;
+    const int code = shown->GetCellIntByName(kCode, row, 0);
+    myBase* base = myApp::GetAppBase();
+    if (!base)
+        return false;
+    base->LoadEvenement(code);
+    base->LoadEpreuve(code, 0);
+    wxString discipline, sex;
+    if (const sqlRecord* race = base->GetRecord("Epreuve"))
+        if (base->LoadDisciplineEpreuve(*race))
+            if (const sqlRecord* record = base->GetRecord("Discipline"))
+            {
+                discipline = record->GetStringByName("Code");
+                sex = record->GetStringByName("Sexe");
+            }
+    if (sex == "R" || sex == "P" || discipline == "TE")
+    {
+        myBaseContext* context = myApp::GetContext();
+        return context && context->PluginShowConcurRelais(static_cast<void*>(GetHandle()), code) != -1;
+    }
+    myTimingLaunch::Choice choice;
+    choice.code = code;
+    choice.title = "Gestion des Concurrents";
+    const WindowMaker maker = FindMaker(kMakerConcurrent);
+    return maker && maker(*this, choice);
+}
+
+bool panelGridCompetition::ShowSelectionPane(int challenge)
+{
+    myAuiFrameMain* main = myApp::GetFrameMain();
+    advAuiManager* manager = main ? main->GetManager() : advAuiFrame::FindAuiManager(this);
+    if (!manager)
+        return false;
+    wxAuiPaneInfo& previous = manager->GetPane(kSelectionPane);
+    if (previous.IsOk() && previous.window)
+    {
+        wxWindow* window = previous.window;
+        manager->DetachWindow(window, true);
+        window->Destroy();
+    }
+    const wxSize display = advTools::GetDisplaySizeTwoThirds(nullptr, 0, 0);
+    const wxSize size(display.GetWidth() * 2 / 3, display.GetHeight() * 2 / 3);
+    wxAuiPaneInfo info;
+    info.Name(kSelectionPane)
+        .Caption(wxString::FromUTF8("Sélection des Compétitions du Challenge-Combiné"))
+        .Float()
+        .Show()
+        .BestSize(size)
+        .FloatingSize(size)
+        .Icon(advBitmap(myArtProvider::GetLogoSoft16(), wxBITMAP_TYPE_PNG));
+    // A pane is a child of the window its manager lays out.
+    wxWindow* parent = manager->GetManagedWindow() ? manager->GetManagedWindow() : static_cast<wxWindow*>(this);
+    auto* selection = new panelGridCompetition(advContext().SetParent(parent), challenge);
+    manager->AddPane(selection, info);
+    manager->Update();
+    return true;
 }

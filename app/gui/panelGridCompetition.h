@@ -5,18 +5,30 @@
 // races of a competition together. The same page serves as the selection
 // list of a challenge-combined competition, whose ticked competitions are
 // saved at every change.
+//
+// An ordinary list carries the tool bar of the competition commands under
+// its grid; every command reaching the page is routed by OnMenu. Starting
+// the timing opens the window myTimingLaunch chooses through the maker
+// registered under its name (WindowMakerHook): the timing window, the
+// selection pane and the competitor window are the list's own unless a
+// maker is registered in their place; the discipline windows register
+// theirs, and a launch without maker is told, not opened.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include <wx/arrstr.h>
 
 #include "advBitmap.h"
 #include "advGrid.h"
+#include "advHook.h"
 #include "advPanel.h"
+#include "myTimingLaunch.h"
 
 class advBitmapList;
 class advContext;
+class advToolBar;
 class sqlEngine;
 class sqlTable;
 class wxGridRangeSelectEvent;
@@ -74,6 +86,16 @@ public:
     static constexpr int ID_SEARCH_CODEX = 6013;
     // The whole ranking of every selected competition recomputed and stored.
     static constexpr int ID_FIXATION_TOTALE = 6014;
+    static constexpr int ID_CONCURRENT = 6004;
+    static constexpr int ID_CHRONO = 6051;
+
+    // The window a launch opens (by myTimingLaunch's maker names, and
+    // "concurrent" for the competitor window): true when it opened.
+    using WindowMaker = std::function<bool(panelGridCompetition& list, const myTimingLaunch::Choice& choice)>;
+    using WindowMakerHook = advHookMap<struct panelGridCompetitionMakerTag, wxString, WindowMaker>;
+    static constexpr const char* kMakerConcurrent = "concurrent";
+    // The style of the windows the list opens: no close box.
+    static long FrameStyle();
 
     panelGridCompetition() = default;
     // An ordinary list (challenge below 1) or the selection list of the
@@ -114,6 +136,18 @@ public:
     // progress on its message sink; false when nothing was confirmed or a
     // competition could not be stored.
     bool FixationTotale();
+
+    // ---- Starting the timing and the competitors ----
+    // The selected competition's window (command 6051): the checks, the run
+    // dialog of the ordinary timing window, then the window's maker; false
+    // when nothing opened.
+    bool StartTiming();
+    // The current row's competitor window (command 6004), or the relay
+    // competitors through the federation plug-in; false when nothing opened.
+    bool ManageCompetitors();
+    // The selection pane of the challenge-combined competition, in the main
+    // window's pane manager (else the list's own), replacing one shown.
+    bool ShowSelectionPane(int challenge);
 
 private:
     void OnMenu(wxCommandEvent& event);

@@ -1,0 +1,243 @@
+// Starting the timing from the competitions list on Xvfb, over a SQLite
+// competition database opened as the program's local database: the run
+// dialog then the timing window on the run chosen, a cancelled dialog, the
+// bib checks that open nothing, the discipline windows through their makers
+// (told when none is registered), the challenge-combined selection pane and
+// the competitor window with the relay competitors through the plug-in.
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wx/xml/xml.h>
+
+#include "../../timing/gui/chronoTimingTestSupport.h"
+#include "advApp.h"
+#include "advAuiFrame.h"
+#include "advAuiManager.h"
+#include "advContext.h"
+#include "advControlsEntry.h"
+#include "advDialogChoiceRun.h"
+#include "advTools.h"
+#include "luaRowCondition.h"
+#include "myApp.h"
+#include "myAuiFrameChrono.h"
+#include "myBase.h"
+#include "myBaseContext.h"
+#include "panelGridCompetition.h"
+#include "sqlEngine.h"
+#include "sqlRankingStatus.h"
+#include "sqlSQLite.h"
+#include "sqlTable.h"
+#include "testGuiPump.h"
+#include "testModalScript.h"
+#include "testSupport.h"
+#include "testTempFolder.h"
+
+namespace
+{
+class CompetitionLaunchTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        sqlRankingStatus::Load();
+        luaRowCondition::Install();
+        m_previousData = advTools::GetDataPath();
+        advTools::SetDataPath(folder.path);
+        myBase::SetDataFolder(wxGetCwd());
+        const wxString path = folder.path + "/base.db";
+        ASSERT_TRUE(myBase::CreateDatabaseFile(path));
+        {
+            sqlSQLite engine("Base SQLite", false);
+            ASSERT_TRUE(engine.Connect(wxString(), path, wxString(), wxString(), 0, wxString()));
+            const char* source = std::getenv("RT_SOURCE_DIR");
+            const wxString root = source ? wxString::FromUTF8(source) : wxGetCwd() + "/..";
+            ASSERT_TRUE(engine.RunScript(root + "/tests/timing/run/chronoRunWindowFixture.sql"));
+        }
+        profile.AddAttribute("db", path);
+        ASSERT_NE(myApp::GetContext(), nullptr);
+        ASSERT_TRUE(myApp::GetContext()->OpenSQLite(&profile));
+        frame = new advAuiFrame(advContext().SetLabel("Liste").SetSize(wxSize(1000, 700)));
+        list = new panelGridCompetition(advContext().SetParent(frame), -1);
+        frame->GetManager()->AddPane(list, wxAuiPaneInfo().Name("panel_grid_competitition_1").CentrePane());
+        frame->GetManager()->Update();
+        frame->Show();
+        list->LoadNode(&node, true, 1);
+    }
+    void TearDown() override
+    {
+        advApp* app = advApp::GetApp();
+        for (wxWindow* window : wxTopLevelWindows)
+        {
+            if (auto* made = dynamic_cast<advAppFrame*>(window); made && app)
+                app->RemoveFrame(made);
+            window->Destroy();
+        }
+        PumpUntil([] { return wxTopLevelWindows.IsEmpty(); }, 5);
+        myApp::GetContext()->CloseLocal();
+        myBase::SetDataFolder(wxString());
+        advTools::SetDataPath(m_previousData);
+    }
+    bool Run(const wxString& sql) { return myApp::GetContext()->GetEngine()->Query(sql); }
+    // Selects the competition of the code (all its races) in the list.
+    void Select(int code)
+    {
+        const sqlTable* shown = list->GetGrid()->GetTable();
+        ASSERT_NE(shown, nullptr);
+        const int row = shown->GetIndexRowByName("Evenement.Code", wxString::Format("%d", code));
+        ASSERT_GE(row, 0) << code;
+        list->GetGrid()->ClearSelection();
+        list->GetGrid()->SelectRow(row, false);
+        list->GetGrid()->SetGridCursor(row, 0);
+    }
+    static std::vector<myAuiFrameChrono*> TimingWindows()
+    {
+        std::vector<myAuiFrameChrono*> found;
+        for (wxWindow* window : wxTopLevelWindows)
+            if (auto* timing = dynamic_cast<myAuiFrameChrono*>(window); timing && !timing->IsBeingDeleted())
+                found.push_back(timing);
+        return found;
+    }
+
+    RecordingPaneMaker panes;
+    RecordingPrompt prompt;
+    TempFolder folder;
+    wxXmlNode profile{wxXML_ELEMENT_NODE, "sqlite"};
+    wxXmlNode node{wxXML_ELEMENT_NODE, "node"};
+    advAuiFrame* frame = nullptr;
+    panelGridCompetition* list = nullptr;
+
+private:
+    wxString m_previousData;
+};
+
+// Records the launches a maker gets.
+struct RecordedLaunches
+{
+    panelGridCompetition::WindowMaker Maker()
+    {
+        return [this](panelGridCompetition&, const myTimingLaunch::Choice& choice) {
+            launches.push_back(choice);
+            return true;
+        };
+    }
+    std::vector<myTimingLaunch::Choice> launches;
+};
+} // namespace
+
+TEST_F(CompetitionLaunchTest, TheRunDialogThenTheTimingWindowOnTheRunChosen)
+{
+    Select(12);
+    EXPECT_EQ(list->GetGrid()->GetSelectedRowArray().size(), 2u); // both races of the competition
+    testModalScript script({[](wxDialog* dialog) {
+        auto* run = dynamic_cast<advDialogChoiceRun*>(dialog);
+        ASSERT_NE(run, nullptr);
+        EXPECT_EQ(run->GetRunControl()->GetMax(), 2);
+        run->GetRunControl()->SetValue(2);
+        run->GetBaseTimeBox()->SetValue(false);
+        testSendCommand(dialog, wxID_OK);
+    }});
+    ASSERT_TRUE(list->StartTiming());
+    EXPECT_TRUE(prompt.entries.empty());
+    const std::vector<myAuiFrameChrono*> windows = TimingWindows();
+    ASSERT_EQ(windows.size(), 1u);
+    myAuiFrameChrono* timing = windows[0];
+    EXPECT_EQ(timing->GetCodeEvenement(), 12);
+    EXPECT_EQ(timing->GetCodeManche(), 2);
+    EXPECT_EQ(timing->GetTimingMode(), chronoAuiFrame::MODE_NET_TIME);
+    EXPECT_TRUE(timing->IsShown());
+    EXPECT_FALSE(timing->HasFlag(wxCLOSE_BOX));
+    EXPECT_TRUE(timing->GetTitle().StartsWith(wxString::FromUTF8("Chronométrage")));
+    // The window works on its own copy of the application's base.
+    EXPECT_NE(timing->GetBase(), myApp::GetAppBase());
+    ASSERT_NE(advApp::GetApp(), nullptr);
+    bool held = false;
+    for (int i = 0; i < advApp::GetApp()->GetNbFrames(); ++i)
+        held = held || advApp::GetApp()->GetFrame(i) == timing;
+    EXPECT_TRUE(held);
+}
+
+TEST_F(CompetitionLaunchTest, CancelInTheRunDialogOpensNothing)
+{
+    Select(12);
+    testModalScript script({[](wxDialog* dialog) { testSendCommand(dialog, wxID_CANCEL); }});
+    EXPECT_FALSE(list->StartTiming());
+    EXPECT_TRUE(TimingWindows().empty());
+}
+
+TEST_F(CompetitionLaunchTest, BibChecksOpenNothing)
+{
+    // Two competitors without bib: the first check refuses, no dialog.
+    ASSERT_TRUE(Run("Update Resultat Set Dossard = Null Where Code_evenement = 12 And Code_coureur In ('A1', 'A2')"));
+    Select(12);
+    EXPECT_FALSE(list->StartTiming());
+    ASSERT_EQ(prompt.entries.size(), 1u);
+    EXPECT_EQ(prompt.entries[0].text, wxString::FromUTF8("Compétition n°12 : Il y a 2 Coureur(s) sans Dossard !"));
+    // A duplicated bib is listed in the frame's message pane.
+    ASSERT_TRUE(Run("Update Resultat Set Dossard = 13 Where Code_evenement = 12 And Code_coureur In ('A1', 'A2')"));
+    prompt.entries.clear();
+    EXPECT_FALSE(list->StartTiming());
+    ASSERT_EQ(prompt.entries.size(), 1u);
+    EXPECT_EQ(prompt.entries[0].text, wxString::FromUTF8("Compétition n°12 : Il y a 1 Dossard(s) en doublon !"));
+    EXPECT_TRUE(TimingWindows().empty());
+}
+
+TEST_F(CompetitionLaunchTest, DisciplineWindowsOpenThroughTheirMakers)
+{
+    ASSERT_TRUE(Run("Update Epreuve Set Code_discipline = 'P' Where Code_evenement = 15"));
+    list->Reload();
+    Select(15);
+    // No maker: told, nothing opens.
+    EXPECT_FALSE(list->StartTiming());
+    ASSERT_EQ(prompt.entries.size(), 1u);
+    EXPECT_EQ(prompt.entries[0].text,
+              wxString::FromUTF8("Fenêtre \"Gestion Parallèle\" non disponible dans cette version !"));
+    // A registered maker gets the launch with its table.
+    RecordedLaunches recorded;
+    panelGridCompetition::WindowMakerHook::Scope scope(myTimingLaunch::kMakerParallel, recorded.Maker());
+    EXPECT_TRUE(list->StartTiming());
+    ASSERT_EQ(recorded.launches.size(), 1u);
+    EXPECT_EQ(recorded.launches[0].title, wxString::FromUTF8("Gestion Parallèle"));
+    EXPECT_EQ(recorded.launches[0].races, (std::vector<std::pair<int, int>>{{15, -1}}));
+}
+
+TEST_F(CompetitionLaunchTest, AChallengeOpensItsSelectionPaneWithoutBibCheck)
+{
+    ASSERT_TRUE(Run("Update Evenement Set Code_activite = 'CHA-CMB' Where Code = 14"));
+    ASSERT_TRUE(Run("Update Resultat Set Dossard = Null Where Code_evenement = 14"));
+    list->Reload();
+    Select(14);
+    EXPECT_TRUE(list->StartTiming());
+    EXPECT_TRUE(prompt.entries.empty());
+    wxAuiPaneInfo& pane = frame->GetManager()->GetPane("panel_grid_selection_competitition");
+    ASSERT_TRUE(pane.IsOk());
+    auto* selection = dynamic_cast<panelGridCompetition*>(pane.window);
+    ASSERT_NE(selection, nullptr);
+    EXPECT_EQ(selection->GetChallenge(), 14);
+    EXPECT_TRUE(pane.IsFloating());
+    // A second one replaces the first.
+    EXPECT_TRUE(list->StartTiming());
+    int count = 0;
+    const wxAuiPaneInfoArray& all = frame->GetManager()->GetAllPanes();
+    for (size_t i = 0; i < all.GetCount(); ++i)
+        count += all.Item(i).name == "panel_grid_selection_competitition" ? 1 : 0;
+    EXPECT_EQ(count, 1);
+}
+
+TEST_F(CompetitionLaunchTest, CompetitorsOpenTheirWindowOrGoToThePlugin)
+{
+    RecordedLaunches recorded;
+    panelGridCompetition::WindowMakerHook::Scope scope(panelGridCompetition::kMakerConcurrent, recorded.Maker());
+    Select(12);
+    EXPECT_TRUE(list->ManageCompetitors());
+    ASSERT_EQ(recorded.launches.size(), 1u);
+    EXPECT_EQ(recorded.launches[0].code, 12);
+    // Relay competitors go to the federation plug-in; without the library
+    // nothing opens.
+    ASSERT_TRUE(Run("Insert Into Discipline (Code_activite, Code_entite, Code_saison, Code, Sexe) Values "
+                    "('ALP', 'FFS', '2025', 'SL', 'R')"));
+    myApp::GetContext()->SetPluginPath(folder.File("none.so"));
+    EXPECT_FALSE(list->ManageCompetitors());
+    EXPECT_EQ(recorded.launches.size(), 1u);
+}
