@@ -241,3 +241,139 @@ TEST_F(CompetitionLaunchTest, CompetitorsOpenTheirWindowOrGoToThePlugin)
     EXPECT_FALSE(list->ManageCompetitors());
     EXPECT_EQ(recorded.launches.size(), 1u);
 }
+
+// ---------------------------------------------------------------- commands
+
+namespace
+{
+// The tools enabled on the list's bar, in its order.
+std::vector<int> EnabledTools(panelGridCompetition* list)
+{
+    std::vector<int> ids;
+    for (int id : myCompetitionCommands::RuledTools())
+        if (list->GetCommandBar()->GetToolEnabled(id))
+            ids.push_back(id);
+    return ids;
+}
+
+int ListCount(panelGridCompetition* list, int code)
+{
+    const sqlTable* shown = list->GetGrid()->GetTable();
+    int count = 0;
+    for (int r = 0; r < shown->GetNbRows(); ++r)
+        count += shown->GetCellIntByName("Evenement.Code", r, 0) == code ? 1 : 0;
+    return count;
+}
+} // namespace
+
+TEST_F(CompetitionLaunchTest, TheToolBarFollowsSelectionAndLock)
+{
+    ASSERT_NE(list->GetCommandBar(), nullptr);
+    list->GetGrid()->ClearSelection();
+    list->UpdateToolBar();
+    EXPECT_EQ(EnabledTools(list), (std::vector<int>{6001, 6005}));
+    Select(12);
+    EXPECT_EQ(EnabledTools(list), (std::vector<int>{6001, 6002, 6003, 6004, 6051, 6052, 6056, 6053, 6005, 6006}));
+    ASSERT_TRUE(Run("Update Evenement Set Lock_flag = 'X' Where Code = 12"));
+    list->Reload();
+    Select(12);
+    EXPECT_EQ(EnabledTools(list), (std::vector<int>{6001, 6053, 6005, 6006}));
+    // The context menu of the local database: the national items.
+    wxMenu menu;
+    list->GetGrid()->AppendContextMenu(&menu);
+    EXPECT_NE(menu.FindItem(6005), nullptr);
+    EXPECT_NE(menu.FindItem(6045), nullptr);
+    EXPECT_NE(menu.FindItem(6049), nullptr);
+    EXPECT_NE(menu.FindItem(6014), nullptr);
+    EXPECT_EQ(menu.FindItem(6011), nullptr);
+}
+
+TEST_F(CompetitionLaunchTest, DeleteLockAndDuplicateThroughTheCommands)
+{
+    Select(13);
+    prompt.answers = {wxYES};
+    testSendCommand(list, myCompetitionCommands::kSupprimer);
+    EXPECT_EQ(ListCount(list, 13), 0);
+    EXPECT_EQ(prompt.entries.back().text, wxString::FromUTF8("Confirmation de la suppression de cette Compétition ? "));
+
+    // Locking shows what the database holds; a failing update shows nothing
+    // locked.
+    Select(12);
+    prompt.answers = {wxYES};
+    testSendCommand(list, myCompetitionCommands::kVerrouillage);
+    const sqlTable* shown = list->GetGrid()->GetTable();
+    for (int r = 0; r < shown->GetNbRows(); ++r)
+        if (shown->GetCellIntByName("Evenement.Code", r, 0) == 12)
+            EXPECT_EQ(shown->GetCellByName("Evenement.Lock_flag", r), "X");
+    ASSERT_TRUE(Run("Update Evenement Set Lock_flag = ''"));
+    ASSERT_TRUE(Run("Create Trigger Refuse15 Before Update On Evenement When New.Code = 15 Begin "
+                    "Select Raise(Abort, 'refused'); End"));
+    list->Reload();
+    list->GetGrid()->ClearSelection();
+    list->GetGrid()->SelectAll();
+    prompt.answers = {wxYES};
+    EXPECT_FALSE(list->LockCompetitions(true));
+    for (int r = 0; r < shown->GetNbRows(); ++r)
+        EXPECT_NE(list->GetGrid()->GetTable()->GetCellByName("Evenement.Lock_flag", r), "X") << r;
+
+    // Duplicating gives a new competition, selected.
+    Select(14);
+    const int before = list->GetGrid()->GetTable()->GetNbRows();
+    prompt.answers = {wxNO};
+    testSendCommand(list, myCompetitionCommands::kDuplicationTotale);
+    EXPECT_EQ(list->GetGrid()->GetTable()->GetNbRows(), before + 1);
+    EXPECT_GT(list->CurrentCode(), 15);
+}
+
+TEST_F(CompetitionLaunchTest, SaveImportCopyAndPaste)
+{
+    // Save: one competition a backup file, two a ZIP.
+    std::vector<wxString> proposed;
+    panelGridCompetition::SaveChooserHook::Scope chooser(
+        [&](wxWindow*, const wxString&, const wxString&, wxString& path) {
+        proposed.push_back(path);
+        path = folder.File(path);
+        return true;
+    });
+    Select(12);
+    EXPECT_TRUE(list->SaveSauvegarde());
+    list->GetGrid()->SelectAll();
+    EXPECT_TRUE(list->SaveSauvegarde());
+    ASSERT_EQ(proposed.size(), 2u);
+    EXPECT_EQ(proposed[0], "sos12.sav");
+    EXPECT_EQ(proposed[1].Right(4), ".zip");
+    EXPECT_TRUE(myBase::IsFichierSauvegarde(folder.File("sos12.sav")));
+    EXPECT_TRUE(wxFileExists(folder.File(proposed[1])));
+
+    // Import of the file: a new competition in the list.
+    const int rows = list->GetGrid()->GetTable()->GetNbRows();
+    prompt.files = {folder.File("sos12.sav")};
+    testSendCommand(list, myCompetitionCommands::kImport);
+    EXPECT_EQ(list->GetGrid()->GetTable()->GetNbRows(), rows + 2);
+
+    // Copy and paste through the clipboard.
+    wxString clipboard;
+    panelGridCompetition::Clipboard fake{[&](wxString& text) {
+        text = clipboard;
+        return !text.empty();
+                                         },
+                                         [&](const wxString& text) {
+        clipboard = text;
+        return true;
+    }};
+    panelGridCompetition::ClipboardHook::Scope installed(&fake);
+    Select(14);
+    EXPECT_TRUE(list->CopyCompetition());
+    EXPECT_TRUE(clipboard.Contains("KVB-NEVAR-SAV"));
+    EXPECT_TRUE(list->PasteCompetition());
+    EXPECT_EQ(list->GetGrid()->GetTable()->GetNbRows(), rows + 3);
+    const int pasted = list->CurrentCode();
+    EXPECT_GT(pasted, 15);
+    EXPECT_EQ(myApp::GetContext()->GetEngine()->SelectInt(
+                  wxString::Format("Select Count(*) From Resultat Where Code_evenement = %d", pasted), -1),
+              2);
+    // Text that is no backup: refused, the list as it was.
+    clipboard = "Bonjour";
+    EXPECT_FALSE(list->PasteCompetition());
+    EXPECT_EQ(list->GetGrid()->GetTable()->GetNbRows(), rows + 3);
+}
