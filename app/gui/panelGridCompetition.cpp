@@ -27,8 +27,8 @@
 #include "advDialogChoiceRun.h"
 #include "advGridTableBase.h"
 #include "advMenu.h"
-#include "advPanelNavigationPage.h"
 #include "advPanelMessage.h"
+#include "advPanelNavigationPage.h"
 #include "advPrompt.h"
 #include "advTools.h"
 #include "advXmlDocument.h"
@@ -901,10 +901,8 @@ void NotAvailable(const wxString& what)
 
 void panelGridCompetition::CreateCommandBar()
 {
-    m_toolBar = new advToolBar(advContext()
-                                   .SetParent(this)
-                                   .SetStyle(wxTB_HORIZONTAL | wxTB_FLAT | wxTB_TEXT)
-                                   .SetName("toolbar_competition"));
+    m_toolBar = new advToolBar(
+        advContext().SetParent(this).SetStyle(wxTB_HORIZONTAL | wxTB_FLAT | wxTB_TEXT).SetName("toolbar_competition"));
     for (const CommandTool& tool : kCommandTools)
     {
         if (tool.id < 0)
@@ -1030,8 +1028,9 @@ bool panelGridCompetition::RunCommand(int id)
     case Command::ExportMenu:
     {
         advMenu menu;
-        advGridCompetition::AppendItems(&menu, commands::ExportMenu(CurrentCell("Evenement.Code_entite"),
-                                                wxURI(myBaseContext::GetClubSiteQRX()).GetServer()));
+        advGridCompetition::AppendItems(&menu,
+                                        commands::ExportMenu(CurrentCell("Evenement.Code_entite"),
+                                                             wxURI(myBaseContext::GetClubSiteQRX()).GetServer()));
         return PopupMenu(&menu);
     }
     case Command::Save: return SaveSauvegarde();
@@ -1074,7 +1073,8 @@ bool panelGridCompetition::RunCommand(int id)
             return false;
         myTimingLaunch::Choice choice;
         choice.code = codes.front();
-        choice.activity = m_grid->GetTable()->GetCellByName("Evenement.Code_activite", m_grid->GetSelectedRowArray()[0]);
+        choice.activity =
+            m_grid->GetTable()->GetCellByName("Evenement.Code_activite", m_grid->GetSelectedRowArray()[0]);
         choice.title = "Liste des Editions";
         if (const WindowMaker maker = WindowMakerHook::Get("edition"))
             return maker(*this, choice);
@@ -1140,9 +1140,9 @@ bool panelGridCompetition::AddCompetition()
         const wxDateTime time = dialog.GetTimePicker()->GetValue();
         if (time.IsValid())
             when.SetHour(time.GetHour()).SetMinute(time.GetMinute());
-        const int code = base->CreateEvenementQRX(
-            sqlDate(when), wxString::Format("%02dh%02d", when.GetHour(), when.GetMinute()), discipline,
-            advXmlDocument::GetAttributeInherited(m_node, "circuit"));
+        const int code =
+            base->CreateEvenementQRX(sqlDate(when), wxString::Format("%02dh%02d", when.GetHour(), when.GetMinute()),
+                                     discipline, advXmlDocument::GetAttributeInherited(m_node, "circuit"));
         Reload();
         advPrompt::Box(wxString::Format(wxString::FromUTF8("Compétition n°%d ajoutée ..."), code), "Information",
                        wxOK | wxICON_INFORMATION);
@@ -1164,8 +1164,8 @@ bool panelGridCompetition::AddCompetition()
         if (code == wanted && initial == 0)
             initial = r;
     }
-    const int chosen = advPrompt::SingleChoice(wxString::FromUTF8("Sélection de l'Activité"), wxString::FromUTF8("Activité"),
-                                               labels, initial);
+    const int chosen = advPrompt::SingleChoice(wxString::FromUTF8("Sélection de l'Activité"),
+                                               wxString::FromUTF8("Activité"), labels, initial);
     if (chosen < 0 || chosen >= activities->GetNbRows())
         return false;
     myTimingLaunch::Choice choice;
@@ -1298,7 +1298,8 @@ bool panelGridCompetition::ExportTransfer(bool tagsKvb, bool transfer)
                         transfer ? "Fichier SAV (*.sav)|*.sav" : "Fichier XML (*.xml)|*.xml", path))
         return false;
     wxBusyCursor busy;
-    return commands::RunExport(*base, path, code, transfer, tagsKvb, transfer ? context->GetProfileNameKVB() : wxString());
+    return commands::RunExport(*base, path, code, transfer, tagsKvb,
+                               transfer ? context->GetProfileNameKVB() : wxString());
 }
 
 bool panelGridCompetition::ImportCompetition()

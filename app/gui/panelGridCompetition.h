@@ -101,8 +101,8 @@ public:
     // The file a save asks for (message, wildcard, proposed name in, chosen
     // path out; true when confirmed): the window library's save dialog with
     // the overwrite question unless one is installed (tests).
-    using SaveChooser = std::function<bool(wxWindow* parent, const wxString& message, const wxString& wildcard,
-                                           wxString& path)>;
+    using SaveChooser =
+        std::function<bool(wxWindow* parent, const wxString& message, const wxString& wildcard, wxString& path)>;
     using SaveChooserHook = advHook<struct panelGridCompetitionSaveTag, SaveChooser>;
     // The clipboard's text (tests put theirs in place of the system's):
     // reading answers false when it holds none.

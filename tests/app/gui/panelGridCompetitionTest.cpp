@@ -304,7 +304,9 @@ TEST_F(CompetitionLaunchTest, DeleteLockAndDuplicateThroughTheCommands)
     const sqlTable* shown = list->GetGrid()->GetTable();
     for (int r = 0; r < shown->GetNbRows(); ++r)
         if (shown->GetCellIntByName("Evenement.Code", r, 0) == 12)
+        {
             EXPECT_EQ(shown->GetCellByName("Evenement.Lock_flag", r), "X");
+        }
     ASSERT_TRUE(Run("Update Evenement Set Lock_flag = ''"));
     ASSERT_TRUE(Run("Create Trigger Refuse15 Before Update On Evenement When New.Code = 15 Begin "
                     "Select Raise(Abort, 'refused'); End"));
