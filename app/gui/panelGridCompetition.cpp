@@ -733,8 +733,14 @@ bool panelGridCompetition::StartTiming()
     if (choice.window != myTimingLaunch::Window::Selection)
     {
         myBase* base = myApp::GetAppBase();
-        if (!base || !myTimingLaunch::Prepare(*base, choice, advAuiFrame::FindAuiMessageFocus(this, true)))
+        if (!base)
             return false;
+        if (!myTimingLaunch::Prepare(*base, choice, advAuiFrame::FindAuiMessage(this)))
+        {
+            // The duplicated bibs listed there are shown with the refusal.
+            advAuiFrame::FindAuiMessageFocus(this, true);
+            return false;
+        }
     }
     if (choice.window == myTimingLaunch::Window::Timing)
     {
@@ -921,11 +927,6 @@ void panelGridCompetition::CreateCommandBar()
                                DropMenu({{6054, "Edition Valdrin"}, {6055, "Edition KVBSKI"}}, "16x16_printer.png"));
     m_toolBar->Realize();
     UpdateToolBar();
-}
-
-void panelGridCompetition::OnToolDropDown(wxCommandEvent& event)
-{
-    event.Skip();
 }
 
 void panelGridCompetition::UpdateToolBar()

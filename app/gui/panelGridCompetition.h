@@ -200,7 +200,6 @@ private:
     void SelectCodes(const std::vector<int>& codes);
     void SaveSelection();
     void CreateCommandBar();
-    void OnToolDropDown(wxCommandEvent& event);
     // A competition's rows selected, the cursor on its last one.
     void SelectCompetition(int code);
     // The cell of the current row; empty without one.

@@ -379,3 +379,43 @@ TEST_F(CompetitionLaunchTest, SaveImportCopyAndPaste)
     EXPECT_FALSE(list->PasteCompetition());
     EXPECT_EQ(list->GetGrid()->GetTable()->GetNbRows(), rows + 3);
 }
+
+TEST_F(CompetitionLaunchTest, AddAndEditThroughTheParameterMakers)
+{
+    ASSERT_TRUE(Run("Update Activite Set Affichage = Null Where Code In ('ALP', 'FOND')"));
+    // The activity choice cancelled: nothing.
+    prompt.answers = {-1};
+    EXPECT_FALSE(list->AddCompetition());
+    ASSERT_EQ(prompt.entries.size(), 1u);
+    EXPECT_EQ(prompt.entries[0].text, wxString::FromUTF8("Sélection de l'Activité"));
+    const wxArrayString choices = prompt.entries[0].choices;
+    const auto index = [&](const char* label) {
+        for (size_t i = 0; i < choices.size(); ++i)
+            if (choices[i] == wxString::FromUTF8(label))
+                return static_cast<int>(i);
+        return -1;
+    };
+    ASSERT_GE(index("Ski alpin (ALP)"), 0);
+    ASSERT_GE(index("Ski de fond (FOND)"), 0);
+    // No parameter dialog in the program: told.
+    prompt.entries.clear();
+    prompt.answers = {index("Ski de fond (FOND)")};
+    EXPECT_FALSE(list->AddCompetition());
+    ASSERT_EQ(prompt.entries.size(), 2u);
+    EXPECT_TRUE(prompt.entries[1].text.Contains("non disponible"));
+    // The registered dialog gets the chosen activity; the list is read again.
+    RecordedLaunches recorded;
+    panelGridCompetition::WindowMakerHook::Scope scope("param_kvb", recorded.Maker());
+    prompt.answers = {index("Ski alpin (ALP)")};
+    EXPECT_TRUE(list->AddCompetition());
+    ASSERT_EQ(recorded.launches.size(), 1u);
+    EXPECT_EQ(recorded.launches[0].activity, "ALP");
+    EXPECT_EQ(recorded.launches[0].code, -1);
+    // Editing gives the current competition.
+    Select(13);
+    EXPECT_TRUE(list->EditParameters());
+    ASSERT_EQ(recorded.launches.size(), 2u);
+    EXPECT_EQ(recorded.launches[1].code, 13);
+    EXPECT_EQ(recorded.launches[1].activity, "BIATH");
+    EXPECT_EQ(list->CurrentCode(), 13);
+}
