@@ -7,7 +7,13 @@
 // - BackupRestore/ours: that text restored as a new event of an empty
 //   database (ReadSauvegarde); BackupRestore/ref: the same rows, as the read
 //   leaves them, through InsertAll in one transaction.
-// Goals: write <= 1.5x; restore <= 2x and below 10 s on SQLite.
+// - BackupRoundTrip/ours: the competitions list's save then import of the
+//   event (SaveSauvegardeFile into a file, then LoadSauvegardeFile into an
+//   empty database); BackupRoundTrip/ref: the same tables selected, dumped
+//   into a file by WriteDump, read back by AppendDumpLines and stored by
+//   InsertAll in one transaction.
+// Goals: write <= 1.5x; restore <= 2x and below 10 s on SQLite; round trip
+// <= 2x and below 3 s.
 #include <unistd.h>
 
 #include <chrono>
@@ -19,7 +25,9 @@
 
 #include <benchmark/benchmark.h>
 #include <wx/mstream.h>
+#include <wx/sstream.h>
 #include <wx/txtstrm.h>
+#include <wx/wfstream.h>
 
 #include "benchDatabaseFile.h"
 #include "benchFixture.h"
@@ -37,7 +45,8 @@ constexpr int kRuns = 3;
 constexpr int kPassages = 20000;
 
 [[maybe_unused]] const bool kGoals =
-    (benchRatio::SetGoal("BackupWrite", 1.5), benchRatio::SetGoal("BackupRestore", 2.0), true);
+    (benchRatio::SetGoal("BackupWrite", 1.5), benchRatio::SetGoal("BackupRestore", 2.0),
+     benchRatio::SetGoal("BackupRoundTrip", 2.0), true);
 
 using Clock = std::chrono::steady_clock;
 
@@ -260,8 +269,108 @@ void RestoreRef(benchmark::State& state)
     }
 }
 
+// The file both sides of the round trip write, removed at the end.
+std::string RoundTripFile()
+{
+    return (std::filesystem::temp_directory_path() / ("rt-roundtrip-" + std::to_string(getpid()) + ".sav")).string();
+}
+
+void RoundTripOurs(benchmark::State& state)
+{
+    EventFile* file = benchFixture::Once<EventFile>();
+    EmptyFile* empty = benchFixture::Once<EmptyFile>();
+    if (!file || !empty)
+        return state.SkipWithError("the event could not be prepared");
+    sqlSQLite source("Base SQLite-bench", false);
+    if (!source.Connect(wxString(), wxString::FromUTF8(file->path), wxString(), wxString(), 0, wxString()))
+        return state.SkipWithError("cannot open the database");
+    myBase from(&source);
+    const wxString path = wxString::FromUTF8(RoundTripFile());
+    for (auto _ : state)
+    {
+        FreshCopy copy(empty->path);
+        sqlSQLite target("Base SQLite-bench", false);
+        if (!target.Connect(wxString(), wxString::FromUTF8(copy.path), wxString(), wxString(), 0, wxString()))
+            return state.SkipWithError("cannot open the database");
+        myBase to(&target);
+        const auto start = Clock::now();
+        const bool saved = from.SaveSauvegardeFile(path, 1, false, true, wxString());
+        const int event = saved ? to.LoadSauvegardeFile(path, false, true) : -1;
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        if (event <= 0)
+            return state.SkipWithError("the round trip failed");
+    }
+    std::remove(path.utf8_str());
+    state.counters["goal_ms"] = 3000;
+}
+
+void RoundTripRef(benchmark::State& state)
+{
+    EventFile* file = benchFixture::Once<EventFile>();
+    EmptyFile* empty = benchFixture::Once<EmptyFile>();
+    if (!file || !empty)
+        return state.SkipWithError("the event could not be prepared");
+    sqlSQLite source("Base SQLite-bench", false);
+    if (!source.Connect(wxString(), wxString::FromUTF8(file->path), wxString(), wxString(), 0, wxString()))
+        return state.SkipWithError("cannot open the database");
+    const std::string path = RoundTripFile();
+    const char* const names[] = {"Evenement", "Epreuve",         "Epreuve_Alpine_Manche",
+                                 "Resultat",  "Resultat_Manche", "Resultat_Chrono"};
+    for (auto _ : state)
+    {
+        FreshCopy copy(empty->path);
+        sqlSQLite target("Base SQLite-bench", false);
+        if (!target.Connect(wxString(), wxString::FromUTF8(copy.path), wxString(), wxString(), 0, wxString()))
+            return state.SkipWithError("cannot open the database");
+        const auto start = Clock::now();
+        std::vector<std::unique_ptr<sqlTable>> tables;
+        {
+            wxFileOutputStream output(wxString::FromUTF8(path));
+            wxTextOutputStream text(output, wxEOL_DOS, wxConvUTF8);
+            for (const char* name : names)
+            {
+                const wxString key = wxString(name) == "Evenement" ? "Code" : "Code_evenement";
+                tables.emplace_back(source.SelectTable(wxString("Select * From ") + name + " Where " + key + " = 1"));
+                if (!tables.back())
+                    return state.SkipWithError("a select failed");
+                tables.back()->SetName(name);
+                std::unique_ptr<sqlTable> dump(new sqlTable(*tables.back(), false, true, false, true));
+                dump->SetName(name);
+                tables.back()->WriteDump(text);
+                tables.back().swap(dump);
+            }
+        }
+        // Read back: one block per table, its rows into the empty table.
+        wxFileInputStream input(wxString::FromUTF8(path));
+        wxStringOutputStream all;
+        input.Read(all);
+        const wxString text = all.GetString();
+        bool ok = target.Begin();
+        size_t at = 0;
+        for (auto& table : tables)
+        {
+            const size_t block = text.find("\\{" + table->GetName() + "}", at);
+            const size_t rows = block == wxString::npos ? wxString::npos : text.find('\n', block);
+            if (rows == wxString::npos)
+                return state.SkipWithError("a block is missing");
+            const size_t next = text.find("\\{", rows);
+            table->AppendDumpLines(text.substr(rows + 1, next == wxString::npos ? wxString::npos : next - rows - 1), 0,
+                                   true);
+            at = rows;
+            ok = ok && target.InsertAll(table.get());
+        }
+        ok = ok && target.Commit();
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        if (!ok)
+            return state.SkipWithError("an insert failed");
+    }
+    std::remove(path.c_str());
+}
+
 BENCHMARK(WriteOurs)->Name("BackupWrite/ours")->Unit(benchmark::kMillisecond);
 BENCHMARK(WriteRef)->Name("BackupWrite/ref")->Unit(benchmark::kMillisecond);
 BENCHMARK(RestoreOurs)->Name("BackupRestore/ours")->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(RestoreRef)->Name("BackupRestore/ref")->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(RoundTripOurs)->Name("BackupRoundTrip/ours")->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(RoundTripRef)->Name("BackupRoundTrip/ref")->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 } // namespace backupBench

@@ -174,10 +174,11 @@ struct Block
 
 // Reads the rows of the block into its table and warns when their number
 // is not the one announced.
-void CloseBlock(Block& block, advMessage* sink)
+// False when the block holds fewer rows than its header announced.
+bool CloseBlock(Block& block, advMessage* sink)
 {
     if (!block.table)
-        return;
+        return true;
     const int read = block.table->AppendDumpLines(block.rows, 0, true);
     if (read != block.announced)
         Line(sink,
@@ -186,6 +187,7 @@ void CloseBlock(Block& block, advMessage* sink)
              advMESSAGE_WARNING);
     block.table = nullptr;
     block.rows.clear();
+    return read >= block.announced;
 }
 
 // A condition a script gives to delete rows: a Where clause whose values are
@@ -343,7 +345,16 @@ int myBase::ReadSauvegarde(wxInputStream& input, wxFontEncoding encoding, bool r
         block.rows.append(line, length);
         block.rows += '\n';
     }
-    CloseBlock(block, sink);
+    // A text cut in its middle (a file partly copied, a clipboard cut short)
+    // ends in a block shorter than its header announced: nothing of it is
+    // stored. (Blocks before the last may be short: rows of nulls only are
+    // counted by some writers but not written.)
+    if (!CloseBlock(block, sink))
+    {
+        Line(sink, Utf8("Sauvegarde incomplète : la fin des données manque, importation impossible ..."),
+             advMESSAGE_ERROR);
+        return -1;
+    }
 
     // Columns are matched by position: a text of a newer schema would put
     // values into the wrong columns.

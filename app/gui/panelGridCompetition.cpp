@@ -6,26 +6,46 @@
 #include <vector>
 
 #include <wx/aui/aui.h>
+#include <wx/clipbrd.h>
+#include <wx/datectrl.h>
+#include <wx/display.h>
+#include <wx/filedlg.h>
 #include <wx/numdlg.h>
 #include <wx/sizer.h>
 #include <wx/textdlg.h>
+#include <wx/timectrl.h>
+#include <wx/uri.h>
 #include <wx/utils.h>
 #include <wx/xml/xml.h>
 
+#include "advApp.h"
+#include "advAuiFrame.h"
+#include "advAuiManager.h"
 #include "advBitmap.h"
 #include "advContext.h"
+#include "advControlsEntry.h"
+#include "advDialogChoiceRun.h"
 #include "advGridTableBase.h"
 #include "advMenu.h"
+#include "advPanelMessage.h"
 #include "advPanelNavigationPage.h"
 #include "advPrompt.h"
+#include "advTools.h"
 #include "advXmlDocument.h"
+#include "dialogChoixDate.h"
+#include "luaApp.h"
+#include "luaTable.h"
 #include "myApp.h"
 #include "myArtProvider.h"
+#include "myAuiFrameChrono.h"
+#include "myAuiFrameConcurrent.h"
 #include "myAuiFrameMain.h"
 #include "myBase.h"
 #include "myBaseContext.h"
 #include "myCompetitionList.h"
+#include "sqlDate.h"
 #include "sqlEngine.h"
+#include "sqlRecord.h"
 #include "sqlTable.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(panelGridCompetition, advPanel);
@@ -57,9 +77,53 @@ void SplitGradient(wxColour& start, wxColour& end, int index, int count)
                    GradientPart(a.Green(), b.Green(), index + 1, count),
                    GradientPart(a.Blue(), b.Blue(), index + 1, count));
 }
+
+const char* const kSelectionPane = "panel_grid_selection_competitition";
+
+// The list's own makers, used when none is registered under their name.
+bool OpenTimingWindow(panelGridCompetition& list, const myTimingLaunch::Choice& choice)
+{
+    advContext context;
+    context.SetLabel(choice.title).SetStyle(panelGridCompetition::FrameStyle());
+    auto* frame =
+        new myAuiFrameChrono(context, choice.code, choice.run, choice.mode, choice.readOnly, true, nullptr, nullptr);
+    if (advApp* app = advApp::GetApp())
+        app->ShowFrame(frame, wxDisplay::GetFromWindow(&list));
+    else
+        frame->Show();
+    frame->Init();
+    return true;
+}
+
+bool OpenSelection(panelGridCompetition& list, const myTimingLaunch::Choice& choice)
+{
+    return list.ShowSelectionPane(choice.code);
+}
+
+bool OpenCompetitors(panelGridCompetition& list, const myTimingLaunch::Choice& choice)
+{
+    wxWindow* opener = myApp::GetFrameMain();
+    if (!opener)
+        opener = wxGetTopLevelParent(&list);
+    return myAuiFrameConcurrent::OpenFromList(opener, choice.code) != nullptr;
+}
+
+panelGridCompetition::WindowMaker FindMaker(const wxString& name)
+{
+    if (panelGridCompetition::WindowMaker maker = panelGridCompetition::WindowMakerHook::Get(name))
+        return maker;
+    if (name == myTimingLaunch::kMakerTiming)
+        return OpenTimingWindow;
+    if (name == myTimingLaunch::kMakerSelection)
+        return OpenSelection;
+    if (name == panelGridCompetition::kMakerConcurrent)
+        return OpenCompetitors;
+    return nullptr;
+}
 } // namespace competitionGrid
 
 using namespace competitionGrid;
+namespace commands = myCompetitionCommands;
 
 // ---------------------------------------------------------------- advGridCompetition
 
@@ -175,16 +239,58 @@ void advGridCompetition::PopupContextMenu()
     advGrid::PopupContextMenu();
 }
 
+void advGridCompetition::AppendItems(wxMenu* menu, const std::vector<commands::MenuItem>& items)
+{
+    std::vector<wxMenu*> menus{menu};
+    std::vector<const commands::MenuItem*> subMenus;
+    for (const commands::MenuItem& item : items)
+    {
+        wxMenu* current = menus.back();
+        switch (item.kind)
+        {
+        case commands::MenuItem::kSeparator: current->AppendSeparator(); break;
+        case commands::MenuItem::kSubMenu:
+            menus.push_back(new wxMenu);
+            subMenus.push_back(&item);
+            break;
+        case commands::MenuItem::kEnd:
+            if (menus.size() > 1)
+            {
+                wxMenu* sub = menus.back();
+                menus.pop_back();
+                const commands::MenuItem* head = subMenus.back();
+                subMenus.pop_back();
+                wxMenuItem* made = advMenu::AppendTo(menus.back(), wxID_ANY, head->label, head->help, wxITEM_NORMAL,
+                                                     sub, advBitmap(head->icon, wxBITMAP_TYPE_PNG));
+                made->Enable(head->enabled);
+            }
+            break;
+        case commands::MenuItem::kItem:
+            advMenu::AppendTo(current, item.id, item.label, item.help, wxITEM_NORMAL, nullptr,
+                              item.icon.empty() ? wxNullBitmap : advBitmap(item.icon, wxBITMAP_TYPE_PNG))
+                ->Enable(item.enabled);
+            break;
+        }
+    }
+}
+
 void advGridCompetition::AppendContextMenu(wxMenu* menu)
 {
     myBaseContext* context = myApp::GetContext();
-    if (context && context->IsNationalGroup())
+    const sqlTable* shown = GetTable();
+    const int row = GetGridCursorRow();
+    commands::MenuInput input;
+    if (shown && row >= 0 && row < shown->GetNbRows())
     {
-        advMenu::AppendTo(menu, panelGridCompetition::ID_FIXATION_TOTALE, "Fixation Totale",
-                          "Fixation Totale (Temps, Clt, Pts, Categ ...)", wxITEM_NORMAL, nullptr,
-                          advBitmap("16x16_tools.png", wxBITMAP_TYPE_PNG));
-        menu->AppendSeparator();
+        input.entity = shown->GetCellByName("Evenement.Code_entite", row);
+        input.activity = shown->GetCellByName("Evenement.Code_activite", row);
     }
+    input.national = context && context->IsNationalGroup();
+    input.selection = !GetSelectedRowArray().empty();
+    input.clubSite = wxURI(myBaseContext::GetClubSiteQRX()).GetServer();
+    AppendItems(menu, commands::ContextMenu(input));
+    if (menu->GetMenuItemCount() > 0)
+        menu->AppendSeparator();
     advGrid::AppendContextMenu(menu);
 }
 
@@ -279,6 +385,11 @@ panelGridCompetition::panelGridCompetition(const advContext& context, int challe
     if (m_table->GetIndexColumn("Evenement.Reserve") >= 0)
         m_table->SetColumnTypeNameByName("Evenement.Reserve", "advBool");
     sizer->Add(m_grid, 1, wxEXPAND);
+    if (m_challenge < 1)
+    {
+        CreateCommandBar();
+        sizer->Add(m_toolBar, 0, wxEXPAND);
+    }
     m_grid->SetSelectionMode(wxGrid::wxGridSelectRows);
     m_grid->SetTable(m_table, GetColumnList(wxString()));
     m_grid->EnableEditing(false);
@@ -591,17 +702,682 @@ bool panelGridCompetition::FixationTotale()
 
 void panelGridCompetition::OnMenu(wxCommandEvent& event)
 {
-    if (event.GetId() == ID_SEARCH_CODE)
-    {
-        const long code = wxGetNumberFromUser("Saisie Code Course", wxString::FromUTF8("Numéro"),
-                                              wxString::FromUTF8("Code Evénement"), 0, 0, 999999, this);
-        if (code > 0)
-            SearchCode(static_cast<int>(code));
-    }
-    else if (event.GetId() == ID_SEARCH_CODEX)
-        SearchCodex(wxGetTextFromUser("Saisie Codex", "Codex", wxString(), this));
-    else if (event.GetId() == ID_FIXATION_TOTALE)
-        FixationTotale();
-    else
+    // The grid's own items and the commands of other windows go on.
+    if (commands::CommandOf(event.GetId()) == commands::Command::None)
         event.Skip();
+    else
+        RunCommand(event.GetId());
+}
+
+// ---------------------------------------------------------------- starting the timing
+
+long panelGridCompetition::FrameStyle()
+{
+    return wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxMAXIMIZE_BOX | wxRESIZE_BORDER | wxBORDER_SUNKEN |
+           wxCLIP_CHILDREN;
+}
+
+bool panelGridCompetition::StartTiming()
+{
+    wxBusyCursor busy;
+    const sqlTable* shown = m_grid ? m_grid->GetTable() : nullptr;
+    const wxArrayInt rows = m_grid ? m_grid->GetSelectedRowArray() : wxArrayInt();
+    if (!advTools::Assert(shown != nullptr && !rows.empty()))
+        return false;
+    std::vector<myTimingLaunch::Row> selected;
+    for (int row : rows)
+        selected.push_back(myTimingLaunch::ReadRow(*shown, row));
+    myTimingLaunch::Choice choice = myTimingLaunch::Choose(selected);
+    if (choice.window == myTimingLaunch::Window::None || choice.code < 0)
+        return false;
+    if (choice.window != myTimingLaunch::Window::Selection)
+    {
+        myBase* base = myApp::GetAppBase();
+        if (!base)
+            return false;
+        if (!myTimingLaunch::Prepare(*base, choice, advAuiFrame::FindAuiMessage(this)))
+        {
+            // The duplicated bibs listed there are shown with the refusal.
+            advAuiFrame::FindAuiMessageFocus(this, true);
+            return false;
+        }
+    }
+    if (choice.window == myTimingLaunch::Window::Timing)
+    {
+        advDialogChoiceRun dialog(advContext().SetParent(this), choice.runs);
+        if (dialog.ShowModal() != wxID_OK)
+            return false;
+        choice.run = dialog.GetRun();
+        choice.mode = dialog.IsBaseTime() ? 0 : 1;
+        choice.readOnly = dialog.IsReadOnly();
+    }
+    const WindowMaker maker = FindMaker(choice.maker);
+    if (!maker)
+    {
+        // A discipline window whose library is not in this program.
+        advPrompt::Box(wxString::FromUTF8("Fenêtre \"") + choice.title +
+                           wxString::FromUTF8("\" non disponible dans cette version !"),
+                       "Information", wxOK | wxICON_INFORMATION | wxCENTRE);
+        return false;
+    }
+    return maker(*this, choice);
+}
+
+bool panelGridCompetition::ManageCompetitors()
+{
+    wxBusyCursor busy;
+    const sqlTable* shown = m_grid ? m_grid->GetTable() : nullptr;
+    const int row = m_grid ? m_grid->GetGridCursorRow() : -1;
+    if (!shown || row < 0 || row >= shown->GetNbRows())
+        return false;
+    const int code = shown->GetCellIntByName(kCode, row, 0);
+    myBase* base = myApp::GetAppBase();
+    if (!base)
+        return false;
+    base->LoadEvenement(code);
+    base->LoadEpreuve(code, 0);
+    wxString discipline, sex;
+    if (const sqlRecord* race = base->GetRecord("Epreuve"))
+        if (base->LoadDisciplineEpreuve(*race))
+            if (const sqlRecord* record = base->GetRecord("Discipline"))
+            {
+                discipline = record->GetStringByName("Code");
+                sex = record->GetStringByName("Sexe");
+            }
+    if (sex == "R" || sex == "P" || discipline == "TE")
+    {
+        myBaseContext* context = myApp::GetContext();
+        return context && context->PluginShowConcurRelais(static_cast<void*>(GetHandle()), code) != -1;
+    }
+    myTimingLaunch::Choice choice;
+    choice.code = code;
+    choice.title = "Gestion des Concurrents";
+    const WindowMaker maker = FindMaker(kMakerConcurrent);
+    return maker && maker(*this, choice);
+}
+
+bool panelGridCompetition::ShowSelectionPane(int challenge)
+{
+    myAuiFrameMain* main = myApp::GetFrameMain();
+    advAuiManager* manager = main ? main->GetManager() : advAuiFrame::FindAuiManager(this);
+    if (!manager)
+        return false;
+    wxAuiPaneInfo& previous = manager->GetPane(kSelectionPane);
+    if (previous.IsOk() && previous.window)
+    {
+        wxWindow* window = previous.window;
+        manager->DetachWindow(window, true);
+        window->Destroy();
+    }
+    const wxSize display = advTools::GetDisplaySizeTwoThirds(nullptr, 0, 0);
+    const wxSize size(display.GetWidth() * 2 / 3, display.GetHeight() * 2 / 3);
+    wxAuiPaneInfo info;
+    info.Name(kSelectionPane)
+        .Caption(wxString::FromUTF8("Sélection des Compétitions du Challenge-Combiné"))
+        .Float()
+        .Show()
+        .BestSize(size)
+        .FloatingSize(size)
+        .Icon(advBitmap(myArtProvider::GetLogoSoft16(), wxBITMAP_TYPE_PNG));
+    // A pane is a child of the window its manager lays out.
+    wxWindow* parent = manager->GetManagedWindow() ? manager->GetManagedWindow() : static_cast<wxWindow*>(this);
+    auto* selection = new panelGridCompetition(advContext().SetParent(parent), challenge);
+    manager->AddPane(selection, info);
+    manager->Update();
+    return true;
+}
+
+// ---------------------------------------------------------------- competition commands
+
+namespace competitionGrid
+{
+struct CommandTool
+{
+    int id; // -1: a stretching space
+    const char* label;
+    const char* icon;
+    const char* help;
+    bool dropDown;
+};
+
+const CommandTool kCommandTools[] = {
+    {6001, "Ajouter", "32x32_list_add.png", "Ajout d'une Compétition (F2)", false},
+    {6002, "Paramètres", "32x32_config.png", "Modification des Paramètres d'une Compétition (F3)", false},
+    {6003, "Supprimer", "32x32_list_remove.png", "Suppression Compétitions (F6)", false},
+    {-1, nullptr, nullptr, nullptr, false},
+    {6004, "Concurrent", "32x32_juges.png", "Gestion des Concurrents (F4)", false},
+    {6051, "Chronométrage", "32x32_chrono.png", "Chronométrage (F5)", false},
+    {6052, "Liste de Départ", "32x32_bib.png", "Liste de Départ (F8)", false},
+    {-1, nullptr, nullptr, nullptr, false},
+    {6056, "Outils", "32x32_tools.png", "Outils (F7)", true},
+    {6053, "Edition", "32x32_printer.png", "Edition (F9)", true},
+    {-1, nullptr, nullptr, nullptr, false},
+    {6005, "Import", "32x32_import.png", "Importation (F11)", false},
+    {6006, "Export", "32x32_export.png", "Exportation (F10)", false},
+};
+
+wxMenu* DropMenu(std::initializer_list<std::pair<int, const char*>> items, const char* icon)
+{
+    auto* menu = new wxMenu;
+    for (const auto& [id, label] : items)
+        advMenu::AppendTo(menu, id, wxString::FromUTF8(label), wxString::FromUTF8(label), wxITEM_NORMAL, nullptr,
+                          advBitmap(icon, wxBITMAP_TYPE_PNG));
+    return menu;
+}
+
+bool ChooseSaveFile(wxWindow* parent, const wxString& message, const wxString& wildcard, wxString& path)
+{
+    if (panelGridCompetition::SaveChooser chooser = panelGridCompetition::SaveChooserHook::Get())
+        return chooser(parent, message, wildcard, path);
+    wxFileDialog dialog(parent, message, wxString(), path, wildcard, wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    if (dialog.ShowModal() != wxID_OK)
+        return false;
+    path = dialog.GetPath();
+    return true;
+}
+
+bool ReadClipboard(wxString& text)
+{
+    if (panelGridCompetition::Clipboard* clipboard = panelGridCompetition::ClipboardHook::Get())
+        return clipboard->read && clipboard->read(text);
+    wxClipboardLocker locker;
+    if (!locker || !wxTheClipboard->IsSupported(wxDF_UNICODETEXT))
+        return false;
+    wxTextDataObject data;
+    if (!wxTheClipboard->GetData(data))
+        return false;
+    text = data.GetText();
+    return true;
+}
+
+bool WriteClipboard(const wxString& text)
+{
+    if (panelGridCompetition::Clipboard* clipboard = panelGridCompetition::ClipboardHook::Get())
+        return clipboard->write && clipboard->write(text);
+    wxClipboardLocker locker;
+    return !!locker && wxTheClipboard->SetData(new wxTextDataObject(text));
+}
+
+void NotAvailable(const wxString& what)
+{
+    advPrompt::Box(what + wxString::FromUTF8(" : non disponible dans cette version !"), "Information",
+                   wxOK | wxICON_INFORMATION);
+}
+} // namespace competitionGrid
+
+void panelGridCompetition::CreateCommandBar()
+{
+    m_toolBar = new advToolBar(
+        advContext().SetParent(this).SetStyle(wxTB_HORIZONTAL | wxTB_FLAT | wxTB_TEXT).SetName("toolbar_competition"));
+    for (const CommandTool& tool : kCommandTools)
+    {
+        if (tool.id < 0)
+        {
+            m_toolBar->AddStretchableSpace();
+            continue;
+        }
+        m_toolBar->AddToolBitmap(tool.id, wxString::FromUTF8(tool.label), advBitmap(tool.icon, wxBITMAP_TYPE_PNG),
+                                 wxString::FromUTF8(tool.help), tool.dropDown ? wxITEM_DROPDOWN : wxITEM_NORMAL);
+    }
+    m_toolBar->SetDropdownMenu(
+        commands::kOutils,
+        DropMenu({{6057, "Duplication Entête"}, {6058, "Duplication Totale"}, {6059, "Dupli - Fusion"}},
+                 "16x16_tools.png"));
+    m_toolBar->SetDropdownMenu(commands::kEdition,
+                               DropMenu({{6054, "Edition Valdrin"}, {6055, "Edition KVBSKI"}}, "16x16_printer.png"));
+    m_toolBar->Realize();
+    UpdateToolBar();
+}
+
+void panelGridCompetition::UpdateToolBar()
+{
+    if (!m_toolBar || !m_grid)
+        return;
+    commands::ToolInput input;
+    input.db = m_node ? advXmlDocument::GetAttributeInherited(m_node, "db") : wxString();
+    const sqlTable* shown = m_grid->GetTable();
+    const wxArrayInt rows = m_grid->GetSelectedRowArray();
+    input.selectedRows = static_cast<int>(rows.size());
+    for (int row : rows)
+        if (shown && row < shown->GetNbRows() && shown->GetCellByName("Evenement.Lock_flag", row) == "X")
+            input.locked = true;
+    const int first = rows.empty() ? -1 : rows.front();
+    if (shown && first >= 0 && first < shown->GetNbRows())
+    {
+        input.firstActivity = shown->GetCellByName("Evenement.Code_activite", first);
+        input.registration = (shown->GetCellIntByName("Evenement.Etat_inscription", first, 0) & 1) != 0;
+        input.codexObligatoire = shown->GetCellByName("Epreuve.Codex_obligatoire", first);
+    }
+    myBaseContext* context = myApp::GetContext();
+    sqlEngine* engine = context ? context->GetEngine() : nullptr;
+    input.hasEngine = engine != nullptr;
+    if (engine && (input.db == "web_kvb" || input.db == "web_qrx"))
+    {
+        input.schoolWeb = engine == context->GetWebQRX(false);
+        input.nationalWeb = engine == context->GetWebKVB(false);
+        input.group = engine->GetGroup();
+        input.logged = !engine->GetProfile().empty();
+        input.rowRights = first >= 0 && m_grid->HasRowRights(first);
+    }
+    const commands::ToolState state = commands::ToolBarState(input);
+    for (const auto& [id, enabled] : state.enabled)
+        m_toolBar->EnableTool(id, enabled);
+    wxToolBarToolBase* startList = m_toolBar->FindById(commands::kListeDepart);
+    if (startList && !state.startListLabel.empty() && startList->GetLabel() != state.startListLabel)
+    {
+        m_toolBar->SetToolNormalBitmap(commands::kListeDepart, startList->GetNormalBitmap());
+        startList->SetLabel(state.startListLabel);
+        m_toolBar->Realize();
+    }
+}
+
+std::vector<int> panelGridCompetition::SelectedCodes() const
+{
+    const wxArrayInt codes = m_grid ? m_grid->GetSelectedCodes() : wxArrayInt();
+    return std::vector<int>(codes.begin(), codes.end());
+}
+
+int panelGridCompetition::CurrentCode() const
+{
+    const sqlTable* shown = m_grid ? m_grid->GetTable() : nullptr;
+    const int row = m_grid ? m_grid->GetGridCursorRow() : -1;
+    if (!shown || row < 0 || row >= shown->GetNbRows())
+        return -1;
+    return shown->GetCellIntByName(kCode, row, 0);
+}
+
+wxString panelGridCompetition::CurrentCell(const wxString& column) const
+{
+    const sqlTable* shown = m_grid ? m_grid->GetTable() : nullptr;
+    const int row = m_grid ? m_grid->GetGridCursorRow() : -1;
+    if (!shown || row < 0 || row >= shown->GetNbRows())
+        return wxString();
+    return shown->GetCellByName(column, row);
+}
+
+void panelGridCompetition::SelectCompetition(int code)
+{
+    const sqlTable* shown = m_grid ? m_grid->GetTable() : nullptr;
+    if (!shown || code < 0)
+        return;
+    const int column = shown->GetIndexColumn(kCode);
+    for (int r = 0; column >= 0 && r < shown->GetNbRows(); ++r)
+        if (!shown->IsCellNull(column, r) && shown->GetCellInt(column, r) == code)
+        {
+            m_grid->SelectRowOnce(r, false, true);
+            m_grid->SetGridCursor(r, 0);
+            m_grid->MakeCellVisible(r, 0);
+        }
+}
+
+bool panelGridCompetition::RunCommand(int id)
+{
+    using commands::Command;
+    switch (commands::CommandOf(id))
+    {
+    case Command::None: return false;
+    case Command::ClosePane:
+    {
+        advAuiManager* manager = advAuiFrame::FindAuiManager(this);
+        return manager && manager->CloseWindow(this);
+    }
+    case Command::Add: return AddCompetition();
+    case Command::Edit: return EditParameters();
+    case Command::Delete: return DeleteCompetitions();
+    case Command::Competitors: return ManageCompetitors();
+    case Command::Import: return ImportCompetition();
+    case Command::ExportMenu:
+    {
+        advMenu menu;
+        advGridCompetition::AppendItems(&menu,
+                                        commands::ExportMenu(CurrentCell("Evenement.Code_entite"),
+                                                             wxURI(myBaseContext::GetClubSiteQRX()).GetServer()));
+        return PopupMenu(&menu);
+    }
+    case Command::Save: return SaveSauvegarde();
+    case Command::ExportXmlFIS: return ExportTransfer(false, false);
+    case Command::ExportXmlKVB: return ExportTransfer(true, false);
+    case Command::Transfer: return ExportTransfer(false, true);
+    case Command::SearchCode:
+    {
+        long code = 0;
+        if (!advPrompt::Get().NumberEntry(this, "Saisie Code Course", wxString::FromUTF8("Code Evénement"), code, 0,
+                                          999999) ||
+            code <= 0)
+            return false;
+        return SearchCode(static_cast<int>(code));
+    }
+    case Command::SearchCodex: return SearchCodex(advPrompt::GetText(this, "Saisie Codex", "Codex"));
+    case Command::Fixation: return FixationTotale();
+    case Command::Reload: Reload(); return true;
+    case Command::ConfigureMatrix: return ConfigureMatrix();
+    case Command::SelectionMatrix:
+    {
+        const std::vector<int> codes = SelectedCodes();
+        if (!advTools::Assert(codes.size() == 1))
+            return false;
+        wxBusyCursor busy;
+        return ShowSelectionPane(codes.front());
+    }
+    case Command::ResultsQRX: return ShowResultsQRX();
+    case Command::Lock: return LockCompetitions(true);
+    case Command::Unlock: return LockCompetitions(false);
+    case Command::DuplicateTotal: return DuplicateCompetition(true);
+    case Command::DuplicateHeader: return DuplicateCompetition(false);
+    case Command::Copy: return CopyCompetition();
+    case Command::Paste: return PasteCompetition();
+    case Command::Timing: return StartTiming();
+    case Command::EditionList:
+    {
+        const std::vector<int> codes = SelectedCodes();
+        if (codes.empty())
+            return false;
+        myTimingLaunch::Choice choice;
+        choice.code = codes.front();
+        choice.activity =
+            m_grid->GetTable()->GetCellByName("Evenement.Code_activite", m_grid->GetSelectedRowArray()[0]);
+        choice.title = "Liste des Editions";
+        if (const WindowMaker maker = WindowMakerHook::Get("edition"))
+            return maker(*this, choice);
+        NotAvailable(choice.title);
+        return false;
+    }
+    case Command::SendClubQRX:
+    case Command::StartList:
+    case Command::EditionPlugin:
+    case Command::DupliFusion: return RunPlugin(id) != -1;
+    }
+    return false;
+}
+
+int panelGridCompetition::RunPlugin(int id)
+{
+    const int code = CurrentCode();
+    myBaseContext* context = myApp::GetContext();
+    if (code < 0 || !context)
+        return -1;
+    void* window = static_cast<void*>(GetHandle());
+    wxBusyCursor busy;
+    switch (commands::CommandOf(id))
+    {
+    case commands::Command::DupliFusion:
+    {
+        const int result = context->PluginDupliFusion(window, code);
+        if (result != -1)
+            Reload();
+        return result;
+    }
+    case commands::Command::SendClubQRX: return context->PluginSendClubQRX(window, code);
+    case commands::Command::StartList: return context->PluginStartlist(window, code);
+    case commands::Command::EditionPlugin: return context->PluginEdition(window, code);
+    default: return -1;
+    }
+}
+
+bool panelGridCompetition::AddCompetition()
+{
+    myBaseContext* context = myApp::GetContext();
+    myBase* base = myApp::GetAppBase();
+    if (!base || !context)
+        return false;
+    const wxString db = m_node ? advXmlDocument::GetAttributeInherited(m_node, "db") : wxString();
+    if (db == "calend")
+    {
+        const int code = CurrentCode();
+        return code != -1 && commands::CopyCalendar(*base, code) >= 0;
+    }
+    for (const char* name : {"Evenement", "Epreuve"})
+        if (sqlTable* table = base->GetTable(name))
+            table->RemoveAllRows();
+    const wxString entity = m_node ? advXmlDocument::GetAttributeInherited(m_node, "entite") : wxString();
+    const wxString discipline = m_node ? advXmlDocument::GetAttributeInherited(m_node, "discipline") : wxString();
+    if (entity == "QRX" && !discipline.empty())
+    {
+        // A race of the node's circuit on the chosen day.
+        dialogChoixDate dialog(advContext().SetParent(this));
+        if (dialog.ShowModal() != wxID_OK)
+            return false;
+        wxDateTime when = dialog.GetDatePicker()->GetValue();
+        const wxDateTime time = dialog.GetTimePicker()->GetValue();
+        if (time.IsValid())
+            when.SetHour(time.GetHour()).SetMinute(time.GetMinute());
+        const int code =
+            base->CreateEvenementQRX(sqlDate(when), wxString::Format("%02dh%02d", when.GetHour(), when.GetMinute()),
+                                     discipline, advXmlDocument::GetAttributeInherited(m_node, "circuit"));
+        Reload();
+        advPrompt::Box(wxString::Format(wxString::FromUTF8("Compétition n°%d ajoutée ..."), code), "Information",
+                       wxOK | wxICON_INFORMATION);
+        SelectCompetition(code);
+        return code >= 0;
+    }
+    const sqlTable* activities = base->LoadActivite(false);
+    if (!activities || activities->GetNbRows() == 0)
+        return false;
+    wxString wanted = m_node ? advXmlDocument::GetAttributeInherited(m_node, "activite") : wxString();
+    if (wanted.empty() && entity == "QRX")
+        wanted = "QRX";
+    wxArrayString labels;
+    int initial = 0;
+    for (int r = 0; r < activities->GetNbRows(); ++r)
+    {
+        const wxString code = activities->GetCellByName("Code", r);
+        labels.Add(activities->GetCellByName("Libelle", r) + " (" + code + ")");
+        if (code == wanted && initial == 0)
+            initial = r;
+    }
+    const int chosen = advPrompt::SingleChoice(wxString::FromUTF8("Sélection de l'Activité"),
+                                               wxString::FromUTF8("Activité"), labels, initial);
+    if (chosen < 0 || chosen >= activities->GetNbRows())
+        return false;
+    myTimingLaunch::Choice choice;
+    choice.code = -1;
+    choice.activity = activities->GetCellByName("Code", chosen);
+    choice.entity = entity;
+    if (choice.activity == "CHA-CMB")
+    {
+        if (context->PluginShowParamKVB(static_cast<void*>(GetHandle()), -1, choice.activity) == -1)
+            return false;
+        Reload();
+        return true;
+    }
+    choice.title = wxString::FromUTF8("Paramètres de la Compétition");
+    const wxString name = choice.activity == "QRX" ? "param_qrx" : "param_kvb";
+    const WindowMaker maker = WindowMakerHook::Get(name);
+    if (!maker)
+    {
+        NotAvailable(choice.title);
+        return false;
+    }
+    if (!maker(*this, choice))
+        return false;
+    Reload();
+    return true;
+}
+
+bool panelGridCompetition::EditParameters()
+{
+    myBaseContext* context = myApp::GetContext();
+    myBase* base = myApp::GetAppBase();
+    const int code = CurrentCode();
+    if (!base || !context || code == -1)
+        return false;
+    myTimingLaunch::Choice choice;
+    choice.code = code;
+    choice.activity = CurrentCell("Evenement.Code_activite");
+    choice.entity = CurrentCell("Evenement.Code_entite");
+    choice.title = wxString::FromUTF8("Paramètres de la Compétition");
+    base->LoadEvenement(code);
+    base->LoadEpreuve(code, 0);
+    if (choice.activity == "CHA-CMB")
+    {
+        if (context->PluginShowParamKVB(static_cast<void*>(GetHandle()), code, choice.activity) == -1)
+            return false;
+        Reload();
+        return true;
+    }
+    const wxString name = choice.activity == "QRX" && context->IsNationalGroup() ? "param_qrx" : "param_kvb";
+    const WindowMaker maker = WindowMakerHook::Get(name);
+    if (!maker)
+    {
+        NotAvailable(choice.title);
+        return false;
+    }
+    if (!maker(*this, choice))
+        return false;
+    Reload();
+    SelectCompetition(code);
+    return true;
+}
+
+bool panelGridCompetition::DeleteCompetitions()
+{
+    myBase* base = myApp::GetAppBase();
+    const std::vector<int> codes = SelectedCodes();
+    if (!base || codes.empty())
+        return false;
+    wxBusyCursor busy;
+    if (!commands::DeleteCompetitions(*base, codes))
+        return false;
+    Reload();
+    return true;
+}
+
+bool panelGridCompetition::DuplicateCompetition(bool total)
+{
+    myBase* base = myApp::GetAppBase();
+    const int code = CurrentCode();
+    if (!base || code == -1)
+        return false;
+    wxBusyCursor busy;
+    const int copy = commands::DuplicateCompetition(*base, code, CurrentCell("Evenement.Code_saison"), total);
+    Reload();
+    SelectCompetition(copy);
+    return copy >= 0;
+}
+
+bool panelGridCompetition::LockCompetitions(bool lock)
+{
+    sqlEngine* engine = myApp::GetAppEngine();
+    const std::vector<int> codes = SelectedCodes();
+    if (!advTools::Assert(!codes.empty()) || !engine)
+        return false;
+    const bool done = commands::LockCompetitions(*engine, codes, lock);
+    // The list shows what the database holds, whatever happened.
+    Reload();
+    m_grid->ForceRefreshAll();
+    return done;
+}
+
+bool panelGridCompetition::SaveSauvegarde()
+{
+    myBase* base = myApp::GetAppBase();
+    const std::vector<int> codes = SelectedCodes();
+    if (!advTools::Assert(!codes.empty()) || !base)
+        return false;
+    const bool one = codes.size() == 1;
+    wxString path = commands::SaveFileName(codes);
+    if (!ChooseSaveFile(this, one ? "Fichier SAV" : "Fichier ZIP",
+                        one ? "Fichier SAV (*.sav)|*.sav" : "Fichier ZIP (*.zip)|*.zip", path))
+        return false;
+    wxBusyCursor busy;
+    return commands::SaveCompetitions(*base, path, codes);
+}
+
+bool panelGridCompetition::ExportTransfer(bool tagsKvb, bool transfer)
+{
+    myBaseContext* context = myApp::GetContext();
+    myBase* base = myApp::GetAppBase();
+    const std::vector<int> codes = SelectedCodes();
+    if (!advTools::Assert(!codes.empty()) || !base || !context)
+        return false;
+    const int code = codes.front();
+    wxString stem;
+    if (!commands::PrepareExport(*base, code, transfer, context->IsLoggedWebKVB(), stem))
+        return false;
+    wxString path = stem + (transfer ? ".sav" : ".xml");
+    if (!ChooseSaveFile(this, transfer ? "Fichier SAV" : "Fichier XML",
+                        transfer ? "Fichier SAV (*.sav)|*.sav" : "Fichier XML (*.xml)|*.xml", path))
+        return false;
+    wxBusyCursor busy;
+    return commands::RunExport(*base, path, code, transfer, tagsKvb,
+                               transfer ? context->GetProfileNameKVB() : wxString());
+}
+
+bool panelGridCompetition::ImportCompetition()
+{
+    myBase* base = myApp::GetAppBase();
+    if (!base)
+        return false;
+    wxString path;
+    if (!advPrompt::Get().FileChoice(this, wxString::FromUTF8("Importation Compétition"),
+                                     "Fichiers SAV, XML, ZIP (*.sav;*.xml;*.zip)|*.sav;*.xml;*.zip|Tous les fichiers "
+                                     "(*.*)|*.*",
+                                     path))
+        return false;
+    wxBusyCursor busy;
+    if (!commands::ImportCompetition(*base, path))
+        return false;
+    Reload();
+    return true;
+}
+
+bool panelGridCompetition::CopyCompetition()
+{
+    myBase* base = myApp::GetAppBase();
+    const std::vector<int> codes = SelectedCodes();
+    if (!advTools::Assert(!codes.empty()) || !base)
+        return false;
+    wxBusyCursor busy;
+    const wxString text = commands::BackupText(*base, codes.front());
+    return !text.empty() && WriteClipboard(text);
+}
+
+bool panelGridCompetition::PasteCompetition()
+{
+    myBase* base = myApp::GetAppBase();
+    wxString text;
+    if (!base || !ReadClipboard(text))
+        return false;
+    wxBusyCursor busy;
+    const int code = commands::PasteBackupText(*base, text);
+    if (code < 0)
+        return false;
+    Reload();
+    SelectCompetition(code);
+    return true;
+}
+
+bool panelGridCompetition::ShowResultsQRX()
+{
+    myBase* base = myApp::GetAppBase();
+    const int code = CurrentCode();
+    if (!base || code == -1)
+        return false;
+    wxBusyCursor busy;
+    const wxString grid = CurrentCell("Epreuve.Code_grille_categorie");
+    const advXmlDocument* settings = advApp::GetXmlSettings();
+    const wxString site = settings ? settings->GetMainAttribute("technique_qrx", "server") : wxString();
+    const wxString address = commands::ResultsAddressQRX(site, base->GetCodexResultatQRX(code, 1), grid);
+    if (address.empty())
+    {
+        advPrompt::Box(wxString::FromUTF8("Adresse du site technique (https) non configurée ou codex vide !"),
+                       "Information", wxOK | wxICON_INFORMATION);
+        return false;
+    }
+    return advTools::OpenURL(address);
+}
+
+bool panelGridCompetition::ConfigureMatrix()
+{
+    const std::vector<int> codes = SelectedCodes();
+    if (!advTools::Assert(codes.size() == 1))
+        return false;
+    wxBusyCursor busy;
+    // The host outlives the command: what the script opens keeps working.
+    auto* host = new luaApp(nullptr, -1, 10);
+    if (!host->DoFile("./challenge/matrice.lua", wxFONTENCODING_CP1252))
+        return false;
+    luaTable record(luaTable::kReserve);
+    record.SetInt("code_evenement", codes.front());
+    return luaAppConsole::CallFunctionArgs(host->GetState(), "OnConfiguration", record, false);
 }
