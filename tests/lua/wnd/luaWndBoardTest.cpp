@@ -149,6 +149,10 @@ TEST_F(LuaWndBoardTest, ScriptsWriteClearColourAndReadCells)
     };
     for (const auto& [code, expected] : cases)
         EXPECT_EQ(Global(code), expected) << code;
+    // A cell outside the matrix is reported once.
+    AssertCounter asserts;
+    EXPECT_EQ(Global("wnd.MatrixGetBkColor(b, 50, 50):GetRGB()"), "0");
+    EXPECT_EQ(asserts.Count(), 1);
 }
 
 TEST_F(LuaWndBoardTest, ColoursAreTheCellsAtOnceWithOrWithoutRedraw)
