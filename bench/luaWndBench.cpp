@@ -7,7 +7,11 @@
 // page view's 1920 x 1080 memory bitmap and shows it, beside the same rows
 // made and drawn by C++ through the view's operations (goal: at most 1.5
 // times, 50 ms a refresh); a script selecting every other row of a 20,000-row
-// grid (goal: at most 50 ms). Needs a display (Xvfb): without DISPLAY it says
+// grid (goal: at most 50 ms); a display script rewriting the 7 rows of a
+// 7 x 20 board (wnd.MatrixSetText, wnd.MatrixRefreshRow) beside the same
+// writes and redraws called on the board in C++ (goal: at most 1.5 times and
+// 5 ms), and a whole redraw of a 32 x 128 board (goal: at most 50 ms). Needs
+// a display (Xvfb): without DISPLAY it says
 // so and measures nothing.
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +32,7 @@
 #include "luaGraphics.h"
 #include "luaPage.h"
 #include "luaWnd.h"
+#include "vpeDisplayBoard.h"
 #include "vpeEditor.h"
 
 namespace
@@ -263,6 +268,70 @@ void SelectRows10k(benchmark::State& state)
     wxTheApp->ProcessPendingEvents();
 }
 
+// ------------------------------------------------------------ display board
+struct BoardBench
+{
+    explicit BoardBench(int rows, int columns)
+    {
+        frame = new wxFrame(nullptr, wxID_ANY, "bench", wxDefaultPosition, wxSize(1280, 400));
+        frame->Show();
+        host = std::make_unique<luaApp>(frame, -1, 0);
+        host->SetGlobalWnd("frame", frame);
+        host->DoString("b = wnd.CreateDisplayBoard({parent = frame, width = 1280, height = 400})");
+        board = wxDynamicCast(host->GetGlobalWnd("b"), vpeDisplayBoard);
+        if (board)
+            board->SetMatrix(rows, columns, 16, wxString());
+        host->DoString("texts = {} for r = 0, 6 do texts[r] = string.format('%-20s', r + 1 .. '. NOM Prenom') end");
+    }
+    ~BoardBench()
+    {
+        host.reset();
+        frame->Destroy();
+        wxTheApp->ProcessPendingEvents();
+    }
+    wxFrame* frame;
+    vpeDisplayBoard* board = nullptr;
+    std::unique_ptr<luaApp> host;
+};
+
+void BoardScript_ours(benchmark::State& state)
+{
+    BoardBench bench(7, 20);
+    if (!bench.board || !bench.host->DoString("function rows() for r = 0, 6 do wnd.MatrixSetText(b, texts[r], r, 0) "
+                                              "wnd.MatrixRefreshRow(b, r) end end"))
+        return state.SkipWithError("no board");
+    for (auto _ : state)
+        bench.host->DoString("rows()");
+}
+
+void BoardScript_ref(benchmark::State& state)
+{
+    BoardBench bench(7, 20);
+    if (!bench.board)
+        return state.SkipWithError("no board");
+    wxString texts[7];
+    for (int r = 0; r < 7; ++r)
+        texts[r] = wxString::Format("%-20s", wxString::Format("%d. NOM Prenom", r + 1));
+    for (auto _ : state)
+        for (int r = 0; r < 7; ++r)
+        {
+            bench.board->MatrixSetText(texts[r], r, 0, false);
+            bench.board->MatrixRefreshRow(r, r);
+        }
+}
+
+void BoardRefresh32x128(benchmark::State& state)
+{
+    BoardBench bench(32, 128);
+    if (!bench.board)
+        return state.SkipWithError("no board");
+    for (auto _ : state)
+        bench.board->MatrixRefresh();
+}
+
+BENCHMARK(BoardScript_ref)->Name("BoardScript/ref")->Unit(benchmark::kMillisecond);
+BENCHMARK(BoardScript_ours)->Name("BoardScript/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(BoardRefresh32x128)->Name("BoardRefresh32x128")->Unit(benchmark::kMillisecond);
 BENCHMARK(ScreenRows30_ref)->Name("ScreenRows30/ref")->Unit(benchmark::kMillisecond);
 BENCHMARK(ScreenRows30_ours)->Name("ScreenRows30/ours")->Unit(benchmark::kMillisecond);
 BENCHMARK(SelectRows10k)->Name("SelectRows10k")->Unit(benchmark::kMillisecond);
@@ -279,7 +348,8 @@ int main(int argc, char** argv)
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display)
     {
-        std::printf("EventDispatch, GridRepaintLua, ScreenRows30, SelectRows10k: skipped, no display (run under Xvfb)\n");
+        std::printf("BoardScript, BoardRefresh32x128, EventDispatch, GridRepaintLua, ScreenRows30, SelectRows10k: "
+                    "skipped, no display (run under Xvfb)\n");
         return 0;
     }
     // The benchmark's options first: the window library refuses those it does not know.

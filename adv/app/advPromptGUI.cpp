@@ -3,6 +3,7 @@
 #include <memory>
 
 #include <wx/choicdlg.h>
+#include <wx/colordlg.h>
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
 #include <wx/numdlg.h>
@@ -73,24 +74,49 @@ bool advPromptGUI::FileChoice(wxWindow* parent, const wxString& message, const w
 
 bool advPromptGUI::TextEntry(wxWindow* parent, const wxString& message, const wxString& caption, wxString& value)
 {
-    const wxString m = message.Clone(), c = caption.Clone();
-    auto answer = std::make_shared<wxString>(value.Clone());
-    if (OnMainThread([this, parent, m, c, answer] { return ShowTextEntry(parent, m, c, *answer) ? 1 : 0; }, 0) != 1)
-        return false;
-    value = *answer;
-    return true;
+    return TextEntryAt(parent, message, caption, value, advEntryPlace());
 }
 
 bool advPromptGUI::NumberEntry(wxWindow* parent, const wxString& message, const wxString& caption, long& value,
                                long min, long max)
 {
+    return NumberEntryAt(parent, message, caption, value, min, max, advEntryPlace());
+}
+
+bool advPromptGUI::TextEntryAt(wxWindow* parent, const wxString& message, const wxString& caption, wxString& value,
+                               const advEntryPlace& place)
+{
     const wxString m = message.Clone(), c = caption.Clone();
-    auto answer = std::make_shared<long>(value);
-    if (OnMainThread(
-            [this, parent, m, c, answer, min, max] { return ShowNumberEntry(parent, m, c, *answer, min, max) ? 1 : 0; },
-            0) != 1)
+    const advEntryPlace p{place.position, place.centre, place.prompt.Clone()};
+    auto answer = std::make_shared<wxString>(value.Clone());
+    if (OnMainThread([this, parent, m, c, p, answer] { return ShowTextEntry(parent, m, c, *answer, p) ? 1 : 0; }, 0) !=
+        1)
         return false;
     value = *answer;
+    return true;
+}
+
+bool advPromptGUI::NumberEntryAt(wxWindow* parent, const wxString& message, const wxString& caption, long& value,
+                                 long min, long max, const advEntryPlace& place)
+{
+    const wxString m = message.Clone(), c = caption.Clone();
+    const advEntryPlace p{place.position, place.centre, place.prompt.Clone()};
+    auto answer = std::make_shared<long>(value);
+    if (OnMainThread([this, parent, m, c, answer, min, max,
+                      p] { return ShowNumberEntry(parent, m, c, *answer, min, max, p) ? 1 : 0; },
+                     0) != 1)
+        return false;
+    value = *answer;
+    return true;
+}
+
+bool advPromptGUI::ColourEntry(wxWindow* parent, const wxString& caption, wxColour& colour)
+{
+    const wxString c = caption.Clone();
+    auto answer = std::make_shared<wxColour>(colour);
+    if (OnMainThread([this, parent, c, answer] { return ShowColourEntry(parent, c, *answer) ? 1 : 0; }, 0) != 1)
+        return false;
+    colour = *answer;
     return true;
 }
 
@@ -116,10 +142,16 @@ bool advPromptGUI::ShowFileChoice(wxWindow* parent, const wxString& message, con
     return true;
 }
 
-bool advPromptGUI::ShowTextEntry(wxWindow* parent, const wxString& message, const wxString& caption, wxString& value)
+bool advPromptGUI::ShowTextEntry(wxWindow* parent, const wxString& message, const wxString& caption, wxString& value,
+                                 const advEntryPlace& place)
 {
-    const wxPoint at = wxGetMousePosition();
-    wxTextEntryDialog dialog(parent ? parent : Parent(), message, caption, value, wxTextEntryDialogStyle, at);
+    const wxPoint at = place.position == wxPoint(-1, -1) ? wxGetMousePosition() : place.position;
+    long style = wxTextEntryDialogStyle;
+    if (place.centre)
+        style |= wxCENTRE;
+    else
+        style &= ~wxCENTRE;
+    wxTextEntryDialog dialog(parent ? parent : Parent(), message, caption, value, style, at);
     if (dialog.ShowModal() != wxID_OK)
         return false;
     value = dialog.GetValue();
@@ -127,13 +159,25 @@ bool advPromptGUI::ShowTextEntry(wxWindow* parent, const wxString& message, cons
 }
 
 bool advPromptGUI::ShowNumberEntry(wxWindow* parent, const wxString& message, const wxString& caption, long& value,
-                                   long min, long max)
+                                   long min, long max, const advEntryPlace& place)
 {
-    const long answer = wxGetNumberFromUser(message, wxString(), caption, value, min, max, parent ? parent : Parent(),
-                                            wxGetMousePosition());
+    const wxPoint at = place.position == wxPoint(-1, -1) ? wxGetMousePosition() : place.position;
+    wxNumberEntryDialog dialog(parent ? parent : Parent(), message, place.prompt, caption, value, min, max, at);
+    if (dialog.ShowModal() != wxID_OK)
+        return false;
+    const long answer = dialog.GetValue();
     if (answer < min || answer > max)
         return false;
     value = answer;
+    return true;
+}
+
+bool advPromptGUI::ShowColourEntry(wxWindow* parent, const wxString& caption, wxColour& colour)
+{
+    const wxColour chosen = wxGetColourFromUser(parent ? parent : Parent(), colour, caption);
+    if (!chosen.IsOk())
+        return false;
+    colour = chosen;
     return true;
 }
 

@@ -21,10 +21,16 @@ public:
     bool ServerLogin(const wxString& caption, advServerLogin& login) override;
     // The window library's file dialog (open, the file must exist).
     bool FileChoice(wxWindow* parent, const wxString& message, const wxString& wildcard, wxString& path) override;
-    // The window library's text and number entries, at the mouse position.
+    // The window library's text and number entries, at the mouse position
+    // unless placed, and its colour chooser.
     bool TextEntry(wxWindow* parent, const wxString& message, const wxString& caption, wxString& value) override;
     bool NumberEntry(wxWindow* parent, const wxString& message, const wxString& caption, long& value, long min,
                      long max) override;
+    bool TextEntryAt(wxWindow* parent, const wxString& message, const wxString& caption, wxString& value,
+                     const advEntryPlace& place) override;
+    bool NumberEntryAt(wxWindow* parent, const wxString& message, const wxString& caption, long& value, long min,
+                       long max, const advEntryPlace& place) override;
+    bool ColourEntry(wxWindow* parent, const wxString& caption, wxColour& colour) override;
 
 protected:
     // The dialogs themselves; called on the main thread only.
@@ -33,7 +39,9 @@ protected:
                            int initial);
     virtual bool ShowServerLogin(const wxString& caption, advServerLogin& login);
     virtual bool ShowFileChoice(wxWindow* parent, const wxString& message, const wxString& wildcard, wxString& path);
-    virtual bool ShowTextEntry(wxWindow* parent, const wxString& message, const wxString& caption, wxString& value);
+    virtual bool ShowTextEntry(wxWindow* parent, const wxString& message, const wxString& caption, wxString& value,
+                               const advEntryPlace& place);
     virtual bool ShowNumberEntry(wxWindow* parent, const wxString& message, const wxString& caption, long& value,
-                                 long min, long max);
+                                 long min, long max, const advEntryPlace& place);
+    virtual bool ShowColourEntry(wxWindow* parent, const wxString& caption, wxColour& colour);
 };

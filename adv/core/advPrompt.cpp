@@ -37,6 +37,24 @@ bool advPrompt::NumberEntry(wxWindow*, const wxString& message, const wxString& 
     return false;
 }
 
+bool advPrompt::TextEntryAt(wxWindow* parent, const wxString& message, const wxString& caption, wxString& value,
+                            const advEntryPlace&)
+{
+    return TextEntry(parent, message, caption, value);
+}
+
+bool advPrompt::NumberEntryAt(wxWindow* parent, const wxString& message, const wxString& caption, long& value, long min,
+                              long max, const advEntryPlace&)
+{
+    return NumberEntry(parent, message, caption, value, min, max);
+}
+
+bool advPrompt::ColourEntry(wxWindow*, const wxString& caption, wxColour&)
+{
+    wxLogMessage("%s : aucune saisie possible", caption);
+    return false;
+}
+
 int advPrompt::DefaultAnswer(long style)
 {
     if (style & wxYES_NO)

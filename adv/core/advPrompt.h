@@ -7,11 +7,23 @@
 
 #include <wx/arrstr.h>
 #include <wx/defs.h>
+#include <wx/gdicmn.h>
 #include <wx/string.h>
 
 #include "advHook.h"
 
+class wxColour;
 class wxWindow;
+
+// Where an entry dialog shows: centred on `position` when `centre`, else
+// with its corner there; (-1, -1) is the mouse position. A number entry
+// also shows `prompt` before its field.
+struct advEntryPlace
+{
+    wxPoint position = wxPoint(-1, -1);
+    bool centre = true;
+    wxString prompt;
+};
 
 // A database server's address and the login on it, as the user confirms
 // them.
@@ -57,6 +69,16 @@ public:
     // `value` holds it) when the user confirms. This one answers false.
     virtual bool NumberEntry(wxWindow* parent, const wxString& message, const wxString& caption, long& value,
                              long min, long max);
+    // The same two entries placed; these forward to TextEntry and
+    // NumberEntry, which services that show nothing answer.
+    virtual bool TextEntryAt(wxWindow* parent, const wxString& message, const wxString& caption, wxString& value,
+                             const advEntryPlace& place);
+    virtual bool NumberEntryAt(wxWindow* parent, const wxString& message, const wxString& caption, long& value,
+                               long min, long max, const advEntryPlace& place);
+    // Asks a colour over `parent`, preset with `colour` (an invalid colour:
+    // the chooser's own default); true (and `colour` holds the answer) when
+    // the user confirms. This one answers false.
+    virtual bool ColourEntry(wxWindow* parent, const wxString& caption, wxColour& colour);
 
     // The installed service (the non-interactive one when none is installed).
     static advPrompt& Get();

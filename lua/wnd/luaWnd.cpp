@@ -13,8 +13,9 @@ using namespace luaWndDetail;
 
 namespace
 {
-const luaL_Reg* const kParts[] = {kCoreFunctions,    kCreateFunctions, kEventFunctions, kMessageFunctions,
-                                  kToolBarFunctions, kGridFunctions,   kEditorFunctions};
+const luaL_Reg* const kParts[] = {kCoreFunctions,    kCreateFunctions,  kEventFunctions,
+                                  kMessageFunctions, kToolBarFunctions, kGridFunctions,
+                                  kEditorFunctions,  kDialogFunctions,  kBoardFunctions};
 } // namespace
 
 void luaWnd::OpenWindow(lua_State* state)
@@ -26,6 +27,8 @@ void luaWnd::OpenWindow(lua_State* state)
     luaTools::AddFunctions(state, "wnd", kToolBarFunctions);
     luaTools::AddFunctions(state, "wnd", kGridFunctions);
     luaTools::AddFunctions(state, "wnd", kEditorFunctions);
+    luaTools::AddFunctions(state, "wnd", kDialogFunctions);
+    luaTools::AddFunctions(state, "wnd", kBoardFunctions);
 }
 
 void luaWnd::OpenEvent(lua_State* state)

@@ -123,4 +123,7 @@ extern const luaL_Reg kMessageFunctions[];
 extern const luaL_Reg kToolBarFunctions[];
 extern const luaL_Reg kEventLibrary[];
 extern const luaL_Reg kMouseStateLibrary[];
+// Standard dialogs (luaWndDialogs.cpp) and display boards (luaWndBoard.cpp).
+extern const luaL_Reg kDialogFunctions[];
+extern const luaL_Reg kBoardFunctions[];
 } // namespace luaWndDetail

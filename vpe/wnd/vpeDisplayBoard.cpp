@@ -250,10 +250,12 @@ void vpeDisplayBoard::RefreshCells(int firstRow, int firstCol, int lastRow, int 
 
 int vpeDisplayBoard::MatrixSetText(const wxString& text, int row, int column, bool refresh)
 {
-    const int start = row * m_columns + column;
-    int i = 0;
-    for (wxString::const_iterator it = text.begin(); it != text.end(); ++it, ++i)
-        if (vpeObjectText* cell = Cell(start + i))
+    // Cell ids in 64 bits: a script's row far past the matrix must not wrap
+    // round onto a cell.
+    const int64_t count = static_cast<int64_t>(m_rows) * m_columns;
+    int64_t id = static_cast<int64_t>(row) * m_columns + column;
+    for (wxString::const_iterator it = text.begin(); it != text.end(); ++it, ++id)
+        if (vpeObjectText* cell = id >= 0 && id < count ? Cell(static_cast<int>(id)) : nullptr)
         {
             cell->SetText(wxString(*it));
             if (refresh)
@@ -294,7 +296,7 @@ void vpeDisplayBoard::MatrixSetBkColor(const wxColour& colour, int firstRow, int
 wxColour vpeDisplayBoard::MatrixGetTextColor(int row, int column) const
 {
     const vpeObjectText* cell =
-        row >= 0 && column >= 0 && column < m_columns ? Cell(row * m_columns + column) : nullptr;
+        row >= 0 && row < m_rows && column >= 0 && column < m_columns ? Cell(row * m_columns + column) : nullptr;
     if (!advTools::Assert(cell != nullptr))
         return *wxBLACK;
     return cell->GetFontColor();
@@ -303,7 +305,7 @@ wxColour vpeDisplayBoard::MatrixGetTextColor(int row, int column) const
 wxColour vpeDisplayBoard::MatrixGetBkColor(int row, int column) const
 {
     const vpeObjectText* cell =
-        row >= 0 && column >= 0 && column < m_columns ? Cell(row * m_columns + column) : nullptr;
+        row >= 0 && row < m_rows && column >= 0 && column < m_columns ? Cell(row * m_columns + column) : nullptr;
     if (!advTools::Assert(cell != nullptr))
         return *wxBLACK;
     return vpeToColour(cell->GetBackgroundColorStart());

@@ -97,7 +97,17 @@ const char* const kNames[] = {
     "UnitToPixelZoom", "GetMarginLeft", "GetMarginRight", "GetMarginTop", "GetMarginBottom", "SetMarginLeft",
     "SetMarginRight", "SetMarginTop", "SetMarginBottom", "GetMode", "SetMode", "GetGraphicsMode", "SetGraphicsMode",
     "GetTransparentColor", "SetTransparentColor", "SetRegion", "SetScale", "IsRegion", "IsScale", "SetShape",
-    "ResetMemoryDC", "DrawMemoryDC", "DrawRectMemoryDC", "DrawObjMemoryDC", "ShowMemoryDC", "ResizeMemoryDC"};
+    "ResetMemoryDC", "DrawMemoryDC", "DrawRectMemoryDC", "DrawObjMemoryDC", "ShowMemoryDC", "ResizeMemoryDC",
+    // standard dialogs
+    "CreateFileDialog", "CreateDirDialog", "GetDirectory", "GetFilename", "GetPath", "CreateFontDialog",
+    "CreateColorDialog", "GetColor", "SetColor", "GetColorFromUser", "GetTextFromUser", "GetNumberFromUser",
+    // display boards
+    "CreateDisplayBoard", "ConfigDisplayBoard", "SetMatrix", "MatrixClear", "MatrixClearRow", "MatrixClearCol",
+    "MatrixClearRect", "MatrixRefresh", "MatrixRefreshRow", "MatrixRefreshCol", "MatrixRefreshRect", "MatrixSetText",
+    "MatrixSetTextColor", "MatrixSetBkColor", "MatrixGetText", "MatrixGetTextColor", "MatrixGetBkColor",
+    "MatrixGetRowCount", "MatrixGetColumnCount", "MatrixGetBlocUnitCount", "MatrixGetTarget", "MatrixGetMode",
+    "MatrixGetOptionFinish", "MatrixGetRunningTime", "MatrixGetDelayFinish", "MatrixGetDelayInter",
+    "MatrixGetDelayList"};
 
 TEST_F(LuaWndTest, GuiStateHasEveryNameAndTheEventTables)
 {
