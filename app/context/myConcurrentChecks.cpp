@@ -401,6 +401,31 @@ bool AddConcurrent(Page& page)
     return true;
 }
 
+Stored StoreInscription(Page& page)
+{
+    sqlRecord* record = Competitor(page);
+    sqlTable* resultat = page.base ? page.base->GetTable("Resultat") : nullptr;
+    sqlEngine* engine = page.base ? page.base->GetEngine() : nullptr;
+    if (!record || !resultat || !engine)
+        return Stored::Failed;
+    record->SetLongByName("Code_evenement", EventCode(page));
+    const wxString code = Field(page, "Code_coureur");
+    const bool existed = engine->RowExists(resultat, -1);
+    if (existed && advPrompt::Box("Le Coureur " + code + U(" est déjà inscrit !\nMise à jour de son inscription ?"),
+                                  "Confirmation", wxYES_NO | wxICON_QUESTION) != wxYES)
+        return Stored::Skipped;
+    if (!engine->TableFlush(resultat, -1, sqlEngine::kWriteSkipNull))
+        return Stored::Failed;
+    AddJournal(page, code, Field(page, "Nom") + " " + Field(page, "Prenom"), existed ? kModification : kCreation);
+    if (sqlTable* adresses = page.base->GetTable("Resultat_Adresse"))
+    {
+        adresses->GetRecord()->SetLongByName("Code_evenement", EventCode(page));
+        adresses->GetRecord()->SetByName("Code_coureur", code);
+        engine->TableFlush(adresses, -1, sqlEngine::kWriteSkipNull);
+    }
+    return existed ? Stored::Updated : Stored::Created;
+}
+
 // ---------------------------------------------------------------- journal
 
 wxString JournalAction(int action)

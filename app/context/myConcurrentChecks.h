@@ -101,6 +101,19 @@ bool WriteCreation(Page& page, const Creation& creation);
 // competitors and the address written. True when registered.
 bool AddConcurrent(Page& page);
 
+// A competitor registered from a search stored in the event: inserted, or,
+// when the event holds the code already, updated once the user said Yes to
+// "Le Coureur <code> est déjà inscrit ! Mise à jour ?" (journal
+// "Modification"), else left alone.
+enum class Stored
+{
+    Created,
+    Updated,
+    Skipped,
+    Failed
+};
+Stored StoreInscription(Page& page);
+
 // "Création", "Modification", "Suppression" (anything else "Création").
 wxString JournalAction(int action);
 // A journal row on a database other than the local one, and always the line

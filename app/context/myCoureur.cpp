@@ -841,13 +841,18 @@ bool myCoureur::IsBoldColumn(const wxString& column) const
 
 bool myCoureur::IsExpired(int row) const
 {
+    return m_result && IsExpired(*m_result, row);
+}
+
+bool myCoureur::IsExpired(const sqlTable& table, int row)
+{
     myBase* local = GetLocalBase();
-    if (!m_result || !local || row < 0 || row >= m_result->GetNbRows())
+    if (!local || row < 0 || row >= table.GetNbRows())
         return false;
-    const int column = m_result->GetIndexColumn("Date_validite");
-    if (column < 0 || m_result->IsCellNull(column, row))
+    const int column = table.GetIndexColumn("Date_validite");
+    if (column < 0 || table.IsCellNull(column, row))
         return false;
-    const wxDateTime date = m_result->GetCellDateTimeValue(column, row);
+    const wxDateTime date = table.GetCellDateTimeValue(column, row);
     return date.IsValid() && date.GetDateOnly() < ValidityLimit(local->GetActiveSaison());
 }
 

@@ -111,6 +111,8 @@ public:
     // The row's licence expired: Date_validite before October 1 of (active
     // season of the local database - 1); a null date never is.
     bool IsExpired(int row) const;
+    // The same for a row of another table shown from the result.
+    static bool IsExpired(const sqlTable& table, int row);
     // The label of column-label row `labelRow` of a column: the points
     // list's label over a "Pts_" column in row 0, else the column's label.
     wxString ColLabelText(int labelRow, const wxString& column, const wxString& label) const;
