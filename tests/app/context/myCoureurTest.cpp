@@ -7,8 +7,13 @@
 #include <memory>
 
 #include <gtest/gtest.h>
+#include <wx/filename.h>
+#include <wx/xml/xml.h>
 
 #include "advMessage.h"
+#include "advXmlDocument.h"
+#include "myBaseContext.h"
+#include "sqlCURL.h"
 #include "myBase.h"
 #include "myBaseTestSupport.h"
 #include "myConcurrentChecks.h"
@@ -580,6 +585,119 @@ TEST_P(CoureurSearchTest, JournalRowsOnlyAwayFromTheLocalDatabase)
     EXPECT_EQ(rows->GetCell(2, 0), "secretaire");
     EXPECT_EQ(lines.lines.front().first, "Modification Coureur KVB1 - DUPONT Marie ok ...");
     EXPECT_EQ(cc::JournalAction(3), "Suppression");
+}
+
+TEST_P(CoureurSearchTest, StoringFoundRowsAsksBeforeUpdatingAndGoesOnAfterAFailure)
+{
+    // The database refuses competitor KVB2.
+    const wxString trigger =
+        GetParam() == "sqlite"
+            ? "Create Trigger refuse_kvb2 Before Insert On Resultat When New.Code_coureur = 'KVB2' Begin Select "
+              "Raise(Abort, 'refused'); End"
+            : "Create Trigger refuse_kvb2 Before Insert On Resultat For Each Row Begin If New.Code_coureur = 'KVB2' "
+              "Then Signal Sqlstate '45000' Set Message_text = 'refused'; End If; End";
+    ASSERT_TRUE(db->engine->Query(trigger));
+    MessageLines lines;
+    cc::Page page;
+    page.base = base.get();
+    page.sink = &lines;
+    myCoureur model(base.get());
+    model.SetSource("KVB", false);
+    model.SetSearchText("code", "");
+    ASSERT_GE(model.Search(-1), 3);
+    sqlTable& found = *model.GetTable();
+    std::vector<cc::Stored> results;
+    for (const char* code : {"KVB1", "KVB2", "KVB3"})
+    {
+        ASSERT_TRUE(model.Inscrire(found.GetIndexRowByName("Code_coureur", code)));
+        results.push_back(cc::StoreInscription(page));
+    }
+    EXPECT_EQ(results, (std::vector<cc::Stored>{cc::Stored::Created, cc::Stored::Failed, cc::Stored::Created}));
+    EXPECT_EQ(db->engine->SelectInt("Select Count(*) From Resultat Where Code_evenement = 5", 0), 2);
+    // Registered already: asked; No leaves it, Yes updates and journals a modification.
+    ASSERT_TRUE(model.Inscrire(found.GetIndexRowByName("Code_coureur", "KVB1")));
+    prompt.answers = {wxNO};
+    EXPECT_EQ(cc::StoreInscription(page), cc::Stored::Skipped);
+    EXPECT_TRUE(prompt.entries.back().text.StartsWith("Le Coureur KVB1 est "));
+    prompt.answers = {wxYES};
+    EXPECT_EQ(cc::StoreInscription(page), cc::Stored::Updated);
+    EXPECT_EQ(lines.lines.back().first, "Modification Coureur KVB1 - DUPONT Marie ok ...");
+    EXPECT_EQ(db->engine->SelectInt("Select Count(*) From Resultat Where Code_evenement = 5", 0), 2);
+}
+
+// ---------------------------------------------------------------- the club site
+
+namespace
+{
+// A folder of the HTTPS test server standing for the club site.
+struct CoureurClubSite
+{
+    CoureurClubSite(const char* https, const char* files)
+    {
+        const char* authority = std::getenv("RT_TEST_CA");
+        sqlCURL::SetCertificateAuthority(authority ? wxString::FromUTF8(authority) : wxString());
+        const wxString name = wxString::Format("rt-club-%d", static_cast<int>(getpid()));
+        url = wxString::FromUTF8(https) + "/files/" + name;
+        path = wxString::FromUTF8(files) + "/" + name;
+        wxFileName::Mkdir(path + "/resultat/echange", wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+        auto* root = new wxXmlNode(wxXML_ELEMENT_NODE, "main");
+        auto* club = new wxXmlNode(root, wxXML_ELEMENT_NODE, "club_qrx");
+        club->AddAttribute("server", url);
+        settings.SetRoot(root);
+        app.settings = &settings;
+    }
+    ~CoureurClubSite()
+    {
+        wxFileName::Rmdir(path, wxPATH_RMDIR_RECURSIVE);
+        sqlCURL::SetCertificateAuthority(wxString());
+    }
+    void Reply(const std::string& json) const
+    {
+        wxFFile(path + "/resultat/echange/brisalp.php", "w").Write(wxString::FromUTF8(json));
+    }
+    wxString url, path;
+    advXmlDocument settings;
+    TestAppServices app;
+};
+} // namespace
+
+TEST_P(CoureurSearchTest, OnlineMembersComeFromTheClubSiteStrictly)
+{
+    const char* https = std::getenv("RT_HTTPS_URL");
+    const char* files = std::getenv("RT_HTTPS_FILES");
+    if (!https || !files)
+        GTEST_SKIP() << "no HTTPS test server";
+    CoureurClubSite site(https, files);
+    myCoureur::RechercheEnLigne = true;
+    myCoureur model(base.get());
+    model.SetSource("QRX", false);
+    model.SetSearchText("Nom", "DUPONT, Marie");
+    site.Reply(R"({"erreur":0,"brisalp":[{"Code_coureur":"KVB00452","Nom":"DUPONT","Prenom":"Marie","Sexe":"F",)"
+               R"("An":"2010","Pts":"12.5","Adresse":"1 rue","Ville":"Annecy"},)"
+               R"({"Code_coureur":"QRX77","Nom":5,"Prenom":null,"An":"x"}, 7]})");
+    ASSERT_EQ(model.Search(25), 2);
+    const sqlTable& members = *model.GetTable();
+    EXPECT_EQ(members.GetCellByName("Code", 0), "L000000452");
+    EXPECT_EQ(members.GetCellByName("Code_coureur", 0), "KVB00452");
+    EXPECT_EQ(members.GetCellByName("Adresse1", 0), "1 rue");
+    EXPECT_EQ(members.GetCellIntByName("An", 0), 2010);
+    EXPECT_EQ(members.GetCellByName("Code", 1), "77");
+    EXPECT_TRUE(members.IsCellNullByName("Nom", 1)) << "a number is no name";
+    ASSERT_TRUE(model.Inscrire(0));
+    EXPECT_EQ(Resultat().GetStringByName("Code_coureur"), "KVB00452");
+    EXPECT_EQ(base->GetRecord("Resultat_Adresse")->GetStringByName("Ville"), "Annecy");
+
+    for (const char* bad : {"not json", R"({"brisalp":[]})", R"({"erreur":2,"msg_erreur":["x"]})", "[1,2]"})
+    {
+        site.Reply(bad);
+        EXPECT_EQ(model.Search(25), 0) << bad;
+    }
+    MessageLines lines;
+    site.Reply(R"({"erreur":1,"msg_erreur":["Club inconnu"]})");
+    EXPECT_EQ(myBaseContext::DownloadBrisalpWebClubInto(*base, "limit=1", &lines, false), nullptr);
+    ASSERT_GE(lines.lines.size(), 3u);
+    EXPECT_EQ(lines.lines[1].first, "*** Nombre d'erreurs = 1 ***");
+    EXPECT_EQ(lines.lines[2].first, "Club inconnu");
 }
 
 RT_ON_EVERY_ENGINE(CoureurSearchTest);
