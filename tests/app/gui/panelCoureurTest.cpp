@@ -120,6 +120,31 @@ TEST_F(RunnerSearchTest, IdentitySearchFiltersRunsAndCaptionsThePane)
     const sqlTable* shown = grid->GetTable();
     EXPECT_TRUE(myCoureur::IsExpired(*shown, shown->GetIndexRowByName("Code_coureur", "KVB100")));
     EXPECT_FALSE(myCoureur::IsExpired(*shown, shown->GetIndexRowByName("Code_coureur", "KVB101")));
+    // The grid draws the model's rules: bold name, expired licence on red
+    // unless selected, the source's icon in the corner.
+    auto cell = [grid](wxEventType type, int row, int col, bool selected) {
+        auto c = std::make_unique<advGridCellContext>();
+        c->isSelected = selected ? 1 : 0;
+        c->font = *wxNORMAL_FONT;
+        wxGridEvent event(grid->GetId(), type, grid, row, col);
+        event.SetClientObject(c.get());
+        grid->ProcessWindowEvent(event);
+        event.SetClientObject(nullptr);
+        return c;
+    };
+    const int expired = shown->GetIndexRowByName("Code_coureur", "KVB100");
+    const int nom = shown->FindVisibleColumnsIndexByName("Nom");
+    ASSERT_GE(nom, 0);
+    auto red = cell(GRID_CELL_CONTEXT, expired, nom, false);
+    EXPECT_EQ(red->bkColorStart, wxColour(192, 0, 0));
+    EXPECT_EQ(red->bkColorEnd, wxColour(128, 0, 0));
+    EXPECT_EQ(red->textColor, *wxWHITE);
+    EXPECT_EQ(red->font.GetWeight(), wxFONTWEIGHT_BOLD);
+    EXPECT_FALSE(cell(GRID_CELL_CONTEXT, expired, nom, true)->bkColorStart.IsOk()) << "selection wins";
+    EXPECT_FALSE(cell(GRID_CELL_CONTEXT, shown->GetIndexRowByName("Code_coureur", "KVB101"), nom, false)
+                     ->bkColorStart.IsOk());
+    EXPECT_EQ(cell(GRID_CORNER_LABEL_CONTEXT, 0, -1, false)->bitmaps.GetCount(), 1);
+    EXPECT_EQ(cell(GRID_CORNER_LABEL_CONTEXT, 1, -1, false)->bitmaps.GetCount(), 0);
     // A year that is no number still filters (year 0: nothing).
     Identite()->SetValue("An", "19x5");
     frame->SearchCoureur();
