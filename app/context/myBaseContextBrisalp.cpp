@@ -105,7 +105,8 @@ sqlTable* myBaseContext::DownloadBrisalpWebClubInto(myBase& base, const wxString
         }
         record->SetByName("Code_coureur", received);
         record->SetByName("Code", code);
-        for (const char* field : {"Key_Open", "Nom", "Prenom", "Sexe", "Email", "Code_postal", "Ville", "Pays", "Tel", "Fax"})
+        for (const char* field :
+             {"Key_Open", "Nom", "Prenom", "Sexe", "Email", "Code_postal", "Ville", "Pays", "Tel", "Fax"})
             if (record->GetIndex(field) >= 0)
                 record->SetByName(field, Member(member, field));
         const wxString year = Member(member, "An");

@@ -48,43 +48,68 @@ wxString ByPrefix(const wxString& discipline, std::initializer_list<std::pair<co
 
 const std::vector<CoureurJoinRule>& JoinRules()
 {
-    static const std::vector<CoureurJoinRule> rules = {
-        {"IMA", nullptr, {{"IASLMAS", "SL"}, {"IAGSMAS", "GS"}, {"IASGMAS", "SG"}},
-         [](const wxString& d) { return PtsPrefixed("IA", d, "MAS"); }},
-        {"IFO", nullptr, {{"IFDI", "F.Ind"}, {"IFSP", "F.Sprint"}},
-         [](const wxString& d) { return wxString(d.StartsWith("KO") ? "IFSP" : "IFDI"); }},
-        {"KVB", "ALP", {{"FAU", "ALP.KVB"}}, [](const wxString&) { return wxString("FAU"); }},
-        {"FIS", "ALP", {{"IADH", "DH"}, {"IASL", "SL"}, {"IAGS", "GS"}, {"IASG", "SG"}, {"IASC", "SC"}},
-         [](const wxString& d) { return PtsPrefixed("IA", d, ""); }},
-        {"FAE", "ALP", {{"AAU", "ALP.AND"}}, [](const wxString&) { return wxString("AAU"); }},
-        {"KVB", "FOND", {{"FFU", "Fond"}, {"FPU", "F.Pop."}, {"FBU", "Biath."}, {"FOU", "Rol."}, {"FTU", "Saut"}},
-         [](const wxString&) { return wxString("FFU"); }},
-        {"KVB", "BIATH", {{"FBU", "Biath."}, {"FFU", "Fond"}, {"FPU", "F.Pop."}, {"FOU", "Rol."}, {"FTU", "Saut"}},
-         [](const wxString&) { return wxString("FBU"); }},
-        {"KVB", "ROL", {{"FBU", "Biath."}, {"FFU", "Fond"}, {"FOU", "Rol."}, {"FPU", "F.Pop."}},
-         [](const wxString&) { return wxString("FOU"); }},
-        {"KVB", "SAUT", {{"FTU", "Saut"}, {"FFU", "Fond"}, {"FPU", "F.Pop."}, {"FBU", "Biath."}, {"FOU", "Rol."}},
-         [](const wxString&) { return wxString("FTU"); }},
-        {"KVB", "TM", {{"FMU", "P.KVB"}}, [](const wxString&) { return wxString("FMU"); }},
-        {"ITM", "TM", {{"IMCL", "CL"}, {"IMGS", "GS"}, {"IMSP", "SP"}},
-         [](const wxString& d) { return PtsPrefixed("IM", d, ""); }},
-        {"KVB", "SB", {{"FNPAR", "PAR"}, {"FNBR", "SBX"}, {"FNHP", "HP"}},
+    static const std::vector<CoureurJoinRule> rules =
+        {
+            {"IMA",
+             nullptr,
+             {{"IASLMAS", "SL"}, {"IAGSMAS", "GS"}, {"IASGMAS", "SG"}},
+             [](const wxString& d) { return PtsPrefixed("IA", d, "MAS"); }},
+            {"IFO",
+             nullptr,
+             {{"IFDI", "F.Ind"}, {"IFSP", "F.Sprint"}},
+             [](const wxString& d) { return wxString(d.StartsWith("KO") ? "IFSP" : "IFDI"); }},
+            {"KVB", "ALP", {{"FAU", "ALP.KVB"}}, [](const wxString&) { return wxString("FAU"); }},
+            {"FIS",
+             "ALP",
+             {{"IADH", "DH"}, {"IASL", "SL"}, {"IAGS", "GS"}, {"IASG", "SG"}, {"IASC", "SC"}},
+             [](const wxString& d) { return PtsPrefixed("IA", d, ""); }},
+            {"FAE", "ALP", {{"AAU", "ALP.AND"}}, [](const wxString&) { return wxString("AAU"); }},
+            {"KVB",
+             "FOND",
+             {{"FFU", "Fond"}, {"FPU", "F.Pop."}, {"FBU", "Biath."}, {"FOU", "Rol."}, {"FTU", "Saut"}},
+             [](const wxString&) { return wxString("FFU"); }},
+            {"KVB",
+             "BIATH",
+             {{"FBU", "Biath."}, {"FFU", "Fond"}, {"FPU", "F.Pop."}, {"FOU", "Rol."}, {"FTU", "Saut"}},
+             [](const wxString&) { return wxString("FBU"); }},
+            {"KVB",
+             "ROL",
+             {{"FBU", "Biath."}, {"FFU", "Fond"}, {"FOU", "Rol."}, {"FPU", "F.Pop."}},
+             [](const wxString&) { return wxString("FOU"); }},
+            {"KVB",
+             "SAUT",
+             {{"FTU", "Saut"}, {"FFU", "Fond"}, {"FPU", "F.Pop."}, {"FBU", "Biath."}, {"FOU", "Rol."}},
+             [](const wxString&) { return wxString("FTU"); }},
+            {"KVB", "TM", {{"FMU", "P.KVB"}}, [](const wxString&) { return wxString("FMU"); }},
+            {"ITM",
+             "TM",
+             {{"IMCL", "CL"}, {"IMGS", "GS"}, {"IMSP", "SP"}},
+             [](const wxString& d) { return PtsPrefixed("IM", d, ""); }},
+            {"KVB",
+             "SB",
+             {{"FNPAR", "PAR"}, {"FNBR", "SBX"}, {"FNHP", "HP"}},
+             [](const wxString& d) {
+        return ByPrefix(d, {{"SBX", "FNBR"}, {"HP", "FNHP"}, {"SBS", "FNHP"}, {"BA", "FNHP"}}, "FNPAR");
+             }},
+            {"ISB",
+             "SB",
+             {{"INPAR", "PAR"}, {"INSBX", "SBX"}, {"INHP", "HP"}, {"INBA", "BA"}, {"INSBS", "SBS"}},
+             [](const wxString& d) {
+        return ByPrefix(d, {{"SBX", "INSBX"}, {"HP", "INHP"}, {"SBS", "INSBS"}, {"BA", "INBA"}}, "INPAR");
+             }},
+                                              {"KVB",
+                                               "FS",
+                                               {{"FRSX", "SX"}, {"FRBO", "BO"}, {"FRSLS", "SLS"}, {"FRHP", "HP"}},
+                                               [](const wxString& d) {
+        return ByPrefix(d, {{"SLS", "FRSLS"}, {"BA", "FRSLS"}, {"HP", "FRHP"}, {"BO", "FRBO"}}, "FRSX");
+                                               }},
+        {"IFS",
+         "FS",
+         {{"IRSX", "SX"}, {"IRMO", "BO"}, {"IRSS", "SLS"}, {"IRHP", "HP"}, {"IRBA", "BA"}},
          [](const wxString& d) {
-             return ByPrefix(d, {{"SBX", "FNBR"}, {"HP", "FNHP"}, {"SBS", "FNHP"}, {"BA", "FNHP"}}, "FNPAR");
+        return ByPrefix(d, {{"SLS", "IRSS"}, {"HP", "IRHP"}, {"BO", "IRMO"}, {"BA", "IRBA"}}, "IRSX");
          }},
-        {"ISB", "SB", {{"INPAR", "PAR"}, {"INSBX", "SBX"}, {"INHP", "HP"}, {"INBA", "BA"}, {"INSBS", "SBS"}},
-         [](const wxString& d) {
-             return ByPrefix(d, {{"SBX", "INSBX"}, {"HP", "INHP"}, {"SBS", "INSBS"}, {"BA", "INBA"}}, "INPAR");
-         }},
-        {"KVB", "FS", {{"FRSX", "SX"}, {"FRBO", "BO"}, {"FRSLS", "SLS"}, {"FRHP", "HP"}},
-         [](const wxString& d) {
-             return ByPrefix(d, {{"SLS", "FRSLS"}, {"BA", "FRSLS"}, {"HP", "FRHP"}, {"BO", "FRBO"}}, "FRSX");
-         }},
-        {"IFS", "FS", {{"IRSX", "SX"}, {"IRMO", "BO"}, {"IRSS", "SLS"}, {"IRHP", "HP"}, {"IRBA", "BA"}},
-         [](const wxString& d) {
-             return ByPrefix(d, {{"SLS", "IRSS"}, {"HP", "IRHP"}, {"BO", "IRMO"}, {"BA", "IRBA"}}, "IRSX");
-         }},
-    };
+        };
     return rules;
 }
 
@@ -107,7 +132,8 @@ bool IsDecimal(const wxString& text)
 // everything before it is literal.
 wxString LikeValue(const wxString& data)
 {
-    return data.EndsWith("%") ? myCoureur::LikePrefix(data.Left(data.length() - 1)) : myCoureur::LikePrefix(data).RemoveLast();
+    return data.EndsWith("%") ? myCoureur::LikePrefix(data.Left(data.length() - 1))
+                              : myCoureur::LikePrefix(data).RemoveLast();
 }
 
 const char* const kLikeEscape = " Escape '\\'";
@@ -144,7 +170,9 @@ void SplitName(const wxString& text, wxString& name, wxString& first)
 
 // ---------------------------------------------------------------- life
 
-myCoureur::myCoureur(myBase* base) : m_base(base) {}
+myCoureur::myCoureur(myBase* base) : m_base(base)
+{
+}
 
 myCoureur::~myCoureur()
 {
@@ -490,7 +518,8 @@ int myCoureur::SearchCoureur(int limit)
             else
                 select = "Select c.*, Null From Classement_Coureur c Where c.Code_coureur In (Select Code_coureur "
                          "From tmpCoureur) ";
-            select += "And c.Type_classement = " + sqlChar::Quote(join.type) + wxString::Format(" And c.Code_liste = %ld", list);
+            select += "And c.Type_classement = " + sqlChar::Quote(join.type) +
+                      wxString::Format(" And c.Code_liste = %ld", list);
             engine.SelectIntoTable(&work, select, true, -1);
 
             auto column = [this](const wxString& name, int type) {
@@ -564,8 +593,7 @@ int myCoureur::SearchCoureur(int limit)
         for (int d = 0; d < dates.GetNbRows(); ++d)
         {
             const auto found = rowOf.find(dates.GetCell(codeOf, d));
-            if (found == rowOf.end() || m_result->GetCell(nation, found->second) != "FRA" ||
-                dates.IsCellNull(date, d))
+            if (found == rowOf.end() || m_result->GetCell(nation, found->second) != "FRA" || dates.IsCellNull(date, d))
                 continue;
             // Rows come last code first: the first Code2 of a competitor is
             // written last and stays.
@@ -684,7 +712,8 @@ bool myCoureur::InscrireCoureur(int row, sqlTable* table)
         resultat->SetByName("Comite", team->GetStringByName("Code_comite"));
 
     resultat->SetByName("Club", table->GetCellByName("Club_Nom", row));
-    if (code.StartsWith("KVB") && table->GetIndexColumn("Id_clubqrx") >= 0 && !table->IsCellNullByName("Id_clubqrx", row))
+    if (code.StartsWith("KVB") && table->GetIndexColumn("Id_clubqrx") >= 0 &&
+        !table->IsCellNullByName("Id_clubqrx", row))
     {
         const sqlRecord* club = local->GetClubQrx(table->GetCellIntByName("Id_clubqrx", row));
         if (club && !club->GetStringByName("Id").empty())
@@ -811,7 +840,13 @@ void myCoureur::SetupColumns()
         t.SetColumnLabelByName("Diplome", "D.Alp.");
         t.SetColumnLabelByName("Diplome_nordique", "D.Nord.");
         t.SetColumnLabelByName("Sexe", "S.");
-        widths({{"Matric", 6}, {"Nom", 25}, {"Prenom", 18}, {"Sexe", 2}, {"Qrx", 5}, {"Ecole", 30}, {"Diplome", 7},
+        widths({{"Matric", 6},
+                {"Nom", 25},
+                {"Prenom", 18},
+                {"Sexe", 2},
+                {"Qrx", 5},
+                {"Ecole", 30},
+                {"Diplome", 7},
                 {"Diplome_nordique", 7}});
     }
     else if (name == kCircuit || name == kCircuitWeb)
@@ -824,8 +859,15 @@ void myCoureur::SetupColumns()
         }
         else
             t.SetVisibleColumns("Code,Code_Eleve,Nom,Prenom,Sexe,Naissance,Point,Email");
-        widths({{"Code", 12}, {"Code_Eleve", 5}, {"Nom", 20}, {"Prenom", 15}, {"Sexe", 2}, {"Naissance", 12},
-                {"Email", 30}, {"Adresse2", 15}, {"Code_postal", 5}});
+        widths({{"Code", 12},
+                {"Code_Eleve", 5},
+                {"Nom", 20},
+                {"Prenom", 15},
+                {"Sexe", 2},
+                {"Naissance", 12},
+                {"Email", 30},
+                {"Adresse2", 15},
+                {"Code_postal", 5}});
         t.SetColumnLabelByName("Sexe", "S.");
         t.SetColumnLabelByName("Adresse2", "Adresse");
         t.SetColumnLabelByName("Code_postal", "C.P.");

@@ -28,9 +28,9 @@
 #include "myBaseContext.h"
 #include "myConcurrentRules.h"
 #include "myCoureur.h"
-#include "panelCoureur.h"
 #include "myStatusPanel.h"
 #include "panelConcurrent.h"
+#include "panelCoureur.h"
 #include "sqlEngine.h"
 #include "sqlRecord.h"
 #include "sqlTable.h"
@@ -216,13 +216,13 @@ bool myAuiFrameConcurrent::Create(int event, const myBase* source)
                                                                       .MinSize(120, 100)
                                                                       .Hide());
     manager->AddPane(new panelCoureur(page(kPanes[4])), wxAuiPaneInfo()
-                                                        .Name(kPanes[4])
-                                                        .Caption("Coureurs")
-                                                        .Icon(Icon("16x16_user.png"))
-                                                        .Float()
-                                                        .Dockable(false)
-                                                        .FloatingSize(advTools::GetDisplaySizeTwoThirds(this, 0, 0))
-                                                        .Hide());
+                                                            .Name(kPanes[4])
+                                                            .Caption("Coureurs")
+                                                            .Icon(Icon("16x16_user.png"))
+                                                            .Float()
+                                                            .Dockable(false)
+                                                            .FloatingSize(advTools::GetDisplaySizeTwoThirds(this, 0, 0))
+                                                            .Hide());
     manager->AddPane(new panelConcurrentOutils(page(kPanes[5])),
                      wxAuiPaneInfo()
                          .Name(kPanes[5])

@@ -247,8 +247,8 @@ bool panelConcurrentGrid::AddConcurrent()
     m_grid->SynchronizeRowsSrc(false);
     const sqlRecord* record = page.base->GetRecord("Resultat");
     const sqlTable* shown = m_grid->GetTable();
-    const int row = shown && record ? shown->GetIndexRowByName("Code_coureur", record->GetStringByName("Code_coureur"))
-                                    : -1;
+    const int row =
+        shown && record ? shown->GetIndexRowByName("Code_coureur", record->GetStringByName("Code_coureur")) : -1;
     if (row >= 0)
     {
         m_grid->SetGridCursor(row, std::max(0, m_grid->GetGridCursorCol()));

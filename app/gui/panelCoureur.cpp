@@ -7,11 +7,11 @@
 #include "advAuiManager.h"
 #include "advBitmap.h"
 #include "advContext.h"
+#include "advControlsEntry.h"
 #include "advGrid.h"
 #include "advGridTableBase.h"
 #include "advPrompt.h"
 #include "advSearchCtrl.h"
-#include "advControlsEntry.h"
 #include "myApp.h"
 #include "myAuiFrameConcurrent.h"
 #include "myBase.h"
@@ -82,7 +82,8 @@ void BindCoureurGridDisplay(advGrid* grid, std::function<myCoureur*()> model)
         if (!c)
             return;
         if (event.GetRow() == 0)
-            c->spanRect = wxRect(0, 0, grid->GetRowLabelSize(), grid->GetColLabelRowSize(0) + grid->GetColLabelRowSize(1));
+            c->spanRect =
+                wxRect(0, 0, grid->GetRowLabelSize(), grid->GetColLabelRowSize(0) + grid->GetColLabelRowSize(1));
         else
             c->spanRect = wxRect();
     });
@@ -121,7 +122,8 @@ myConcurrentChecks::Page ChecksPage(wxWindow* window, myBase* base)
     myConcurrentChecks::Page page;
     page.base = base;
     myBaseContext* databases = myApp::GetContext();
-    page.local = !databases || !base || !databases->GetLocalEngine() || base->GetEngine() == databases->GetLocalEngine();
+    page.local =
+        !databases || !base || !databases->GetLocalEngine() || base->GetEngine() == databases->GetLocalEngine();
     if (databases && databases->GetEngine())
         page.profile = databases->GetEngine()->GetProfile();
     page.sink = advAuiFrame::FindAuiMessageFocus(window, false);
@@ -134,8 +136,8 @@ myConcurrentChecks::Page ChecksPage(wxWindow* window, myBase* base)
 panelCoureur::panelCoureur(const advContext& context) : advPanel(context)
 {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    m_tools = new advToolBar(
-        advContext().SetParent(this).SetName("tb").SetStyle(wxTB_HORIZONTAL | wxTB_FLAT | wxTB_TEXT));
+    m_tools =
+        new advToolBar(advContext().SetParent(this).SetName("tb").SetStyle(wxTB_HORIZONTAL | wxTB_FLAT | wxTB_TEXT));
     m_tools->AddToolBitmap(idInscrire, "Inscrire", advBitmap("32x32_list_add.png", wxBITMAP_TYPE_PNG), "Inscrire");
     m_tools->AddStretchableSpace();
     m_tools->AddToolBitmap(idQuitter, "Quitter", advBitmap("vpe32x32_close.png", wxBITMAP_TYPE_PNG), "Quitter (Esc)");
@@ -148,12 +150,13 @@ panelCoureur::panelCoureur(const advContext& context) : advPanel(context)
     BindCoureurGridDisplay(m_grid, [this] { return m_model.get(); });
     m_grid->Bind(wxEVT_GRID_RANGE_SELECT, &panelCoureur::OnRangeSelect, this);
     UpdateToolBar();
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { Inscrire(); }, idInscrire);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { Inscrire(); }, idInscrire);
     Bind(
         wxEVT_MENU,
         [this](wxCommandEvent&) {
-            if (advAuiManager* manager = advAuiFrame::FindAuiManager(this))
-                manager->HideWindow(this);
+        if (advAuiManager* manager = advAuiFrame::FindAuiManager(this))
+            manager->HideWindow(this);
         },
         idQuitter);
 }
@@ -205,9 +208,10 @@ int panelCoureur::Inscrire()
     if (rows.IsEmpty())
         return 0;
     const wxString question =
-        rows.size() == 1 ? wxString::FromUTF8("Confirmation Inscription du coureur sélectionné ?")
-                         : wxString::Format(wxString::FromUTF8("Confirmation Inscription des %d coureurs sélectionnés ? "),
-                                            static_cast<int>(rows.size()));
+        rows.size() == 1
+            ? wxString::FromUTF8("Confirmation Inscription du coureur sélectionné ?")
+            : wxString::Format(wxString::FromUTF8("Confirmation Inscription des %d coureurs sélectionnés ? "),
+                               static_cast<int>(rows.size()));
     if (advPrompt::Box(question, "Confirmation", wxYES_NO | wxICON_INFORMATION) != wxYES)
         return 0;
     wxBusyCursor busy;
@@ -254,8 +258,7 @@ void panelCoureur::RefreshGrid()
 
 // ---------------------------------------------------------------- the completion pop-up
 
-advAutoCompleteFrameCoureur::advAutoCompleteFrameCoureur(const advContext& context, myCoureur* model)
-    : m_model(model)
+advAutoCompleteFrameCoureur::advAutoCompleteFrameCoureur(const advContext& context, myCoureur* model) : m_model(model)
 {
     Create(context);
 }

@@ -12,12 +12,12 @@
 
 #include "advMessage.h"
 #include "advXmlDocument.h"
-#include "myBaseContext.h"
-#include "sqlCURL.h"
 #include "myBase.h"
+#include "myBaseContext.h"
 #include "myBaseTestSupport.h"
 #include "myConcurrentChecks.h"
 #include "myCoureur.h"
+#include "sqlCURL.h"
 #include "sqlEngine.h"
 #include "sqlRecord.h"
 #include "sqlTable.h"
@@ -95,7 +95,8 @@ protected:
     {
         std::vector<wxString> codes;
         for (int row = 0; row < table.GetNbRows(); ++row)
-            codes.push_back(table.GetCellByName(table.GetIndexColumn("Code_coureur") >= 0 ? "Code_coureur" : "Code", row));
+            codes.push_back(
+                table.GetCellByName(table.GetIndexColumn("Code_coureur") >= 0 ? "Code_coureur" : "Code", row));
         std::sort(codes.begin(), codes.end());
         return codes;
     }
@@ -168,11 +169,16 @@ TEST_P(CoureurSearchTest, SourcesChooseTablesJoinsAndPointsColumn)
         const char* discipline;
         size_t joins;
         const char* points;
-    } cases[] = {{"FIS", "ALP", "", 5, ""},         {"FIS", "ALP", "GS", 5, "Pts_57_IAGS"},
-                 {"IFO", "FOND", "KOSP", 2, "Pts_57_IFSP"}, {"IFO", "FOND", "SP", 2, "Pts_57_IFDI"},
-                 {"KVB", "SB", "SBX", 3, "Pts_57_FNBR"}, {"KVB", "SB", "BA", 3, "Pts_57_FNHP"},
-                 {"KVB", "FS", "SLS", 4, "Pts_57_FRSLS"}, {"ISB", "SB", "HP", 5, "Pts_57_INHP"},
-                 {"KVB", "TM", "", 1, "Pts_57_FMU"},    {"ABC", "ALP", "SL", 0, ""}};
+    } cases[] = {{"FIS", "ALP", "", 5, ""},
+                 {"FIS", "ALP", "GS", 5, "Pts_57_IAGS"},
+                 {"IFO", "FOND", "KOSP", 2, "Pts_57_IFSP"},
+                 {"IFO", "FOND", "SP", 2, "Pts_57_IFDI"},
+                 {"KVB", "SB", "SBX", 3, "Pts_57_FNBR"},
+                 {"KVB", "SB", "BA", 3, "Pts_57_FNHP"},
+                 {"KVB", "FS", "SLS", 4, "Pts_57_FRSLS"},
+                 {"ISB", "SB", "HP", 5, "Pts_57_INHP"},
+                 {"KVB", "TM", "", 1, "Pts_57_FMU"},
+                 {"ABC", "ALP", "SL", 0, ""}};
     for (const auto& c : cases)
     {
         sqlRecord* race = base->GetRecord("Epreuve");
@@ -285,8 +291,8 @@ TEST_P(CoureurSearchTest, TypedTextSearchesLiterally)
 {
     myCoureur model(base.get());
     model.SetSource("KVB", false);
-    const std::pair<const char*, std::vector<wxString>> cases[] = {
-        {"D'ARC", {"KVB3"}}, {"50%", {"KVB4"}}, {"5_", {}}, {"A\\'", {"KVB6"}}, {"A\\", {"KVB6"}}, {"%", {}}};
+    const std::pair<const char*, std::vector<wxString>> cases[] = {{"D'ARC", {"KVB3"}}, {"50%", {"KVB4"}}, {"5_", {}},
+                                                                   {"A\\'", {"KVB6"}},  {"A\\", {"KVB6"}}, {"%", {}}};
     for (const auto& [text, codes] : cases)
     {
         model.SetSearchText("Nom", text);
@@ -423,16 +429,17 @@ TEST_P(CoureurSearchTest, CrossCountryPointsTakeTheSmallestOfTheFourLists)
     table.AddRow();
     table.SetCellByName("Code_coureur", 0, "KVB1");
     model.SetPtsColumn("Pts_57_FFU");
-    const std::pair<std::vector<const char*>, const char*> cases[] = {
-        {{"30", "20", "", "25"}, "20"}, {{"", "7.5", "", ""}, "7.5"}, {{"", "", "", ""}, ""}, {{"5", "5", "", "1"}, "1"}};
+    const std::pair<std::vector<const char*>, const char*> cases[] = {{{"30", "20", "", "25"}, "20"},
+                                                                      {{"", "7.5", "", ""}, "7.5"},
+                                                                      {{"", "", "", ""}, ""},
+                                                                      {{"5", "5", "", "1"}, "1"}};
     for (const auto& [values, expected] : cases)
     {
         const char* columns[] = {"Pts_57_FFU", "Pts_57_FBU", "Pts_57_FOU", "Pts_57_FPU"};
         for (int i = 0; i < 4; ++i)
             table.SetCellByName(columns[i], 0, values[i]);
         ASSERT_TRUE(model.InscrireCoureur(0, &table));
-        EXPECT_EQ(Resultat().IsNullByName("Point") ? wxString() : Resultat().GetStringByName("Point", "%g"),
-                  expected);
+        EXPECT_EQ(Resultat().IsNullByName("Point") ? wxString() : Resultat().GetStringByName("Point", "%g"), expected);
     }
 }
 
@@ -505,7 +512,8 @@ TEST_P(CoureurSearchTest, CreationChecksRefuseWithTheirMessages)
     r.SetByName("Code_coureur", "KVB77");
     r.SetByName("Nom", "A");
     r.SetByName("Sexe", "F");
-    for (const auto& [typed, stored] : {std::pair<const char*, const char*>{"85", "1985"}, {"5", "1905"}, {"2003", "2003"}})
+    for (const auto& [typed, stored] :
+         {std::pair<const char*, const char*>{"85", "1985"}, {"5", "1905"}, {"2003", "2003"}})
     {
         r.SetByName("An", typed);
         EXPECT_TRUE(cc::CheckCreationFields(page));

@@ -74,10 +74,7 @@ protected:
         myCoureur::RechercheEnLigne = true;
         advTools::SetDataPath(wxString());
     }
-    advTemplate* Identite()
-    {
-        return dynamic_cast<advTemplate*>(frame->GetPanelIdentite()->GetTemplate(false));
-    }
+    advTemplate* Identite() { return dynamic_cast<advTemplate*>(frame->GetPanelIdentite()->GetTemplate(false)); }
     panelCoureur* Runner() { return dynamic_cast<panelCoureur*>(frame->GetPanelCoureur()); }
     int Stored(const wxString& where)
     {
@@ -141,8 +138,8 @@ TEST_F(RunnerSearchTest, IdentitySearchFiltersRunsAndCaptionsThePane)
     EXPECT_EQ(red->textColor, *wxWHITE);
     EXPECT_EQ(red->font.GetWeight(), wxFONTWEIGHT_BOLD);
     EXPECT_FALSE(cell(GRID_CELL_CONTEXT, expired, nom, true)->bkColorStart.IsOk()) << "selection wins";
-    EXPECT_FALSE(cell(GRID_CELL_CONTEXT, shown->GetIndexRowByName("Code_coureur", "KVB101"), nom, false)
-                     ->bkColorStart.IsOk());
+    EXPECT_FALSE(
+        cell(GRID_CELL_CONTEXT, shown->GetIndexRowByName("Code_coureur", "KVB101"), nom, false)->bkColorStart.IsOk());
     EXPECT_EQ(cell(GRID_CORNER_LABEL_CONTEXT, 0, -1, false)->bitmaps.GetCount(), 1);
     EXPECT_EQ(cell(GRID_CORNER_LABEL_CONTEXT, 1, -1, false)->bitmaps.GetCount(), 0);
     // A year that is no number still filters (year 0: nothing).
@@ -162,7 +159,8 @@ TEST_F(RunnerSearchTest, InscrireStoresTheSelectedRowsWithAJournalLine)
     grid->SelectRow(2, true);
     prompt.answers = {wxNO};
     EXPECT_EQ(Runner()->Inscrire(), 0);
-    EXPECT_EQ(prompt.entries.back().text, wxString::FromUTF8("Confirmation Inscription des 2 coureurs sélectionnés ? "));
+    EXPECT_EQ(prompt.entries.back().text,
+              wxString::FromUTF8("Confirmation Inscription des 2 coureurs sélectionnés ? "));
     EXPECT_EQ(Stored("And Code_coureur Like 'KVB1%'"), 0);
     prompt.answers = {wxYES};
     EXPECT_EQ(Runner()->Inscrire(), 2);
@@ -196,6 +194,14 @@ TEST_F(RunnerSearchTest, PopupSearchesAtMost25RowsAndRegistersTheChoice)
     EXPECT_FALSE(popup->IsShown());
     EXPECT_EQ(frame->GetBase()->GetRecord("Resultat")->GetStringByName("Code_coureur"), third);
     EXPECT_FALSE(popup->SelectRow(99));
+    // Tab in the pop-up's grid hides it.
+    popup->Popup();
+    ASSERT_TRUE(popup->IsShown());
+    wxKeyEvent tab(wxEVT_KEY_DOWN);
+    tab.m_keyCode = WXK_TAB;
+    tab.SetEventObject(popup->GetGrid());
+    popup->GetGrid()->ProcessWindowEvent(tab);
+    EXPECT_FALSE(popup->IsShown());
     owner->SetAutoComplete(nullptr, wxString());
 }
 
