@@ -427,7 +427,7 @@ int myCoureur::SearchMoniteur(int limit)
 int myCoureur::SearchBrisalp(int limit)
 {
     std::vector<wxString> values;
-    wxString sql = "Select *, Null Code_Eleve From Brisalp Where Code Is Not Null " + GetFilterSQL(&values) +
+    wxString sql = "Select *, Null As Code_Eleve From Brisalp Where Code Is Not Null " + GetFilterSQL(&values) +
                    m_searchText + " Order By Nom, Prenom " + LimitText(limit);
     values.insert(values.end(), m_searchValues.begin(), m_searchValues.end());
     return SelectBoundInto(*GetLocalBase()->GetEngine(), *m_result, sql, values);
