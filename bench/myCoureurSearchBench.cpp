@@ -31,6 +31,7 @@ myBase* LocalBase()
 struct LicenceServer
 {
     static LicenceServer* Get() { return benchFixture::Once<LicenceServer>(); }
+    bool IsReady() const { return ready; }
 
     LicenceServer() : database("coureur_search", wxString(), false)
     {
