@@ -3,6 +3,7 @@
 #include <memory>
 #include <unordered_map>
 
+#include <wx/arrstr.h>
 #include <wx/regex.h>
 
 #include "advTools.h"
@@ -261,7 +262,7 @@ sqlTable* myCoureur::SetSource(const wxString& code, bool validOnly)
     if (!m_result)
         return nullptr;
     m_result->SetColumnLabelByName("Club", wxString::FromUTF8("N°Club"));
-    const int clubName = m_result->AddColumn(new sqlField(new sqlChar(sqlTypeText, 40, wxString()), "Club_Nom"));
+    const int clubName = m_result->AddColumn(new sqlField(new sqlChar(sqlTypeChar, 40, wxString()), "Club_Nom"));
     m_result->SetColumnLabel(clubName, "Club");
     m_result->SetColumnWidth(clubName, 30);
     if (!code.empty())
@@ -486,7 +487,7 @@ int myCoureur::SearchCoureur(int limit)
     m_result->RemoveAllRows();
     {
         sqlTable rows(*local->GetTable(kLicences), false, false, false, true);
-        rows.AddColumn(new sqlField(new sqlChar(sqlTypeText, 40, wxString()), "Club_Nom"));
+        rows.AddColumn(new sqlField(new sqlChar(sqlTypeChar, 40, wxString()), "Club_Nom"));
         engine.SelectIntoTable(
             &rows, "Select t.*, (Select Min(z.Nom) From Club_ZDPL z Where z.Code = t.Club) From tmpCoureur t", true,
             -1);
@@ -540,7 +541,7 @@ int myCoureur::SearchCoureur(int limit)
                     m_result->SetColumnWidth(index, 4);
                     break;
                 default:
-                    index = m_result->AddColumn(new sqlField(new sqlChar(sqlTypeText, type, wxString()), name));
+                    index = m_result->AddColumn(new sqlField(new sqlChar(sqlTypeChar, type, wxString()), name));
                     m_result->SetColumnLabel(index, wxString());
                     m_result->SetColumnWidth(index, type == 1 ? 2 : 3);
                     break;
@@ -824,22 +825,33 @@ void myCoureur::SetupColumns()
     sqlTable& t = *m_result;
     t.ClearVisibleColumns();
     const wxString name = t.GetName();
+    // Only the columns the source has (a schema may lack some).
     auto widths = [&t](std::initializer_list<std::pair<const char*, int>> list) {
         for (const auto& [column, width] : list)
-            t.SetColumnWidthByName(column, width);
+            if (t.GetIndexColumn(column) >= 0)
+                t.SetColumnWidthByName(column, width);
+    };
+    auto visible = [&t](const wxString& list) {
+        for (wxString column : wxSplit(list, ','))
+            if (t.GetIndexColumn(column) >= 0)
+                t.AddVisibleColumn(column);
+    };
+    auto label = [&t](const char* column, const wxString& text) {
+        if (t.GetIndexColumn(column) >= 0)
+            t.SetColumnLabelByName(column, text);
     };
     if (name == kLicences)
     {
-        t.SetVisibleColumns("Code_coureur,Nom,Prenom,Sexe,Naissance,Club_Nom,Surclassement,Certificat_Medical");
+        visible("Code_coureur,Nom,Prenom,Sexe,Naissance,Club_Nom,Surclassement,Certificat_Medical");
         widths({{"Surclassement", 12}, {"Certificat_Medical", 12}});
-        t.SetColumnLabelByName("Certificat_Medical", "Certif.Medical");
+        label("Certificat_Medical", "Certif.Medical");
     }
     else if (name == kInstructors)
     {
-        t.SetVisibleColumns("Matric,Nom,Prenom,Sexe,Naissance,Qrx,Ecole,Diplome,Diplome_nordique");
-        t.SetColumnLabelByName("Diplome", "D.Alp.");
-        t.SetColumnLabelByName("Diplome_nordique", "D.Nord.");
-        t.SetColumnLabelByName("Sexe", "S.");
+        visible("Matric,Nom,Prenom,Sexe,Naissance,Qrx,Ecole,Diplome,Diplome_nordique");
+        label("Diplome", "D.Alp.");
+        label("Diplome_nordique", "D.Nord.");
+        label("Sexe", "S.");
         widths({{"Matric", 6},
                 {"Nom", 25},
                 {"Prenom", 18},
@@ -853,12 +865,12 @@ void myCoureur::SetupColumns()
     {
         if (t.GetIndexColumn("Code_coureur") >= 0)
         {
-            t.SetVisibleColumns("Code_coureur,Nom,Prenom,Sexe,An,Point,Email");
-            t.SetColumnLabelByName("Code_coureur", "C.Coureur");
+            visible("Code_coureur,Nom,Prenom,Sexe,An,Point,Email");
+            label("Code_coureur", "C.Coureur");
             widths({{"Code_coureur", 16}, {"An", 4}});
         }
         else
-            t.SetVisibleColumns("Code,Code_Eleve,Nom,Prenom,Sexe,Naissance,Point,Email");
+            visible("Code,Code_Eleve,Nom,Prenom,Sexe,Naissance,Point,Email");
         widths({{"Code", 12},
                 {"Code_Eleve", 5},
                 {"Nom", 20},
@@ -868,9 +880,9 @@ void myCoureur::SetupColumns()
                 {"Email", 30},
                 {"Adresse2", 15},
                 {"Code_postal", 5}});
-        t.SetColumnLabelByName("Sexe", "S.");
-        t.SetColumnLabelByName("Adresse2", "Adresse");
-        t.SetColumnLabelByName("Code_postal", "C.P.");
+        label("Sexe", "S.");
+        label("Adresse2", "Adresse");
+        label("Code_postal", "C.P.");
     }
 }
 

@@ -11,6 +11,7 @@
 #include <wx/xml/xml.h>
 
 #include "advMessage.h"
+#include "advTools.h"
 #include "advXmlDocument.h"
 #include "myBase.h"
 #include "myBaseContext.h"
@@ -82,10 +83,13 @@ protected:
         base->LoadResultat(5);
         g_coureurLocal = base.get();
         previous = myCoureur::LocalBaseHook::Set(&CoureurLocalBase);
+        asserts = advTools::GetAssertCount();
         myCoureur::RechercheEnLigne = false;
     }
     void TearDown() override
     {
+        // No consistency check fails on the way, unless the case says so.
+        EXPECT_EQ(advTools::GetAssertCount() - asserts, expectedAsserts);
         myCoureur::LocalBaseHook::Set(previous);
         g_coureurLocal = nullptr;
         myCoureur::RechercheEnLigne = true;
@@ -102,6 +106,8 @@ protected:
     }
     sqlRecord& Resultat() { return *base->GetRecord("Resultat"); }
     myCoureur::LocalBaseFunction previous = nullptr;
+    long asserts = 0;
+    long expectedAsserts = 0;
 };
 } // namespace
 
@@ -351,6 +357,7 @@ TEST_P(CoureurSearchTest, InstructorsAndLocalMembersSearch)
     wrong.SetSource("KVB", false);
     wrong.GetTable()->SetName("Club");
     EXPECT_EQ(wrong.Search(-1), 0);
+    expectedAsserts = 1;
 }
 
 // ---------------------------------------------------------------- registration
@@ -695,6 +702,8 @@ TEST_P(CoureurSearchTest, OnlineMembersComeFromTheClubSiteStrictly)
     EXPECT_EQ(Resultat().GetStringByName("Code_coureur"), "KVB00452");
     EXPECT_EQ(base->GetRecord("Resultat_Adresse")->GetStringByName("Ville"), "Annecy");
 
+    // The HTTP layer reports a reply that is not JSON as a failed check.
+    expectedAsserts = 1;
     for (const char* bad : {"not json", R"({"brisalp":[]})", R"({"erreur":2,"msg_erreur":["x"]})", "[1,2]"})
     {
         site.Reply(bad);

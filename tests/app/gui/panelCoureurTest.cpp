@@ -63,9 +63,11 @@ protected:
         frame->SetSize(1200, 800);
         ASSERT_TRUE(frame->Create(1, fixture.base.get()));
         frame->Show();
+        asserts = advTools::GetAssertCount();
     }
     void TearDown() override
     {
+        EXPECT_EQ(advTools::GetAssertCount(), asserts) << "no consistency check fails";
         for (wxWindow* window : wxTopLevelWindows)
             window->Destroy();
         PumpUntil([] { return wxTopLevelWindows.IsEmpty(); }, 5);
@@ -87,6 +89,7 @@ protected:
     myAuiFrameConcurrent* frame = nullptr;
     std::unique_ptr<myCoureur::LocalBaseHook::Scope> local;
     std::unique_ptr<myAuiFrameConcurrent::PingHook::Scope> ping;
+    long asserts = 0;
 };
 
 TEST_F(RunnerSearchTest, IdentitySearchFiltersRunsAndCaptionsThePane)
