@@ -354,6 +354,23 @@ public:
     wxString GetCodeEcoleQRX();
     // Club of the school's Expediteur row (Nation "QRX"): its name.
     wxString GetNomEcoleQRX();
+    // ---- Counter, club members' table, list codes (myBaseCounter.cpp) ----
+    // A new value of the database-wide counter (table Compteur): one insert
+    // whose identity the database gives (per connection, so unique across
+    // workstations sharing the database), then the older rows deleted; larger
+    // than every value given before. -1 when the insert fails (the engine
+    // reports it).
+    int GetNewCompteur();
+    // The in-memory table "BrisalpWebClubQRX" of the circuit members found on
+    // the club site: made on first use from the structure of Brisalp with
+    // Code_Eleve ("N°Eleve"), Key_Open, Code_coureur and An added; the
+    // base's.
+    sqlTable* GetTableBrisalpWebClub();
+    // The event's points-list code in the form of a licence's Info: trimmed
+    // at its end; under two characters emptied (false); below 1000 its first
+    // character moved to its end, else its first two (1221 -> 2112,
+    // 522 -> 225).
+    static bool ReorderCodeListe(wxString& code);
     int GetMatricClub(const wxString& shortName);
     int GetHeureChrono(int event, int run, int id, const wxString& bib, int def);
     wxString GetLettreIdentification(const wxString& activity);

@@ -175,6 +175,22 @@ public:
     // "connect_timeout_ms" (default 10000) and "timeout_ms" (the whole
     // request, default 60000): a silent server never holds the program.
     static void GetRequestLimitsQRX(wxXmlNode* node, sqlCURLLimits& limits);
+    // The circuit members the club site's exchange page
+    // ("/resultat/echange/brisalp.php", an https address checked first)
+    // answers for the form body, into the base's club members table
+    // (myBase::GetTableBrisalpWebClub, emptied first): one row per member
+    // object, strings only (any other type reads as empty); Code from
+    // Code_coureur without "QRX", or with "KVB" as "L", an "L" code on nine
+    // digits. With `lessons`, a changed "L" number is also renumbered in its
+    // lessons database (the caller asked the user). The table, or null on
+    // failure (reply missing, not JSON, no "erreur", errors counted): the
+    // failure lines go to the sink when one is given, the progress lines
+    // unless quiet.
+    static sqlTable* DownloadBrisalpWebClubInto(myBase& base, const wxString& body, advMessage* sink, bool quiet,
+                                                myBaseContext* lessons = nullptr);
+    // The same into the current database's table; the lessons database is
+    // renumbered only with `writeLessons`.
+    sqlTable* DownloadBrisalpWebClub(const wxString& body, advMessage* sink, bool quiet, bool writeLessons = false);
     const wxString& GetCodeEcoleQRX() const { return m_codeEcole; }
     const wxString& GetSignatureEcoleQRX() const { return m_signatureEcole; }
     bool IsSignatureOk() const { return m_signatureOk; }

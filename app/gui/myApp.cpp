@@ -22,6 +22,7 @@
 #include "myAuiFrameMain.h"
 #include "myBase.h"
 #include "myBaseContext.h"
+#include "myCoureur.h"
 #include "myLibraries.h"
 #include "sqlEngine.h"
 #include "vpeConvert.h"
@@ -115,6 +116,11 @@ myBaseContext* myApp::GetContext()
 
 void myApp::InstallContextQueries()
 {
+    // The competitor search runs on the local main database.
+    myCoureur::LocalBaseHook::Set([]() -> myBase* {
+        const myBaseContext* context = GetContext();
+        return context ? context->GetLocalBase() : nullptr;
+    });
     myBase::WebKVBHook::Set([] {
         const myBaseContext* context = GetContext();
         return context != nullptr && context->IsWebKVB();

@@ -20,14 +20,17 @@
 #include "advMessage.h"
 #include "advPanelMessage.h"
 #include "advPrompt.h"
+#include "advTemplate.h"
 #include "advTools.h"
 #include "myApp.h"
 #include "myArtProvider.h"
 #include "myBase.h"
 #include "myBaseContext.h"
 #include "myConcurrentRules.h"
+#include "myCoureur.h"
 #include "myStatusPanel.h"
 #include "panelConcurrent.h"
+#include "panelCoureur.h"
 #include "sqlEngine.h"
 #include "sqlRecord.h"
 #include "sqlTable.h"
@@ -36,7 +39,7 @@
 wxIMPLEMENT_DYNAMIC_CLASS(myAuiFrameConcurrent, advAuiFrame);
 
 bool myAuiFrameConcurrent::LicenceValideOnly = true;
-bool myAuiFrameConcurrent::RechercheEnLigne = true;
+bool& myAuiFrameConcurrent::RechercheEnLigne = myCoureur::RechercheEnLigne;
 int myAuiFrameConcurrent::s_affichage = 0;
 bool myAuiFrameConcurrent::s_adresseShown = false;
 
@@ -212,15 +215,14 @@ bool myAuiFrameConcurrent::Create(int event, const myBase* source)
                                                                       .Position(2)
                                                                       .MinSize(120, 100)
                                                                       .Hide());
-    // The runner search is its page's work; its pane is held here.
-    manager->AddPane(new advPanel(page(kPanes[4])), wxAuiPaneInfo()
-                                                        .Name(kPanes[4])
-                                                        .Caption("Coureurs")
-                                                        .Icon(Icon("16x16_user.png"))
-                                                        .Float()
-                                                        .Dockable(false)
-                                                        .FloatingSize(advTools::GetDisplaySizeTwoThirds(this, 0, 0))
-                                                        .Hide());
+    manager->AddPane(new panelCoureur(page(kPanes[4])), wxAuiPaneInfo()
+                                                            .Name(kPanes[4])
+                                                            .Caption("Coureurs")
+                                                            .Icon(Icon("16x16_user.png"))
+                                                            .Float()
+                                                            .Dockable(false)
+                                                            .FloatingSize(advTools::GetDisplaySizeTwoThirds(this, 0, 0))
+                                                            .Hide());
     manager->AddPane(new panelConcurrentOutils(page(kPanes[5])),
                      wxAuiPaneInfo()
                          .Name(kPanes[5])
@@ -404,6 +406,95 @@ void myAuiFrameConcurrent::UpdateTitle()
     const sqlRecord* race = m_base->GetRecord("Epreuve");
     if (event && race)
         SetTitle(myConcurrentRules::Title(*event, *race));
+}
+
+// ---------------------------------------------------------------- runner search and registration
+
+namespace
+{
+advTemplate* PageTemplate(wxWindow* window)
+{
+    auto* panel = dynamic_cast<advPanel*>(window);
+    return panel ? dynamic_cast<advTemplate*>(panel->GetTemplate(false)) : nullptr;
+}
+} // namespace
+
+bool myAuiFrameConcurrent::SearchCoureur()
+{
+    auto* runner = dynamic_cast<panelCoureur*>(GetPanelCoureur());
+    advTemplate* identite = PageTemplate(GetPanelIdentite());
+    advAuiToolBar* bar = GetMainToolBar();
+    if (!runner || !identite || !bar || !IsToolEnabled(GetIds().coureur) || !m_base)
+        return false;
+    wxBusyCursor busy;
+    const wxString origin = identite->GetValue("origine_coureur");
+    if (origin.empty())
+        return false;
+    myCoureur* model = runner->NewSearch(origin, LicenceValideOnly, m_base.get());
+    const sqlTable* source = model ? model->GetTable() : nullptr;
+    if (!source)
+        return false;
+    auto has = [source](const char* column) { return source->GetIndexColumn(column) >= 0; };
+    int added = 0;
+    auto add = [&](const wxString& field, const wxString& op, const wxString& data, bool text) {
+        model->AddFilter(field, op, data, text);
+        ++added;
+    };
+    const wxString nom = identite->GetValue("Nom");
+    const wxString prenom = identite->GetValue("Prenom");
+    const wxString sexe = identite->GetValue("Sexe");
+    const wxString an = identite->GetValue("An");
+    const wxString nation = identite->GetValue("Nation");
+    const wxString comite = identite->GetValue("Comite");
+    const wxString club = identite->GetValue("Club");
+    if (!nom.empty() && has("Nom"))
+        add("Nom", "Like", nom + "%", true);
+    if (!prenom.empty() && has("Prenom"))
+        add("Prenom", "Like", prenom + "%", true);
+    if (!sexe.empty() && has("Sexe"))
+        add("Sexe", "=", sexe, true);
+    if (!an.empty() && has("Naissance") && source->GetColumnTypeByName("Naissance") == sqlTypeDate)
+    {
+        long year = 0;
+        if (!an.ToLong(&year))
+            year = 0;
+        add("Year(Naissance)", "=", wxString::Format("%ld", year), false);
+    }
+    if (!nation.empty() && has("Code_nation"))
+        add("Code_nation", "=", nation, true);
+    if (!comite.empty() && comite != "EQ" && has("Code_comite"))
+        add("Code_comite", "=", comite, true);
+    if (!club.empty() && has("Code_club"))
+        add("Code_club", "=", wxString::Format("%d", m_base->GetMatricClub(club)), false);
+    if (added == 0)
+    {
+        advPrompt::Box(wxString::FromUTF8("Aucun critère de recherche !"), "Erreur", wxOK | wxICON_ERROR);
+        return false;
+    }
+    runner->Search();
+    advAuiManager* manager = GetManager();
+    wxAuiPaneInfo& pane = manager->GetPane(kPanes[4]);
+    pane.FloatingSize(advTools::GetDisplaySizeTwoThirds(nullptr, 0, 0)).Show();
+    manager->Update();
+    return false;
+}
+
+bool myAuiFrameConcurrent::AddConcurrent()
+{
+    panelConcurrentGrid* page = GetPanelGrid();
+    sqlRecord* record = m_base ? m_base->GetRecord("Resultat") : nullptr;
+    if (!page || !record)
+        return false;
+    // The identity page's controls of the same names as the record's fields
+    // ("code" being the competitor's code).
+    if (advTemplate* identite = PageTemplate(GetPanelIdentite()))
+    {
+        record->SetByName("Code_coureur", identite->GetValue("code"));
+        for (const char* field : {"Nom", "Prenom", "Sexe", "An", "Nation", "Comite", "Club"})
+            if (identite->GetObjectByName(field))
+                record->SetByName(field, identite->GetValue(field));
+    }
+    return page->AddConcurrent();
 }
 
 // ---------------------------------------------------------------- access and journal
@@ -681,6 +772,10 @@ void myAuiFrameConcurrent::OnToolCommand(wxCommandEvent& event)
     panelConcurrentGrid* page = GetPanelGrid();
     if (id == ids.raz && page)
         page->ResetConcurrent();
+    else if (id == ids.coureur)
+        SearchCoureur();
+    else if (id == ids.ajouter)
+        AddConcurrent();
     else if (id == ids.outils)
         ShowOutils();
     else if (id == ids.dossard)

@@ -88,8 +88,19 @@ public:
 
     // Shared by every competitor window.
     static bool LicenceValideOnly;
-    static bool RechercheEnLigne;
+    // The search model's flag (myCoureur::RechercheEnLigne) under the
+    // window's name.
+    static bool& RechercheEnLigne;
     static int GetAffichageCount() { return s_affichage; }
+
+    // ---- Runner search and registration ----
+    // The identity page's fields as the filter rows of a new search of the
+    // runner-search page for the identity page's origin, run and shown
+    // floating; "Aucun critère de recherche !" without any. Always false
+    // (the command is consumed either way).
+    bool SearchCoureur();
+    // The pages' values into the records, then the list page's addition.
+    bool AddConcurrent();
 
     // ---- Access and journal ----
     void FilterResultatByAccess();

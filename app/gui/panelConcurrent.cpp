@@ -1,15 +1,18 @@
 #include "panelConcurrent.h"
 
+#include <algorithm>
 #include <memory>
 
 #include <lua.hpp>
 #include <wx/aui/auibar.h>
+#include <wx/busyinfo.h>
 #include <wx/grid.h>
 #include <wx/menu.h>
 #include <wx/sizer.h>
 
 #include "advAuiFrame.h"
 #include "advAuiManager.h"
+#include "advConfig.h"
 #include "advContext.h"
 #include "advGridTableBase.h"
 #include "advTemplateConsole.h"
@@ -213,6 +216,99 @@ void panelConcurrentGrid::ResetConcurrent()
     if (m_grid)
         m_grid->ClearSelection();
     SelectRow(-1);
+}
+
+myConcurrentChecks::Page panelConcurrentGrid::ChecksPage()
+{
+    myConcurrentChecks::Page page;
+    page.base = GetBase();
+    myBaseContext* databases = myApp::GetContext();
+    page.local = !databases || !page.base || !databases->GetLocalEngine() ||
+                 page.base->GetEngine() == databases->GetLocalEngine();
+    if (databases && databases->GetEngine())
+        page.profile = databases->GetEngine()->GetProfile();
+    page.sink = advAuiFrame::FindAuiMessageFocus(this, false);
+    advConfig* config = advConfig::Get();
+    page.ticketChecks = !config || config->ReadBool("/ticket_course", "pc", true);
+    page.focusIdentite = [this](const wxString& name) { SetFocusIdentite(name); };
+    page.focusAdresse = [this](const wxString& name) { SetFocusAdresse(name); };
+    return page;
+}
+
+bool panelConcurrentGrid::AddConcurrent()
+{
+    myConcurrentChecks::Page page = ChecksPage();
+    if (m_selected >= 0 || !page.base || !m_grid)
+        return false;
+    wxBusyCursor busy;
+    if (!myConcurrentChecks::AddConcurrent(page))
+        return false;
+    m_grid->ApplyFilter();
+    m_grid->SynchronizeRowsSrc(false);
+    const sqlRecord* record = page.base->GetRecord("Resultat");
+    const sqlTable* shown = m_grid->GetTable();
+    const int row =
+        shown && record ? shown->GetIndexRowByName("Code_coureur", record->GetStringByName("Code_coureur")) : -1;
+    if (row >= 0)
+    {
+        m_grid->SetGridCursor(row, std::max(0, m_grid->GetGridCursorCol()));
+        m_grid->MakeCellVisible(row, 0);
+    }
+    m_grid->ClearSelection();
+    m_grid->ForceRefreshAll();
+    UpdateBanner();
+    return true;
+}
+
+bool panelConcurrentGrid::CreateCodeConcurrent()
+{
+    myConcurrentChecks::Page page = ChecksPage();
+    myConcurrentChecks::Creation creation;
+    return page.base && myConcurrentChecks::CreateCodeConcurrent(page, creation) &&
+           myConcurrentChecks::WriteCreation(page, creation);
+}
+
+bool panelConcurrentGrid::CreateBrisalpMember()
+{
+    myConcurrentChecks::Page page = ChecksPage();
+    myConcurrentChecks::Creation creation;
+    return page.base && myConcurrentChecks::CreateBrisalpMember(page, creation) &&
+           myConcurrentChecks::WriteCreation(page, creation);
+}
+
+bool panelConcurrentGrid::AddJournal(wxWindow* window, const wxString& code, const wxString& identity, int action,
+                                     myBase* base)
+{
+    myAuiFrameConcurrent* frame = myAuiFrameConcurrent::Find(window);
+    panelConcurrentGrid* list = frame ? frame->GetPanelGrid() : nullptr;
+    if (!list)
+        return false;
+    myConcurrentChecks::Page page = list->ChecksPage();
+    if (base)
+    {
+        myBaseContext* databases = myApp::GetContext();
+        page.base = base;
+        page.local = !databases || !databases->GetLocalEngine() || base->GetEngine() == databases->GetLocalEngine();
+    }
+    return page.base && myConcurrentChecks::AddJournal(page, code, identity, action);
+}
+
+void panelConcurrentGrid::SetFocusIdentite(const wxString& name)
+{
+    myAuiFrameConcurrent* frame = myAuiFrameConcurrent::Find(this);
+    advPanel* page = frame ? frame->GetPanelIdentite() : nullptr;
+    advTemplateConsole* layout = page ? page->GetTemplate(false) : nullptr;
+    if (auto* control = layout ? dynamic_cast<wxWindow*>(layout->GetObjectByName(name)) : nullptr)
+        control->SetFocus();
+}
+
+void panelConcurrentGrid::SetFocusAdresse(const wxString& name)
+{
+    myAuiFrameConcurrent* frame = myAuiFrameConcurrent::Find(this);
+    advPanel* page = frame ? frame->GetPanelAdresse() : nullptr;
+    advTemplateConsole* layout = page ? page->GetTemplate(false) : nullptr;
+    if (auto* control = layout ? dynamic_cast<wxWindow*>(layout->GetObjectByName(name)) : nullptr)
+        control->SetFocus();
 }
 
 void panelConcurrentGrid::UpdateRowLabels()

@@ -12,6 +12,8 @@
 #include "advGrid.h"
 #include "advPanel.h"
 
+#include "myConcurrentChecks.h"
+
 class advContext;
 class myBase;
 class panelConcurrentGrid;
@@ -78,6 +80,24 @@ public:
     wxString BannerText() const;
     // The main tools enabled by the current competitor and the database.
     void UpdateToolBar();
+    // ---- Adding the edited competitor (the rules: myConcurrentChecks) ----
+    // The window's checks page: its base, whether that is the local
+    // database, the current profile, the message pane, the race-ticket
+    // switch and the focus of the identity and address pages.
+    myConcurrentChecks::Page ChecksPage();
+    // Adds the edited competitor (nothing while a competitor is selected):
+    // checks, creation and registration, journal; the new row then current.
+    bool AddConcurrent();
+    bool CreateCodeConcurrent();
+    bool CreateBrisalpMember();
+    // Journals an action on the competitor window holding `window`, in
+    // `base` (null: the window's).
+    static bool AddJournal(wxWindow* window, const wxString& code, const wxString& identity, int action,
+                           myBase* base = nullptr);
+    // Focus on a control of the identity or address page.
+    void SetFocusIdentite(const wxString& name);
+    void SetFocusAdresse(const wxString& name);
+
     // The number of rows the filter left (-1: no filter).
     int GetFilterCount() const { return m_filterCount; }
     void SetFilterCount(int count) { m_filterCount = count; }

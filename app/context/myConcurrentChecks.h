@@ -1,0 +1,123 @@
+// Adding the edited competitor of the competitor window to its event, without
+// window: the checks (identity fields, the code and what it takes to create
+// it, duplicate code and bib, race tickets, the database's rights), the
+// creation of a competitor known nowhere yet (a foreign competitor in
+// Coureur, a circuit member in Brisalp, a race ticket's provisional code),
+// the insertion, and the registration journal.
+//
+// The edited competitor is the record of Resultat (and of Resultat_Adresse)
+// of the window's base. Every check runs before anything is written: a
+// refused addition leaves no Coureur or Brisalp row behind, and the creation
+// and the registration are written in one transaction where the engine has
+// one. Generated codes ("EXT", "TMP", a circuit member's) are the prefix, a
+// four-digit part of the workstation's drive serial and a new value of the
+// database counter, checked unused before they are given. Refusals and
+// questions go through advPrompt.
+//
+// Main thread only.
+#pragma once
+
+#include <functional>
+
+#include <wx/string.h>
+
+#include "advHook.h"
+
+class advMessage;
+class myBase;
+class sqlTable;
+
+namespace myConcurrentChecks
+{
+enum RegistrationAction
+{
+    kCreation = 1,
+    kModification = 2,
+    kDeletion = 3
+};
+
+// The window as the checks see it.
+struct Page
+{
+    myBase* base = nullptr;
+    // The base's engine is the application's local main engine.
+    bool local = true;
+    // The profile name of the application's current engine (journal).
+    wxString profile;
+    // The frame's message pane (may be none).
+    advMessage* sink = nullptr;
+    // "/ticket_course" "pc": the race-ticket checks apply.
+    bool ticketChecks = true;
+    // Focus on a control of the identity or address page (may be empty).
+    std::function<void(const wxString&)> focusIdentite, focusAdresse;
+};
+
+// What the code check found must be created; written only once every check
+// passed.
+struct Creation
+{
+    enum Kind
+    {
+        None,
+        CoureurEXT,
+        MembreBrisalp
+    } kind = None;
+};
+
+// The drive serial the generated codes use (tests install theirs).
+using SerialFunction = long (*)();
+using SerialHook = advHook<struct myConcurrentChecksSerialTag, SerialFunction>;
+long DriveSerial();
+// prefix + the serial's last four digits + a new counter value, unused as a
+// competitor code in the database and in the event; empty when the counter
+// fails or ten values were taken.
+wxString NewCode(Page& page, const wxString& prefix);
+
+bool CheckCreationFields(Page& page);
+// A code of three characters or fewer goes through CreateCodeConcurrent; a
+// "QRX" code naming no circuit member through CreateBrisalpMember.
+bool CheckCodeCoureur(Page& page, Creation& creation);
+// Asks "Confirmation Création Concurrent ? ", rewrites the names' case for
+// "KVB" (and "FIS" in an alpine event) and completes the code by prefix.
+bool CreateCodeConcurrent(Page& page, Creation& creation);
+bool CreateCoureurEXT(Page& page, Creation& creation);
+// The member's fields checked and its code given before anything is written.
+bool CreateBrisalpMember(Page& page, Creation& creation);
+bool CheckDuplicateCode(Page& page);
+bool CheckDuplicateDossard(Page& page);
+bool CheckNumeroTicketCourse(Page& page, const wxString& code);
+bool CheckTicketCourseFields(Page& page);
+// For a "TIC" code: the ticket number checked (no bundle) or, with a bundle,
+// the holder's identity checked and a "TMP" code given.
+bool PrepareTicketCourseCode(Page& page);
+// The local database accepts; the web databases' rights are checked where
+// their logins are (not here: accepted).
+bool CheckRights(Page& page, int action);
+// Writes the competitor or member the checks prepared.
+bool WriteCreation(Page& page, const Creation& creation);
+
+// The whole addition: checks, category and distance, creation and
+// registration in one transaction, journal, the row appended to the event's
+// competitors and the address written. True when registered.
+bool AddConcurrent(Page& page);
+
+// A competitor registered from a search stored in the event: inserted, or,
+// when the event holds the code already, updated once the user said Yes to
+// "Le Coureur <code> est déjà inscrit ! Mise à jour ?" (journal
+// "Modification"), else left alone.
+enum class Stored
+{
+    Created,
+    Updated,
+    Skipped,
+    Failed
+};
+Stored StoreInscription(Page& page);
+
+// "Création", "Modification", "Suppression" (anything else "Création").
+wxString JournalAction(int action);
+// A journal row on a database other than the local one, and always the line
+// "<action> Coureur <code> - <identity> ok ..." to the sink. False when the
+// row was refused.
+bool AddJournal(Page& page, const wxString& code, const wxString& identity, int action);
+} // namespace myConcurrentChecks
