@@ -87,8 +87,10 @@ void DrawCellFromContext(wxDC& dc, const wxRect& rect, const advGridCellContext&
     if (area.width <= 0 || area.height <= 0)
         return;
     dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
-    // Neighbouring cells mostly share font and colour: set them on change only.
-    if (context.font.IsOk() && !(dc.GetFont() == context.font))
+    // Neighbouring cells mostly share font and colour: set them on change
+    // only. Fonts compare by identity: comparing two fonts' descriptions
+    // measures text, which costs more than setting the font again.
+    if (context.font.IsOk() && !dc.GetFont().IsSameAs(context.font))
         dc.SetFont(context.font);
     if (context.textColor.IsOk() && dc.GetTextForeground() != context.textColor)
         dc.SetTextForeground(context.textColor);

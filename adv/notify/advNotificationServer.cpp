@@ -124,14 +124,17 @@ int advNotificationServer::SendNotify(const wxString& key, luaTable* payload, lu
 
     if (devices && m_devices.GetCount() > 0)
     {
-        // The devices open when the pass begins, each while it is still open.
+        // The devices open when the pass begins, each while it is still open:
+        // only a script's handler can close one, so the list is checked again
+        // once a handler has run.
         std::vector<advDevice*> open;
         open.reserve(static_cast<size_t>(m_devices.GetCount()));
         for (int i = 0; i < m_devices.GetCount(); ++i)
             open.push_back(m_devices.GetDevice(i));
+        bool called = false;
         for (advDevice* device : open)
         {
-            if (!m_devices.Contains(device))
+            if (called && !m_devices.Contains(device))
                 continue;
             luaAppConsole* host = device->GetLuaHost();
             if (!host)
@@ -139,6 +142,7 @@ int advNotificationServer::SendNotify(const wxString& key, luaTable* payload, lu
             const int function = host->FindNotifyBinding(key);
             if (function == -1)
                 continue;
+            called = true;
             if (host->CallNotify(function, key, payload, reply) && ++consumed == limit)
                 return 1;
         }

@@ -17,6 +17,8 @@ int luaAppConsole::FindNotifyBinding(const wxString& key) const
     // Looked up for every device on every notification: the catch-all key
     // is made once.
     static const wxString anyKey("<*>");
+    if (m_notifyFirst.empty())
+        return -1;
     auto it = m_notifyFirst.find(key);
     if (it == m_notifyFirst.end())
         it = m_notifyFirst.find(anyKey);

@@ -793,7 +793,31 @@ bool luaTable::IsNumber(const luaKey& key)
 bool luaTable::IsInteger(const luaKey& key)
 {
     int32_t value = 0;
-    LUATABLE_TEST_KEY(ReadIntValue(m_state, -1, value));
+    return TryGetInt(key, value);
+}
+
+bool luaTable::TryGetInt(const luaKey& key, int32_t& value)
+{
+    int32_t read = 0;
+    if (!m_state || lua_type(m_state, m_index) != LUA_TTABLE)
+        return false;
+    PushKeyValue(key);
+    const bool result = ReadIntValue(m_state, -1, read);
+    lua_pop(m_state, 1);
+    if (result)
+        value = read;
+    return result;
+}
+
+bool luaTable::TryGetBool(const luaKey& key, bool& value)
+{
+    if (!m_state || lua_type(m_state, m_index) != LUA_TTABLE)
+        return false;
+    const bool result = PushKeyValue(key) == LUA_TBOOLEAN;
+    if (result)
+        value = lua_toboolean(m_state, -1) != 0;
+    lua_pop(m_state, 1);
+    return result;
 }
 
 bool luaTable::IsString(const luaKey& key)
@@ -1349,6 +1373,24 @@ luaTable& luaTable::SetFromKeyValueString(const wxString& text)
 }
 
 // ---------------------------------------------------------------- copying between states
+
+luaTable luaTable::PushCopy(int mode)
+{
+    if (!Ready() || !CheckStack(4))
+        return luaTable(nullptr, 0, 0, BorrowTag{});
+    lua_State* const L = m_state;
+    const int top = lua_gettop(L);
+    // Room for the named fields of a record from the start: counting the
+    // source's keys would cost as much as a growth or two.
+    lua_createtable(L, static_cast<int>(lua_rawlen(L, m_index)), kRecordFields);
+    if (!CopyTableWithin(L, m_index, top + 1, mode, 1))
+    {
+        lua_settop(L, top);
+        advTools::Assert(false);
+        return luaTable(nullptr, 0, 0, BorrowTag{});
+    }
+    return luaTable(L, top + 1, 0, BorrowTag{});
+}
 
 bool luaTable::CopyTo(luaTable& target, int mode)
 {

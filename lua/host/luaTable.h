@@ -69,6 +69,8 @@ public:
 
     // Stack slots every record keeps available (doubles when reached).
     static constexpr int kReserve = 1024;
+    // Named fields a new record has room for before it grows.
+    static constexpr int kRecordFields = 16;
     // Nesting depth beyond which copies and conversions give up (this also
     // stops tables that contain themselves).
     static constexpr int kMaxDepth = 200;
@@ -144,6 +146,10 @@ public:
     bool IsBool(const luaKey& key);
     bool IsNumber(const luaKey& key);
     bool IsInteger(const luaKey& key);
+    // One look-up each: true and the value when the key holds what IsInteger
+    // accepts, or a boolean; false and `value` unchanged otherwise.
+    bool TryGetInt(const luaKey& key, int32_t& value);
+    bool TryGetBool(const luaKey& key, bool& value);
     bool IsString(const luaKey& key);
     bool IsTable(const luaKey& key);
     bool IsFunction(const luaKey& key);
@@ -230,6 +236,11 @@ public:
     bool CopyTo(luaTable& target, int mode);
     bool CopyToStack(lua_State* state, int index, int mode);
     bool CopyFrom(luaTable& source, int mode);
+    // Pushes a copy of the table onto its own state and returns a view of
+    // it (borrowed: the caller restores the stack top after use); not ready
+    // when the table is not. Within one state texts are shared rather than
+    // made again: the cheap copy of a record changed on its way and dropped.
+    luaTable PushCopy(int mode);
     bool CopyFromStack(lua_State* state, int index, int mode);
     void CopyKeysTo(luaTable& target);
 

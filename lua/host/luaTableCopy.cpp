@@ -19,6 +19,7 @@ enum class Pushed
 // Pushes onto the target the copy of the value at index i of the source.
 Pushed PushCopy(lua_State* L, int i, lua_State* T, int mode, bool arrayItem, int depth)
 {
+    i = lua_absindex(L, i);
     const int type = lua_type(L, i);
     switch (type)
     {
@@ -98,7 +99,97 @@ Pushed PushCopy(lua_State* L, int i, lua_State* T, int mode, bool arrayItem, int
         return Pushed::Value;
     }
 }
+// Pushes onto the target the key at index i of the source as the copy
+// carries it: a text as it is, other keys as their text.
+void PushKey(lua_State* L, int i, lua_State* T)
+{
+    if (lua_type(L, i) == LUA_TSTRING)
+    {
+        if (L == T)
+        {
+            lua_pushvalue(L, i);
+            return;
+        }
+        size_t length = 0;
+        const char* bytes = lua_tolstring(L, i, &length);
+        lua_pushlstring(T, bytes, length);
+        return;
+    }
+    const std::string key = luaTableDetail::KeyBytes(L, i);
+    lua_pushlstring(T, key.data(), key.size());
+}
+
+// Pushes the copy of the value at absolute index i of the same state.
+Pushed PushCopyWithin(lua_State* L, int i, int mode, bool arrayItem, int depth)
+{
+    switch (lua_type(L, i))
+    {
+    case LUA_TBOOLEAN:
+    case LUA_TNUMBER:
+    case LUA_TSTRING:
+        lua_pushvalue(L, i);
+        return Pushed::Value;
+    case LUA_TTABLE:
+        if (depth >= luaTable::kMaxDepth)
+            return Pushed::Failed;
+        lua_createtable(L, static_cast<int>(lua_rawlen(L, i)), 0);
+        if (!luaTableDetail::CopyTableWithin(L, i, lua_gettop(L), mode, depth + 1))
+        {
+            lua_pop(L, 1);
+            return Pushed::Failed;
+        }
+        return Pushed::Value;
+    default:
+        return PushCopy(L, i, L, mode, arrayItem, depth);
+    }
+}
 } // namespace
+
+bool luaTableDetail::CopyTableWithin(lua_State* L, int s, int t, int mode, int depth)
+{
+    s = lua_absindex(L, s);
+    t = lua_absindex(L, t);
+    if (!advTools::Assert(lua_checkstack(L, 6)))
+        return false;
+    const lua_Integer n = static_cast<lua_Integer>(lua_rawlen(L, s));
+    for (lua_Integer i = 1; i <= n; ++i)
+    {
+        lua_rawgeti(L, s, i);
+        const Pushed pushed = PushCopyWithin(L, lua_gettop(L), mode, true, depth);
+        if (pushed == Pushed::Value)
+            lua_rawseti(L, t, i);
+        lua_pop(L, 1);
+        if (pushed == Pushed::Failed)
+            return false;
+    }
+    lua_pushnil(L);
+    while (lua_next(L, s))
+    {
+        const int value = lua_gettop(L);
+        if (n >= 1 && lua_isinteger(L, value - 1))
+        {
+            const lua_Integer k = lua_tointeger(L, value - 1);
+            if (k >= 1 && k <= n)
+            {
+                lua_pop(L, 1);
+                continue;
+            }
+        }
+        PushKey(L, value - 1, L);
+        const Pushed pushed = PushCopyWithin(L, value, mode, false, depth);
+        if (pushed == Pushed::Failed)
+        {
+            lua_settop(L, value - 2);
+            return false;
+        }
+        if (pushed == Pushed::Value)
+            lua_rawset(L, t);
+        else
+            lua_pop(L, 1);
+        lua_pop(L, 1);
+    }
+    return true;
+}
 
 bool luaTableDetail::CopyTable(lua_State* L, int s, lua_State* T, int t, int mode, int depth)
 {
@@ -130,8 +221,7 @@ bool luaTableDetail::CopyTable(lua_State* L, int s, lua_State* T, int t, int mod
                 continue;
             }
         }
-        const std::string key = KeyBytes(L, -2);
-        lua_pushlstring(T, key.data(), key.size());
+        PushKey(L, -2, T);
         const Pushed pushed = PushCopy(L, -1, T, mode, false, depth);
         lua_pop(L, 1);
         if (pushed == Pushed::Failed)

@@ -79,4 +79,8 @@ void WriteSqlTableJSON(JsonOut& out, const sqlTable* table);
 // another state (or thread). False when the nesting is too deep; the target
 // may then hold part of the copy (callers clean up).
 bool CopyTable(lua_State* source, int sourceIndex, lua_State* target, int targetIndex, int mode, int depth);
+// The same within one state: texts and other plain values are shared, not
+// made again; nested tables are new tables. The keys travel as CopyTable
+// carries them.
+bool CopyTableWithin(lua_State* state, int sourceIndex, int targetIndex, int mode, int depth);
 } // namespace luaTableDetail

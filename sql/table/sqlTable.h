@@ -429,6 +429,12 @@ public:
     int GetNbRows() const { return m_matrix ? m_matrix->GetCount() : 0; }
     void SetNbRows(int n);
     sqlRow* GetRow(int i) const;
+    // The first row from `from` on whose cell of `column` is a whole number
+    // (short or long, not null) equal to `value`; -1 when none. The scan
+    // reads the cells in place, for the short lookup tables read per event.
+    int FindRowLong(int column, int32_t value, int from = 0) const;
+    // A whole-number cell (short or long, not null) of a row, read in place.
+    static bool ReadLongCell(const sqlRow* row, int column, int32_t& value);
     int GetRowIndex(const sqlRow* row) const;
     int GetRowId(int i) const;
     int GetRowState(int i) const;

@@ -29,6 +29,50 @@ sqlRow* sqlTable::GetRow(int i) const
     return m_matrix->Item(i);
 }
 
+bool sqlTable::ReadLongCell(const sqlRow* row, int column, int32_t& value)
+{
+    const sqlData* cell = row ? row->GetData(column) : nullptr;
+    if (!cell)
+        return false;
+    // A cell of either type is of that very class (the classes derived from
+    // sqlLong answer types of their own), so the reads below are direct.
+    switch (cell->GetType())
+    {
+    case sqlTypeLong:
+    {
+        const auto* number = static_cast<const sqlLong*>(cell);
+        if (number->sqlData::IsNull())
+            return false;
+        value = number->sqlLong::GetLong(0);
+        return true;
+    }
+    case sqlTypeShort:
+    {
+        const auto* number = static_cast<const sqlShort*>(cell);
+        if (number->sqlData::IsNull())
+            return false;
+        value = number->sqlShort::GetLong(0);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+int sqlTable::FindRowLong(int column, int32_t value, int from) const
+{
+    if (!m_matrix || column < 0 || from < 0)
+        return -1;
+    const sqlRowArray& rows = m_matrix->GetRows();
+    for (size_t i = static_cast<size_t>(from); i < rows.size(); ++i)
+    {
+        int32_t cell = 0;
+        if (ReadLongCell(rows[i], column, cell) && cell == value)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
 int sqlTable::GetRowIndex(const sqlRow* row) const
 {
     const sqlRowArray& rows = m_matrix->GetRows();

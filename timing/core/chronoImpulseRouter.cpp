@@ -1,7 +1,5 @@
 #include "chronoImpulseRouter.h"
 
-#include <lua.hpp>
-
 #include "advDevice.h"
 #include "advMessage.h"
 #include "advNotificationServer.h"
@@ -9,6 +7,7 @@
 #include "chronoClock.h"
 #include "chronoNotify.h"
 #include "chronoPanes.h"
+#include "luaStackGuard.h"
 #include "sqlChrono.h"
 #include "sqlRow.h"
 #include "sqlTable.h"
@@ -35,64 +34,23 @@ const wxString& OutputColumn()
     return name;
 }
 
-// A whole-number cell of a device table.
-bool LinkCell(const sqlData* cell, int32_t& value)
+// The first row from `from` on whose input is `passage` and whose output is
+// a whole number (rows whose cells are not both whole numbers are skipped);
+// -1 when none.
+int FindLinkRow(const sqlTable& table, int input, int output, int32_t passage, int from, int32_t& to)
 {
-    if (!cell)
-        return false;
-    const sqlType type = cell->GetType();
-    if ((type != sqlTypeLong && type != sqlTypeShort) || cell->IsNull())
-        return false;
-    value = cell->GetLong(0);
-    return true;
+    if (input < 0 || output < 0)
+        return -1;
+    for (int row = table.FindRowLong(input, passage, from); row >= 0;
+         row = table.FindRowLong(input, passage, row + 1))
+        if (sqlTable::ReadLongCell(table.GetRow(row), output, to))
+            return row;
+    return -1;
 }
 
-// Reads row `row` of a redirection or duplication table; false for a row
-// whose cells are not both whole numbers (it is skipped).
-bool ReadLinkRow(const sqlTable& table, int input, int output, int row, int32_t& from, int32_t& to)
-{
-    const sqlRow* cells = table.GetRow(row);
-    return cells && LinkCell(cells->GetData(input), from) && LinkCell(cells->GetData(output), to);
-}
-
-// Whether a table output names a status: the status's number, which is
-// never a timing point (statuses are below -1; -1 is "none").
-bool IsStatus(int32_t output, int32_t status)
-{
-    return status < chronoNotify::PASSAGE_FINISH && output == status;
-}
-
-// One table pushed on the copies' state for the impulse under way, popped
-// when it is done (impulses may nest).
-class CopySlot
-{
-public:
-    explicit CopySlot(luaTable& copies) : m_state(copies.GetState()), m_top(m_state ? lua_gettop(m_state) : 0) {}
-    CopySlot(const CopySlot&) = delete;
-    CopySlot& operator=(const CopySlot&) = delete;
-    ~CopySlot()
-    {
-        if (m_state)
-            lua_settop(m_state, m_top);
-    }
-    // A new empty record on the state, valid while the slot lives.
-    luaTable Push()
-    {
-        luaL_checkstack(m_state, 2, nullptr);
-        lua_createtable(m_state, 0, 8);
-        return luaTable(m_state, -1, false);
-    }
-    bool IsOk() const { return m_state != nullptr; }
-
-private:
-    lua_State* m_state;
-    int m_top;
-};
 } // namespace
 
-chronoImpulseRouter::chronoImpulseRouter(chronoImpulseTarget& target) : m_target(target), m_copies(luaTable::kReserve)
-{
-}
+chronoImpulseRouter::chronoImpulseRouter(chronoImpulseTarget& target) : m_target(target) {}
 
 // ================================================================ clock
 
@@ -145,11 +103,12 @@ bool chronoImpulseRouter::OnPassageAdd(const wxString& key, luaTable* payload, l
 {
     if (!advTools::Assert(payload != nullptr && key == chronoNotify::PASSAGE_ADD))
         return false;
-    CopySlot slot(m_copies);
-    if (!advTools::Assert(slot.IsOk()))
-        return false;
-    luaTable impulse = slot.Push();
-    if (!impulse.CopyFrom(*payload, 0))
+    // The routing works on a copy, pushed on the payload's own state for the
+    // time the impulse is under way (impulses may nest); the payload is
+    // never changed.
+    luaStackGuard keep(payload->GetState());
+    luaTable impulse = payload->PushCopy(0);
+    if (!impulse.GetState())
         return true;
 
     if (chronoNotify::IsRelayed(impulse))
@@ -215,30 +174,30 @@ advDevice* chronoImpulseRouter::FindDevice(const std::string& signature)
 
 bool chronoImpulseRouter::RouteDevice(advDevice& device, luaTable& impulse)
 {
-    SynchroniseClock(chronoNotify::ReadInt(impulse, "time", -1));
+    if (!m_synchronised)
+        SynchroniseClock(chronoNotify::ReadInt(impulse, "time", -1));
     // Devices that read no bib never impose one.
     if (!device.GetBib())
         impulse.SetNil("bib");
 
     int32_t passage = chronoNotify::ReadPassage(impulse);
-    sqlTable& redirection = device.GetRedirectionTable();
-    const int input = redirection.GetIndexColumn(InputColumn());
-    const int output = redirection.GetIndexColumn(OutputColumn());
-    for (int row = 0; input >= 0 && output >= 0 && row < redirection.GetNbRows(); ++row)
+    const sqlTable& redirection = device.GetRedirectionTable();
+    int32_t to = 0;
+    // The first matching row only. A status output sends the status for the
+    // bib of the start or finish pane; the impulse keeps its point. Without
+    // the status table there is no status: -1 is the finish.
+    if (FindLinkRow(redirection, redirection.GetIndexColumn(InputColumn()),
+                    redirection.GetIndexColumn(OutputColumn()), passage, 0, to) >= 0)
     {
-        int32_t from = 0;
-        int32_t to = 0;
-        if (!ReadLinkRow(redirection, input, output, row, from, to) || from != passage)
-            continue;
-        // The first matching row only. A status output sends the status for
-        // the bib of the start or finish pane; the impulse keeps its point.
-        // Without the status table there is no status: -1 is the finish.
-        if (IsStatus(to, sqlChrono::GetDns()))
+        // Statuses are below -1 (-1 is the finish, and "none" for a
+        // missing status): only such outputs are looked up.
+        const bool status = to < chronoNotify::PASSAGE_FINISH;
+        if (status && to == sqlChrono::GetDns())
         {
             if (chronoPassagePane* start = m_target.FindPassagePane(chronoNotify::PASSAGE_START))
                 start->SendDns();
         }
-        else if (IsStatus(to, sqlChrono::GetDnf()))
+        else if (status && to == sqlChrono::GetDnf())
         {
             if (chronoPassagePane* finish = m_target.FindPassagePane(chronoNotify::PASSAGE_FINISH))
                 finish->SendDnf();
@@ -248,7 +207,6 @@ bool chronoImpulseRouter::RouteDevice(advDevice& device, luaTable& impulse)
             passage = to;
             impulse.SetInt("passage", passage);
         }
-        break;
     }
 
     bool result = true;
@@ -268,12 +226,10 @@ bool chronoImpulseRouter::Deliver(luaTable& impulse, int32_t passage, sqlTable& 
     // row compared with the point written last.
     const int input = duplication.GetIndexColumn(InputColumn());
     const int output = duplication.GetIndexColumn(OutputColumn());
-    for (int row = 0; input >= 0 && output >= 0 && row < duplication.GetNbRows(); ++row)
+    int32_t to = 0;
+    for (int row = FindLinkRow(duplication, input, output, passage, 0, to); row >= 0;
+         row = FindLinkRow(duplication, input, output, passage, row + 1, to))
     {
-        int32_t from = 0;
-        int32_t to = 0;
-        if (!ReadLinkRow(duplication, input, output, row, from, to) || from != passage)
-            continue;
         passage = to;
         impulse.SetInt("passage", passage);
         if (chronoPassagePane* pane = m_target.FindPassagePane(passage))

@@ -106,7 +106,4 @@ private:
     int32_t m_offset = 0;
     bool m_synchronised = false;
     std::vector<Device> m_devices;
-    // The copies of the impulses live on this record's state, one table
-    // pushed per impulse under way.
-    luaTable m_copies;
 };

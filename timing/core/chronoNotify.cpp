@@ -69,15 +69,17 @@ int32_t chronoNotify::ReadInt(luaTable& record, const char* field, int32_t def)
 {
     // An integer, or a text of one in base 10 (outside senders write numbers
     // as texts).
-    if (record.IsInteger(field))
-        return record.GetInt(field, def);
-    if (record.GetType(field) == LUA_TNUMBER)
+    const luaKey key(field);
+    int32_t value = def;
+    if (record.TryGetInt(key, value))
+        return value;
+    if (record.GetType(key) == LUA_TNUMBER)
     {
         // A real without fraction (scripts compute times with reals).
-        const double value = record.GetDouble(field, 0.0);
-        if (std::isfinite(value) && value == std::trunc(value) && value >= std::numeric_limits<int32_t>::min() &&
-            value <= std::numeric_limits<int32_t>::max())
-            return static_cast<int32_t>(value);
+        const double real = record.GetDouble(key, 0.0);
+        if (std::isfinite(real) && real == std::trunc(real) && real >= std::numeric_limits<int32_t>::min() &&
+            real <= std::numeric_limits<int32_t>::max())
+            return static_cast<int32_t>(real);
     }
     return def;
 }
@@ -89,7 +91,9 @@ wxString chronoNotify::ReadText(luaTable& record, const char* field, const wxStr
 
 bool chronoNotify::ReadBool(luaTable& record, const char* field, bool def)
 {
-    return record.IsBool(field) ? record.GetBool(field, def) : def;
+    bool value = def;
+    record.TryGetBool(field, value);
+    return value;
 }
 
 namespace

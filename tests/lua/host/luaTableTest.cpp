@@ -388,6 +388,64 @@ TEST(luaTable, CopyIntoAFilledTargetMerges)
     EXPECT_EQ(asserts.Count(), 1);
 }
 
+TEST(luaTable, CopyPushedOnItsOwnStateCarriesWhatACopyBetweenStatesCarries)
+{
+    ScriptState L;
+    ASSERT_TRUE(L.Run("return {1, 2, x = 3, [5] = 'five', [2.5] = 'f', inner = {10, nil, 30}, "
+                      "f = print, list = {print}}",
+                      1));
+    luaTable source(L, -1, false);
+    const std::string before = CanonOf(source);
+    AssertCounter asserts;
+    luaTable copy = source.PushCopy(0);
+    ASSERT_EQ(copy.GetState(), source.GetState());
+    EXPECT_EQ(lua_gettop(L), 2);
+    EXPECT_EQ(asserts.Count(), 2); // the functions travel as their type's name
+    EXPECT_EQ(CanonOf(copy), "{'2.5'='f','5'='five','f'='function','inner'={i1=i10,i3=i30,},'list'={i1='function',},"
+                             "'x'=i3,i1=i1,i2=i2,}");
+    // Nested tables are tables of the copy's own: changing the copy at any
+    // depth leaves the source as it was.
+    copy.SetInt("x", 4).SetNil("5");
+    {
+        luaStackGuard guard(&copy);
+        copy.GetTable("inner", false).SetInt("deep", 1);
+    }
+    EXPECT_EQ(CanonOf(source), before);
+    lua_settop(L, 0);
+}
+
+TEST(luaTable, CopyPushedOnItsOwnStateFailsCleanlyBeyondTheNestingLimit)
+{
+    ScriptState L;
+    ASSERT_TRUE(L.Run("local t = {} local root = t for i = 1, 500 do t.next = {} t = t.next end return root", 1));
+    luaTable source(L, -1, false);
+    AssertCounter asserts;
+    luaTable copy = source.PushCopy(0);
+    EXPECT_EQ(copy.GetState(), nullptr);
+    EXPECT_GE(asserts.Count(), 1);
+    EXPECT_EQ(lua_gettop(L), 1);
+    lua_settop(L, 0);
+}
+
+TEST(luaTable, SingleLookUpReadersAnswerWhatTheTestsAndGettersAnswer)
+{
+    luaTable record;
+    record.SetInt("n", 12).SetString("text", "34").SetString("word", "x").SetDouble("real", 2.5);
+    record.SetBool("yes", true).SetBool("no", false);
+    for (const char* key : {"n", "text", "word", "real", "yes", "none"})
+    {
+        int32_t value = -7;
+        EXPECT_EQ(record.TryGetInt(key, value), record.IsInteger(key)) << key;
+        EXPECT_EQ(value, record.IsInteger(key) ? record.GetInt(key) : -7) << key;
+    }
+    for (const char* key : {"yes", "no", "n", "text", "none"})
+    {
+        bool value = true;
+        EXPECT_EQ(record.TryGetBool(key, value), record.IsBool(key)) << key;
+        EXPECT_EQ(value, record.IsBool(key) ? record.GetBool(key) : true) << key;
+    }
+}
+
 TEST(luaTable, NestingBeyondTheLimitFailsCleanly)
 {
     ScriptState L;

@@ -453,6 +453,46 @@ TEST(sqlTableRows, LinearLookups)
     EXPECT_TRUE(t->GetRecord()->IsNull(-1));
 }
 
+TEST(sqlTableRows, WholeNumberLookupsSkipNullsAndOtherTypes)
+{
+    sqlTable t("Liens");
+    t.AddColumnLong("Long");
+    t.AddColumnShort("Short");
+    t.AddColumnChar("Texte");
+    t.AddColumnChrono("Tps");
+    for (int i = 0; i < 4; ++i)
+        t.AddRow();
+    // Row 0 all null; rows 1 and 3 hold 7 in every column; row 2 holds 0.
+    for (int col = 0; col < 4; ++col)
+    {
+        t.SetCell(col, 1, "7");
+        t.SetCell(col, 2, "0");
+        t.SetCell(col, 3, "7");
+    }
+    struct Case
+    {
+        int column;
+        int32_t value;
+        int from;
+        int row;
+    };
+    const Case cases[] = {
+        {0, 7, 0, 1},  {0, 7, 2, 3},  {0, 7, 4, -1}, {0, 0, 0, 2}, // a null cell is not 0
+        {1, 7, 0, 1},  {1, 0, 0, 2},  {1, 8, 0, -1},               // short
+        {2, 7, 0, -1}, {3, 7, 0, -1},                              // texts and times are no whole numbers
+        {9, 7, 0, -1}, {-1, 7, 0, -1}, {0, 7, -1, -1},             // outside the table
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(t.FindRowLong(c.column, c.value, c.from), c.row) << c.column << " " << c.value << " " << c.from;
+    int32_t value = -5;
+    EXPECT_FALSE(sqlTable::ReadLongCell(t.GetRow(1), 2, value));
+    EXPECT_FALSE(sqlTable::ReadLongCell(nullptr, 0, value));
+    EXPECT_FALSE(sqlTable::ReadLongCell(t.GetRow(0), 1, value));
+    EXPECT_EQ(value, -5);
+    EXPECT_TRUE(sqlTable::ReadLongCell(t.GetRow(2), 1, value));
+    EXPECT_EQ(value, 0);
+}
+
 TEST(sqlTableRows, HalvingSearchFindsEveryValue)
 {
     // Every small size, and the sizes around each power of two, where the
