@@ -48,7 +48,7 @@ const char* const kMenu = R"(<?xml version="1.0" encoding="UTF-8"?>
     <first_header><row h="50c"/><col p="1"/>
       <text cell="a1">('G ' .. nb_manche .. ' ' .. tostring(manche) .. ' ' .. tostring(nb_inter) .. ' ' .. params.code_evenement .. ' ' .. params.code_manche .. ' ' .. tostring(params.clt_max) .. ' ' .. base:GetTable('body'):GetNbRows())</text>
     </first_header>
-    <body><row h="45c"/><col p="1"/><text cell="a1">('C ' .. $(Code_coureur))</text></body>
+    <body><row h="45c"/><col p="1"/><text cell="a1">('C_' .. $(Code_coureur))</text></body>
   </report>
   <report id="seq">
     <first_header><row h="50c"/><col p="1"/><text cell="a1">('M ' .. manche)</text></first_header>
@@ -141,7 +141,9 @@ protected:
             if (const vpePage* page = engine->GetContainer()->FindPage(p))
                 for (int id : page->GetIds())
                     if (const vpeObject* object = engine->GetObject(id); object && object->GetType() == vpeOBJECT_TEXT)
-                        texts.push_back(static_cast<const vpeObjectText*>(object)->GetText());
+                        // Empty cells (the report's empty band rows) say nothing.
+                        if (const wxString text = static_cast<const vpeObjectText*>(object)->GetText(); !text.empty())
+                            texts.push_back(text);
         return texts;
     }
     static size_t PreviewCount()
@@ -194,7 +196,7 @@ TEST_F(myPanelEditionTest, ALeafLaysItsReportOutWithTheGlobals)
     ASSERT_FALSE(texts.empty());
     EXPECT_EQ(texts.front(), "G 1 1 0 1 -1 nil 6");
     std::set<wxString> names(texts.begin() + 1, texts.end());
-    EXPECT_EQ(names, (std::set<wxString>{"C A", "C B", "C C", "C D", "C E", "C F"}));
+    EXPECT_EQ(names, (std::set<wxString>{"C_A", "C_B", "C_C", "C_D", "C_E", "C_F"}));
 }
 
 // The run question when the race has two runs, the maximal rank, and their
@@ -246,7 +248,8 @@ TEST_F(myPanelEditionTest, TheTraceVariantWritesThePdf)
     const std::string info = RunCommand("pdfinfo '" + pdf.utf8_string() + "' 2>/dev/null");
     EXPECT_NE(info.find("Pages:"), std::string::npos) << info;
     const std::string text = RunCommand("pdftotext -layout '" + pdf.utf8_string() + "' - 2>/dev/null");
-    for (const char* expected : {"G 1 1 0 1 -1 nil 6", "C A", "C F"})
+    // The trace variant takes the record's run as it stands (-1: every run).
+    for (const char* expected : {"G 1 nil nil 1 -1 nil 6", "C_A", "C_F"})
         EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
     EXPECT_EQ(PreviewCount(), 0u);
 }
