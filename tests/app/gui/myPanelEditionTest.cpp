@@ -14,6 +14,7 @@
 #include "advContext.h"
 #include "advTemplateConsole.h"
 #include "advTreeCtrl.h"
+#include "dialogPenaParam.h"
 #include "dialogTestSupport.h"
 #include "luaTable.h"
 #include "myAuiFrameConcurrent.h"
@@ -49,6 +50,10 @@ const char* const kMenu = R"(<?xml version="1.0" encoding="UTF-8"?>
       <text cell="a1">('G ' .. nb_manche .. ' ' .. tostring(manche) .. ' ' .. tostring(nb_inter) .. ' ' .. params.code_evenement .. ' ' .. params.code_manche .. ' ' .. tostring(params.clt_max) .. ' ' .. base:GetTable('body'):GetNbRows())</text>
     </first_header>
     <body><row h="45c"/><col p="1"/><text cell="a1">('C_' .. $(Code_coureur))</text></body>
+  </report>
+  <report id="stat">
+    <first_header><row h="50c"/><col p="1"/><text cell="a1">('D ' .. base:GetTable('statDiscipline'):GetNbRows())</text></first_header>
+    <body><row h="45c"/><col p="1"/><text cell="a1">($(Code_discipline) .. ' ' .. $(Participant) .. ' ' .. $(Medaille1))</text></body>
   </report>
   <report id="seq">
     <first_header><row h="50c"/><col p="1"/><text cell="a1">('M ' .. manche)</text></first_header>
@@ -302,4 +307,52 @@ TEST_F(myPanelEditionTest, InstalledAsTheCompetitorWindowsReportPane)
     myPanelEdition::Install();
     EXPECT_TRUE(static_cast<bool>(myAuiFrameConcurrent::EditionHook::Get()));
     myAuiFrameConcurrent::EditionHook::Set(previous);
+}
+
+// The ski-school statistics laid out twice, the second time from a new page.
+TEST_F(myPanelEditionTest, StatQRXPrintsTheSeasonTwice)
+{
+    for (const char* sql : {
+             "Insert Into Evenement (Code, Code_activite, Code_entite, Code_saison) Values (5, 'QRX', 'QRX', '2025')",
+             "Insert Into Epreuve (Code_evenement, Code_epreuve, Code_activite, Code_entite, Code_saison, "
+             "Code_discipline, Nombre_de_manche) Values (5, 1, 'QRX', 'QRX', '2025', 'PIKEL', 1)",
+             "Insert Into Discipline (Code_activite, Code_entite, Code_saison, Code, Libelle) "
+             "Values ('QRX', 'QRX', '2025', 'PIKEL', 'Piou')",
+             "Insert Into Resultat (Code_evenement, Code_coureur, Dossard, Nom) Values (5, 'Q1', 1, 'a'), "
+             "(5, 'Q2', 2, 'b')",
+             "Insert Into Resultat_Manche (Code_evenement, Code_manche, Code_coureur, Tps_chrono) Values "
+             "(5, 1, 'Q1', 90001), (5, 1, 'Q2', 90002)",
+         })
+        ASSERT_TRUE(db.engine->Query(sql)) << sql;
+    db.base->SetActiveSaison("2025");
+    myPanelEdition* panel = MakePanel();
+    luaTable record;
+    record.SetString("action", "stat_qrx")
+        .SetString("xml", files.File("edition/editionALP.xml"))
+        .SetString("id", "stat");
+    ASSERT_TRUE(panel->OnLaunchReport(&record));
+    EXPECT_EQ(PreviewTexts(), (std::vector<wxString>{"D 1", "PIKEL 2 1", "D 1", "PIKEL 2 1"}));
+}
+
+// The race penalty works on the panel's own database: its ranking of run 1
+// becomes "body" and the dialog opens over it.
+TEST_F(myPanelEditionTest, PenaliteOpensTheDialogOverTheRanking)
+{
+    db.base->RemoveTable("body");
+    myPanelEdition* panel = MakePanel();
+    wxString title;
+    frame->CallAfter([&title] {
+        for (wxWindow* window : wxTopLevelWindows)
+            if (auto* dialog = dynamic_cast<dialogPenaAlpineParam*>(window); dialog && dialog->IsModal())
+            {
+                title = dialog->GetTitle();
+                dialog->EndModal(wxID_CANCEL);
+            }
+    });
+    luaTable record;
+    record.SetString("action", "penalite");
+    EXPECT_TRUE(panel->OnLaunchReport(&record));
+    EXPECT_TRUE(title.StartsWith(wxString::FromUTF8("Paramètres Course n°1"))) << title;
+    ASSERT_NE(db.base->GetTable("body"), nullptr);
+    EXPECT_EQ(db.base->GetTable("body")->GetNbRows(), 6);
 }
