@@ -109,7 +109,7 @@ bool BuildStatQRX(myBase& base)
                    "Select Count(*) Nb, Code_discipline From Epreuve a" + races +
                        " Group By Code_discipline Order By Code_discipline") &&
         FileSelect(base, "statTestQRX",
-                   "Select a.Code_evenement, a.Date_epreuve, a.Code_discipline, b.Libelle Libelle_discipline "
+                   "Select a.Code_evenement, a.Date_epreuve, a.Code_discipline, b.Libelle As Libelle_discipline "
                    "From Epreuve a, Discipline b" +
                        races +
                        " And a.Code_activite = b.Code_activite And a.Code_entite = b.Code_entite"
