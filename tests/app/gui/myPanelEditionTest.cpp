@@ -8,6 +8,7 @@
 #include <set>
 #include <vector>
 
+#include <wx/aui/auibook.h>
 #include <wx/ffile.h>
 #include <wx/filefn.h>
 
