@@ -9,6 +9,7 @@
 
 #include <wx/string.h>
 
+class myBase;
 class sqlTable;
 
 namespace myEditionRules
@@ -57,4 +58,35 @@ bool CountsLevelMedal(int tpsChrono1);
 // The medal column (1 to 10) of a medal label: its row in the medal labels
 // plus one; 0 when absent or beyond the tenth.
 int MedalColumn(const wxString& label, const std::vector<wxString>& medalLabels);
+
+// The ranking table of the run (all runs for -1), filed in the base under
+// the name (a table of that name replaced); null, nothing filed, when the
+// base has no event loaded or the ranking cannot be built.
+sqlTable* AddRankingTable(myBase& base, int run, const wxString& name = "body");
+
+// What the default report gives its template besides "base", "body" and
+// "params", computed on the report's copy of the base.
+struct ReportGlobals
+{
+    int nbManche = 1;
+    int manche = 0; // 0: not given (all runs)
+    int nbInter = 0;
+    // "nb_lap" and "nb_lap<i>" with their lap counts, in the order set.
+    std::vector<std::pair<wxString, int>> laps;
+    wxString tpsBase; // empty: not given
+};
+// The globals of the report of run `run` (-1: all runs) over the base's
+// "body": "nb_manche" from the race the filter kept (`filteredRace` above
+// 0), else the first; the run and its intermediates when `run` is above 0;
+// with `modeLap` 1 the lap columns of each intermediate and of the finish,
+// with 2 those of the run's laps, added to "body"; for a ski-school race the
+// forerunners' base time in the format of "Tps1".
+ReportGlobals ComputeReportGlobals(myBase& base, int event, int run, int filteredRace, int modeLap);
+
+// The ski-school season statistics of the base's active season: the tables
+// "statDiscipline" (tests by discipline) and "statTestQRX" (the tests, with
+// their participants and medals counted in "Participant" and "Medaille1" to
+// "Medaille10"), filed in the base. False, with an assertion, when a select
+// fails.
+bool BuildStatQRX(myBase& base);
 } // namespace myEditionRules

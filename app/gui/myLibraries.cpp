@@ -16,6 +16,7 @@
 #include "chronoPanelPassage.h"
 #include "dialogFilterConcurrent.h"
 #include "dialogPenaParam.h"
+#include "myPanelEdition.h"
 #include "luaAppLibrary.h"
 #include "luaDevice.h"
 #include "luaGraphics.h"
@@ -61,6 +62,7 @@ constexpr myLibrary kLibraries[] = {
     {"appgui_context", &myApp::InstallContextQueries},
     {"appgui_filters", &dialogFilterConcurrent::Install},
     {"appgui_penalty", &dialogPenaParam::Install},
+    {"appgui_edition", &myPanelEdition::Install},
     {"timing_panes", &chronoPanelPassage::InstallMaker},
 };
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <wx/aui/auibook.h>
 #include <wx/ffile.h>
 #include <wx/filename.h>
 #include <wx/modalhook.h>
@@ -30,6 +31,7 @@
 #include "luaRowCondition.h"
 #include "myAuiFrameConcurrent.h"
 #include "myLibraries.h"
+#include "myPanelEdition.h"
 #include "panelConcurrent.h"
 #include "sqlEngine.h"
 #include "sqlRecord.h"
@@ -202,6 +204,31 @@ TEST_F(ConcurrentWindowTest, TitleAndGridColumnsFollowTheEvent)
     EXPECT_TRUE(
         frame->GetPanelGrid()->GetGrid()->GetTableBase()->GetVisibleColumnsText().StartsWith("Code_coureur, Dossard"));
     EXPECT_EQ(frame->GetPanelGrid()->GetGrid()->GetTableBase()->GetKey(), "/concurrent_QRX");
+}
+
+// The installed maker: the report panel of the window's event and activity
+// as a floating pane of the window, captioned as the window asks.
+TEST_F(ConcurrentWindowTest, EditionOpensTheReportPanelAsAFloatingPane)
+{
+    Open();
+    myAuiFrameConcurrent::EditionHook::Scope restore(nullptr);
+    myPanelEdition::Install();
+    EXPECT_TRUE(frame->ShowEdition());
+    myPanelEdition* panel = nullptr;
+    wxString caption;
+    wxAuiPaneInfoArray& panes = frame->GetAuiManager()->GetAllPanes();
+    for (size_t i = 0; i < panes.GetCount(); ++i)
+        if (const wxAuiPaneInfo& pane = panes.Item(i); auto* found = dynamic_cast<myPanelEdition*>(pane.window))
+        {
+            panel = found;
+            caption = pane.caption;
+            EXPECT_TRUE(pane.IsFloating());
+        }
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(caption, "Edition ALP");
+    EXPECT_EQ(panel->GetReportFile(), "./edition/editionALP.xml");
+    EXPECT_EQ(panel->GetEvent(), 1);
+    EXPECT_EQ(panel->GetNotebook()->GetPageText(0), "Officielle");
 }
 
 TEST_F(ConcurrentWindowTest, TheReportOfTheActivityOpensThroughItsMakerOnlyForAValidCode)
