@@ -26,6 +26,7 @@
 #include "myAppLuaWnd.h"
 #include "myBase.h"
 #include "myBaseContext.h"
+#include "myJobPane.h"
 #include "myXmlProtocol.h"
 #include "sqlRankingStatus.h"
 #include "vpeWndLibrary.h"
@@ -62,6 +63,9 @@ constexpr myLibrary kLibraries[] = {
     {"appgui_filters", &dialogFilterConcurrent::Install},
     {"appgui_penalty", &dialogPenaParam::Install},
     {"timing_panes", &chronoPanelPassage::InstallMaker},
+    {"compdb_downloads", &myBase::InstallDownloadJobs},
+    {"appcore_download", &myBaseContext::InstallDownloadSites},
+    {"appgui_jobpane", &myJobPane::Install},
 };
 
 bool Named(const myLibrary& library, std::initializer_list<std::string_view> names)
