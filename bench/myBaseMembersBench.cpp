@@ -67,6 +67,7 @@ class MembersFiles
 {
 public:
     static MembersFiles* Get() { return benchFixture::Once<MembersFiles>(); }
+    bool IsReady() const { return database.IsReady(); }
     MembersFiles() : database("members", {}), members(MembersFile()) {}
     ~MembersFiles() { std::remove(members.c_str()); }
 
