@@ -5,6 +5,8 @@
 // and added on the main thread in the order they were sent.
 #pragma once
 
+#include <atomic>
+
 #include <memory>
 
 #include "advBitmap.h"
@@ -80,7 +82,8 @@ private:
 
     sqlTable* m_table = nullptr;
     bool m_ownsTable = false;
-    bool m_cancelled = false;
+    // Set by the cancel tool, read by the work's thread.
+    std::atomic<bool> m_cancelled{false};
     int m_colType = -1;
     int m_colText = -1;
     wxColour m_colours[8];

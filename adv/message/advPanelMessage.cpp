@@ -2,6 +2,7 @@
 
 #include <wx/aui/framemanager.h>
 #include <wx/sizer.h>
+#include <wx/thread.h>
 #include <wx/toolbar.h>
 
 #include "advApp.h"
@@ -101,10 +102,23 @@ void advPanelMessage::Clear()
 
 void advPanelMessage::SetCancelled(bool cancelled)
 {
-    if (m_toolBar)
-        m_toolBar->EnableTool(wxID_CANCEL, !cancelled);
+    // The flag at once (the work's thread reads it); the tools on the main
+    // thread, where windows may be touched.
     if (m_grid)
         m_grid->SetCancelled(cancelled);
+    if (wxThread::IsMain())
+        UpdateTools(cancelled);
+    else
+        CallAfter(&advPanelMessage::UpdateTools, cancelled);
+}
+
+void advPanelMessage::UpdateTools(bool cancelled)
+{
+    if (!m_toolBar)
+        return;
+    m_toolBar->EnableTool(wxID_CANCEL, !cancelled);
+    if (m_lockClose)
+        m_toolBar->EnableTool(wxID_CLOSE, cancelled);
 }
 
 bool advPanelMessage::IsRunning() const { return m_grid ? m_grid->IsRunning() : true; }

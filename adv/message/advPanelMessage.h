@@ -46,6 +46,10 @@ public:
     bool Show(bool show = true) override;
 
     bool GetLastLine(wxString& text, int& type) const;
+    // A job's panel: "Fermer" is disabled while the work runs (between
+    // SetCancelled(false) and SetCancelled(true)).
+    void SetCloseLockedWhileRunning(bool locked) { m_lockClose = locked; }
+    bool IsCloseLockedWhileRunning() const { return m_lockClose; }
 
     // Main-thread work.
     void DoAddLine(const wxString& text, int type);
@@ -59,9 +63,12 @@ private:
     void OnMessageLine(advMessageEvent& event);
     void OnProgression(advMessageEvent& event);
     void OnShow(advMessageEvent& event);
+    // The tools for the running state (main thread).
+    void UpdateTools(bool cancelled);
 
     advGridMessage* m_grid = nullptr;
     wxToolBar* m_toolBar = nullptr;
+    bool m_lockClose = false;
 
     wxDECLARE_DYNAMIC_CLASS(advPanelMessage);
 };

@@ -175,8 +175,8 @@ myBase::myBase(sqlEngine* engine) : m_engine(engine), m_saison(GetSaisonSettings
 
 myBase::myBase(const myBase& other)
     : sqlBase(other, true), m_engine(other.m_engine), m_databaseTables(other.m_databaseTables),
-      m_noWrite(other.m_noWrite), m_saison(other.m_saison),
-      m_formatChrono(other.m_formatChrono), m_baseTelechargement(other.m_baseTelechargement)
+      m_noWrite(other.m_noWrite), m_saison(other.m_saison), m_formatChrono(other.m_formatChrono),
+      m_baseTelechargement(other.m_baseTelechargement), m_sites(other.m_sites)
 {
 }
 

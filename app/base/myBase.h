@@ -1662,6 +1662,97 @@ public:
     // recomputed on the thread's own base.
     static void InstallFixationJob();
 
+    // ---- Reference-data downloads (myBaseDownload.cpp) ----
+    //
+    // Six jobs fetch a file into the data folder's "import" folder and import
+    // it: the federation's calendar, licences and one points list, the
+    // ski-school network's instructors, forerunners and circuit members. A
+    // starter (main thread) asks its questions through advPrompt, then runs
+    // its job on a background thread (myBaseThread, on a second connection
+    // and a copy of the base, under the job keys "CALENDRIER_KVB",
+    // "LICENCE_KVB", "LISTE_KVB", "MONITEUR_QRX", "OUVREUR_QRX", "BRISALP"),
+    // or on the calling thread when not threaded or when the engine gives no
+    // second connection (after the line "Téléchargement sans tâche de fond
+    // ..."). Addresses are https:// or ftp:// with TLS, certificates verified;
+    // a plain http:// or ftp:// address of another machine only while the
+    // plain-transfer setting is on, with one warning line per job.
+
+    // The outside endpoints beside the federation's (GetBaseTelechargement),
+    // settings of the installation; the FTP password is stored protected.
+    struct DownloadSites
+    {
+        wxString federation; // replaces GetBaseTelechargement when not empty
+        wxString technique;  // the ski-school network's technical site
+        wxString ftpFolder;  // the instructors' union FTP base folder, ending in "/"
+        wxString ftpUser;
+        wxString ftpPassword;
+        wxString fichierMoniteur = "MoniteurHollvar.csv";
+        bool plainAllowed = false; // plain http:// and ftp:// to other machines
+        bool ftpPlain = false;     // the FTP server has no TLS (only with plainAllowed)
+    };
+    using DownloadSitesSource = bool (*)(DownloadSites& sites);
+    using DownloadSitesHook = advHook<struct myBaseDownloadSitesTag, DownloadSitesSource>;
+    static DownloadSitesSource SetDownloadSitesSource(DownloadSitesSource source)
+    {
+        return DownloadSitesHook::Set(source);
+    }
+    const DownloadSites& GetDownloadSites() const { return m_sites; }
+    void SetDownloadSites(const DownloadSites& sites) { m_sites = sites; }
+
+    // With `threaded`, true once the job is started (or, without a second
+    // connection, the job's own answer); false when the user declined or
+    // the publication date could not be read. Without, the job's answer.
+    bool StartDownloadCalendrier(bool threaded);
+    bool StartDownloadLicencies(bool threaded);
+    bool StartDownloadListe(const wxString& zip, bool threaded);
+    bool StartDownloadMoniteurs(bool threaded);
+    bool StartDownloadOuvreurs(bool threaded);
+    bool StartDownloadAdherentsBrisalp(bool remove, bool threaded);
+    // The jobs, on the base they are called on and its sink: true when the
+    // import succeeded. A failed download (a status other than 2xx, a
+    // truncated file, an unreachable host, a refused address) ends the job
+    // with its error line, none when the user cancelled.
+    bool DownloadCalendrier();
+    bool DownloadLicencies();
+    bool DownloadListe(const wxString& zip);
+    bool DownloadMoniteurs();
+    bool DownloadOuvreurs();
+    bool DownloadAdherentsBrisalp(bool remove);
+    // Registers the six jobs with myBaseThread.
+    static void InstallDownloadJobs();
+
+    // ---- Instructors and forerunners (myBaseMoniteur.cpp) ----
+    //
+    // The files are read with their encoding detected (a byte-order mark,
+    // else UTF-8 when valid, else ISO-8859-1), fields trimmed. The previous
+    // rows are deleted and the new ones written in batches in one
+    // transaction: a refused batch or a cancel rolls it all back, so the
+    // stored lists stay whole.
+
+    // "MoniteurHollvar.csv": three header lines, ";" between fields, lines of
+    // 10 fields or more into Moniteur, with the "MON"/"KVB" rows of
+    // Correspondance; 500 lines a batch, cancel tested at each.
+    bool ImportMoniteurs(const wxString& path);
+    // "Ouvreur.txt": "|" between fields, lines of 6 fields or more into
+    // Ouvreur; 100 lines a batch.
+    bool ImportOuvreurs(const wxString& path);
+    // The forerunners who are qualified instructors, one line each in
+    // Windows-1252 (CR LF): code, name, first name and the four handicaps,
+    // each followed by "|". A character the set cannot hold is written "?"
+    // and counted in a warning line.
+    bool ExportOuvreurs(const wxString& path);
+
+    // ---- Circuit members (myBaseBrisalp.cpp) ----
+    //
+    // The members file (tab between fields, accents removed, lines of 17
+    // fields or more) into Brisalp, replacing members of the same key, 100
+    // lines a batch, everything (with `remove`, the deletion of the previous
+    // members first) in one transaction.
+    bool ImportAdherentsBrisalp(const wxString& path, bool remove);
+    // Code of a member from the licence number of its line: "L00" followed
+    // by the number on at least 7 digits; empty when it is no number.
+    static wxString CodeAdherentBrisalp(const wxString& licence);
+
     // ---- Ski-school tests and forerunners (myBaseQRXTests.cpp) ----
 
     // The star tests: from the instructor's marks (Penalite2 for "VKOR" and
@@ -1840,6 +1931,12 @@ private:
     wxString m_saison;
     wxString m_formatChrono = "[P10]%-1h%-1m%2s.%2f";
     wxString m_baseTelechargement = "https://telechargement.federation.invalid/";
+    DownloadSites m_sites;
+    // The starters' common end: the job with its parameters on a thread of
+    // its own, or on this thread.
+    bool StartDownloadJob(luaTable& parameters, bool threaded);
+    // The endpoints read again from the settings (main thread).
+    void RefreshDownloadSites();
     // The columns and race settings the live rank update keeps (never
     // copied with the base).
     struct LiveRankDeleter

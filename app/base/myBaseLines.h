@@ -1,10 +1,26 @@
 // The lines of a text read whole from a file: the units of the database
-// object that read text files walk them with this one function.
+// object that read text files walk them with this one function. The
+// reference lists that replace their table read their files and end their
+// import through the two functions below.
 #pragma once
 
 #include <cstddef>
 
 #include <wx/string.h>
+
+class advMessage;
+class myBaseTransaction;
+
+// The whole file as text, its encoding detected: a byte-order mark (UTF-8,
+// UTF-16) decides; without one, UTF-8 when the bytes are valid UTF-8, else
+// ISO-8859-1. False when the file cannot be read.
+bool ReadTextDetected(const wxString& path, wxString& text);
+
+// The end of an import that replaces a stored list in one transaction:
+// committed with "Traitement Importation Achevée ...", or rolled back so
+// that the previous list stays (a cancel with "Traitement Annulé ...", a
+// refused batch with `refused` as an error line). The import's answer.
+bool EndListImport(myBaseTransaction& transaction, advMessage* sink, bool ok, bool cancelled, const wxString& refused);
 
 // The next line of the text, ending at LF, CR LF or CR; the last one may
 // lack its end. `next` walks the text (start it at 0); false at the end.

@@ -27,19 +27,94 @@ void myBaseThread::RegisterJob(const wxString& name, Job job)
     Jobs()[name] = std::move(job);
 }
 
-myBaseThread::myBaseThread(const myBase* source, luaTable* parameters) : wxThread(wxTHREAD_DETACHED)
+// ---------------------------------------------------------------- the job's sink
+
+void myBaseJobSink::Detach()
 {
-    sqlEngine* engine = source ? source->GetEngine() : nullptr;
-    sqlEngine* clone = engine ? engine->Clone() : nullptr;
-    if (!advTools::Assert(clone != nullptr))
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_target = nullptr;
+}
+
+bool myBaseJobSink::IsAttached() const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_target != nullptr;
+}
+
+void myBaseJobSink::AddLine(const wxString& text, int type)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (m_target)
+        m_target->AddLine(text, type);
+}
+
+void myBaseJobSink::AddLines(const wxArrayString& lines)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (m_target)
+        m_target->AddLines(lines);
+}
+
+wxString myBaseJobSink::GetProgression() const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_target ? m_target->GetProgression() : wxString();
+}
+
+void myBaseJobSink::SetProgression(const wxString& text)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (m_target)
+        m_target->SetProgression(text);
+}
+
+void myBaseJobSink::Clear()
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (m_target)
+        m_target->Clear();
+}
+
+void myBaseJobSink::SetCancelled(bool cancelled)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_cancelled = cancelled;
+    if (m_target)
+        m_target->SetCancelled(cancelled);
+}
+
+bool myBaseJobSink::IsRunning() const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_target ? m_target->IsRunning() : !m_cancelled;
+}
+
+// ---------------------------------------------------------------- the thread
+
+myBaseThread::myBaseThread(const myBase* source, luaTable* parameters)
+    : myBaseThread(source, parameters, source && source->GetEngine() ? source->GetEngine()->Clone() : nullptr)
+{
+    advTools::Assert(m_base != nullptr);
+}
+
+myBaseThread* myBaseThread::Make(const myBase* source, luaTable* parameters)
+{
+    sqlEngine* clone = source && source->GetEngine() ? source->GetEngine()->Clone() : nullptr;
+    return clone ? new myBaseThread(source, parameters, clone) : nullptr;
+}
+
+myBaseThread::myBaseThread(const myBase* source, luaTable* parameters, sqlEngine* clone) : wxThread(wxTHREAD_DETACHED)
+{
+    if (!clone)
         return;
     if (parameters)
         m_parametres.CopyFrom(*parameters, 0);
     m_base = new myBase(*source);
     m_base->SetEngine(clone);
     if (const PaneFactory factory = PaneFactoryHook::Get())
-        if (advMessage* pane = factory("Message"))
-            clone->SetMessage(pane);
+        m_sink = factory("Message");
+    // Without a pane the lines go to the application's sink.
+    clone->SetMessage(m_sink.get());
 }
 
 myBaseThread::~myBaseThread()
@@ -87,11 +162,16 @@ wxThread::ExitCode myBaseThread::Entry()
         if (found != Jobs().end())
             job = found->second;
     }
-    if (!job)
-    {
-        m_base->GetEngine()->ErrorLine("myBaseThread::Entry : traitement inconnu " + name);
+    // An unknown name is the starter's fault, not the user's: no line.
+    if (!advTools::Assert(static_cast<bool>(job)))
         return nullptr;
-    }
+    SetPriority(50);
+    // Only the job's own sink: the application's stays as its other work
+    // left it (cancelling it would stop that work).
+    if (m_sink)
+        m_sink->SetCancelled(false);
     m_result = job(*m_base, m_parametres);
+    if (m_sink)
+        m_sink->SetCancelled(true);
     return nullptr;
 }

@@ -6,15 +6,44 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
+#include <mutex>
 
 #include <wx/string.h>
 #include <wx/thread.h>
 
 #include "advHook.h"
+#include "advMessage.h"
 #include "luaTable.h"
 
-class advMessage;
 class myBase;
+class sqlEngine;
+
+// The sink a job writes to: it hands every call on to its target (the job's
+// message pane) while the target exists. The pane detaches it when it is
+// destroyed, so a pane closed while its job still runs is never called;
+// the job's own running flag then answers for it.
+class myBaseJobSink : public advMessage
+{
+public:
+    explicit myBaseJobSink(advMessage* target) : m_target(target) {}
+    // The target is going away: no call reaches it afterwards.
+    void Detach();
+    bool IsAttached() const;
+
+    void AddLine(const wxString& text, int type) override;
+    void AddLines(const wxArrayString& lines) override;
+    wxString GetProgression() const override;
+    void SetProgression(const wxString& text) override;
+    void Clear() override;
+    void SetCancelled(bool cancelled) override;
+    bool IsRunning() const override;
+
+private:
+    mutable std::mutex m_lock;
+    advMessage* m_target;
+    std::atomic<bool> m_cancelled{false};
+};
 
 class myBaseThread : public wxThread
 {
@@ -23,13 +52,18 @@ public:
     // with the thread's base and parameters. Its answer is the job's.
     using Job = std::function<bool(myBase& base, luaTable& parameters)>;
     // The message pane of a job (caption "Message"), made by the window
-    // layer; none when the application has no frame to put it in.
-    using PaneFactory = advMessage* (*)(const wxString& caption);
+    // layer, reached through the sink it gives; none when the application
+    // has no frame to put it in.
+    using PaneFactory = std::shared_ptr<myBaseJobSink> (*)(const wxString& caption);
 
     // Copies the parameters and, when the source base's engine can be
     // cloned, builds the thread's base on the clone (else the base stays
     // none, with a consistency report, and the job will find no base).
     myBaseThread(const myBase* source, luaTable* parameters);
+    // The same when the engine gives a second connection; none (nothing
+    // reported) when it gives none, so that the caller may run the job
+    // itself.
+    static myBaseThread* Make(const myBase* source, luaTable* parameters);
     // Deletes the clone and the base copy; gives back the running count
     // this job took, and only that.
     ~myBaseThread() override;
@@ -44,6 +78,8 @@ public:
     bool IsCounted() const { return m_counted; }
     // The job's answer once Entry has returned.
     bool GetResult() const { return m_result; }
+    // The sink of the job's pane; none without a pane.
+    const std::shared_ptr<myBaseJobSink>& GetSink() const { return m_sink; }
 
     // Jobs running now; the main window refuses to close while positive.
     static int GetRunningCount() { return RunningCount.load(); }
@@ -55,10 +91,14 @@ public:
     static PaneFactory SetPaneFactory(PaneFactory factory) { return PaneFactoryHook::Set(factory); }
 
 protected:
-    // Runs the job named by "Entry"; nothing without a base.
+    // Marks the sink running, runs the job named by "Entry" (an unknown
+    // name runs nothing, reported as a consistency fault), then marks the
+    // sink cancelled; nothing without a base.
     ExitCode Entry() override;
 
 private:
+    myBaseThread(const myBase* source, luaTable* parameters, sqlEngine* clone);
+    std::shared_ptr<myBaseJobSink> m_sink;
     myBase* m_base = nullptr;
     luaTable m_parametres{1024};
     bool m_counted = false;

@@ -232,6 +232,14 @@ public:
     static bool ReadUploadAccount(myBase::UploadAccount& account);
     static void InstallUploadAccount();
 
+    // ---- Download endpoints (myBaseContextUpload.cpp) ----
+    // The reference-data sites: "main/download_sites" ("federation",
+    // "technique"), "main/ftp_moniteur" ("server", a folder ending in "/",
+    // "user", the protected password, "file"), and the plain-transfer
+    // setting. Installed as the database object's download sites source.
+    static bool ReadDownloadSites(myBase::DownloadSites& sites);
+    static void InstallDownloadSites();
+
     // ---- Mountain federation licensees (myBaseContextLicencies.cpp) ----
     // Replaces the local competitors whose code begins with "LIC" and the
     // local "Club_ZDPL" rows by the central database's "Licences" and

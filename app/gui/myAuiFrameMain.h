@@ -105,6 +105,9 @@ public:
     void RunCommand(int id);
     // The maintenance tools: each shows its file dialog (through the prompt
     // service), then works on the choice.
+    // The reference-data downloads: the network's lists after their
+    // confirmation, each job on its own thread.
+    void StartDownload(int id);
     void RunSqlScript();
     void RunLuaScript();
     void CheckXmlDescription();

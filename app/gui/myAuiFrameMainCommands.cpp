@@ -168,6 +168,13 @@ void myAuiFrameMain::RunCommand(int id)
         if (advApp* app = advApp::GetApp())
             app->CheckUpdate(true);
         return;
+    case ID_DOWNLOAD_CALENDAR:
+    case ID_DOWNLOAD_LICENSEES:
+    case ID_DOWNLOAD_FORERUNNERS:
+    case ID_DOWNLOAD_INSTRUCTORS:
+    case ID_DOWNLOAD_MEMBERS:
+        StartDownload(id);
+        return;
     case ID_UPDATE_ZDPL:
         if (advPanelMessage* panel = FindAuiMessage(this))
         {
@@ -209,6 +216,44 @@ void myAuiFrameMain::RunCommand(int id)
                                                                            "version"),
                                                         id),
                            advMESSAGE_WARNING);
+    }
+}
+
+void myAuiFrameMain::StartDownload(int id)
+{
+    myBaseContext* context = myApp::GetContext();
+    myBase* base = context ? context->GetBase() : nullptr;
+    if (!base)
+    {
+        advMessage::Report(ToolSink(), wxString::FromUTF8("Téléchargement : aucune base de données ouverte"));
+        return;
+    }
+    const auto ask = [](const char* text) {
+        return advPrompt::Get().Message(wxString::FromUTF8(text), "Information",
+                                        wxYES_NO | wxNO_DEFAULT | wxICON_INFORMATION) == wxYES;
+    };
+    switch (id)
+    {
+    case ID_DOWNLOAD_CALENDAR:
+        base->StartDownloadCalendrier(true);
+        return;
+    case ID_DOWNLOAD_LICENSEES:
+        base->StartDownloadLicencies(true);
+        return;
+    case ID_DOWNLOAD_FORERUNNERS:
+        if (ask("Confirmation du téléchargement des Ouvreurs ?"))
+            base->StartDownloadOuvreurs(true);
+        return;
+    case ID_DOWNLOAD_INSTRUCTORS:
+        if (ask("Confirmation du téléchargement des Moniteurs ?"))
+            base->StartDownloadMoniteurs(true);
+        return;
+    case ID_DOWNLOAD_MEMBERS:
+        if (ask("Confirmation du téléchargement Bris-Alp ?"))
+            base->StartDownloadAdherentsBrisalp(ask("Suppression des adhérents déja présents ... !"), true);
+        return;
+    default:
+        return;
     }
 }
 

@@ -27,6 +27,7 @@
 #include "myAppLuaWnd.h"
 #include "myBase.h"
 #include "myBaseContext.h"
+#include "myJobPane.h"
 #include "myXmlProtocol.h"
 #include "sqlRankingStatus.h"
 #include "vpeWndLibrary.h"
@@ -64,6 +65,9 @@ constexpr myLibrary kLibraries[] = {
     {"appgui_penalty", &dialogPenaParam::Install},
     {"appgui_edition", &myPanelEdition::Install},
     {"timing_panes", &chronoPanelPassage::InstallMaker},
+    {"compdb_downloads", &myBase::InstallDownloadJobs},
+    {"appcore_download", &myBaseContext::InstallDownloadSites},
+    {"appgui_jobpane", &myJobPane::Install},
 };
 
 bool Named(const myLibrary& library, std::initializer_list<std::string_view> names)

@@ -190,6 +190,9 @@ bool sqlODBC::Connect(const wxString&, const wxString& database, const wxString&
     }
     m_connected = true;
     m_dataSource = database;
+    m_user = user;
+    m_password = password;
+    m_options = options;
     m_depth = 0;
     m_affectedRows = -1;
 
@@ -207,6 +210,17 @@ bool sqlODBC::Connect(const wxString&, const wxString& database, const wxString&
     // on its language, so it is fixed before any statement runs.
     SetDateOrder();
     return true;
+}
+
+sqlEngine* sqlODBC::Clone()
+{
+    if (!m_connected)
+        return nullptr;
+    auto* clone = new sqlODBC(m_name, m_kind);
+    if (clone->Connect(wxString(), m_dataSource, m_user, m_password, 0, m_options))
+        return clone;
+    delete clone;
+    return nullptr;
 }
 
 void sqlODBC::SetDateOrder()

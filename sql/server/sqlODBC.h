@@ -92,6 +92,9 @@ public:
     // own credentials apply. The connection then reads date literals as year-month-day.
     bool Connect(const wxString& host, const wxString& database, const wxString& user, const wxString& password,
                  int port, const wxString& options) override;
+    // A second connection to the same data source with the same
+    // credentials; null when it cannot connect.
+    sqlEngine* Clone() override;
     int32_t LastInsertId() override;
     bool SetAutoIncrement(const wxString& table, int32_t value) override;
     // One more level on the server ("Begin Transaction"); the depth counts
@@ -251,6 +254,10 @@ private:
     struct BoundInserts;
     std::unique_ptr<BoundInserts> m_bound;
     wxString m_dataSource;
+    // What Connect was given, for Clone.
+    wxString m_user;
+    wxString m_password;
+    wxString m_options;
     void* m_environment = nullptr;
     void* m_connection = nullptr;
     bool m_connected = false;

@@ -511,6 +511,18 @@ bool sqlSQLite::Connect(const wxString&, const wxString& database, const wxStrin
     return Open(options);
 }
 
+sqlEngine* sqlSQLite::Clone()
+{
+    if (!m_open || m_path.empty() || m_path == ":memory:" || m_path.StartsWith("file:"))
+        return nullptr;
+    auto* clone = new sqlSQLite(m_name, m_utf8);
+    clone->m_busyTimeout = m_busyTimeout;
+    if (clone->Connect(wxString(), m_path, wxString(), wxString(), 0, wxString()))
+        return clone;
+    delete clone;
+    return nullptr;
+}
+
 int32_t sqlSQLite::LastInsertId()
 {
     return m_handle ? static_cast<int32_t>(sqlite3_last_insert_rowid(m_handle)) : 0;

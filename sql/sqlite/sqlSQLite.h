@@ -77,6 +77,11 @@ public:
     // Only the database, the file path (or ":memory:"), is used.
     bool Connect(const wxString& host, const wxString& database, const wxString& user, const wxString& password,
                  int port, const wxString& options) override;
+    // A second connection to the same file (WAL lets it read while this one
+    // writes), with the same text mode and wait for locks; null for an
+    // in-memory database (no other connection sees it) or when the file
+    // cannot be opened.
+    sqlEngine* Clone() override;
     int32_t LastInsertId() override;
     bool SetAutoIncrement(const wxString& table, int32_t value) override;
     // One level: a Begin inside an open transaction fails (reported) and

@@ -236,8 +236,6 @@ TEST_P(FixationTest, FixationTotaleTellsEachEventAndTheEnd)
 // no number is skipped) and stores them on the thread's own connection.
 TEST_P(FixationTest, TheFixationJobStoresItsEventsOnItsOwnConnection)
 {
-    if (GetParam() == "sqlite")
-        GTEST_SKIP() << "SQLite connections are not cloned for jobs";
     for (const wxString& sql : EventStatements(32))
         ASSERT_TRUE(db->Run({sql}));
     myBase::InstallFixationJob();

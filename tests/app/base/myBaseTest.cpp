@@ -622,17 +622,38 @@ TEST_F(BaseTest, ImportXMLWritesRowsOverTheStoredOnes)
 
 // ---------------------------------------------------------------- background jobs
 
+// An engine that gives no second connection (as the web engine does).
+class BaseTestNoCloneSQLite : public sqlSQLite
+{
+public:
+    BaseTestNoCloneSQLite() : sqlSQLite("Base SQLite-", false) {}
+    sqlEngine* Clone() override { return nullptr; }
+};
+
 TEST_F(BaseTest, AJobWithoutBaseNeverTakesAnotherJobsCount)
 {
-    auto engine = NewDatabase();
-    ASSERT_TRUE(engine);
-    myBase base(engine.get());
+    ASSERT_TRUE(NewDatabase());
+    BaseTestNoCloneSQLite engine;
+    ASSERT_TRUE(engine.Connect(wxString(), folder.File("base.db"), wxString(), wxString(), 0, wxString()));
+    engine.SetMessage(&sink);
+    myBase base(&engine);
+    // A file database gives its jobs a connection of their own.
+    {
+        auto file = NewDatabase("other.db");
+        ASSERT_TRUE(file);
+        myBase own(file.get());
+        luaTable parameters;
+        std::unique_ptr<myBaseThread> job(myBaseThread::Make(&own, &parameters));
+        ASSERT_TRUE(job);
+        EXPECT_NE(job->GetBase()->GetEngine(), file.get());
+    }
+    EXPECT_EQ(myBaseThread::Make(&base, nullptr), nullptr);
     myBaseThread::RunningCount = 1; // another job is running
     {
         AssertCounter asserts;
         luaTable parameters;
         parameters.SetString("Entry", "ANY");
-        // SQLite connections are not cloned: no base for the job.
+        // No second connection: no base for the job.
         myBaseThread job(&base, &parameters);
         EXPECT_EQ(job.GetBase(), nullptr);
         EXPECT_EQ(asserts.Count(), 1);

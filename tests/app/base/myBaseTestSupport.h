@@ -487,7 +487,7 @@ inline std::string SinkLines(const MessageLines& sink)
 {
     std::string out;
     for (const auto& line : sink.lines)
-        out += line.first.ToStdString() + "\n";
+        out += line.first.utf8_string() + "\n";
     return out;
 }
 

@@ -2,8 +2,11 @@
 // command reaches its entry, makers stand for the dialogs, the downloads
 // tool opens its pop-up on the arrow only, Alt-X asks before closing, and
 // the presentation window replaces the main window until it is left.
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <set>
+#include <thread>
 
 #include <wx/aui/auibar.h>
 #include <wx/config.h>
@@ -14,18 +17,21 @@
 #include "advConfig.h"
 #include "advContext.h"
 #include "advDevice.h"
-#include "advNotificationServer.h"
 #include "advFileTestSupport.h"
 #include "advGridMessage.h"
-#include "advTools.h"
+#include "advNotificationServer.h"
 #include "advPanelMessage.h"
+#include "advTools.h"
 #include "advXmlDocument.h"
 #include "luaApp.h"
 #include "luaWnd.h"
-#include "myMainTools.h"
 #include "myAuiFrameMain.h"
 #include "myAuiFrameSlave.h"
+#include "myBase.h"
+#include "myBaseTestSupport.h"
+#include "myBaseThread.h"
 #include "myMainMenu.h"
+#include "myMainTools.h"
 #include "testGuiPump.h"
 #include "testSupport.h"
 #include "testTempFolder.h"
@@ -177,6 +183,43 @@ TEST_F(MainFrameTest, ExitAsksBeforeClosing)
     ASSERT_EQ(prompt.entries.size(), 1u);
     EXPECT_EQ(prompt.entries[0].text, wxString::FromUTF8("Etes vous sûr de vouloir sortir de l'Application ?"));
     EXPECT_TRUE(main->IsShown());
+}
+
+// A background job of the competition database, on its own connection:
+// while it runs the exit is refused; once it has ended the exit asks again.
+TEST_F(MainFrameTest, ARunningJobRefusesTheExitUntilItEnds)
+{
+    myBase::SetDataFolder(resources);
+    const wxString path = folder.File("jobs.db");
+    ASSERT_TRUE(NewDatabaseFile(path));
+    std::unique_ptr<sqlSQLite> engine = OpenSQLite(path);
+    ASSERT_TRUE(engine);
+    myBase base(engine.get());
+    std::atomic<bool> release{false};
+    myBaseThread::RegisterJob("TEST_ATTENTE", [&release](myBase&, luaTable&) {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!release && std::chrono::steady_clock::now() < limit)
+            std::this_thread::yield();
+        return true;
+    });
+    luaTable parameters;
+    parameters.SetString("Entry", "TEST_ATTENTE");
+    myBaseThread* job = myBaseThread::Make(&base, &parameters);
+    ASSERT_NE(job, nullptr);
+    ASSERT_EQ(job->Start(), wxTHREAD_NO_ERROR);
+    EXPECT_EQ(myBaseThread::GetRunningCount(), 1);
+    EXPECT_FALSE(main->Close());
+    ASSERT_EQ(prompt.entries.size(), 1u);
+    EXPECT_EQ(prompt.entries[0].text,
+              wxString::FromUTF8("Traitement(s) en cours ... Sortie de l'Application non autorisée ?"));
+    EXPECT_TRUE(main->IsShown());
+    release = true;
+    ASSERT_TRUE(PumpUntil([] { return myBaseThread::GetRunningCount() == 0; }));
+    prompt.answers = {wxNO};
+    EXPECT_FALSE(main->Close());
+    ASSERT_EQ(prompt.entries.size(), 2u);
+    EXPECT_EQ(prompt.entries[1].text, wxString::FromUTF8("Etes vous sûr de vouloir sortir de l'Application ?"));
+    myBase::SetDataFolder(wxString());
 }
 
 TEST_F(MainFrameTest, ThePresentationWindowStandsInForTheMainWindow)

@@ -98,6 +98,24 @@ TEST_F(sqlODBCDriverTest, ConnectTwiceAndReconnect)
     EXPECT_EQ(sink.lines.size(), 1u);
 }
 
+// A clone is a second connection with the same credentials: its own
+// session (its own connection id), the same data; none once closed.
+TEST_F(sqlODBCDriverTest, CloneConnectsASecondTime)
+{
+    std::unique_ptr<sqlEngine> clone(engine.Clone());
+    ASSERT_TRUE(clone);
+    EXPECT_EQ(clone->GetKind(), sqlEngineODBC);
+    Run("create table " + table + " (n int)");
+    Run("insert into " + table + " values (7)");
+    EXPECT_EQ(clone->SelectInt("select n from " + table, -1), 7);
+    EXPECT_NE(clone->SelectInt("select connection_id()", -1), engine.SelectInt("select connection_id()", -2));
+    clone.reset();
+    EXPECT_EQ(SelectText("select 'encore'"), "encore");
+    Run("drop table " + table);
+    engine.Close();
+    EXPECT_EQ(engine.Clone(), nullptr);
+}
+
 TEST_F(sqlODBCDriverTest, WrongPasswordReportsTheDriversDiagnostic)
 {
     MessageLines other;
