@@ -24,6 +24,7 @@
 #include "luaWnd.h"
 #include "myApp.h"
 #include "myAppLuaWnd.h"
+#include "myAuiFrameChrono.h"
 #include "myBase.h"
 #include "myBaseContext.h"
 #include "myXmlProtocol.h"
@@ -62,6 +63,7 @@ constexpr myLibrary kLibraries[] = {
     {"appgui_filters", &dialogFilterConcurrent::Install},
     {"appgui_penalty", &dialogPenaParam::Install},
     {"timing_panes", &chronoPanelPassage::InstallMaker},
+    {"appgui_chrono_commands", &myAuiFrameChrono::InstallCommands},
 };
 
 bool Named(const myLibrary& library, std::initializer_list<std::string_view> names)
