@@ -29,6 +29,7 @@
 #include "chronoCommandRules.h"
 #include "chronoNotify.h"
 #include "chronoPanelPassage.h"
+#include "dialogConcurrentTempsManuel.h"
 #include "luaTable.h"
 #include "myApp.h"
 #include "myAuiFrameChrono.h"
@@ -146,6 +147,13 @@ bool Competitors(F& frame)
     window->Create(frame.GetCodeEvenement());
     window->Show();
     window->Maximize();
+    return true;
+}
+
+bool ManualTime(F& frame)
+{
+    dialogConcurrentTempsManuel dialog(advContext().SetParent(&frame).SetSqlTable(frame.GetRankingTable()));
+    dialog.ShowModal();
     return true;
 }
 
@@ -281,6 +289,7 @@ bool Run(F& frame, int id)
     case F::ID_REFRESH_COMPETITORS: frame.SendNbInter(); return true;
     case F::ID_EDITION: frame.GetRun().GetEngine().ShowEdition(); return true;
     case F::ID_CALCULATOR: return Calculator(frame);
+    case F::ID_MANUAL_TIME: return ManualTime(frame);
     case F::ID_TOOLS: return PopupBelowTool(frame, id, frame.BuildToolsMenu());
     case F::ID_TRAFFIC_LIGHT: return PopupBelowTool(frame, id, frame.BuildTrafficLightMenu());
     case F::ID_DEVICE: return PopupBelowTool(frame, id, frame.BuildDeviceMenu());
@@ -298,10 +307,11 @@ bool Run(F& frame, int id)
 
 void myAuiFrameChrono::InstallCommands()
 {
-    const int ids[] = {ID_ERASE_RUN, ID_RECOMPUTE_NET, ID_MAX_TIME,    ID_NB_INTER,
-                       ID_SAVE_RACE, ID_CLOCK_SYNC,    ID_COMPETITORS, ID_REFRESH_COMPETITORS,
-                       ID_EDITION,   ID_CALCULATOR,    ID_TOOLS,       ID_TRAFFIC_LIGHT,
-                       ID_DEVICE,    ID_EXIT,          ID_EXIT_TOOL,   ID_NEW_DEVICE};
+    const int ids[] = {ID_ERASE_RUN,  ID_RECOMPUTE_NET, ID_MAX_TIME,    ID_NB_INTER,
+                       ID_SAVE_RACE,  ID_CLOCK_SYNC,    ID_COMPETITORS, ID_REFRESH_COMPETITORS,
+                       ID_EDITION,    ID_CALCULATOR,    ID_TOOLS,       ID_TRAFFIC_LIGHT,
+                       ID_DEVICE,     ID_EXIT,          ID_EXIT_TOOL,   ID_NEW_DEVICE,
+                       ID_MANUAL_TIME};
     for (int id : ids)
         SetCommandMaker(id, &Run);
     for (int id = ID_DNS_LEFT; id <= ID_CANCEL_RIGHT; ++id)

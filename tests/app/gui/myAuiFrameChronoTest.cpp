@@ -19,6 +19,7 @@
 #include "advAuiManager.h"
 #include "advConfig.h"
 #include "advContext.h"
+#include "advControlsEntry.h"
 #include "advDevice.h"
 #include "advNotificationServer.h"
 #include "advXmlDocument.h"
@@ -26,6 +27,7 @@
 #include "chronoNotify.h"
 #include "chronoPanelPassage.h"
 #include "chronoTestClock.h"
+#include "dialogConcurrentTempsManuel.h"
 #include "luaDevice.h"
 #include "luaLibraries.h"
 #include "luaRowCondition.h"
@@ -615,5 +617,97 @@ TEST_F(ChronoWindowCommandTest, AWindowWithoutBaseAnswersItsDefaults)
     EXPECT_EQ(heat->GetPassageTime(-1, "12", -3), -3);
     EXPECT_FALSE(heat->ImportPassages(12, -1, -1));
     EXPECT_EQ(chronoAuiFrame::GetFirstFrame(), nullptr) << "no application frame list here";
+}
+} // namespace
+
+// ---------------------------------------------------------------- manual time
+
+namespace
+{
+class ChronoManualTimeTest : public ChronoWindowCommandTest
+{
+protected:
+    void TearDown() override
+    {
+        // Deleted as a modal dialog is, before its window and the scripts' states.
+        dialogs.clear();
+        ChronoWindowCommandTest::TearDown();
+    }
+    dialogConcurrentTempsManuel* Dialog(myAuiFrameChrono* frame)
+    {
+        dialogs.push_back(std::make_unique<dialogConcurrentTempsManuel>(
+            advContext().SetParent(frame).SetSqlTable(frame->GetRankingTable())));
+        return dialogs.back().get();
+    }
+    static void Type(dialogConcurrentTempsManuel* dialog, const wxString& bib)
+    {
+        dialog->SetText("dossard", bib);
+        dialog->LoadConcurrent();
+    }
+    static bool SaveEnabled(dialogConcurrentTempsManuel* dialog)
+    {
+        auto* bar = dialog->GetTemplateObject<advToolBar>("tb");
+        return bar && bar->GetToolEnabled(5100);
+    }
+
+    std::vector<std::unique_ptr<dialogConcurrentTempsManuel>> dialogs;
+};
+
+TEST_F(ChronoManualTimeTest, TheRunGridHasARowPerRunAndTheTotal)
+{
+    myAuiFrameChrono* two = Open();
+    dialogConcurrentTempsManuel* dialog = Dialog(two);
+    EXPECT_EQ(dialog->GetTitle(), "Modification Temps");
+    sqlTable* runs = dialog->GetRunTable();
+    ASSERT_EQ(runs->GetNbRows(), 3);
+    EXPECT_EQ(runs->GetCellByName("Manche", 0), wxString::FromUTF8("Manche n°1"));
+    EXPECT_EQ(runs->GetCellByName("Manche", 1), wxString::FromUTF8("Manche n°2"));
+    EXPECT_EQ(runs->GetCellByName("Manche", 2), "Total");
+    EXPECT_GE(runs->GetIndexColumn("Tps_inter1"), 0);
+    EXPECT_EQ(dialog->GetStatusTable()->GetNbRows(), 4);
+    EXPECT_FALSE(SaveEnabled(dialog));
+
+    myAuiFrameChrono* one = Standard(chronoAuiFrame::MODE_STD, 14);
+    dialogConcurrentTempsManuel* single = Dialog(one);
+    ASSERT_EQ(single->GetRunTable()->GetNbRows(), 1);
+    EXPECT_EQ(single->GetRunTable()->GetCellByName("Manche", 0), wxString::FromUTF8("Manche n°1"));
+    EXPECT_LT(single->GetRunTable()->GetIndexColumn("Tps_inter1"), 0);
+}
+
+TEST_F(ChronoManualTimeTest, ADisqualificationIsSavedWithTheGatesAndThePreviousTime)
+{
+    myAuiFrameChrono* frame = Open();
+    dialogConcurrentTempsManuel* dialog = Dialog(frame);
+    Type(dialog, "11");
+    EXPECT_TRUE(SaveEnabled(dialog));
+    EXPECT_TRUE(dialog->GetText("identite").StartsWith("11 - ")) << dialog->GetText("identite");
+    EXPECT_FALSE(dialog->GetText("tps").empty());
+
+    // A time that does not read: refused, the dialog as typed.
+    dialog->SetText("tps", "abc");
+    EXPECT_FALSE(dialog->SaveConcurrent());
+    EXPECT_EQ(dialog->GetText("tps"), "abc");
+    EXPECT_FALSE(dialog->GetText("msg").StartsWith("Enregistrement Ok"));
+
+    dialog->SetText("tps", "dsq");
+    const wxString gates = "4' ; Drop Table Resultat; --";
+    dialog->SetText("porte", gates);
+    ASSERT_TRUE(dialog->SaveConcurrent()) << dialog->GetText("msg");
+    EXPECT_TRUE(dialog->GetText("msg").StartsWith("Enregistrement Ok : 11 - ")) << dialog->GetText("msg");
+    const wxString stored = "Select %s From Resultat_Manche Where Code_evenement = 12 And Code_manche = 1 And "
+                            "Code_coureur = 'A1'";
+    EXPECT_EQ(engine->SelectString(wxString::Format(stored, "Dsq")), gates);
+    EXPECT_EQ(engine->SelectString(wxString::Format(stored, "Modif_manuel")), "X");
+    EXPECT_EQ(engine->SelectInt(wxString::Format(stored, "Reserve"), -1), 61000);
+    // The time before the disqualification is offered next time.
+    Type(dialog, "11");
+    EXPECT_FALSE(dialog->GetStatusTable()->GetCellByName("Code", 3).empty());
+
+    // An unknown bib: nothing to save.
+    Type(dialog, "999");
+    EXPECT_TRUE(dialog->GetText("identite").empty());
+    EXPECT_FALSE(dialog->SaveConcurrent());
+    Type(dialog, "");
+    EXPECT_FALSE(SaveEnabled(dialog));
 }
 } // namespace

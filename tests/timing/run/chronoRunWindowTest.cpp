@@ -14,6 +14,7 @@
 
 #include "advDevice.h"
 #include "advNotificationServer.h"
+#include "chronoManualTime.h"
 #include "chronoNotify.h"
 #include "chronoRunWindow.h"
 #include "luaRowCondition.h"
@@ -889,6 +890,92 @@ TEST_P(RunWindowTest, AStoredPassageTimeIsFoundByBoundLiterals)
     EXPECT_EQ(w.GetPassageTime(-1, "99", -5), -5);
     EXPECT_EQ(w.GetPassageTime(-1, "12' Or '1' = '1", -5), -5);
     EXPECT_EQ(w.GetNombreDeManche(), 2);
+}
+
+TEST_P(RunWindowTest, AManualStatusKeepsThePreviousTimeAndTheGatesAsTyped)
+{
+    chronoRunWindow& w = Open(12, 1);
+    chronoRunEngine& engine = w.GetEngine();
+    sqlTable& t = Ranking();
+    for (const char* column : {"Reserve1", "Identite"})
+        EXPECT_GE(t.GetIndexColumn(column), 0) << column;
+    EXPECT_EQ(chronoManualTime::NbInter(*w.GetBase(), 1), 1);
+    EXPECT_EQ(chronoManualTime::NbManche(*w.GetBase()), 2);
+    sqlRow* row = engine.FindBibRow("11");
+    ASSERT_NE(row, nullptr);
+    const wxString pattern = t.GetColumnFormatByName("Tps1");
+
+    // A time that does not read: nothing written.
+    chronoManualTime::Entry bad{"abc", "4,7", {}};
+    wxString message, error;
+    EXPECT_FALSE(chronoManualTime::Save(engine, row, bad, message, error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(CellOf("11", "Tps_chrono1"), sqlChrono(61000).Format(t.GetColumnFormatByName("Tps_chrono1")));
+    const wxString stored = "Select %s From Resultat_Manche Where Code_evenement = 12 And Code_manche = 1 And "
+                            "Code_coureur = 'A1'";
+    EXPECT_EQ(db->engine->SelectString(wxString::Format(stored, "Modif_manuel")), "");
+    chronoManualTime::Entry badInter{"1:02.35", "", {"12x"}};
+    EXPECT_FALSE(chronoManualTime::Save(engine, row, badInter, message, error));
+
+    // DSQ with the gates: the run time becomes the status, the former time is kept.
+    const wxString gates = "4' ; Drop Table Resultat; --";
+    chronoManualTime::Entry dsq{"dsq", gates, {""}};
+    ASSERT_TRUE(chronoManualTime::Save(engine, row, dsq, message, error)) << error;
+    EXPECT_TRUE(message.StartsWith("Enregistrement Ok : 11 - ")) << message;
+    EXPECT_EQ(t.GetRowCellInt(row, t.GetIndexColumn("Tps_chrono1"), 0), sqlChrono::GetDsq());
+    EXPECT_EQ(t.GetRowCellInt(row, t.GetIndexColumn("Reserve1"), 0), 61000);
+    if (t.GetIndexColumn("Dsq1") >= 0)
+    {
+        EXPECT_EQ(t.GetRowCellByName(row, "Dsq1"), gates);
+    }
+    EXPECT_EQ(db->engine->SelectString(wxString::Format(stored, "Dsq")), gates);
+    EXPECT_EQ(db->engine->SelectString(wxString::Format(stored, "Modif_manuel")), "X");
+    EXPECT_EQ(db->engine->SelectInt(wxString::Format(stored, "Reserve"), -1), 61000);
+    EXPECT_EQ(db->engine->SelectInt(wxString::Format(stored, "Tps_chrono"), -1), sqlChrono::GetDsq());
+    EXPECT_GT(db->engine->SelectInt("Select Count(*) From Resultat", -1), 0) << "the gates never ran as SQL";
+    EXPECT_EQ(chronoManualTime::PreviousTimeText(t, row, 1), sqlChrono(61000).Format(pattern));
+
+    // Saved again over the status: the former time stays the one above 0.
+    chronoManualTime::Entry again{"1:02.35", "", {}};
+    ASSERT_TRUE(chronoManualTime::Save(engine, row, again, message, error)) << error;
+    EXPECT_EQ(t.GetRowCellInt(row, t.GetIndexColumn("Tps_chrono1"), 0), 62350);
+    EXPECT_EQ(db->engine->SelectInt(wxString::Format(stored, "Reserve"), -1), 61000);
+    chronoManualTime::Entry status{"Abd", "", {}};
+    ASSERT_TRUE(chronoManualTime::Save(engine, row, status, message, error)) << error;
+    EXPECT_EQ(db->engine->SelectInt(wxString::Format(stored, "Reserve"), -1), 62350);
+
+    // A competitor without a time above 0 gets no Reserve.
+    sqlRow* zero = engine.FindBibRow("12");
+    ASSERT_NE(zero, nullptr);
+    chronoManualTime::Entry abs{"Abs", "", {}};
+    ASSERT_TRUE(chronoManualTime::Save(engine, zero, abs, message, error)) << error;
+    EXPECT_EQ(db->engine->SelectString("Select Reserve From Resultat_Manche Where Code_evenement = 12 And "
+                                       "Code_manche = 1 And Code_coureur = 'A2'"),
+              "");
+    EXPECT_EQ(db->engine->SelectString("Select Modif_manuel From Resultat_Manche Where Code_evenement = 12 And "
+                                       "Code_manche = 1 And Code_coureur = 'A2'"),
+              "X");
+}
+
+TEST(RunWindowRules, ManualRunTimesAreTimesStatusesOrRefused)
+{
+    sqlRankingStatus::Load();
+    const wxString pattern = "[P10]%-1h%-1m%2s.%2f";
+    int32_t ms = 7;
+    EXPECT_TRUE(chronoManualTime::ParseRunTime("", pattern, ms));
+    EXPECT_EQ(ms, -1);
+    EXPECT_TRUE(chronoManualTime::ParseRunTime("dsq", pattern, ms));
+    EXPECT_EQ(ms, sqlChrono::GetDsq());
+    EXPECT_TRUE(chronoManualTime::ParseRunTime("Abd", pattern, ms));
+    EXPECT_EQ(ms, sqlChrono::GetDnf());
+    EXPECT_TRUE(chronoManualTime::ParseRunTime("1:02.35", pattern, ms));
+    EXPECT_EQ(ms, 62350);
+    for (const char* bad : {"abc", "12x", "1:02.35; Drop"})
+    {
+        ms = 7;
+        EXPECT_FALSE(chronoManualTime::ParseRunTime(bad, pattern, ms)) << bad;
+        EXPECT_EQ(ms, 7);
+    }
 }
 
 RT_ON_EVERY_ENGINE(RunWindowTest);
