@@ -650,15 +650,24 @@ bool chronoPanelPassage::EditBib(int row, const wxString& typed, const wxString&
     const bool otherOldNull = other >= 0 && m_table->IsCellNullByName("Dossard_anc", other);
     const wxString otherOld = other >= 0 ? m_table->GetCellByName("Dossard_anc", other) : wxString();
 
+    // The row leaves the index under its former bib now and enters it under
+    // the new one only once the removals are announced: a pane that releases
+    // an announced bib from the row holding it must not find this row.
+    const sqlRow* edited = m_table->GetRow(row);
+    const int32_t seq = m_table->GetCellIntByName("Seq", row, -1);
     if (!previous.empty())
         m_table->SetCellByName("Dossard_anc", row, previous);
     if (other >= 0)
         TakeBibOff(other, bib);
-    SetRowBib(row, bib, previous);
+    m_index.Remove(edited, previous);
+    if (bib.empty())
+        m_table->SetCellNullByName("Dossard", row);
+    else
+        m_table->SetCellByName("Dossard", row, bib);
     if (!frame->UpdatePassageReleasing(m_table.get(), row, other))
     {
         // Nothing written: both rows as they were, nothing announced.
-        SetRowBib(row, previous, bib);
+        SetRowBib(row, previous, wxString());
         if (previousOldNull)
             m_table->SetCellNullByName("Dossard_anc", row);
         else
@@ -682,6 +691,7 @@ bool chronoPanelPassage::EditBib(int row, const wxString& typed, const wxString&
         SendBibDeleted(other, bib);
         m_grid->RefreshRow(other);
     }
+    m_index.Add(edited, bib, seq);
     if (!bib.empty())
     {
         chronoPassageUpdate update;

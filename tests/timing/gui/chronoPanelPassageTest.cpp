@@ -775,6 +775,7 @@ TEST_F(ChronoPanelPassageTest, OnlyBibsAndTheTimesOfKeyboardRowsAndCopiesAreEdit
 
 TEST_P(ChronoPanelPassageEngineTest, ABibEditIsStoredInOneStepAndAnnouncedInOrder)
 {
+    frame->recomputeOnUpdate = true;
     chronoPanelPassage* finish = Pane(-1);
     ASSERT_TRUE(Add(finish, kPaneT10, "7"));
     ASSERT_TRUE(Add(finish, kPaneT10 + 1000, "9"));
@@ -813,7 +814,7 @@ TEST_P(ChronoPanelPassageEngineTest, ABibEditIsStoredInOneStepAndAnnouncedInOrde
     frame->sent.clear();
     frame->failUpdates = true;
     EXPECT_FALSE(TypeInGrid(finish, 0, "Dossard", "7"));
-    EXPECT_TRUE(frame->sent.empty());
+    EXPECT_TRUE(frame->sent.empty()) << frame->sent.front().key;
     EXPECT_EQ(Cell(finish, 0, "Dossard"), "5");
     EXPECT_EQ(Cell(finish, 1, "Dossard"), "7");
     EXPECT_EQ(Cell(finish, 1, "Dossard_anc"), "9");
@@ -842,6 +843,7 @@ TEST_F(ChronoPanelPassageTest, ABibTypedWhereBibsPassSeveralTimesTakesItsLetter)
 
 TEST_F(ChronoPanelPassageTest, AKeyboardTimeEditIsStoredAnnouncedAndRecomputed)
 {
+    frame->recomputeOnUpdate = true;
     chronoPanelPassage* start = Pane(0);
     chronoPanelPassage* finish = Pane(-1);
     finish->SetBibMode(chronoPassageRules::BIB_MANUAL);

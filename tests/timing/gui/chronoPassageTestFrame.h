@@ -1,6 +1,7 @@
 // A timing frame for the passage panes' tests: it stores and updates the
 // panes' rows through a run-time engine on a real competition database,
-// computes the run times on "<passage_insert>" and "<passage_update>", answers "<passage_load>",
+// computes the run times on "<passage_insert>" (and on "<passage_update>"
+// when asked), answers "<passage_load>",
 // "<ranking_load>" (the Lua filter over the run's ranking table) and
 // "<bib_load>", copies passages of another competition on import, and keeps
 // every key sent on its bus with a copy of its record.
@@ -34,7 +35,7 @@ public:
         });
         bus->BindNotifyHandler(chronoNotify::PASSAGE_UPDATE, this, nullptr,
                                [this](const wxString&, luaTable* payload, luaTable*) {
-            return engine.OnPassageUpdate(payload);
+            return recomputeOnUpdate && engine.OnPassageUpdate(payload);
         });
         bus->BindNotifyHandler(chronoNotify::PASSAGE_LOAD, this, nullptr,
                                [this](const wxString&, luaTable* payload, luaTable* reply) {
@@ -78,6 +79,9 @@ public:
     int reloads = 0;
     // Every write back of a changed row fails (a lost database).
     bool failUpdates = false;
+    // "<passage_update>" is computed as the timing window does (its
+    // "<bib_delete>" and "<bib_insert>" reach the panes).
+    bool recomputeOnUpdate = false;
 
 private:
     static advContext Context()
