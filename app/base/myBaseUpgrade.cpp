@@ -327,6 +327,7 @@ private:
     bool Step267();
     bool Step268();
     bool Step269();
+    bool Step270();
     bool Nothing() { return true; }
 
     // Parts of steps.
@@ -395,8 +396,8 @@ bool myBaseUpgrade::Run(bool& upgraded)
         {256, &myBaseUpgrade::Nothing}, {257, &myBaseUpgrade::Step257}, {258, &myBaseUpgrade::Nothing},
         {260, &myBaseUpgrade::Nothing}, {261, &myBaseUpgrade::Step261}, {262, &myBaseUpgrade::Step262},
         {263, &myBaseUpgrade::Step263}, {264, &myBaseUpgrade::Step264}, {265, &myBaseUpgrade::Step265},
-        {266, &myBaseUpgrade::Step266}, {267, &myBaseUpgrade::Step267},
-        {268, &myBaseUpgrade::Step268}, {269, &myBaseUpgrade::Step269},
+        {266, &myBaseUpgrade::Step266}, {267, &myBaseUpgrade::Step267}, {268, &myBaseUpgrade::Step268},
+        {269, &myBaseUpgrade::Step269}, {270, &myBaseUpgrade::Step270},
     };
     bool ok = true;
     for (const StepEntry& entry : kSteps)
@@ -1103,4 +1104,16 @@ bool myBaseUpgrade::Step269()
                                  {"Longueur", All("Alter Table Pistes Add Longueur INT NULL")}}) &&
            AddMissing("PointMinute", {{"Piste", All("Alter Table PointMinute Add Piste CHAR(20) NULL")},
                                       {"Point_sec", Real("Alter Table PointMinute Add Point_sec DOUBLE NULL", "Alter Table PointMinute Add Point_sec FLOAT NULL")}});
+}
+
+bool myBaseUpgrade::Step270()
+{
+    // A competitor's run corrected by hand: the gates or reason of a
+    // disqualification, the manual-change mark and the time held before a
+    // status replaced it.
+    return Require({"Resultat_Manche"}, 270) &&
+           AddMissing("Resultat_Manche",
+                      {{"Dsq", All("Alter Table Resultat_Manche Add Dsq VARCHAR(60) NULL")},
+                       {"Modif_manuel", All("Alter Table Resultat_Manche Add Modif_manuel CHAR(1) NULL")},
+                       {"Reserve", All("Alter Table Resultat_Manche Add Reserve INT NULL")}});
 }

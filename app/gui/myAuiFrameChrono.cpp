@@ -752,16 +752,25 @@ void myAuiFrameChrono::ForwardToRankingPanes(const wxString&, luaTable*)
 void myAuiFrameChrono::ApplyNbInter(int count)
 {
     SetNbInter(count);
+    RebuildPassagePanes(count, true);
+}
+
+void myAuiFrameChrono::RebuildPassagePanes(int count, bool withStart)
+{
     if (GetTimingMode() != MODE_STD || !GetManager())
         return;
-    // The passage panes of the start, the intermediates and the finish anew.
+    // The passage panes of the intermediates and the finish anew, the
+    // start's when asked.
     for (chronoPassagePane* pane : GetPanelsPassage())
     {
+        if (!withStart && pane->GetPassage() == chronoNotify::PASSAGE_START)
+            continue;
         auto* window = dynamic_cast<wxWindow*>(pane);
         if (DetachPanelPassage(pane->GetPassage()) && window)
             window->Destroy();
     }
-    CreatePanelPassageStart();
+    if (withStart || !GetPanelPassage(chronoNotify::PASSAGE_START))
+        CreatePanelPassageStart();
     for (int inter = 1; inter <= count; ++inter)
         CreatePanelPassage(PassageCaption(inter), inter, true);
     CreatePanelPassageFinish();
@@ -799,4 +808,10 @@ int32_t myAuiFrameChrono::StorePassageReleasing(sqlTable* table, int row, sqlTab
 bool myAuiFrameChrono::UpdatePassage(sqlTable* table, int row)
 {
     return m_run && m_run->GetEngine().UpdatePassage(table, row);
+}
+
+bool myAuiFrameChrono::UpdatePassageReleasing(sqlTable* table, int row, int releasedRow)
+{
+    // The edited row and the row that gave its bib up: one transaction.
+    return m_run && m_run->GetEngine().UpdatePassages(table, row, releasedRow);
 }

@@ -25,7 +25,9 @@
 #include "chronoRunWindow.h"
 
 class advAuiToolBar;
+class luaTable;
 class myBase;
+class wxMenu;
 class wxAuiToolBarEvent;
 
 class myAuiFrameChrono : public chronoAuiFrame, public chronoRunHost, public chronoRunWindowHost
@@ -150,6 +152,21 @@ public:
     sqlTable* GetRankingTable() const { return m_run->GetRankingTable(); }
     int GetCodeEvenement() const { return m_run->GetCodeEvenement(); }
     int GetCodeManche() const { return m_run->GetCodeManche(); }
+    // The run code as stored (a heat key in the knock-out and duel modes).
+    int GetCodeMancheRaw() const { return m_run->GetCodeManche(); }
+    // The race's number of runs (1, with an assertion, without database).
+    int GetNombreDeManche() const { return m_run->GetNombreDeManche(); }
+    // The time of day of a stored passage of a bib; `def` when none or
+    // without database.
+    int32_t GetPassageTime(int passage, const wxString& bib, int32_t def) const;
+    // Copies the stored passages of a timing point of another competition
+    // (same run) into this run.
+    bool ImportPassages(int sourceEvent, int sourcePassage, int passage) override;
+    // The difference columns of a ranking table after a time (chronoRunWindow's).
+    bool ComputeRankingDiffs(sqlTable* table, sqlRow* row, luaTable* request)
+    {
+        return m_run->ComputeRankingDiffs(table, row, request);
+    }
     int GetNbTir() const { return m_run->GetNbTir(); }
     wxString GetCodeActivite() const { return m_run->GetCodeActivite(); }
     wxString GetCodeEntite() const { return m_run->GetCodeEntite(); }
@@ -187,6 +204,26 @@ public:
     int32_t StorePassage(sqlTable* table, int row) override;
     int32_t StorePassageReleasing(sqlTable* table, int row, sqlTable* released, int releasedRow) override;
     bool UpdatePassage(sqlTable* table, int row) override;
+    bool UpdatePassageReleasing(sqlTable* table, int row, int releasedRow) override;
+    bool ReRunBib(const wxString& bib) override { return m_run && m_run->GetEngine().ReRunBib(bib); }
+
+    // ---- Commands (myAuiFrameChronoCommands.cpp) ----
+    // Registers the makers of the window's commands (tools, run, devices,
+    // exit) on the command-maker hook.
+    static void InstallCommands();
+    // The intermediate count changed: the intermediate panes (and the start
+    // pane when asked) made again, the run loaded again, "<nb_inter>" sent.
+    void SetNbInterRun(int count, bool withStart);
+    // The run loaded again and "<nb_inter>" sent with the current count.
+    void SendNbInter();
+    // The pop-up menus of the drop-down tools (the caller owns them).
+    wxMenu* BuildToolsMenu() const;
+    wxMenu* BuildTrafficLightMenu() const;
+    wxMenu* BuildDeviceMenu() const;
+    // Where the backup file of 6003 is asked (tests answer it): parent,
+    // proposed name and the path chosen; false when cancelled.
+    using SaveFileAsker = std::function<bool(wxWindow* parent, const wxString& proposed, wxString& path)>;
+    using SaveFileHook = advHook<struct myChronoSaveFileTag, SaveFileAsker>;
 
 private:
     void Construct(int event, int run, int mode, bool readOnly, bool ownsData, myBase* source);
@@ -201,6 +238,8 @@ private:
     void OnToolDropDown(wxAuiToolBarEvent& event);
     bool RunOwnCommand(int id);
     void ToggleKeyboardBar();
+    // Detaches and makes again the passage panes of the standard layout.
+    void RebuildPassagePanes(int count, bool withStart);
 
     std::unique_ptr<chronoRunWindow> m_run;
     chronoDuelBoard* m_duelBoard = nullptr;

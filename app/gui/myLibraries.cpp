@@ -25,6 +25,7 @@
 #include "luaWnd.h"
 #include "myApp.h"
 #include "myAppLuaWnd.h"
+#include "myAuiFrameChrono.h"
 #include "myBase.h"
 #include "myBaseContext.h"
 #include "myJobPane.h"
@@ -68,6 +69,7 @@ constexpr myLibrary kLibraries[] = {
     {"compdb_downloads", &myBase::InstallDownloadJobs},
     {"appcore_download", &myBaseContext::InstallDownloadSites},
     {"appgui_jobpane", &myJobPane::Install},
+    {"appgui_chrono_commands", &myAuiFrameChrono::InstallCommands},
 };
 
 bool Named(const myLibrary& library, std::initializer_list<std::string_view> names)

@@ -59,6 +59,16 @@ int chronoAuiFrame::CountFrames()
     return count;
 }
 
+chronoAuiFrame* chronoAuiFrame::GetFirstFrame()
+{
+    advApp* app = advApp::GetApp();
+    for (int i = 0; app && i < app->GetNbFrames(); ++i)
+        if (advAppFrame* frame = app->GetFrame(i))
+            if (auto* chrono = dynamic_cast<chronoAuiFrame*>(frame->GetFrameWindow()))
+                return chrono;
+    return nullptr;
+}
+
 int chronoAuiFrame::CloseAll()
 {
     advApp* app = advApp::GetApp();
@@ -162,6 +172,14 @@ int32_t chronoAuiFrame::StorePassage(sqlTable* /*table*/, int /*row*/)
 bool chronoAuiFrame::UpdatePassage(sqlTable* /*table*/, int /*row*/)
 {
     return advTools::Assert(false);
+}
+
+bool chronoAuiFrame::UpdatePassageReleasing(sqlTable* table, int row, int releasedRow)
+{
+    // Only a timing window writes two rows together.
+    if (releasedRow >= 0)
+        return advTools::Assert(false);
+    return UpdatePassage(table, row);
 }
 
 int32_t chronoAuiFrame::StorePassageReleasing(sqlTable* table, int row, sqlTable* released, int /*releasedRow*/)

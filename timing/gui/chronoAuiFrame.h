@@ -66,6 +66,8 @@ public:
     static chronoAuiFrame* GetChronoFrame(wxWindow* window);
     // The timing frames among the application's frames.
     static int CountFrames();
+    // The first timing frame of the application's frame list; null when none.
+    static chronoAuiFrame* GetFirstFrame();
     // Takes every timing frame out of the application's list, closes and
     // destroys it, the last first; returns how many.
     static int CloseAll();
@@ -190,6 +192,9 @@ public:
     // (already changed in memory: Dossard null, the bib in Dossard_anc):
     // both are written or neither. Without `released`, StorePassage.
     virtual int32_t StorePassageReleasing(sqlTable* table, int row, sqlTable* released, int releasedRow);
+    // Writes back a changed row and another row of the same table that gave
+    // its bib up to it: both or neither. Without another row (-1), UpdatePassage.
+    virtual bool UpdatePassageReleasing(sqlTable* table, int row, int releasedRow);
     // The database of the run being timed; none here (the timing window's).
     virtual myBase* GetBase() const { return nullptr; }
     // Copies the stored passages of a timing point of another competition
@@ -199,6 +204,9 @@ public:
     // Loads the run again (the timing window's after a bib count change);
     // false here.
     virtual bool ReloadRun() { return false; }
+    // A new start for a bib (the passage grid's re-run); the timing
+    // window's, false here.
+    virtual bool ReRunBib(const wxString& /*bib*/) { return false; }
 
 private:
     // ---- chronoImpulseTarget ----

@@ -21,6 +21,7 @@
 #include "advXmlDocument.h"
 #include "chronoAuiFrame.h"
 #include "chronoClock.h"
+#include "chronoCommandRules.h"
 #include "chronoDialogConfigPassage.h"
 #include "chronoNotify.h"
 #include "luaTable.h"
@@ -60,8 +61,16 @@ chronoGridPassage::chronoGridPassage(chronoPanelPassage* owner)
     EnableEditing(true);
     sortable = false;
     SetRowLabelColumn(advGrid::LABEL_CUSTOM_ROW, 32);
+    Bind(wxEVT_GRID_EDITOR_SHOWN, &chronoGridPassage::OnEditorShown, this);
+    Bind(wxEVT_GRID_CELL_CHANGING, &chronoGridPassage::OnCellChanging, this);
+    Bind(wxEVT_GRID_CELL_CHANGED, &chronoGridPassage::OnCellChanged, this);
     Bind(wxEVT_GRID_EDITOR_HIDDEN, &chronoGridPassage::OnEditorHidden, this);
+    Bind(GRID_CELL_CONTEXT, &chronoGridPassage::OnCellContext, this);
+    Bind(GRID_CONTEXT_MENU, &chronoGridPassage::OnContextMenu, this);
     Bind(wxEVT_MENU, &chronoGridPassage::OnFlushPending, this, ID_FLUSH_PENDING);
+    for (int id : {ID_SEARCH_BIB, ID_SEARCH_OLD_BIB, ID_RERUN, ID_RELOAD, ID_DUPLICATE_SIMPLE, ID_DUPLICATE_RACE,
+                   ID_DUPLICATE_MULTIPLE, ID_START_THEORY, ID_ERASE_PASSAGE, ID_IMPORT})
+        Bind(wxEVT_MENU, &chronoGridPassage::OnMenu, this, id);
 }
 
 void chronoGridPassage::OnEditorHidden(wxGridEvent& event)
@@ -617,6 +626,127 @@ bool chronoPanelPassage::DuplicatePassage(sqlRow* row, const wxString& bib)
     return true;
 }
 
+// =================================================================== grid edits
+
+bool chronoPanelPassage::EditBib(int row, const wxString& typed, const wxString& previous)
+{
+    chronoAuiFrame* frame = Frame();
+    if (!m_table || row < 0 || row >= m_table->GetNbRows() || !frame || typed == previous)
+        return false;
+    wxString bib = typed;
+    // A first bib where a bib may pass several times takes the letter of its
+    // rank among the rows of its number, this row counted.
+    int number = 0;
+    if (previous.empty() && m_settings.bibCountMax > 1 && R::BibNumber(bib, number))
+    {
+        const int k = CountBib(number) + 1;
+        if (k < m_settings.bibCountMax)
+            bib += advTools::GetColumnLetters(k);
+    }
+    const bool previousOldNull = m_table->IsCellNullByName("Dossard_anc", row);
+    const wxString previousOld = m_table->GetCellByName("Dossard_anc", row);
+    // The older row that holds the new bib gives it up in the same store.
+    const int other = bib.empty() ? -1 : FindBibRow(bib);
+    const bool otherOldNull = other >= 0 && m_table->IsCellNullByName("Dossard_anc", other);
+    const wxString otherOld = other >= 0 ? m_table->GetCellByName("Dossard_anc", other) : wxString();
+
+    // The row leaves the index under its former bib now and enters it under
+    // the new one only once the removals are announced: a pane that releases
+    // an announced bib from the row holding it must not find this row.
+    const sqlRow* edited = m_table->GetRow(row);
+    const int32_t seq = m_table->GetCellIntByName("Seq", row, -1);
+    if (!previous.empty())
+        m_table->SetCellByName("Dossard_anc", row, previous);
+    if (other >= 0)
+        TakeBibOff(other, bib);
+    m_index.Remove(edited, previous);
+    if (bib.empty())
+        m_table->SetCellNullByName("Dossard", row);
+    else
+        m_table->SetCellByName("Dossard", row, bib);
+    if (!frame->UpdatePassageReleasing(m_table.get(), row, other))
+    {
+        // Nothing written: both rows as they were, nothing announced.
+        SetRowBib(row, previous, wxString());
+        if (previousOldNull)
+            m_table->SetCellNullByName("Dossard_anc", row);
+        else
+            m_table->SetCellByName("Dossard_anc", row, previousOld);
+        if (other >= 0)
+        {
+            SetRowBib(other, bib, wxString());
+            if (otherOldNull)
+                m_table->SetCellNullByName("Dossard_anc", other);
+            else
+                m_table->SetCellByName("Dossard_anc", other, otherOld);
+            m_grid->RefreshRow(other);
+        }
+        m_grid->RefreshRow(row);
+        return false;
+    }
+    if (!previous.empty())
+        SendBibDeleted(row, previous);
+    if (other >= 0)
+    {
+        SendBibDeleted(other, bib);
+        m_grid->RefreshRow(other);
+    }
+    m_index.Add(edited, bib, seq);
+    if (!bib.empty())
+    {
+        chronoPassageUpdate update;
+        update.change = N::CHANGE_BIB_INSERTED;
+        update.bib = bib;
+        update.passage = m_passage;
+        update.seq = m_table->GetCellIntByName("Seq", row, 0);
+        update.time = m_table->GetCellIntByName("Heure", row, 0);
+        update.device = m_table->GetCellByName("Device", row);
+        update.tag = m_table->GetCellByName("Tag", row);
+        update.log = m_table->GetCellIntByName("Log", row, -1);
+        update.state = m_table->GetCellByName("State", row);
+        luaTable record;
+        update.Write(record);
+        Send(N::PASSAGE_UPDATE, record);
+    }
+    m_grid->RefreshRow(row);
+    return true;
+}
+
+bool chronoPanelPassage::EditTime(int row, const wxString& typed, const wxString& previous, int32_t previousTime)
+{
+    chronoAuiFrame* frame = Frame();
+    if (!m_table || row < 0 || row >= m_table->GetNbRows() || !frame)
+        return false;
+    const auto restore = [&] {
+        m_table->SetCellIntByName("Heure", row, previousTime);
+        m_grid->RefreshRow(row);
+        return false;
+    };
+    int32_t time = -1;
+    if (!chronoCommandRules::ParsePassageTime(typed, time))
+        return restore();
+    m_table->SetCellIntByName("Heure", row, time);
+    if (!frame->UpdatePassage(m_table.get(), row))
+        return restore();
+    chronoPassageUpdate update;
+    update.change = N::CHANGE_TIME;
+    update.bib = m_table->GetCellByName("Dossard", row);
+    update.passage = m_passage;
+    update.seq = m_table->GetCellIntByName("Seq", row, 0);
+    update.device = m_table->GetCellByName("Device", row);
+    update.tag = m_table->GetCellByName("Tag", row);
+    update.log = m_table->GetCellIntByName("Log", row, -1);
+    update.state = m_table->GetCellByName("State", row);
+    luaTable record;
+    update.Write(record);
+    // The corrected time and the former one travel as the cells show them.
+    record.SetString("time", typed);
+    record.SetString("time_previous", previous);
+    Send(N::PASSAGE_UPDATE, record);
+    m_grid->RefreshRow(row);
+    return true;
+}
+
 bool chronoPanelPassage::AddPassageRow(luaTable& record)
 {
     if (!m_table)
@@ -671,8 +801,12 @@ bool chronoPanelPassage::UpdatePassageRow(luaTable& record)
         SetRowBib(row, update.bib, current);
     else if (update.change == N::CHANGE_TIME)
     {
-        // The grid sends the corrected time as decimal text; -1 when it is none.
-        m_table->SetCellIntByName("Heure", row, N::ReadInt(record, "time", -1));
+        // The grid sends the corrected time as the cell shows it; a number
+        // of milliseconds is taken too; -1 when it is none.
+        int32_t time = -1;
+        if (!chronoCommandRules::ParsePassageTime(N::ReadText(record, "time"), time))
+            time = N::ReadInt(record, "time", -1);
+        m_table->SetCellIntByName("Heure", row, time);
     }
     else
         return advTools::Assert(false);

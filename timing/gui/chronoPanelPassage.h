@@ -56,6 +56,11 @@ class wxSound;
 
 // The passage grid: the pane's rows, hot when new, editable; impulses that
 // come while a cell editor is open wait in the pane's queue until it closes.
+// The timekeeper corrects a row's bib (any row not rejected) or its time
+// (keyboard rows and copies); a correction that cannot be stored or a time
+// that does not read is refused and the cell shows its former text. The
+// context menu holds the pane's tools: bib search, re-run, reload, three
+// ways of copying a row, clearing the timing point, import.
 class chronoGridPassage : public chronoGrid
 {
 public:
@@ -66,12 +71,65 @@ public:
     // The command queued when a cell editor closes: the waiting impulses are
     // stored once the editor is gone.
     static const int ID_FLUSH_PENDING;
+    // The context menu's commands, in menu order.
+    static const int ID_SEARCH_BIB;
+    static const int ID_SEARCH_OLD_BIB;
+    static const int ID_RERUN;
+    static const int ID_RELOAD;
+    static const int ID_DUPLICATE_SIMPLE;
+    static const int ID_DUPLICATE_RACE;
+    static const int ID_DUPLICATE_MULTIPLE;
+    static const int ID_START_THEORY;
+    static const int ID_ERASE_PASSAGE;
+    static const int ID_IMPORT;
+
+    // Whether a cell of the grid may be edited.
+    bool CanEditCell(int row, int col) const;
+    // An editor opens on a cell: false when it may not; the row's time is
+    // kept to be put back if the edit is refused.
+    bool BeginCellEdit(int row, int col);
+    // Whether the text typed in a cell may be written into the table (a
+    // time must read as a time of day).
+    bool AcceptCellText(int row, int col, const wxString& typed) const;
+    // Applies the text the grid wrote into a cell, `previous` being the text
+    // before and `typed` the text as typed; false is a refusal (the caller
+    // puts the previous text back).
+    bool ApplyCellEdit(int row, int col, const wxString& previous, const wxString& typed);
+    // The context menu as it would show now (the caller owns it).
+    wxMenu* BuildContextMenu();
+
+    // ---- Tools of the context menu ----
+    void SearchBib();
+    void SearchOldBib();
+    void ReRun();
+    void Reload();
+    void DuplicateSimple();
+    void DuplicateByRace();
+    void DuplicateMultiple();
+    void ErasePassage();
+    void Import();
 
 private:
+    void OnEditorShown(wxGridEvent& event);
+    void OnCellChanging(wxGridEvent& event);
+    void OnCellChanged(wxGridEvent& event);
     void OnEditorHidden(wxGridEvent& event);
     void OnFlushPending(wxCommandEvent& event);
+    void OnCellContext(wxGridEvent& event);
+    void OnContextMenu(wxGridEvent& event);
+    void OnMenu(wxCommandEvent& event);
+    // The table column shown in a grid column ("" when none).
+    wxString ColumnName(int col) const;
+    // Searches a column for a typed bib; `atMouse` places the question.
+    void Search(const wxString& column, const wxString& message, const wxString& caption, const wxString& what,
+                bool atMouse);
 
     chronoPanelPassage* m_owner = nullptr;
+    // The row's time when its editor opened (restored when a time is refused).
+    int32_t m_editTime = -1;
+    // The text typed in the cell being changed, before the table formats it.
+    wxString m_typed;
+    int m_changing = 0;
 
     wxDECLARE_DYNAMIC_CLASS_NO_COPY(chronoGridPassage);
 };
@@ -125,6 +183,20 @@ public:
     bool UpdatePassageRow(luaTable& record) override;
     // Asks a competition and a timing point and copies their passages here.
     bool ImportPassages();
+
+    // ---------------------------------------------------------------- grid edits
+    // The timekeeper typed `typed` as the bib of a row (of the pane's table)
+    // that held `previous`. With several passages per bib a first bib gets
+    // its letter; the row, and an older row giving the bib up, are written
+    // in one store, then announced ("bib_deleted" of the previous bib, of the
+    // other row, "bib_inserted"). False, the rows as they were and nothing
+    // sent, when the bib is unchanged or the store failed.
+    bool EditBib(int row, const wxString& typed, const wxString& previous);
+    // The timekeeper typed a time of day on a row whose time was
+    // `previousTime` (shown as `previous`): stored, then "<passage_update>"
+    // with the texts. False, the time as it was, when the text does not read
+    // as a time or the store failed.
+    bool EditTime(int row, const wxString& typed, const wxString& previous, int32_t previousTime);
 
     // ---------------------------------------------------------------- bib list
     wxString GetBibText() const;
@@ -201,6 +273,9 @@ public:
     int32_t GetLastDeviceTime() const { return m_lastDeviceTime; }
 
 private:
+    // The grid's tools send and ask through the pane.
+    friend class chronoGridPassage;
+
     chronoAuiFrame* Frame() const;
     advNotificationServer* Bus() const;
     int TimingMode() const;

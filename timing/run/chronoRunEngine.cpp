@@ -264,6 +264,21 @@ bool chronoRunEngine::UpdatePassage(sqlTable* table, int row)
     return m_base->UpdateResultatChrono(&rows, m_event, m_run) == 1;
 }
 
+bool chronoRunEngine::UpdatePassages(sqlTable* table, int row, int otherRow)
+{
+    if (otherRow < 0)
+        return UpdatePassage(table, row);
+    if (!advTools::Assert(table != nullptr && m_base != nullptr))
+        return false;
+    const sqlTable* structure = m_base->GetTable("Resultat_Chrono");
+    if (!advTools::Assert(structure != nullptr))
+        return false;
+    sqlTable rows(*structure, false, true, false, true);
+    if (!advTools::Assert(CopyPassageRow(*table, row, rows) && CopyPassageRow(*table, otherRow, rows)))
+        return false;
+    return m_base->UpdateResultatChrono(&rows, m_event, m_run) == 2;
+}
+
 // ================================================================ notifications
 
 bool chronoRunEngine::OnPassageInsert(luaTable* record)

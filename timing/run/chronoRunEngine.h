@@ -98,6 +98,8 @@ public:
     myBase* GetBase() const { return m_base; }
     sqlTable* GetTableRanking() const { return m_ranking; }
     sqlRow* GetBestRow() const { return m_best; }
+    // No best row until a new time gives one (the run was erased).
+    void ClearBestRow() { m_best = nullptr; }
     int32_t GetBaseTime() const { return m_baseTime; }
     void SetBaseTime(int32_t time) { m_baseTime = time; }
     int GetCodeEvenement() const { return m_event; }
@@ -125,6 +127,9 @@ public:
     int32_t StorePassage(sqlTable* table, int row, sqlTable* released = nullptr, int releasedRow = -1);
     // Writes a changed row back; true when the database took exactly it.
     bool UpdatePassage(sqlTable* table, int row);
+    // Writes two changed rows of a table back in one transaction (a row and
+    // the one that gave its bib up to it); true when both were taken.
+    bool UpdatePassages(sqlTable* table, int row, int otherRow);
 
     // ---------------------------------------------------------------- notifications
 

@@ -11,6 +11,7 @@
 #include "chronoNotify.h"
 #include "luaTable.h"
 #include "myBase.h"
+#include "sqlEngine.h"
 #include "sqlTable.h"
 
 namespace
@@ -741,4 +742,86 @@ bool chronoRunWindow::OnStatRankingLoad(const wxString& key, luaTable* request, 
         reply->CopyFrom(*request, 1);
     reply->SetString("key", N::STAT_RANKING_LOAD);
     return m_engine.GetStatRanking(*reply);
+}
+
+// ================================================================ commands
+
+bool chronoRunWindow::EraseRun()
+{
+    if (!advTools::Assert(m_base != nullptr))
+        return false;
+    // The passages, times and intermediates go together or not at all; a
+    // failed erase leaves the panes and the other workstations as they are.
+    if (!m_base->EffaceChronoManche(m_event, m_run))
+        return false;
+    ReloadRun();
+    m_engine.ClearBestRow();
+    chronoRunErase erase;
+    erase.codeEvenement = m_event;
+    erase.codeManche = m_run;
+    luaTable record;
+    erase.Write(record);
+    if (m_bus)
+        m_bus->SendNotify(N::RUN_ERASE, &record, nullptr, true, -1, true);
+    if (m_runHost && m_runHost->HasBroadcast())
+    {
+        luaTable broadcast;
+        erase.Write(broadcast);
+        m_runHost->SendBroadcast(broadcast);
+    }
+    m_engine.SendBestTime();
+    m_engine.SendStatRanking();
+    return true;
+}
+
+int chronoRunWindow::GetNombreDeManche() const
+{
+    return advTools::Assert(m_base != nullptr) ? m_base->GetNombreDeManche() : 1;
+}
+
+bool chronoRunWindow::ComputeRankingDiffs(sqlTable* table, sqlRow* row, luaTable* request)
+{
+    if (!advTools::Assert(table != nullptr && row != nullptr && request != nullptr))
+        return false;
+    const int r = RunNumber();
+    const int passage = N::ReadInt(*request, "passage", N::PASSAGE_FINISH);
+    const wxString run = wxString::Format("%d", r);
+    // Each difference from the best of its own column: a time with penalties
+    // is never measured from the best raw time.
+    const auto diff = [table](const wxString& time, const wxString& target) {
+        if (table->GetIndexColumn(time) < 0 || table->GetIndexColumn(target) < 0)
+            return;
+        if (sqlRow* best = table->GetBestTimeRow(nullptr, time, wxString()))
+            table->ComputeDiffTimeFrom(best, time, target, wxString());
+    };
+    if (passage == N::PASSAGE_FINISH)
+    {
+        diff("Tps_chrono" + run, "Diff_chrono" + run);
+        diff("Tps" + run, "Diff" + run);
+        if (r > 1 && m_base && m_base->GetNombreDeManche() > 0)
+        {
+            diff("Tps_chrono", "Diff_chrono");
+            diff("Tps", "Diff");
+        }
+        return true;
+    }
+    if (passage > 0)
+    {
+        const wxString suffix = wxString::Format("_inter%d", passage);
+        diff("Tps" + run + suffix, "Diff" + run + suffix);
+        return true;
+    }
+    return advTools::Assert(false);
+}
+
+int32_t chronoRunWindow::GetPassageTime(int passage, const wxString& bib, int32_t def) const
+{
+    sqlEngine* engine = m_base ? m_base->GetEngine() : nullptr;
+    if (!engine)
+        return def;
+    const wxString sql = wxString::Format("Select Heure From Resultat_Chrono Where Code_evenement = %d And "
+                                          "Code_manche = %d And Id = %d And Dossard = ",
+                                          m_event, m_run, passage) +
+                         sqlChar::Quote(bib) + " Order By Seq Desc";
+    return engine->SelectInt(sql, def);
 }

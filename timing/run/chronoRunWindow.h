@@ -150,6 +150,26 @@ public:
     bool OnBibNext(const wxString& key, luaTable* request, luaTable* reply);
     bool OnRunReload(const wxString& key, luaTable* request, luaTable* reply);
 
+    // ---------------------------------------------------------------- commands
+
+    // The timekeeper erases the run: its passages, times and intermediate
+    // times go in one transaction; only then the run is loaded again, the
+    // best row cleared, "<run_erase>" sent (relayed and broadcast), then the
+    // best time and the status counts. False, nothing reloaded or sent, when
+    // the erase failed.
+    bool EraseRun();
+    // The difference columns of a ranking table after a time reached it
+    // ("<bib_time>" request): each difference is measured from the best row
+    // of its own time column (the run's raw time, its time with penalties,
+    // the totals, an intermediate). False (assertion) without table, row or
+    // request, or for a passage 0 or below -1.
+    bool ComputeRankingDiffs(sqlTable* table, sqlRow* row, luaTable* request);
+    // The race's number of runs (1, with an assertion, without database).
+    int GetNombreDeManche() const;
+    // The time of day of the bib's last stored passage at a timing point of
+    // the run; `def` when there is none or without database.
+    int32_t GetPassageTime(int passage, const wxString& bib, int32_t def) const;
+
     // ---------------------------------------------------------------- rules
 
     // The column lists and orders of "<ranking_load>" for a run.

@@ -1,4 +1,4 @@
--- SQL Server: the prepared competition database, schema version 269.
+-- SQL Server: the prepared competition database, schema version 270.
 -- Written by scripts/make-database-schema from scripts/database-schema.txt; do not edit.
 -- Time and rank columns are plain integers typed by their names (Tps, Heure, Duree,
 -- Diff, chrono: times in milliseconds; Clt: ranks).
@@ -355,6 +355,9 @@ CREATE TABLE Resultat_Manche (
   Medaille CHAR(20) NULL,
   Diff_chrono INT NULL,
   Diff INT NULL,
+  Dsq VARCHAR(60) NULL,
+  Modif_manuel CHAR(1) NULL,
+  Reserve INT NULL,
   PRIMARY KEY (Code_evenement, Code_manche, Code_coureur)
 );
 

@@ -10,17 +10,26 @@
 
 #include <gtest/gtest.h>
 #include <wx/aui/auibar.h>
+#include <wx/filefn.h>
 #include <wx/menu.h>
 
 #include "../../timing/gui/chronoTimingTestSupport.h"
+#include "../../timing/run/chronoSentRecords.h"
 #include "advApp.h"
 #include "advAuiManager.h"
+#include "advConfig.h"
 #include "advContext.h"
+#include "advControlsEntry.h"
+#include "advDevice.h"
 #include "advNotificationServer.h"
 #include "advXmlDocument.h"
 #include "chronoBannerClock.h"
 #include "chronoNotify.h"
 #include "chronoPanelPassage.h"
+#include "chronoTestClock.h"
+#include "dialogConcurrentTempsManuel.h"
+#include "luaDevice.h"
+#include "luaLibraries.h"
 #include "luaRowCondition.h"
 #include "luaTable.h"
 #include "myAuiFrameChrono.h"
@@ -338,3 +347,367 @@ TEST_F(ChronoWindowTest, TheProgramsPassagePanesStoreThroughTheWindow)
     EXPECT_TRUE(finish->AddPassageKeyboard(36012345));
     EXPECT_EQ(std::stol(engine->SelectString(count).ToStdString()), before + 1);
 }
+
+// ---------------------------------------------------------------- commands
+
+namespace
+{
+// The window's commands installed as the program installs them, a prompt
+// that answers, and every notification of the window's bus kept.
+class ChronoWindowCommandTest : public ChronoWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        ChronoWindowTest::SetUp();
+        myAuiFrameChrono::InstallCommands();
+        previousConfig = wxConfigBase::Set(new advConfig(folder.File("rt.ini")));
+    }
+    void TearDown() override
+    {
+        ChronoWindowTest::TearDown();
+        delete wxConfigBase::Set(previousConfig);
+    }
+    myAuiFrameChrono* Open(int mode = chronoAuiFrame::MODE_STD)
+    {
+        myAuiFrameChrono* frame = Standard(mode);
+        records.Listen(*frame->GetNotificationServer(), &records);
+        return frame;
+    }
+    static void Command(myAuiFrameChrono* frame, int id)
+    {
+        wxCommandEvent event(wxEVT_MENU, id);
+        frame->ProcessWindowEvent(event);
+    }
+
+    RecordingPrompt prompt;
+    chronoSentRecords records;
+    wxConfigBase* previousConfig = nullptr;
+};
+
+TEST_F(ChronoWindowCommandTest, MaximumTimeTakesWholeSecondsOnly)
+{
+    myAuiFrameChrono* frame = Open();
+    for (const char* typed : {"90", " 90s"})
+    {
+        frame->SetMaxTime(0);
+        prompt.texts = {typed};
+        Command(frame, myAuiFrameChrono::ID_MAX_TIME);
+        EXPECT_EQ(frame->GetMaxTime(), 90000) << typed;
+    }
+    // Proposed in seconds; Cancel keeps it; a bad answer is refused.
+    prompt.texts.clear();
+    Command(frame, myAuiFrameChrono::ID_MAX_TIME);
+    EXPECT_EQ(prompt.textsAsked.back(), "90");
+    EXPECT_EQ(frame->GetMaxTime(), 90000);
+    for (const char* bad : {"1:30", "-5", "abc"})
+    {
+        const size_t boxes = prompt.entries.size();
+        prompt.texts = {bad};
+        Command(frame, myAuiFrameChrono::ID_MAX_TIME);
+        EXPECT_EQ(frame->GetMaxTime(), 90000) << bad;
+        EXPECT_EQ(prompt.entries.size(), boxes + 2) << "the question and the refusal";
+        EXPECT_EQ(prompt.entries.back().caption, "Temps Max");
+    }
+    prompt.texts = {"0"};
+    Command(frame, myAuiFrameChrono::ID_MAX_TIME);
+    EXPECT_EQ(frame->GetMaxTime(), 0);
+}
+
+TEST_F(ChronoWindowCommandTest, TheIntermediateCountRebuildsThePanesAndIsAnnounced)
+{
+    myAuiFrameChrono* frame = Open();
+    ASSERT_EQ(frame->GetNbInter(), 1);
+    wxWindow* start = dynamic_cast<wxWindow*>(frame->GetPanelPassage(0));
+    prompt.texts = {"3"};
+    Command(frame, myAuiFrameChrono::ID_NB_INTER);
+    EXPECT_EQ(prompt.textsAsked.back(), "1");
+    EXPECT_EQ(frame->GetNbInter(), 3);
+    for (int inter = 1; inter <= 3; ++inter)
+        EXPECT_NE(frame->GetPanelPassage(inter), nullptr) << inter;
+    EXPECT_EQ(frame->GetPanelPassage(4), nullptr);
+    EXPECT_NE(frame->GetPanelPassage(-1), nullptr);
+    EXPECT_EQ(dynamic_cast<wxWindow*>(frame->GetPanelPassage(0)), start) << "the start pane is kept";
+    ASSERT_EQ(records.Count(chronoNotify::NB_INTER), 1);
+    EXPECT_EQ(records.Last(chronoNotify::NB_INTER).GetInt("nb"), 3);
+    for (const char* bad : {"-1", "500", ""})
+    {
+        prompt.texts = {bad};
+        Command(frame, myAuiFrameChrono::ID_NB_INTER);
+        EXPECT_EQ(frame->GetNbInter(), 3) << bad;
+    }
+    prompt.texts.clear();
+    Command(frame, myAuiFrameChrono::ID_NB_INTER);
+    EXPECT_EQ(frame->GetNbInter(), 3);
+    EXPECT_EQ(records.Count(chronoNotify::NB_INTER), 1);
+}
+
+TEST_F(ChronoWindowCommandTest, ErasingTheRunAsksThenEmptiesItEverywhere)
+{
+    myAuiFrameChrono* frame = Open();
+    const wxString count = "Select Count(*) From Resultat_Chrono Where Code_evenement = 12 And Code_manche = 1";
+    ASSERT_GT(engine->SelectInt(count, -1), 0);
+    prompt.answers = {wxNO};
+    Command(frame, myAuiFrameChrono::ID_ERASE_RUN);
+    EXPECT_EQ(prompt.entries.back().text, "Confirmation de la Suppression ?");
+    EXPECT_GT(engine->SelectInt(count, -1), 0);
+    EXPECT_EQ(records.Count(chronoNotify::RUN_ERASE), 0);
+
+    prompt.answers = {wxYES};
+    Command(frame, myAuiFrameChrono::ID_ERASE_RUN);
+    EXPECT_EQ(engine->SelectInt(count, -1), 0);
+    ASSERT_EQ(records.Count(chronoNotify::RUN_ERASE), 1);
+    luaTable& erase = records.Last(chronoNotify::RUN_ERASE);
+    EXPECT_EQ(erase.GetString("key"), chronoNotify::RUN_ERASE);
+    EXPECT_EQ(erase.GetInt("code_evenement"), 12);
+    EXPECT_EQ(erase.GetInt("code_manche"), 1);
+    EXPECT_EQ(records.Count(chronoNotify::BEST_TIME), 1);
+    EXPECT_EQ(records.Count(chronoNotify::STAT_RANKING), 1);
+    EXPECT_EQ(frame->GetRun().GetEngine().GetBestRow(), nullptr);
+
+    // A failing delete: an error box, nothing sent.
+    ASSERT_TRUE(engine->Query("Insert Into Resultat_Chrono (Code_evenement, Code_manche, Seq, Id, Dossard, Heure) "
+                              "Values (12, 1, 90, -1, '11', 36000000)"));
+    ASSERT_TRUE(engine->Query("Drop Table Resultat_Inter"));
+    records.sent.clear();
+    prompt.answers = {wxYES};
+    Command(frame, myAuiFrameChrono::ID_ERASE_RUN);
+    EXPECT_EQ(prompt.entries.back().caption, "Erreur");
+    EXPECT_EQ(engine->SelectInt(count, -1), 1);
+    EXPECT_TRUE(records.sent.empty());
+}
+
+TEST_F(ChronoWindowCommandTest, LaneBarsAddressTheirModesPanes)
+{
+    myAuiFrameChrono* total = Heat(chronoRunEngine::MODE_PARALLEL_TOTAL);
+    ASSERT_TRUE(total->SetLayoutParallelMode(chronoRunEngine::MODE_PARALLEL_TOTAL));
+    const auto dns = [total](int passage) {
+        return dynamic_cast<RecordingPassagePane*>(total->GetPanelPassage(passage))->dns;
+    };
+    Command(total, myAuiFrameChrono::ID_DNS_RIGHT);
+    EXPECT_EQ(dns(1), 1);
+    EXPECT_EQ(dns(2), 1);
+    EXPECT_EQ(dns(0), 0);
+    EXPECT_EQ(dns(-1), 0);
+    // The cancel commands are not on that bar and do nothing.
+    Command(total, myAuiFrameChrono::ID_CANCEL_LEFT);
+    Command(total, myAuiFrameChrono::ID_CANCEL_RIGHT);
+    // A command whose pane is missing does nothing.
+    myAuiFrameChrono* bare = Heat(chronoRunEngine::MODE_PARALLEL_TOTAL);
+    Command(bare, myAuiFrameChrono::ID_DNS_RIGHT);
+}
+
+TEST_F(ChronoWindowCommandTest, TheDropDownMenusListToolsLightsAndDevices)
+{
+    myAuiFrameChrono* frame = Open();
+    std::unique_ptr<wxMenu> tools(frame->BuildToolsMenu());
+    EXPECT_NE(tools->FindItem(myAuiFrameChrono::ID_ERASE_RUN), nullptr);
+    EXPECT_NE(tools->FindItem(myAuiFrameChrono::ID_RECOMPUTE_NET), nullptr);
+    EXPECT_NE(tools->FindItem(myAuiFrameChrono::ID_CLOCK_SYNC), nullptr);
+    std::unique_ptr<wxMenu> lights(frame->BuildTrafficLightMenu());
+    EXPECT_EQ(lights->FindItem(myAuiFrameChrono::ID_LIGHT_GREEN)->GetItemLabelText(), "Vert");
+    EXPECT_EQ(lights->FindItem(myAuiFrameChrono::ID_LIGHT_RED)->GetHelp(), "Mode Feu Rouge");
+
+    // No device: the new device's entry alone.
+    std::unique_ptr<wxMenu> none(frame->BuildDeviceMenu());
+    ASSERT_EQ(none->GetMenuItemCount(), 1u);
+    EXPECT_EQ(none->FindItemByPosition(0)->GetId(), myAuiFrameChrono::ID_NEW_DEVICE);
+
+    TempFolder scripts;
+    advDevice::SetScriptFolder(scripts.path + "/");
+    advDevice::HostMakerHook::Scope noMaker(nullptr);
+    const luaLibraries::Opener device = luaLibraries::Get(luaLibrary::Device);
+    (void)device;
+    luaDevice::Install();
+    scripts.Write("one.lua", "device.GetInformation = function() return {class = 'chrono', name = 'Name1', "
+                             "version = 'v1'} end\n");
+    scripts.Write("two.lua", "device.GetInformation = function() return {class = 'chrono', name = 'Name2'} end\n");
+    advXmlDocument settings;
+    ASSERT_TRUE(settings.LoadFromString(
+        "<main><devices><device interface='one.lua'/><device interface='two.lua'/></devices></main>"));
+    advDeviceContainer& devices = frame->GetNotificationServer()->GetDevices();
+    devices.DeleteAll();
+    devices.OpenDevicesFromXml(frame, &settings);
+    ASSERT_EQ(devices.GetCount(), 2);
+    advDevice* first = devices.GetDevice(0);
+    std::unique_ptr<wxMenu> two(frame->BuildDeviceMenu());
+    ASSERT_EQ(two->GetMenuItemCount(), 4u);
+    EXPECT_EQ(two->FindItemByPosition(0)->GetItemLabelText(), "Name1 (v1)");
+    EXPECT_EQ(two->FindItemByPosition(0)->GetId(), 6056);
+    EXPECT_TRUE(two->FindItemByPosition(0)->IsChecked());
+    EXPECT_EQ(two->FindItemByPosition(1)->GetItemLabelText(), "Name2 ()");
+    EXPECT_EQ(two->FindItemByPosition(1)->GetId(), 6057);
+    EXPECT_TRUE(two->FindItemByPosition(2)->IsSeparator());
+    EXPECT_EQ(two->FindItemByPosition(3)->GetItemLabelText(), wxString::FromUTF8("Nouveau Périphérique"));
+
+    Command(frame, 6057);
+    ASSERT_EQ(devices.GetCount(), 1);
+    EXPECT_EQ(devices.GetDevice(0), first);
+    Command(frame, 6070); // no such device: nothing
+    EXPECT_EQ(devices.GetCount(), 1);
+    devices.DeleteAll();
+    advDevice::SetScriptFolder(wxString());
+}
+
+TEST_F(ChronoWindowCommandTest, ClockSyncTakesANewOffsetFromTheNextImpulse)
+{
+    chronoTestClock clock(chronoTestClock::At(10, 0, 0));
+    myAuiFrameChrono* frame = Open();
+    auto* pane = dynamic_cast<wxWindow*>(frame->GetPanelPassage(-1));
+    ASSERT_NE(pane, nullptr);
+    ASSERT_TRUE(chronoAuiFrame::SynchroniseClockOf(pane, 36000500));
+    EXPECT_TRUE(frame->IsClockSynchronised());
+    Command(frame, myAuiFrameChrono::ID_CLOCK_SYNC);
+    EXPECT_FALSE(frame->IsClockSynchronised());
+    records.sent.clear();
+    ASSERT_TRUE(chronoAuiFrame::SynchroniseClockOf(pane, 36002000));
+    EXPECT_EQ(frame->GetClockOffset(), 2000);
+    EXPECT_EQ(records.Count("<offset_time>"), 1);
+}
+
+TEST_F(ChronoWindowCommandTest, TheBackupProposesItsNameAndNeverWritesTheWindowsCopy)
+{
+    myAuiFrameChrono* frame = Open();
+    wxString proposed;
+    const wxString path = folder.File("backup.sav");
+    {
+        myAuiFrameChrono::SaveFileHook::Scope cancel([&proposed](wxWindow*, const wxString& name, wxString&) {
+            proposed = name;
+            return false;
+        });
+        Command(frame, myAuiFrameChrono::ID_SAVE_RACE);
+    }
+    EXPECT_EQ(proposed, "sos12.sav");
+    EXPECT_FALSE(wxFileExists(path));
+    // Without the application's base (no program here) nothing is written:
+    // the window's own copy is never the one saved.
+    myAuiFrameChrono::SaveFileHook::Scope save([&path](wxWindow*, const wxString&, wxString& out) {
+        out = path;
+        return true;
+    });
+    Command(frame, myAuiFrameChrono::ID_SAVE_RACE);
+    EXPECT_FALSE(wxFileExists(path));
+}
+
+TEST_F(ChronoWindowCommandTest, ExitAsksThenWritesThePaneSizes)
+{
+    myAuiFrameChrono* frame = Open();
+    advConfig* config = advConfig::Get();
+    ASSERT_NE(config, nullptr);
+    prompt.answers = {wxNO};
+    Command(frame, myAuiFrameChrono::ID_EXIT);
+    EXPECT_EQ(prompt.entries.back().text, wxString::FromUTF8("Confirmation Sortie du Chronométrage ?"));
+    EXPECT_EQ(config->ReadInt("/chrono", "height_panel_finish", -7), -7);
+    EXPECT_FALSE(wxTheApp->IsScheduledForDestruction(frame));
+    prompt.answers = {wxYES};
+    const int finish = frame->GetManager()->GetPane(chronoAuiFrame::PANE_FINISH).window->GetSize().GetHeight();
+    made.clear();
+    Command(frame, myAuiFrameChrono::ID_EXIT);
+    EXPECT_EQ(config->ReadInt("/chrono", "height_panel_finish", -7), finish);
+    EXPECT_NE(config->ReadInt("/chrono", "width_panel_start", -7), -7);
+}
+
+TEST_F(ChronoWindowCommandTest, AWindowWithoutBaseAnswersItsDefaults)
+{
+    myAuiFrameChrono* heat = Heat(chronoRunEngine::MODE_PARALLEL_DIFF);
+    AssertCounter asserts;
+    EXPECT_EQ(heat->GetCodeActivite(), "");
+    EXPECT_EQ(heat->GetNombreDeManche(), 1);
+    EXPECT_EQ(asserts.Count(), 2);
+    EXPECT_EQ(heat->GetPassageTime(-1, "12", -3), -3);
+    EXPECT_FALSE(heat->ImportPassages(12, -1, -1));
+    EXPECT_EQ(chronoAuiFrame::GetFirstFrame(), nullptr) << "no application frame list here";
+}
+} // namespace
+
+// ---------------------------------------------------------------- manual time
+
+namespace
+{
+class ChronoManualTimeTest : public ChronoWindowCommandTest
+{
+protected:
+    void TearDown() override
+    {
+        // Deleted as a modal dialog is, before its window and the scripts' states.
+        dialogs.clear();
+        ChronoWindowCommandTest::TearDown();
+    }
+    dialogConcurrentTempsManuel* Dialog(myAuiFrameChrono* frame)
+    {
+        dialogs.push_back(std::make_unique<dialogConcurrentTempsManuel>(
+            advContext().SetParent(frame).SetSqlTable(frame->GetRankingTable())));
+        return dialogs.back().get();
+    }
+    static void Type(dialogConcurrentTempsManuel* dialog, const wxString& bib)
+    {
+        dialog->SetText("dossard", bib);
+        dialog->LoadConcurrent();
+    }
+    static bool SaveEnabled(dialogConcurrentTempsManuel* dialog)
+    {
+        auto* bar = dialog->GetTemplateObject<advToolBar>("tb");
+        return bar && bar->GetToolEnabled(5100);
+    }
+
+    std::vector<std::unique_ptr<dialogConcurrentTempsManuel>> dialogs;
+};
+
+TEST_F(ChronoManualTimeTest, TheRunGridHasARowPerRunAndTheTotal)
+{
+    myAuiFrameChrono* two = Open();
+    dialogConcurrentTempsManuel* dialog = Dialog(two);
+    EXPECT_EQ(dialog->GetTitle(), "Modification Temps");
+    sqlTable* runs = dialog->GetRunTable();
+    ASSERT_EQ(runs->GetNbRows(), 3);
+    EXPECT_EQ(runs->GetCellByName("Manche", 0), wxString::FromUTF8("Manche n°1"));
+    EXPECT_EQ(runs->GetCellByName("Manche", 1), wxString::FromUTF8("Manche n°2"));
+    EXPECT_EQ(runs->GetCellByName("Manche", 2), "Total");
+    EXPECT_GE(runs->GetIndexColumn("Tps_inter1"), 0);
+    EXPECT_EQ(dialog->GetStatusTable()->GetNbRows(), 4);
+    EXPECT_FALSE(SaveEnabled(dialog));
+
+    myAuiFrameChrono* one = Standard(chronoAuiFrame::MODE_STD, 14);
+    dialogConcurrentTempsManuel* single = Dialog(one);
+    ASSERT_EQ(single->GetRunTable()->GetNbRows(), 1);
+    EXPECT_EQ(single->GetRunTable()->GetCellByName("Manche", 0), wxString::FromUTF8("Manche n°1"));
+    EXPECT_LT(single->GetRunTable()->GetIndexColumn("Tps_inter1"), 0);
+}
+
+TEST_F(ChronoManualTimeTest, ADisqualificationIsSavedWithTheGatesAndThePreviousTime)
+{
+    myAuiFrameChrono* frame = Open();
+    dialogConcurrentTempsManuel* dialog = Dialog(frame);
+    Type(dialog, "11");
+    EXPECT_TRUE(SaveEnabled(dialog));
+    EXPECT_TRUE(dialog->GetText("identite").StartsWith("11 - ")) << dialog->GetText("identite");
+    EXPECT_FALSE(dialog->GetText("tps").empty());
+
+    // A time that does not read: refused, the dialog as typed.
+    dialog->SetText("tps", "abc");
+    EXPECT_FALSE(dialog->SaveConcurrent());
+    EXPECT_EQ(dialog->GetText("tps"), "abc");
+    EXPECT_FALSE(dialog->GetText("msg").StartsWith("Enregistrement Ok"));
+
+    dialog->SetText("tps", "dsq");
+    const wxString gates = "4' ; Drop Table Resultat; --";
+    dialog->SetText("porte", gates);
+    ASSERT_TRUE(dialog->SaveConcurrent()) << dialog->GetText("msg");
+    EXPECT_TRUE(dialog->GetText("msg").StartsWith("Enregistrement Ok : 11 - ")) << dialog->GetText("msg");
+    const wxString stored = "Select %s From Resultat_Manche Where Code_evenement = 12 And Code_manche = 1 And "
+                            "Code_coureur = 'A1'";
+    EXPECT_EQ(engine->SelectString(wxString::Format(stored, "Dsq")), gates);
+    EXPECT_EQ(engine->SelectString(wxString::Format(stored, "Modif_manuel")), "X");
+    EXPECT_EQ(engine->SelectInt(wxString::Format(stored, "Reserve"), -1), 61000);
+    // The time before the disqualification is offered next time.
+    Type(dialog, "11");
+    EXPECT_FALSE(dialog->GetStatusTable()->GetCellByName("Code", 3).empty());
+
+    // An unknown bib: nothing to save.
+    Type(dialog, "999");
+    EXPECT_TRUE(dialog->GetText("identite").empty());
+    EXPECT_FALSE(dialog->SaveConcurrent());
+    Type(dialog, "");
+    EXPECT_FALSE(SaveEnabled(dialog));
+}
+} // namespace

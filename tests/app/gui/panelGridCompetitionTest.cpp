@@ -16,6 +16,7 @@
 #include "advAuiFrame.h"
 #include "advAuiManager.h"
 #include "advContext.h"
+#include "advControls.h"
 #include "advControlsEntry.h"
 #include "advDialogChoiceRun.h"
 #include "advTools.h"

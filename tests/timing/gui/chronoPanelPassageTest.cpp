@@ -13,6 +13,7 @@
 #include <wx/combobox.h>
 #include <wx/file.h>
 #include <wx/image.h>
+#include <wx/menu.h>
 #include <wx/spinctrl.h>
 #include <wx/textctrl.h>
 
@@ -21,6 +22,7 @@
 #include "advComboTable.h"
 #include "advConfig.h"
 #include "advControlsEntry.h"
+#include "advGridRenderer.h"
 #include "advTools.h"
 #include "advXmlDocument.h"
 #include "chronoDialogConfigPassage.h"
@@ -278,6 +280,7 @@ TEST_F(ChronoPanelPassageTest, TheLightDecidesWhatIsStoredAndBibsAreCleaned)
 TEST_F(ChronoPanelPassageTest, ABibThatMayPassSeveralTimesTakesLetters)
 {
     chronoPanelPassage* finish = Pane(-1);
+    finish->SetBibMode(chronoPassageRules::BIB_MANUAL);
     finish->SetBibCountMax(3);
     finish->SetTrafficLight(chronoPassagePane::LIGHT_ORANGE);
     const char* expected[] = {"12A", "12B", "12C", "12"};
@@ -705,5 +708,303 @@ TEST_F(ChronoPanelPassageTest, BadInputStoresNothing)
     EXPECT_FALSE(alone->AddPassageKeyboard(kPaneT10));
     EXPECT_FALSE(alone->LoadPassages());
     plain->Destroy();
+}
+// ---------------------------------------------------------------- grid edits and tools
+
+// The passage grid's edits as the grid makes them: the editor opens, the
+// typed text is written into the cell, then the change is applied.
+bool TypeInGrid(chronoPanelPassage* pane, int row, const char* column, const wxString& text)
+{
+    chronoGridPassage* grid = pane->GetGrid();
+    const int col = grid->GetColIndex(column);
+    if (col < 0 || !grid->BeginCellEdit(row, col))
+        return false;
+    const wxString previous = grid->GetCellValue(row, col);
+    // The grid asks before it writes the typed text into the table.
+    if (!grid->AcceptCellText(row, col, text))
+        return false;
+    grid->SetCellValue(row, col, text);
+    if (grid->ApplyCellEdit(row, col, previous, text))
+        return true;
+    grid->SetCellValue(row, col, previous);
+    return false;
+}
+
+// The "<passage_update>" records sent: change and bib, with the row's Seq.
+std::vector<wxString> PassageUpdates(chronoPassageTestFrame* frame)
+{
+    std::vector<wxString> out;
+    for (const chronoSentRecords::Sent& sent : frame->sent)
+        if (sent.key == N::PASSAGE_UPDATE)
+            out.push_back(N::ReadText(*sent.record, "change") + " " + N::ReadText(*sent.record, "bib") + " @" +
+                          N::ReadText(*sent.record, "seq"));
+    return out;
+}
+
+TEST_F(ChronoPanelPassageTest, OnlyBibsAndTheTimesOfKeyboardRowsAndCopiesAreEditable)
+{
+    chronoPanelPassage* finish = Pane(-1);
+    ASSERT_TRUE(Add(finish, kPaneT10, "7"));                  // device row, row 2 at the end
+    ASSERT_TRUE(finish->AddPassageKeyboard(kPaneT10 + 5000)); // keyboard row
+    ASSERT_TRUE(finish->DuplicatePassage(finish->GetTablePassage()->GetRow(1), wxString())); // copy of the keyboard row
+    ASSERT_EQ(Cell(finish, 0, "Device").Left(4), "copy");
+    chronoGridPassage* grid = finish->GetGrid();
+    const int time = grid->GetColIndex("Heure");
+    const int bib = grid->GetColIndex("Dossard");
+    ASSERT_GE(time, 0);
+    ASSERT_GE(bib, 0);
+    EXPECT_TRUE(grid->CanEditCell(0, time));
+    EXPECT_TRUE(grid->CanEditCell(1, time));
+    EXPECT_FALSE(grid->CanEditCell(2, time));
+    EXPECT_TRUE(grid->CanEditCell(2, bib));
+    for (const char* other : {"Tag", "Seq", "Device", "State", "Dossard_anc"})
+        if (const int col = grid->GetColIndex(other); col >= 0)
+            EXPECT_FALSE(grid->CanEditCell(0, col)) << other;
+    finish->GetTablePassage()->SetCellByName("State", 2, "X");
+    EXPECT_FALSE(grid->CanEditCell(2, bib));
+    EXPECT_FALSE(grid->CanEditCell(-1, bib));
+
+    // The editor-shown event is vetoed on a refused cell.
+    wxGridEvent shown(grid->GetId(), wxEVT_GRID_EDITOR_SHOWN, grid, 2, time);
+    grid->GetEventHandler()->ProcessEvent(shown);
+    EXPECT_FALSE(shown.IsAllowed());
+    wxGridEvent allowed(grid->GetId(), wxEVT_GRID_EDITOR_SHOWN, grid, 1, time);
+    grid->GetEventHandler()->ProcessEvent(allowed);
+    EXPECT_TRUE(allowed.IsAllowed());
+}
+
+TEST_P(ChronoPanelPassageEngineTest, ABibEditIsStoredInOneStepAndAnnouncedInOrder)
+{
+    frame->recomputeOnUpdate = true;
+    chronoPanelPassage* finish = Pane(-1);
+    ASSERT_TRUE(Add(finish, kPaneT10, "7"));
+    ASSERT_TRUE(Add(finish, kPaneT10 + 1000, "9"));
+    sqlTable* rows = finish->GetTablePassage();
+    // Newest first: B (9) on row 0, A (7) on row 1.
+    const int32_t seqA = rows->GetCellIntByName("Seq", 1, -1);
+    const int32_t seqB = rows->GetCellIntByName("Seq", 0, -1);
+    const wxString a = wxString::Format("@%d", seqA);
+    const wxString b = wxString::Format("@%d", seqB);
+
+    // The same bib again: nothing.
+    frame->sent.clear();
+    EXPECT_FALSE(TypeInGrid(finish, 1, "Dossard", "7"));
+    EXPECT_TRUE(frame->sent.empty());
+
+    // 9 typed on A while B holds it.
+    ASSERT_TRUE(TypeInGrid(finish, 1, "Dossard", "9"));
+    EXPECT_EQ(PassageUpdates(frame),
+              (std::vector<wxString>{"bib_deleted 7 " + a, "bib_deleted 9 " + b, "bib_inserted 9 " + a}));
+    EXPECT_EQ(StoredBib(seqA), "9");
+    EXPECT_EQ(StoredBib(seqB), "");
+    EXPECT_EQ(Cell(finish, 1, "Dossard_anc"), "7");
+    EXPECT_EQ(Cell(finish, 0, "Dossard_anc"), "9");
+    EXPECT_EQ(finish->FindBibRow("9"), 1);
+
+    // Cleared: one "bib_deleted".
+    frame->sent.clear();
+    ASSERT_TRUE(TypeInGrid(finish, 1, "Dossard", ""));
+    EXPECT_EQ(PassageUpdates(frame), (std::vector<wxString>{"bib_deleted 9 " + a}));
+    EXPECT_EQ(StoredBib(seqA), "");
+    EXPECT_EQ(Cell(finish, 1, "Dossard_anc"), "9");
+
+    // A store that fails: both rows as they were, nothing sent.
+    ASSERT_TRUE(TypeInGrid(finish, 1, "Dossard", "7"));
+    ASSERT_TRUE(TypeInGrid(finish, 0, "Dossard", "5"));
+    frame->sent.clear();
+    frame->failUpdates = true;
+    EXPECT_FALSE(TypeInGrid(finish, 0, "Dossard", "7"));
+    EXPECT_TRUE(frame->sent.empty()) << frame->sent.front().key;
+    EXPECT_EQ(Cell(finish, 0, "Dossard"), "5");
+    EXPECT_EQ(Cell(finish, 1, "Dossard"), "7");
+    EXPECT_EQ(Cell(finish, 1, "Dossard_anc"), "9");
+    EXPECT_EQ(finish->FindBibRow("7"), 1);
+    EXPECT_EQ(finish->FindBibRow("5"), 0);
+    frame->failUpdates = false;
+    EXPECT_EQ(StoredBib(seqA), "7");
+    EXPECT_EQ(StoredBib(seqB), "5");
+}
+
+TEST_F(ChronoPanelPassageTest, ABibTypedWhereBibsPassSeveralTimesTakesItsLetter)
+{
+    chronoPanelPassage* finish = Pane(-1);
+    finish->SetBibMode(chronoPassageRules::BIB_MANUAL);
+    finish->SetBibCountMax(3);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(Add(finish, kPaneT10 + 1000 * i));
+    // Oldest first: rows 2, 1, 0.
+    ASSERT_TRUE(TypeInGrid(finish, 2, "Dossard", "12"));
+    ASSERT_TRUE(TypeInGrid(finish, 1, "Dossard", "12"));
+    ASSERT_TRUE(TypeInGrid(finish, 0, "Dossard", "12"));
+    EXPECT_EQ(Cell(finish, 2, "Dossard"), "12A");
+    EXPECT_EQ(Cell(finish, 1, "Dossard"), "12B");
+    EXPECT_EQ(Cell(finish, 0, "Dossard"), "12");
+}
+
+TEST_F(ChronoPanelPassageTest, AKeyboardTimeEditIsStoredAnnouncedAndRecomputed)
+{
+    frame->recomputeOnUpdate = true;
+    chronoPanelPassage* start = Pane(0);
+    chronoPanelPassage* finish = Pane(-1);
+    finish->SetBibMode(chronoPassageRules::BIB_MANUAL);
+    ASSERT_TRUE(Add(start, kPaneT10, "12"));
+    ASSERT_TRUE(finish->AddPassageKeyboard(kPaneT10 + 1230));
+    ASSERT_EQ(Cell(finish, 0, "Dossard"), "");
+
+    ASSERT_TRUE(TypeInGrid(finish, 0, "Dossard", "12"));
+    sqlTable* ranking = frame->engine.GetTableRanking();
+    const auto runTime = [&] {
+        return ranking->GetRowCellInt(frame->engine.FindBibRow("12"), ranking->GetIndexColumn("Tps_chrono1"), -1);
+    };
+    EXPECT_EQ(runTime(), 1230);
+    const int32_t seq = finish->GetTablePassage()->GetCellIntByName("Seq", 0, -1);
+    const wxString shown = finish->GetGrid()->GetCellValue(0, finish->GetGrid()->GetColIndex("Heure"));
+
+    frame->sent.clear();
+    ASSERT_TRUE(TypeInGrid(finish, 0, "Heure", "10:00:02.45"));
+
+    EXPECT_EQ(finish->GetTablePassage()->GetCellIntByName("Heure", 0, -1), kPaneT10 + 2450);
+    EXPECT_EQ(engine->SelectInt(
+                  wxString::Format("Select Heure From Resultat_Chrono Where Code_evenement = 1 And Seq = %d", seq), -1),
+              kPaneT10 + 2450);
+    luaTable& update = frame->Last(N::PASSAGE_UPDATE);
+    EXPECT_EQ(N::ReadText(update, "change"), "time");
+    EXPECT_TRUE(update.IsString("time"));
+    EXPECT_EQ(update.GetString("time"), "10:00:02.45");
+    EXPECT_EQ(update.GetString("time_previous"), shown);
+    EXPECT_EQ(update.GetInt("seq"), seq);
+    EXPECT_EQ(update.GetString("bib"), "12");
+    EXPECT_EQ(runTime(), 2450);
+
+    // Text that is no time: refused, the time as it was, nothing sent.
+    frame->sent.clear();
+    EXPECT_FALSE(TypeInGrid(finish, 0, "Heure", "abc"));
+    EXPECT_EQ(finish->GetTablePassage()->GetCellIntByName("Heure", 0, -1), kPaneT10 + 2450);
+    EXPECT_EQ(frame->Count(N::PASSAGE_UPDATE), 0);
+    EXPECT_EQ(runTime(), 2450);
+}
+
+TEST_F(ChronoPanelPassageTest, RejectedRowsAreDrawnGreyWithTheCancelPicture)
+{
+    chronoPanelPassage* finish = Pane(-1);
+    ASSERT_TRUE(Add(finish, kPaneT10, "7"));
+    ASSERT_TRUE(Add(finish, kPaneT10 + 1000, "8"));
+    finish->GetTablePassage()->SetCellByName("State", 0, "X");
+    chronoGridPassage* grid = finish->GetGrid();
+    const int state = grid->GetColIndex("State");
+    const int bib = grid->GetColIndex("Dossard");
+    ASSERT_GE(state, 0);
+    advGridCellContext* c = SendCellContext(grid, 0, state, nullptr, false);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->bkColorStart, wxColour(128, 128, 128));
+    EXPECT_EQ(c->bkColorEnd, wxColour(128, 128, 128));
+    EXPECT_EQ(c->textColor, wxColour(230, 230, 230));
+    EXPECT_EQ(c->bitmaps.GetCount(), 1);
+    EXPECT_TRUE(c->text.empty());
+    c = SendCellContext(grid, 0, bib, nullptr, false);
+    EXPECT_EQ(c->font.GetWeight(), wxFONTWEIGHT_BOLD);
+    EXPECT_EQ(c->alignHorz, wxALIGN_CENTRE_HORIZONTAL);
+    // The valid row is hot (new): black with yellow text.
+    c = SendCellContext(grid, 1, bib, nullptr, false);
+    if (finish->GetTablePassage()->GetRowState(1) == 5)
+    {
+        EXPECT_EQ(c->bkColorStart, *wxBLACK);
+        EXPECT_EQ(c->textColor, *wxYELLOW);
+    }
+    EXPECT_NE(c->bkColorStart, wxColour(128, 128, 128));
+}
+
+TEST_F(ChronoPanelPassageTest, TheGridsToolsSearchReRunCopyAndErase)
+{
+    chronoPanelPassage* start = Pane(0);
+    chronoPanelPassage* inter = Pane(1);
+    chronoPanelPassage* finish = Pane(-1);
+    finish->SetBibMode(chronoPassageRules::BIB_MANUAL);
+    chronoGridPassage* grid = finish->GetGrid();
+
+    // The menu: the start pane's own entry, greyed entries without a row.
+    std::unique_ptr<wxMenu> empty(grid->BuildContextMenu());
+    EXPECT_FALSE(empty->IsEnabled(chronoGridPassage::ID_RERUN));
+    EXPECT_FALSE(empty->IsEnabled(chronoGridPassage::ID_DUPLICATE_MULTIPLE));
+    EXPECT_TRUE(empty->IsEnabled(chronoGridPassage::ID_SEARCH_BIB));
+    EXPECT_EQ(empty->FindItem(chronoGridPassage::ID_START_THEORY), nullptr);
+    std::unique_ptr<wxMenu> startMenu(start->GetGrid()->BuildContextMenu());
+    EXPECT_NE(startMenu->FindItem(chronoGridPassage::ID_START_THEORY), nullptr);
+
+    ASSERT_TRUE(Add(start, kPaneT10, "12"));
+    ASSERT_TRUE(Add(finish, kPaneT10 + 60000, "12"));
+    ASSERT_TRUE(Add(finish, kPaneT10 + 61000, "20"));
+
+    // Search.
+    prompt.texts = {"8"};
+    grid->SearchBib();
+    ASSERT_FALSE(prompt.entries.empty());
+    EXPECT_EQ(prompt.entries.back().text, wxString::FromUTF8("Dossard 8 non présent "));
+    EXPECT_EQ(prompt.entries.back().caption, "Information");
+    prompt.texts = {"12"};
+    grid->SearchBib();
+    EXPECT_EQ(grid->GetGridCursorRow(), 1);
+    EXPECT_EQ(grid->GetGridCursorCol(), grid->GetColIndex("Dossard"));
+
+    // Three copies of 20 in manual mode: 20, 21, 22.
+    grid->SetGridCursor(0, 0);
+    prompt.texts = {"3"};
+    grid->DuplicateMultiple();
+    sqlTable* rows = finish->GetTablePassage();
+    ASSERT_EQ(rows->GetNbRows(), 5);
+    EXPECT_EQ(Cell(finish, 2, "Dossard"), "20");
+    EXPECT_EQ(Cell(finish, 1, "Dossard"), "21");
+    EXPECT_EQ(Cell(finish, 0, "Dossard"), "22");
+    // "x", "0" and a count above the competitors answered No: nothing.
+    for (const char* count : {"x", "0"})
+    {
+        prompt.texts = {count};
+        grid->DuplicateMultiple();
+    }
+    prompt.texts = {"50"};
+    prompt.answers = {wxNO};
+    grid->DuplicateMultiple();
+    EXPECT_EQ(prompt.entries.back().caption, "Confirmation");
+    EXPECT_EQ(rows->GetNbRows(), 5);
+
+    // By race: the competitors of race 2, in bib order.
+    sqlTable* ranking = frame->engine.GetTableRanking();
+    for (const char* bib : {"9", "3", "21"})
+        ranking->SetRowCellInt(frame->engine.FindBibRow(bib), ranking->GetIndexColumn("Code_epreuve"), 2);
+    grid->SetGridCursor(4, 0);
+    prompt.texts = {"2"};
+    grid->DuplicateByRace();
+    ASSERT_EQ(rows->GetNbRows(), 8);
+    EXPECT_EQ(Cell(finish, 2, "Dossard"), "3");
+    EXPECT_EQ(Cell(finish, 1, "Dossard"), "9");
+    EXPECT_EQ(Cell(finish, 0, "Dossard"), "21");
+
+    // Re-run of 12: asked, then a new start rank.
+    const int rank = ranking->GetRowCellInt(frame->engine.FindBibRow("12"), ranking->GetIndexColumn("Rang1"), -1);
+    const int row12 = finish->FindBibRow("12");
+    ASSERT_GE(row12, 0);
+    grid->SetGridCursor(row12, 0);
+    prompt.answers = {wxYES};
+    grid->ReRun();
+    EXPECT_EQ(prompt.entries.back().text, "Confirmation Re-Run Dossard 12 ?");
+    EXPECT_NE(ranking->GetRowCellInt(frame->engine.FindBibRow("12"), ranking->GetIndexColumn("Rang1"), -1), rank);
+    // A row without bib: an error, nothing asked.
+    ASSERT_TRUE(finish->AddPassageKeyboard(kPaneT10 + 70000));
+    grid->SetGridCursor(0, 0);
+    grid->ReRun();
+    EXPECT_EQ(prompt.entries.back().caption, "Erreur");
+
+    // Clearing intermediate 1: asked, then "<passage_erase>" 1.
+    ASSERT_TRUE(Add(inter, kPaneT10 + 30000, "12"));
+    frame->sent.clear();
+    prompt.answers = {wxNO};
+    inter->GetGrid()->ErasePassage();
+    EXPECT_EQ(frame->Count(N::PASSAGE_ERASE), 0);
+    prompt.answers = {wxYES};
+    inter->GetGrid()->ErasePassage();
+    EXPECT_EQ(prompt.entries.back().text,
+              wxString::FromUTF8("Confirmation de la suppression des heures de ce passage ? (1)"));
+    ASSERT_EQ(frame->Count(N::PASSAGE_ERASE), 1);
+    EXPECT_EQ(frame->Last(N::PASSAGE_ERASE).GetInt("passage"), 1);
 }
 } // namespace

@@ -1,6 +1,7 @@
 // A timing frame for the passage panes' tests: it stores and updates the
 // panes' rows through a run-time engine on a real competition database,
-// computes the run times on "<passage_insert>", answers "<passage_load>",
+// computes the run times on "<passage_insert>" (and on "<passage_update>"
+// when asked), answers "<passage_load>",
 // "<ranking_load>" (the Lua filter over the run's ranking table) and
 // "<bib_load>", copies passages of another competition on import, and keeps
 // every key sent on its bus with a copy of its record.
@@ -32,6 +33,10 @@ public:
                                [this](const wxString&, luaTable* payload, luaTable*) {
             return engine.OnPassageInsert(payload);
         });
+        bus->BindNotifyHandler(chronoNotify::PASSAGE_UPDATE, this, nullptr,
+                               [this](const wxString&, luaTable* payload, luaTable*) {
+            return recomputeOnUpdate && engine.OnPassageUpdate(payload);
+        });
         bus->BindNotifyHandler(chronoNotify::PASSAGE_LOAD, this, nullptr,
                                [this](const wxString&, luaTable* payload, luaTable* reply) {
             return answer && AnswerPassages(payload, reply);
@@ -47,7 +52,12 @@ public:
     }
 
     int32_t StorePassage(sqlTable* table, int row) override { return engine.StorePassage(table, row); }
-    bool UpdatePassage(sqlTable* table, int row) override { return engine.UpdatePassage(table, row); }
+    bool UpdatePassage(sqlTable* table, int row) override { return !failUpdates && engine.UpdatePassage(table, row); }
+    bool UpdatePassageReleasing(sqlTable* table, int row, int releasedRow) override
+    {
+        return !failUpdates && engine.UpdatePassages(table, row, releasedRow);
+    }
+    bool ReRunBib(const wxString& bib) override { return engine.ReRunBib(bib); }
     int32_t StorePassageReleasing(sqlTable* table, int row, sqlTable* released, int releasedRow) override
     {
         return engine.StorePassage(table, row, released, releasedRow);
@@ -67,6 +77,11 @@ public:
     // The passage a "<passage_load>" reply names (-99: the one asked).
     int replyPassage = -99;
     int reloads = 0;
+    // Every write back of a changed row fails (a lost database).
+    bool failUpdates = false;
+    // "<passage_update>" is computed as the timing window does (its
+    // "<bib_delete>" and "<bib_insert>" reach the panes).
+    bool recomputeOnUpdate = false;
 
 private:
     static advContext Context()

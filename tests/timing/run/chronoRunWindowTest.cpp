@@ -14,6 +14,7 @@
 
 #include "advDevice.h"
 #include "advNotificationServer.h"
+#include "chronoManualTime.h"
 #include "chronoNotify.h"
 #include "chronoRunWindow.h"
 #include "luaRowCondition.h"
@@ -780,6 +781,201 @@ TEST(RunWindowRules, RankingColumnsOfEveryKindOfRun)
     EXPECT_EQ(inters.inrace, "Tps1_inter1,Clt1_inter1,Tps1_inter2,Clt1_inter2");
     EXPECT_EQ(chronoRunWindow::MakeKeyContext(1, "ALP", 2, 1, 0), "_ALP_M2_I1_P0");
     EXPECT_EQ(chronoRunWindow::MakeKeyContext(8, "ALP", 2, 1, 0), "_duel");
+}
+
+// ---------------------------------------------------------------- commands
+
+TEST_P(RunWindowTest, EraseRunTakesTheRunAwayAndAnnouncesIt)
+{
+    ASSERT_TRUE(db->Run({"Insert Into Resultat_Inter (Code_evenement, Code_manche, Code_inter, Code_coureur, Tps) "
+                         "Values (12, 1, 1, 'A1', 30000), (12, 2, 1, 'A1', 31000)"}));
+    chronoRunWindow& w = Open(12, 1);
+    ASSERT_NE(w.GetEngine().GetBestRow(), nullptr);
+    sent.clear();
+    ASSERT_TRUE(w.EraseRun());
+    const auto count = [this](const char* table, int run) {
+        return db->engine->SelectInt(wxString::Format("Select Count(*) From %s Where Code_evenement = 12 And "
+                                                      "Code_manche = %d",
+                                                      table, run),
+                                     -1);
+    };
+    EXPECT_EQ(count("Resultat_Chrono", 1), 0);
+    EXPECT_EQ(count("Resultat_Inter", 1), 0);
+    EXPECT_EQ(count("Resultat_Chrono", 2), 1) << "the other run stays";
+    EXPECT_EQ(count("Resultat_Inter", 2), 1);
+    EXPECT_EQ(db->engine->SelectInt("Select Count(*) From Resultat_Manche Where Code_evenement = 12 And "
+                                    "Code_manche = 1 And Tps_chrono > 0",
+                                    -1),
+              0);
+    EXPECT_EQ(w.GetEngine().GetBestRow(), nullptr);
+    const std::vector<wxString> expected{N::RUN_ERASE, N::BEST_TIME, N::STAT_RANKING};
+    std::vector<wxString> keys;
+    for (const wxString& key : sent)
+        if (key == N::RUN_ERASE || key == N::BEST_TIME || key == N::STAT_RANKING)
+            keys.push_back(key);
+    EXPECT_EQ(keys, expected);
+}
+
+TEST_P(RunWindowTest, AFailedEraseDeletesNothingAndSendsNothing)
+{
+    chronoRunWindow& w = Open(12, 1);
+    // The last of the three deletes fails: the first two are rolled back.
+    ASSERT_TRUE(db->Run({"Drop Table Resultat_Inter"}));
+    sent.clear();
+    EXPECT_FALSE(w.EraseRun());
+    EXPECT_EQ(db->engine->SelectInt("Select Count(*) From Resultat_Chrono Where Code_evenement = 12 And "
+                                    "Code_manche = 1",
+                                    -1),
+              5);
+    EXPECT_EQ(db->engine->SelectInt("Select Count(*) From Resultat_Manche Where Code_evenement = 12 And "
+                                    "Code_manche = 1 And Tps_chrono = 61000",
+                                    -1),
+              1);
+    EXPECT_TRUE(sent.empty()) << sent.front();
+    EXPECT_NE(w.GetEngine().GetBestRow(), nullptr);
+}
+
+TEST_P(RunWindowTest, EachDifferenceIsMeasuredFromTheBestOfItsOwnColumn)
+{
+    chronoRunWindow& w = Open(12, 2);
+    sqlTable& t = Ranking();
+    for (const char* column : {"Tps_chrono2", "Tps2", "Diff_chrono2", "Diff2", "Tps_chrono", "Tps", "Diff_chrono",
+                               "Diff", "Tps2_inter1", "Diff2_inter1"})
+        ASSERT_GE(t.GetIndexColumn(column), 0) << column;
+    // 11 is fastest on the raw time and the raw total, 14 once penalties
+    // are in, on the total and at the intermediate.
+    const auto set = [&](const char* bib, int raw, int withPenalty, int totalRaw, int total, int inter) {
+        sqlRow* row = w.GetEngine().FindBibRow(bib);
+        ASSERT_NE(row, nullptr) << bib;
+        t.SetRowCellInt(row, t.GetIndexColumn("Tps_chrono2"), raw);
+        t.SetRowCellInt(row, t.GetIndexColumn("Tps2"), withPenalty);
+        t.SetRowCellInt(row, t.GetIndexColumn("Tps_chrono"), totalRaw);
+        t.SetRowCellInt(row, t.GetIndexColumn("Tps"), total);
+        t.SetRowCellInt(row, t.GetIndexColumn("Tps2_inter1"), inter);
+    };
+    set("11", 50000, 56000, 108000, 116000, 25000);
+    set("14", 52000, 53000, 109000, 112000, 24000);
+    luaTable finish;
+    finish.SetInt("passage", -1);
+    sqlRow* row = w.GetEngine().FindBibRow("14");
+    ASSERT_TRUE(w.ComputeRankingDiffs(&t, row, &finish));
+    const auto diff = [&](const char* bib, const char* column) {
+        return t.GetRowCellInt(w.GetEngine().FindBibRow(bib), t.GetIndexColumn(column), -99);
+    };
+    EXPECT_EQ(diff("14", "Diff_chrono2"), 2000);
+    EXPECT_EQ(diff("11", "Diff2"), 3000) << "from 14's 53000, not from 11's raw best";
+    EXPECT_EQ(diff("14", "Diff2"), 0);
+    EXPECT_EQ(diff("14", "Diff_chrono"), 1000);
+    EXPECT_EQ(diff("14", "Diff"), 0);
+    EXPECT_EQ(diff("11", "Diff"), 4000);
+    luaTable inter;
+    inter.SetInt("passage", 1);
+    ASSERT_TRUE(w.ComputeRankingDiffs(&t, row, &inter));
+    EXPECT_EQ(diff("11", "Diff2_inter1"), 1000);
+    EXPECT_EQ(diff("14", "Diff2_inter1"), 0);
+
+    AssertCounter asserts;
+    luaTable start;
+    start.SetInt("passage", 0);
+    EXPECT_FALSE(w.ComputeRankingDiffs(&t, row, &start));
+    EXPECT_FALSE(w.ComputeRankingDiffs(&t, row, nullptr));
+    EXPECT_EQ(asserts.Count(), 2);
+}
+
+TEST_P(RunWindowTest, AStoredPassageTimeIsFoundByBoundLiterals)
+{
+    chronoRunWindow& w = Open(12, 1);
+    EXPECT_EQ(w.GetPassageTime(-1, "12", -5), 36061000);
+    EXPECT_EQ(w.GetPassageTime(1, "12", -5), 36030000);
+    EXPECT_EQ(w.GetPassageTime(-1, "99", -5), -5);
+    EXPECT_EQ(w.GetPassageTime(-1, "12' Or '1' = '1", -5), -5);
+    EXPECT_EQ(w.GetNombreDeManche(), 2);
+}
+
+TEST_P(RunWindowTest, AManualStatusKeepsThePreviousTimeAndTheGatesAsTyped)
+{
+    chronoRunWindow& w = Open(12, 1);
+    chronoRunEngine& engine = w.GetEngine();
+    sqlTable& t = Ranking();
+    for (const char* column : {"Reserve1", "Identite"})
+        EXPECT_GE(t.GetIndexColumn(column), 0) << column;
+    EXPECT_EQ(chronoManualTime::NbInter(*w.GetBase(), 1), 1);
+    EXPECT_EQ(chronoManualTime::NbManche(*w.GetBase()), 2);
+    sqlRow* row = engine.FindBibRow("11");
+    ASSERT_NE(row, nullptr);
+    const wxString pattern = t.GetColumnFormatByName("Tps1");
+
+    // A time that does not read: nothing written.
+    chronoManualTime::Entry bad{"abc", "4,7", {}};
+    wxString message, error;
+    EXPECT_FALSE(chronoManualTime::Save(engine, row, bad, message, error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(CellOf("11", "Tps_chrono1"), sqlChrono(61000).Format(t.GetColumnFormatByName("Tps_chrono1")));
+    const wxString stored = "Select %s From Resultat_Manche Where Code_evenement = 12 And Code_manche = 1 And "
+                            "Code_coureur = 'A1'";
+    EXPECT_EQ(db->engine->SelectString(wxString::Format(stored, "Modif_manuel")), "");
+    chronoManualTime::Entry badInter{"1:02.35", "", {"12x"}};
+    EXPECT_FALSE(chronoManualTime::Save(engine, row, badInter, message, error));
+
+    // DSQ with the gates: the run time becomes the status, the former time is kept.
+    const wxString gates = "4' ; Drop Table Resultat; --";
+    chronoManualTime::Entry dsq{"dsq", gates, {""}};
+    ASSERT_TRUE(chronoManualTime::Save(engine, row, dsq, message, error)) << error;
+    EXPECT_TRUE(message.StartsWith("Enregistrement Ok : 11 - ")) << message;
+    EXPECT_EQ(t.GetRowCellInt(row, t.GetIndexColumn("Tps_chrono1"), 0), sqlChrono::GetDsq());
+    EXPECT_EQ(t.GetRowCellInt(row, t.GetIndexColumn("Reserve1"), 0), 61000);
+    if (t.GetIndexColumn("Dsq1") >= 0)
+    {
+        EXPECT_EQ(t.GetRowCellByName(row, "Dsq1"), gates);
+    }
+    EXPECT_EQ(db->engine->SelectString(wxString::Format(stored, "Dsq")), gates);
+    EXPECT_EQ(db->engine->SelectString(wxString::Format(stored, "Modif_manuel")), "X");
+    EXPECT_EQ(db->engine->SelectInt(wxString::Format(stored, "Reserve"), -1), 61000);
+    EXPECT_EQ(db->engine->SelectInt(wxString::Format(stored, "Tps_chrono"), -1), sqlChrono::GetDsq());
+    EXPECT_GT(db->engine->SelectInt("Select Count(*) From Resultat", -1), 0) << "the gates never ran as SQL";
+    EXPECT_EQ(chronoManualTime::PreviousTimeText(t, row, 1), sqlChrono(61000).Format(pattern));
+
+    // Saved again over the status: the former time stays the one above 0.
+    chronoManualTime::Entry again{"1:02.35", "", {}};
+    ASSERT_TRUE(chronoManualTime::Save(engine, row, again, message, error)) << error;
+    EXPECT_EQ(t.GetRowCellInt(row, t.GetIndexColumn("Tps_chrono1"), 0), 62350);
+    EXPECT_EQ(db->engine->SelectInt(wxString::Format(stored, "Reserve"), -1), 61000);
+    chronoManualTime::Entry status{"Abd", "", {}};
+    ASSERT_TRUE(chronoManualTime::Save(engine, row, status, message, error)) << error;
+    EXPECT_EQ(db->engine->SelectInt(wxString::Format(stored, "Reserve"), -1), 62350);
+
+    // A competitor without a time above 0 gets no Reserve.
+    sqlRow* zero = engine.FindBibRow("12");
+    ASSERT_NE(zero, nullptr);
+    chronoManualTime::Entry abs{"Abs", "", {}};
+    ASSERT_TRUE(chronoManualTime::Save(engine, zero, abs, message, error)) << error;
+    EXPECT_EQ(db->engine->SelectString("Select Reserve From Resultat_Manche Where Code_evenement = 12 And "
+                                       "Code_manche = 1 And Code_coureur = 'A2'"),
+              "");
+    EXPECT_EQ(db->engine->SelectString("Select Modif_manuel From Resultat_Manche Where Code_evenement = 12 And "
+                                       "Code_manche = 1 And Code_coureur = 'A2'"),
+              "X");
+}
+
+TEST(RunWindowRules, ManualRunTimesAreTimesStatusesOrRefused)
+{
+    sqlRankingStatus::Load();
+    const wxString pattern = "[P10]%-1h%-1m%2s.%2f";
+    int32_t ms = 7;
+    EXPECT_TRUE(chronoManualTime::ParseRunTime("", pattern, ms));
+    EXPECT_EQ(ms, -1);
+    EXPECT_TRUE(chronoManualTime::ParseRunTime("dsq", pattern, ms));
+    EXPECT_EQ(ms, sqlChrono::GetDsq());
+    EXPECT_TRUE(chronoManualTime::ParseRunTime("Abd", pattern, ms));
+    EXPECT_EQ(ms, sqlChrono::GetDnf());
+    EXPECT_TRUE(chronoManualTime::ParseRunTime("1:02.35", pattern, ms));
+    EXPECT_EQ(ms, 62350);
+    for (const char* bad : {"abc", "12x", "1:02.35; Drop"})
+    {
+        ms = 7;
+        EXPECT_FALSE(chronoManualTime::ParseRunTime(bad, pattern, ms)) << bad;
+        EXPECT_EQ(ms, 7);
+    }
 }
 
 RT_ON_EVERY_ENGINE(RunWindowTest);
