@@ -26,6 +26,7 @@
 #include "myAppLuaWnd.h"
 #include "myBase.h"
 #include "myBaseContext.h"
+#include "myChronoForerunner.h"
 #include "myXmlProtocol.h"
 #include "sqlRankingStatus.h"
 #include "vpeWndLibrary.h"
@@ -62,6 +63,7 @@ constexpr myLibrary kLibraries[] = {
     {"appgui_filters", &dialogFilterConcurrent::Install},
     {"appgui_penalty", &dialogPenaParam::Install},
     {"timing_panes", &chronoPanelPassage::InstallMaker},
+    {"timing_forerunner", &myChronoForerunner::Install},
 };
 
 bool Named(const myLibrary& library, std::initializer_list<std::string_view> names)

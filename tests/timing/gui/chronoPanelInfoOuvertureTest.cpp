@@ -99,8 +99,10 @@ protected:
     }
     void TearDown() override
     {
+        // Gone before the next case: the templates of its windows must not
+        // outlive the application's script hosts.
         frame->Destroy();
-        PumpUntil([] { return true; }, 1);
+        PumpUntil([this] { return !wxTheApp->IsScheduledForDestruction(frame); }, 5);
     }
     chronoPanelInfoOuverture* Pane()
     {
