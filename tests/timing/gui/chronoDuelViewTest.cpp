@@ -24,6 +24,7 @@
 #include "luaTable.h"
 #include "testGuiPump.h"
 #include "testSupport.h"
+#include "testTempFolder.h"
 
 namespace
 {
@@ -278,4 +279,18 @@ TEST_F(ChronoDuelViewTest, TheTourChoiceGivesTheValuesAsTheUserLeftThem)
     // Values beyond the layout's ranges are shown as given.
     chronoDialogTourDuel wide(advContext().SetParent(frame), 1, 7, 1, 256);
     EXPECT_EQ(wide.GetDuelMax(), 256);
+}
+
+TEST_F(ChronoDuelViewTest, ALayoutWithoutTheControlsGivesMinusOneAndFalse)
+{
+    // A working folder without the layout file: no template content.
+    TempFolder empty;
+    WorkingFolder elsewhere(empty.path);
+    ASSERT_TRUE(elsewhere.IsOk());
+    chronoDialogTourDuel dialog(advContext().SetParent(frame), 1, 4, 1, 8);
+    EXPECT_EQ(dialog.GetTourMin(), -1);
+    EXPECT_EQ(dialog.GetTourMax(), -1);
+    EXPECT_EQ(dialog.GetDuelMin(), -1);
+    EXPECT_EQ(dialog.GetDuelMax(), -1);
+    EXPECT_FALSE(dialog.IsPortrait());
 }
