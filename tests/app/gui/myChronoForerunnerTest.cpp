@@ -38,6 +38,9 @@ protected:
         luaRowCondition::Install();
         myChronoForerunner::Install();
         myBase::SetDataFolder(wxGetCwd());
+        // The window's status strip moves the working folder to the data
+        // folder when idle (the modal dialog's loop runs idle events).
+        data = std::make_unique<DataFolder>(wxGetCwd());
         const wxString path = folder.path + "/base.db";
         ASSERT_TRUE(myBase::CreateDatabaseFile(path));
         engine = std::make_unique<sqlSQLite>("Base SQLite", false);
@@ -57,6 +60,7 @@ protected:
         base.reset();
         engine.reset();
         myBase::SetDataFolder(wxString());
+        data.reset();
     }
     myAuiFrameChrono* School()
     {
@@ -68,6 +72,7 @@ protected:
     }
 
     TempFolder folder;
+    std::unique_ptr<DataFolder> data;
     std::unique_ptr<sqlSQLite> engine;
     std::unique_ptr<myBase> base;
     myAuiFrameChrono* frame = nullptr;
@@ -96,6 +101,7 @@ TEST_F(ChronoForerunnerWindowTest, TheForerunnerCommandOpensTheDialogOnTheRunThe
         return false;
     });
     int rows = -1;
+    const wxString cwd = wxGetCwd();
     {
         testModalScript script({[&rows](wxDialog* dialog) {
             auto* forerunners = dynamic_cast<dialogOuvreur*>(dialog);
@@ -107,4 +113,5 @@ TEST_F(ChronoForerunnerWindowTest, TheForerunnerCommandOpensTheDialogOnTheRunThe
     }
     EXPECT_EQ(rows, 1);
     EXPECT_EQ(sent, 1);
+    EXPECT_EQ(wxGetCwd(), cwd);
 }
