@@ -65,16 +65,16 @@ void ForerunnerCompletionOurs(benchmark::State& state)
         return;
     }
     size_t rows = 0;
+    const Clock::time_point start = Clock::now();
     for (auto _ : state)
         for (const char* typed : kTyped)
         {
             std::unique_ptr<sqlTable> found(myForerunnerRules::SearchOuvreur(engine, typed));
             rows += found ? static_cast<size_t>(found->GetNbRows()) : 0;
         }
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     benchmark::DoNotOptimize(rows);
-    state.counters["keystroke_ms"] =
-        benchmark::Counter(static_cast<double>(kKeystrokes) / 1000.0,
-                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["keystroke_ms"] = ms / static_cast<double>(state.iterations() * kKeystrokes);
     state.counters["goal_ms"] = 100;
     benchRatio::SetGoal("ForerunnerCompletion", 3.0);
 }
