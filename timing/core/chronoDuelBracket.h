@@ -70,8 +70,9 @@ wxString LabelTour(luaAppConsole* console, int tour);
 wxString LabelDuel(luaAppConsole* console, int tour, int duel);
 int LabelDuelWidth(luaAppConsole* console, int tour, int duel);
 
-// Runs the progression script of the data folder in the console; false
-// (the script's error reported as one line) when it does not load or run.
+// Runs the progression script of the data folder in the console; false when
+// it is missing or does not run (reported to the console's sink): the
+// default rule then stays.
 bool LoadProgressionScript(luaAppConsole* console);
 // The progression of "duel_progression" that serves the count and matches
 // most criteria (records "key", "value"); it becomes "current_progression".

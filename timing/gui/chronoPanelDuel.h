@@ -56,7 +56,7 @@ public:
     int GetWidthTotal();
 
     // The progression script of the data folder into the template's console
-    // (made when the template exists); false and one line when it fails.
+    // (made when the template exists); false, reported, when it fails.
     bool LoadProgression();
     // The progression that serves the count and matches the criteria
     // (records "key", "value"); its name is kept and returned, empty
