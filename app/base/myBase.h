@@ -540,6 +540,10 @@ public:
     // Answers the smallest base time (ties: the first row), -1 when none;
     // its row goes to the table's record and to `bestRow` (-1 when none).
     int CalculTempsBaseOuvreur(int run, bool percent, sqlTable* forerunners = nullptr, int* bestRow = nullptr);
+    // One forerunner's base time from a real time and its factor, as above:
+    // cut down to 10 ms; -1 for a percentage of -100 or less, a negative
+    // result or one beyond the range of a time.
+    static int32_t BaseTimeOuvreur(int32_t time, double factor, bool percent);
 
     // ---- Result row updates (myBaseResult.cpp) ----
     //

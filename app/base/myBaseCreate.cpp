@@ -269,6 +269,18 @@ int myBase::CreateEvenementQRX(const sqlDate& date, const wxString& startTime, c
 
 // ---------------------------------------------------------------- forerunners and medals
 
+int32_t myBase::BaseTimeOuvreur(int32_t time, double factor, bool percent)
+{
+    double value = -1;
+    if (!percent)
+        value = time * 1000.0 * factor / 1000.0;
+    else if (factor > -100)
+        value = time * 100.0 / (factor + 100.0);
+    if (!(value >= 0 && value < INT32_MAX))
+        return -1;
+    return static_cast<int32_t>(value) / 10 * 10;
+}
+
 int myBase::CalculTempsBaseOuvreur(int run, bool percent, sqlTable* forerunners, int* bestRow)
 {
     const int r = run > 0 ? run : 1;
@@ -309,16 +321,7 @@ int myBase::CalculTempsBaseOuvreur(int run, bool percent, sqlTable* forerunners,
         // Only a real time (2 ms or more) has a base; a percentage of -100
         // or less has none.
         if (time >= 2 && !table->IsCellNull(handicapColumn, row))
-        {
-            const double handicap = table->GetCellDouble(handicapColumn, row);
-            double value = -1;
-            if (!percent)
-                value = time * 1000.0 * handicap / 1000.0;
-            else if (handicap > -100)
-                value = time * 100.0 / (handicap + 100.0);
-            if (value >= 0 && value < INT32_MAX)
-                base = static_cast<int64_t>(value) / 10 * 10;
-        }
+            base = BaseTimeOuvreur(time, table->GetCellDouble(handicapColumn, row), percent);
         // A null Base counts as 0: a forerunner without a base gets -1.
         const int32_t stored = table->IsCellNull(baseColumn, row) ? 0 : table->GetCellInt(baseColumn, row);
         if (base != stored)

@@ -11,8 +11,7 @@
 #include <lua.hpp>
 
 #include "advTools.h"
-#include "luaStackGuard.h"
-#include "luaText.h"
+#include "luaDuelProgression.h"
 #include "myBase.h"
 #include "myBaseWhere.h"
 #include "sqlEngine.h"
@@ -23,24 +22,6 @@ namespace
 wxString Numbered(const char* name, int i)
 {
     return wxString::Format("%s%d", name, i);
-}
-
-// The length of the table at the index, after walking the indexes into it
-// (each counted from 1 and checked against its array); -1 after an
-// assertion when a step is missing or out of range. The table reached is
-// left on the stack.
-int WalkProgression(lua_State* L, int progression, std::initializer_list<int> path)
-{
-    if (!advTools::Assert(L != nullptr && lua_istable(L, progression)))
-        return -1;
-    lua_getfield(L, progression, "progression");
-    for (const int index : path)
-    {
-        if (!advTools::Assert(lua_istable(L, -1) && index >= 1 && index <= static_cast<int>(luaL_len(L, -1))))
-            return -1;
-        lua_rawgeti(L, -1, index);
-    }
-    return lua_istable(L, -1) ? static_cast<int>(luaL_len(L, -1)) : 0;
 }
 } // namespace
 
@@ -99,54 +80,27 @@ myBase* myBase::CloneEvenement(const myBase& source, int event)
 
 int myBase::GetNbTour(lua_State* L, int progression)
 {
-    luaStackGuard guard(L);
-    return std::max(WalkProgression(L, progression, {}), 0);
+    return luaDuelProgression::GetNbTour(L, progression);
 }
 
 int myBase::GetNbDuelTour(lua_State* L, int progression, int round)
 {
-    luaStackGuard guard(L);
-    return std::max(WalkProgression(L, progression, {round}), 0);
+    return luaDuelProgression::GetNbDuelTour(L, progression, round);
 }
 
 int myBase::GetNbProgression(lua_State* L, int progression, int round, int duel)
 {
-    luaStackGuard guard(L);
-    return std::max(WalkProgression(L, progression, {round, duel}), 0);
+    return luaDuelProgression::GetNbProgression(L, progression, round, duel);
 }
 
 wxString myBase::GetProgression(lua_State* L, int progression, int round, int duel, int item)
 {
-    luaStackGuard guard(L);
-    if (WalkProgression(L, progression, {round, duel, item}) < 0)
-        return wxString();
-    return lua_type(L, -1) == LUA_TSTRING || lua_type(L, -1) == LUA_TNUMBER ? luaText::Read(L, -1) : wxString();
+    return luaDuelProgression::GetProgression(L, progression, round, duel, item);
 }
 
 wxString myBase::GetLabelTourProgression(lua_State* L, int progression, int round)
 {
-    luaStackGuard guard(L);
-    if (!advTools::Assert(L != nullptr && lua_istable(L, progression)))
-        return wxString::Format("Tour %d", round);
-    progression = lua_absindex(L, progression);
-    if (lua_getfield(L, progression, "GetLabelTour") == LUA_TFUNCTION)
-    {
-        lua_pushvalue(L, progression);
-        lua_pushinteger(L, round);
-        if (lua_pcall(L, 2, 1, 0) == LUA_OK)
-        {
-            if (lua_isinteger(L, -1))
-                return wxString::Format("%ld", static_cast<long>(lua_tointeger(L, -1)));
-            return lua_type(L, -1) == LUA_TSTRING || lua_type(L, -1) == LUA_TNUMBER ? luaText::Read(L, -1)
-                                                                                      : wxString();
-        }
-    }
-    if (lua_getfield(L, progression, "label") == LUA_TTABLE && round >= 1 && luaL_len(L, -1) >= round)
-    {
-        lua_rawgeti(L, -1, round);
-        return luaText::Read(L, -1);
-    }
-    return wxString::Format("Tour %d", round);
+    return luaDuelProgression::GetLabelTour(L, progression, round);
 }
 
 // ---------------------------------------------------------------- ski-school codex

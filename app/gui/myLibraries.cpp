@@ -29,6 +29,7 @@
 #include "myBase.h"
 #include "myBaseContext.h"
 #include "myJobPane.h"
+#include "myChronoForerunner.h"
 #include "myXmlProtocol.h"
 #include "sqlRankingStatus.h"
 #include "vpeWndLibrary.h"
@@ -70,6 +71,7 @@ constexpr myLibrary kLibraries[] = {
     {"appcore_download", &myBaseContext::InstallDownloadSites},
     {"appgui_jobpane", &myJobPane::Install},
     {"appgui_chrono_commands", &myAuiFrameChrono::InstallCommands},
+    {"timing_forerunner", &myChronoForerunner::Install},
 };
 
 bool Named(const myLibrary& library, std::initializer_list<std::string_view> names)
