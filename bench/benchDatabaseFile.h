@@ -4,7 +4,9 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include <wx/filefn.h>
 
 #include "myBase.h"
+#include "sqlSQLite.h"
 
 class benchDatabaseFile
 {
@@ -48,3 +51,35 @@ public:
 private:
     bool m_ready = false;
 };
+
+// A fresh copy of a database file for one iteration, removed with its journal
+// files; with `connect`, an engine opened on it (`ready` tells).
+struct benchDatabaseCopy
+{
+    explicit benchDatabaseCopy(const std::string& from, bool connect = true, const char* suffix = ".run")
+    {
+        path = from + suffix;
+        wxCopyFile(wxString::FromUTF8(from), wxString::FromUTF8(path), true);
+        if (!connect)
+            return;
+        engine = std::make_unique<sqlSQLite>("bench", false);
+        ready = engine->Connect(wxString(), wxString::FromUTF8(path), wxString(), wxString(), 0, wxString());
+    }
+    benchDatabaseCopy(const benchDatabaseCopy&) = delete;
+    benchDatabaseCopy& operator=(const benchDatabaseCopy&) = delete;
+    ~benchDatabaseCopy()
+    {
+        engine.reset();
+        for (const char* end : {"", "-wal", "-shm"})
+            std::remove((path + end).c_str());
+    }
+    std::string path;
+    std::unique_ptr<sqlSQLite> engine;
+    bool ready = false;
+};
+
+// Seconds since `since`, for manually timed iterations.
+inline double benchSecondsSince(std::chrono::steady_clock::time_point since)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}

@@ -145,22 +145,6 @@ std::vector<wxString> BlockNames(const std::vector<char>& bytes)
     return names;
 }
 
-// A fresh copy of the empty database, removed with its journal files.
-struct FreshCopy
-{
-    explicit FreshCopy(const std::string& from)
-    {
-        path = from + ".copy";
-        std::filesystem::copy_file(from, path, std::filesystem::copy_options::overwrite_existing);
-    }
-    ~FreshCopy()
-    {
-        for (const char* suffix : {"", "-wal", "-shm"})
-            std::remove((path + suffix).c_str());
-    }
-    std::string path;
-};
-
 void WriteOurs(benchmark::State& state)
 {
     EventFile* file = benchFixture::Once<EventFile>();
@@ -225,7 +209,7 @@ void RestoreOurs(benchmark::State& state)
         return state.SkipWithError("the backup could not be prepared");
     for (auto _ : state)
     {
-        FreshCopy copy(empty->path);
+        benchDatabaseCopy copy(empty->path, false, ".copy");
         sqlSQLite engine("Base SQLite-bench", false);
         if (!engine.Connect(wxString(), wxString::FromUTF8(copy.path), wxString(), wxString(), 0, wxString()))
             return state.SkipWithError("cannot open the database");
@@ -233,7 +217,7 @@ void RestoreOurs(benchmark::State& state)
         wxMemoryInputStream input(backup->bytes.data(), backup->bytes.size());
         const auto start = Clock::now();
         const int event = base.ReadSauvegarde(input, wxFONTENCODING_CP1252, false, false);
-        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        state.SetIterationTime(benchSecondsSince(start));
         if (event <= 0)
             return state.SkipWithError("the restore failed");
     }
@@ -249,7 +233,7 @@ void RestoreRef(benchmark::State& state)
     const std::vector<wxString> names = BlockNames(backup->bytes);
     for (auto _ : state)
     {
-        FreshCopy copy(empty->path);
+        benchDatabaseCopy copy(empty->path, false, ".copy");
         sqlSQLite engine("Base SQLite-bench", false);
         if (!engine.Connect(wxString(), wxString::FromUTF8(copy.path), wxString(), wxString(), 0, wxString()))
             return state.SkipWithError("cannot open the database");
@@ -263,7 +247,7 @@ void RestoreRef(benchmark::State& state)
             if (sqlTable* table = base.GetTable(name); ok && table && table->GetNbRows() > 0)
                 ok = engine.InsertAll(table);
         ok = ok && engine.Commit();
-        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        state.SetIterationTime(benchSecondsSince(start));
         if (!ok)
             return state.SkipWithError("an insert failed");
     }
@@ -288,7 +272,7 @@ void RoundTripOurs(benchmark::State& state)
     const wxString path = wxString::FromUTF8(RoundTripFile());
     for (auto _ : state)
     {
-        FreshCopy copy(empty->path);
+        benchDatabaseCopy copy(empty->path, false, ".copy");
         sqlSQLite target("Base SQLite-bench", false);
         if (!target.Connect(wxString(), wxString::FromUTF8(copy.path), wxString(), wxString(), 0, wxString()))
             return state.SkipWithError("cannot open the database");
@@ -296,7 +280,7 @@ void RoundTripOurs(benchmark::State& state)
         const auto start = Clock::now();
         const bool saved = from.SaveSauvegardeFile(path, 1, false, true, wxString());
         const int event = saved ? to.LoadSauvegardeFile(path, false, true) : -1;
-        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        state.SetIterationTime(benchSecondsSince(start));
         if (event <= 0)
             return state.SkipWithError("the round trip failed");
     }
@@ -318,7 +302,7 @@ void RoundTripRef(benchmark::State& state)
                                  "Resultat",  "Resultat_Manche", "Resultat_Chrono"};
     for (auto _ : state)
     {
-        FreshCopy copy(empty->path);
+        benchDatabaseCopy copy(empty->path, false, ".copy");
         sqlSQLite target("Base SQLite-bench", false);
         if (!target.Connect(wxString(), wxString::FromUTF8(copy.path), wxString(), wxString(), 0, wxString()))
             return state.SkipWithError("cannot open the database");
@@ -360,7 +344,7 @@ void RoundTripRef(benchmark::State& state)
             ok = ok && target.InsertAll(table.get());
         }
         ok = ok && target.Commit();
-        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        state.SetIterationTime(benchSecondsSince(start));
         if (!ok)
             return state.SkipWithError("an insert failed");
     }

@@ -68,33 +68,6 @@ public:
     std::string licences;
 };
 
-// A fresh copy of the fixture file for one iteration, and its engine.
-struct Copy
-{
-    explicit Copy(const std::string& from)
-    {
-        path = from + ".run";
-        wxCopyFile(wxString::FromUTF8(from), wxString::FromUTF8(path), true);
-        engine = std::make_unique<sqlSQLite>("bench", false);
-        ready = engine->Connect(wxString(), wxString::FromUTF8(path), wxString(), wxString(), 0, wxString());
-    }
-    ~Copy()
-    {
-        engine.reset();
-        for (const char* suffix : {"", "-wal", "-shm"})
-            std::remove((path + suffix).c_str());
-    }
-    std::string path;
-    std::unique_ptr<sqlSQLite> engine;
-    bool ready = false;
-};
-
-using Clock = std::chrono::steady_clock;
-double Seconds(Clock::time_point since)
-{
-    return std::chrono::duration<double>(Clock::now() - since).count();
-}
-
 void LicenceImportOurs(benchmark::State& state)
 {
     Files* files = Files::Get();
@@ -105,12 +78,12 @@ void LicenceImportOurs(benchmark::State& state)
     }
     for (auto _ : state)
     {
-        Copy copy(files->database.path);
+        benchDatabaseCopy copy(files->database.path);
         myBase base(copy.engine.get());
-        const Clock::time_point start = Clock::now();
+        const auto start = std::chrono::steady_clock::now();
         if (!copy.ready || !base.ImportLicencies(wxString::FromUTF8(files->licences), 0, wxString()))
             state.SkipWithError("the import failed");
-        state.SetIterationTime(Seconds(start));
+        state.SetIterationTime(benchSecondsSince(start));
     }
     benchRatio::SetGoal("LicenceImport", 3.0);
 }
@@ -127,10 +100,10 @@ void LicenceImportRef(benchmark::State& state)
     }
     for (auto _ : state)
     {
-        Copy copy(files->database.path);
+        benchDatabaseCopy copy(files->database.path);
         myBase base(copy.engine.get());
         sqlTable rows(*base.GetTable("Coureur"), false, true, false, true);
-        const Clock::time_point start = Clock::now();
+        const auto start = std::chrono::steady_clock::now();
         wxString text;
         bool ok = copy.ready && advTools::ReadFile(wxString::FromUTF8(files->licences), text, wxFONTENCODING_CP1252) &&
                   copy.engine->Begin();
@@ -152,7 +125,7 @@ void LicenceImportRef(benchmark::State& state)
             }
         }
         ok = ok && (rows.GetNbRows() == 0 || copy.engine->ReplaceAll(&rows)) && copy.engine->Commit(false);
-        state.SetIterationTime(Seconds(start));
+        state.SetIterationTime(benchSecondsSince(start));
         if (!ok)
             state.SkipWithError("the reference write failed");
     }
@@ -166,12 +139,12 @@ void LicenceImportBigSQLite(benchmark::State& state)
     const std::string licences = LicenceFile("licences_big", kBigLines);
     for (auto _ : state)
     {
-        Copy copy(database.path);
+        benchDatabaseCopy copy(database.path);
         myBase base(copy.engine.get());
-        const Clock::time_point start = Clock::now();
+        const auto start = std::chrono::steady_clock::now();
         if (!database.IsReady() || !copy.ready || !base.ImportLicencies(wxString::FromUTF8(licences), 0, wxString()))
             state.SkipWithError("the import failed");
-        state.SetIterationTime(Seconds(start));
+        state.SetIterationTime(benchSecondsSince(start));
     }
     std::remove(licences.c_str());
     state.counters["goal_ms"] = 120000;
@@ -195,10 +168,10 @@ void LicenceImportBigMySQL(benchmark::State& state)
     for (auto _ : state)
     {
         myBase base(db.engine.get());
-        const Clock::time_point start = Clock::now();
+        const auto start = std::chrono::steady_clock::now();
         if (!base.ImportLicencies(wxString::FromUTF8(licences), 0, wxString()))
             state.SkipWithError("the import failed");
-        state.SetIterationTime(Seconds(start));
+        state.SetIterationTime(benchSecondsSince(start));
     }
     std::remove(licences.c_str());
     state.counters["goal_ms"] = 120000;

@@ -75,33 +75,6 @@ public:
     std::string members;
 };
 
-// A fresh copy of the fixture file for one iteration, and its engine.
-struct MembersCopy
-{
-    explicit MembersCopy(const std::string& from)
-    {
-        path = from + ".run";
-        wxCopyFile(wxString::FromUTF8(from), wxString::FromUTF8(path), true);
-        engine = std::make_unique<sqlSQLite>("bench", false);
-        ready = engine->Connect(wxString(), wxString::FromUTF8(path), wxString(), wxString(), 0, wxString());
-    }
-    ~MembersCopy()
-    {
-        engine.reset();
-        for (const char* suffix : {"", "-wal", "-shm"})
-            std::remove((path + suffix).c_str());
-    }
-    std::string path;
-    std::unique_ptr<sqlSQLite> engine;
-    bool ready = false;
-};
-
-using MembersClock = std::chrono::steady_clock;
-double MembersSeconds(MembersClock::time_point since)
-{
-    return std::chrono::duration<double>(MembersClock::now() - since).count();
-}
-
 void MembersImportOurs(benchmark::State& state)
 {
     MembersFiles* files = MembersFiles::Get();
@@ -112,12 +85,12 @@ void MembersImportOurs(benchmark::State& state)
     }
     for (auto _ : state)
     {
-        MembersCopy copy(files->database.path);
+        benchDatabaseCopy copy(files->database.path);
         myBase base(copy.engine.get());
-        const MembersClock::time_point start = MembersClock::now();
+        const auto start = std::chrono::steady_clock::now();
         if (!copy.ready || !base.ImportAdherentsBrisalp(wxString::FromUTF8(files->members), false))
             state.SkipWithError("the import failed");
-        state.SetIterationTime(MembersSeconds(start));
+        state.SetIterationTime(benchSecondsSince(start));
     }
     benchRatio::SetGoal("MembersImport", 1.5);
 }
@@ -136,10 +109,10 @@ void MembersImportRef(benchmark::State& state)
                                    "Adresse1", "Adresse2", "Adresse3", "Code_postal", "Ville", "Pays"};
     for (auto _ : state)
     {
-        MembersCopy copy(files->database.path);
+        benchDatabaseCopy copy(files->database.path);
         myBase base(copy.engine.get());
         sqlTable rows(*base.GetTable("Brisalp"), false, true, false, true);
-        const MembersClock::time_point start = MembersClock::now();
+        const auto start = std::chrono::steady_clock::now();
         wxString text;
         bool ok = copy.ready && advTools::ReadFile(wxString::FromUTF8(files->members), text, wxFONTENCODING_UTF8) &&
                   copy.engine->Begin();
@@ -164,7 +137,7 @@ void MembersImportRef(benchmark::State& state)
             }
         }
         ok = ok && (rows.GetNbRows() == 0 || copy.engine->ReplaceAll(&rows)) && copy.engine->Commit(false);
-        state.SetIterationTime(MembersSeconds(start));
+        state.SetIterationTime(benchSecondsSince(start));
         if (!ok)
             state.SkipWithError("the reference write failed");
     }
@@ -177,12 +150,12 @@ void InstructorsImport(benchmark::State& state)
     const std::string instructors = InstructorsFile();
     for (auto _ : state)
     {
-        MembersCopy copy(database.path);
+        benchDatabaseCopy copy(database.path);
         myBase base(copy.engine.get());
-        const MembersClock::time_point start = MembersClock::now();
+        const auto start = std::chrono::steady_clock::now();
         if (!database.IsReady() || !copy.ready || !base.ImportMoniteurs(wxString::FromUTF8(instructors)))
             state.SkipWithError("the import failed");
-        state.SetIterationTime(MembersSeconds(start));
+        state.SetIterationTime(benchSecondsSince(start));
     }
     std::remove(instructors.c_str());
     state.counters["goal_ms"] = 20000;

@@ -119,6 +119,18 @@ private:
     bool m_warned = false;
 };
 
+// The federation's publication date of a list, read before the question;
+// false after an error line when the site does not answer it.
+bool ReadPublicationDate(const myBase::DownloadSites& sites, advMessage* sink, const wxString& address, wxString& date)
+{
+    DownloadLine(sink, DownloadText("Tentative de connexion à la base Internet de la KVB ..."));
+    DownloadGuard guard(sites, sink);
+    if (guard.Get(address, date))
+        return true;
+    DownloadLine(sink, DownloadText("Connexion à la base Internet de la KVB Impossible ..."), advMESSAGE_ERROR);
+    return false;
+}
+
 // A failed download's line, unless the user cancelled it (the download
 // said so already).
 bool DownloadFailed(advMessage* sink, const wxString& line)
@@ -206,14 +218,10 @@ bool myBase::StartDownloadCalendrier(bool threaded)
     RefreshDownloadSites();
     advMessage* sink = GetMessageSink();
     DownloadLine(sink, DownloadText("Mise à jour automatique du Calendrier KVB - FIS"));
-    DownloadLine(sink, DownloadText("Tentative de connexion à la base Internet de la KVB ..."));
-    DownloadGuard guard(m_sites, sink);
     wxString date;
-    if (!guard.Get(JoinAddress(m_baseTelechargement, wxString(kFichiers) + "DMAJCALENDRIERS.txt"), date))
-    {
-        DownloadLine(sink, DownloadText("Connexion à la base Internet de la KVB Impossible ..."), advMESSAGE_ERROR);
+    if (!ReadPublicationDate(m_sites, sink,
+                             JoinAddress(m_baseTelechargement, wxString(kFichiers) + "DMAJCALENDRIERS.txt"), date))
         return false;
-    }
     const int semicolon = date.Find(';');
     if (semicolon > 0)
         date = date.Left(static_cast<size_t>(semicolon));
@@ -229,14 +237,10 @@ bool myBase::StartDownloadLicencies(bool threaded)
     RefreshDownloadSites();
     advMessage* sink = GetMessageSink();
     DownloadLine(sink, DownloadText("Mise à jour automatique des Licenciés K.V.B"));
-    DownloadLine(sink, DownloadText("Tentative de connexion à la base Internet de la KVB ..."));
-    DownloadGuard guard(m_sites, sink);
     wxString date;
-    if (!guard.Get(JoinAddress(m_baseTelechargement, wxString(kFichiers) + "DMAJCOUREUR.txt"), date))
-    {
-        DownloadLine(sink, DownloadText("Connexion à la base Internet de la KVB Impossible ..."), advMESSAGE_ERROR);
+    if (!ReadPublicationDate(m_sites, sink, JoinAddress(m_baseTelechargement, wxString(kFichiers) + "DMAJCOUREUR.txt"),
+                             date))
         return false;
-    }
     wxString question = DownloadText("Confirmation du Téléchargement des licenciés\nDate Publication KVB : ") + date;
     const wxString last = LastLicenceDate();
     if (!last.empty())
