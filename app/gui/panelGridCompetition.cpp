@@ -903,6 +903,16 @@ void NotAvailable(const wxString& what)
     advPrompt::Box(what + wxString::FromUTF8(" : non disponible dans cette version !"), "Information",
                    wxOK | wxICON_INFORMATION);
 }
+
+// Opens the window another part of the program registered under `name`;
+// without one, says the window is not available. False when nothing opened.
+bool RunMaker(panelGridCompetition& list, const wxString& name, const myTimingLaunch::Choice& choice)
+{
+    if (const panelGridCompetition::WindowMaker maker = panelGridCompetition::WindowMakerHook::Get(name))
+        return maker(list, choice);
+    NotAvailable(choice.title);
+    return false;
+}
 } // namespace competitionGrid
 
 void panelGridCompetition::CreateCommandBar()
@@ -1077,10 +1087,7 @@ bool panelGridCompetition::RunCommand(int id)
         choice.activity =
             m_grid->GetTable()->GetCellByName("Evenement.Code_activite", m_grid->GetSelectedRowArray()[0]);
         choice.title = "Liste des Editions";
-        if (const WindowMaker maker = WindowMakerHook::Get("edition"))
-            return maker(*this, choice);
-        NotAvailable(choice.title);
-        return false;
+        return RunMaker(*this, "edition", choice);
     }
     case Command::SendClubQRX:
     case Command::StartList:
@@ -1182,13 +1189,7 @@ bool panelGridCompetition::AddCompetition()
     }
     choice.title = wxString::FromUTF8("Paramètres de la Compétition");
     const wxString name = choice.activity == "QRX" ? "param_qrx" : "param_kvb";
-    const WindowMaker maker = WindowMakerHook::Get(name);
-    if (!maker)
-    {
-        NotAvailable(choice.title);
-        return false;
-    }
-    if (!maker(*this, choice))
+    if (!RunMaker(*this, name, choice))
         return false;
     Reload();
     return true;
@@ -1216,13 +1217,7 @@ bool panelGridCompetition::EditParameters()
         return true;
     }
     const wxString name = choice.activity == "QRX" && context->IsNationalGroup() ? "param_qrx" : "param_kvb";
-    const WindowMaker maker = WindowMakerHook::Get(name);
-    if (!maker)
-    {
-        NotAvailable(choice.title);
-        return false;
-    }
-    if (!maker(*this, choice))
+    if (!RunMaker(*this, name, choice))
         return false;
     Reload();
     SelectCompetition(code);
