@@ -80,18 +80,12 @@ bool myBase::ImportAdherentsBrisalp(const wxString& path, bool remove)
     BrisalpLine(sink, BrisalpText("Importation Table Bris-Alp en cours ..."));
     members->RemoveAllRows();
     const wxString progress = "Lecture Fichier Bris-Alp " + path + " Ligne ";
-    advMessage::SafeSetProgression(sink, progress + "1");
     sqlRecord* record = members->GetRecord();
     const int naissance = record->GetIndex("Naissance");
     bool cancelled = false;
-    int number = -1;
-    size_t next = 0, start = 0, length = 0;
-    wxString line;
     wxArrayString f;
-    while (ok && NextTextLine(text, next, start, length))
-    {
-        ++number;
-        line = text.substr(start, length);
+    const auto add = [&](int, const wxString& raw) {
+        wxString line = raw;
         advString::ToPlainLetters(line);
         advString::Split(f, line, '\t', advString::TRIM_BOTH);
         if (f.size() >= kBrisalpFields)
@@ -115,19 +109,10 @@ bool myBase::ImportAdherentsBrisalp(const wxString& path, bool remove)
             if (code >= 0 && !record->GetField(code)->IsNull())
                 members->AddRow();
         }
-        if (number % kBrisalpBatch == 0)
-        {
-            ok = WriteMembers(*m_engine, members);
-            advMessage::SafeSetProgression(sink, progress + wxString::Format("%d", number));
-            cancelled = !advMessage::SafeIsRunning(sink);
-            if (cancelled)
-                break;
-        }
-    }
-    if (ok && !cancelled)
-        ok = WriteMembers(*m_engine, members);
+    };
+    ok = ImportListLines(
+        ok, sink, text, progress, kBrisalpBatch, add, [&] { return WriteMembers(*m_engine, members); }, cancelled);
     members->RemoveAllRows();
-    advMessage::SafeSetProgression(sink, progress + wxString::Format("%d", number + 1));
     const bool done = EndListImport(transaction, sink, ok, cancelled,
                                     BrisalpText("Importation annulée : les adhérents précédents sont conservés ..."));
     if (done)

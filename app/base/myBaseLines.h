@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 
 #include <wx/string.h>
 
@@ -21,6 +22,15 @@ bool ReadTextDetected(const wxString& path, wxString& text);
 // that the previous list stays (a cancel with "Traitement Annulé ...", a
 // refused batch with `refused` as an error line). The import's answer.
 bool EndListImport(myBaseTransaction& transaction, advMessage* sink, bool ok, bool cancelled, const wxString& refused);
+
+// Reads the lines of a list into held rows: `add` takes each line (its
+// number from 0); every `batch` lines and at the end `write` stores the held
+// rows, the progression shows the line reached and a cancel stops the walk.
+// False when a write failed (or `ok` came false: nothing is read then);
+// `cancelled` tells a cancel.
+bool ImportListLines(bool ok, advMessage* sink, const wxString& text, const wxString& progress, int batch,
+                     const std::function<void(int, const wxString&)>& add, const std::function<bool()>& write,
+                     bool& cancelled);
 
 // The next line of the text, ending at LF, CR LF or CR; the last one may
 // lack its end. `next` walks the text (start it at 0); false at the end.

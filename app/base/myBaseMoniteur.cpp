@@ -125,6 +125,33 @@ bool WriteBatch(sqlEngine& engine, std::initializer_list<sqlTable*> tables)
 
 } // namespace
 
+bool ImportListLines(bool ok, advMessage* sink, const wxString& text, const wxString& progress, int batch,
+                     const std::function<void(int, const wxString&)>& add, const std::function<bool()>& write,
+                     bool& cancelled)
+{
+    cancelled = false;
+    advMessage::SafeSetProgression(sink, progress + "1");
+    int number = -1;
+    size_t next = 0, start = 0, length = 0;
+    while (ok && NextTextLine(text, next, start, length))
+    {
+        ++number;
+        add(number, text.substr(start, length));
+        if (number % batch == 0)
+        {
+            ok = write();
+            advMessage::SafeSetProgression(sink, progress + wxString::Format("%d", number));
+            cancelled = !advMessage::SafeIsRunning(sink);
+            if (cancelled)
+                break;
+        }
+    }
+    if (ok && !cancelled)
+        ok = write();
+    advMessage::SafeSetProgression(sink, progress + wxString::Format("%d", number + 1));
+    return ok;
+}
+
 bool EndListImport(myBaseTransaction& transaction, advMessage* sink, bool ok, bool cancelled, const wxString& refused)
 {
     if (cancelled)
@@ -170,19 +197,14 @@ bool myBase::ImportMoniteurs(const wxString& path)
     moniteurs->RemoveAllRows();
     links->RemoveAllRows();
     const wxString progress = "Lecture Fichier Moniteur " + path + " Ligne ";
-    advMessage::SafeSetProgression(sink, progress + "1");
     sqlRecord* record = moniteurs->GetRecord();
     sqlRecord* link = links->GetRecord();
     bool cancelled = false;
-    int number = -1;
-    size_t next = 0, start = 0, length = 0;
     wxArrayString f;
-    while (ok && NextTextLine(text, next, start, length))
-    {
-        ++number;
+    const auto add = [&](int number, const wxString& line) {
         if (number >= 3)
         {
-            advString::Split(f, text.substr(start, length), ';', advString::TRIM_BOTH);
+            advString::Split(f, line, ';', advString::TRIM_BOTH);
             if (f.size() >= 10)
             {
                 record->SetNull(-1, true);
@@ -212,20 +234,15 @@ bool myBase::ImportMoniteurs(const wxString& path)
                 }
             }
         }
-        if (number % kMoniteurBatch == 0)
-        {
-            ok = WriteBatch(*m_engine, {moniteurs, links});
-            advMessage::SafeSetProgression(sink, progress + wxString::Format("%d", number));
-            cancelled = !advMessage::SafeIsRunning(sink);
-            if (cancelled)
-                break;
-        }
-    }
-    if (ok && !cancelled)
-        ok = WriteBatch(*m_engine, {moniteurs, links});
+    };
+    ok = ImportListLines(
+        ok, sink, text, progress, kMoniteurBatch, add,
+        [&] {
+        return WriteBatch(*m_engine, {moniteurs, links});
+        },
+        cancelled);
     moniteurs->RemoveAllRows();
     links->RemoveAllRows();
-    advMessage::SafeSetProgression(sink, progress + wxString::Format("%d", number + 1));
     return EndListImport(transaction, sink, ok, cancelled,
                          MoniteurText("Importation annulée : les moniteurs précédents sont conservés ..."));
 }
@@ -252,16 +269,12 @@ bool myBase::ImportOuvreurs(const wxString& path)
     MoniteurLine(sink, MoniteurText("Importation Table Ouvreur en cours ..."));
     ouvreurs->RemoveAllRows();
     const wxString progress = "Lecture Fichier Ouvreur " + path + " Ligne ";
-    advMessage::SafeSetProgression(sink, progress + "1");
     sqlRecord* record = ouvreurs->GetRecord();
     bool cancelled = false;
-    int number = -1;
-    size_t next = 0, start = 0, length = 0;
     wxArrayString f;
-    while (ok && NextTextLine(text, next, start, length))
-    {
-        ++number;
-        advString::Split(f, text.substr(start, length), '|', advString::TRIM_BOTH);
+    // A cancel keeps the previous list whole here too.
+    const auto add = [&](int, const wxString& line) {
+        advString::Split(f, line, '|', advString::TRIM_BOTH);
         if (f.size() >= 6)
         {
             record->SetNull(-1, true);
@@ -271,20 +284,10 @@ bool myBase::ImportOuvreurs(const wxString& path)
                 SetField(record, columns[i], f[i]);
             ouvreurs->AddRow();
         }
-        if (number % kOuvreurBatch == 0)
-        {
-            ok = WriteBatch(*m_engine, {ouvreurs});
-            advMessage::SafeSetProgression(sink, progress + wxString::Format("%d", number));
-            // Tested here too: a cancel keeps the previous list whole.
-            cancelled = !advMessage::SafeIsRunning(sink);
-            if (cancelled)
-                break;
-        }
-    }
-    if (ok && !cancelled)
-        ok = WriteBatch(*m_engine, {ouvreurs});
+    };
+    ok = ImportListLines(
+        ok, sink, text, progress, kOuvreurBatch, add, [&] { return WriteBatch(*m_engine, {ouvreurs}); }, cancelled);
     ouvreurs->RemoveAllRows();
-    advMessage::SafeSetProgression(sink, progress + wxString::Format("%d", number + 1));
     return EndListImport(transaction, sink, ok, cancelled,
                          MoniteurText("Importation annulée : les ouvreurs précédents sont conservés ..."));
 }
