@@ -180,6 +180,19 @@ void myAuiFrameChrono::Construct(int event, int run, int mode, bool readOnly, bo
     }
     if (advNotificationServer* bus = GetNotificationServer())
         m_run->BindNotifications(*bus, this, this);
+    Bind(wxEVT_CLOSE_WINDOW, &myAuiFrameChrono::OnClose, this);
+}
+
+void myAuiFrameChrono::OnClose(wxCloseEvent& event)
+{
+    if (advApp* app = advApp::GetApp())
+        app->RemoveFrame(this);
+    if (advNotificationServer* bus = GetNotificationServer())
+        bus->GetDevices().DeleteAll();
+    DetachAllPanes();
+    if (advAuiManager* manager = GetManager())
+        manager->DetachPaneByName(PANE_TOOLBAR, true);
+    event.Skip();
 }
 
 myAuiFrameChrono::~myAuiFrameChrono()

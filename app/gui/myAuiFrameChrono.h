@@ -227,6 +227,10 @@ public:
 
 private:
     void Construct(int event, int run, int mode, bool readOnly, bool ownsData, myBase* source);
+    // Every close, whatever started it, and never refused: the window leaves
+    // the program's frame list, its devices are deleted (no impulse comes in
+    // any more) and its panes and main tool bar are taken out of the layout.
+    void OnClose(wxCloseEvent& event);
     void OpenDevices();
     void FinishLayout(const std::vector<const char*>& panes);
     // A passage pane of a heat layout under its own name.

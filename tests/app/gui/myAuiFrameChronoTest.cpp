@@ -607,6 +607,23 @@ TEST_F(ChronoWindowCommandTest, ExitAsksThenWritesThePaneSizes)
     EXPECT_NE(config->ReadInt("/chrono", "width_panel_start", -7), -7);
 }
 
+TEST_F(ChronoWindowCommandTest, EveryCloseDeletesTheDevicesAndDetachesThePanes)
+{
+    myAuiFrameChrono* frame = Open();
+    advNotificationServer* bus = frame->GetNotificationServer();
+    ASSERT_NE(bus, nullptr);
+    ASSERT_TRUE(bus->AddDevice(new advDevice));
+    advAuiManager* manager = frame->GetManager();
+    ASSERT_TRUE(manager->GetPane(chronoAuiFrame::PANE_FINISH).IsOk());
+    ASSERT_TRUE(manager->GetPane(myAuiFrameChrono::PANE_TOOLBAR).IsOk());
+    // Closed by its close box or by the program alike: never refused.
+    frame->Close(false);
+    EXPECT_TRUE(wxTheApp->IsScheduledForDestruction(frame));
+    EXPECT_EQ(bus->GetDevices().GetCount(), 0);
+    EXPECT_FALSE(manager->GetPane(chronoAuiFrame::PANE_FINISH).IsOk());
+    EXPECT_FALSE(manager->GetPane(myAuiFrameChrono::PANE_TOOLBAR).IsOk());
+}
+
 TEST_F(ChronoWindowCommandTest, AWindowWithoutBaseAnswersItsDefaults)
 {
     myAuiFrameChrono* heat = Heat(chronoRunEngine::MODE_PARALLEL_DIFF);
