@@ -235,12 +235,8 @@ bool myBase::ImportMoniteurs(const wxString& path)
             }
         }
     };
-    ok = ImportListLines(
-        ok, sink, text, progress, kMoniteurBatch, add,
-        [&] {
-        return WriteBatch(*m_engine, {moniteurs, links});
-        },
-        cancelled);
+    const auto write = [&] { return WriteBatch(*m_engine, {moniteurs, links}); };
+    ok = ImportListLines(ok, sink, text, progress, kMoniteurBatch, add, write, cancelled);
     moniteurs->RemoveAllRows();
     links->RemoveAllRows();
     return EndListImport(transaction, sink, ok, cancelled,
