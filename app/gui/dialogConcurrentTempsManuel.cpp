@@ -1,5 +1,7 @@
 #include "dialogConcurrentTempsManuel.h"
 
+#include <vector>
+
 #include <wx/accel.h>
 #include <wx/button.h>
 #include <wx/textctrl.h>
@@ -13,6 +15,8 @@
 #include "advGridTableBase.h"
 #include "advTemplate.h"
 #include "advTemplateConsole.h"
+#include "advTextCtrl.h"
+#include "advTextCtrlButton.h"
 #include "advTools.h"
 #include "chronoManualTime.h"
 #include "luaAppConsole.h"
@@ -26,6 +30,10 @@ namespace
 constexpr int ID_SAVE = 5100;
 constexpr int ID_CALCULATOR = 5051;
 constexpr int ID_QUIT = 5101;
+
+// The columns of the competitor list behind the bib field.
+const char* const kBibListColumns =
+    "Dossard, Nom, Prenom, Sexe, Categ, Nation, Comite, Club, Equipe, Groupe, Critere, Centre, Niveau";
 
 advContext ManualTimeRecord(const advContext& context)
 {
@@ -66,11 +74,29 @@ dialogConcurrentTempsManuel::dialogConcurrentTempsManuel(const advContext& conte
         }
     LoadTemplate("./res/res.xml", "root/panel", "name", "concurrent_temps_manuel");
 
-    if (auto* bib = GetTemplateObject<wxTextCtrl>("dossard"))
+    // The bib: whole numbers only, its list the competitors; the competitor
+    // is loaded again on every change and when the field is left.
+    if (auto* bib = GetTemplateObject<advTextCtrlButton>("dossard"))
     {
-        bib->SetValidator(wxIntegerValidator<long>());
+        bib->SetSelectionMode(advTextCtrlButton::SELECTION_SINGLE);
+        bib->SetSelection(m_competitors, "Dossard", kBibListColumns, "Selection Concurrent");
+        if (bib->GetTextCtrl())
+            bib->GetTextCtrl()->SetValidator(wxIntegerValidator<int32_t>());
         bib->Bind(wxEVT_TEXT, &dialogConcurrentTempsManuel::OnBibText, this);
+        bib->SetLeaveCallback([this](advTextCtrlButton*) { LoadConcurrent(); });
     }
+    // The run time and the intermediates: the statuses as list, the text
+    // shown as it reads once the field is left.
+    std::vector<wxString> times{"tps"};
+    for (int i = 1; i <= m_nbInter; ++i)
+        times.push_back(wxString::Format("inter%d", i));
+    for (const wxString& name : times)
+        if (auto* field = GetTemplateObject<advTextCtrlButton>(name))
+        {
+            field->SetSelectionMode(advTextCtrlButton::SELECTION_SINGLE);
+            field->SetSelection(m_statuses.get(), "Code", "Code, Label", "Selection Etat Chrono.");
+            field->SetLeaveCallback([this, name](advTextCtrlButton*) { ReformatTime(name); });
+        }
     if (auto* dsq = GetTemplateObject<wxButton>("dsq"))
         dsq->Bind(wxEVT_BUTTON, &dialogConcurrentTempsManuel::OnDsq, this);
 
@@ -256,6 +282,16 @@ bool dialogConcurrentTempsManuel::SaveConcurrent()
         bib->SetFocus();
     LoadConcurrent();
     return true;
+}
+
+void dialogConcurrentTempsManuel::ReformatTime(const wxString& name)
+{
+    if (!m_competitors || !GetTemplateObject<wxObject>(name))
+        return;
+    const wxString typed = GetText(name);
+    const wxString shown = chronoManualTime::ReformatTime(typed, m_competitors->GetColumnFormatByName("Tps1"));
+    if (shown != typed)
+        SetText(name, shown);
 }
 
 void dialogConcurrentTempsManuel::OnBibText(wxCommandEvent& event)

@@ -41,6 +41,10 @@ public:
     // A field's text ("dossard", "tps", "porte", "inter<i>", "identite", "msg").
     wxString GetText(const wxString& name) const;
     void SetText(const wxString& name, const wxString& text);
+    // A time field ("tps", "inter<i>") left: its text shown as it reads in
+    // the Tps1 format (a time, a status word, empty); a text that does not
+    // read stays as typed.
+    void ReformatTime(const wxString& name);
 
 private:
     sqlRow* FindRow() const;

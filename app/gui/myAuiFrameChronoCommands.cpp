@@ -164,20 +164,23 @@ bool Calculator(F& frame)
     return true;
 }
 
-// Pops a drop-down tool's menu below the tool, drawn pressed meanwhile.
+// Pops a drop-down tool's menu up at the tool's lower-left corner, the tool
+// drawn pressed while the menu is open.
 bool PopupBelowTool(F& frame, int id, wxMenu* built)
 {
     std::unique_ptr<wxMenu> menu(built);
     advAuiManager* manager = frame.GetManager();
     wxAuiToolBar* bar = manager ? manager->GetToolBar(F::PANE_TOOLBAR) : nullptr;
-    wxPoint at = wxDefaultPosition;
-    if (bar)
+    wxPoint at = chronoAuiFrame::MouseIn(frame);
+    if (bar && bar->FindTool(id))
     {
         const wxRect rect = bar->GetToolRect(id);
         at = frame.ScreenToClient(bar->ClientToScreen(wxPoint(rect.GetLeft(), rect.GetTop() + rect.GetHeight() - 1)));
         bar->SetToolSticky(id, true);
     }
-    frame.PopupMenu(menu.get(), at);
+    else
+        bar = nullptr;
+    chronoAuiFrame::ShowPopup(frame, *menu, at);
     if (bar)
         bar->SetToolSticky(id, false);
     return true;

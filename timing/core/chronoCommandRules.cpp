@@ -79,6 +79,23 @@ int DuplicationCount(const wxString& text)
     return n > kMaxDuplication ? kMaxDuplication : n;
 }
 
+bool CheckStartRange(int bibMin, int bibMax, wxString& error)
+{
+    if (bibMin < 1 || bibMax < bibMin)
+    {
+        error = wxString::Format(wxString::FromUTF8("Plage de dossards non valide : %d à %d"), bibMin, bibMax);
+        return false;
+    }
+    if (int64_t(bibMax) - bibMin + 1 > kMaxDuplication)
+    {
+        error = wxString::Format(wxString::FromUTF8("Plage de dossards trop grande : %d à %d (au plus %d dossards)"),
+                                 bibMin, bibMax, kMaxDuplication);
+        return false;
+    }
+    error.clear();
+    return true;
+}
+
 bool ParseMaxTimeSeconds(const wxString& text, int32_t& ms)
 {
     wxString t = wxString(text).Trim(true).Trim(false);

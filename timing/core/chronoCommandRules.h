@@ -42,6 +42,26 @@ constexpr int kMaxDuplication = 9999;
 // 0 (nothing to do) for a count below 1 or a text without number.
 int DuplicationCount(const wxString& text);
 
+// The theoretical starts of a bib range: every bib from `bibMin` to `bibMax`
+// that the start pane still lists (not started yet) leaves at the time of
+// the reference start row, in bib order (a wave or mass start given by
+// range). The range must hold 1 to kMaxDuplication bibs from bib 1 up;
+// otherwise `error` says why and nothing is generated.
+bool CheckStartRange(int bibMin, int bibMax, wxString& error);
+// The bibs of the range that `isListed` keeps, in increasing order.
+template <class Listed>
+std::vector<wxString> StartRangeBibs(int bibMin, int bibMax, Listed isListed)
+{
+    std::vector<wxString> bibs;
+    wxString error;
+    if (!CheckStartRange(bibMin, bibMax, error))
+        return bibs;
+    for (int bib = bibMin; bib <= bibMax; ++bib)
+        if (const wxString text = wxString::Format("%d", bib); isListed(text))
+            bibs.push_back(text);
+    return bibs;
+}
+
 // ---------------------------------------------------------------- timing window
 
 // A typed maximum time in whole seconds ("90", " 90s", "0"): blanks and a

@@ -7,12 +7,14 @@
 #include <wx/menu.h>
 
 #include "advBitmap.h"
+#include "advContext.h"
 #include "advGridTableBase.h"
 #include "advMenu.h"
 #include "advPrompt.h"
 #include "advTools.h"
 #include "chronoAuiFrame.h"
 #include "chronoCommandRules.h"
+#include "chronoDialogDepartTheorique.h"
 #include "chronoNotify.h"
 #include "chronoPanelPassage.h"
 #include "luaTable.h"
@@ -212,7 +214,7 @@ wxMenu* chronoGridPassage::BuildContextMenu()
 void chronoGridPassage::OnContextMenu(wxGridEvent&)
 {
     std::unique_ptr<wxMenu> menu(BuildContextMenu());
-    PopupMenu(menu.get());
+    chronoAuiFrame::ShowPopup(*this, *menu, chronoAuiFrame::MouseIn(*this));
 }
 
 void chronoGridPassage::OnMenu(wxCommandEvent& event)
@@ -236,15 +238,29 @@ void chronoGridPassage::OnMenu(wxCommandEvent& event)
         ErasePassage();
     else if (id == ID_IMPORT)
         Import();
-    // "Génération Théorique des Départs" has no action.
+    else if (id == ID_START_THEORY)
+        GenerateStarts();
 }
 
 // =================================================================== tools
 
 void chronoGridPassage::Search(const wxString& column, const wxString& message, const wxString& caption,
-                               const wxString& what, bool /*atMouse*/)
+                               const wxString& what, bool atMouse)
 {
-    const wxString bib = advPrompt::GetText(this, message, caption);
+    wxString bib;
+    bool answered = false;
+    if (atMouse)
+    {
+        // The question opens with its corner at the mouse, by the grid the
+        // timekeeper is working in.
+        advEntryPlace place;
+        place.centre = false;
+        answered = advPrompt::Get().TextEntryAt(this, message, caption, bib, place);
+    }
+    else
+        answered = advPrompt::Get().TextEntry(this, message, caption, bib);
+    if (!answered)
+        return;
     sqlTable* table = GetTable();
     if (bib.empty() || !table)
         return;
@@ -376,6 +392,50 @@ void chronoGridPassage::DuplicateMultiple()
         }
         m_owner->DuplicatePassage(source, bib);
     }
+}
+
+void chronoGridPassage::GenerateStarts()
+{
+    sqlTable* table = GetTable();
+    if (!m_owner || !table || m_owner->GetPassage() != N::PASSAGE_START || table->GetNbRows() == 0)
+        return;
+    // The reference proposed: the current row, else the newest one.
+    int current = GetCurrentRow();
+    if (current < 0 || current >= table->GetNbRows())
+        current = m_owner->IsOrderDesc() ? 0 : table->GetNbRows() - 1;
+    int sequence = 0;
+    int bibMin = 0;
+    int bibMax = 0;
+    {
+        chronoDialogDepartTheorique dialog(advContext().SetParent(this), table->GetCellIntByName("Seq", current, 0));
+        if (dialog.ShowModal() != chronoDialogDepartTheorique::ID_VALIDATE)
+            return;
+        sequence = dialog.GetSequenceRef();
+        bibMin = dialog.GetBibMin();
+        bibMax = dialog.GetBibMax();
+    }
+    sqlTable* rows = m_owner->GetTablePassage();
+    const int reference = m_owner->FindRowBySeq(sequence);
+    if (!rows || reference < 0 || !rows->GetCellByName("State", reference).empty() ||
+        rows->GetCellIntByName("Heure", reference, -1) < 0)
+    {
+        advPrompt::Box(
+            wxString::Format(wxString::FromUTF8("Séquence %d non présente ou sans heure de départ"), sequence),
+            "Information", wxOK | wxICON_WARNING);
+        return;
+    }
+    wxString error;
+    if (!chronoCommandRules::CheckStartRange(bibMin, bibMax, error))
+    {
+        advPrompt::Box(error, "Information", wxOK | wxICON_WARNING);
+        return;
+    }
+    // The bibs still expected at the start, taken before any copy changes the list.
+    const std::vector<wxString> bibs = chronoCommandRules::StartRangeBibs(
+        bibMin, bibMax, [this](const wxString& bib) { return m_owner->IsBibListed(bib); });
+    sqlRow* source = rows->GetRow(reference);
+    for (const wxString& bib : bibs)
+        m_owner->DuplicatePassage(source, bib);
 }
 
 void chronoGridPassage::ErasePassage()

@@ -106,6 +106,12 @@ public:
     void DuplicateSimple();
     void DuplicateByRace();
     void DuplicateMultiple();
+    // "Génération Théorique des Départs" (start pane): asks the Seq of a
+    // reference start row (the current row's proposed) and a bib range;
+    // every bib of the range still listed (not started) gets a copy of the
+    // reference row, in bib order. A missing or rejected reference, a row
+    // without time or a bad range is refused with a message.
+    void GenerateStarts();
     void ErasePassage();
     void Import();
 

@@ -36,6 +36,14 @@ bool ParseRunTime(const wxString& text, const wxString& pattern, int32_t& ms)
     return true;
 }
 
+wxString ReformatTime(const wxString& text, const wxString& pattern)
+{
+    int32_t ms = -1;
+    if (!ParseRunTime(text, pattern, ms))
+        return text;
+    return sqlChrono(ms).Format();
+}
+
 int NbInter(myBase& base, int run)
 {
     const sqlTable* runs = base.GetTable("Epreuve_Alpine_Manche");

@@ -26,6 +26,11 @@ namespace chronoManualTime
 // a status word or code its status number, digits and separators a time.
 // False for anything else ("abc", "12x").
 bool ParseRunTime(const wxString& text, const wxString& pattern, int32_t& ms);
+// A typed time field once it loses the focus: read with `pattern` and
+// written back as the value shows itself without pattern (a time in
+// hundredths "[P10]%-1h%-1m%2s.%2f", a status word, empty for no time). A
+// text that does not read is given back as typed (saving refuses it).
+wxString ReformatTime(const wxString& text, const wxString& pattern);
 
 // What the timekeeper typed for one competitor.
 struct Entry

@@ -19,11 +19,20 @@
 #include "advAuiManager.h"
 #include "advConfig.h"
 #include "advContext.h"
+#include "advControls.h"
 #include "advControlsEntry.h"
 #include "advDevice.h"
+#include "advDialogCalculator.h"
+#include "advDialogDevice.h"
+#include "advDialogGridSelection.h"
+#include "advGrid.h"
 #include "advNotificationServer.h"
+#include "advTextCtrl.h"
+#include "advTextCtrlButton.h"
+#include "advTools.h"
 #include "advXmlDocument.h"
 #include "chronoBannerClock.h"
+#include "chronoManualTime.h"
 #include "chronoNotify.h"
 #include "chronoPanelPassage.h"
 #include "chronoTestClock.h"
@@ -34,10 +43,12 @@
 #include "luaTable.h"
 #include "myAuiFrameChrono.h"
 #include "myBase.h"
+#include "sqlChrono.h"
 #include "sqlRankingStatus.h"
 #include "sqlSQLite.h"
 #include "sqlTable.h"
 #include "testGuiPump.h"
+#include "testModalScript.h"
 #include "testSupport.h"
 #include "testTempFolder.h"
 
@@ -362,10 +373,14 @@ protected:
         ChronoWindowTest::SetUp();
         myAuiFrameChrono::InstallCommands();
         previousConfig = wxConfigBase::Set(new advConfig(folder.File("rt.ini")));
+        // The window's status pane brings the working folder back to the
+        // program's folder at idle time, which modal loops give it.
+        advTools::SetDataPath(wxGetCwd());
     }
     void TearDown() override
     {
         ChronoWindowTest::TearDown();
+        advTools::SetDataPath(wxString());
         delete wxConfigBase::Set(previousConfig);
     }
     myAuiFrameChrono* Open(int mode = chronoAuiFrame::MODE_STD)
@@ -637,6 +652,105 @@ TEST_F(ChronoWindowCommandTest, AWindowWithoutBaseAnswersItsDefaults)
 }
 } // namespace
 
+namespace
+{
+TEST_F(ChronoWindowCommandTest, DropDownToolsPopUpBelowTheirPressedTool)
+{
+    myAuiFrameChrono* frame = Open();
+    wxAuiToolBar* bar = frame->GetManager()->GetToolBar(myAuiFrameChrono::PANE_TOOLBAR);
+    ASSERT_NE(bar, nullptr);
+    for (int id : {myAuiFrameChrono::ID_TOOLS, myAuiFrameChrono::ID_TRAFFIC_LIGHT, myAuiFrameChrono::ID_DEVICE})
+    {
+        ASSERT_NE(bar->FindTool(id), nullptr) << id;
+        bool pressed = false;
+        wxPoint at;
+        wxWindow* shownIn = nullptr;
+        int first = 0;
+        {
+            chronoAuiFrame::PopupShowerHook::Scope shower([&](wxWindow& window, wxMenu& menu, const wxPoint& point) {
+                shownIn = &window;
+                at = point;
+                pressed =
+                    (bar->FindTool(id)->GetState() & wxAUI_BUTTON_STATE_PRESSED) != 0 || bar->FindTool(id)->IsSticky();
+                first = menu.GetMenuItemCount() ? menu.FindItemByPosition(0)->GetId() : 0;
+            });
+            Command(frame, id);
+        }
+        EXPECT_EQ(shownIn, frame) << id;
+        EXPECT_TRUE(pressed) << id;
+        EXPECT_FALSE(bar->FindTool(id)->IsSticky()) << id;
+        const wxRect rect = bar->GetToolRect(id);
+        EXPECT_EQ(at, frame->ScreenToClient(bar->ClientToScreen(wxPoint(rect.GetLeft(), rect.GetBottom())))) << id;
+        EXPECT_NE(first, 0) << id;
+    }
+}
+
+TEST_F(ChronoWindowCommandTest, TheCalculatorAndTheManualTimeOpenModallyOverTheWindow)
+{
+    myAuiFrameChrono* frame = Open();
+    wxWindow* calculatorParent = nullptr;
+    wxString manualTitle;
+    {
+        testModalScript script({[&](wxDialog* d) {
+            EXPECT_NE(dynamic_cast<advDialogCalculator*>(d), nullptr);
+            calculatorParent = d->GetParent();
+            d->EndModal(wxID_CANCEL);
+                                },
+                                [&](wxDialog* d) {
+            auto* dialog = dynamic_cast<dialogConcurrentTempsManuel*>(d);
+            ASSERT_NE(dialog, nullptr);
+            manualTitle = d->GetTitle();
+            EXPECT_EQ(dialog->GetParent(), frame);
+            testSendCommand(d, 5101);
+        }});
+        Command(frame, myAuiFrameChrono::ID_CALCULATOR);
+        Command(frame, myAuiFrameChrono::ID_MANUAL_TIME);
+        EXPECT_EQ(script.entered, 2);
+    }
+    EXPECT_EQ(calculatorParent, frame);
+    EXPECT_EQ(manualTitle, "Modification Temps");
+}
+
+TEST_F(ChronoWindowCommandTest, ANewDeviceReopensEveryDeviceFromTheSettings)
+{
+    myAuiFrameChrono* frame = Open();
+    TempFolder scripts;
+    advDevice::SetScriptFolder(scripts.path + "/");
+    advDevice::HostMakerHook::Scope noMaker(nullptr);
+    luaDevice::Install();
+    scripts.Write("one.lua", "device.GetInformation = function() return {class = 'chrono', name = 'One'} end\n");
+    advXmlDocument settings;
+    ASSERT_TRUE(settings.LoadFromString("<main><devices><device interface='one.lua'/></devices></main>"));
+    TestAppServices services;
+    services.settings = &settings;
+    advDeviceContainer& devices = frame->GetNotificationServer()->GetDevices();
+    devices.DeleteAll();
+    // Two devices before; the dialog answered either way, the one of the
+    // settings after.
+    ASSERT_TRUE(frame->GetNotificationServer()->AddDevice(new advDevice));
+    ASSERT_TRUE(frame->GetNotificationServer()->AddDevice(new advDevice));
+    for (int answer : {wxID_CANCEL, wxID_OK})
+    {
+        wxWindow* parent = nullptr;
+        {
+            testModalScript script({[&](wxDialog* d) {
+                EXPECT_NE(dynamic_cast<advDialogDevice*>(d), nullptr);
+                parent = d->GetParent();
+                d->EndModal(answer);
+            }});
+            Command(frame, myAuiFrameChrono::ID_NEW_DEVICE);
+        }
+        EXPECT_EQ(parent, frame);
+        ASSERT_EQ(devices.GetCount(), 1) << answer;
+        luaTable information;
+        devices.GetDevice(0)->GetInformation(information);
+        EXPECT_EQ(information.GetString("name"), "One");
+    }
+    devices.DeleteAll();
+    advDevice::SetScriptFolder(wxString());
+}
+} // namespace
+
 // ---------------------------------------------------------------- manual time
 
 namespace
@@ -726,5 +840,121 @@ TEST_F(ChronoManualTimeTest, ADisqualificationIsSavedWithTheGatesAndThePreviousT
     EXPECT_FALSE(dialog->SaveConcurrent());
     Type(dialog, "");
     EXPECT_FALSE(SaveEnabled(dialog));
+}
+
+// A time field left for another window of the dialog.
+void LeaveField(dialogConcurrentTempsManuel* dialog, const wxString& name)
+{
+    auto* field = dialog->GetTemplateObject<advTextCtrlButton>(name);
+    ASSERT_NE(field, nullptr) << name;
+    wxFocusEvent left(wxEVT_KILL_FOCUS, field->GetTextCtrl()->GetId());
+    left.SetEventObject(field->GetTextCtrl());
+    left.SetWindow(dialog->GetTemplateObject<wxWindow>("porte"));
+    field->GetTextCtrl()->GetEventHandler()->ProcessEvent(left);
+}
+
+// Presses a field's list button.
+void PressList(dialogConcurrentTempsManuel* dialog, const wxString& name)
+{
+    auto* field = dialog->GetTemplateObject<advTextCtrlButton>(name);
+    ASSERT_NE(field, nullptr) << name;
+    wxCommandEvent event(wxEVT_BUTTON, field->GetButton()->GetId());
+    event.SetEventObject(field->GetButton());
+    field->GetButton()->GetEventHandler()->ProcessEvent(event);
+}
+
+TEST_F(ChronoManualTimeTest, TheIntermediateFieldsFollowTheRunAndShowTimesAsTheyRead)
+{
+    myAuiFrameChrono* frame = Open();
+    ASSERT_EQ(frame->GetNbInter(), 1);
+    dialogConcurrentTempsManuel* dialog = Dialog(frame);
+    EXPECT_NE(dialog->GetTemplateObject<advTextCtrlButton>("inter1"), nullptr);
+    EXPECT_EQ(dialog->GetTemplateObject<wxWindow>("inter2"), nullptr);
+    // Without a competitor the time fields are greyed.
+    EXPECT_FALSE(dialog->GetTemplateObject<wxWindow>("inter1")->IsEnabled());
+    Type(dialog, "11");
+    EXPECT_TRUE(dialog->GetTemplateObject<wxWindow>("inter1")->IsEnabled());
+
+    // Left fields show their text as it reads; a text that does not read stays.
+    const wxString pattern = frame->GetRankingTable()->GetColumnFormatByName("Tps1");
+    struct Case
+    {
+        const char* field;
+        const char* typed;
+    };
+    for (const Case& c :
+         {Case{"tps", "1:02.350"}, Case{"inter1", "30.5"}, Case{"tps", "dsq"}, Case{"tps", "abc"}, Case{"inter1", ""}})
+    {
+        dialog->SetText(c.field, c.typed);
+        LeaveField(dialog, c.field);
+        int32_t ms = 0;
+        const bool reads = chronoManualTime::ParseRunTime(c.typed, pattern, ms);
+        EXPECT_EQ(dialog->GetText(c.field), reads ? sqlChrono(ms).Format() : wxString(c.typed)) << c.typed;
+    }
+
+    // Saved: the intermediate goes through the engine.
+    dialog->SetText("tps", "1:02.35");
+    dialog->SetText("inter1", "30.5");
+    ASSERT_TRUE(dialog->SaveConcurrent()) << dialog->GetText("msg");
+    sqlTable* ranking = frame->GetRankingTable();
+    EXPECT_EQ(ranking->GetRowCellIntByName(frame->GetRun().GetEngine().FindBibRow("11"), "Tps1_inter1", -1), 30500);
+    Type(dialog, "11");
+    EXPECT_FALSE(dialog->GetText("inter1").empty());
+    // An intermediate that does not read: refused, nothing saved.
+    dialog->SetText("inter1", "x1");
+    EXPECT_FALSE(dialog->SaveConcurrent());
+    EXPECT_TRUE(dialog->GetText("msg").Contains("Inter 1")) << dialog->GetText("msg");
+}
+
+TEST_F(ChronoManualTimeTest, TheBibAndStatusListsFillTheirFields)
+{
+    myAuiFrameChrono* frame = Open();
+    dialogConcurrentTempsManuel* dialog = Dialog(frame);
+    sqlTable* ranking = frame->GetRankingTable();
+    const int row11 = ranking->GetIndexRowByName("Dossard", "11");
+    ASSERT_GE(row11, 0);
+    wxString title;
+    {
+        testModalScript script({[&](wxDialog* d) {
+            auto* list = dynamic_cast<advDialogGridSelection*>(d);
+            ASSERT_NE(list, nullptr);
+            title = d->GetTitle();
+            list->GetGrid()->ClearSelection();
+            list->GetGrid()->SelectRowOnce(row11, true, false);
+            testSendCommand(d, wxID_OK);
+        }});
+        PressList(dialog, "dossard");
+    }
+    EXPECT_EQ(title, "Selection Concurrent");
+    EXPECT_EQ(dialog->GetText("dossard"), "11");
+    EXPECT_TRUE(dialog->GetText("identite").StartsWith("11 - ")) << dialog->GetText("identite");
+
+    // The statuses: Abs, Abd, Dsq and the time before a disqualification.
+    {
+        testModalScript script({[&](wxDialog* d) {
+            auto* list = dynamic_cast<advDialogGridSelection*>(d);
+            ASSERT_NE(list, nullptr);
+            title = d->GetTitle();
+            list->GetGrid()->ClearSelection();
+            list->GetGrid()->SelectRowOnce(2, true, false);
+            testSendCommand(d, wxID_OK);
+        }});
+        PressList(dialog, "tps");
+    }
+    EXPECT_EQ(title, "Selection Etat Chrono.");
+    EXPECT_EQ(dialog->GetText("tps"), "Dsq");
+    // Cancelled: the field keeps its text.
+    {
+        testModalScript script({[](wxDialog* d) { d->EndModal(wxID_CANCEL); }});
+        PressList(dialog, "inter1");
+    }
+    EXPECT_EQ(dialog->GetText("tps"), "Dsq");
+
+    // A bib typed without text event is loaded once the field is left.
+    auto* bib = dialog->GetTemplateObject<advTextCtrlButton>("dossard");
+    bib->GetTextCtrl()->ChangeValue("999");
+    EXPECT_TRUE(dialog->GetText("identite").StartsWith("11 - "));
+    LeaveField(dialog, "dossard");
+    EXPECT_TRUE(dialog->GetText("identite").empty());
 }
 } // namespace

@@ -74,6 +74,30 @@ TEST(ChronoCommandRules, LeadingIntegersAndDuplicationCounts)
     EXPECT_EQ(C::DuplicationCount("10000"), C::kMaxDuplication);
 }
 
+TEST(ChronoCommandRules, StartRangesKeepTheListedBibsInOrder)
+{
+    const auto listed = [](const wxString& bib) { return bib != "6"; };
+    const std::vector<wxString> bibs = C::StartRangeBibs(4, 8, listed);
+    EXPECT_EQ(bibs, (std::vector<wxString>{"4", "5", "7", "8"}));
+    EXPECT_EQ(C::StartRangeBibs(3, 3, listed), (std::vector<wxString>{"3"}));
+    wxString error;
+    struct Range
+    {
+        int min, max;
+        bool ok;
+    };
+    for (const Range& r : {Range{1, 9999, true}, Range{1, 10000, false}, Range{0, 5, false}, Range{-3, 5, false},
+                           Range{8, 4, false}, Range{1, 2147483647, false}, Range{-2147483647 - 1, 2147483647, false}})
+    {
+        EXPECT_EQ(C::CheckStartRange(r.min, r.max, error), r.ok) << r.min << ".." << r.max;
+        EXPECT_EQ(error.empty(), r.ok) << r.min << ".." << r.max;
+        if (!r.ok)
+        {
+            EXPECT_TRUE(C::StartRangeBibs(r.min, r.max, listed).empty());
+        }
+    }
+}
+
 TEST(ChronoCommandRules, MaximumTimesAreWholeSeconds)
 {
     struct Case

@@ -26,6 +26,7 @@
 #include "advTools.h"
 #include "advXmlDocument.h"
 #include "chronoDialogConfigPassage.h"
+#include "chronoDialogDepartTheorique.h"
 #include "chronoPanelPassage.h"
 #include "chronoPassageTestFrame.h"
 #include "chronoTestClock.h"
@@ -37,6 +38,7 @@
 #include "sqlRankingStatus.h"
 #include "sqlSQLite.h"
 #include "testGuiPump.h"
+#include "testModalScript.h"
 #include "testSupport.h"
 #include "testTempFolder.h"
 #include "vpeBannerPassage.h"
@@ -1006,5 +1008,158 @@ TEST_F(ChronoPanelPassageTest, TheGridsToolsSearchReRunCopyAndErase)
               wxString::FromUTF8("Confirmation de la suppression des heures de ce passage ? (1)"));
     ASSERT_EQ(frame->Count(N::PASSAGE_ERASE), 1);
     EXPECT_EQ(frame->Last(N::PASSAGE_ERASE).GetInt("passage"), 1);
+}
+
+// A recording prompt that also keeps where each text entry was placed
+// (nothing for an entry without place).
+class PassagePlacedPrompt : public RecordingPrompt
+{
+public:
+    bool TextEntryAt(wxWindow* parent, const wxString& message, const wxString& caption, wxString& value,
+                     const advEntryPlace& place) override
+    {
+        placed.push_back(true);
+        mouseCorner = place.position == wxPoint(-1, -1) && !place.centre;
+        return TextEntry(parent, message, caption, value);
+    }
+    std::vector<bool> placed;
+    bool mouseCorner = false;
+};
+
+TEST_F(ChronoPanelPassageTest, TheBibSearchOpensAtTheMouseAndTheMenuPopsUpThere)
+{
+    chronoPanelPassage* finish = Pane(-1);
+    ASSERT_TRUE(Add(finish, kPaneT10, "12"));
+    chronoGridPassage* grid = finish->GetGrid();
+    PassagePlacedPrompt placed;
+    placed.texts = {"12"};
+    grid->SearchBib();
+    ASSERT_EQ(placed.placed.size(), 1u);
+    EXPECT_TRUE(placed.mouseCorner);
+    EXPECT_EQ(placed.entries.back().caption, "Recherche Dossard");
+    // The former bib's search keeps the centred question.
+    placed.texts = {"7"};
+    grid->SearchOldBib();
+    EXPECT_EQ(placed.placed.size(), 1u);
+    EXPECT_EQ(placed.entries.back().text, wxString::FromUTF8("Dossard Ancien 7 non présent "));
+    // A cancelled search does nothing.
+    const size_t asked = placed.entries.size();
+    grid->SearchBib();
+    EXPECT_EQ(placed.entries.size(), asked + 1);
+
+    // The context menu pops up where the mouse is, with the pane's tools.
+    wxPoint at(-7, -7);
+    int items = 0;
+    chronoAuiFrame::PopupShowerHook::Scope shower([&](wxWindow& window, wxMenu& menu, const wxPoint& point) {
+        EXPECT_EQ(&window, grid);
+        at = point;
+        items = menu.FindItem(chronoGridPassage::ID_SEARCH_BIB) ? static_cast<int>(menu.GetMenuItemCount()) : -1;
+    });
+    grid->PopupContextMenu();
+    EXPECT_EQ(at, chronoAuiFrame::MouseIn(*grid));
+    EXPECT_GT(items, 10);
+}
+
+TEST_F(ChronoPanelPassageTest, TheoreticalStartsCopyTheReferenceForTheListedBibsOfARange)
+{
+    chronoPanelPassage* start = Pane(0);
+    chronoGridPassage* grid = start->GetGrid();
+    ASSERT_TRUE(start->IsBibListed("4"));
+    ASSERT_TRUE(Add(start, kPaneT10, "4"));
+    ASSERT_FALSE(start->IsBibListed("4"));
+    const int32_t reference = start->GetTablePassage()->GetCellIntByName("Seq", 0, -1);
+    ASSERT_GT(reference, 0);
+    grid->SetGridCursor(0, 0);
+
+    // The dialog proposes the current row's Seq; Valider waits for the three fields.
+    const auto fill = [](const wxString& low, const wxString& high, int tool, int* proposed = nullptr) {
+        return [=](wxDialog* d) {
+            auto* dialog = dynamic_cast<chronoDialogDepartTheorique*>(d);
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_EQ(dialog->GetTitle(), wxString::FromUTF8("Génération Théorique des Départs"));
+            if (proposed)
+                *proposed = dialog->GetSequenceRef();
+            EXPECT_FALSE(dialog->CanValidate());
+            auto* bar = dialog->GetTemplateObject<advToolBar>("tb");
+            ASSERT_NE(bar, nullptr);
+            EXPECT_FALSE(bar->GetToolEnabled(chronoDialogDepartTheorique::ID_VALIDATE));
+            dialog->GetTemplateObject<wxTextCtrl>("dossard_min")->SetValue(low);
+            dialog->GetTemplateObject<wxTextCtrl>("dossard_max")->SetValue(high);
+            EXPECT_EQ(bar->GetToolEnabled(chronoDialogDepartTheorique::ID_VALIDATE), !high.empty());
+            testSendCommand(d, tool);
+            if (d->IsModal())
+                d->EndModal(chronoDialogDepartTheorique::ID_CANCEL);
+        };
+    };
+    int proposed = 0;
+    frame->sent.clear();
+    {
+        testModalScript script({fill("2", "6", chronoDialogDepartTheorique::ID_VALIDATE, &proposed)});
+        grid->GenerateStarts();
+    }
+    EXPECT_EQ(proposed, reference);
+    // 2, 3, 5 and 6 leave at the reference's time; 4 has started already.
+    sqlTable* rows = start->GetTablePassage();
+    ASSERT_EQ(rows->GetNbRows(), 5);
+    std::vector<wxString> bibs;
+    for (int r = rows->GetNbRows() - 2; r >= 0; --r)
+    {
+        bibs.push_back(Cell(start, r, "Dossard"));
+        EXPECT_EQ(rows->GetCellIntByName("Heure", r, -1), kPaneT10);
+        EXPECT_EQ(Cell(start, r, "Device"), wxString::Format("copy %d", reference));
+    }
+    EXPECT_EQ(bibs, (std::vector<wxString>{"2", "3", "5", "6"}));
+    EXPECT_EQ(frame->Count(N::PASSAGE_INSERT), 4);
+    EXPECT_EQ(StoredRows(0), 5);
+
+    // Annuler, an empty field (Valider stays greyed), a reversed range and an
+    // unknown reference: nothing generated.
+    const size_t boxes = prompt.entries.size();
+    {
+        testModalScript script({fill("7", "9", chronoDialogDepartTheorique::ID_CANCEL),
+                                fill("7", "", chronoDialogDepartTheorique::ID_VALIDATE),
+                                fill("9", "7", chronoDialogDepartTheorique::ID_VALIDATE)});
+        grid->GenerateStarts();
+        grid->GenerateStarts();
+        grid->GenerateStarts();
+    }
+    EXPECT_EQ(rows->GetNbRows(), 5);
+    ASSERT_EQ(prompt.entries.size(), boxes + 1);
+    EXPECT_TRUE(prompt.entries.back().text.Contains("9")) << prompt.entries.back().text;
+    {
+        testModalScript script({[](wxDialog* d) {
+            auto* dialog = dynamic_cast<chronoDialogDepartTheorique*>(d);
+            dialog->GetTemplateObject<wxTextCtrl>("sequence_ref")->SetValue("99999");
+            dialog->GetTemplateObject<wxTextCtrl>("dossard_min")->SetValue("7");
+            dialog->GetTemplateObject<wxTextCtrl>("dossard_max")->SetValue("8");
+            testSendCommand(d, chronoDialogDepartTheorique::ID_VALIDATE);
+        }});
+        grid->GenerateStarts();
+    }
+    EXPECT_EQ(rows->GetNbRows(), 5);
+    EXPECT_EQ(prompt.entries.back().caption, "Information");
+    EXPECT_TRUE(prompt.entries.back().text.Contains("99999")) << prompt.entries.back().text;
+
+    // Only the start pane generates starts.
+    chronoPanelPassage* finish = Pane(-1);
+    ASSERT_TRUE(Add(finish, kPaneT10 + 60000, "2"));
+    finish->GetGrid()->GenerateStarts();
+    EXPECT_EQ(finish->GetTablePassage()->GetNbRows(), 1);
+}
+
+TEST_F(ChronoPanelPassageTest, TheTheoreticalStartsDialogReadsItsFields)
+{
+    chronoDialogDepartTheorique dialog(advContext().SetParent(frame), 40);
+    EXPECT_EQ(dialog.GetSequenceRef(), 40);
+    AssertCounter asserts;
+    EXPECT_EQ(dialog.GetBibMin(), -1);
+    EXPECT_EQ(asserts.Count(), 1);
+    dialog.GetTemplateObject<wxTextCtrl>("dossard_min")->SetValue("3");
+    dialog.GetTemplateObject<wxTextCtrl>("dossard_max")->SetValue("12");
+    EXPECT_TRUE(dialog.CanValidate());
+    EXPECT_EQ(dialog.GetBibMin(), 3);
+    EXPECT_EQ(dialog.GetBibMax(), 12);
+    dialog.GetTemplateObject<wxTextCtrl>("sequence_ref")->SetValue("");
+    EXPECT_FALSE(dialog.CanValidate());
 }
 } // namespace

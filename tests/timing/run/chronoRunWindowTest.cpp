@@ -978,5 +978,25 @@ TEST(RunWindowRules, ManualRunTimesAreTimesStatusesOrRefused)
     }
 }
 
+TEST(RunWindowRules, AManualTimeFieldShowsItsValueAsItReads)
+{
+    sqlRankingStatus::Load();
+    const wxString pattern = "[P1]%-1h%-1m%2s.%3f";
+    struct Case
+    {
+        const char* typed;
+        const char* shown;
+    };
+    for (const Case& c : {Case{"1:02.35", "1:02.35"}, Case{" 1:02.350 ", "1:02.35"}, Case{"", ""}, Case{"dsq", ""},
+                          Case{"abc", "abc"}, Case{"12x", "12x"}})
+    {
+        wxString expected = wxString::FromUTF8(c.shown);
+        if (wxString(c.typed) == "dsq")
+            expected = sqlChrono(sqlChrono::GetDsq()).Format();
+        EXPECT_EQ(chronoManualTime::ReformatTime(c.typed, pattern), expected) << c.typed;
+    }
+    EXPECT_FALSE(chronoManualTime::ReformatTime("dsq", pattern).empty());
+}
+
 RT_ON_EVERY_ENGINE(RunWindowTest);
 } // namespace
