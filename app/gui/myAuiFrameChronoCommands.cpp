@@ -144,7 +144,14 @@ bool Competitors(F& frame)
     auto* window = new myAuiFrameConcurrent(
         advContext().SetLabel("Gestion des Concurrents").SetStyle(wxDEFAULT_FRAME_STYLE & ~wxCLOSE_BOX));
     window->SetParentFrame(&frame);
-    window->Create(frame.GetCodeEvenement());
+    if (!window->Create(frame.GetCodeEvenement()))
+    {
+        // Without the competition's base nothing can be shown: no empty window.
+        window->Destroy();
+        advMessage::Report(frame.GetNotificationMessage(),
+                           "Gestion des Concurrents impossible : aucune base de la course", advMESSAGE_ERROR);
+        return true;
+    }
     window->Show();
     window->Maximize();
     return true;

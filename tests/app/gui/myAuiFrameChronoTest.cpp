@@ -42,6 +42,7 @@
 #include "luaRowCondition.h"
 #include "luaTable.h"
 #include "myAuiFrameChrono.h"
+#include "myAuiFrameConcurrent.h"
 #include "myBase.h"
 #include "sqlChrono.h"
 #include "sqlRankingStatus.h"
@@ -709,6 +710,23 @@ TEST_F(ChronoWindowCommandTest, TheCalculatorAndTheManualTimeOpenModallyOverTheW
     }
     EXPECT_EQ(calculatorParent, frame);
     EXPECT_EQ(manualTitle, "Modification Temps");
+}
+
+TEST_F(ChronoWindowCommandTest, CompetitorsNeedTheApplicationsBase)
+{
+    myAuiFrameChrono* frame = Open();
+    const auto competitorWindows = [] {
+        int n = 0;
+        for (wxWindow* window : wxTopLevelWindows)
+            if (dynamic_cast<myAuiFrameConcurrent*>(window) && !wxTheApp->IsScheduledForDestruction(window))
+                ++n;
+        return n;
+    };
+    // No program here, so no application base: no empty window is left.
+    AssertCounter asserts;
+    Command(frame, myAuiFrameChrono::ID_COMPETITORS);
+    EXPECT_EQ(competitorWindows(), 0);
+    EXPECT_GE(asserts.Count(), 1);
 }
 
 TEST_F(ChronoWindowCommandTest, ANewDeviceReopensEveryDeviceFromTheSettings)
