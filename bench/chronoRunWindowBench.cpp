@@ -9,6 +9,13 @@
 //   copied into a vector. Goals: ratio <= 1.5, <= 150 ms.
 // - OpenRun: the run loaded as the competitions list opens the window.
 //   Goal: <= 2 s.
+// - EraseRun: "Effacement de tous les Passages" of a run of 20,000 passages
+//   (and their times and intermediates) on the test MariaDB: the deletes in
+//   one transaction, the run loaded again and "<run_erase>" sent. The rows
+//   are put back between rounds, untimed. Goal: <= 2 s.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <variant>
@@ -17,14 +24,17 @@
 #include <benchmark/benchmark.h>
 #include <lua.hpp>
 
+#include "advNotificationServer.h"
 #include "benchDatabaseFile.h"
 #include "benchFixture.h"
+#include "benchMySQL.h"
 #include "benchRatio.h"
 #include "chronoNotify.h"
 #include "chronoRunWindow.h"
 #include "luaRowCondition.h"
 #include "luaTable.h"
 #include "myBase.h"
+#include "sqlMySQL.h"
 #include "sqlRankingStatus.h"
 #include "sqlSQLite.h"
 #include "sqlTable.h"
@@ -210,9 +220,143 @@ void OpenRun(benchmark::State& state)
     }
 }
 
+// ================================================================ EraseRun (MariaDB)
+
+constexpr int kErasePassages = 20000;
+constexpr int kEraseBibs = 2000;
+
+// The run's 20,000 passages (ten a competitor over the start, three
+// intermediates and the finish, some repeated), their run rows and
+// intermediates, in batches of 1,000 rows.
+bool FillErasedRun(sqlEngine& engine)
+{
+    // What an erase keeps of the run rows goes first.
+    if (!engine.Query("Delete From Resultat_Manche Where Code_evenement = 1") ||
+        !engine.Query("Delete From Resultat_Inter Where Code_evenement = 1") ||
+        !engine.Query("Delete From Resultat_Chrono Where Code_evenement = 1"))
+        return false;
+    wxString passages;
+    for (int seq = 1; seq <= kErasePassages; ++seq)
+    {
+        const int bib = 1 + (seq - 1) % kEraseBibs;
+        const int id = (seq - 1) / kEraseBibs % 5 - 1;
+        passages += wxString::Format("%s(1, 1, %d, %d, '%d', %d, 'bench')", passages.empty() ? "" : ", ", seq, id, bib,
+                                     36000000 + seq * 100);
+        if (seq % 1000 == 0)
+        {
+            if (!engine.Query("Insert Into Resultat_Chrono (Code_evenement, Code_manche, Seq, Id, Dossard, Heure, "
+                              "Device) Values " +
+                              passages))
+                return false;
+            passages.clear();
+        }
+    }
+    for (int first = 1; first <= kEraseBibs; first += 500)
+    {
+        wxString runs;
+        wxString inters;
+        for (int bib = first; bib < first + 500; ++bib)
+        {
+            runs += wxString::Format("%s(1, 1, 'C%d', %d)", runs.empty() ? "" : ", ", bib, 60000 + bib);
+            inters += wxString::Format("%s(1, 1, 'C%d', 1, %d)", inters.empty() ? "" : ", ", bib, 30000 + bib);
+        }
+        if (!engine.Query("Insert Into Resultat_Manche (Code_evenement, Code_manche, Code_coureur, Tps_chrono) "
+                          "Values " +
+                          runs) ||
+            !engine.Query(
+                "Insert Into Resultat_Inter (Code_evenement, Code_manche, Code_coureur, Code_inter, Tps) Values " +
+                inters))
+            return false;
+    }
+    return true;
+}
+
+class EraseServer
+{
+public:
+    static EraseServer* Get() { return benchFixture::Once<EraseServer>(); }
+    bool IsReady() const { return ready; }
+
+    EraseServer() : database("runerase", wxString(), false)
+    {
+        sqlRankingStatus::Load();
+        luaRowCondition::Install();
+        myBase::SetDataFolder(wxGetCwd());
+        if (!database.ready || !database.engine->RunScript(wxGetCwd() + "/database/mariadb/schema.sql") ||
+            !database.engine->RunScript(wxGetCwd() + "/database/reference.sql"))
+            return;
+        sqlEngine& engine = *database.engine;
+        if (!engine.Query("Insert Into Evenement (Code, Code_activite, Code_entite, Code_saison) Values (1, 'ALP', "
+                          "'FFS', '2025')") ||
+            !engine.Query("Insert Into Epreuve (Code_evenement, Code_epreuve, Code_activite, Code_entite, "
+                          "Code_saison, Code_discipline, Sexe, Nombre_de_manche) Values (1, 1, 'ALP', 'FFS', "
+                          "'2025', 'SL', 'T', 1)") ||
+            !engine.Query("Insert Into Epreuve_Alpine_Manche (Code_evenement, Code_epreuve, Code_manche, "
+                          "Nb_temps_inter) Values (1, 1, 1, 3)"))
+            return;
+        wxString competitors;
+        for (int bib = 1; bib <= kEraseBibs; ++bib)
+        {
+            competitors +=
+                wxString::Format("%s(1, 'C%d', 1, %d, 'N%d')", competitors.empty() ? "" : ", ", bib, bib, bib);
+            if (bib % 500 == 0)
+            {
+                if (!engine.Query("Insert Into Resultat (Code_evenement, Code_coureur, Code_epreuve, Dossard, Nom) "
+                                  "Values " +
+                                  competitors))
+                    return;
+                competitors.clear();
+            }
+        }
+        ready = true;
+    }
+
+    benchMySQLDatabase<sqlMySQL> database;
+    bool ready = false;
+};
+
+void EraseRun(benchmark::State& state)
+{
+    EraseServer* server = EraseServer::Get();
+    if (!server || !server->ready)
+    {
+        state.SkipWithError("no test MariaDB");
+        return;
+    }
+    myBase base(server->database.engine.get());
+    advNotificationServer bus(nullptr);
+    chronoRunWindow window(&bus, nullptr, nullptr, chronoRunEngine::MODE_STD);
+    window.SetBase(&base);
+    window.SetCodes(1, 1);
+    if (!window.LoadRun())
+    {
+        state.SkipWithError("no run");
+        return;
+    }
+    sqlEngine& engine = *server->database.engine;
+    double best = 1e9;
+    bool erased = true;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        erased = erased && FillErasedRun(engine);
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        erased = erased && window.EraseRun();
+        best = std::min(best, benchSecondsSince(start));
+    }
+    const long left = engine.SelectInt("Select Count(*) From Resultat_Chrono Where Code_evenement = 1", -1);
+    if (!erased || left != 0)
+        state.SkipWithError("the run was not erased");
+    state.counters["passages"] = kErasePassages;
+    std::printf("EraseRun: %.2f s at best for %d passages (min of %d, goal <= 2 s: %s)\n", best, kErasePassages,
+                static_cast<int>(state.iterations()), best <= 2.0 ? "met" : "NOT MET");
+}
+
 const bool g_goals = (benchRatio::SetGoal("RankingLoadFilter", 1.5), true);
 } // namespace runWindowBench
 
 BENCHMARK(runWindowBench::RankingLoadFilter_ours)->Name("RankingLoadFilter/ours")->Unit(benchmark::kMillisecond);
 BENCHMARK(runWindowBench::RankingLoadFilter_ref)->Name("RankingLoadFilter/ref")->Unit(benchmark::kMillisecond);
 BENCHMARK(runWindowBench::OpenRun)->Name("OpenRun")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(runWindowBench::EraseRun)->Name("EraseRun")->Unit(benchmark::kMillisecond)->Iterations(5);
