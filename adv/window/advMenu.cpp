@@ -5,6 +5,9 @@
 #include <string>
 
 #include <lua.hpp>
+#include <wx/aui/auibar.h>
+#include <wx/utils.h>
+#include <wx/window.h>
 
 #include "advBitmap.h"
 #include "advContext.h"
@@ -157,4 +160,30 @@ wxMenuItem* advMenu::AppendTo(wxMenu* menu, const advMenuItemFlags& flags)
 {
     return AppendTo(menu, flags.GetId(), flags.GetLabel(), flags.GetHelp(), ItemKind(flags.GetKind()),
                     flags.GetSubMenu(), flags.GetBitmap());
+}
+
+void advMenu::Popup(wxWindow& window, wxMenu& menu, const wxPoint& at)
+{
+    if (const PopupShower& shower = PopupShowerHook::Get())
+        shower(window, menu, at);
+    else
+        window.PopupMenu(&menu, at);
+}
+
+wxPoint advMenu::MouseIn(wxWindow& window)
+{
+    return window.ScreenToClient(wxGetMousePosition());
+}
+
+void advMenu::PopupBelowTool(wxWindow& window, wxAuiToolBar* bar, int id, wxMenu& menu)
+{
+    if (!bar || !bar->FindTool(id))
+    {
+        Popup(window, menu, MouseIn(window));
+        return;
+    }
+    const wxRect rect = bar->GetToolRect(id);
+    bar->SetToolSticky(id, true);
+    Popup(window, menu, window.ScreenToClient(bar->ClientToScreen(rect.GetBottomLeft())));
+    bar->SetToolSticky(id, false);
 }

@@ -4,13 +4,19 @@
 // "tooltip". Main thread only.
 #pragma once
 
+#include <functional>
+
 #include <wx/bitmap.h>
 #include <wx/menu.h>
 #include <wx/object.h>
 #include <wx/string.h>
 
+#include "advHook.h"
+
 struct lua_State;
 class advContext;
+class wxAuiToolBar;
+class wxWindow;
 
 class advMenuItemFlags : public wxObject
 {
@@ -82,4 +88,18 @@ public:
                                 wxMenu* subMenu = nullptr, const wxBitmap& bitmap = wxNullBitmap);
     // The item the flags describe, appended to any menu.
     static wxMenuItem* AppendTo(wxMenu* menu, const advMenuItemFlags& flags);
+
+    // ---- Pop-ups ----
+    // Shows a menu in a window at a point of its client area and returns once
+    // it has closed: the window library's pop-up, or the shower installed
+    // (tests record the window, the menu and the point, and never block).
+    using PopupShower = std::function<void(wxWindow& window, wxMenu& menu, const wxPoint& at)>;
+    using PopupShowerHook = advHook<struct advPopupShowerTag, PopupShower>;
+    static void Popup(wxWindow& window, wxMenu& menu, const wxPoint& at);
+    // The mouse position in a window's client coordinates.
+    static wxPoint MouseIn(wxWindow& window);
+    // A drop-down tool's menu, shown in the window at the tool's lower-left
+    // corner with the tool drawn pressed while it is open; at the mouse when
+    // the bar has no such tool.
+    static void PopupBelowTool(wxWindow& window, wxAuiToolBar* bar, int id, wxMenu& menu);
 };

@@ -177,19 +177,7 @@ bool PopupBelowTool(F& frame, int id, wxMenu* built)
 {
     std::unique_ptr<wxMenu> menu(built);
     advAuiManager* manager = frame.GetManager();
-    wxAuiToolBar* bar = manager ? manager->GetToolBar(F::PANE_TOOLBAR) : nullptr;
-    wxPoint at = chronoAuiFrame::MouseIn(frame);
-    if (bar && bar->FindTool(id))
-    {
-        const wxRect rect = bar->GetToolRect(id);
-        at = frame.ScreenToClient(bar->ClientToScreen(wxPoint(rect.GetLeft(), rect.GetTop() + rect.GetHeight() - 1)));
-        bar->SetToolSticky(id, true);
-    }
-    else
-        bar = nullptr;
-    chronoAuiFrame::ShowPopup(frame, *menu, at);
-    if (bar)
-        bar->SetToolSticky(id, false);
+    advMenu::PopupBelowTool(frame, manager ? manager->GetToolBar(F::PANE_TOOLBAR) : nullptr, id, *menu);
     return true;
 }
 

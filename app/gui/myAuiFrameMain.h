@@ -46,11 +46,6 @@ public:
     {
         return CommandMakerHook::Set(id, std::move(maker));
     }
-    // Shows a pop-up menu at a point of the window and returns once it is
-    // closed; without one, the window library's pop-up. Tests install a
-    // recorder through a PopupShowerHook::Scope.
-    using PopupShower = std::function<void(myAuiFrameMain& frame, wxMenu& menu, const wxPoint& point)>;
-    using PopupShowerHook = advHook<struct myMainPopupShowerTag, PopupShower>;
 
     myAuiFrameMain() = default;
     ~myAuiFrameMain() override;

@@ -80,15 +80,8 @@ void myAuiFrameMain::OnDownloadsDropDown(wxAuiToolBarEvent& event)
     // Only the arrow opens the pop-up; the tool's main part does nothing.
     if (!bar || !event.IsDropDownClicked())
         return;
-    bar->SetToolSticky(event.GetId(), true);
-    const wxRect rect = bar->GetToolRect(event.GetId());
-    const wxPoint point = ScreenToClient(bar->ClientToScreen(rect.GetBottomLeft() - wxPoint(0, 1)));
     std::unique_ptr<wxMenu> menu(CreateDownloadsMenu());
-    if (const PopupShower shower = PopupShowerHook::Get())
-        shower(*this, *menu, point);
-    else
-        PopupMenu(menu.get(), point);
-    bar->SetToolSticky(event.GetId(), false);
+    advMenu::PopupBelowTool(*this, bar, event.GetId(), *menu);
 }
 
 void myAuiFrameMain::OnMenuCommand(wxCommandEvent& event)

@@ -1,7 +1,5 @@
 #include "chronoAuiFrame.h"
 
-#include <wx/utils.h>
-
 #include "advApp.h"
 #include "advConfig.h"
 #include "advTools.h"
@@ -69,19 +67,6 @@ chronoAuiFrame* chronoAuiFrame::GetFirstFrame()
             if (auto* chrono = dynamic_cast<chronoAuiFrame*>(frame->GetFrameWindow()))
                 return chrono;
     return nullptr;
-}
-
-void chronoAuiFrame::ShowPopup(wxWindow& window, wxMenu& menu, const wxPoint& at)
-{
-    if (const PopupShower& shower = PopupShowerHook::Get())
-        shower(window, menu, at);
-    else
-        window.PopupMenu(&menu, at);
-}
-
-wxPoint chronoAuiFrame::MouseIn(wxWindow& window)
-{
-    return window.ScreenToClient(wxGetMousePosition());
 }
 
 int chronoAuiFrame::CloseAll()

@@ -26,15 +26,12 @@
 #include <vector>
 
 #include "advAuiFrame.h"
-#include "advHook.h"
 #include "advChronoMode.h"
-#include "advHook.h"
 #include "chronoFrameRules.h"
 #include "chronoImpulseRouter.h"
 #include "chronoPanes.h"
 
 class advPanelMessage;
-class wxMenu;
 class chronoAuiFrame;
 class myBase;
 class sqlTable;
@@ -74,16 +71,6 @@ public:
     // Takes every timing frame out of the application's list, closes and
     // destroys it, the last first; returns how many.
     static int CloseAll();
-
-    // ---- Pop-up menus ----
-    // Shows a pop-up menu in a window at a point (client coordinates) and
-    // returns once it has closed: the window library's pop-up, or the
-    // shower installed (tests record the menu and the point).
-    using PopupShower = std::function<void(wxWindow& window, wxMenu& menu, const wxPoint& at)>;
-    using PopupShowerHook = advHook<struct chronoPopupShowerTag, PopupShower>;
-    static void ShowPopup(wxWindow& window, wxMenu& menu, const wxPoint& at);
-    // The mouse position in a window's client coordinates.
-    static wxPoint MouseIn(wxWindow& window);
 
     // ---- Mode and settings (the modes' words and families, the heat keys:
     // chronoFrameRules) ----

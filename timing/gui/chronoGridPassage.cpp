@@ -214,7 +214,7 @@ wxMenu* chronoGridPassage::BuildContextMenu()
 void chronoGridPassage::OnContextMenu(wxGridEvent&)
 {
     std::unique_ptr<wxMenu> menu(BuildContextMenu());
-    chronoAuiFrame::ShowPopup(*this, *menu, chronoAuiFrame::MouseIn(*this));
+    advMenu::Popup(*this, *menu, advMenu::MouseIn(*this));
 }
 
 void chronoGridPassage::OnMenu(wxCommandEvent& event)

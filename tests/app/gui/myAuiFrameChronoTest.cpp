@@ -13,6 +13,7 @@
 #include <wx/filefn.h>
 #include <wx/menu.h>
 
+#include "advMenu.h"
 #include "../../timing/gui/chronoTimingTestSupport.h"
 #include "../../timing/run/chronoSentRecords.h"
 #include "advApp.h"
@@ -668,7 +669,7 @@ TEST_F(ChronoWindowCommandTest, DropDownToolsPopUpBelowTheirPressedTool)
         wxWindow* shownIn = nullptr;
         int first = 0;
         {
-            chronoAuiFrame::PopupShowerHook::Scope shower([&](wxWindow& window, wxMenu& menu, const wxPoint& point) {
+            advMenu::PopupShowerHook::Scope shower([&](wxWindow& window, wxMenu& menu, const wxPoint& point) {
                 shownIn = &window;
                 at = point;
                 pressed =

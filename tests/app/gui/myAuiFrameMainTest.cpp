@@ -12,6 +12,7 @@
 #include <wx/config.h>
 #include <wx/menu.h>
 
+#include "advMenu.h"
 #include "advApp.h"
 #include "advAuiManager.h"
 #include "advConfig.h"
@@ -85,7 +86,7 @@ protected:
                                                              [](myAuiFrameMain&, int) { return true; }};
     myAuiFrameMain::CommandMakerHook::Scope noNetworkDialog{ID_NETWORK, [](myAuiFrameMain&, int) { return true; }};
     myAuiFrameMain::CommandMakerHook::Scope noAboutDialog{ID_ABOUT, [](myAuiFrameMain&, int) { return true; }};
-    myAuiFrameMain::PopupShowerHook::Scope noPopup{[](myAuiFrameMain&, wxMenu&, const wxPoint&) {}};
+    advMenu::PopupShowerHook::Scope noPopup{[](wxWindow&, wxMenu&, const wxPoint&) {}};
     myAuiFrameMain* main = nullptr;
 
 private:
@@ -146,7 +147,7 @@ TEST_F(MainFrameTest, TheDownloadsPopUpOpensOnTheArrowOnly)
     ASSERT_NE(tools, nullptr);
     std::vector<std::vector<int>> shown;
     std::vector<bool> sticky;
-    myAuiFrameMain::PopupShowerHook::Scope shower([&](myAuiFrameMain&, wxMenu& menu, const wxPoint&) {
+    advMenu::PopupShowerHook::Scope shower([&](wxWindow&, wxMenu& menu, const wxPoint&) {
         std::vector<int> ids;
         for (wxMenuItem* item : menu.GetMenuItems())
             ids.push_back(item->GetId());

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include "advMenu.h"
 #include "advComboTable.h"
 #include "advConfig.h"
 #include "advControlsEntry.h"
@@ -1050,13 +1051,13 @@ TEST_F(ChronoPanelPassageTest, TheBibSearchOpensAtTheMouseAndTheMenuPopsUpThere)
     // The context menu pops up where the mouse is, with the pane's tools.
     wxPoint at(-7, -7);
     int items = 0;
-    chronoAuiFrame::PopupShowerHook::Scope shower([&](wxWindow& window, wxMenu& menu, const wxPoint& point) {
+    advMenu::PopupShowerHook::Scope shower([&](wxWindow& window, wxMenu& menu, const wxPoint& point) {
         EXPECT_EQ(&window, grid);
         at = point;
         items = menu.FindItem(chronoGridPassage::ID_SEARCH_BIB) ? static_cast<int>(menu.GetMenuItemCount()) : -1;
     });
     grid->PopupContextMenu();
-    EXPECT_EQ(at, chronoAuiFrame::MouseIn(*grid));
+    EXPECT_EQ(at, advMenu::MouseIn(*grid));
     EXPECT_GT(items, 10);
 }
 
