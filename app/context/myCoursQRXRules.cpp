@@ -205,6 +205,31 @@ int ApplyPoints(sqlTable& pupils, const sqlTable& answer)
     return changed;
 }
 
+std::vector<std::pair<wxString, wxString>> RenumberedMembers(const sqlTable& answer)
+{
+    std::vector<std::pair<wxString, wxString>> changes;
+    const int received = answer.GetIndexColumn("Code_coureur");
+    const int code = answer.GetIndexColumn("Code");
+    for (int r = 0; received >= 0 && code >= 0 && r < answer.GetNbRows(); ++r)
+    {
+        wxString number = answer.GetCell(received, r);
+        if (number.StartsWith("KVB"))
+            number = "L" + number.Mid(3);
+        const wxString normalised = answer.GetCell(code, r);
+        if (number.StartsWith("L") && normalised.StartsWith("L") && number != normalised)
+            changes.emplace_back(number, normalised);
+    }
+    return changes;
+}
+
+wxString RenumberQuestion(const std::vector<std::pair<wxString, wxString>>& changes)
+{
+    wxString text = wxString::FromUTF8("Renumérotation des adhérents dans la base Q.R.X. :");
+    for (const auto& [from, to] : changes)
+        text += "\n" + from + wxString::FromUTF8(" → ") + to;
+    return text + "\nConfirmation ?";
+}
+
 wxString PalmaresAddress(const wxString& site, const wxString& key)
 {
     if (!site.Lower().StartsWith("https://"))

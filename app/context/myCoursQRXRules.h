@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include <wx/string.h>
@@ -69,6 +70,13 @@ wxString PointsBody(const sqlTable& pupils);
 // its key exactly (Identite, Sexe, An and Point_net); a member serves one
 // row only. Point is never changed. Answers the number of rows changed.
 int ApplyPoints(sqlTable& pupils, const sqlTable& answer);
+// The membership numbers an answer of the club site renumbers: for each
+// member whose code reads as a network number ("L", or "KVB" read as "L"),
+// the number as received and its normalised form, when they differ.
+std::vector<std::pair<wxString, wxString>> RenumberedMembers(const sqlTable& answer);
+// The question asked before the lessons database is renumbered: every
+// change named, one a line.
+wxString RenumberQuestion(const std::vector<std::pair<wxString, wxString>>& changes);
 // The record page of a pupil on the club site: "<site>/resultat/palmares.php
 // ?key_open=" and the key percent-encoded. Empty when the site is not an
 // https address (the key names a child).

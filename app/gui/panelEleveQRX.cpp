@@ -160,6 +160,19 @@ bool panelEleveQRX::UpdatePoints()
     if (!answer)
         return false;
     myCoursQRX::ApplyPoints(*pupils, *answer);
+    // Membership numbers the site writes in its own form are renumbered in
+    // the lessons database only after a Yes to the list of changes.
+    const auto changes = myCoursQRX::RenumberedMembers(*answer);
+    if (!changes.empty() && databases->GetODBC() &&
+        advPrompt::Get().Message(myCoursQRX::RenumberQuestion(changes), "Information",
+                                 wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION) == wxYES)
+        for (const auto& [from, to] : changes)
+        {
+            wxString number = from;
+            if (databases->RenumberAdherent(number))
+                advMessage::SafeAddLineSuccess(sink, wxString::FromUTF8("Adhérent ") + from +
+                                                         wxString::FromUTF8(" renuméroté ") + number);
+        }
     if (advAuiManager* manager = advAuiFrame::FindAuiManager(this))
     {
         wxAuiPaneInfo& messages = manager->GetPane("adv_panel_message_main");

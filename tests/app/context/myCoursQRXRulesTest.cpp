@@ -210,6 +210,29 @@ TEST_F(PupilsPointsTest, AnswerFillsTheMatchingRowsOnce)
     EXPECT_EQ(ApplyPoints(*pupils, answer), 0);
 }
 
+TEST(PupilsRules, RenumberedMembersAreNamedInTheQuestion)
+{
+    sqlTable answer("BrisalpWebClubQRX");
+    answer.AddColumnChar("Code_coureur");
+    answer.AddColumnChar("Code");
+    const char* rows[][2] = {{"KVB00452", "L000000452"}, {"L000000012", "L000000012"}, {"L12", "L000000012"},
+                             {"QRX77", "77"}, {"M5", "M5"}};
+    for (const auto& row : rows)
+    {
+        const int r = answer.AddRow();
+        answer.SetCellByName("Code_coureur", r, row[0]);
+        answer.SetCellByName("Code", r, row[1]);
+    }
+    const auto changes = RenumberedMembers(answer);
+    ASSERT_EQ(changes.size(), 2u);
+    EXPECT_EQ(changes[0].first, "L00452");
+    EXPECT_EQ(changes[0].second, "L000000452");
+    EXPECT_EQ(changes[1].first, "L12");
+    EXPECT_EQ(RenumberQuestion(changes),
+              wxString::FromUTF8("Renumérotation des adhérents dans la base Q.R.X. :\nL00452 → L000000452\nL12 → "
+                                 "L000000012\nConfirmation ?"));
+}
+
 TEST(PupilsRules, RecordPageOverHttpsOnly)
 {
     EXPECT_EQ(PalmaresAddress("https://club.example", "DUPONT|LEA|F|2012"),

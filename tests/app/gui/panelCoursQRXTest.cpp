@@ -5,6 +5,7 @@
 // the pupils pane's record page (recording launcher) and points update
 // (club site files on the HTTPS server); and the main window's ski-school
 // command, refresh and scenario choice.
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -39,6 +40,7 @@
 #include "panelEleveQRX.h"
 #include "sqlCURL.h"
 #include "sqlDate.h"
+#include "sqlSQLite.h"
 #include "sqlTable.h"
 #include "testGuiPump.h"
 #include "testSupport.h"
@@ -386,6 +388,41 @@ TEST_F(QRXPanesTest, PointsFromTheClubSite)
     EXPECT_FALSE(pupils->UpdatePoints());
     const std::vector<wxString> after = MessageLines();
     EXPECT_NE(std::find(after.begin(), after.end(), "Echange Connexion Internet Impossible !"), after.end());
+}
+
+TEST_F(QRXPanesTest, RenumberingTheLessonsDatabaseIsAskedFirst)
+{
+    Panes();
+    // A lessons database holding the member and circuit numbers.
+    auto* lessons = new sqlSQLite("Base QRX / SQL-Server", false);
+    ASSERT_TRUE(lessons->Connect(wxString(), folder.File("lessons.db3"), wxString(), wxString(), 0, wxString()));
+    ASSERT_TRUE(lessons->Query("Create Table Adherent (Numero_Adherent varchar(20))"));
+    ASSERT_TRUE(lessons->Query("Create Table Bris_Alp (Numero_Open varchar(20))"));
+    ASSERT_TRUE(lessons->Query("Insert Into Adherent Values ('L00452')"));
+    ASSERT_TRUE(lessons->Query("Insert Into Bris_Alp Values ('L00452')"));
+    myApp::GetContext()->SetLessonsEngine(lessons);
+    ASSERT_TRUE(courses->SetWeek(kWednesday, "S1"));
+    grid->SelectRow(0, false);
+    grid->SendSelection();
+    ClubReply(R"({"erreur":0,"brisalp":[{"Code_coureur":"KVB00452","Key_Open":"DUPONT|LEA|F|2012","Nom":"DUPONT",)"
+              R"("Prenom":"Léa","Sexe":"F","An":"2012","Pts":"12"}]})");
+    const auto count = [&](const char* sql) { return lessons->SelectInt(sql, -1); };
+    // The points are taken; the renumbering is refused.
+    prompt.answers = {wxYES, wxNO};
+    ASSERT_TRUE(pupils->UpdatePoints());
+    ASSERT_EQ(prompt.entries.size(), 2u);
+    EXPECT_NE(prompt.entries[1].text.Find(wxString::FromUTF8("L00452 → L000000452")), wxNOT_FOUND)
+        << prompt.entries[1].text;
+    EXPECT_EQ(count("Select Count(*) From Adherent Where Numero_Adherent = 'L00452'"), 1);
+    EXPECT_EQ(pupils->GetGrid()->GetTable()->GetCellDoubleByName("Point_net", 0), 12);
+    // Accepted: both tables follow.
+    prompt.answers = {wxYES, wxYES};
+    ASSERT_TRUE(pupils->UpdatePoints());
+    EXPECT_EQ(count("Select Count(*) From Adherent Where Numero_Adherent = 'L000000452'"), 1);
+    EXPECT_EQ(count("Select Count(*) From Bris_Alp Where Numero_Open = 'L000000452'"), 1);
+    const std::vector<wxString> lines = MessageLines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), wxString::FromUTF8("Adhérent L00452 renuméroté L000000452")),
+              lines.end());
 }
 
 // ---------------------------------------------------------------- main window
