@@ -43,7 +43,10 @@ wxString SynthesisProgress(int done, int count)
     return wxString::Format(wxString::FromUTF8("Synthèse Elèves - Prestations : %d/%d"), done, count);
 }
 
-wxString UnknownScenario(const wxString& name) { return wxString::FromUTF8("Scénario inconnu : ") + name; }
+wxString UnknownScenario(const wxString& name)
+{
+    return wxString::FromUTF8("Scénario inconnu : ") + name;
+}
 
 // The reference tables of the web client a scenario is resolved against,
 // in the order they are checked.
@@ -144,8 +147,8 @@ void myBaseQRX::LoadWeekZQW(const sqlDate& first, const sqlDate& last, const wxS
         advMessage::SafeShow(sink, false);
 }
 
-bool myBaseQRX::LoadWeekScenarioZQW(const sqlDate& first, const sqlDate& last, const wxString& name,
-                                    sqlTable* courses, advMessage* sink)
+bool myBaseQRX::LoadWeekScenarioZQW(const sqlDate& first, const sqlDate& last, const wxString& name, sqlTable* courses,
+                                    advMessage* sink)
 {
     if (!advTools::Assert(courses != nullptr) || !m_web)
         return false;
@@ -174,8 +177,7 @@ bool myBaseQRX::LoadWeekScenarioZQW(const sqlDate& first, const sqlDate& last, c
         return false;
     advMessage::SafeAddLine(sink,
                             "Chargement Nature = " + lists.natures + " , Rdv = " + lists.places +
-                                ", Niveau =" + lists.levels + wxString::FromUTF8(", Specialité =") +
-                                lists.specialities,
+                                ", Niveau =" + lists.levels + wxString::FromUTF8(", Specialité =") + lists.specialities,
                             advMESSAGE_PLAIN);
 
     sqlTable* prestations = m_web->GetTable("Prestation");

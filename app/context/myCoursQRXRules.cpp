@@ -192,8 +192,7 @@ int ApplyPoints(sqlTable& pupils, const sqlTable& answer)
             continue;
         const int m = found->second;
         members.erase(found);
-        pupils.SetCellByName("Identite", row,
-                             answer.GetCellByName("Nom", m) + "," + answer.GetCellByName("Prenom", m));
+        pupils.SetCellByName("Identite", row, answer.GetCellByName("Nom", m) + "," + answer.GetCellByName("Prenom", m));
         pupils.SetCellByName("Sexe", row, answer.GetCellByName("Sexe", m));
         pupils.SetCellByName("An", row, answer.GetCellByName("An", m, "%-d"));
         if (answer.GetIndexColumn("Point") >= 0 && !answer.IsCellNullByName("Point", m))

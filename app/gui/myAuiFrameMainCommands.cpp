@@ -196,12 +196,8 @@ void myAuiFrameMain::RunCommand(int id)
     case ID_MESSAGES:
         FindAuiMessageFocus(this, true);
         return;
-    case ID_SKI_SCHOOL:
-        OpenSkiSchool();
-        return;
-    case ID_COURSES_REFRESH:
-        RefreshCourses();
-        return;
+    case ID_SKI_SCHOOL: OpenSkiSchool(); return;
+    case ID_COURSES_REFRESH: RefreshCourses(); return;
     case ID_REMOTE_SUPPORT_1:
     case ID_REMOTE_SUPPORT_2:
         StartRemoteSupport(id == ID_REMOTE_SUPPORT_1 ? 1 : 2);

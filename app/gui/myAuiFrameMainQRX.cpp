@@ -32,8 +32,7 @@ const char* const myAuiFrameMain::PANE_COURSES_TOOLBAR = "toolbar_cours_qrx";
 void myAuiFrameMain::RemoveSkiSchoolPanes()
 {
     advAuiManager* manager = GetManager();
-    for (const char* name :
-         {panelCoursQRX::PANE, panelEleveQRX::PANE, PANE_COURSES_TOOLBAR, panelEleveQRX::BANNER})
+    for (const char* name : {panelCoursQRX::PANE, panelEleveQRX::PANE, PANE_COURSES_TOOLBAR, panelEleveQRX::BANNER})
     {
         wxAuiPaneInfo& pane = manager->GetPane(name);
         if (!pane.IsOk())
@@ -60,7 +59,12 @@ bool myAuiFrameMain::OpenSkiSchool()
     myBase* base = context->GetBase();
 
     wxAuiPaneInfo courses;
-    courses.Name(panelCoursQRX::PANE).Caption("Tableau de bord des cours").Centre().Position(1).CloseButton(false).Show();
+    courses.Name(panelCoursQRX::PANE)
+        .Caption("Tableau de bord des cours")
+        .Centre()
+        .Position(1)
+        .CloseButton(false)
+        .Show();
     manager->AddPane(new panelCoursQRX(advContext().SetParent(this), base), courses);
 
     wxAuiPaneInfo pupils;

@@ -67,7 +67,10 @@ advGridCoursQRX::~advGridCoursQRX()
         model->SetTable(nullptr, wxString());
 }
 
-int advGridCoursQRX::GetColumnOf(const wxString& name) { return GetColIndex(name); }
+int advGridCoursQRX::GetColumnOf(const wxString& name)
+{
+    return GetColIndex(name);
+}
 
 bool advGridCoursQRX::SetWeek(const sqlDate& first, const wxString& scenarios)
 {
@@ -177,7 +180,10 @@ std::vector<int32_t> advGridCoursQRX::SendSelection()
     return slots;
 }
 
-void advGridCoursQRX::OnRangeSelect(wxGridRangeSelectEvent& /*event*/) { SendSelection(); }
+void advGridCoursQRX::OnRangeSelect(wxGridRangeSelectEvent& /*event*/)
+{
+    SendSelection();
+}
 
 void advGridCoursQRX::PopupContextMenu()
 {

@@ -49,8 +49,7 @@ advGridEleveQRX::advGridEleveQRX(const advContext& context) : advGrid(context)
     stretchLastColumn = true;
     stretchThreshold = 120;
     drawCellHighlight = true;
-    ClearColLabelRows();
-    AddColLabelRow(LABEL_FILTER, -1);
+    AddColLabelRow(LABEL_FILTER, GetColLabelRowSize(0));
     SetRowLabelColumn(LABEL_NAME, 48);
     AutoSizeRows(false);
     Bind(wxEVT_GRID_SELECT_CELL, &advGridEleveQRX::OnSelectCell, this);
@@ -79,7 +78,9 @@ void advGridEleveQRX::OnRangeSelect(wxGridRangeSelectEvent& /*event*/)
         m_page->UpdateToolPalmares();
 }
 
-void advGridEleveQRX::OnCellChanged(wxGridEvent& /*event*/) {}
+void advGridEleveQRX::OnCellChanged(wxGridEvent& /*event*/)
+{
+}
 
 bool advGridEleveQRX::LoadEleves(const std::vector<int32_t>& slots)
 {
@@ -140,9 +141,15 @@ void panelEleveQRX::UpdateToolPalmares()
         m_toolBar->EnableTool(ID_PALMARES, m_grid->GetSelectedRowCount() > 0);
 }
 
-void panelEleveQRX::OnMiseAJourPoints(wxCommandEvent& /*event*/) { UpdatePoints(); }
+void panelEleveQRX::OnMiseAJourPoints(wxCommandEvent& /*event*/)
+{
+    UpdatePoints();
+}
 
-void panelEleveQRX::OnPalmares(wxCommandEvent& /*event*/) { OpenPalmares(); }
+void panelEleveQRX::OnPalmares(wxCommandEvent& /*event*/)
+{
+    OpenPalmares();
+}
 
 bool panelEleveQRX::UpdatePoints()
 {

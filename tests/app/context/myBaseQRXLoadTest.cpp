@@ -98,8 +98,9 @@ protected:
         for (const char* name : {"Cle", "Poste", "Rubrique", "Parametre", "Valeur"})
             parametrage->AddColumnChar(name);
         lessons->AddTable(parametrage);
-        server.answers["FROM Parametrage"] = {{"ScenarioTableauSemaine", "ALLPOSTS", "Tout", "1", "1O,0,0,0,0,0,0"},
-                                              {"ScenarioTableauSemaine", "ALLPOSTS", "Cours", "2", "1O,1,COL,0,0,0,0,0"}};
+        server.answers["FROM Parametrage"] = {
+            {"ScenarioTableauSemaine", "ALLPOSTS", "Tout", "1", "1O,0,0,0,0,0,0"},
+            {"ScenarioTableauSemaine", "ALLPOSTS", "Cours", "2", "1O,1,COL,0,0,0,0,0"}};
         // The competition database's circuit list gives the duplicates
         // table its form.
         auto* brisalp = new sqlTable("Brisalp");
@@ -137,15 +138,14 @@ TEST_F(LoadWeekServerTest, AWeekOfCoursesWithItsPupilsAndMembers)
     Week();
     courses->AddRow(); // a previous week's row
     lessons->LoadWeek(kLoadFirst, kLoadLast, "Tout", courses.get(), &sink);
-    const std::vector<wxString> expected = {
-        "clear",
-        "1 Chargement des Prestations ...",
-        wxString::FromUTF8("1 Chargement des Elèves ..."),
-        wxString::FromUTF8("1 Chargement des Elèves Brisalp ..."),
-        wxString::FromUTF8("progress Elèves Brisalp en Doublons : 0/2"),
-        wxString::FromUTF8("progress Elèves Brisalp en Doublons : 1/2"),
-        wxString::FromUTF8("progress Elèves Brisalp en Doublons : 2/2"),
-        "show 0"};
+    const std::vector<wxString> expected = {"clear",
+                                            "1 Chargement des Prestations ...",
+                                            wxString::FromUTF8("1 Chargement des Elèves ..."),
+                                            wxString::FromUTF8("1 Chargement des Elèves Brisalp ..."),
+                                            wxString::FromUTF8("progress Elèves Brisalp en Doublons : 0/2"),
+                                            wxString::FromUTF8("progress Elèves Brisalp en Doublons : 1/2"),
+                                            wxString::FromUTF8("progress Elèves Brisalp en Doublons : 2/2"),
+                                            "show 0"};
     EXPECT_EQ(sink.calls, expected);
     EXPECT_TRUE(errors.lines.empty());
 
@@ -352,9 +352,8 @@ TEST_F(LoadWeekWebTest, AMissingReferenceTableStopsItsScenarioOnly)
     // that loads: every error stays on the shown sink.
     lessons->GetWebClient()->RemoveTable("NaturesPrestation");
     lessons->LoadWeek(kLoadFirst, kLoadLast, "Inconnu,S1", courses.get(), &sink);
-    EXPECT_EQ(Lines(advMESSAGE_ERROR),
-              (std::vector<wxString>{wxString::FromUTF8("Scénario inconnu : Inconnu"),
-                                     "Erreur SOAP : Table NaturesPrestation Vide ..."}));
+    EXPECT_EQ(Lines(advMESSAGE_ERROR), (std::vector<wxString>{wxString::FromUTF8("Scénario inconnu : Inconnu"),
+                                                              "Erreur SOAP : Table NaturesPrestation Vide ..."}));
     EXPECT_EQ(courses->GetNbRows(), 0);
     Reference("NaturesPrestation", {"A", "B", "C"});
     lessons->GetWebClient()->RemoveTable("Specialite");

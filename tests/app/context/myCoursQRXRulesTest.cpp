@@ -215,8 +215,8 @@ TEST(PupilsRules, RenumberedMembersAreNamedInTheQuestion)
     sqlTable answer("BrisalpWebClubQRX");
     answer.AddColumnChar("Code_coureur");
     answer.AddColumnChar("Code");
-    const char* rows[][2] = {{"KVB00452", "L000000452"}, {"L000000012", "L000000012"}, {"L12", "L000000012"},
-                             {"QRX77", "77"}, {"M5", "M5"}};
+    const char* rows[][2] = {
+        {"KVB00452", "L000000452"}, {"L000000012", "L000000012"}, {"L12", "L000000012"}, {"QRX77", "77"}, {"M5", "M5"}};
     for (const auto& row : rows)
     {
         const int r = answer.AddRow();

@@ -6,8 +6,10 @@
 // (club site files on the HTTPS server); and the main window's ski-school
 // command, refresh and scenario choice.
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include <wx/aui/auibar.h>
 #include <wx/config.h>
 #include <wx/datectrl.h>
+#include <wx/dcmemory.h>
 #include <wx/filename.h>
 
 #include "advApp.h"
@@ -51,6 +54,50 @@ namespace
 {
 const sqlDate kWednesday(2024, 1, 3);
 
+// A data cell painted by its renderer into a bitmap of its size.
+wxImage DrawCell(advGrid* grid, int row, int col)
+{
+    const wxRect rect(0, 0, grid->GetColSize(col), grid->GetRowSize(row));
+    wxBitmap bitmap(rect.width, rect.height);
+    {
+        wxMemoryDC dc(bitmap);
+        dc.SetBackground(*wxBLACK_BRUSH);
+        dc.Clear();
+        wxGridCellAttr* attr = grid->GetOrCreateCellAttr(row, col);
+        wxGridCellRenderer* renderer = attr->GetRenderer(grid, row, col);
+        renderer->Draw(*grid, *attr, dc, rect, row, col, false);
+        renderer->DecRef();
+        attr->DecRef();
+    }
+    return bitmap.ConvertToImage();
+}
+
+// The column labels painted into a bitmap as wide as every column.
+wxImage DrawLabels(advGrid* grid)
+{
+    const int last = grid->GetNumberCols() - 1;
+    wxBitmap bitmap(grid->CellToRect(0, last).GetRight() + 1, grid->GetColLabelSize());
+    {
+        wxMemoryDC dc(bitmap);
+        dc.SetBackground(*wxBLACK_BRUSH);
+        dc.Clear();
+        for (int col = 0; col <= last; ++col)
+            grid->DrawColLabel(dc, col);
+    }
+    return bitmap.ConvertToImage();
+}
+
+// The number of distinct colours of an image (up to 64 counted).
+int Colours(const wxImage& image)
+{
+    std::set<unsigned long> seen;
+    for (int y = 0; y < image.GetHeight() && seen.size() < 64; ++y)
+        for (int x = 0; x < image.GetWidth() && seen.size() < 64; ++x)
+            seen.insert((static_cast<unsigned long>(image.GetRed(x, y)) << 16) |
+                        (static_cast<unsigned long>(image.GetGreen(x, y)) << 8) | image.GetBlue(x, y));
+    return static_cast<int>(seen.size());
+}
+
 class QRXPanesTest : public ::testing::Test
 {
 protected:
@@ -83,7 +130,8 @@ protected:
                                           std::pair{"FindLieuxRendezVous", "LieuRendezVousDto"},
                                           std::pair{"FindNiveauxEnseignement", "NiveauEnseignementDto"},
                                           std::pair{"FindSpecialites", "SpecialiteDto"}})
-            Reply(script, std::string(R"({")") + script + R"(Result":{")" + dto + R"(":[{"Code":"A","Libelle":"a"}]}})");
+            Reply(script,
+                  std::string(R"({")") + script + R"(Result":{")" + dto + R"(":[{"Code":"A","Libelle":"a"}]}})");
         // Course P1: Wednesday (31) and Friday (33); P2: Thursday (32) and
         // Saturday (34, nobody booked).
         Reply("FindPrestations", R"({"FindPrestationsResult":{"PrestationDto":[)" + Slot("P2", "2024-01-04", 32) + "," +
@@ -145,9 +193,9 @@ protected:
             body += "<database_qrx name=\"qrx_Zelk\"><qrx_Zelk engine=\"soap\" url=\"" + url + "/record/" + name +
                     "\" endpoint=\"https://service.example/Zelk.svc\" scenario_actif=\"S1\">"
                     "<scenario nom=\"S1\" nature=\"*\"/><scenario nom=\"S2\" nature=\"A\"/></qrx_Zelk></database_qrx>";
-        ASSERT_TRUE(WriteBytes(advXmlDocument::GetAppSettingsPath(),
-                               std::string(("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<main>" + body + "</main>")
-                                               .utf8_str())));
+        ASSERT_TRUE(WriteBytes(
+            advXmlDocument::GetAppSettingsPath(),
+            std::string(("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<main>" + body + "</main>").utf8_str())));
         ASSERT_TRUE(advApp::GetXmlSettings()->LoadAsAppSettings());
     }
     // A frame with both panes, the banner and the message pane.
@@ -274,9 +322,21 @@ TEST_F(QRXPanesTest, AWeekOnTheDashboardAndItsMarks)
     EXPECT_EQ(full->bkColorStart, wxColour(255, 255, 255));
     EXPECT_TRUE(full->font.GetWeight() >= wxFONTWEIGHT_BOLD);
 
-    // The whole dashboard draws (labels and cells) without failing.
-    grid->ForceRefreshAll();
-    grid->Update();
+    // Smoke: the labels and cells are painted; the 0 cell is grey at its
+    // top, a count white.
+    const wxImage labels = DrawLabels(grid);
+    const int left = grid->CellToRect(0, Col("Jour1")).x;
+    const int right = grid->CellToRect(0, Col("Total")).GetRight();
+    EXPECT_GT(Colours(labels.GetSubImage(wxRect(left, 0, right - left, 10))), 2)
+        << "the week text over the days";
+    const wxImage zero = DrawCell(grid, 1, Col("Jour4"));
+    const int x = zero.GetWidth() - 3;
+    EXPECT_EQ(zero.GetRed(x, 2), zero.GetBlue(x, 2));
+    EXPECT_GE(zero.GetRed(x, 2), 185);
+    EXPECT_LE(zero.GetRed(x, 2), 235);
+    const wxImage count = DrawCell(grid, 0, Col("Jour1"));
+    EXPECT_EQ(count.GetRed(count.GetWidth() / 2, 2), 255);
+    EXPECT_GT(Colours(count), 2);
 }
 
 TEST_F(QRXPanesTest, SelectedRowsListTheirPupils)
@@ -346,6 +406,9 @@ TEST_F(QRXPanesTest, RecordPageOfTheSelectedPupil)
     list->ClearSelection();
     pupils->UpdateToolPalmares();
     EXPECT_FALSE(pupils->GetToolBar()->GetToolEnabled(panelEleveQRX::ID_PALMARES));
+    // Smoke: the pupils' cells and labels are painted.
+    EXPECT_GT(Colours(DrawCell(list, 0, list->GetColIndex("Identite"))), 2);
+    EXPECT_GT(Colours(DrawLabels(list)), 2);
 }
 
 TEST_F(QRXPanesTest, PointsFromTheClubSite)
@@ -364,7 +427,8 @@ TEST_F(QRXPanesTest, PointsFromTheClubSite)
     EXPECT_FALSE(pupils->UpdatePoints());
     ASSERT_EQ(prompt.entries.size(), 1u);
     EXPECT_EQ(prompt.entries[0].caption, "Information");
-    EXPECT_TRUE(prompt.entries[0].text.StartsWith(wxString::FromUTF8("Confirmation Mise à Jour des Points à partir du ")));
+    EXPECT_TRUE(
+        prompt.entries[0].text.StartsWith(wxString::FromUTF8("Confirmation Mise à Jour des Points à partir du ")));
     EXPECT_TRUE(listed->IsCellNullByName("Point_net", 1));
     prompt.answers = {wxYES};
     ASSERT_TRUE(pupils->UpdatePoints());
@@ -423,6 +487,27 @@ TEST_F(QRXPanesTest, RenumberingTheLessonsDatabaseIsAskedFirst)
     const std::vector<wxString> lines = MessageLines();
     EXPECT_NE(std::find(lines.begin(), lines.end(), wxString::FromUTF8("Adhérent L00452 renuméroté L000000452")),
               lines.end());
+}
+
+TEST_F(QRXPanesTest, ASilentClubSiteFailsWithinItsTimeLimit)
+{
+    Panes();
+    ASSERT_TRUE(courses->SetWeek(kWednesday, "S1"));
+    grid->SelectRow(0, false);
+    grid->SendSelection();
+    ClubReply(R"({"erreur":0,"brisalp":[]})");
+    ASSERT_TRUE(WriteBytes(served + "/club/resultat/echange/brisalp.php.stall", "5"));
+    wxXmlNode* club = advApp::GetXmlSettings()->GetMainNode("club_qrx", false);
+    ASSERT_NE(club, nullptr);
+    advXmlDocument::SetAttribute(club, "server", url + "/record/" + name + "/club");
+    advXmlDocument::SetAttribute(club, "timeout_ms", "300");
+    prompt.answers = {wxYES};
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(pupils->UpdatePoints());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
+    const std::vector<wxString> lines = MessageLines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Recherche Club QRX Impossible !"), lines.end());
+    EXPECT_TRUE(pupils->GetGrid()->GetTable()->IsCellNullByName("Point_net", 0));
 }
 
 // ---------------------------------------------------------------- main window
