@@ -327,8 +327,7 @@ TEST_F(QRXPanesTest, AWeekOnTheDashboardAndItsMarks)
     const wxImage labels = DrawLabels(grid);
     const int left = grid->CellToRect(0, Col("Jour1")).x;
     const int right = grid->CellToRect(0, Col("Total")).GetRight();
-    EXPECT_GT(Colours(labels.GetSubImage(wxRect(left, 0, right - left, 10))), 2)
-        << "the week text over the days";
+    EXPECT_GT(Colours(labels.GetSubImage(wxRect(left, 0, right - left, 10))), 2) << "the week text over the days";
     const wxImage zero = DrawCell(grid, 1, Col("Jour4"));
     const int x = zero.GetWidth() - 3;
     EXPECT_EQ(zero.GetRed(x, 2), zero.GetBlue(x, 2));
