@@ -384,6 +384,19 @@ TEST_F(QRXPanesTest, NothingChangesWithoutLessonsDatabase)
     EXPECT_EQ(Banner(), "");
 }
 
+TEST_F(QRXPanesTest, WithoutBannerThePupilsStillLoad)
+{
+    Panes();
+    ASSERT_TRUE(courses->SetWeek(kWednesday, "S1"));
+    frame->GetManager()->DetachPaneByName(panelEleveQRX::BANNER, true);
+    banner->Destroy();
+    banner = nullptr;
+    grid->SelectRow(0, false);
+    grid->SendSelection();
+    EXPECT_EQ(pupils->GetGrid()->GetTable()->GetNbRows(), 2);
+    EXPECT_EQ(pupils->GetGrid()->GetNumberRows(), 2);
+}
+
 TEST_F(QRXPanesTest, RecordPageOfTheSelectedPupil)
 {
     Panes();
