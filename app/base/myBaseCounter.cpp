@@ -46,6 +46,13 @@ sqlTable* myBase::GetTableBrisalpWebClub()
     table->SetColumnWidth(column, 15);
     column = table->AddColumnLong("An");
     table->SetColumnWidth(column, 4);
+    // The circuit points the exchange answers ("Pts"); the circuit list
+    // itself has no points column.
+    if (table->GetIndexColumn("Point") < 0)
+    {
+        column = table->AddColumnDouble("Point");
+        table->SetColumnWidth(column, 8);
+    }
     AddTable(table);
     return table;
 }

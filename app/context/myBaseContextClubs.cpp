@@ -8,6 +8,7 @@
 #include "myBaseContext.h"
 #include "sqlEngine.h"
 #include "sqlField.h"
+#include "sqlRecord.h"
 #include "sqlTable.h"
 
 namespace
@@ -66,12 +67,15 @@ bool myBaseContext::RenumberAdherent(wxString& number)
     const wxString renumbered = wxString::Format("L%09llu", static_cast<unsigned long long>(value));
     if (renumbered == number)
         return false;
-    if (m_lessons)
+    // Only a membership number of the network's form reaches the lessons
+    // database, as bound values.
+    if (m_lessons && renumbered.length() == 10)
     {
-        m_lessons->Query("Update Adherent Set Numero_Adherent = " + Literal(renumbered) +
-                         " Where Numero_Adherent = " + Literal(number));
-        m_lessons->Query("Update Bris_Alp Set Numero_Open = " + Literal(renumbered) +
-                         " Where Numero_Open = " + Literal(number));
+        sqlRecord values;
+        values.AddField(new sqlField(new sqlChar(sqlTypeText, renumbered), "new"));
+        values.AddField(new sqlField(new sqlChar(sqlTypeText, number), "old"));
+        m_lessons->QueryBound("Update Adherent Set Numero_Adherent = ? Where Numero_Adherent = ?", values);
+        m_lessons->QueryBound("Update Bris_Alp Set Numero_Open = ? Where Numero_Open = ?", values);
     }
     number = renumbered;
     return true;

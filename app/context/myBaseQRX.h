@@ -19,6 +19,7 @@
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include <wx/arrstr.h>
@@ -29,6 +30,7 @@
 #include "sqlBase.h"
 
 class advComboBox;
+class advMessage;
 class luaTable;
 class myBaseZQW;
 class sqlDate;
@@ -320,12 +322,34 @@ public:
         bool selectsNothing = false;
         // The codes that name no row of their reference table.
         wxArrayString unknown;
+        // The same by attribute, in attribute order: the attribute's name
+        // and its unknown codes joined by ",".
+        std::vector<std::pair<wxString, wxString>> unknownByAttribute;
     };
     // The "scenario" child of the profile named `name` (letter case
     // ignored), resolved against the web client's reference tables
     // (NaturesPrestation, LieuxRendezVous, NiveauxEnseignement, Specialite).
     // False when there is no such scenario or a reference table is missing.
     static bool ResolveScenarioWeb(wxXmlNode* profile, const wxString& name, sqlBase* references, ScenarioWeb& out);
+
+    // ---- Loading a week (myBaseQRXLoad.cpp) ----
+    // Empties the courses table and the week tables, then loads the week
+    // from `first` to `last` with the scenario text (SQL Server form: one
+    // name; web form: names separated by ","): the timetables, their pupils
+    // and circuit members, the members' duplicates, and one course row per
+    // course. Progress and errors go to the sink when one is given; a
+    // scenario name that names none is reported ("Scénario inconnu : ").
+    void LoadWeek(const sqlDate& first, const sqlDate& last, const wxString& scenarios, sqlTable* courses,
+                  advMessage* sink);
+    // The web form: each name of the text in order. The sink is cleared and
+    // shown once, and hidden at the end unless a scenario reported an error.
+    void LoadWeekZQW(const sqlDate& first, const sqlDate& last, const wxString& scenarios, sqlTable* courses,
+                     advMessage* sink);
+    // One web scenario, its courses appended to the table; false when it
+    // reported an error (unknown scenario, missing reference table, unknown
+    // codes).
+    bool LoadWeekScenarioZQW(const sqlDate& first, const sqlDate& last, const wxString& name, sqlTable* courses,
+                             advMessage* sink);
 
 private:
     struct RowColumns;

@@ -224,8 +224,14 @@ bool myBaseQRX::ResolveScenarioWeb(wxXmlNode* profile, const wxString& name, sql
             *f.list += (f.list->empty() ? "" : ",") + code;
             remaining.RemoveAt(static_cast<size_t>(at));
         }
+        wxString unknownCodes;
         for (const wxString& unknown : remaining)
+        {
             out.unknown.Add(unknown);
+            unknownCodes += (unknownCodes.empty() ? "" : ",") + unknown;
+        }
+        if (!unknownCodes.empty())
+            out.unknownByAttribute.emplace_back(wxString(f.attribute), unknownCodes);
         if (f.list->empty())
             out.selectsNothing = true;
     }

@@ -17,6 +17,7 @@ class advMessage;
 class luaApp;
 class wxAuiToolBarEvent;
 class myBanner;
+class myBaseQRX;
 class myPanelNavigation;
 class panelGridCompetition;
 class wxAuiManagerEvent;
@@ -115,6 +116,16 @@ public:
     size_t GetLuaHostCount() const { return m_luaHosts.size(); }
     luaApp* GetLuaHost(size_t index) const;
 
+    // ---- The ski-school work (myAuiFrameMainQRX.cpp) ----
+    static const char* const PANE_COURSES_TOOLBAR; // "toolbar_cours_qrx"
+    // Reopens the lessons database and builds anew the courses dashboard,
+    // the pupils pane, the courses tool bar and its banner. Without lessons
+    // database: the box "Aucune Connexion à la base Q.R.X. !" and no pane.
+    bool OpenSkiSchool();
+    // The week of the tool bar's date with its scenario text; false (nothing
+    // loaded) without dashboard, date control or scenario text.
+    bool RefreshCourses();
+
 private:
     // The open competitions list pane of a list element, else null.
     panelGridCompetition* FindListPane(wxXmlNode* list) const;
@@ -128,6 +139,11 @@ private:
     void OnDownloadsDropDown(wxAuiToolBarEvent& event);
     // The main message pane, shown: where the tools write.
     advMessage* ToolSink();
+    void RemoveSkiSchoolPanes();
+    void CreateToolBarCours(myBaseQRX* lessons);
+    // The multiple choice of scenarios closed: its text is kept as the
+    // profile's "scenario_actif" and the settings are saved.
+    void OnScenarioCloseUp(wxCommandEvent& event);
 
     myBanner* m_banner = nullptr;
     // By id: the hosts' registry may delete them first (at shutdown).

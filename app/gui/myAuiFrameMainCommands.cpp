@@ -92,7 +92,8 @@ void myAuiFrameMain::OnMenuCommand(wxCommandEvent& event)
         ID_DOWNLOAD_INSTRUCTORS, ID_DOWNLOAD_MEMBERS, ID_DOWNLOAD_CALENDAR, ID_DOWNLOAD_LICENSEES, ID_UPDATE_ZDPL,
         ID_LISTS_KVB,         ID_LISTS_FIS,            ID_SQL_SCRIPT,      ID_LUA_SCRIPT,       ID_CHECK_XML,
         ID_MESSAGES,          ID_REMOTE_SUPPORT_1,     ID_REMOTE_SUPPORT_2, ID_MAKER_SITE,      ID_FEDERATION_SITE,
-        ID_EXIT,              ID_HELP,                 ID_ABOUT,           ID_HELP_COMMANDS};
+        ID_EXIT,              ID_HELP,                 ID_ABOUT,           ID_HELP_COMMANDS,
+        ID_SKI_SCHOOL,        ID_COURSES_REFRESH};
     if (!own.count(event.GetId()))
     {
         event.Skip();
@@ -188,6 +189,8 @@ void myAuiFrameMain::RunCommand(int id)
     case ID_MESSAGES:
         FindAuiMessageFocus(this, true);
         return;
+    case ID_SKI_SCHOOL: OpenSkiSchool(); return;
+    case ID_COURSES_REFRESH: RefreshCourses(); return;
     case ID_REMOTE_SUPPORT_1:
     case ID_REMOTE_SUPPORT_2:
         StartRemoteSupport(id == ID_REMOTE_SUPPORT_1 ? 1 : 2);

@@ -696,6 +696,7 @@ TEST_P(CoureurSearchTest, OnlineMembersComeFromTheClubSiteStrictly)
     EXPECT_EQ(members.GetCellByName("Code_coureur", 0), "KVB00452");
     EXPECT_EQ(members.GetCellByName("Adresse1", 0), "1 rue");
     EXPECT_EQ(members.GetCellIntByName("An", 0), 2010);
+    EXPECT_EQ(members.GetCellDoubleByName("Point", 0), 12.5) << "the points the site answers";
     EXPECT_EQ(members.GetCellByName("Code", 1), "77");
     EXPECT_TRUE(members.IsCellNullByName("Nom", 1)) << "a number is no name";
     ASSERT_TRUE(model.Inscrire(0));
