@@ -1,0 +1,271 @@
+// A race day through the whole program: the program starts on SQLite in a
+// program folder of its own with the shipped device script configured on a
+// serial port (a pty); a giant slalom of two runs and 30 competitors in
+// three categories is created through the program's event import; the
+// timing window of run 1 opens as the competitions list opens it; a feeder
+// writes the start and finish lines of the 30 bibs in the device's line
+// format (two on course at once, one did-not-start, one did-not-finish, a
+// finish after midnight whose start was before, garbled lines among them);
+// every impulse must be stored once, in order, with the device's time of
+// day. The pace comes from the times the feeder writes, not from real time.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
+
+#include "advApp.h"
+#include "advDevice.h"
+#include "advNotificationServer.h"
+#include "advSerialPorts.h"
+#include "advXmlDocument.h"
+#include "chronoAuiFrame.h"
+#include "myApp.h"
+#include "myAuiFrameChrono.h"
+#include "myBase.h"
+#include "myRaceDayProbe.h"
+#include "sqlEngine.h"
+#include "sqlRecord.h"
+#include "sqlTable.h"
+#include "testGuiPump.h"
+#include "testProbe.h"
+#include "testPty.h"
+#include "testSupport.h"
+
+namespace
+{
+constexpr int kRaceDayBibs = 30;
+constexpr int kRaceDayDns = 7;
+constexpr int kRaceDayDnf = 12;
+constexpr int32_t kRaceDayDay = 86400000;
+
+// One impulse as the chronometer sends it: timing point (0 start, -1
+// finish) and time of day; `line` is what goes on the wire.
+struct RaceDayImpulse
+{
+    int passage;
+    int32_t time;
+    std::string line;
+};
+
+std::string RaceDayLine(int passage, int32_t time)
+{
+    char text[32];
+    const int32_t t = time % kRaceDayDay;
+    std::snprintf(text, sizeof text, "%02d %02d:%02d:%02d.%03d\r\n", passage == -1 ? 99 : passage, t / 3600000,
+                  t / 60000 % 60, t / 1000 % 60, t % 1000);
+    return text;
+}
+
+// Run 1 in bib order: a start every 40 s from 23:40:00.000, runs of 61 to
+// 79 s, so two competitors are on course at once and only the last one
+// finishes after midnight. The impulses are in the order the chronometer
+// sends them (by time).
+std::vector<RaceDayImpulse> RaceDayRun1()
+{
+    std::vector<std::pair<int32_t, int>> events; // absolute time, passage
+    for (int bib = 1; bib <= kRaceDayBibs; ++bib)
+    {
+        if (bib == kRaceDayDns)
+            continue;
+        const int32_t start = 23 * 3600000 + 40 * 60000 + (bib - 1) * 40000 + bib * 7;
+        events.push_back({start, 0});
+        if (bib == kRaceDayDnf)
+            continue;
+        const int32_t run = 61000 + (bib * 7919) % 18000;
+        events.push_back({start + run, -1});
+    }
+    std::stable_sort(events.begin(), events.end());
+    std::vector<RaceDayImpulse> impulses;
+    for (const auto& [time, passage] : events)
+        impulses.push_back({passage, time % kRaceDayDay, RaceDayLine(passage, time)});
+    return impulses;
+}
+
+// ----------------------------------------------------------------- the child
+
+void RaceDaySay(const char* key, const wxString& value)
+{
+    std::printf("%s=%s\n", key, value.utf8_str().data());
+    std::fflush(stdout);
+}
+
+// Appends a row of texts by column name.
+void RaceDayRow(sqlTable* table, std::initializer_list<std::pair<const char*, wxString>> cells)
+{
+    sqlRecord record(*table->GetRecord(), true);
+    record.SetNull(-1, true);
+    const int row = table->AddRow(&record);
+    for (const auto& [column, text] : cells)
+        table->SetCellByName(column, row, text);
+}
+
+// The event as an import prepares it, stored by the program: its code.
+int RaceDayCreateEvent(myBase& base)
+{
+    myBase prepared(base);
+    for (int t = 0; t < prepared.GetNbTables(); ++t)
+        prepared.GetTableByIndex(t)->RemoveAllRows();
+    RaceDayRow(prepared.GetTable("Evenement"), {{"Nom", wxString::FromUTF8("Géant du Lac")},
+                                                {"Code_activite", "ALP"},
+                                                {"Code_entite", "FFS"},
+                                                {"Code_saison", "2026"}});
+    RaceDayRow(prepared.GetTable("Epreuve"),
+               {{"Code_discipline", "GS"}, {"Nombre_de_manche", "2"}, {"Date_epreuve", "2026/02/01"}});
+    const char* const categories[] = {"U14", "U16", "U18"};
+    for (int bib = 1; bib <= kRaceDayBibs; ++bib)
+        RaceDayRow(prepared.GetTable("Resultat"), {{"Code_coureur", wxString::Format("RD%02d", bib)},
+                                                   {"Dossard", wxString::Format("%d", bib)},
+                                                   {"Nom", wxString::Format("COUREUR%02d", bib)},
+                                                   {"Prenom", "Test"},
+                                                   {"Sexe", bib % 2 ? "F" : "M"},
+                                                   {"An", wxString::Format("%d", 2008 + bib % 3 * 2)},
+                                                   {"Categ", categories[bib % 3]},
+                                                   {"Club", wxString::Format("Club %c", 'A' + bib % 4)}});
+    return base.InsertBaseEvenement(&prepared);
+}
+
+int RaceDayStored(sqlEngine& engine, int event)
+{
+    return engine.SelectInt(
+        wxString::Format("Select Count(*) From Resultat_Chrono Where Code_evenement = %d And Code_manche = 1", event),
+        -1);
+}
+} // namespace
+
+void RaceDayProbe()
+{
+    TestPty pty;
+    RaceDaySay("raceday.pty", pty.IsOk() ? "1" : "0");
+    advSerialPorts::SetPath(7, pty.path);
+    advXmlDocument* settings = advApp::GetApp()->GetXmlDocument();
+    wxXmlNode* devices = settings->GetMainNode("devices", true);
+    auto* device = new wxXmlNode(wxXML_ELEMENT_NODE, "device");
+    for (const auto& [name, value] :
+         std::initializer_list<std::pair<const char*, const char*>>{{"type", "serial"},
+                                                                    {"interface", "chrono_ligne.lua"},
+                                                                    {"port", "COM7"},
+                                                                    {"baudrate", "9600"},
+                                                                    {"bytesize", "8"},
+                                                                    {"parity", "N"},
+                                                                    {"stopbits", "1"},
+                                                                    {"handshake", "None"}})
+        device->AddAttribute(name, value);
+    devices->AddChild(device);
+
+    myBase* base = myApp::GetAppBase();
+    sqlEngine* engine = myApp::GetAppEngine();
+    const int event = base && engine ? RaceDayCreateEvent(*base) : -1;
+    RaceDaySay("raceday.event", event > 0 ? "1" : "0");
+    if (event <= 0)
+        return;
+    RaceDaySay("raceday.competitors",
+               wxString::Format(
+                   "%d", engine->SelectInt(
+                             wxString::Format("Select Count(*) From Resultat Where Code_evenement = %d", event), -1)));
+
+    // The timing window of run 1, as the competitions list opens it.
+    advContext context;
+    context.SetLabel(wxString::FromUTF8("Chronométrage"));
+    auto* frame = new myAuiFrameChrono(context, event, 1, chronoAuiFrame::MODE_STD, false, true, nullptr, nullptr);
+    advApp::GetApp()->ShowFrame(frame, -1);
+    frame->Init();
+    RaceDaySay("raceday.devices", wxString::Format("%d", frame->GetNotificationServer()->GetDevices().GetCount()));
+    RaceDaySay("raceday.panes", wxString::Format("%d%d", frame->GetPanelPassage(0) != nullptr ? 1 : 0,
+                                                 frame->GetPanelPassage(-1) != nullptr ? 1 : 0));
+
+    // The feeder: each line once the one before is stored; a garbled line
+    // now and then, which must change nothing.
+    const std::vector<RaceDayImpulse> impulses = RaceDayRun1();
+    int sent = 0;
+    for (const RaceDayImpulse& impulse : impulses)
+    {
+        if (sent % 10 == 5)
+            pty.Write("99 25:00:00.000\r\n9X 10:00:00.000\r\n");
+        pty.Write(impulse.line);
+        ++sent;
+        if (!PumpUntil([&] { return RaceDayStored(*engine, event) >= sent; }, 20))
+            break;
+    }
+    RaceDaySay("raceday.sent", wxString::Format("%d", sent));
+    // Whatever else would come is given its chance.
+    PumpUntil([] { return !wxTheApp->HasPendingEvents(); }, 2);
+
+    const sqlTable* shape = base->GetTable("Resultat_Chrono");
+    RaceDaySay("raceday.shape", shape ? "1" : "0");
+    if (!shape)
+        return;
+    sqlTable rows(*shape, false, true, false, true);
+    engine->SelectIntoTable(&rows,
+                            wxString::Format("Select * From Resultat_Chrono Where "
+                                             "Code_evenement = %d And Code_manche = 1 Order By Seq",
+                                             event),
+                            true, -1);
+    for (int row = 0; row < rows.GetNbRows(); ++row)
+        RaceDaySay("raceday.row", rows.GetCellByName("Seq", row) + "/" + rows.GetCellByName("Id", row) + "/" +
+                                      wxString::Format("%d", rows.GetCellIntByName("Heure", row, -1)) + "/" +
+                                      rows.GetCellByName("State", row) + ";");
+    frame->Close(true);
+    PumpUntil([] { return !wxTheApp->HasPendingEvents(); }, 2);
+}
+
+// ----------------------------------------------------------------- the test
+
+namespace
+{
+TEST(myRaceDay, Run1IsStoredImpulseByImpulse)
+{
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display)
+        GTEST_SKIP() << "DISPLAY is not set";
+    TempFolder folder{"rt-raceday"};
+    // The program folder: the shipped resources beside its settings.
+    const wxString resources = wxGetCwd();
+    wxFileName::Mkdir(folder.File("database"), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    for (const char* item :
+         {"res", "fr", "navigation", "device", "edition", "database/sqlite", "database/reference.sql"})
+        ASSERT_EQ(symlink((resources + "/" + item).utf8_str(), folder.File(item).utf8_str()), 0) << item;
+    FILE* file = std::fopen(folder.File("Tornbek.xml").utf8_str(), "w");
+    ASSERT_NE(file, nullptr);
+    std::fputs("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<main><database><Locale engine=\"sqlite\" "
+               "db=\"\"/></database></main>\n",
+               file);
+    std::fclose(file);
+
+    auto report = RunProbeCommand("RACETIMING_DATA='" + std::string(folder.path.utf8_str()) +
+                                  "' ASAN_OPTIONS=detect_leaks=0 '" + SelfPath() + "' --probe raceday");
+    EXPECT_EQ(report["status"], "0");
+    ASSERT_EQ(report["raceday.pty"], "1");
+    ASSERT_EQ(report["raceday.event"], "1");
+    EXPECT_EQ(report["raceday.competitors"], "30");
+    EXPECT_EQ(report["raceday.devices"], "1");
+    EXPECT_EQ(report["raceday.panes"], "11");
+
+    // Every impulse stored once, in the order sent, with its point and the
+    // chronometer's time of day; Seq unique and rising.
+    const std::vector<RaceDayImpulse> impulses = RaceDayRun1();
+    EXPECT_EQ(report["raceday.sent"], std::to_string(impulses.size()));
+    std::vector<std::string> rows;
+    std::istringstream in(report["raceday.row"]);
+    for (std::string row; std::getline(in, row, ';');)
+        rows.push_back(row);
+    ASSERT_EQ(rows.size(), impulses.size()) << report["raceday.row"];
+    long lastSeq = 0;
+    for (size_t i = 0; i < rows.size(); ++i)
+    {
+        const size_t a = rows[i].find('/');
+        const long seq = std::stol(rows[i].substr(0, a));
+        EXPECT_GT(seq, lastSeq) << rows[i];
+        lastSeq = seq;
+        EXPECT_EQ(rows[i].substr(a + 1),
+                  std::to_string(impulses[i].passage) + "/" + std::to_string(impulses[i].time) + "/")
+            << i << " " << impulses[i].line;
+    }
+}
+} // namespace
