@@ -183,8 +183,8 @@ public:
             });
             return myApp::OnRun();
         }
-        if (g_scenario == "raceday")
-            RaceDayProbe();
+        if (IsRaceDayScenario(g_scenario))
+            RaceDayProbe(g_scenario);
         if (g_scenario == "close")
         {
             CallAfter([this] { CloseInTurn(); });

@@ -9,11 +9,19 @@
 // every impulse must be stored once, in order, with the device's time of
 // day. The pace comes from the times the feeder writes, not from real time.
 #include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <functional>
+#include <thread>
+
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <map>
 #include <sstream>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -24,6 +32,7 @@
 #include "advDevice.h"
 #include "advNotificationServer.h"
 #include "advSerialPorts.h"
+#include "advTools.h"
 #include "advXmlDocument.h"
 #include "chronoAuiFrame.h"
 #include "myApp.h"
@@ -139,11 +148,12 @@ int RaceDayStored(sqlEngine& engine, int event)
 }
 } // namespace
 
-void RaceDayProbe()
+namespace
 {
-    TestPty pty;
-    RaceDaySay("raceday.pty", pty.IsOk() ? "1" : "0");
-    advSerialPorts::SetPath(7, pty.path);
+// The configured line chronometer on COM7, added to the running program's
+// settings (the timing window opens the devices of its settings).
+void RaceDayAddDevice()
+{
     advXmlDocument* settings = advApp::GetApp()->GetXmlDocument();
     wxXmlNode* devices = settings->GetMainNode("devices", true);
     auto* device = new wxXmlNode(wxXML_ELEMENT_NODE, "device");
@@ -158,6 +168,76 @@ void RaceDayProbe()
                                                                     {"handshake", "None"}})
         device->AddAttribute(name, value);
     devices->AddChild(device);
+}
+
+// Opens the timing window of run 1 as the competitions list opens it.
+myAuiFrameChrono* RaceDayOpenRun1(int event)
+{
+    advContext context;
+    context.SetLabel(wxString::FromUTF8("Chronométrage"));
+    auto* frame = new myAuiFrameChrono(context, event, 1, chronoAuiFrame::MODE_STD, false, true, nullptr, nullptr);
+    advApp::GetApp()->ShowFrame(frame, -1);
+    frame->Init();
+    RaceDaySay("raceday.devices", wxString::Format("%d", frame->GetNotificationServer()->GetDevices().GetCount()));
+    RaceDaySay("raceday.panes", wxString::Format("%d%d", frame->GetPanelPassage(0) != nullptr ? 1 : 0,
+                                                 frame->GetPanelPassage(-1) != nullptr ? 1 : 0));
+    return frame;
+}
+
+// The stored impulses of run 1 in Seq order, as "Seq/Id/Heure/State;".
+void RaceDaySayRows(myBase& base, sqlEngine& engine, int event)
+{
+    const sqlTable* shape = base.GetTable("Resultat_Chrono");
+    RaceDaySay("raceday.shape", shape ? "1" : "0");
+    if (!shape)
+        return;
+    sqlTable rows(*shape, false, true, false, true);
+    engine.SelectIntoTable(&rows,
+                           wxString::Format("Select * From Resultat_Chrono Where "
+                                            "Code_evenement = %d And Code_manche = 1 Order By Seq",
+                                            event),
+                           true, -1);
+    for (int row = 0; row < rows.GetNbRows(); ++row)
+        RaceDaySay("raceday.row", rows.GetCellByName("Seq", row) + "/" + rows.GetCellByName("Id", row) + "/" +
+                                      wxString::Format("%d", rows.GetCellIntByName("Heure", row, -1)) + "/" +
+                                      rows.GetCellByName("State", row) + ";");
+}
+
+// The two halves of the killed race day: the first creates the event and
+// opens run 1, the second opens run 1 of the stored event again; each
+// says it is ready and times what the test's feeder writes, the second
+// until the file "stop" appears in the program folder.
+void RaceDayKillPhase(bool restart)
+{
+    myBase* base = myApp::GetAppBase();
+    sqlEngine* engine = myApp::GetAppEngine();
+    if (!base || !engine)
+        return;
+    const int event = restart ? engine->SelectInt("Select Max(Code) From Evenement", -1) : RaceDayCreateEvent(*base);
+    RaceDaySay("raceday.event", event > 0 ? "1" : "0");
+    if (event <= 0)
+        return;
+    myAuiFrameChrono* frame = RaceDayOpenRun1(event);
+    RaceDaySay("raceday.ready", "1");
+    const wxString stop = advTools::GetDataPath() + "/stop";
+    PumpUntil([&] { return wxFileExists(stop); }, restart ? 60 : 120);
+    RaceDaySayRows(*base, *engine, event);
+    frame->Close(true);
+    PumpUntil([] { return !wxTheApp->HasPendingEvents(); }, 2);
+}
+} // namespace
+
+void RaceDayProbe(const std::string& scenario)
+{
+    if (scenario == "raceday_kill" || scenario == "raceday_restart")
+    {
+        RaceDayKillPhase(scenario == "raceday_restart");
+        return;
+    }
+    TestPty pty;
+    RaceDaySay("raceday.pty", pty.IsOk() ? "1" : "0");
+    advSerialPorts::SetPath(7, pty.path);
+    RaceDayAddDevice();
 
     myBase* base = myApp::GetAppBase();
     sqlEngine* engine = myApp::GetAppEngine();
@@ -170,15 +250,7 @@ void RaceDayProbe()
                    "%d", engine->SelectInt(
                              wxString::Format("Select Count(*) From Resultat Where Code_evenement = %d", event), -1)));
 
-    // The timing window of run 1, as the competitions list opens it.
-    advContext context;
-    context.SetLabel(wxString::FromUTF8("Chronométrage"));
-    auto* frame = new myAuiFrameChrono(context, event, 1, chronoAuiFrame::MODE_STD, false, true, nullptr, nullptr);
-    advApp::GetApp()->ShowFrame(frame, -1);
-    frame->Init();
-    RaceDaySay("raceday.devices", wxString::Format("%d", frame->GetNotificationServer()->GetDevices().GetCount()));
-    RaceDaySay("raceday.panes", wxString::Format("%d%d", frame->GetPanelPassage(0) != nullptr ? 1 : 0,
-                                                 frame->GetPanelPassage(-1) != nullptr ? 1 : 0));
+    myAuiFrameChrono* frame = RaceDayOpenRun1(event);
 
     // The feeder: each line once the one before is stored; a garbled line
     // now and then, which must change nothing.
@@ -197,20 +269,7 @@ void RaceDayProbe()
     // Whatever else would come is given its chance.
     PumpUntil([] { return !wxTheApp->HasPendingEvents(); }, 2);
 
-    const sqlTable* shape = base->GetTable("Resultat_Chrono");
-    RaceDaySay("raceday.shape", shape ? "1" : "0");
-    if (!shape)
-        return;
-    sqlTable rows(*shape, false, true, false, true);
-    engine->SelectIntoTable(&rows,
-                            wxString::Format("Select * From Resultat_Chrono Where "
-                                             "Code_evenement = %d And Code_manche = 1 Order By Seq",
-                                             event),
-                            true, -1);
-    for (int row = 0; row < rows.GetNbRows(); ++row)
-        RaceDaySay("raceday.row", rows.GetCellByName("Seq", row) + "/" + rows.GetCellByName("Id", row) + "/" +
-                                      wxString::Format("%d", rows.GetCellIntByName("Heure", row, -1)) + "/" +
-                                      rows.GetCellByName("State", row) + ";");
+    RaceDaySayRows(*base, *engine, event);
     frame->Close(true);
     PumpUntil([] { return !wxTheApp->HasPendingEvents(); }, 2);
 }
@@ -219,13 +278,10 @@ void RaceDayProbe()
 
 namespace
 {
-TEST(myRaceDay, Run1IsStoredImpulseByImpulse)
+// A program folder: the shipped resources beside a settings file holding
+// the SQLite profile and the extra settings.
+void RaceDayFolder(const TempFolder& folder, const std::string& extra)
 {
-    const char* display = std::getenv("DISPLAY");
-    if (!display || !*display)
-        GTEST_SKIP() << "DISPLAY is not set";
-    TempFolder folder{"rt-raceday"};
-    // The program folder: the shipped resources beside its settings.
     const wxString resources = wxGetCwd();
     wxFileName::Mkdir(folder.File("database"), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
     for (const char* item :
@@ -233,10 +289,91 @@ TEST(myRaceDay, Run1IsStoredImpulseByImpulse)
         ASSERT_EQ(symlink((resources + "/" + item).utf8_str(), folder.File(item).utf8_str()), 0) << item;
     FILE* file = std::fopen(folder.File("Tornbek.xml").utf8_str(), "w");
     ASSERT_NE(file, nullptr);
-    std::fputs("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<main><database><Locale engine=\"sqlite\" "
-               "db=\"\"/></database></main>\n",
+    std::fputs(("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<main><database><Locale engine=\"sqlite\" "
+                "db=\"\"/></database>" +
+                extra + "</main>\n")
+                   .c_str(),
                file);
     std::fclose(file);
+}
+
+bool RaceDayHasDisplay()
+{
+    const char* display = std::getenv("DISPLAY");
+    return display && *display;
+}
+
+// The test waits on another process: the condition checked again every
+// few milliseconds until it holds or the bound passes.
+bool RaceDayWaitFor(const std::function<bool()>& condition, int seconds)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!condition())
+    {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+// Starts the program as a probe on the folder, its output into a file.
+pid_t RaceDaySpawn(const TempFolder& folder, const char* scenario, const wxString& output)
+{
+    const std::string self = SelfPath();
+    const std::string data = folder.path.utf8_string();
+    const std::string out = output.utf8_string();
+    const pid_t pid = fork();
+    if (pid == 0)
+    {
+        const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd >= 0)
+            ::dup2(fd, 1);
+        ::setenv("RACETIMING_DATA", data.c_str(), 1);
+        ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+        ::execl(self.c_str(), self.c_str(), "--probe", scenario, static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    return pid;
+}
+
+// The "key=value" lines of a probe's output (a key given again appends).
+std::map<std::string, std::string> RaceDayReport(const wxString& output)
+{
+    std::map<std::string, std::string> report;
+    std::istringstream in(FileBytes(output.utf8_string()));
+    for (std::string line; std::getline(in, line);)
+        if (const size_t eq = line.find('='); eq != std::string::npos)
+            report[line.substr(0, eq)] += line.substr(eq + 1);
+    return report;
+}
+
+// A query on the program's database file, read by the sqlite3 shell.
+std::string RaceDayQuery(const TempFolder& folder, const std::string& sql)
+{
+    std::string text =
+        RunCommand("sqlite3 '" + folder.File("database/kvbski.db3").utf8_string() + "' \"" + sql + "\" 2>/dev/null");
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.pop_back();
+    return text;
+}
+
+// The rows "Seq/Id/Heure/State" a probe reported.
+std::vector<std::string> RaceDayRows(const std::string& reported)
+{
+    std::vector<std::string> rows;
+    std::istringstream in(reported);
+    for (std::string row; std::getline(in, row, ';');)
+        rows.push_back(row);
+    return rows;
+}
+
+TEST(myRaceDay, Run1IsStoredImpulseByImpulse)
+{
+    if (!RaceDayHasDisplay())
+        GTEST_SKIP() << "DISPLAY is not set";
+    TempFolder folder{"rt-raceday"};
+    RaceDayFolder(folder, "");
 
     auto report = RunProbeCommand("RACETIMING_DATA='" + std::string(folder.path.utf8_str()) +
                                   "' ASAN_OPTIONS=detect_leaks=0 '" + SelfPath() + "' --probe raceday");
@@ -251,10 +388,7 @@ TEST(myRaceDay, Run1IsStoredImpulseByImpulse)
     // chronometer's time of day; Seq unique and rising.
     const std::vector<RaceDayImpulse> impulses = RaceDayRun1();
     EXPECT_EQ(report["raceday.sent"], std::to_string(impulses.size()));
-    std::vector<std::string> rows;
-    std::istringstream in(report["raceday.row"]);
-    for (std::string row; std::getline(in, row, ';');)
-        rows.push_back(row);
+    const std::vector<std::string> rows = RaceDayRows(report["raceday.row"]);
     ASSERT_EQ(rows.size(), impulses.size()) << report["raceday.row"];
     long lastSeq = 0;
     for (size_t i = 0; i < rows.size(); ++i)
@@ -266,6 +400,86 @@ TEST(myRaceDay, Run1IsStoredImpulseByImpulse)
         EXPECT_EQ(rows[i].substr(a + 1),
                   std::to_string(impulses[i].passage) + "/" + std::to_string(impulses[i].time) + "/")
             << i << " " << impulses[i].line;
+    }
+}
+
+// The program killed in the middle of run 1 while the chronometer goes on:
+// started again, its timing window reloads the run; every impulse stored
+// before the kill is there once, and the lines written after the restart
+// are timed. Lines written while no program ran are the device's business
+// (read at the restart or lost with the port's buffer), never stored twice.
+TEST(myRaceDay, AKilledProgramLosesNothingStored)
+{
+    if (!RaceDayHasDisplay())
+        GTEST_SKIP() << "DISPLAY is not set";
+    TestPty pty;
+    ASSERT_TRUE(pty.IsOk());
+    TempFolder folder{"rt-raceday"};
+    RaceDayFolder(folder, "<serial_ports><port name=\"COM7\" device=\"" + pty.path.utf8_string() +
+                              "\"/></serial_ports><devices><device type=\"serial\" interface=\"chrono_ligne.lua\" "
+                              "port=\"COM7\" baudrate=\"9600\" bytesize=\"8\" parity=\"N\" stopbits=\"1\" "
+                              "handshake=\"None\"/></devices>");
+    const std::vector<RaceDayImpulse> impulses = RaceDayRun1();
+    const size_t beforeKill = 20, whileDead = 3;
+    auto stored = [&](const RaceDayImpulse& impulse) {
+        return RaceDayQuery(folder, "Select Count(*) From Resultat_Chrono Where Code_manche = 1 And Id = " +
+                                        std::to_string(impulse.passage) +
+                                        " And Heure = " + std::to_string(impulse.time));
+    };
+
+    const wxString first = folder.File("first.txt");
+    const pid_t killed = RaceDaySpawn(folder, "raceday_kill", first);
+    ASSERT_GT(killed, 0);
+    ASSERT_TRUE(RaceDayWaitFor([&] { return RaceDayReport(first)["raceday.ready"] == "1"; }, 60))
+        << FileBytes(first.utf8_string());
+    for (size_t i = 0; i < beforeKill; ++i)
+    {
+        pty.Write(impulses[i].line);
+        ASSERT_TRUE(RaceDayWaitFor([&] { return stored(impulses[i]) == "1"; }, 20)) << i;
+    }
+    ::kill(killed, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(killed, &status, 0), killed);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    for (size_t i = beforeKill; i < beforeKill + whileDead; ++i)
+        pty.Write(impulses[i].line);
+
+    const wxString second = folder.File("second.txt");
+    const pid_t restarted = RaceDaySpawn(folder, "raceday_restart", second);
+    ASSERT_GT(restarted, 0);
+    ASSERT_TRUE(RaceDayWaitFor([&] { return RaceDayReport(second)["raceday.ready"] == "1"; }, 60))
+        << FileBytes(second.utf8_string());
+    for (size_t i = beforeKill + whileDead; i < impulses.size(); ++i)
+    {
+        pty.Write(impulses[i].line);
+        ASSERT_TRUE(RaceDayWaitFor([&] { return stored(impulses[i]) == "1"; }, 20)) << i;
+    }
+    FILE* stop = std::fopen(folder.File("stop").utf8_str(), "w");
+    ASSERT_NE(stop, nullptr);
+    std::fclose(stop);
+    ASSERT_EQ(::waitpid(restarted, &status, 0), restarted);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+
+    const auto report = RaceDayReport(second);
+    EXPECT_EQ(report.at("raceday.devices"), "1");
+    // In Seq order: the impulses in the order written, those written while
+    // no program ran either all there or none.
+    const std::vector<std::string> rows = RaceDayRows(report.at("raceday.row"));
+    std::vector<std::string> expected;
+    const bool deadRead = rows.size() == impulses.size();
+    RecordProperty("lines_written_while_dead_read", deadRead ? "yes" : "no");
+    for (size_t i = 0; i < impulses.size(); ++i)
+        if (deadRead || i < beforeKill || i >= beforeKill + whileDead)
+            expected.push_back(std::to_string(impulses[i].passage) + "/" + std::to_string(impulses[i].time) + "/");
+    ASSERT_EQ(rows.size(), expected.size()) << report.at("raceday.row");
+    long lastSeq = 0;
+    for (size_t i = 0; i < rows.size(); ++i)
+    {
+        const size_t a = rows[i].find('/');
+        const long seq = std::stol(rows[i].substr(0, a));
+        EXPECT_GT(seq, lastSeq) << rows[i];
+        lastSeq = seq;
+        EXPECT_EQ(rows[i].substr(a + 1), expected[i]) << i;
     }
 }
 } // namespace
