@@ -7,7 +7,12 @@
 // format (two on course at once, one did-not-start, one did-not-finish, a
 // finish after midnight whose start was before, garbled lines among them);
 // every impulse must be stored once, in order, with the device's time of
-// day. The pace comes from the times the feeder writes, not from real time.
+// day. The timekeeper then types the bibs on the passages and enters the
+// statuses in the window's panes, and the report panel prints run 1 with
+// the shipped results template: the PDF's lines must equal a ranking
+// computed here from the raw impulses. A second case kills the program in
+// the middle of the run and starts it again. The pace comes from the times
+// the feeder writes, not from real time.
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -21,6 +26,7 @@
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -31,13 +37,17 @@
 #include "advApp.h"
 #include "advDevice.h"
 #include "advNotificationServer.h"
+#include "advPrompt.h"
 #include "advSerialPorts.h"
 #include "advTools.h"
 #include "advXmlDocument.h"
 #include "chronoAuiFrame.h"
+#include "chronoPanelPassage.h"
+#include "luaTable.h"
 #include "myApp.h"
 #include "myAuiFrameChrono.h"
 #include "myBase.h"
+#include "myPanelEdition.h"
 #include "myRaceDayProbe.h"
 #include "sqlEngine.h"
 #include "sqlRecord.h"
@@ -46,12 +56,16 @@
 #include "testProbe.h"
 #include "testPty.h"
 #include "testSupport.h"
+#include "vpeEditor.h"
+#include "vpeEditorEngine.h"
+#include "vpeFrame.h"
 
 namespace
 {
 constexpr int kRaceDayBibs = 30;
 constexpr int kRaceDayDns = 7;
 constexpr int kRaceDayDnf = 12;
+constexpr int kRaceDayDsq = 20;
 constexpr int32_t kRaceDayDay = 86400000;
 
 // One impulse as the chronometer sends it: timing point (0 start, -1
@@ -61,6 +75,7 @@ struct RaceDayImpulse
     int passage;
     int32_t time;
     std::string line;
+    int bib;
 };
 
 std::string RaceDayLine(int passage, int32_t time)
@@ -78,22 +93,22 @@ std::string RaceDayLine(int passage, int32_t time)
 // sends them (by time).
 std::vector<RaceDayImpulse> RaceDayRun1()
 {
-    std::vector<std::pair<int32_t, int>> events; // absolute time, passage
+    std::vector<std::tuple<int32_t, int, int>> events; // absolute time, passage, bib
     for (int bib = 1; bib <= kRaceDayBibs; ++bib)
     {
         if (bib == kRaceDayDns)
             continue;
         const int32_t start = 23 * 3600000 + 40 * 60000 + (bib - 1) * 40000 + bib * 7;
-        events.push_back({start, 0});
+        events.push_back({start, 0, bib});
         if (bib == kRaceDayDnf)
             continue;
         const int32_t run = 61000 + (bib * 7919) % 18000;
-        events.push_back({start + run, -1});
+        events.push_back({start + run, -1, bib});
     }
     std::stable_sort(events.begin(), events.end());
     std::vector<RaceDayImpulse> impulses;
-    for (const auto& [time, passage] : events)
-        impulses.push_back({passage, time % kRaceDayDay, RaceDayLine(passage, time)});
+    for (const auto& [time, passage, bib] : events)
+        impulses.push_back({passage, time % kRaceDayDay, RaceDayLine(passage, time), bib});
     return impulses;
 }
 
@@ -114,6 +129,20 @@ void RaceDayRow(sqlTable* table, std::initializer_list<std::pair<const char*, wx
     for (const auto& [column, text] : cells)
         table->SetCellByName(column, row, text);
 }
+
+// The timekeeper's answers while the results print: run 1 to the run
+// question, OK to every box.
+class RaceDayRunPrompt : public advPrompt
+{
+public:
+    int Message(const wxString&, const wxString&, long style) override { return (style & wxYES_NO) ? wxYES : wxOK; }
+    int Choice(const wxString&, const wxString&, const wxArrayString&, int initial) override { return initial; }
+    bool NumberEntry(wxWindow*, const wxString&, const wxString&, long& value, long, long) override
+    {
+        value = 1;
+        return true;
+    }
+};
 
 // The event as an import prepares it, stored by the program: its code.
 int RaceDayCreateEvent(myBase& base)
@@ -270,6 +299,72 @@ void RaceDayProbe(const std::string& scenario)
     PumpUntil([] { return !wxTheApp->HasPendingEvents(); }, 2);
 
     RaceDaySayRows(*base, *engine, event);
+
+    // The timekeeper types each passage's bib in its pane, as read from the
+    // start list and the finish line.
+    int typed = 0;
+    for (int passage : {0, -1})
+    {
+        auto* pane = dynamic_cast<chronoPanelPassage*>(frame->GetPanelPassage(passage));
+        sqlTable* table = pane ? pane->GetTablePassage() : nullptr;
+        for (int row = 0; table && row < table->GetNbRows(); ++row)
+        {
+            const int32_t time = table->GetCellIntByName("Heure", row, -1);
+            for (const RaceDayImpulse& impulse : impulses)
+                if (impulse.passage == passage && impulse.time == time)
+                    typed +=
+                        pane->EditBib(row, wxString::Format("%d", impulse.bib), table->GetCellByName("Dossard", row));
+        }
+    }
+    RaceDaySay("raceday.typed", wxString::Format("%d", typed));
+    // The statuses the timekeeper enters in the window: the bib that did not
+    // start at the start, the one that did not finish and a disqualified
+    // one at the finish.
+    auto* start = dynamic_cast<chronoPanelPassage*>(frame->GetPanelPassage(0));
+    auto* finish = dynamic_cast<chronoPanelPassage*>(frame->GetPanelPassage(-1));
+    bool statuses = start && finish;
+    if (statuses)
+    {
+        start->PutBibInCombo(wxString::Format("%d", kRaceDayDns), true);
+        statuses = start->SendDns();
+        statuses = finish->SendDnfBib(wxString::Format("%d", kRaceDayDnf)) && statuses;
+        finish->PutBibInCombo(wxString::Format("%d", kRaceDayDsq), true);
+        statuses = finish->SendDsq() && statuses;
+    }
+    RaceDaySay("raceday.statuses", statuses ? "1" : "0");
+    PumpUntil([] { return !wxTheApp->HasPendingEvents(); }, 2);
+    sqlTable times(*base->GetTable("Resultat_Manche"), false, true, false, true);
+    engine->SelectIntoTable(
+        &times, wxString::Format("Select * From Resultat_Manche Where Code_evenement = %d And Code_manche = 1", event),
+        true, -1);
+    for (int row = 0; row < times.GetNbRows(); ++row)
+        RaceDaySay("raceday.time", times.GetCellByName("Code_coureur", row) + "/" +
+                                       wxString::Format("%d", times.GetCellIntByName("Tps_chrono", row, -9)) + "/" +
+                                       wxString::Format("%d", times.GetCellIntByName("Tps", row, -9)) + ";");
+
+    // Run 1's results printed from the report panel with the shipped
+    // template, the preview exported as PDF into the program folder.
+    auto* edition = new myPanelEdition(advContext().SetParent(frame),
+                                       advTools::GetDataPath() + "/edition/editionALP.xml", event, base);
+    luaTable record;
+    record.SetString("xml", advTools::GetDataPath() + "/edition/editionALP.xml")
+        .SetString("id", "resultats")
+        .SetString("filter", "aucun")
+        .SetInt("choix_manche", 1);
+    RaceDayRunPrompt answers;
+    const bool launched = [&] {
+        advPrompt::Hook::Scope answering(&answers);
+        return edition->OnLaunchReport(&record);
+    }();
+    vpeFrame* preview = nullptr;
+    for (wxWindow* window : wxTopLevelWindows)
+        if (auto* found = dynamic_cast<vpeFrame*>(window); found && !found->IsBeingDeleted())
+            preview = found;
+    vpeEditor* editor = preview ? preview->GetEditor(false) : nullptr;
+    const wxString pdf = advTools::GetDataPath() + "/resultats.pdf";
+    RaceDaySay("raceday.printed", launched && editor && editor->GetEngine()->ExportPdf(pdf) ? "1" : "0");
+    if (preview)
+        preview->Destroy();
     frame->Close(true);
     PumpUntil([] { return !wxTheApp->HasPendingEvents(); }, 2);
 }
@@ -358,6 +453,91 @@ std::string RaceDayQuery(const TempFolder& folder, const std::string& sql)
     return text;
 }
 
+// The printed lines with their blanks squeezed to one.
+std::vector<std::string> RaceDayTextLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+    {
+        std::string squeezed;
+        std::istringstream words(line);
+        for (std::string word; words >> word;)
+            squeezed += (squeezed.empty() ? "" : " ") + word;
+        if (!squeezed.empty())
+            lines.push_back(squeezed);
+    }
+    return lines;
+}
+
+// "1:08.91" for 68919 ms: hundredths, cut.
+std::string RaceDayTime(int32_t ms)
+{
+    char text[32];
+    const int cs = ms / 10;
+    if (cs >= 6000)
+        std::snprintf(text, sizeof text, "%d:%02d.%02d", cs / 6000, cs / 100 % 60, cs % 100);
+    else
+        std::snprintf(text, sizeof text, "%d.%02d", cs / 100, cs % 100);
+    return text;
+}
+
+// Run 1's results as the list must print them, computed from the raw
+// impulses alone: finish minus start (a day added across midnight) cut to
+// the hundredth, ranked by time (equal times share a rank) with the
+// difference to the best; then the sections did not finish, did not start,
+// disqualified.
+std::vector<std::string> RaceDayRun1Results(const std::vector<RaceDayImpulse>& impulses)
+{
+    std::map<int, int32_t> starts, finishes;
+    for (const RaceDayImpulse& impulse : impulses)
+        (impulse.passage == 0 ? starts : finishes)[impulse.bib] = impulse.time;
+    struct Ranked
+    {
+        int bib;
+        int32_t time;
+    };
+    std::vector<Ranked> ranked;
+    for (const auto& [bib, finish] : finishes)
+    {
+        if (bib == kRaceDayDsq)
+            continue;
+        int32_t time = finish - starts.at(bib);
+        if (time < 0)
+            time += kRaceDayDay;
+        ranked.push_back({bib, time / 10 * 10});
+    }
+    std::stable_sort(ranked.begin(), ranked.end(), [](const Ranked& a, const Ranked& b) {
+        return a.time != b.time ? a.time < b.time : a.bib < b.bib;
+    });
+    const char* const categories[] = {"U14", "U16", "U18"};
+    auto identity = [&](int bib) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%d COUREUR%02d Test Club %c %s", bib, bib, 'A' + bib % 4,
+                      categories[bib % 3]);
+        return std::string(text);
+    };
+    std::vector<std::string> lines;
+    for (size_t i = 0; i < ranked.size(); ++i)
+    {
+        size_t rank = i;
+        while (rank > 0 && ranked[rank - 1].time == ranked[i].time)
+            --rank;
+        std::string line = std::to_string(rank + 1) + " " + identity(ranked[i].bib) + " " +
+                           RaceDayTime(ranked[i].time) + " " + RaceDayTime(ranked[i].time);
+        if (const int32_t diff = ranked[i].time - ranked.front().time; diff > 0)
+            line += " +" + RaceDayTime(diff);
+        lines.push_back(line);
+    }
+    lines.push_back("Abandon");
+    lines.push_back(identity(kRaceDayDnf) + " ABD ABD");
+    lines.push_back("Absent");
+    lines.push_back(identity(kRaceDayDns) + " ABS ABS");
+    lines.push_back(wxString::FromUTF8("Disqualifié").utf8_string());
+    lines.push_back(identity(kRaceDayDsq) + " DSQ DSQ");
+    return lines;
+}
+
 // The rows "Seq/Id/Heure/State" a probe reported.
 std::vector<std::string> RaceDayRows(const std::string& reported)
 {
@@ -368,7 +548,7 @@ std::vector<std::string> RaceDayRows(const std::string& reported)
     return rows;
 }
 
-TEST(myRaceDay, Run1IsStoredImpulseByImpulse)
+TEST(myRaceDay, Run1FromTheChronometerToThePrintedResults)
 {
     if (!RaceDayHasDisplay())
         GTEST_SKIP() << "DISPLAY is not set";
