@@ -112,6 +112,62 @@ std::vector<RaceDayImpulse> RaceDayRun1()
     return impulses;
 }
 
+// A ranked competitor of a run: bib and run time.
+struct RaceDayRanked
+{
+    int bib;
+    int32_t time;
+};
+
+// A run's times computed from the raw impulses alone: finish minus start (a
+// day added across midnight) cut to the hundredth, by time then bib; the
+// disqualified bib left out.
+std::vector<RaceDayRanked> RaceDayRanking(const std::vector<RaceDayImpulse>& impulses)
+{
+    std::map<int, int32_t> starts, finishes;
+    for (const RaceDayImpulse& impulse : impulses)
+        (impulse.passage == 0 ? starts : finishes)[impulse.bib] = impulse.time;
+    std::vector<RaceDayRanked> ranked;
+    for (const auto& [bib, finish] : finishes)
+    {
+        if (bib == kRaceDayDsq)
+            continue;
+        int32_t time = finish - starts.at(bib);
+        if (time < 0)
+            time += kRaceDayDay;
+        ranked.push_back({bib, time / 10 * 10});
+    }
+    std::stable_sort(ranked.begin(), ranked.end(), [](const RaceDayRanked& a, const RaceDayRanked& b) {
+        return a.time != b.time ? a.time < b.time : a.bib < b.bib;
+    });
+    return ranked;
+}
+
+// Run 2: the ranked of run 1, the first 15 in reverse order, then the
+// others in their order; a start every 40 s from 10:00:00.000.
+std::vector<RaceDayImpulse> RaceDayRun2(const std::vector<RaceDayRanked>& run1)
+{
+    std::vector<int> order;
+    const size_t top = std::min<size_t>(15, run1.size());
+    for (size_t i = top; i-- > 0;)
+        order.push_back(run1[i].bib);
+    for (size_t i = top; i < run1.size(); ++i)
+        order.push_back(run1[i].bib);
+    std::vector<std::tuple<int32_t, int, int>> events;
+    for (size_t k = 0; k < order.size(); ++k)
+    {
+        const int bib = order[k];
+        const int32_t start = 10 * 3600000 + static_cast<int32_t>(k) * 40000 + bib * 3;
+        events.push_back({start, 0, bib});
+        events.push_back({start + 60000 + (bib * 3571) % 15000, -1, bib});
+    }
+    std::stable_sort(events.begin(), events.end());
+    std::vector<RaceDayImpulse> impulses;
+    for (const auto& [time, passage, bib] : events)
+        impulses.push_back({passage, time, RaceDayLine(passage, time), bib});
+    return impulses;
+}
+
 // ----------------------------------------------------------------- the child
 
 void RaceDaySay(const char* key, const wxString& value)
@@ -169,11 +225,12 @@ int RaceDayCreateEvent(myBase& base)
     return base.InsertBaseEvenement(&prepared);
 }
 
-int RaceDayStored(sqlEngine& engine, int event)
+int RaceDayStored(sqlEngine& engine, int event, int run)
 {
-    return engine.SelectInt(
-        wxString::Format("Select Count(*) From Resultat_Chrono Where Code_evenement = %d And Code_manche = 1", event),
-        -1);
+    return engine.SelectInt(wxString::Format("Select Count(*) From Resultat_Chrono Where Code_evenement = %d And "
+                                             "Code_manche = %d",
+                                             event, run),
+                            -1);
 }
 } // namespace
 
@@ -199,17 +256,20 @@ void RaceDayAddDevice()
     devices->AddChild(device);
 }
 
-// Opens the timing window of run 1 as the competitions list opens it.
-myAuiFrameChrono* RaceDayOpenRun1(int event)
+// Opens the timing window of a run as the competitions list opens it.
+myAuiFrameChrono* RaceDayOpenRun(int event, int run)
 {
     advContext context;
     context.SetLabel(wxString::FromUTF8("Chronométrage"));
-    auto* frame = new myAuiFrameChrono(context, event, 1, chronoAuiFrame::MODE_STD, false, true, nullptr, nullptr);
+    auto* frame = new myAuiFrameChrono(context, event, run, chronoAuiFrame::MODE_STD, false, true, nullptr, nullptr);
     advApp::GetApp()->ShowFrame(frame, -1);
     frame->Init();
-    RaceDaySay("raceday.devices", wxString::Format("%d", frame->GetNotificationServer()->GetDevices().GetCount()));
-    RaceDaySay("raceday.panes", wxString::Format("%d%d", frame->GetPanelPassage(0) != nullptr ? 1 : 0,
-                                                 frame->GetPanelPassage(-1) != nullptr ? 1 : 0));
+    const std::string suffix = run == 1 ? "" : std::to_string(run);
+    RaceDaySay(("raceday.devices" + suffix).c_str(),
+               wxString::Format("%d", frame->GetNotificationServer()->GetDevices().GetCount()));
+    RaceDaySay(("raceday.panes" + suffix).c_str(),
+               wxString::Format("%d%d", frame->GetPanelPassage(0) != nullptr ? 1 : 0,
+                                frame->GetPanelPassage(-1) != nullptr ? 1 : 0));
     return frame;
 }
 
@@ -246,13 +306,83 @@ void RaceDayKillPhase(bool restart)
     RaceDaySay("raceday.event", event > 0 ? "1" : "0");
     if (event <= 0)
         return;
-    myAuiFrameChrono* frame = RaceDayOpenRun1(event);
+    myAuiFrameChrono* frame = RaceDayOpenRun(event, 1);
     RaceDaySay("raceday.ready", "1");
     const wxString stop = advTools::GetDataPath() + "/stop";
     PumpUntil([&] { return wxFileExists(stop); }, restart ? 60 : 120);
     RaceDaySayRows(*base, *engine, event);
     frame->Close(true);
     PumpUntil([] { return !wxTheApp->HasPendingEvents(); }, 2);
+}
+// The feeder: each line once the one before is stored; a garbled line now
+// and then, which must change nothing. The count of lines stored.
+int RaceDayFeed(TestPty& pty, sqlEngine& engine, int event, int run, const std::vector<RaceDayImpulse>& impulses)
+{
+    int sent = 0;
+    for (const RaceDayImpulse& impulse : impulses)
+    {
+        if (sent % 10 == 5)
+            pty.Write("99 25:00:00.000\r\n9X 10:00:00.000\r\n");
+        pty.Write(impulse.line);
+        ++sent;
+        if (!PumpUntil([&] { return RaceDayStored(engine, event, run) >= sent; }, 20))
+            break;
+    }
+    // Whatever else would come is given its chance.
+    PumpUntil([] { return !wxTheApp->HasPendingEvents(); }, 2);
+    return sent;
+}
+
+// The timekeeper types each passage's bib in its pane, as read from the
+// start list and the finish line; the count of bibs taken.
+int RaceDayTypeBibs(myAuiFrameChrono& frame, const std::vector<RaceDayImpulse>& impulses)
+{
+    int typed = 0;
+    for (int passage : {0, -1})
+    {
+        auto* pane = dynamic_cast<chronoPanelPassage*>(frame.GetPanelPassage(passage));
+        sqlTable* table = pane ? pane->GetTablePassage() : nullptr;
+        for (int row = 0; table && row < table->GetNbRows(); ++row)
+        {
+            const int32_t time = table->GetCellIntByName("Heure", row, -1);
+            for (const RaceDayImpulse& impulse : impulses)
+                if (impulse.passage == passage && impulse.time == time)
+                    typed +=
+                        pane->EditBib(row, wxString::Format("%d", impulse.bib), table->GetCellByName("Dossard", row));
+        }
+    }
+    PumpUntil([] { return !wxTheApp->HasPendingEvents(); }, 2);
+    return typed;
+}
+
+// The results printed from the report panel with the shipped template (run
+// 1 when asked, else the race), the preview exported as PDF into the
+// program folder under the name given.
+bool RaceDayPrint(wxWindow* parent, myBase* base, int event, bool run1, const wxString& name)
+{
+    auto* edition = new myPanelEdition(advContext().SetParent(parent),
+                                       advTools::GetDataPath() + "/edition/editionALP.xml", event, base);
+    luaTable record;
+    record.SetString("xml", advTools::GetDataPath() + "/edition/editionALP.xml")
+        .SetString("id", "resultats")
+        .SetString("filter", "aucun");
+    if (run1)
+        record.SetInt("choix_manche", 1);
+    RaceDayRunPrompt answers;
+    const bool launched = [&] {
+        advPrompt::Hook::Scope answering(&answers);
+        return edition->OnLaunchReport(&record);
+    }();
+    vpeFrame* preview = nullptr;
+    for (wxWindow* window : wxTopLevelWindows)
+        if (auto* found = dynamic_cast<vpeFrame*>(window); found && !found->IsBeingDeleted())
+            preview = found;
+    vpeEditor* editor = preview ? preview->GetEditor(false) : nullptr;
+    const bool printed = launched && editor && editor->GetEngine()->ExportPdf(advTools::GetDataPath() + "/" + name);
+    if (preview)
+        preview->Destroy();
+    edition->Destroy();
+    return printed;
 }
 } // namespace
 
@@ -279,44 +409,13 @@ void RaceDayProbe(const std::string& scenario)
                    "%d", engine->SelectInt(
                              wxString::Format("Select Count(*) From Resultat Where Code_evenement = %d", event), -1)));
 
-    myAuiFrameChrono* frame = RaceDayOpenRun1(event);
+    myAuiFrameChrono* frame = RaceDayOpenRun(event, 1);
 
-    // The feeder: each line once the one before is stored; a garbled line
-    // now and then, which must change nothing.
     const std::vector<RaceDayImpulse> impulses = RaceDayRun1();
-    int sent = 0;
-    for (const RaceDayImpulse& impulse : impulses)
-    {
-        if (sent % 10 == 5)
-            pty.Write("99 25:00:00.000\r\n9X 10:00:00.000\r\n");
-        pty.Write(impulse.line);
-        ++sent;
-        if (!PumpUntil([&] { return RaceDayStored(*engine, event) >= sent; }, 20))
-            break;
-    }
-    RaceDaySay("raceday.sent", wxString::Format("%d", sent));
-    // Whatever else would come is given its chance.
-    PumpUntil([] { return !wxTheApp->HasPendingEvents(); }, 2);
-
+    RaceDaySay("raceday.sent", wxString::Format("%d", RaceDayFeed(pty, *engine, event, 1, impulses)));
     RaceDaySayRows(*base, *engine, event);
+    RaceDaySay("raceday.typed", wxString::Format("%d", RaceDayTypeBibs(*frame, impulses)));
 
-    // The timekeeper types each passage's bib in its pane, as read from the
-    // start list and the finish line.
-    int typed = 0;
-    for (int passage : {0, -1})
-    {
-        auto* pane = dynamic_cast<chronoPanelPassage*>(frame->GetPanelPassage(passage));
-        sqlTable* table = pane ? pane->GetTablePassage() : nullptr;
-        for (int row = 0; table && row < table->GetNbRows(); ++row)
-        {
-            const int32_t time = table->GetCellIntByName("Heure", row, -1);
-            for (const RaceDayImpulse& impulse : impulses)
-                if (impulse.passage == passage && impulse.time == time)
-                    typed +=
-                        pane->EditBib(row, wxString::Format("%d", impulse.bib), table->GetCellByName("Dossard", row));
-        }
-    }
-    RaceDaySay("raceday.typed", wxString::Format("%d", typed));
     // The statuses the timekeeper enters in the window: the bib that did not
     // start at the start, the one that did not finish and a disqualified
     // one at the finish.
@@ -333,39 +432,16 @@ void RaceDayProbe(const std::string& scenario)
     }
     RaceDaySay("raceday.statuses", statuses ? "1" : "0");
     PumpUntil([] { return !wxTheApp->HasPendingEvents(); }, 2);
-    sqlTable times(*base->GetTable("Resultat_Manche"), false, true, false, true);
-    engine->SelectIntoTable(
-        &times, wxString::Format("Select * From Resultat_Manche Where Code_evenement = %d And Code_manche = 1", event),
-        true, -1);
-    for (int row = 0; row < times.GetNbRows(); ++row)
-        RaceDaySay("raceday.time", times.GetCellByName("Code_coureur", row) + "/" +
-                                       wxString::Format("%d", times.GetCellIntByName("Tps_chrono", row, -9)) + "/" +
-                                       wxString::Format("%d", times.GetCellIntByName("Tps", row, -9)) + ";");
-
-    // Run 1's results printed from the report panel with the shipped
-    // template, the preview exported as PDF into the program folder.
-    auto* edition = new myPanelEdition(advContext().SetParent(frame),
-                                       advTools::GetDataPath() + "/edition/editionALP.xml", event, base);
-    luaTable record;
-    record.SetString("xml", advTools::GetDataPath() + "/edition/editionALP.xml")
-        .SetString("id", "resultats")
-        .SetString("filter", "aucun")
-        .SetInt("choix_manche", 1);
-    RaceDayRunPrompt answers;
-    const bool launched = [&] {
-        advPrompt::Hook::Scope answering(&answers);
-        return edition->OnLaunchReport(&record);
-    }();
-    vpeFrame* preview = nullptr;
-    for (wxWindow* window : wxTopLevelWindows)
-        if (auto* found = dynamic_cast<vpeFrame*>(window); found && !found->IsBeingDeleted())
-            preview = found;
-    vpeEditor* editor = preview ? preview->GetEditor(false) : nullptr;
-    const wxString pdf = advTools::GetDataPath() + "/resultats.pdf";
-    RaceDaySay("raceday.printed", launched && editor && editor->GetEngine()->ExportPdf(pdf) ? "1" : "0");
-    if (preview)
-        preview->Destroy();
+    RaceDaySay("raceday.printed", RaceDayPrint(frame, base, event, true, "resultats.pdf") ? "1" : "0");
     frame->Close(true);
+    PumpUntil([] { return !wxTheApp->HasPendingEvents(); }, 2);
+
+    // Run 2 in reverse order of run 1's first 15.
+    myAuiFrameChrono* second = RaceDayOpenRun(event, 2);
+    const std::vector<RaceDayImpulse> run2 = RaceDayRun2(RaceDayRanking(impulses));
+    RaceDaySay("raceday.sent2", wxString::Format("%d", RaceDayFeed(pty, *engine, event, 2, run2)));
+    RaceDaySay("raceday.typed2", wxString::Format("%d", RaceDayTypeBibs(*second, run2)));
+    second->Close(true);
     PumpUntil([] { return !wxTheApp->HasPendingEvents(); }, 2);
 }
 
@@ -487,36 +563,31 @@ std::string RaceDayTime(int32_t ms)
 // the hundredth, ranked by time (equal times share a rank) with the
 // difference to the best; then the sections did not finish, did not start,
 // disqualified.
+// A competitor's bib, name, club and category as printed.
+std::string RaceDayIdentity(int bib)
+{
+    const char* const categories[] = {"U14", "U16", "U18"};
+    char text[64];
+    std::snprintf(text, sizeof text, "%d COUREUR%02d Test Club %c %s", bib, bib, 'A' + bib % 4, categories[bib % 3]);
+    return text;
+}
+
+// The sections of the statuses, the same for run 1 and the race: the
+// status is run 1's.
+void RaceDayStatusLines(std::vector<std::string>& lines)
+{
+    lines.push_back("Abandon");
+    lines.push_back(RaceDayIdentity(kRaceDayDnf) + " ABD ABD");
+    lines.push_back("Absent");
+    lines.push_back(RaceDayIdentity(kRaceDayDns) + " ABS ABS");
+    lines.push_back(wxString::FromUTF8("Disqualifié").utf8_string());
+    lines.push_back(RaceDayIdentity(kRaceDayDsq) + " DSQ DSQ");
+}
+
 std::vector<std::string> RaceDayRun1Results(const std::vector<RaceDayImpulse>& impulses)
 {
-    std::map<int, int32_t> starts, finishes;
-    for (const RaceDayImpulse& impulse : impulses)
-        (impulse.passage == 0 ? starts : finishes)[impulse.bib] = impulse.time;
-    struct Ranked
-    {
-        int bib;
-        int32_t time;
-    };
-    std::vector<Ranked> ranked;
-    for (const auto& [bib, finish] : finishes)
-    {
-        if (bib == kRaceDayDsq)
-            continue;
-        int32_t time = finish - starts.at(bib);
-        if (time < 0)
-            time += kRaceDayDay;
-        ranked.push_back({bib, time / 10 * 10});
-    }
-    std::stable_sort(ranked.begin(), ranked.end(), [](const Ranked& a, const Ranked& b) {
-        return a.time != b.time ? a.time < b.time : a.bib < b.bib;
-    });
-    const char* const categories[] = {"U14", "U16", "U18"};
-    auto identity = [&](int bib) {
-        char text[64];
-        std::snprintf(text, sizeof text, "%d COUREUR%02d Test Club %c %s", bib, bib, 'A' + bib % 4,
-                      categories[bib % 3]);
-        return std::string(text);
-    };
+    const std::vector<RaceDayRanked> ranked = RaceDayRanking(impulses);
+    auto identity = RaceDayIdentity;
     std::vector<std::string> lines;
     for (size_t i = 0; i < ranked.size(); ++i)
     {
@@ -529,13 +600,21 @@ std::vector<std::string> RaceDayRun1Results(const std::vector<RaceDayImpulse>& i
             line += " +" + RaceDayTime(diff);
         lines.push_back(line);
     }
-    lines.push_back("Abandon");
-    lines.push_back(identity(kRaceDayDnf) + " ABD ABD");
-    lines.push_back("Absent");
-    lines.push_back(identity(kRaceDayDns) + " ABS ABS");
-    lines.push_back(wxString::FromUTF8("Disqualifié").utf8_string());
-    lines.push_back(identity(kRaceDayDsq) + " DSQ DSQ");
+    RaceDayStatusLines(lines);
     return lines;
+}
+
+// Every expected line found whole in the printed text, in order.
+void RaceDayExpectLines(const std::string& text, const std::vector<std::string>& expected)
+{
+    const std::vector<std::string> lines = RaceDayTextLines(text);
+    size_t at = 0;
+    for (const std::string& line : expected)
+    {
+        const auto found = std::find(lines.begin() + static_cast<long>(at), lines.end(), line);
+        ASSERT_NE(found, lines.end()) << line << "\n" << text;
+        at = static_cast<size_t>(found - lines.begin()) + 1;
+    }
 }
 
 // The rows "Seq/Id/Heure/State" a probe reported.
@@ -581,6 +660,24 @@ TEST(myRaceDay, Run1FromTheChronometerToThePrintedResults)
                   std::to_string(impulses[i].passage) + "/" + std::to_string(impulses[i].time) + "/")
             << i << " " << impulses[i].line;
     }
+
+    // The bibs typed on every passage, the statuses entered, run 1 printed
+    // with the shipped template: the PDF's lines against the times of day.
+    EXPECT_EQ(report["raceday.typed"], std::to_string(impulses.size()));
+    EXPECT_EQ(report["raceday.statuses"], "1");
+    ASSERT_EQ(report["raceday.printed"], "1");
+    RaceDayExpectLines(
+        RunCommand("pdftotext -layout '" + folder.File("resultats.pdf").utf8_string() + "' - 2>/dev/null"),
+        RaceDayRun1Results(impulses));
+
+    // Run 2 in reverse order of run 1's first 15: its window opens on the
+    // same program with its device, its impulses are stored and take their
+    // bibs. (Its times wait for run 2's start list, which no step here
+    // draws yet.)
+    const std::vector<RaceDayImpulse> run2 = RaceDayRun2(RaceDayRanking(impulses));
+    EXPECT_EQ(report["raceday.devices2"], "1");
+    EXPECT_EQ(report["raceday.sent2"], std::to_string(run2.size()));
+    EXPECT_EQ(report["raceday.typed2"], std::to_string(run2.size()));
 }
 
 // The program killed in the middle of run 1 while the chronometer goes on:
