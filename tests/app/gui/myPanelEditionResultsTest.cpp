@@ -114,11 +114,14 @@ protected:
                 "Categ, Club) Values (1, '%s', 1, %d, '%s', '%s', 'F', 2010, '%s', '%s')",
                 c.code, c.bib, c.name, c.first, c.categ, c.club)));
             for (int r = 0; r < 2; ++r)
-                if (c.runs[r].status != 0 || c.runs[r].finish >= 0)
-                    ASSERT_TRUE(engine->Query(wxString::Format(
-                        "Insert Into Resultat_Manche (Code_evenement, Code_manche, Code_coureur, Tps_chrono, Tps) "
-                        "Values (1, %d, '%s', %d, %d)",
-                        r + 1, c.code, c.runs[r].Time(), c.runs[r].Time())));
+            {
+                if (c.runs[r].status == 0 && c.runs[r].finish < 0)
+                    continue;
+                ASSERT_TRUE(engine->Query(
+                    wxString::Format("Insert Into Resultat_Manche (Code_evenement, Code_manche, Code_coureur, "
+                                     "Tps_chrono, Tps) Values (1, %d, '%s', %d, %d)",
+                                     r + 1, c.code, c.runs[r].Time(), c.runs[r].Time())));
+            }
         }
         base = std::make_unique<myBase>(engine.get());
         data.emplace(files.path);
@@ -271,4 +274,21 @@ TEST_F(myPanelEditionResultsTest, AColumnTheRankingLacksPrintsEmpty)
     EXPECT_NE(std::find(lines.begin(), lines.end(), "1 5 ETIENNE Ana Club Beta U18 1:10.00 1:08.12 2:18.12 ||"),
               lines.end())
         << text;
+    int warned = 0;
+    for (const auto& [line, type] : sink.lines)
+        warned += line.Contains("unknown column Colonne_absente");
+    EXPECT_EQ(warned, 1);
+}
+
+// The shipped list names no column the ranking of a race of one run lacks:
+// it prints without a warning.
+TEST_F(myPanelEditionResultsTest, AOneRunRacePrintsWithoutWarning)
+{
+    ASSERT_TRUE(engine->Query("Update Epreuve Set Nombre_de_manche = 1"));
+    ASSERT_TRUE(engine->Query("Delete From Resultat_Manche Where Code_manche = 2"));
+    MessageLines sink;
+    const std::vector<std::string> lines = ResultsLines(PrintResults(&sink));
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "1 2 BERNARD Lou Club Beta U16 1:09.99 1:09.99"), lines.end());
+    for (const auto& [line, type] : sink.lines)
+        EXPECT_FALSE(line.Contains("unknown column")) << line;
 }
