@@ -93,6 +93,39 @@ wxString Attribute(const wxXmlNode* node, const wxString& name, const wxString& 
     return node->GetAttribute(name, def);
 }
 
+// The body columns that the cell references of a band's texts and
+// attributes name ($(Name), not $(Table.Name)), found by expanding them as
+// a band is compiled, against a table variable no template uses.
+void CollectCellColumns(const wxXmlNode* node, std::set<wxString>& names)
+{
+    static const wxString kProbe = "__cellColumns";
+    auto collect = [&names](const wxString& text) {
+        if (!text.Contains("$("))
+            return;
+        wxString expanded = text;
+        luaTools::ExpandCellReferences(expanded, kProbe, wxString());
+        const wxString opening = kProbe + ":GetCell('";
+        for (size_t at = expanded.find(opening); at != wxString::npos; at = expanded.find(opening, at))
+        {
+            at += opening.length();
+            const size_t close = expanded.find('\'', at);
+            if (close == wxString::npos)
+                break;
+            names.insert(expanded.substr(at, close - at));
+        }
+    };
+    for (const wxXmlNode* child = node; child; child = child->GetNext())
+    {
+        if (child->GetType() == wxXML_TEXT_NODE || child->GetType() == wxXML_CDATA_SECTION_NODE)
+            collect(child->GetContent());
+        if (child->GetType() != wxXML_ELEMENT_NODE)
+            continue;
+        for (const wxXmlAttribute* attribute = child->GetAttributes(); attribute; attribute = attribute->GetNext())
+            collect(attribute->GetValue());
+        CollectCellColumns(child->GetChildren(), names);
+    }
+}
+
 } // namespace
 
 // One group break as the row loop reads it from "stackRupture".
@@ -253,6 +286,19 @@ bool advTemplateConsole::NodeReport(wxXmlNode* node, const wxString& name)
     ClearLines();
 
     wxXmlNode* nodeBody = Child(node, "body");
+    // A band naming a column the body lacks prints an empty cell; the
+    // template's author is told once per column.
+    if (sqlTable* table = BodyTable(state))
+    {
+        std::set<wxString> names;
+        for (wxXmlNode* child = node->GetChildren(); child; child = child->GetNext())
+            if (child->GetType() == wxXML_ELEMENT_NODE &&
+                (child->GetName() == "body" || child->GetName() == "end" || child->GetName() == "rupture"))
+                CollectCellColumns(child->GetChildren(), names);
+        for (const wxString& column : names)
+            if (table->GetIndexColumn(column) < 0)
+                ReportWarn(*this, "advTemplateConsole::NodeReport() : unknown column " + column);
+    }
     wxXmlNode* nodeLabel = nullptr;
     bool labelAuto = false;
     if (Attribute(node, "label", "1") != "0")

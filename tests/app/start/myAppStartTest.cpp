@@ -45,6 +45,7 @@
 #include "myBaseContext.h"
 #include "myBaseThread.h"
 #include "myPanelNavigation.h"
+#include "myRaceDayProbe.h"
 #include "panelGridCompetition.h"
 #include "liveTestSupport.h"
 #include "socketTestSupport.h"
@@ -182,6 +183,8 @@ public:
             });
             return myApp::OnRun();
         }
+        if (IsRaceDayScenario(g_scenario))
+            RaceDayProbe(g_scenario);
         if (g_scenario == "close")
         {
             CallAfter([this] { CloseInTurn(); });

@@ -1,0 +1,762 @@
+// A race day through the whole program: the program starts on SQLite in a
+// program folder of its own with the shipped device script configured on a
+// serial port (a pty); a giant slalom of two runs and 30 competitors in
+// three categories is created through the program's event import; the
+// timing window of run 1 opens as the competitions list opens it; a feeder
+// writes the start and finish lines of the 30 bibs in the device's line
+// format (two on course at once, one did-not-start, one did-not-finish, a
+// finish after midnight whose start was before, garbled lines among them);
+// every impulse must be stored once, in order, with the device's time of
+// day. The timekeeper then types the bibs on the passages and enters the
+// statuses in the window's panes, and the report panel prints run 1 with
+// the shipped results template: the PDF's lines must equal a ranking
+// computed here from the raw impulses. A second case kills the program in
+// the middle of the run and starts it again. The pace comes from the times
+// the feeder writes, not from real time.
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <functional>
+#include <thread>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <map>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <tuple>
+#include <unistd.h>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
+
+#include "advApp.h"
+#include "advDevice.h"
+#include "advNotificationServer.h"
+#include "advPrompt.h"
+#include "advSerialPorts.h"
+#include "advTools.h"
+#include "advXmlDocument.h"
+#include "chronoAuiFrame.h"
+#include "chronoPanelPassage.h"
+#include "luaTable.h"
+#include "myApp.h"
+#include "myAuiFrameChrono.h"
+#include "myBase.h"
+#include "myPanelEdition.h"
+#include "myRaceDayProbe.h"
+#include "sqlEngine.h"
+#include "sqlRecord.h"
+#include "sqlTable.h"
+#include "testGuiPump.h"
+#include "testProbe.h"
+#include "testPty.h"
+#include "testSupport.h"
+#include "vpeEditor.h"
+#include "vpeEditorEngine.h"
+#include "vpeFrame.h"
+
+namespace
+{
+constexpr int kRaceDayBibs = 30;
+constexpr int kRaceDayDns = 7;
+constexpr int kRaceDayDnf = 12;
+constexpr int kRaceDayDsq = 20;
+constexpr int32_t kRaceDayDay = 86400000;
+
+// One impulse as the chronometer sends it: timing point (0 start, -1
+// finish) and time of day; `line` is what goes on the wire.
+struct RaceDayImpulse
+{
+    int passage;
+    int32_t time;
+    std::string line;
+    int bib;
+};
+
+std::string RaceDayLine(int passage, int32_t time)
+{
+    char text[32];
+    const int32_t t = time % kRaceDayDay;
+    std::snprintf(text, sizeof text, "%02d %02d:%02d:%02d.%03d\r\n", passage == -1 ? 99 : passage, t / 3600000,
+                  t / 60000 % 60, t / 1000 % 60, t % 1000);
+    return text;
+}
+
+// Run 1 in bib order: a start every 40 s from 23:40:00.000, runs of 61 to
+// 79 s, so two competitors are on course at once and only the last one
+// finishes after midnight. The impulses are in the order the chronometer
+// sends them (by time).
+std::vector<RaceDayImpulse> RaceDayRun1()
+{
+    std::vector<std::tuple<int32_t, int, int>> events; // absolute time, passage, bib
+    for (int bib = 1; bib <= kRaceDayBibs; ++bib)
+    {
+        if (bib == kRaceDayDns)
+            continue;
+        const int32_t start = 23 * 3600000 + 40 * 60000 + (bib - 1) * 40000 + bib * 7;
+        events.push_back({start, 0, bib});
+        if (bib == kRaceDayDnf)
+            continue;
+        const int32_t run = 61000 + (bib * 7919) % 18000;
+        events.push_back({start + run, -1, bib});
+    }
+    std::stable_sort(events.begin(), events.end());
+    std::vector<RaceDayImpulse> impulses;
+    for (const auto& [time, passage, bib] : events)
+        impulses.push_back({passage, time % kRaceDayDay, RaceDayLine(passage, time), bib});
+    return impulses;
+}
+
+// A ranked competitor of a run: bib and run time.
+struct RaceDayRanked
+{
+    int bib;
+    int32_t time;
+};
+
+// A run's times computed from the raw impulses alone: finish minus start (a
+// day added across midnight) cut to the hundredth, by time then bib; the
+// disqualified bib left out.
+std::vector<RaceDayRanked> RaceDayRanking(const std::vector<RaceDayImpulse>& impulses)
+{
+    std::map<int, int32_t> starts, finishes;
+    for (const RaceDayImpulse& impulse : impulses)
+        (impulse.passage == 0 ? starts : finishes)[impulse.bib] = impulse.time;
+    std::vector<RaceDayRanked> ranked;
+    for (const auto& [bib, finish] : finishes)
+    {
+        if (bib == kRaceDayDsq)
+            continue;
+        int32_t time = finish - starts.at(bib);
+        if (time < 0)
+            time += kRaceDayDay;
+        ranked.push_back({bib, time / 10 * 10});
+    }
+    std::stable_sort(ranked.begin(), ranked.end(), [](const RaceDayRanked& a, const RaceDayRanked& b) {
+        return a.time != b.time ? a.time < b.time : a.bib < b.bib;
+    });
+    return ranked;
+}
+
+// Run 2: the ranked of run 1, the first 15 in reverse order, then the
+// others in their order; a start every 40 s from 10:00:00.000.
+std::vector<RaceDayImpulse> RaceDayRun2(const std::vector<RaceDayRanked>& run1)
+{
+    std::vector<int> order;
+    const size_t top = std::min<size_t>(15, run1.size());
+    for (size_t i = top; i-- > 0;)
+        order.push_back(run1[i].bib);
+    for (size_t i = top; i < run1.size(); ++i)
+        order.push_back(run1[i].bib);
+    std::vector<std::tuple<int32_t, int, int>> events;
+    for (size_t k = 0; k < order.size(); ++k)
+    {
+        const int bib = order[k];
+        const int32_t start = 10 * 3600000 + static_cast<int32_t>(k) * 40000 + bib * 3;
+        events.push_back({start, 0, bib});
+        events.push_back({start + 60000 + (bib * 3571) % 15000, -1, bib});
+    }
+    std::stable_sort(events.begin(), events.end());
+    std::vector<RaceDayImpulse> impulses;
+    for (const auto& [time, passage, bib] : events)
+        impulses.push_back({passage, time, RaceDayLine(passage, time), bib});
+    return impulses;
+}
+
+// ----------------------------------------------------------------- the child
+
+void RaceDaySay(const char* key, const wxString& value)
+{
+    std::printf("%s=%s\n", key, value.utf8_str().data());
+    std::fflush(stdout);
+}
+
+// Appends a row of texts by column name.
+void RaceDayRow(sqlTable* table, std::initializer_list<std::pair<const char*, wxString>> cells)
+{
+    sqlRecord record(*table->GetRecord(), true);
+    record.SetNull(-1, true);
+    const int row = table->AddRow(&record);
+    for (const auto& [column, text] : cells)
+        table->SetCellByName(column, row, text);
+}
+
+// The timekeeper's answers while the results print: run 1 to the run
+// question, OK to every box.
+class RaceDayRunPrompt : public advPrompt
+{
+public:
+    int Message(const wxString&, const wxString&, long style) override { return (style & wxYES_NO) ? wxYES : wxOK; }
+    int Choice(const wxString&, const wxString&, const wxArrayString&, int initial) override { return initial; }
+    bool NumberEntry(wxWindow*, const wxString&, const wxString&, long& value, long, long) override
+    {
+        value = 1;
+        return true;
+    }
+};
+
+// The event as an import prepares it, stored by the program: its code.
+int RaceDayCreateEvent(myBase& base)
+{
+    myBase prepared(base);
+    for (int t = 0; t < prepared.GetNbTables(); ++t)
+        prepared.GetTableByIndex(t)->RemoveAllRows();
+    RaceDayRow(prepared.GetTable("Evenement"), {{"Nom", wxString::FromUTF8("Géant du Lac")},
+                                                {"Code_activite", "ALP"},
+                                                {"Code_entite", "FFS"},
+                                                {"Code_saison", "2026"}});
+    RaceDayRow(prepared.GetTable("Epreuve"),
+               {{"Code_discipline", "GS"}, {"Nombre_de_manche", "2"}, {"Date_epreuve", "2026/02/01"}});
+    const char* const categories[] = {"U14", "U16", "U18"};
+    for (int bib = 1; bib <= kRaceDayBibs; ++bib)
+        RaceDayRow(prepared.GetTable("Resultat"), {{"Code_coureur", wxString::Format("RD%02d", bib)},
+                                                   {"Dossard", wxString::Format("%d", bib)},
+                                                   {"Nom", wxString::Format("COUREUR%02d", bib)},
+                                                   {"Prenom", "Test"},
+                                                   {"Sexe", bib % 2 ? "F" : "M"},
+                                                   {"An", wxString::Format("%d", 2008 + bib % 3 * 2)},
+                                                   {"Categ", categories[bib % 3]},
+                                                   {"Club", wxString::Format("Club %c", 'A' + bib % 4)}});
+    return base.InsertBaseEvenement(&prepared);
+}
+
+int RaceDayStored(sqlEngine& engine, int event, int run)
+{
+    return engine.SelectInt(wxString::Format("Select Count(*) From Resultat_Chrono Where Code_evenement = %d And "
+                                             "Code_manche = %d",
+                                             event, run),
+                            -1);
+}
+} // namespace
+
+namespace
+{
+// The configured line chronometer on COM7, added to the running program's
+// settings (the timing window opens the devices of its settings).
+void RaceDayAddDevice()
+{
+    advXmlDocument* settings = advApp::GetApp()->GetXmlDocument();
+    wxXmlNode* devices = settings->GetMainNode("devices", true);
+    auto* device = new wxXmlNode(wxXML_ELEMENT_NODE, "device");
+    for (const auto& [name, value] :
+         std::initializer_list<std::pair<const char*, const char*>>{{"type", "serial"},
+                                                                    {"interface", "chrono_ligne.lua"},
+                                                                    {"port", "COM7"},
+                                                                    {"baudrate", "9600"},
+                                                                    {"bytesize", "8"},
+                                                                    {"parity", "N"},
+                                                                    {"stopbits", "1"},
+                                                                    {"handshake", "None"}})
+        device->AddAttribute(name, value);
+    devices->AddChild(device);
+}
+
+// Opens the timing window of a run as the competitions list opens it.
+myAuiFrameChrono* RaceDayOpenRun(int event, int run)
+{
+    advContext context;
+    context.SetLabel(wxString::FromUTF8("Chronométrage"));
+    auto* frame = new myAuiFrameChrono(context, event, run, chronoAuiFrame::MODE_STD, false, true, nullptr, nullptr);
+    advApp::GetApp()->ShowFrame(frame, -1);
+    frame->Init();
+    const std::string suffix = run == 1 ? "" : std::to_string(run);
+    RaceDaySay(("raceday.devices" + suffix).c_str(),
+               wxString::Format("%d", frame->GetNotificationServer()->GetDevices().GetCount()));
+    RaceDaySay(("raceday.panes" + suffix).c_str(),
+               wxString::Format("%d%d", frame->GetPanelPassage(0) != nullptr ? 1 : 0,
+                                frame->GetPanelPassage(-1) != nullptr ? 1 : 0));
+    return frame;
+}
+
+// The stored impulses of run 1 in Seq order, as "Seq/Id/Heure/State;".
+void RaceDaySayRows(myBase& base, sqlEngine& engine, int event)
+{
+    const sqlTable* shape = base.GetTable("Resultat_Chrono");
+    RaceDaySay("raceday.shape", shape ? "1" : "0");
+    if (!shape)
+        return;
+    sqlTable rows(*shape, false, true, false, true);
+    engine.SelectIntoTable(&rows,
+                           wxString::Format("Select * From Resultat_Chrono Where "
+                                            "Code_evenement = %d And Code_manche = 1 Order By Seq",
+                                            event),
+                           true, -1);
+    for (int row = 0; row < rows.GetNbRows(); ++row)
+        RaceDaySay("raceday.row", rows.GetCellByName("Seq", row) + "/" + rows.GetCellByName("Id", row) + "/" +
+                                      wxString::Format("%d", rows.GetCellIntByName("Heure", row, -1)) + "/" +
+                                      rows.GetCellByName("State", row) + ";");
+}
+
+// The two halves of the killed race day: the first creates the event and
+// opens run 1, the second opens run 1 of the stored event again; each
+// says it is ready and times what the test's feeder writes, the second
+// until the file "stop" appears in the program folder.
+void RaceDayKillPhase(bool restart)
+{
+    myBase* base = myApp::GetAppBase();
+    sqlEngine* engine = myApp::GetAppEngine();
+    if (!base || !engine)
+        return;
+    const int event = restart ? engine->SelectInt("Select Max(Code) From Evenement", -1) : RaceDayCreateEvent(*base);
+    RaceDaySay("raceday.event", event > 0 ? "1" : "0");
+    if (event <= 0)
+        return;
+    myAuiFrameChrono* frame = RaceDayOpenRun(event, 1);
+    RaceDaySay("raceday.ready", "1");
+    const wxString stop = advTools::GetDataPath() + "/stop";
+    PumpUntil([&] { return wxFileExists(stop); }, restart ? 60 : 120);
+    RaceDaySayRows(*base, *engine, event);
+    frame->Close(true);
+    PumpUntil([] { return !wxTheApp->HasPendingEvents(); }, 2);
+}
+// The feeder: each line once the one before is stored; a garbled line now
+// and then, which must change nothing. The count of lines stored.
+int RaceDayFeed(TestPty& pty, sqlEngine& engine, int event, int run, const std::vector<RaceDayImpulse>& impulses)
+{
+    int sent = 0;
+    for (const RaceDayImpulse& impulse : impulses)
+    {
+        if (sent % 10 == 5)
+            pty.Write("99 25:00:00.000\r\n9X 10:00:00.000\r\n");
+        pty.Write(impulse.line);
+        ++sent;
+        if (!PumpUntil([&] { return RaceDayStored(engine, event, run) >= sent; }, 20))
+            break;
+    }
+    // Whatever else would come is given its chance.
+    PumpUntil([] { return !wxTheApp->HasPendingEvents(); }, 2);
+    return sent;
+}
+
+// The timekeeper types each passage's bib in its pane, as read from the
+// start list and the finish line; the count of bibs taken.
+int RaceDayTypeBibs(myAuiFrameChrono& frame, const std::vector<RaceDayImpulse>& impulses)
+{
+    int typed = 0;
+    for (int passage : {0, -1})
+    {
+        auto* pane = dynamic_cast<chronoPanelPassage*>(frame.GetPanelPassage(passage));
+        sqlTable* table = pane ? pane->GetTablePassage() : nullptr;
+        for (int row = 0; table && row < table->GetNbRows(); ++row)
+        {
+            const int32_t time = table->GetCellIntByName("Heure", row, -1);
+            for (const RaceDayImpulse& impulse : impulses)
+                if (impulse.passage == passage && impulse.time == time)
+                    typed +=
+                        pane->EditBib(row, wxString::Format("%d", impulse.bib), table->GetCellByName("Dossard", row));
+        }
+    }
+    PumpUntil([] { return !wxTheApp->HasPendingEvents(); }, 2);
+    return typed;
+}
+
+// The results printed from the report panel with the shipped template (run
+// 1 when asked, else the race), the preview exported as PDF into the
+// program folder under the name given.
+bool RaceDayPrint(wxWindow* parent, myBase* base, int event, bool run1, const wxString& name)
+{
+    auto* edition = new myPanelEdition(advContext().SetParent(parent),
+                                       advTools::GetDataPath() + "/edition/editionALP.xml", event, base);
+    luaTable record;
+    record.SetString("xml", advTools::GetDataPath() + "/edition/editionALP.xml")
+        .SetString("id", "resultats")
+        .SetString("filter", "aucun");
+    if (run1)
+        record.SetInt("choix_manche", 1);
+    RaceDayRunPrompt answers;
+    const bool launched = [&] {
+        advPrompt::Hook::Scope answering(&answers);
+        return edition->OnLaunchReport(&record);
+    }();
+    vpeFrame* preview = nullptr;
+    for (wxWindow* window : wxTopLevelWindows)
+        if (auto* found = dynamic_cast<vpeFrame*>(window); found && !found->IsBeingDeleted())
+            preview = found;
+    vpeEditor* editor = preview ? preview->GetEditor(false) : nullptr;
+    const bool printed = launched && editor && editor->GetEngine()->ExportPdf(advTools::GetDataPath() + "/" + name);
+    if (preview)
+        preview->Destroy();
+    edition->Destroy();
+    return printed;
+}
+} // namespace
+
+void RaceDayProbe(const std::string& scenario)
+{
+    if (scenario == "raceday_kill" || scenario == "raceday_restart")
+    {
+        RaceDayKillPhase(scenario == "raceday_restart");
+        return;
+    }
+    TestPty pty;
+    RaceDaySay("raceday.pty", pty.IsOk() ? "1" : "0");
+    advSerialPorts::SetPath(7, pty.path);
+    RaceDayAddDevice();
+
+    myBase* base = myApp::GetAppBase();
+    sqlEngine* engine = myApp::GetAppEngine();
+    const int event = base && engine ? RaceDayCreateEvent(*base) : -1;
+    RaceDaySay("raceday.event", event > 0 ? "1" : "0");
+    if (event <= 0)
+        return;
+    RaceDaySay("raceday.competitors",
+               wxString::Format(
+                   "%d", engine->SelectInt(
+                             wxString::Format("Select Count(*) From Resultat Where Code_evenement = %d", event), -1)));
+
+    myAuiFrameChrono* frame = RaceDayOpenRun(event, 1);
+
+    const std::vector<RaceDayImpulse> impulses = RaceDayRun1();
+    RaceDaySay("raceday.sent", wxString::Format("%d", RaceDayFeed(pty, *engine, event, 1, impulses)));
+    RaceDaySayRows(*base, *engine, event);
+    RaceDaySay("raceday.typed", wxString::Format("%d", RaceDayTypeBibs(*frame, impulses)));
+
+    // The statuses the timekeeper enters in the window: the bib that did not
+    // start at the start, the one that did not finish and a disqualified
+    // one at the finish.
+    auto* start = dynamic_cast<chronoPanelPassage*>(frame->GetPanelPassage(0));
+    auto* finish = dynamic_cast<chronoPanelPassage*>(frame->GetPanelPassage(-1));
+    bool statuses = start && finish;
+    if (statuses)
+    {
+        start->PutBibInCombo(wxString::Format("%d", kRaceDayDns), true);
+        statuses = start->SendDns();
+        statuses = finish->SendDnfBib(wxString::Format("%d", kRaceDayDnf)) && statuses;
+        finish->PutBibInCombo(wxString::Format("%d", kRaceDayDsq), true);
+        statuses = finish->SendDsq() && statuses;
+    }
+    RaceDaySay("raceday.statuses", statuses ? "1" : "0");
+    PumpUntil([] { return !wxTheApp->HasPendingEvents(); }, 2);
+    RaceDaySay("raceday.printed", RaceDayPrint(frame, base, event, true, "resultats.pdf") ? "1" : "0");
+    frame->Close(true);
+    PumpUntil([] { return !wxTheApp->HasPendingEvents(); }, 2);
+
+    // Run 2 in reverse order of run 1's first 15.
+    myAuiFrameChrono* second = RaceDayOpenRun(event, 2);
+    const std::vector<RaceDayImpulse> run2 = RaceDayRun2(RaceDayRanking(impulses));
+    RaceDaySay("raceday.sent2", wxString::Format("%d", RaceDayFeed(pty, *engine, event, 2, run2)));
+    RaceDaySay("raceday.typed2", wxString::Format("%d", RaceDayTypeBibs(*second, run2)));
+    second->Close(true);
+    PumpUntil([] { return !wxTheApp->HasPendingEvents(); }, 2);
+}
+
+// ----------------------------------------------------------------- the test
+
+namespace
+{
+// A program folder: the shipped resources beside a settings file holding
+// the SQLite profile and the extra settings.
+void RaceDayFolder(const TempFolder& folder, const std::string& extra)
+{
+    const wxString resources = wxGetCwd();
+    wxFileName::Mkdir(folder.File("database"), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    for (const char* item :
+         {"res", "fr", "navigation", "device", "edition", "database/sqlite", "database/reference.sql"})
+        ASSERT_EQ(symlink((resources + "/" + item).utf8_str(), folder.File(item).utf8_str()), 0) << item;
+    FILE* file = std::fopen(folder.File("Tornbek.xml").utf8_str(), "w");
+    ASSERT_NE(file, nullptr);
+    std::fputs(("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<main><database><Locale engine=\"sqlite\" "
+                "db=\"\"/></database>" +
+                extra + "</main>\n")
+                   .c_str(),
+               file);
+    std::fclose(file);
+}
+
+bool RaceDayHasDisplay()
+{
+    const char* display = std::getenv("DISPLAY");
+    return display && *display;
+}
+
+// The test waits on another process: the condition checked again every
+// few milliseconds until it holds or the bound passes.
+bool RaceDayWaitFor(const std::function<bool()>& condition, int seconds)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!condition())
+    {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+// Starts the program as a probe on the folder, its output into a file.
+pid_t RaceDaySpawn(const TempFolder& folder, const char* scenario, const wxString& output)
+{
+    const std::string self = SelfPath();
+    const std::string data = folder.path.utf8_string();
+    const std::string out = output.utf8_string();
+    const pid_t pid = fork();
+    if (pid == 0)
+    {
+        const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd >= 0)
+            ::dup2(fd, 1);
+        ::setenv("RACETIMING_DATA", data.c_str(), 1);
+        ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+        ::execl(self.c_str(), self.c_str(), "--probe", scenario, static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    return pid;
+}
+
+// The "key=value" lines of a probe's output (a key given again appends).
+std::map<std::string, std::string> RaceDayReport(const wxString& output)
+{
+    std::map<std::string, std::string> report;
+    std::istringstream in(FileBytes(output.utf8_string()));
+    for (std::string line; std::getline(in, line);)
+        if (const size_t eq = line.find('='); eq != std::string::npos)
+            report[line.substr(0, eq)] += line.substr(eq + 1);
+    return report;
+}
+
+// A query on the program's database file, read by the sqlite3 shell.
+std::string RaceDayQuery(const TempFolder& folder, const std::string& sql)
+{
+    std::string text =
+        RunCommand("sqlite3 '" + folder.File("database/kvbski.db3").utf8_string() + "' \"" + sql + "\" 2>/dev/null");
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.pop_back();
+    return text;
+}
+
+// The printed lines with their blanks squeezed to one.
+std::vector<std::string> RaceDayTextLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+    {
+        std::string squeezed;
+        std::istringstream words(line);
+        for (std::string word; words >> word;)
+            squeezed += (squeezed.empty() ? "" : " ") + word;
+        if (!squeezed.empty())
+            lines.push_back(squeezed);
+    }
+    return lines;
+}
+
+// "1:08.91" for 68919 ms: hundredths, cut.
+std::string RaceDayTime(int32_t ms)
+{
+    char text[32];
+    const int cs = ms / 10;
+    if (cs >= 6000)
+        std::snprintf(text, sizeof text, "%d:%02d.%02d", cs / 6000, cs / 100 % 60, cs % 100);
+    else
+        std::snprintf(text, sizeof text, "%d.%02d", cs / 100, cs % 100);
+    return text;
+}
+
+// Run 1's results as the list must print them, computed from the raw
+// impulses alone: finish minus start (a day added across midnight) cut to
+// the hundredth, ranked by time (equal times share a rank) with the
+// difference to the best; then the sections did not finish, did not start,
+// disqualified.
+// A competitor's bib, name, club and category as printed.
+std::string RaceDayIdentity(int bib)
+{
+    const char* const categories[] = {"U14", "U16", "U18"};
+    char text[64];
+    std::snprintf(text, sizeof text, "%d COUREUR%02d Test Club %c %s", bib, bib, 'A' + bib % 4, categories[bib % 3]);
+    return text;
+}
+
+// The sections of the statuses, the same for run 1 and the race: the
+// status is run 1's.
+void RaceDayStatusLines(std::vector<std::string>& lines)
+{
+    lines.push_back("Abandon");
+    lines.push_back(RaceDayIdentity(kRaceDayDnf) + " ABD ABD");
+    lines.push_back("Absent");
+    lines.push_back(RaceDayIdentity(kRaceDayDns) + " ABS ABS");
+    lines.push_back(wxString::FromUTF8("Disqualifié").utf8_string());
+    lines.push_back(RaceDayIdentity(kRaceDayDsq) + " DSQ DSQ");
+}
+
+std::vector<std::string> RaceDayRun1Results(const std::vector<RaceDayImpulse>& impulses)
+{
+    const std::vector<RaceDayRanked> ranked = RaceDayRanking(impulses);
+    auto identity = RaceDayIdentity;
+    std::vector<std::string> lines;
+    for (size_t i = 0; i < ranked.size(); ++i)
+    {
+        size_t rank = i;
+        while (rank > 0 && ranked[rank - 1].time == ranked[i].time)
+            --rank;
+        std::string line = std::to_string(rank + 1) + " " + identity(ranked[i].bib) + " " +
+                           RaceDayTime(ranked[i].time) + " " + RaceDayTime(ranked[i].time);
+        if (const int32_t diff = ranked[i].time - ranked.front().time; diff > 0)
+            line += " +" + RaceDayTime(diff);
+        lines.push_back(line);
+    }
+    RaceDayStatusLines(lines);
+    return lines;
+}
+
+// Every expected line found whole in the printed text, in order.
+void RaceDayExpectLines(const std::string& text, const std::vector<std::string>& expected)
+{
+    const std::vector<std::string> lines = RaceDayTextLines(text);
+    size_t at = 0;
+    for (const std::string& line : expected)
+    {
+        const auto found = std::find(lines.begin() + static_cast<long>(at), lines.end(), line);
+        ASSERT_NE(found, lines.end()) << line << "\n" << text;
+        at = static_cast<size_t>(found - lines.begin()) + 1;
+    }
+}
+
+// The rows "Seq/Id/Heure/State" a probe reported.
+std::vector<std::string> RaceDayRows(const std::string& reported)
+{
+    std::vector<std::string> rows;
+    std::istringstream in(reported);
+    for (std::string row; std::getline(in, row, ';');)
+        rows.push_back(row);
+    return rows;
+}
+
+TEST(myRaceDay, Run1FromTheChronometerToThePrintedResults)
+{
+    if (!RaceDayHasDisplay())
+        GTEST_SKIP() << "DISPLAY is not set";
+    TempFolder folder{"rt-raceday"};
+    RaceDayFolder(folder, "");
+
+    auto report = RunProbeCommand("RACETIMING_DATA='" + std::string(folder.path.utf8_str()) +
+                                  "' ASAN_OPTIONS=detect_leaks=0 '" + SelfPath() + "' --probe raceday");
+    EXPECT_EQ(report["status"], "0");
+    ASSERT_EQ(report["raceday.pty"], "1");
+    ASSERT_EQ(report["raceday.event"], "1");
+    EXPECT_EQ(report["raceday.competitors"], "30");
+    EXPECT_EQ(report["raceday.devices"], "1");
+    EXPECT_EQ(report["raceday.panes"], "11");
+
+    // Every impulse stored once, in the order sent, with its point and the
+    // chronometer's time of day; Seq unique and rising.
+    const std::vector<RaceDayImpulse> impulses = RaceDayRun1();
+    EXPECT_EQ(report["raceday.sent"], std::to_string(impulses.size()));
+    const std::vector<std::string> rows = RaceDayRows(report["raceday.row"]);
+    ASSERT_EQ(rows.size(), impulses.size()) << report["raceday.row"];
+    long lastSeq = 0;
+    for (size_t i = 0; i < rows.size(); ++i)
+    {
+        const size_t a = rows[i].find('/');
+        const long seq = std::stol(rows[i].substr(0, a));
+        EXPECT_GT(seq, lastSeq) << rows[i];
+        lastSeq = seq;
+        EXPECT_EQ(rows[i].substr(a + 1),
+                  std::to_string(impulses[i].passage) + "/" + std::to_string(impulses[i].time) + "/")
+            << i << " " << impulses[i].line;
+    }
+
+    // The bibs typed on every passage, the statuses entered, run 1 printed
+    // with the shipped template: the PDF's lines against the times of day.
+    EXPECT_EQ(report["raceday.typed"], std::to_string(impulses.size()));
+    EXPECT_EQ(report["raceday.statuses"], "1");
+    ASSERT_EQ(report["raceday.printed"], "1");
+    RaceDayExpectLines(
+        RunCommand("pdftotext -layout '" + folder.File("resultats.pdf").utf8_string() + "' - 2>/dev/null"),
+        RaceDayRun1Results(impulses));
+
+    // Run 2 in reverse order of run 1's first 15: its window opens on the
+    // same program with its device, its impulses are stored and take their
+    // bibs. (Its times wait for run 2's start list, which no step here
+    // draws yet.)
+    const std::vector<RaceDayImpulse> run2 = RaceDayRun2(RaceDayRanking(impulses));
+    EXPECT_EQ(report["raceday.devices2"], "1");
+    EXPECT_EQ(report["raceday.sent2"], std::to_string(run2.size()));
+    EXPECT_EQ(report["raceday.typed2"], std::to_string(run2.size()));
+}
+
+// The program killed in the middle of run 1 while the chronometer goes on:
+// started again, its timing window reloads the run; every impulse stored
+// before the kill is there once, and the lines written after the restart
+// are timed. Lines written while no program ran are the device's business
+// (read at the restart or lost with the port's buffer), never stored twice.
+TEST(myRaceDay, AKilledProgramLosesNothingStored)
+{
+    if (!RaceDayHasDisplay())
+        GTEST_SKIP() << "DISPLAY is not set";
+    TestPty pty;
+    ASSERT_TRUE(pty.IsOk());
+    TempFolder folder{"rt-raceday"};
+    RaceDayFolder(folder, "<serial_ports><port name=\"COM7\" device=\"" + pty.path.utf8_string() +
+                              "\"/></serial_ports><devices><device type=\"serial\" interface=\"chrono_ligne.lua\" "
+                              "port=\"COM7\" baudrate=\"9600\" bytesize=\"8\" parity=\"N\" stopbits=\"1\" "
+                              "handshake=\"None\"/></devices>");
+    const std::vector<RaceDayImpulse> impulses = RaceDayRun1();
+    const size_t beforeKill = 20, whileDead = 3;
+    auto stored = [&](const RaceDayImpulse& impulse) {
+        return RaceDayQuery(folder, "Select Count(*) From Resultat_Chrono Where Code_manche = 1 And Id = " +
+                                        std::to_string(impulse.passage) +
+                                        " And Heure = " + std::to_string(impulse.time));
+    };
+
+    const wxString first = folder.File("first.txt");
+    const pid_t killed = RaceDaySpawn(folder, "raceday_kill", first);
+    ASSERT_GT(killed, 0);
+    ASSERT_TRUE(RaceDayWaitFor([&] { return RaceDayReport(first)["raceday.ready"] == "1"; }, 60))
+        << FileBytes(first.utf8_string());
+    for (size_t i = 0; i < beforeKill; ++i)
+    {
+        pty.Write(impulses[i].line);
+        ASSERT_TRUE(RaceDayWaitFor([&] { return stored(impulses[i]) == "1"; }, 20)) << i;
+    }
+    ::kill(killed, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(killed, &status, 0), killed);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    for (size_t i = beforeKill; i < beforeKill + whileDead; ++i)
+        pty.Write(impulses[i].line);
+
+    const wxString second = folder.File("second.txt");
+    const pid_t restarted = RaceDaySpawn(folder, "raceday_restart", second);
+    ASSERT_GT(restarted, 0);
+    ASSERT_TRUE(RaceDayWaitFor([&] { return RaceDayReport(second)["raceday.ready"] == "1"; }, 60))
+        << FileBytes(second.utf8_string());
+    for (size_t i = beforeKill + whileDead; i < impulses.size(); ++i)
+    {
+        pty.Write(impulses[i].line);
+        ASSERT_TRUE(RaceDayWaitFor([&] { return stored(impulses[i]) == "1"; }, 20)) << i;
+    }
+    FILE* stop = std::fopen(folder.File("stop").utf8_str(), "w");
+    ASSERT_NE(stop, nullptr);
+    std::fclose(stop);
+    ASSERT_EQ(::waitpid(restarted, &status, 0), restarted);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+
+    const auto report = RaceDayReport(second);
+    EXPECT_EQ(report.at("raceday.devices"), "1");
+    // In Seq order: the impulses in the order written, those written while
+    // no program ran either all there or none.
+    const std::vector<std::string> rows = RaceDayRows(report.at("raceday.row"));
+    std::vector<std::string> expected;
+    const bool deadRead = rows.size() == impulses.size();
+    RecordProperty("lines_written_while_dead_read", deadRead ? "yes" : "no");
+    for (size_t i = 0; i < impulses.size(); ++i)
+        if (deadRead || i < beforeKill || i >= beforeKill + whileDead)
+            expected.push_back(std::to_string(impulses[i].passage) + "/" + std::to_string(impulses[i].time) + "/");
+    ASSERT_EQ(rows.size(), expected.size()) << report.at("raceday.row");
+    long lastSeq = 0;
+    for (size_t i = 0; i < rows.size(); ++i)
+    {
+        const size_t a = rows[i].find('/');
+        const long seq = std::stol(rows[i].substr(0, a));
+        EXPECT_GT(seq, lastSeq) << rows[i];
+        lastSeq = seq;
+        EXPECT_EQ(rows[i].substr(a + 1), expected[i]) << i;
+    }
+}
+} // namespace
