@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include "advLiveSession.h"
 #include "advNotificationServer.h"
+#include "liveTestSupport.h"
 #include "luaTable.h"
 #include "myBase.h"
 #include "myBaseTestSupport.h"
@@ -541,4 +543,95 @@ TEST_P(SautRunEngineTest, OpeningAndARelayedSave)
 }
 
 RT_ON_EVERY_ENGINE(SautRunEngineTest);
+} // namespace sautRunTest
+
+// ---------------------------------------------------------------- live results
+
+namespace sautRunTest
+{
+// The window's output to the live-results session: the record's JSON text
+// on its broadcast servers, as the docking frame writes it.
+class LiveSautHost : public RecordingSautHost
+{
+public:
+    explicit LiveSautHost(advLiveSession& session) : m_session(session) { broadcast = true; }
+    bool SendBroadcast(luaTable& record) override
+    {
+        std::string json;
+        if (!record.ToJSONBytes(json, false))
+            return false;
+        m_session.SendBroadcast(json);
+        return true;
+    }
+
+private:
+    advLiveSession& m_session;
+};
+
+class SautBroadcastTest : public LiveLoopTest
+{
+protected:
+    void SetUp() override
+    {
+        LiveLoopTest::SetUp();
+        sqlRankingStatus::Load();
+        myBase::SetDataFolder(Resources());
+        db = std::make_unique<CompetitionDatabase>("sqlite", folder.path, &sink);
+        ASSERT_NE(db->engine, nullptr);
+        for (const wxString& sql : SautEvent(3))
+            ASSERT_TRUE(db->Run({sql}));
+        base = std::make_unique<myBase>(db->engine);
+    }
+    void TearDown() override
+    {
+        base.reset();
+        db.reset();
+        myBase::SetDataFolder(wxString());
+        LiveLoopTest::TearDown();
+    }
+
+    RecordingPrompt prompt;
+    MessageLines sink;
+    TempFolder folder;
+    testRowConditions conditions;
+    std::unique_ptr<CompetitionDatabase> db;
+    std::unique_ptr<myBase> base;
+};
+
+TEST_F(SautBroadcastTest, ABrowserSeesTheEnrichedJumpThenTheWholeRanking)
+{
+    advLiveSession session;
+    ASSERT_GT(session.Open("127.0.0.1", m_base, &m_commands, &m_lines, advLiveSession::WEBSOCKET_BROADCAST), 0);
+    for (advWebSocketServer* server : advWebSocketServer::GetServersOf(&session))
+        ASSERT_TRUE(Listening(server));
+    WsBrowsers::Browser* browser = Connected(m_base + 6, "lws_broadcast");
+    ASSERT_TRUE(PumpUntil([&] { return session.GetWebSocketServerBroadcast()->GetNbClients() == 1; }));
+
+    LiveSautHost host(session);
+    mySautRun run(*base, 1, 2, mySautRun::kOrderBib, mySautRun::kNoLimit, &host);
+    run.Open();
+    run.BroadcastModeChrono();
+    advNotificationServer bus(nullptr);
+    run.BindNotifications(bus, &run, nullptr);
+    luaTable payload;
+    payload.SetString("key", "<bib_save>");
+    payload.SetString("bib", "2");
+    payload.SetString("code_coureur", "J2");
+    ASSERT_GT(bus.SendNotify("<bib_save>", &payload, nullptr, false, 0, false), 0);
+    ASSERT_TRUE(PumpUntil([&] { return m_browsers.Count(browser) >= 3; }));
+    const std::vector<std::string> received = m_browsers.Received(browser);
+    luaTable mode, jump, ranking;
+    ASSERT_TRUE(mode.ParseJSON(wxString::FromUTF8(received[0])));
+    EXPECT_EQ(mode.GetString("key"), "<mode_chrono>");
+    EXPECT_EQ(mode.GetInt("code_manche"), 2);
+    ASSERT_TRUE(jump.ParseJSON(wxString::FromUTF8(received[1])));
+    EXPECT_EQ(jump.GetString("key"), "<bib_save>");
+    EXPECT_EQ(jump.GetString("identity"), "NOM2 P");
+    EXPECT_EQ(jump.GetString("note1"), "102.0");
+    EXPECT_TRUE(jump.IsString("rk2") && jump.IsString("note2"));
+    ASSERT_TRUE(ranking.ParseJSON(wxString::FromUTF8(received[2])));
+    EXPECT_EQ(ranking.GetString("key"), "<ranking_load>");
+    EXPECT_NE(received[2].find("NOM3"), std::string::npos);
+    EXPECT_NE(received[2].find("NOM1"), std::string::npos);
+}
 } // namespace sautRunTest

@@ -274,6 +274,20 @@ TEST_F(SautWindowTest, AResetAskedAndConfirmedReloadsThePagesInTheWindowsOrder)
     EXPECT_EQ(frame->GetRankingPage()->GetPageTable()->GetCellByName("Note2", 0), "");
 }
 
+TEST_F(SautWindowTest, AnEmptyStartOrderAnnouncesNothing)
+{
+    Make(0);
+    Open(2);
+    RecordBibNext();
+    prompt.answers = {wxYES};
+    EXPECT_TRUE(frame->ResetRun());
+    luaTable payload;
+    payload.SetString("bib", "1");
+    frame->GetNotificationServer()->SendNotify("<bib_save>", &payload, nullptr, false);
+    EXPECT_TRUE(announced.empty());
+    EXPECT_EQ(frame->GetStartOrderPage()->GetPageTable()->GetNbRows(), 0);
+}
+
 TEST_F(SautWindowTest, DistancesInMetresAndTheRanksMarked)
 {
     Make(3);
