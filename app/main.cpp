@@ -1,5 +1,12 @@
 #include "myApp.h"
+#include "myAuiFrameSaut.h"
 
 wxIMPLEMENT_APP_NO_MAIN(myApp);
 
-int main(int argc, char** argv) { return myApp::Main(argc, argv); }
+// The discipline windows above the application's library register their
+// makers with the competitions list before the program starts.
+int main(int argc, char** argv)
+{
+    myAuiFrameSaut::Install();
+    return myApp::Main(argc, argv);
+}
