@@ -211,8 +211,8 @@ void dialogOuvreur::MakeControls()
         fields->Add(field, widen ? 1 : 0, wxEXPAND | wxALL, 2);
         return field;
     };
-    const auto radio = [this, fields](const wxString& text, long style) {
-        auto* button = new wxRadioButton(this, wxID_ANY, text, wxDefaultPosition, wxDefaultSize, style);
+    const auto radio = [this, fields](const wxString& caption, long style) {
+        auto* button = new wxRadioButton(this, wxID_ANY, caption, wxDefaultPosition, wxDefaultSize, style);
         fields->Add(button, 0, wxALIGN_CENTER_VERTICAL | wxALL, 2);
         button->Bind(wxEVT_RADIOBUTTON, &dialogOuvreur::OnModeChange, this);
         return button;

@@ -1,6 +1,7 @@
 // The main window's ski-school work: the command that reopens the lessons
 // database and builds the courses dashboard, the pupils pane, the courses
-// tool bar (week date, scenario choice, refresh) and its banner; the
+// tool bar (week date, scenario choice, refresh), the courses menu and its
+// banner; the
 // refresh of the week; and the scenario selection kept in the settings
 // when the multiple choice closes.
 #include <wx/aui/auibar.h>
@@ -13,6 +14,7 @@
 #include "advContext.h"
 #include "advControls.h"
 #include "advControlsEntry.h"
+#include "advMenu.h"
 #include "advPrompt.h"
 #include "advTextCtrlButton.h"
 #include "advXmlDocument.h"
@@ -111,6 +113,16 @@ void myAuiFrameMain::CreateToolBarCours(myBaseQRX* lessons)
     }
     bar->AddToolBitmap(ID_COURSES_REFRESH, wxString(), advBitmap::Icon("32x32_refresh.png"),
                        wxString::FromUTF8("Rafraichissement des données"));
+    // The same refresh in the courses menu, added once before "&Sortie".
+    wxMenuBar* menus = GetMenuBar();
+    if (menus && menus->FindMenu("Cours") == wxNOT_FOUND)
+    {
+        auto* menu = new advMenu;
+        menu->AppendBitmap(ID_COURSES_REFRESH, "&Rafraichir", wxString::FromUTF8("Rafraichissement des données"),
+                           advBitmap::Icon("16x16_refresh.png"));
+        const int exit = menus->FindMenu("Sortie");
+        menus->Insert(exit == wxNOT_FOUND ? menus->GetMenuCount() : static_cast<size_t>(exit), menu, "&Cours");
+    }
     bar->Realize();
     wxAuiPaneInfo info;
     info.Name(PANE_COURSES_TOOLBAR).Caption("Cours").ToolbarPane().Top().Row(1).Position(0).Resizable(false);

@@ -274,17 +274,27 @@ struct Received
         return lengths.size();
     }
 };
+
+// Records what a server delivers. The record is shared with the handler:
+// after a failed wait a test returns while the server may still deliver.
+std::shared_ptr<Received> RecordMessages(advSocketServer& server)
+{
+    auto received = std::make_shared<Received>();
+    server.SetOnMessage([received](const void* data, size_t length, advSocketServer&, wxSocketBase*) {
+        std::lock_guard<std::mutex> guard(received->lock);
+        received->lengths.push_back(length);
+        if (data)
+            received->heads.emplace_back(static_cast<const char*>(data), std::min<size_t>(length, 4));
+    });
+    return received;
+}
 } // namespace
 
 TEST_F(SocketServerTest, BinaryReaderGrowsToItsCapAndStops)
 {
     auto server = Open("Socket Server Msg");
-    Received received;
-    server->SetOnMessage([&](const void* data, size_t length, advSocketServer&, wxSocketBase*) {
-        std::lock_guard<std::mutex> guard(received.lock);
-        received.lengths.push_back(length);
-        received.heads.emplace_back(static_cast<const char*>(data), std::min<size_t>(length, 4));
-    });
+    const std::shared_ptr<Received> shared = RecordMessages(*server);
+    Received& received = *shared;
     std::vector<RawSocket> peers = Peers(*server, 1);
     advThreadSocketServer* thread = server->GetClientRecord(0)->GetThread();
     ASSERT_NE(thread, nullptr);
@@ -333,11 +343,8 @@ TEST_F(SocketServerTest, BinaryReaderGrowsToItsCapAndStops)
 TEST_F(SocketServerTest, BinaryReaderEndsOnClosingAndRemovesItsRecord)
 {
     auto server = Open("Socket Server Msg");
-    Received received;
-    server->SetOnMessage([&](const void*, size_t length, advSocketServer&, wxSocketBase*) {
-        std::lock_guard<std::mutex> guard(received.lock);
-        received.lengths.push_back(length);
-    });
+    const std::shared_ptr<Received> shared = RecordMessages(*server);
+    Received& received = *shared;
     std::vector<RawSocket> peers = Peers(*server, 2);
     // RemoveClient on a connection read by a thread answers at once and
     // leaves the record until the thread has ended.
@@ -374,11 +381,8 @@ TEST_F(SocketServerTest, BinaryReaderGivesUpOnAStalledBodyAndBadFrames)
 TEST_F(SocketServerTest, BinaryReaderDropsAFrameWithAWrongEndMark)
 {
     auto server = Open("Socket Server Msg");
-    Received received;
-    server->SetOnMessage([&](const void*, size_t length, advSocketServer&, wxSocketBase*) {
-        std::lock_guard<std::mutex> guard(received.lock);
-        received.lengths.push_back(length);
-    });
+    const std::shared_ptr<Received> shared = RecordMessages(*server);
+    Received& received = *shared;
     std::vector<RawSocket> peers = Peers(*server, 1);
     // A whole frame whose end mark is off by one bit, then a sound frame: the
     // reader stops at the first, so neither is delivered.

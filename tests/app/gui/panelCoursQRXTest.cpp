@@ -581,6 +581,16 @@ TEST_F(QRXMainWindowTest, PanesToolBarRefreshAndTheScenarioChoice)
     EXPECT_EQ(dashboard->GetGrid()->GetTable()->GetNbRows(), 0);
     date->SetValue(kWednesday.GetDateTime());
     choice->SetValue("S1");
+    // The courses menu's "&Rafraichir", once, before "&Sortie".
+    wxMenuBar* menus = main->GetMenuBar();
+    ASSERT_NE(menus, nullptr);
+    const int cours = menus->FindMenu("Cours");
+    ASSERT_NE(cours, wxNOT_FOUND);
+    EXPECT_EQ(menus->FindMenu("Sortie"), cours + 1);
+    ASSERT_NE(menus->GetMenu(static_cast<size_t>(cours))->FindItem(myMainCommand::ID_COURSES_REFRESH), nullptr);
+    wxCommandEvent refresh(wxEVT_MENU, myMainCommand::ID_COURSES_REFRESH);
+    main->GetEventHandler()->ProcessEvent(refresh);
+    EXPECT_EQ(dashboard->GetGrid()->GetTable()->GetNbRows(), 2);
     main->RunCommand(myMainCommand::ID_COURSES_REFRESH);
     EXPECT_EQ(dashboard->GetGrid()->GetTable()->GetNbRows(), 2);
     EXPECT_EQ(dashboard->GetGrid()->GetWeekText(), "Du Mercredi 03/01/2024 Au Mardi 09/01/2024");
@@ -600,5 +610,9 @@ TEST_F(QRXMainWindowTest, PanesToolBarRefreshAndTheScenarioChoice)
     for (size_t i = 0; i < main->GetManager()->GetAllPanes().GetCount(); ++i)
         dashboards += main->GetManager()->GetAllPanes()[i].name == panelCoursQRX::PANE ? 1 : 0;
     EXPECT_EQ(dashboards, 1);
+    int coursesMenus = 0;
+    for (size_t i = 0; i < menus->GetMenuCount(); ++i)
+        coursesMenus += menus->GetMenuLabelText(i) == "Cours" ? 1 : 0;
+    EXPECT_EQ(coursesMenus, 1);
 }
 } // namespace
