@@ -200,6 +200,16 @@ sqlTable* myBaseSetupSave::FillCompletion(myBase& base, const wxString& key, con
     return table;
 }
 
+void myBaseSetupSave::ClearEvent(myBase& base)
+{
+    for (const char* name : {"Evenement", "Epreuve"})
+        if (sqlTable* table = base.GetTable(name))
+        {
+            table->RemoveAllRows();
+            table->GetRecord()->SetNull(-1, true);
+        }
+}
+
 // ---------------------------------------------------------------- the federation event and its races
 
 myBaseSetupSave::myBaseSetupSave(myBase& base) : m_base(base), m_snapshot(RacesCopy(base.GetTable("Epreuve")))
@@ -665,7 +675,7 @@ int myBaseSetupSave::FiliereOf(const wxString& discipline, const wxString& grid,
         return kBrisalp;
     if (in({"F", "C", "SL", "GS"}) && grid == "CHA/ALP" && circuit == "MEMO")
         return kMemorial;
-    if (discipline == "XB" && grid == "CHA/SURF" && circuit == "TWK")
+    if (discipline == "XB" && grid == "CHA/SURF" && circuit == myBase::kCircuitSurfQRX)
         return kSnowboard;
     return kAutre;
 }
@@ -699,7 +709,7 @@ wxString myBaseSetupSave::FiliereCircuit(int filiere)
     {
     case kBrisalp: return "BRISALP";
     case kMemorial: return "MEMO";
-    case kSnowboard: return "TWK";
+    case kSnowboard: return myBase::kCircuitSurfQRX;
     default: return wxString();
     }
 }

@@ -61,6 +61,10 @@ public:
     // themselves. Null for another key or an empty text.
     static sqlTable* FillCompletion(myBase& base, const wxString& key, const wxString& text, const wxString& committee);
 
+    // A new competition: the base's Evenement and Epreuve tables without
+    // rows, every field of their records null.
+    static void ClearEvent(myBase& base);
+
     // ---------------------------------------------------------------- the federation event and its races
 
     // Works on the base's Evenement record and Epreuve table; the snapshot

@@ -15,6 +15,8 @@
 #include "myBaseSetupSave.h"
 #include "myBaseTestSupport.h"
 #include "sqlEngine.h"
+#include "sqlODBC.h"
+#include "sqlODBCTestSupport.h"
 #include "sqlRecord.h"
 #include "sqlTable.h"
 
@@ -301,6 +303,43 @@ TEST_P(SetupSaveTest, NewEventIsInsertedOnceWithItsCodes)
     EXPECT_EQ(Rows("Select Nom, Code_local From Evenement"), Texts{"Coupe du printemps/1215093512"});
 }
 
+// Through ODBC (the MariaDB ODBC driver on the test server) the new event's
+// key is the one the server generated, and its races carry it.
+TEST_P(SetupSaveTest, NewEventKeyThroughOdbc)
+{
+    if (GetParam() != "mariadb")
+        GTEST_SKIP() << "ODBC reaches the test MariaDB";
+    odbcTesting::Server server;
+    RT_REQUIRE_SERVICE("RT_MYSQL_HOST", server.host);
+    RT_REQUIRE_SERVICE("RT_MYSQL_PORT", server.port);
+    RT_REQUIRE_SERVICE("RT_MYSQL_USER", server.user);
+    RT_REQUIRE_SERVICE("RT_MYSQL_PASSWORD", server.password);
+    RT_REQUIRE_SERVICE("RT_MYSQL_DATABASE", server.database);
+    const std::string driver = odbcTesting::FindMariaDBDriver();
+    ASSERT_FALSE(driver.empty()) << "the MariaDB ODBC driver (odbc-mariadb) is not installed";
+    ASSERT_TRUE(odbcTesting::DefineDataSources(server, driver));
+    const wxString database = db->engine->SelectString("Select Database()");
+    ASSERT_FALSE(database.empty());
+    // Two events already there: the new key is not 1.
+    ASSERT_TRUE(db->Run({"Insert Into Evenement (Nom) Values ('a')", "Insert Into Evenement (Nom) Values ('b')"}));
+    sqlODBC odbc("odbc", sqlEngineODBC);
+    odbc.SetMessage(&sink);
+    ASSERT_TRUE(odbc.Connect(wxString(), odbcTesting::kDataSource, server.user, server.password, 0, wxString()));
+    ASSERT_TRUE(odbc.Query("Use " + database));
+    NewEvent("ALP", "KVB");
+    AddRace({"GS", "M", "U16", nullptr, "N"});
+    AddRace({"SL", "F", "U16", nullptr, "N"});
+    base->SetEngine(&odbc);
+    myBaseSetupSave save(*base);
+    wxString shown;
+    const bool saved = save.Save(wxString(), shown);
+    base->SetEngine(db->engine);
+    ASSERT_TRUE(saved) << SinkLines(sink);
+    const int code = Event()->GetIntByName("Code", 0);
+    EXPECT_EQ(code, Count("Select Max(Code) From Evenement"));
+    EXPECT_EQ(Count(wxString::Format("Select Count(*) From Epreuve Where Code_evenement = %d", code)), 2);
+}
+
 TEST_P(SetupSaveTest, OnlyEmptyRowsAreRefusedAndEmptyRowsAreDropped)
 {
     NewEvent("ALP", "KVB");
@@ -528,7 +567,8 @@ TEST(SetupRulesTest, StreamsOfTheSkiSchoolRaces)
     EXPECT_EQ(S::FiliereOf("F", "BRISALP", "BRISALP"), S::kBrisalp);
     EXPECT_EQ(S::FiliereOf("SL", "CHA/ALP", "MEMO"), S::kMemorial);
     EXPECT_EQ(S::FiliereOf("SL", "CHA/ALP", "BRISALP"), S::kAutre);
-    EXPECT_EQ(S::FiliereOf("XB", "CHA/SURF", "TWK"), S::kSnowboard);
+    EXPECT_EQ(S::FiliereOf("XB", "CHA/SURF", myBase::kCircuitSurfQRX), S::kSnowboard);
+    EXPECT_EQ(S::FiliereCircuit(S::kSnowboard), myBase::kCircuitSurfQRX);
     EXPECT_EQ(S::FiliereOf("f", "BRISALP", ""), S::kAutre);
     EXPECT_EQ(S::FiliereDiscipline(S::kMemorial, "FUS"), "GS");
     EXPECT_EQ(S::FiliereDiscipline(S::kBrisalp, "SL"), "F");
