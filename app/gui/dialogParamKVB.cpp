@@ -1,6 +1,7 @@
 #include "dialogParamKVB.h"
 
 #include <algorithm>
+#include <vector>
 
 #include <lua.hpp>
 #include <wx/busyinfo.h>
@@ -30,6 +31,7 @@
 #include "luaArgs.h"
 #include "myBase.h"
 #include "myBaseSetupSave.h"
+#include "sqlEngine.h"
 #include "sqlRecord.h"
 #include "sqlTable.h"
 
@@ -152,9 +154,12 @@ dialogParamKVB::dialogParamKVB(const advContext& context, myBase* base, const wx
 
     if (auto* combo = GetTemplateObject<advComboTable>("combo_entite"))
     {
+        // Every entity of the database: the restricted list holds the
+        // mountain federation alone, so the national and international
+        // events the dialog serves would never pass the entity check.
         sqlTable* entities = base->GetTable("Entite");
-        if (entities && entities->GetNbRows() == 0)
-            entities = base->LoadEntite(true);
+        if (entities && entities->GetNbRows() == 0 && base->GetEngine())
+            base->GetEngine()->TableLoad(entities);
         combo->SetTable(entities, "Code", "Code, Libelle");
         combo->Bind(wxEVT_TEXT, &dialogParamKVB::OnEntityChange, this);
     }
@@ -593,11 +598,11 @@ void dialogParamKVB::OnRaceAdd(wxCommandEvent&)
 {
     advGrid* grid = GetGrid();
     sqlTable* races = m_base->GetTable("Epreuve");
-    sqlTable* shown = grid && grid->GetTable() ? grid->GetTable() : races;
-    sqlRecord* record = shown->GetRecord();
+    // The races themselves, whatever view of them the grid shows.
+    sqlRecord* record = races->GetRecord();
     record->SetNull(-1, true);
     record->SetByName("Codex_obligatoire", "N");
-    const int row = shown->AddRow(record);
+    const int row = races->AddRow(record);
     if (!grid)
         return;
     grid->SynchronizeRowsSrc(false);
@@ -618,10 +623,16 @@ void dialogParamKVB::OnRaceDelete(wxCommandEvent&)
         wxString::Format(P8("Confirmation Suppression %d Epreuve(s) Selectionnée(s) ?"), static_cast<int>(rows.size()));
     if (advPrompt::Box(question, "Confirmation", wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION) != wxYES)
         return;
-    std::sort(rows.begin(), rows.end());
+    // The grid's rows are rows of its view: each is found in the races.
     sqlTable* races = m_base->GetTable("Epreuve");
-    for (auto it = rows.rbegin(); it != rows.rend(); ++it)
-        if (*it >= 0 && *it < races->GetNbRows())
+    const sqlTable* shown = grid->GetTable() ? grid->GetTable() : races;
+    std::vector<int> indexes;
+    for (const int row : rows)
+        if (row >= 0 && row < shown->GetNbRows())
+            indexes.push_back(races->GetRowIndex(shown->GetRow(row)));
+    std::sort(indexes.begin(), indexes.end());
+    for (auto it = indexes.rbegin(); it != indexes.rend(); ++it)
+        if (*it >= 0)
             races->RemoveRowAt(*it);
     grid->ClearSelection();
     grid->SynchronizeRowsSrc(false);

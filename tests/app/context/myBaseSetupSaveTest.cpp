@@ -199,9 +199,18 @@ TEST_P(SetupSaveTest, CodexesMustBeUniqueAndBelongToOneEvent)
         bool coherent;
     };
     const Case cases[] = {
-        {{"AALM1234", "AALF1235"}, true, true},  {{"AALM1234", "ANAM1234"}, true, false},
-        {{"AALM1234", "AALM1234"}, false, true}, {{"FRA1234", "FRA1235"}, true, true},
-        {{"AALM1234", "FRA1234"}, true, false},  {{"AALM1234", "", "AALF1239"}, true, true},
+        {{"AALM1234", "AALF1235"}, true, true},
+        {{"AALM1234", "ANAM1234"}, true, false},
+        {{"AALM1234", "AALM1234"}, false, true},
+        {{"FRA1234", "FRA1235"}, true, true},
+        {{"AALM1234", "FRA1234"}, true, false},
+        {{"AALM1234", "", "AALF1239"}, true, true},
+        // Longer codexes keep what follows their eighth character in the key.
+        {{"FRA1234.567", "FRA1234.567"}, false, true},
+        {{"FRA1234.567", "FRA1234.568"}, true, false},
+        {{"AALM1234ABCD", "AALF1235ABCD"}, true, true},
+        {{"AALM1234ABCDE", "AALF1235ABCDE"}, true, true},
+        {{"AALM1234ABCDE", "AALF1235ABCDX"}, true, false},
     };
     for (const Case& c : cases)
     {
@@ -301,43 +310,6 @@ TEST_P(SetupSaveTest, NewEventIsInsertedOnceWithItsCodes)
     ASSERT_TRUE(save.Save(wxString(), shown));
     EXPECT_EQ(Count("Select Count(*) From Evenement"), 1);
     EXPECT_EQ(Rows("Select Nom, Code_local From Evenement"), Texts{"Coupe du printemps/1215093512"});
-}
-
-// Through ODBC (the MariaDB ODBC driver on the test server) the new event's
-// key is the one the server generated, and its races carry it.
-TEST_P(SetupSaveTest, NewEventKeyThroughOdbc)
-{
-    if (GetParam() != "mariadb")
-        GTEST_SKIP() << "ODBC reaches the test MariaDB";
-    odbcTesting::Server server;
-    RT_REQUIRE_SERVICE("RT_MYSQL_HOST", server.host);
-    RT_REQUIRE_SERVICE("RT_MYSQL_PORT", server.port);
-    RT_REQUIRE_SERVICE("RT_MYSQL_USER", server.user);
-    RT_REQUIRE_SERVICE("RT_MYSQL_PASSWORD", server.password);
-    RT_REQUIRE_SERVICE("RT_MYSQL_DATABASE", server.database);
-    const std::string driver = odbcTesting::FindMariaDBDriver();
-    ASSERT_FALSE(driver.empty()) << "the MariaDB ODBC driver (odbc-mariadb) is not installed";
-    ASSERT_TRUE(odbcTesting::DefineDataSources(server, driver));
-    const wxString database = db->engine->SelectString("Select Database()");
-    ASSERT_FALSE(database.empty());
-    // Two events already there: the new key is not 1.
-    ASSERT_TRUE(db->Run({"Insert Into Evenement (Nom) Values ('a')", "Insert Into Evenement (Nom) Values ('b')"}));
-    sqlODBC odbc("odbc", sqlEngineODBC);
-    odbc.SetMessage(&sink);
-    ASSERT_TRUE(odbc.Connect(wxString(), odbcTesting::kDataSource, server.user, server.password, 0, wxString()));
-    ASSERT_TRUE(odbc.Query("Use " + database));
-    NewEvent("ALP", "KVB");
-    AddRace({"GS", "M", "U16", nullptr, "N"});
-    AddRace({"SL", "F", "U16", nullptr, "N"});
-    base->SetEngine(&odbc);
-    myBaseSetupSave save(*base);
-    wxString shown;
-    const bool saved = save.Save(wxString(), shown);
-    base->SetEngine(db->engine);
-    ASSERT_TRUE(saved) << SinkLines(sink);
-    const int code = Event()->GetIntByName("Code", 0);
-    EXPECT_EQ(code, Count("Select Max(Code) From Evenement"));
-    EXPECT_EQ(Count(wxString::Format("Select Count(*) From Epreuve Where Code_evenement = %d", code)), 2);
 }
 
 TEST_P(SetupSaveTest, OnlyEmptyRowsAreRefusedAndEmptyRowsAreDropped)
@@ -559,6 +531,85 @@ TEST_P(SetupSaveTest, SkiSchoolGridGivesItsLastCategory)
 }
 
 RT_ON_EVERY_ENGINE(SetupSaveTest);
+
+// Through ODBC (the MariaDB ODBC driver on the test server, whose data source
+// names its database) the new event's key is the one the server generated,
+// and its races carry it.
+TEST(SetupSaveOdbcTest, NewEventKeyThroughOdbc)
+{
+    RT_REQUIRE_MYSQL();
+    odbcTesting::Server server;
+    RT_REQUIRE_SERVICE("RT_MYSQL_HOST", server.host);
+    RT_REQUIRE_SERVICE("RT_MYSQL_PORT", server.port);
+    RT_REQUIRE_SERVICE("RT_MYSQL_USER", server.user);
+    RT_REQUIRE_SERVICE("RT_MYSQL_PASSWORD", server.password);
+    RT_REQUIRE_SERVICE("RT_MYSQL_DATABASE", server.database);
+    const std::string driver = odbcTesting::FindMariaDBDriver();
+    ASSERT_FALSE(driver.empty()) << "the MariaDB ODBC driver (odbc-mariadb) is not installed";
+    ASSERT_TRUE(odbcTesting::DefineDataSources(server, driver));
+    RecordingPrompt prompt;
+    MessageLines sink;
+    myBase::SetDataFolder(Resources());
+    const MySQLServer mysql = MySQLServer::FromEnv();
+    const wxString database = odbcTesting::CatalogDatabase();
+    sqlMySQL admin("admin");
+    ASSERT_TRUE(admin.Connect(mysql.host, mysql.database, mysql.user, mysql.password, mysql.port, "compress=0"));
+    admin.Query("Drop Database If Exists " + database);
+    ASSERT_TRUE(admin.Query("Create Database " + database + " Character Set utf8mb4"));
+    struct DropDatabase
+    {
+        sqlMySQL& engine;
+        wxString name;
+        ~DropDatabase()
+        {
+            engine.Query("Drop Database If Exists " + name);
+            myBase::SetDataFolder(wxString());
+        }
+    } dropLater{admin, database};
+    sqlMySQL native("native");
+    native.SetMessage(&sink);
+    ASSERT_TRUE(native.Connect(mysql.host, database, mysql.user, mysql.password, mysql.port, "compress=0"));
+    ASSERT_TRUE(RunScripts(native, {"database/mariadb/schema.sql", "database/reference.sql"}));
+    // Two events already there: the new key is not 1.
+    ASSERT_TRUE(native.Query("Insert Into Evenement (Nom) Values ('a')"));
+    ASSERT_TRUE(native.Query("Insert Into Evenement (Nom) Values ('b')"));
+
+    myBase base(&native);
+    sqlTable* events = base.GetTable("Evenement");
+    sqlTable* races = base.GetTable("Epreuve");
+    ASSERT_TRUE(events && races);
+    myBaseSetupSave::ClearEvent(base);
+    for (const auto& [column, text] : {std::pair<const char*, const char*>{"Code_activite", "ALP"},
+                                       {"Code_entite", "FIS"},
+                                       {"Code_saison", "2027"},
+                                       {"Nom", "Coupe"}})
+        events->GetRecord()->SetByName(column, text);
+    for (const char* discipline : {"GS", "SL"})
+    {
+        const int row = races->AddRow();
+        for (const auto& [column, text] : {std::pair<const char*, const char*>{"Code_discipline", discipline},
+                                           {"Code_regroupement", "U16"},
+                                           {"Code_niveau", "FIS"},
+                                           {"Code_categorie", "SEN"},
+                                           {"Sexe", "M"}})
+            races->SetCellByName(column, row, text);
+    }
+    sqlODBC odbc("odbc", sqlEngineODBC);
+    odbc.SetMessage(&sink);
+    ASSERT_TRUE(odbc.Connect(wxString(), odbcTesting::kCatalogSource, server.user, server.password, 0, wxString()));
+    base.SetEngine(&odbc);
+    myBaseSetupSave save(base);
+    wxString shown;
+    const bool saved = save.Save(wxString(), shown);
+    base.SetEngine(&native);
+    ASSERT_TRUE(saved) << SinkLines(sink);
+    const int code = events->GetRecord()->GetIntByName("Code", 0);
+    EXPECT_EQ(code, native.SelectInt("Select Max(Code) From Evenement", -1));
+    EXPECT_EQ(code, 3);
+    EXPECT_EQ(native.SelectInt(wxString::Format("Select Count(*) From Epreuve Where Code_evenement = %d", code), -1),
+              2);
+    EXPECT_TRUE(prompt.entries.empty());
+}
 
 TEST(SetupRulesTest, StreamsOfTheSkiSchoolRaces)
 {

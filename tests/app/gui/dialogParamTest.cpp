@@ -90,8 +90,6 @@ protected:
             return;
         frame = new wxFrame(nullptr, wxID_ANY, "param", wxPoint(300, 200), wxSize(600, 400));
         frame->Show();
-        // Every entity, as the program's base holds them.
-        db->engine->TableLoad(base->GetTable("Entite"));
         myBaseSetupSave::ClearEvent(*base);
     }
     void TearDown() override
@@ -295,6 +293,67 @@ TEST_F(DialogParamTest, GridDeletesTheSelectedRowsAndLocksCells)
     EXPECT_FALSE(editable("Penalite_appliquee"));
 }
 
+// The list opens a ski-school competition here for a user without national
+// rights: the entity "QRX" needs neither committee nor club.
+TEST_F(DialogParamTest, SkiSchoolCompetitionEditedAsFederationEvent)
+{
+    ASSERT_TRUE(db->Run({"Insert Into Evenement (Code, Code_activite, Code_entite, Code_saison, Code_origine, Nom, "
+                         "Organisateur, Station) Values (7, 'QRX', 'QRX', '" +
+                             base->GetActiveSaison() + "', '042', 'Course', 'Ecole', 'Val d''Isere')",
+                         "Insert Into Epreuve (Code_evenement, Code_epreuve, Code_activite, Code_entite, Code_saison, "
+                         "Code_grille_categorie, Code_discipline, Code_regroupement, Code_niveau, Code_categorie, "
+                         "Sexe) Values (7, 1, 'QRX', 'QRX', '" +
+                             base->GetActiveSaison() + "', 'BRISALP', 'F', 'QRX', 'QRX', 'C3', 'T')"}));
+    base->LoadEvenement(7);
+    base->LoadEpreuve(7, 0);
+    dialogParamKVB& dialog = OpenKVB("QRX");
+    Type("combo_categorie", "BRISALP");
+    Type("nom", "Course du jeudi");
+    ASSERT_TRUE(dialog.Save()) << (Boxes().empty() ? "" : Boxes().back().ToStdString());
+    EXPECT_EQ(StoredRows(*db->engine, "Select Code, Nom, Code_origine From Evenement"), Texts{"7/Course du jeudi/042"});
+    EXPECT_EQ(StoredRows(*db->engine, "Select Code_evenement, Code_epreuve, Code_entite From Epreuve"),
+              Texts{"7/1/QRX"});
+}
+
+TEST_F(DialogParamTest, HomologationFlagIsYesOrNoFromTheStart)
+{
+    sqlTable* races = base->GetTable("Epreuve");
+    for (const char* flag : {"o", "", "O", "null"})
+    {
+        const int row = races->AddRow();
+        if (wxString(flag) != "null")
+            races->SetCellByName("Codex_obligatoire", row, flag);
+    }
+    OpenKVB();
+    Texts flags;
+    for (int row = 0; row < races->GetNbRows(); ++row)
+        flags.push_back(races->GetCellByName("Codex_obligatoire", row));
+    EXPECT_EQ(flags, (Texts{"N", "N", "O", "N"}));
+}
+
+// A layout without the named controls: every check refuses the missing
+// field, the commands that need the grid do nothing, nothing breaks.
+TEST_F(DialogParamTest, LayoutLackingControlsRefusesWithoutBreaking)
+{
+    TempFolder layout;
+    wxMkdir(layout.File("res"));
+    layout.Write("res/res.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root><panel name=\"param_kvb\">"
+                                "<lua>template.AddColumn(nil, tpl, group, '1', 1)\n"
+                                "template.AddRow(nil, tpl, group, '30px', 1)</lua>"
+                                "<statictext name=\"seul\" cell=\"A1\" label=\"seul\"/></panel></root>\n");
+    const wxString here = wxGetCwd();
+    ASSERT_TRUE(wxSetWorkingDirectory(layout.path));
+    dialogParamKVB& dialog = OpenKVB();
+    ASSERT_TRUE(wxSetWorkingDirectory(here));
+    EXPECT_EQ(dialog.GetGrid(), nullptr);
+    EXPECT_FALSE(dialog.Save());
+    EXPECT_EQ(Boxes(), Texts{wxString::FromUTF8("La zone Entité est invalide !")});
+    testSendCommand(&dialog, dialogParamKVB::IdRaceDelete());
+    testSendCommand(&dialog, dialogParamKVB::IdRaceAdd());
+    EXPECT_EQ(base->GetTable("Epreuve")->GetNbRows(), 2);
+    EXPECT_EQ(Count("Select Count(*) From Evenement"), 0);
+}
+
 TEST_F(DialogParamTest, AnyWayOutAnswersSavedOnceASaveSucceeded)
 {
     struct Exit
@@ -386,7 +445,21 @@ TEST_F(DialogParamTest, SkiSchoolSaveWritesOnceAndQuitWritesNothing)
         testModalScript script({[](wxDialog* d) { testSendCommand(d, wxID_CANCEL); }});
         EXPECT_EQ(quit.ShowModal(), wxID_CANCEL);
     }
+    {
+        dialogParamQRX escape(advContext().SetParent(frame), base.get());
+        testModalScript script({[](wxDialog* d) {
+            // Without a date the save is refused and the dialog stays open.
+            testSendCommand(d, wxID_OK);
+            wxKeyEvent key(wxEVT_CHAR_HOOK);
+            key.m_keyCode = WXK_ESCAPE;
+            key.SetEventObject(d);
+            d->GetEventHandler()->ProcessEvent(key);
+        }});
+        EXPECT_EQ(escape.ShowModal(), wxID_CANCEL);
+    }
+    EXPECT_EQ(Boxes(), Texts{"La Date de la course est vide ! "});
     EXPECT_EQ(Count("Select Count(*) From Evenement"), 0);
+    prompt.entries.clear();
     base->GetTable("Epreuve")->GetRecord()->SetDateTimeByName("Date_epreuve", wxDateTime(15, wxDateTime::Dec, 2026));
     {
         dialogParamQRX dialog(advContext().SetParent(frame), base.get());
