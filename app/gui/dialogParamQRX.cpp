@@ -134,6 +134,7 @@ void dialogParamQRX::MakeControls()
     const auto spin = [](wxWindow* parent, int min, int max, const advValidator& validator) {
         return new advSpinCtrl(advContext()
                                    .SetParent(parent)
+                                   .SetSizeWH(64, -1)
                                    .SetMin(min)
                                    .SetMax(max)
                                    .SetStyle(wxSP_ARROW_KEYS | wxALIGN_RIGHT)

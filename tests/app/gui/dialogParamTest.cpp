@@ -12,12 +12,14 @@
 #include <wx/radiobut.h>
 #include <wx/textctrl.h>
 
+#include "advAutoCompleteFrame.h"
 #include "advComboTable.h"
 #include "advContext.h"
 #include "advControls.h"
 #include "advControlsEntry.h"
 #include "advGrid.h"
 #include "advGridTableBase.h"
+#include "advSearchCtrl.h"
 #include "advSearchCtrlButton.h"
 #include "advTemplate.h"
 #include "advXmlDocument.h"
@@ -313,6 +315,22 @@ TEST_F(DialogParamTest, SkiSchoolCompetitionEditedAsFederationEvent)
     EXPECT_EQ(StoredRows(*db->engine, "Select Code, Nom, Code_origine From Evenement"), Texts{"7/Course du jeudi/042"});
     EXPECT_EQ(StoredRows(*db->engine, "Select Code_evenement, Code_epreuve, Code_entite From Epreuve"),
               Texts{"7/1/QRX"});
+}
+
+TEST_F(DialogParamTest, CompletionPopsUpAndEmptyTextHidesIt)
+{
+    dialogParamKVB& dialog = OpenKVB();
+    auto* committee = Control<advSearchCtrlButton>("search_comite");
+    ASSERT_NE(committee, nullptr);
+    advAutoCompleteFrame* frame = dialog.GetCompletion();
+    ASSERT_EQ(committee->GetSearchCtrl()->GetAutoComplete(), frame);
+    EXPECT_EQ(committee->GetSearchCtrl()->GetAutoCompleteColumn(), "Comite");
+    ASSERT_TRUE(frame->Open(committee->GetSearchCtrl(), "S"));
+    EXPECT_TRUE(frame->IsShown());
+    ASSERT_NE(frame->GetGrid(), nullptr);
+    EXPECT_EQ(frame->GetGrid()->GetNumberRows(), 1);
+    frame->Open(committee->GetSearchCtrl(), wxString());
+    EXPECT_FALSE(frame->IsShown());
 }
 
 TEST_F(DialogParamTest, HomologationFlagIsYesOrNoFromTheStart)
