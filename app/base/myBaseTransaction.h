@@ -1,7 +1,8 @@
 // The transaction of one operation of the competition database: opened when
 // the caller holds none, committed at the end, rolled back on failure or
-// when the operation leaves early. Only the database object's own units
-// and the competitor window's bib rules (myConcurrentRules) include it.
+// when the operation leaves early. Only the database object's own units,
+// the competitor window's bib rules (myConcurrentRules) and the setup
+// dialogs' save (myBaseSetupSave) include it.
 //
 // Inside the caller's transaction nothing is opened or ended (the caller
 // decides); on the web database, whose Begin opens nothing, a rollback

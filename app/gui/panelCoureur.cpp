@@ -10,6 +10,7 @@
 #include "advControlsEntry.h"
 #include "advGrid.h"
 #include "advGridTableBase.h"
+#include "advPanelMessage.h"
 #include "advPrompt.h"
 #include "advSearchCtrl.h"
 #include "myApp.h"

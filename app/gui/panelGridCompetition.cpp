@@ -33,6 +33,8 @@
 #include "advTools.h"
 #include "advXmlDocument.h"
 #include "dialogChoixDate.h"
+#include "dialogParamKVB.h"
+#include "dialogParamQRX.h"
 #include "luaApp.h"
 #include "luaTable.h"
 #include "myApp.h"
@@ -118,6 +120,14 @@ panelGridCompetition::WindowMaker FindMaker(const wxString& name)
         return OpenSelection;
     if (name == panelGridCompetition::kMakerConcurrent)
         return OpenCompetitors;
+    if (name == "param_kvb")
+        return [](panelGridCompetition& list, const myTimingLaunch::Choice& choice) {
+            return dialogParamKVB::OpenFromList(&list, myApp::GetAppBase(), choice.code, choice.activity);
+        };
+    if (name == "param_qrx")
+        return [](panelGridCompetition& list, const myTimingLaunch::Choice& choice) {
+            return dialogParamQRX::OpenFromList(&list, myApp::GetAppBase(), choice.code);
+        };
     return nullptr;
 }
 } // namespace competitionGrid
@@ -908,7 +918,7 @@ void NotAvailable(const wxString& what)
 // without one, says the window is not available. False when nothing opened.
 bool RunMaker(panelGridCompetition& list, const wxString& name, const myTimingLaunch::Choice& choice)
 {
-    if (const panelGridCompetition::WindowMaker maker = panelGridCompetition::WindowMakerHook::Get(name))
+    if (const panelGridCompetition::WindowMaker maker = FindMaker(name))
         return maker(list, choice);
     NotAvailable(choice.title);
     return false;

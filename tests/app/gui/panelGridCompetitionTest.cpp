@@ -20,6 +20,7 @@
 #include "advControlsEntry.h"
 #include "advDialogChoiceRun.h"
 #include "advTools.h"
+#include "dialogParamKVB.h"
 #include "luaRowCondition.h"
 #include "myApp.h"
 #include "myAuiFrameChrono.h"
@@ -398,12 +399,22 @@ TEST_F(CompetitionLaunchTest, AddAndEditThroughTheParameterMakers)
     };
     ASSERT_GE(index("Ski alpin (ALP)"), 0);
     ASSERT_GE(index("Ski de fond (FOND)"), 0);
-    // No parameter dialog in the program: told.
+    // Without a registered dialog the program's setup dialog opens on a new
+    // event of the chosen activity; left without saving, nothing more.
     prompt.entries.clear();
     prompt.answers = {index("Ski de fond (FOND)")};
-    EXPECT_FALSE(list->AddCompetition());
-    ASSERT_EQ(prompt.entries.size(), 2u);
-    EXPECT_TRUE(prompt.entries[1].text.Contains("non disponible"));
+    {
+        wxString opened;
+        testModalScript script({[&opened](wxDialog* dialog) {
+            if (dynamic_cast<dialogParamKVB*>(dialog))
+                opened = "param_kvb";
+            testSendCommand(dialog, wxID_CANCEL);
+        }});
+        EXPECT_FALSE(list->AddCompetition());
+        EXPECT_EQ(opened, "param_kvb");
+    }
+    EXPECT_EQ(prompt.entries.size(), 1u);
+    EXPECT_EQ(myApp::GetAppBase()->GetTable("Evenement")->GetRecord()->GetStringByName("Code_activite"), "FOND");
     // The registered dialog gets the chosen activity; the list is read again.
     RecordedLaunches recorded;
     panelGridCompetition::WindowMakerHook::Scope scope("param_kvb", recorded.Maker());
