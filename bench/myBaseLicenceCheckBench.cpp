@@ -46,8 +46,8 @@ struct LicenceAnswer
             }
             text += std::string(i ? "," : "") + R"({"fichierCode": "KVB)" + n + R"(", "validite": 1, "erreurCode": )" +
                     (i % 7 ? "0" : "320") + R"(, "erreurChamp": )" + (i % 7 ? "0" : "12") +
-                    R"(, "licenceType": "CMP", "licenceNumero": "9)" + n +
-                    R"(", "kvbIdentites": [{"kvbNom": "NOM)" + n + R"(", "kvbPrenom": "Prenom", "kvbSexe": "M", "kvbDna": "1990"}]})";
+                    R"(, "licenceType": "CMP", "licenceNumero": "9)" + n + R"(", "kvbIdentites": [{"kvbNom": "NOM)" +
+                    n + R"(", "kvbPrenom": "Prenom", "kvbSexe": "M", "kvbDna": "1990"}]})";
         }
         text += "]}";
     }
@@ -78,8 +78,9 @@ void LicenceCheckOurs(benchmark::State& state)
     benchRatio::SetGoal("LicenceCheck2000", 2.0);
 }
 
-// The floor: the same table, its cells set from each object, the local code
-// found through one hash look-up, the competitor through another.
+// The floor: the same table and cells set from each object, with the
+// columns found once, the local code found through one hash look-up and
+// the competitor through another.
 void LicenceCheckRef(benchmark::State& state)
 {
     LicenceAnswer& answer = Answer();
@@ -93,37 +94,53 @@ void LicenceCheckRef(benchmark::State& state)
         for (int r = 0; r < answer.competitors->GetNbRows(); ++r)
             rows[answer.competitors->GetCellByName("Code_coureur", r).ToStdString()] = r;
         sqlTable result(*answer.competitors, false, false, false, true);
-        for (const char* column : {"json_id", "json_alternate", "json_validite", "json_erreurCode", "json_erreurChamp"})
-            result.AddColumnLong(column);
-        for (const char* column : {"json_origine", "json_licenceType", "json_Commentaire"})
-            result.AddColumnChar(column);
+        const int id = result.AddColumnLong("json_id");
+        const int alternate = result.AddColumnLong("json_alternate");
+        const int origine = result.AddColumnChar("json_origine");
+        const int validite = result.AddColumnLong("json_validite");
+        const int erreurCode = result.AddColumnLong("json_erreurCode");
+        const int erreurChamp = result.AddColumnLong("json_erreurChamp");
+        const int licenceType = result.AddColumnChar("json_licenceType");
+        const int commentaire = result.AddColumnChar("json_Commentaire");
+        const int code = result.GetIndexColumn("Code_coureur");
+        const int identity[] = {result.GetIndexColumn("Nom"), result.GetIndexColumn("Prenom"),
+                                result.GetIndexColumn("Sexe"), result.GetIndexColumn("An")};
+        const char* const keys[] = {"kvbNom", "kvbPrenom", "kvbSexe", "kvbDna"};
         cJSON* json = cJSON_Parse(answer.text.c_str());
         const cJSON* object = nullptr;
         int n = 0;
         cJSON_ArrayForEach(object, cJSON_GetObjectItem(json, "fichierDonnees"))
         {
-            std::string code = cJSON_GetObjectItem(object, "fichierCode")->valuestring;
+            std::string sent = cJSON_GetObjectItem(object, "fichierCode")->valuestring;
             const int L = result.AddRow();
             const int F = result.AddRow();
             ++n;
+            const int valid = cJSON_GetObjectItem(object, "validite")->valueint;
             for (const int row : {L, F})
             {
-                result.SetCellIntByName("json_id", row, n);
-                result.SetCellIntByName("json_validite", row, cJSON_GetObjectItem(object, "validite")->valueint);
+                result.SetCellInt(id, row, n);
+                result.SetCellInt(alternate, row, n);
+                result.SetCellInt(validite, row, valid);
             }
-            result.SetCellIntByName("json_erreurCode", L, cJSON_GetObjectItem(object, "erreurCode")->valueint);
-            result.SetCellIntByName("json_erreurChamp", L, cJSON_GetObjectItem(object, "erreurChamp")->valueint);
-            result.SetCellByName("json_licenceType", L, cJSON_GetObjectItem(object, "licenceType")->valuestring);
-            result.SetCellByName("Code_coureur", F, cJSON_GetObjectItem(object, "licenceNumero")->valuestring);
-            const cJSON* identity = cJSON_GetArrayItem(cJSON_GetObjectItem(object, "kvbIdentites"), 0);
-            result.SetCellByName("Nom", F, cJSON_GetObjectItem(identity, "kvbNom")->valuestring);
-            const auto mapped = local.find(code);
+            result.SetCell(origine, L, "Valdrin");
+            result.SetCell(origine, F, "KVB");
+            result.SetCellInt(erreurCode, L, cJSON_GetObjectItem(object, "erreurCode")->valueint);
+            result.SetCell(commentaire, L, "texte");
+            result.SetCellInt(erreurChamp, L, cJSON_GetObjectItem(object, "erreurChamp")->valueint);
+            result.SetCell(commentaire, F, "texte");
+            result.SetCell(licenceType, L, cJSON_GetObjectItem(object, "licenceType")->valuestring);
+            result.SetCell(code, F, cJSON_GetObjectItem(object, "licenceNumero")->valuestring);
+            const cJSON* person = cJSON_GetArrayItem(cJSON_GetObjectItem(object, "kvbIdentites"), 0);
+            for (int i = 0; i < 4; ++i)
+                result.SetCell(identity[i], F, cJSON_GetObjectItem(person, keys[i])->valuestring);
+            const auto mapped = local.find(sent);
             if (mapped != local.end())
-                code = mapped->second;
-            result.SetCellByName("Code_coureur", L, code);
-            const auto found = rows.find(code);
+                sent = mapped->second;
+            result.SetCell(code, L, sent);
+            const auto found = rows.find(sent);
             if (found != rows.end())
-                result.SetCellByName("Nom", L, answer.competitors->GetCellByName("Nom", found->second));
+                for (int i = 0; i < 4; ++i)
+                    result.SetCell(identity[i], L, answer.competitors->GetCell(identity[i], found->second));
         }
         cJSON_Delete(json);
         benchmark::DoNotOptimize(result.GetNbRows());

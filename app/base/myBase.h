@@ -1896,10 +1896,7 @@ public:
     // application keeps its settings; empty when none is configured.
     using ExchangeSiteSource = wxString (*)();
     using ExchangeSiteHook = advHook<struct myBaseExchangeSiteTag, ExchangeSiteSource>;
-    static ExchangeSiteSource SetExchangeSiteSource(ExchangeSiteSource source)
-    {
-        return ExchangeSiteHook::Set(source);
-    }
+    static ExchangeSiteSource SetExchangeSiteSource(ExchangeSiteSource source) { return ExchangeSiteHook::Set(source); }
     static wxString GetExchangeSiteQRX();
     // Both exchange requests are bounded to this whole time.
     static constexpr long kExchangeLimitMs = 3000;

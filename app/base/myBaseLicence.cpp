@@ -37,7 +37,7 @@ struct LicenceColumn
     bool text;
 };
 const LicenceColumn kLicenceColumns[] = {
-    {"json_id", false},         {"json_alternate", false}, {"json_origine", true},     {"json_validite", false},
+    {"json_id", false},         {"json_alternate", false},   {"json_origine", true},     {"json_validite", false},
     {"json_erreurCode", false}, {"json_erreurChamp", false}, {"json_licenceType", true}, {"json_Commentaire", true},
 };
 struct LicencePresentation
@@ -81,16 +81,6 @@ bool JsonText(const cJSON* object, const char* key, wxString& text)
         return true;
     }
     return false;
-}
-
-// A whole-number member into the cell; null when missing or not a number.
-void SetCellJsonInt(sqlTable& table, const wxString& column, int row, const cJSON* object, const char* key)
-{
-    const cJSON* item = cJSON_GetObjectItem(object, key);
-    if (cJSON_IsNumber(item))
-        table.SetCellIntByName(column, row, item->valueint);
-    else
-        table.SetCellNullByName(column, row);
 }
 
 // "fichierValidite" accepts the file when it is true or the number 1.
@@ -191,7 +181,8 @@ sqlTable* myBase::VerifLicencesKVB(const sqlTable* competitors)
     const LicenceServiceSource source = LicenceServiceHook::Get();
     if (!source || !source(service) || service.address.empty())
     {
-        advMessage::Report(GetMessageSink(), wxString::FromUTF8("Vérification des licences : service non configuré ..."));
+        advMessage::Report(GetMessageSink(),
+                           wxString::FromUTF8("Vérification des licences : service non configuré ..."));
         return nullptr;
     }
     // The token travels only where it cannot be read on the way.
@@ -265,6 +256,19 @@ sqlTable* myBase::ReadVerifLicences(cJSON* answer, const sqlTable* competitors, 
         byCode[competitors->GetCellByName("Code_coureur", row).ToStdWstring()] = row;
     const bool checkManager = GetCodeDiscipline() != "FP";
 
+    // The columns, found once.
+    const auto at = [result](const char* name) { return result->GetIndexColumn(name); };
+    const int id = at("json_id"), alternate = at("json_alternate"), origine = at("json_origine");
+    const int validite = at("json_validite"), erreurCode = at("json_erreurCode"), erreurChamp = at("json_erreurChamp");
+    const int licenceType = at("json_licenceType"), commentaire = at("json_Commentaire");
+    const int code_ = at("Code_coureur");
+    const int identity_[] = {at("Nom"), at("Prenom"), at("Sexe"), at("An")};
+    int from[4];
+    for (int i = 0; i < 4; ++i)
+        from[i] = identity_[i] >= 0 ? competitors->GetIndexColumn(result->GetColumnName(identity_[i])) : -1;
+    const char* const identityKeys[] = {"kvbNom", "kvbPrenom", "kvbSexe", "kvbDna"};
+    const wxString locale = kOrigineLocale;
+
     int n = 0;
     const cJSON* object = nullptr;
     cJSON_ArrayForEach(object, data)
@@ -272,37 +276,43 @@ sqlTable* myBase::ReadVerifLicences(cJSON* answer, const sqlTable* competitors, 
         wxString code;
         if (!cJSON_IsObject(object) || !JsonText(object, "fichierCode", code))
             continue;
-        result->GetRecord()->SetNull(-1, true);
-        const int L = result->AddRow(result->GetRecord());
-        const int F = result->AddRow(result->GetRecord());
+        const int L = result->AddRow();
+        const int F = result->AddRow();
         ++n;
+        const cJSON* valid = cJSON_GetObjectItem(object, "validite");
         for (const int row : {L, F})
         {
-            result->SetCellIntByName("json_id", row, n);
-            result->SetCellIntByName("json_alternate", row, n);
-            SetCellJsonInt(*result, "json_validite", row, object, "validite");
+            result->SetCellInt(id, row, n);
+            result->SetCellInt(alternate, row, n);
+            if (cJSON_IsNumber(valid))
+                result->SetCellInt(validite, row, valid->valueint);
         }
-        result->SetCellByName("json_origine", L, kOrigineLocale);
-        result->SetCellByName("json_origine", F, service.origine);
-        SetCellJsonInt(*result, "json_erreurCode", L, object, "erreurCode");
-        result->SetCellByName("json_Commentaire", L,
-                              GetTexteErreurCode(sqlCURL::JsonGetInt(object, "erreurCode", 0)));
-        SetCellJsonInt(*result, "json_erreurChamp", L, object, "erreurChamp");
-        result->SetCellByName("json_Commentaire", F,
-                              GetTexteErreurChamp(sqlCURL::JsonGetInt(object, "erreurChamp", 0)));
-        result->SetCellByName("json_licenceType", L, sqlCURL::JsonGetString(object, "licenceType"));
-        result->SetCellByName("Code_coureur", F, sqlCURL::JsonGetString(object, "licenceNumero"));
+        result->SetCell(origine, L, locale);
+        result->SetCell(origine, F, service.origine);
+        const cJSON* errorCode = cJSON_GetObjectItem(object, "erreurCode");
+        if (cJSON_IsNumber(errorCode))
+            result->SetCellInt(erreurCode, L, errorCode->valueint);
+        result->SetCell(commentaire, L, GetTexteErreurCode(cJSON_IsNumber(errorCode) ? errorCode->valueint : 0));
+        const cJSON* errorFields = cJSON_GetObjectItem(object, "erreurChamp");
+        if (cJSON_IsNumber(errorFields))
+            result->SetCellInt(erreurChamp, L, errorFields->valueint);
+        result->SetCell(commentaire, F, GetTexteErreurChamp(cJSON_IsNumber(errorFields) ? errorFields->valueint : 0));
+        const wxString type = sqlCURL::JsonGetString(object, "licenceType");
+        result->SetCell(licenceType, L, type);
+        result->SetCell(code_, F, sqlCURL::JsonGetString(object, "licenceNumero"));
         const cJSON* identities = cJSON_GetObjectItem(object, "kvbIdentites");
         const cJSON* identity = cJSON_IsArray(identities) ? cJSON_GetArrayItem(identities, 0) : nullptr;
+        bool named = false;
         if (cJSON_IsObject(identity))
-        {
-            result->SetCellByName("Nom", F, sqlCURL::JsonGetString(identity, "kvbNom"));
-            result->SetCellByName("Prenom", F, sqlCURL::JsonGetString(identity, "kvbPrenom"));
-            result->SetCellByName("Sexe", F, sqlCURL::JsonGetString(identity, "kvbSexe"));
-            wxString year;
-            if (JsonText(identity, "kvbDna", year))
-                result->SetCellByName("An", F, year);
-        }
+            for (int i = 0; i < 4; ++i)
+            {
+                wxString text;
+                if (identity_[i] >= 0 && JsonText(identity, identityKeys[i], text))
+                {
+                    result->SetCell(identity_[i], F, text);
+                    named = named || (i == 0 && !text.empty());
+                }
+            }
 
         // The code sent may stand for a local code: the first unused mapping
         // row of that federation code gives it back.
@@ -314,23 +324,23 @@ sqlTable* myBase::ReadVerifLicences(cJSON* answer, const sqlTable* competitors, 
             used.push_back(row);
             code = mapping->GetCell(local, row);
         }
-        result->SetCellByName("Code_coureur", L, code);
+        result->SetCell(code_, L, code);
         const auto competitor = byCode.find(code.ToStdWstring());
         if (competitor != byCode.end())
-            for (const char* column : {"Nom", "Prenom", "Sexe", "An"})
-                result->SetCellByName(column, L, competitors->GetCellByName(column, competitor->second));
+            for (int i = 0; i < 4; ++i)
+                if (identity_[i] >= 0 && from[i] >= 0)
+                    result->SetCell(identity_[i], L, competitors->GetCell(from[i], competitor->second));
 
-        if (result->GetCellByName("Nom", F).empty())
+        if (!named)
         {
-            result->SetCellIntByName("json_validite", L, -1);
-            result->SetCellIntByName("json_validite", F, -1);
+            result->SetCellInt(validite, L, -1);
+            result->SetCellInt(validite, F, -1);
         }
-        if (checkManager && result->GetCellIntByName("json_validite", L, 0) == 1 &&
-            result->GetCellByName("json_licenceType", L) == "DIR")
+        if (checkManager && named && cJSON_IsNumber(valid) && valid->valueint == 1 && type == "DIR")
         {
-            result->SetCellIntByName("json_validite", L, 0);
-            result->SetCellIntByName("json_validite", F, 0);
-            result->SetCellByName("json_Commentaire", L, "Licence Dirigeant ...");
+            result->SetCellInt(validite, L, 0);
+            result->SetCellInt(validite, F, 0);
+            result->SetCell(commentaire, L, "Licence Dirigeant ...");
         }
     }
     // The mapping rows used are removed, the last first.

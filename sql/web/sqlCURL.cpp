@@ -372,9 +372,8 @@ bool PostText(const wxString& where, const wxString& address, const wxString& bo
     return transfer.Run(where, sink, status);
 }
 
-bool Post2Bytes(const wxString& address, const sqlCURLParams& fields, const sqlCURLParams& files,
-                std::string& reply, advMessage* sink, const wxString& token, long* status,
-                const sqlCURLLimits* limits)
+bool Post2Bytes(const wxString& address, const sqlCURLParams& fields, const sqlCURLParams& files, std::string& reply,
+                advMessage* sink, const wxString& token, long* status, const sqlCURLLimits* limits)
 {
     const wxString where = "sqlCURL::POST2";
     if (status)
@@ -695,9 +694,8 @@ cJSON* sqlCURL::JSON_POST(const wxString& address, const wxString& body, advMess
     return json;
 }
 
-bool sqlCURL::POST2(const wxString& address, const sqlCURLParams& fields, const sqlCURLParams& files,
-                    wxString& reply, advMessage* sink, const wxString& token, long* status,
-                    const sqlCURLLimits* limits)
+bool sqlCURL::POST2(const wxString& address, const sqlCURLParams& fields, const sqlCURLParams& files, wxString& reply,
+                    advMessage* sink, const wxString& token, long* status, const sqlCURLLimits* limits)
 {
     std::string bytes;
     const bool ok = Post2Bytes(address, fields, files, bytes, sink, token, status, limits);

@@ -116,8 +116,8 @@ TEST_F(LicenceCheckTest, TheRequestFileCarriesFederationCodesInWindows1252)
     sink.lines.clear();
     EXPECT_FALSE(base->WriteVerifLicencesFile(folder.path + "/none/VerifConcur.txt", *competitors, *mapping));
     ASSERT_EQ(sink.lines.size(), 1u);
-    EXPECT_EQ(sink.lines[0].first, "Ouverture Impossible du fichier temporaire " + folder.path +
-                                       "/none/VerifConcur.txt ...");
+    EXPECT_EQ(sink.lines[0].first,
+              "Ouverture Impossible du fichier temporaire " + folder.path + "/none/VerifConcur.txt ...");
 }
 
 TEST_F(LicenceCheckTest, TheAnswerComesBackAsPairsOfRows)
@@ -127,7 +127,8 @@ TEST_F(LicenceCheckTest, TheAnswerComesBackAsPairsOfRows)
     Competitor("KVB2", "F", "Durand", "Anne", 1985);
     const std::string json = std::string(R"({"fichierValidite": 1, "fichierDonnees": [
         {"fichierCode": "KVB1", "validite": 1, "erreurCode": 0, "erreurChamp": 0, "licenceType": "CMP",
-         "licenceNumero": "L1", )") + kIdentity + R"(},
+         "licenceNumero": "L1", )") +
+                             kIdentity + R"(},
         {"validite": 1, "licenceNumero": "skipped"},
         {"fichierCode": "KVB2", "validite": 0, "erreurCode": 330, "erreurChamp": 6, "licenceType": "FAM",
          "licenceNumero": "L2", "kvbIdentites": []}]})";
@@ -151,7 +152,8 @@ TEST_F(LicenceCheckTest, AManagersLicenceIsNoCompetitorsLicenceButInFreestylePer
     Competitor("KVB1", "M", "Dupont", "Jean", 1990);
     const std::string json = std::string(R"({"fichierValidite": true, "fichierDonnees": [
         {"fichierCode": "KVB1", "validite": 1, "erreurCode": 0, "erreurChamp": 0, "licenceType": "DIR",
-         "licenceNumero": "L1", )") + kIdentity + "}]}";
+         "licenceNumero": "L1", )") +
+                             kIdentity + "}]}";
     ASSERT_TRUE(db->Run({"Insert Into Evenement (Code, Nom) Values (3, 'E')",
                          "Insert Into Epreuve (Code_evenement, Code_epreuve, Code_discipline) Values (3, 1, 'SL')"}));
     base->LoadEpreuve(3, -1);
@@ -173,10 +175,10 @@ TEST_F(LicenceCheckTest, MappingRowsAreUsedOnceInTheirOrder)
     std::unique_ptr<sqlTable> mapping(myBase::NewTableCorrespondanceLicence());
     ASSERT_TRUE(base->WriteVerifLicencesFile(folder.path + "/f.txt", *competitors, *mapping));
     EXPECT_EQ(Cells(mapping.get(), "Code_local,Code_www"), (Texts{"LOC1/KVB900", "LOC2/KVB900"}));
-    const std::string object = std::string(R"({"fichierCode": "KVB900", "validite": 1, "licenceNumero": "N",)") +
-                               kIdentity + "}";
-    const std::string json = R"({"fichierValidite": 1, "fichierDonnees": [)" + object + "," + object + "," + object +
-                             "]}";
+    const std::string object =
+        std::string(R"({"fichierCode": "KVB900", "validite": 1, "licenceNumero": "N",)") + kIdentity + "}";
+    const std::string json =
+        R"({"fichierValidite": 1, "fichierDonnees": [)" + object + "," + object + "," + object + "]}";
     std::unique_ptr<sqlTable> result = Read(json.c_str(), mapping.get());
     ASSERT_NE(result, nullptr);
     // The third object finds no mapping left: it stays under the code sent.
@@ -188,9 +190,9 @@ TEST_F(LicenceCheckTest, MappingRowsAreUsedOnceInTheirOrder)
 TEST_F(LicenceCheckTest, AnswersThatGiveNoResult)
 {
     Competitor("KVB1", "M", "Dupont", "Jean", 1990);
-    for (const char* json : {R"({"fichierValidite": 0, "fichierDonnees": []})",
-                             R"({"fichierValidite": "1", "fichierDonnees": []})", R"({"fichierValidite": 1})",
-                             R"([1, 2])"})
+    for (const char* json :
+         {R"({"fichierValidite": 0, "fichierDonnees": []})", R"({"fichierValidite": "1", "fichierDonnees": []})",
+          R"({"fichierValidite": 1})", R"([1, 2])"})
         EXPECT_EQ(Read(json), nullptr) << json;
     EXPECT_EQ(Read(nullptr), nullptr);
     // Accepted, nothing in it: an empty table.
@@ -260,16 +262,22 @@ TEST_F(LicencePostTest, TheFivePartsGoInOrderAndTheAnswerComesBackUnderTheLocalC
     Competitor("LOC3", "M", "Local", "Paul", 1999);
     ASSERT_TRUE(WriteBytes(site + "/lcn-checking/server.php", std::string(R"({"fichierValidite": 1,
         "fichierDonnees": [{"fichierCode": "KVB903", "validite": 1, "erreurCode": 0, "erreurChamp": 0,
-        "licenceType": "CMP", "licenceNumero": "903", )") + kIdentity + "}]}"));
+        "licenceType": "CMP", "licenceNumero": "903", )") + kIdentity +
+                                                                  "}]}"));
     std::unique_ptr<sqlTable> result(base->VerifLicencesKVB(competitors.get()));
     ASSERT_NE(result, nullptr);
     EXPECT_EQ(Cells(result.get(), "Code_coureur,Nom"), (Texts{"LOC3/Local", "903/DUPONT"}));
 
     const std::string body = Body();
-    const std::vector<std::string> inOrder = {
-        "name=\"fileInput\"; filename=\"VerifConcur.txt\"", "KVB7|F|Zoe|Anne|2002\r\nKVB903|M|Local|Paul|1999\r\n",
-        "name=\"version\"", "1.0", "name=\"ident\"", "KORVELInfo", "name=\"hash\"", "name=\"signature\"",
-        "0123456789abcdef0123456789abcdef01234567"};
+    const std::vector<std::string> inOrder = {"name=\"fileInput\"; filename=\"VerifConcur.txt\"",
+                                              "KVB7|F|Zoe|Anne|2002\r\nKVB903|M|Local|Paul|1999\r\n",
+                                              "name=\"version\"",
+                                              "1.0",
+                                              "name=\"ident\"",
+                                              "KORVELInfo",
+                                              "name=\"hash\"",
+                                              "name=\"signature\"",
+                                              "0123456789abcdef0123456789abcdef01234567"};
     size_t at = 0;
     for (const std::string& piece : inOrder)
     {

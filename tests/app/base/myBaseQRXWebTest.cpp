@@ -73,8 +73,8 @@ protected:
             const cJSON* path = cJSON_GetObjectItem(line.get(), "path");
             const cJSON* query = cJSON_GetObjectItem(line.get(), "query");
             if (cJSON_IsString(path) && cJSON_IsString(query))
-                queries.push_back(wxFileName(wxString::FromUTF8(path->valuestring)).GetFullName().ToStdString() +
-                                  "?" + query->valuestring);
+                queries.push_back(wxFileName(wxString::FromUTF8(path->valuestring)).GetFullName().ToStdString() + "?" +
+                                  query->valuestring);
             start = end + 1;
         }
         return queries;
@@ -97,9 +97,9 @@ TEST_P(ExchangeSiteTest, ThePingWantsAPong)
     {
         const char* reply;
         bool pong;
-    } cases[] = {{R"({"pong": true})", true},  {R"({"pong": 1})", true},     {R"({"pong": "true"})", true},
+    } cases[] = {{R"({"pong": true})", true},  {R"({"pong": 1})", true},      {R"({"pong": "true"})", true},
                  {R"({"pong": "1"})", true},   {R"({"pong": false})", false}, {R"({"pong": 2})", false},
-                 {R"({"ping": true})", false}, {R"([true])", false},         {"pong", false}};
+                 {R"({"ping": true})", false}, {R"([true])", false},          {"pong", false}};
     for (const auto& c : cases)
     {
         Page("ping.php", c.reply);
@@ -125,10 +125,10 @@ TEST_P(ExchangeSiteTest, TheSiteGivesTheNumberElseTheCounterDoes)
     EXPECT_EQ(queries[1], "numero_brisalp.php?qrx=A%26B%201");
 
     int last = 0;
-    for (const char* reply : {R"({"success": true, "start_txt": "000"})", R"({"success": true, "start_txt": "abc"})",
-                              R"({"success": false, "start_txt": "77"})", R"({"start_txt": "77"})",
-                              R"({"success": true, "start_txt": ""})", R"({"success": true, "start_txt": "99999999999"})",
-                              "not json", ""})
+    for (const char* reply :
+         {R"({"success": true, "start_txt": "000"})", R"({"success": true, "start_txt": "abc"})",
+          R"({"success": false, "start_txt": "77"})", R"({"start_txt": "77"})", R"({"success": true, "start_txt": ""})",
+          R"({"success": true, "start_txt": "99999999999"})", "not json", ""})
     {
         Page("numero_brisalp.php", reply);
         const int number = Number(fromSite);

@@ -107,9 +107,9 @@ TEST(ShootingPenaltySplitTest, EachStageInItsColumnAndTheTotal)
         int stages;
         const char* cells; // Pena1..3 and the total, "/" between them
     } cases[] = {
-        {"BIATH", "1/0/2", 3, "1/0/2/3"},   {"ALP", "1/0/2", 3, "1/0/2/3"},    {"BIATH", "1-0-2", 3, "1/0/2/3"},
-        {"FOND", "2", 3, "2///2"},          {"BIATH", "1/1/1/5", 3, "1/1/1/3"}, {"ALP", "", 3, "///0"},
-        {"ALP", "a/-1/2", 3, "0//1/1"},     {"BIATH", "a/-1/2", 3, "0//1/1"},  {"ALP", " 4 / 5 ", 2, "4/5//9"},
+        {"BIATH", "1/0/2", 3, "1/0/2/3"}, {"ALP", "1/0/2", 3, "1/0/2/3"},     {"BIATH", "1-0-2", 3, "1/0/2/3"},
+        {"FOND", "2", 3, "2///2"},        {"BIATH", "1/1/1/5", 3, "1/1/1/3"}, {"ALP", "", 3, "///0"},
+        {"ALP", "a/-1/2", 3, "0//1/1"},   {"BIATH", "a/-1/2", 3, "0//1/1"},   {"ALP", " 4 / 5 ", 2, "4/5//9"},
     };
     for (const auto& c : cases)
     {
