@@ -37,6 +37,7 @@ class sqlTable;
 class wxInputStream;
 class wxOutputStream;
 class wxXmlNode;
+struct cJSON;
 
 class myBase : public sqlBase
 {
@@ -1485,8 +1486,8 @@ public:
     // Removes the rows that did not take part in the run: Rang<run> null, 0
     // or below and Tps_chrono<run> null, 0 or -1. The rows removed.
     static int RemoveRowsWithoutRun(sqlTable* table, int run);
-    // SplitPenalite on every row.
-    void SplitPenalitesTir(sqlTable* table, const wxString& activity, int run, int stages);
+    // SplitPenalite on every row; the number of rows.
+    int SplitPenalitesTir(sqlTable* table, const wxString& activity, int run, int stages);
 
     // A copy of the definition of the column `model` (type, format, width,
     // style; its label with `keepLabel`, else none), empty, appended under
@@ -1823,6 +1824,104 @@ public:
     // assertion and not counted); on a no-write base nothing is stored and
     // the answer is the row count.
     int UpdateResultatChrono(sqlTable* passages, int event, int run);
+
+    // ---- Competitors' licence check (myBaseLicence.cpp) ----
+
+    // The federation's licence-check service: its https base address (the
+    // path "/lcn-checking/server.php" is added), the token sent as the form's
+    // "signature" (kept protected where the application keeps its settings,
+    // never written to a line), the "ident" text, the label of the
+    // federation's rows and the whole request's time limit.
+    struct LicenceService
+    {
+        wxString address;
+        wxString token;
+        wxString ident = "KORVELInfo";
+        wxString origine = "KVB";
+        long timeoutMs = 30000;
+    };
+    using LicenceServiceSource = bool (*)(LicenceService& service);
+    using LicenceServiceHook = advHook<struct myBaseLicenceServiceTag, LicenceServiceSource>;
+    static LicenceServiceSource SetLicenceServiceSource(LicenceServiceSource source)
+    {
+        return LicenceServiceHook::Set(source);
+    }
+    // The request file of the check: one line per competitor (code, Sexe,
+    // Nom, Prenom, An as shown, "|" between them, CR LF, Windows-1252); a
+    // code that does not begin with "KVB" and has a federation code
+    // (GetCorrespondance) is written as that code and the pair appended to
+    // the mapping table (Code_local, Code_www). False, with the error line
+    // "Ouverture Impossible du fichier temporaire <path> ...", when the file
+    // cannot be written.
+    bool WriteVerifLicencesFile(const wxString& path, const sqlTable& competitors, sqlTable& mapping);
+    // The mapping table of WriteVerifLicencesFile: Code_local, Code_www.
+    static sqlTable* NewTableCorrespondanceLicence();
+    // Sends the competitors to the licence-check service (multipart form:
+    // the request file "fileInput", "version" "1.0", "ident", "hash" empty,
+    // "signature"; https with verification, bounded) from a fresh temporary
+    // folder that is removed afterwards, and answers ReadVerifLicences. Null
+    // when the service is not configured or not https, the file cannot be
+    // written, or the post gives no JSON (the HTTP layer's line).
+    sqlTable* VerifLicencesKVB(const sqlTable* competitors);
+    // The answer as row pairs (local row L at the even index, federation row
+    // F after it) with the json_* columns after those of the competitors;
+    // mapping rows are used once, the first one of a federation code first.
+    // Frees the answer in every case. Null when "fichierValidite" is not 1 or
+    // "fichierDonnees" is missing.
+    sqlTable* ReadVerifLicences(cJSON* answer, const sqlTable* competitors, sqlTable* mapping);
+    // The texts and letters of the service's codes (0: empty).
+    static wxString GetTexteErreurCode(int code);
+    static wxString GetTexteErreurChamp(int fields);
+    static wxString GetLettreErreurCode(int code);
+
+    // ---- Codex checks (myBaseCodex.cpp) ----
+
+    // A national codex (8 characters: the activity's letter, or "C" for the
+    // disciplines "FCN" and "SCN"; a committee of Comite or "NA"; "T", "M" or
+    // "F"; a number not 0 that does not end in "0"). Each failure is an error
+    // box (MessageErreur) and false; an empty codex is accepted. The
+    // committee is looked up as a bound value.
+    bool CheckCodexKVB(const wxString& codex, const wxString& activity, const wxString& discipline);
+    // An international codex: a nation of Nation (bound value), four digits,
+    // optionally "." and three or four digits. Error box and false on
+    // failure; an empty codex is accepted.
+    bool CheckCodexInternational(const wxString& codex);
+    // False, with an error box naming the race's position (from 1), at the
+    // first race of the in-memory Epreuve whose Fichier_transfert is empty.
+    bool CheckCodexTransfert();
+
+    // ---- Ski-school exchange site (myBaseQRXWeb.cpp) ----
+
+    // The exchange site's base address (scheme and host), read where the
+    // application keeps its settings; empty when none is configured.
+    using ExchangeSiteSource = wxString (*)();
+    using ExchangeSiteHook = advHook<struct myBaseExchangeSiteTag, ExchangeSiteSource>;
+    static ExchangeSiteSource SetExchangeSiteSource(ExchangeSiteSource source) { return ExchangeSiteHook::Set(source); }
+    static wxString GetExchangeSiteQRX();
+    // Both exchange requests are bounded to this whole time.
+    static constexpr long kExchangeLimitMs = 3000;
+    // GET of the address, https (or loopback) only, bounded: true when the
+    // reply is a JSON object whose "pong" is true (true, 1, "true", "1").
+    static bool PingQRXWeb(const wxString& address, long limitMs = kExchangeLimitMs);
+    // The ping of the exchange site's "/resultat/echange/ping.php".
+    static bool PingQRXWeb();
+    // A circuit number for the school (GetCodeEcoleQRX, sent URL-encoded):
+    // the site's "start_txt" when "success" is true and it reads as a number
+    // other than 0 (`fromSite` set), else the local counter (GetNewCompteur;
+    // -1 when that fails). "Erreur Accès Internet <host> ..." to the sink
+    // (the base's without one) when the site answers the ping but not the
+    // request.
+    int GetNumeroBrisalp(bool& fromSite, advMessage* sink = nullptr);
+
+    // ---- Report body preparation (myBaseReport.cpp) ----
+
+    // Completes the report database's "body": for a ski-school race (the
+    // Epreuve record's Code_entite "QRX") the medal thresholds of the
+    // params' "code_evenement" and "code_manche" filed as
+    // "Ouverture_Medaille", else the points columns; with
+    // "categ_regroupement" 1 the category grouping. False, with an
+    // assertion, without "Epreuve" or "body".
+    static bool PrepareReportBody(luaTable& params, myBase* report);
 
 private:
     // How a row look-up keeps what it read.

@@ -239,12 +239,13 @@ void myBase::AddColumnPtsOrdre(sqlTable* table)
     table->SetColumnLabel(ordre, "Pts_ordre");
 }
 
-void myBase::SplitPenalitesTir(sqlTable* table, const wxString& activity, int run, int stages)
+int myBase::SplitPenalitesTir(sqlTable* table, const wxString& activity, int run, int stages)
 {
     if (!advTools::Assert(table != nullptr))
-        return;
+        return 0;
     for (int row = 0; row < table->GetNbRows(); ++row)
         SplitPenalite(table, row, activity, run, stages);
+    return table->GetNbRows();
 }
 
 sqlTable* myBase::CreateTableRanking(int run, const wxString& resultCondition, const wxString& rankingCondition,

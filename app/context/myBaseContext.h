@@ -240,6 +240,16 @@ public:
     static bool ReadDownloadSites(myBase::DownloadSites& sites);
     static void InstallDownloadSites();
 
+    // ---- Licence-check service and exchange site (myBaseContextUpload.cpp) ----
+    // The federation's licence-check service of "main/licence_kvb":
+    // "server" (its https base address), "ident", "origine" (the label of
+    // the federation's rows), "timeout_ms", and the token kept as a protected
+    // password (ReadPassword: a token typed in clear is protected at the
+    // first read). False when no server is set. Installed with the ski-school
+    // exchange site (GetClubSiteQRX) as the database object's sources.
+    static bool ReadLicenceService(myBase::LicenceService& service);
+    static void InstallWebServices();
+
     // ---- Mountain federation licensees (myBaseContextLicencies.cpp) ----
     // Replaces the local competitors whose code begins with "LIC" and the
     // local "Club_ZDPL" rows by the central database's "Licences" and

@@ -57,3 +57,25 @@ void myBaseContext::InstallDownloadSites()
 {
     myBase::SetDownloadSitesSource(&ReadDownloadSites);
 }
+
+bool myBaseContext::ReadLicenceService(myBase::LicenceService& service)
+{
+    advXmlDocument* settings = advAppServices::Settings();
+    wxXmlNode* node = settings ? settings->GetMainNode("licence_kvb") : nullptr;
+    if (!node)
+        return false;
+    service.address = advXmlDocument::GetAttribute(node, "server", wxString());
+    service.ident = advXmlDocument::GetAttribute(node, "ident", service.ident);
+    service.origine = advXmlDocument::GetAttribute(node, "origine", service.origine);
+    long timeout = 0;
+    if (advXmlDocument::GetAttribute(node, "timeout_ms", wxString()).ToLong(&timeout) && timeout > 0)
+        service.timeoutMs = timeout;
+    service.token = ReadPassword(node);
+    return !service.address.empty();
+}
+
+void myBaseContext::InstallWebServices()
+{
+    myBase::SetLicenceServiceSource(&ReadLicenceService);
+    myBase::SetExchangeSiteSource(&GetClubSiteQRX);
+}

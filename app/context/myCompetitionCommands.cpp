@@ -370,14 +370,8 @@ bool PrepareExport(myBase& base, int code, bool transfer, bool logged, wxString&
                            "Information", wxOK | wxICON_INFORMATION);
             return false;
         }
-        for (int r = 0; races && r < races->GetNbRows(); ++r)
-            if (races->GetCellByName("Fichier_transfert", r).empty())
-            {
-                advPrompt::Box(U("L'épreuve ") + races->GetCellByName("Code_epreuve", r) +
-                                   U(" a un codex vide  !\nTransfert KVB non autorisé"),
-                               "Erreur", wxOK | wxICON_ERROR);
-                return false;
-            }
+        if (!base.CheckCodexTransfert())
+            return false;
     }
     const wxString entity = event->GetStringByName("Code_entite");
     if (!IsFederation(entity))

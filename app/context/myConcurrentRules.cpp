@@ -229,17 +229,7 @@ wxString PingAddress(const wxString& clubSite)
 
 bool PingQRXWeb(const wxString& address, long limitMs)
 {
-    if (address.empty() || !sqlCURL::IsSecureAddress(address))
-        return false;
-    sqlCURLLimits limits;
-    limits.transferMs = limitMs;
-    limits.connectMs = limitMs;
-    limits.maxReply = 4096;
-    limits.secureRedirects = true;
-    wxString reply;
-    if (!sqlCURL::GET(address, reply, nullptr, nullptr, wxString(), nullptr, &limits))
-        return false;
-    return reply.Strip(wxString::both) == "pong";
+    return myBase::PingQRXWeb(address, limitMs);
 }
 
 // ---------------------------------------------------------------- scenarios

@@ -90,9 +90,10 @@ wxString JournalText(const sqlTable& journal, const wxString& nom, const wxStrin
 // The ping page of the ski-school network's exchange pages under the club
 // site's address.
 wxString PingAddress(const wxString& clubSite);
-// GET of the address: true when the reply (trimmed) is "pong". Only secure
-// addresses (https, or http to this machine) are asked, with the peer
-// verified; the whole request is bounded by `limitMs`.
+// GET of the address (myBase::PingQRXWeb): true when the reply is a JSON
+// object whose "pong" is true. Only secure addresses (https, or http to this
+// machine) are asked, with the peer verified; the whole request is bounded
+// by `limitMs`.
 bool PingQRXWeb(const wxString& address, long limitMs = 3000);
 
 // ---------------------------------------------------------------- scenarios

@@ -72,6 +72,7 @@ constexpr myLibrary kLibraries[] = {
     {"appgui_jobpane", &myJobPane::Install},
     {"appgui_chrono_commands", &myAuiFrameChrono::InstallCommands},
     {"timing_forerunner", &myChronoForerunner::Install},
+    {"appcore_web_services", &myBaseContext::InstallWebServices},
 };
 
 bool Named(const myLibrary& library, std::initializer_list<std::string_view> names)

@@ -479,6 +479,7 @@ bool myPanelEdition::RunScript(luaTable& record)
 
 void myPanelEdition::Install()
 {
+    BodyPreparerHook::Set([](myBase& copy, luaTable& record) { myBase::PrepareReportBody(record, &copy); });
     myAuiFrameConcurrent::EditionHook::Set(
         [](myAuiFrameConcurrent& frame, const wxString& file, int event, const wxString& caption) {
         auto* panel = new myPanelEdition(advContext().SetParent(&frame), file, event, frame.GetBase());

@@ -372,8 +372,8 @@ bool PostText(const wxString& where, const wxString& address, const wxString& bo
     return transfer.Run(where, sink, status);
 }
 
-bool Post2Bytes(const wxString& address, const sqlCURLParams& fields, const sqlCURLParams& files,
-                std::string& reply, advMessage* sink, const wxString& token, long* status)
+bool Post2Bytes(const wxString& address, const sqlCURLParams& fields, const sqlCURLParams& files, std::string& reply,
+                advMessage* sink, const wxString& token, long* status, const sqlCURLLimits* limits)
 {
     const wxString where = "sqlCURL::POST2";
     if (status)
@@ -413,6 +413,7 @@ bool Post2Bytes(const wxString& address, const sqlCURLParams& fields, const sqlC
     curl_easy_setopt(transfer.Handle(), CURLOPT_MIMEPOST, mime);
     transfer.Url(advCharset::ToUTF8(address));
     transfer.WriteTo(&reply);
+    transfer.Limit(limits);
     return transfer.Run(where, sink, status);
 }
 
@@ -693,20 +694,20 @@ cJSON* sqlCURL::JSON_POST(const wxString& address, const wxString& body, advMess
     return json;
 }
 
-bool sqlCURL::POST2(const wxString& address, const sqlCURLParams& fields, const sqlCURLParams& files,
-                    wxString& reply, advMessage* sink, const wxString& token, long* status)
+bool sqlCURL::POST2(const wxString& address, const sqlCURLParams& fields, const sqlCURLParams& files, wxString& reply,
+                    advMessage* sink, const wxString& token, long* status, const sqlCURLLimits* limits)
 {
     std::string bytes;
-    const bool ok = Post2Bytes(address, fields, files, bytes, sink, token, status);
+    const bool ok = Post2Bytes(address, fields, files, bytes, sink, token, status, limits);
     reply += FromBytes(bytes);
     return ok;
 }
 
 cJSON* sqlCURL::JSON_POST2(const wxString& address, const sqlCURLParams& fields, const sqlCURLParams& files,
-                           advMessage* sink, const wxString& token)
+                           advMessage* sink, const wxString& token, const sqlCURLLimits* limits)
 {
     std::string bytes;
-    if (!Post2Bytes(address, fields, files, bytes, sink, token, nullptr))
+    if (!Post2Bytes(address, fields, files, bytes, sink, token, nullptr, limits))
         return nullptr;
     cJSON* json = ParseJson(bytes);
     if (!advTools::Assert(json != nullptr))

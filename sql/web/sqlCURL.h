@@ -313,10 +313,11 @@ public:
     // the files' names go as ISO-8859-1; one that it cannot hold fails the
     // call. A token adds only the authorisation header here (the form keeps
     // its own content type).
-    static bool POST2(const wxString& address, const sqlCURLParams& fields, const sqlCURLParams& files,
-                      wxString& reply, advMessage* sink, const wxString& token, long* status = nullptr);
+    static bool POST2(const wxString& address, const sqlCURLParams& fields, const sqlCURLParams& files, wxString& reply,
+                      advMessage* sink, const wxString& token, long* status = nullptr,
+                      const sqlCURLLimits* limits = nullptr);
     static cJSON* JSON_POST2(const wxString& address, const sqlCURLParams& fields, const sqlCURLParams& files,
-                             advMessage* sink, const wxString& token);
+                             advMessage* sink, const wxString& token, const sqlCURLLimits* limits = nullptr);
     // The body (UTF-8) posted as "text/xml"; failures go to the sink when
     // one is given.
     static bool POST_XML(const wxString& address, const wxString& body, wxString& reply, long* status = nullptr,

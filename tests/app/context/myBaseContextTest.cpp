@@ -929,3 +929,36 @@ TEST_F(ContextTest, UploadAccountComesFromTheProtectedSettings)
     myBaseContext::InstallUploadAccount();
     EXPECT_EQ(myBase::UploadAccountHook::Get(), &myBaseContext::ReadUploadAccount);
 }
+
+// The licence-check service of "licence_kvb": a token typed in clear is
+// protected at its first read and no longer kept in clear; the exchange site
+// is the club site.
+TEST_F(ContextTest, LicenceServiceTokenIsKeptProtected)
+{
+    myBase::LicenceService service;
+    Settings("");
+    EXPECT_FALSE(myBaseContext::ReadLicenceService(service));
+    const char* token = "0123456789abcdef0123456789abcdef01234567";
+    Settings(wxString("<licence_kvb server=\"https://licences.example.org\" origine=\"FED\" timeout_ms=\"9000\" "
+                      "pwd=\"") +
+             token + "\"/><club_qrx server=\"https://club.example.org\"/>");
+    ASSERT_TRUE(myBaseContext::ReadLicenceService(service));
+    EXPECT_EQ(service.address, "https://licences.example.org");
+    EXPECT_EQ(service.token, token);
+    EXPECT_EQ(service.ident, "KORVELInfo");
+    EXPECT_EQ(service.origine, "FED");
+    EXPECT_EQ(service.timeoutMs, 9000);
+    wxXmlNode* node = settings.GetMainNode("licence_kvb");
+    EXPECT_FALSE(node->GetAttribute("pwd").Contains("0123"));
+    EXPECT_FALSE(node->GetAttribute("pwd_protected").Contains("0123"));
+    EXPECT_FALSE(node->GetAttribute("pwd_protected").empty());
+    myBase::LicenceService again;
+    ASSERT_TRUE(myBaseContext::ReadLicenceService(again));
+    EXPECT_EQ(again.token, token);
+
+    myBase::LicenceServiceHook::Scope licence(nullptr);
+    myBase::ExchangeSiteHook::Scope site(nullptr);
+    myBaseContext::InstallWebServices();
+    EXPECT_EQ(myBase::LicenceServiceHook::Get(), &myBaseContext::ReadLicenceService);
+    EXPECT_EQ(myBase::GetExchangeSiteQRX(), "https://club.example.org");
+}

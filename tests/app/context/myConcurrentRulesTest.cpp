@@ -262,8 +262,8 @@ TEST(ConcurrentRulesTest, PingAsksTheSecureStubWithinItsBound)
     const char* authority = std::getenv("RT_TEST_CA");
     sqlCURL::SetCertificateAuthority(authority ? wxString::FromUTF8(authority) : wxString());
     const wxString name = wxString::Format("ping-%ld.txt", static_cast<long>(wxGetProcessId()));
-    wxFFile(wxString(files) + "/" + name, "w").Write("pong\n");
-    wxFFile(wxString(files) + "/not-" + name, "w").Write("pang");
+    wxFFile(wxString(files) + "/" + name, "w").Write("{\"pong\": true}\n");
+    wxFFile(wxString(files) + "/not-" + name, "w").Write("{\"pong\": false}");
     EXPECT_TRUE(cr::PingQRXWeb(wxString(https) + "/files/" + name));
     EXPECT_FALSE(cr::PingQRXWeb(wxString(https) + "/files/not-" + name));
     EXPECT_FALSE(cr::PingQRXWeb(wxString(https) + "/status/500"));

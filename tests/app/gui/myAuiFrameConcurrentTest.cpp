@@ -212,6 +212,7 @@ TEST_F(ConcurrentWindowTest, EditionOpensTheReportPanelAsAFloatingPane)
 {
     Open();
     myAuiFrameConcurrent::EditionHook::Scope restore(nullptr);
+    myPanelEdition::BodyPreparerHook::Scope body(nullptr);
     myPanelEdition::Install();
     EXPECT_TRUE(frame->ShowEdition());
     myPanelEdition* panel = nullptr;

@@ -44,12 +44,17 @@ const char* const kMenu = R"(<?xml version="1.0" encoding="UTF-8"?>
       <menu title="Chronos" id="seq" action="chrono_seq" filter="aucun"/>
       <menu title="Doc" action="open doc.pdf"/>
       <menu title="Script" lua="LUA" filter="aucun"/>
+      <menu title="Points" id="pts" filter="aucun"/>
     </menu>
   </menu>
   <report id="clt">
     <first_header><row h="50c"/><col p="1"/>
       <text cell="a1">('G ' .. nb_manche .. ' ' .. tostring(manche) .. ' ' .. tostring(nb_inter) .. ' ' .. params.code_evenement .. ' ' .. params.code_manche .. ' ' .. tostring(params.clt_max) .. ' ' .. base:GetTable('body'):GetNbRows())</text>
     </first_header>
+    <body><row h="45c"/><col p="1"/><text cell="a1">('C_' .. $(Code_coureur))</text></body>
+  </report>
+  <report id="pts">
+    <first_header><row h="50c"/><col p="1"/><text cell="a1">('P ' .. tostring(base:GetTable('body'):GetIndexColumn('Note') >= 0))</text></first_header>
     <body><row h="45c"/><col p="1"/><text cell="a1">('C_' .. $(Code_coureur))</text></body>
   </report>
   <report id="stat">
@@ -305,9 +310,29 @@ TEST_F(myPanelEditionTest, ALuaLeafRunsTheScriptsMain)
 TEST_F(myPanelEditionTest, InstalledAsTheCompetitorWindowsReportPane)
 {
     const auto previous = myAuiFrameConcurrent::EditionHook::Get();
+    myPanelEdition::BodyPreparerHook::Scope body(nullptr);
     myPanelEdition::Install();
     EXPECT_TRUE(static_cast<bool>(myAuiFrameConcurrent::EditionHook::Get()));
+    EXPECT_TRUE(static_cast<bool>(myPanelEdition::BodyPreparerHook::Get()));
     myAuiFrameConcurrent::EditionHook::Set(previous);
+}
+
+// The default report's body is finished by the database model's step once
+// the panel is installed: the points columns of a race of the federation.
+TEST_F(myPanelEditionTest, TheDefaultReportsBodyGetsItsPoints)
+{
+    myPanelEdition::BodyPreparerHook::Scope none(nullptr);
+    RecordingPrompt prompt;
+    myPanelEdition* panel = MakePanel();
+    ASSERT_TRUE(Launch(panel, "Points"));
+    ASSERT_FALSE(PreviewTexts().empty());
+    EXPECT_EQ(PreviewTexts().front(), "P false");
+    const auto previous = myAuiFrameConcurrent::EditionHook::Get();
+    myPanelEdition::Install();
+    myAuiFrameConcurrent::EditionHook::Set(previous);
+    ASSERT_TRUE(Launch(panel, "Points"));
+    ASSERT_FALSE(PreviewTexts().empty());
+    EXPECT_EQ(PreviewTexts().front(), "P true");
 }
 
 // The ski-school statistics laid out twice, the second time from a new page.
