@@ -133,7 +133,7 @@ bool chronoGridInRace::Tick()
 
 chronoPanelInRace::chronoPanelInRace(const advContext& context) : m_caption(context.GetLabel())
 {
-    Build(context, new chronoGridInRace(this), m_caption, 0xFF8000, 0xFF4000, 0xFFFFFF);
+    Build(context, [this] { return new chronoGridInRace(this); }, m_caption, 0xFF8000, 0xFF4000, 0xFFFFFF);
     if (advNotificationServer* bus = Bus())
     {
         bus->BindNotify(N::NB_INTER, this, &chronoPanelInRace::OnNbInter);

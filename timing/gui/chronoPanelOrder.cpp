@@ -103,11 +103,11 @@ void chronoPanelOrder::InstallMaker()
     });
 }
 
-void chronoPanelOrder::Build(const advContext& context, chronoGridOrder* grid, const wxString& text, uint32_t start,
-                             uint32_t end, uint32_t font)
+void chronoPanelOrder::Build(const advContext& context, const std::function<chronoGridOrder*()>& makeGrid,
+                             const wxString& text, uint32_t start, uint32_t end, uint32_t font)
 {
     CreateFromContext(context);
-    m_grid = grid;
+    m_grid = makeGrid();
     const int height = advAppServices::DisplayClass(this) < 3 ? 16 : 32;
     m_banner = new vpeBanner(advContext().SetParent(this).SetSize(wxSize(100, height)));
     if (vpeEditor* editor = m_banner->GetEditor())
@@ -257,7 +257,7 @@ void chronoPanelOrder::OnCellChanged(wxGridEvent& event)
 
 chronoPanelFinish::chronoPanelFinish(const advContext& context)
 {
-    Build(context, new chronoGridFinish(this), context.GetLabel(), 0xC00000, 0x800000, 0xFFFFFF);
+    Build(context, [this] { return new chronoGridFinish(this); }, context.GetLabel(), 0xC00000, 0x800000, 0xFFFFFF);
     if (advNotificationServer* bus = Bus())
     {
         bus->BindNotify(N::NB_INTER, this, &chronoPanelFinish::OnNbInter);

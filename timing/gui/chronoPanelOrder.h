@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "advPanel.h"
@@ -128,8 +129,8 @@ protected:
     // The shared construction: panel, grid (made by the caller, the pane
     // its parent), banner with its text object 0, sizer, banner resize and
     // changed-cell bindings.
-    void Build(const advContext& context, chronoGridOrder* grid, const wxString& text, uint32_t start, uint32_t end,
-               uint32_t font);
+    void Build(const advContext& context, const std::function<chronoGridOrder*()>& makeGrid, const wxString& text,
+               uint32_t start, uint32_t end, uint32_t font);
 
     chronoAuiFrame* Frame() const;
     advNotificationServer* Bus() const;

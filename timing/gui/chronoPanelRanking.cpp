@@ -46,11 +46,12 @@ chronoPanelRanking::chronoPanelRanking(const advContext& context, const wxString
                                        bool editing)
     : m_order(order), m_ranking(ranking), m_follow(follow)
 {
-    auto* grid = new chronoGridRanking(this);
+    chronoGridRanking* grid = nullptr;
+    const auto make = [this, &grid] { return grid = new chronoGridRanking(this); };
     if (ranking)
-        Build(context, grid, context.GetLabel(), 0x0000FF, 0x000080, 0xFFFFFF);
+        Build(context, make, context.GetLabel(), 0x0000FF, 0x000080, 0xFFFFFF);
     else
-        Build(context, grid, context.GetLabel(), 0xF2F200, 0xE0E000, 0x000000);
+        Build(context, make, context.GetLabel(), 0xF2F200, 0xE0E000, 0x000000);
     grid->EnableEditing(editing);
     if (m_follow)
         if (advXmlDocument* settings = advAppServices::Settings())

@@ -21,7 +21,7 @@ const wxString kStartCaption{wxString::FromUTF8("Départ")};
 
 chronoPanelStart::chronoPanelStart(const advContext& context)
 {
-    Build(context, new chronoGridStart(this), kStartCaption, 0x00C000, 0x008000, 0xFFFFFF);
+    Build(context, [this] { return new chronoGridStart(this); }, kStartCaption, 0x00C000, 0x008000, 0xFFFFFF);
     if (advNotificationServer* bus = Bus())
     {
         bus->BindNotify(N::RUN_ERASE, this, &chronoPanelStart::OnRunErase);

@@ -70,6 +70,12 @@ public:
         return window.ComputeMedals(table, run, baseTime, medals, discipline);
     }
     wxString GetFormatChrono() const override { return window.GetBase()->GetFormatChrono(); }
+    // The frame's message lines go to the test's sink when it gives one.
+    advMessage* GetNotificationMessage() override
+    {
+        return messages ? messages : chronoAuiFrame::GetNotificationMessage();
+    }
+    advMessage* messages = nullptr;
 
     // ---- chronoRunWindowHost ----
     wxString GetOwnSignature() override { return advNotificationServer::MakeSignature(this); }
