@@ -1,6 +1,7 @@
 // The in-race pane and its grid's tick (chronoPanelOrder.h).
 #include <wx/utils.h>
 
+#include "advApp.h"
 #include "advGrid.h"
 #include "advNotificationServer.h"
 #include "advString.h"
@@ -120,11 +121,18 @@ bool chronoGridInRace::Tick()
         }
         }
     }
-    if (frame->HasBroadcast())
+    // The feed goes to the live-results flow and to the proven workstations
+    // of the relay, never on the bus.
+    advApp* app = advApp::GetApp();
+    const bool relay = app && app->GetNotificationRelay().GetNotificationServer();
+    if (frame->HasBroadcast() || relay)
     {
         luaTable record;
         OP::WriteOnCourse(record, now, &m_onCourse);
-        frame->SendFlow(record);
+        if (frame->HasBroadcast())
+            frame->SendFlow(record);
+        if (relay)
+            app->GetNotificationRelay().SendToProvenClients(N::ON_COURSE, &record);
     }
     return true;
 }

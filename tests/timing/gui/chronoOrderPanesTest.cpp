@@ -495,9 +495,13 @@ TEST_F(ChronoOrderPanesTest, InRaceStartsFinishesIntermediatesAndRequests)
     EXPECT_EQ(table->GetCellIntByName("Tps1_inter1", 0), 30000);
     EXPECT_EQ(table->GetCellIntByName("Clt1_inter1", 0), 2);
     if (table->GetIndexColumn("Cltc1_inter1") >= 0)
+    {
         EXPECT_EQ(table->GetCellIntByName("Cltc1_inter1", 0), 1);
+    }
     if (table->GetIndexColumn("Diff1_inter1") >= 0)
+    {
         EXPECT_EQ(table->GetCellIntByName("Diff1_inter1", 0), 500);
+    }
 
     luaTable request, reply;
     EXPECT_GT(frame->GetNotificationServer()->SendNotify(N::BIB_RUNNING, &request, &reply, false, 0, false), 0);
