@@ -643,3 +643,37 @@ TEST_F(ChronoOrderPanesTest, StatisticsShowTheCounts)
     EXPECT_EQ(pane->GetCountText("ok"), "1");
     EXPECT_EQ(pane->GetCountText("ko"), "29");
 }
+
+// ================================================================ bad input
+
+TEST_F(ChronoOrderPanesTest, BadRepliesAndRecordsChangeNothing)
+{
+    Open();
+    chronoPanelFinish* finish = Finish();
+    chronoPanelRanking* ranking = Ranking("Classement", wxString(), true, false);
+    // From now on "<bib_load>" is answered with two rows.
+    frame->GetNotificationServer()->UnbindObject(frame);
+    frame->GetNotificationServer()->BindNotifyHandler(
+        N::BIB_LOAD, frame, nullptr, [this](const wxString&, luaTable*, luaTable* reply) {
+            auto* two = new sqlTable(frame->Ranking(), false, false, false, true);
+            two->AddRowCopy(frame->Ranking().GetRow(0));
+            two->AddRowCopy(frame->Ranking().GetRow(1));
+            reply->SetSqlTable("ranking", two, true);
+            return true;
+        });
+    EXPECT_TRUE(Send(N::BIB_INSERT, N::PASSAGE_FINISH, "12"));
+    EXPECT_EQ(finish->GetTable()->GetNbRows(), 0);
+    EXPECT_FALSE(ranking->AddBib("12"));
+    // Handlers given another key, or no record, take nothing.
+    AssertCounter asserts;
+    luaTable record;
+    EXPECT_FALSE(finish->OnBibTime(N::BIB_INSERT, &record, nullptr));
+    EXPECT_FALSE(finish->OnBibTime(N::BIB_TIME, nullptr, nullptr));
+    EXPECT_EQ(asserts.Count(), 2);
+    // A ranking pane that never got its table takes no time.
+    frame->GetNotificationServer()->UnbindObject(frame);
+    chronoPanelRanking* empty = Ranking("Vide", wxString(), true, false);
+    EXPECT_EQ(empty->GetTable(), nullptr);
+    luaTable time = OrderFinishTime("12", 61000);
+    EXPECT_FALSE(empty->OnBibTime(N::BIB_TIME, &time, nullptr));
+}
