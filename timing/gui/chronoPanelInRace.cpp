@@ -339,8 +339,9 @@ bool chronoPanelInRace::OnBibTime(const wxString& key, luaTable* record, luaTabl
 {
     if (!CheckKey(key, N::BIB_TIME) || !advTools::Assert(record != nullptr))
         return false;
-    // A record without "passage" counts as an intermediate.
-    const int32_t passage = N::ReadInt(*record, "passage", 999);
+    // A record that names no timing point changes no cell (the start and the
+    // finish reach this pane through "<bib_insert>").
+    const int32_t passage = N::ReadPassage(*record);
     const int row = m_table ? m_table->GetIndexRowByName("Dossard", N::ReadText(*record, "bib")) : -1;
     if (passage > 0 && row >= 0)
     {

@@ -226,13 +226,23 @@ TEST_F(ChronoOrderPanesTest, FinishGridKeyOfASecondRunInTraining)
 
 TEST_F(ChronoOrderPanesTest, FinishLoadsABibAtItsArrival)
 {
+    chronoTestClock clock(kOrderPaneT10 + 5000);
     Open();
     chronoPanelFinish* pane = Finish();
     EXPECT_EQ(pane->GetTable()->GetNbRows(), 0);
+    // The devices' clock 1.5 s ahead of the PC: an arrival without time is on it.
+    ASSERT_TRUE(frame->SynchroniseClock(kOrderPaneT10 + 6500));
     const int asked = frame->Count(N::BIB_LOAD);
     EXPECT_TRUE(Send(N::BIB_INSERT, N::PASSAGE_FINISH, "12"));
     EXPECT_EQ(frame->Count(N::BIB_LOAD), asked + 1);
     EXPECT_EQ(Bibs(pane->GetTable()), (std::vector<wxString>{"12"}));
+    EXPECT_EQ(pane->GetTable()->GetCellIntByName("Heure_arrivee_reelle", 0), kOrderPaneT10 + 6500);
+    // A status given as the time is kept as it is.
+    luaTable status;
+    status.SetInt("passage", N::PASSAGE_FINISH).SetString("bib", "12").SetInt("time", sqlChrono::GetDnf());
+    EXPECT_TRUE(Send(N::BIB_INSERT, status));
+    EXPECT_EQ(pane->GetTable()->GetCellIntByName("Heure_arrivee_reelle", 0), sqlChrono::GetDnf());
+    frame->ResetClock();
     // A start is not the finish pane's.
     luaTable start;
     start.SetInt("passage", N::PASSAGE_START).SetString("bib", "13");
@@ -502,6 +512,12 @@ TEST_F(ChronoOrderPanesTest, InRaceStartsFinishesIntermediatesAndRequests)
     {
         EXPECT_EQ(table->GetCellIntByName("Diff1_inter1", 0), 500);
     }
+
+    // Without "passage" nothing changes.
+    luaTable bare;
+    bare.SetString("bib", "4").SetInt("time", 41000).SetInt("rank", 1);
+    EXPECT_TRUE(Send(N::BIB_TIME, bare));
+    EXPECT_EQ(table->GetCellIntByName("Tps1_inter1", 0), 30000);
 
     luaTable request, reply;
     EXPECT_GT(frame->GetNotificationServer()->SendNotify(N::BIB_RUNNING, &request, &reply, false, 0, false), 0);
