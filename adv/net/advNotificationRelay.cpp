@@ -691,6 +691,21 @@ bool advNotificationRelay::RelayNotify(const wxString& key, luaTable* payload)
     return true;
 }
 
+bool advNotificationRelay::SendToProvenClients(const wxString& key, luaTable* record)
+{
+    advSocketServer* server = GetNotificationServer();
+    if (!server || !record)
+        return false;
+    record->SetString("key", key);
+    record->SetString("origin", m_origin).SetInt("origin_seq", ++m_originSeq);
+    std::string text;
+    const bool made = record->ToJSONBytes(text, false);
+    record->SetNil("origin").SetNil("origin_seq");
+    if (made)
+        SendToPeers(*server, nullptr, key, text);
+    return made;
+}
+
 bool advNotificationRelay::SetSocketFilter(const wxSocketBase* socket, int code)
 {
     if (!advTools::Assert(socket != nullptr))

@@ -118,6 +118,11 @@ public:
     // delivery); false without server and client, and while a message from
     // another workstation is being delivered. The payload gets "key".
     bool RelayNotify(const wxString& key, luaTable* payload);
+    // Sends a record that never travels on the bus (the timing window's
+    // on-course feed) to the server's proven connections only, sealed as
+    // every relayed message; false without server or record. The record
+    // gets "key".
+    bool SendToProvenClients(const wxString& key, luaTable* record);
     // This workstation's name in the messages it relays.
     const wxString& GetOrigin() const { return m_origin; }
 

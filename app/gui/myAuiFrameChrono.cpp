@@ -183,6 +183,12 @@ void myAuiFrameChrono::Construct(int event, int run, int mode, bool readOnly, bo
     Bind(wxEVT_CLOSE_WINDOW, &myAuiFrameChrono::OnClose, this);
 }
 
+wxString myAuiFrameChrono::GetFormatChrono() const
+{
+    myBase* base = GetBase();
+    return base ? base->GetFormatChrono() : wxString();
+}
+
 void myAuiFrameChrono::OnClose(wxCloseEvent& event)
 {
     if (advApp* app = advApp::GetApp())

@@ -207,6 +207,31 @@ public:
     bool UpdatePassageReleasing(sqlTable* table, int row, int releasedRow) override;
     bool ReRunBib(const wxString& bib) override { return m_run && m_run->GetEngine().ReRunBib(bib); }
 
+    // ---- Results in a pane's table (the timing frame's hooks) ----
+    bool SetRankingFinishTime(sqlTable* table, int row, luaTable& record, const sqlTable* medals,
+                              const wxString& discipline) override
+    {
+        return m_run && m_run->SetRankingFinishTime(table, row, record, medals, discipline);
+    }
+    bool SetRankingInterTime(sqlTable* table, int row, luaTable& record) override
+    {
+        return m_run && m_run->SetRankingInterTime(table, row, record);
+    }
+    bool SetInterTime(sqlTable* table, int row, luaTable& record) override
+    {
+        return m_run && GetBase() && m_run->GetEngine().SetInterTime(table, row, record);
+    }
+    bool SetLapTime(sqlTable* table, int passage, int lap, int row, int32_t time) override
+    {
+        return m_run && m_run->GetEngine().SetLapTime(table, passage, lap, row, time);
+    }
+    bool ComputeMedals(sqlTable* table, int run, int32_t baseTime, const sqlTable* medals,
+                       const wxString& discipline) override
+    {
+        return m_run && m_run->ComputeMedals(table, run, baseTime, medals, discipline);
+    }
+    wxString GetFormatChrono() const override;
+
     // ---- Commands (myAuiFrameChronoCommands.cpp) ----
     // Registers the makers of the window's commands (tools, run, devices,
     // exit) on the command-maker hook.

@@ -13,6 +13,7 @@
 #include "advTemplateConsole.h"
 #include "advTools.h"
 #include "advWindowLibrary.h"
+#include "chronoPanelOrder.h"
 #include "chronoPanelPassage.h"
 #include "dialogFilterConcurrent.h"
 #include "dialogPenaParam.h"
@@ -30,6 +31,7 @@
 #include "myBaseContext.h"
 #include "myJobPane.h"
 #include "myChronoForerunner.h"
+#include "myChronoStatRanking.h"
 #include "myXmlProtocol.h"
 #include "sqlRankingStatus.h"
 #include "vpeWndLibrary.h"
@@ -73,6 +75,8 @@ constexpr myLibrary kLibraries[] = {
     {"appgui_chrono_commands", &myAuiFrameChrono::InstallCommands},
     {"timing_forerunner", &myChronoForerunner::Install},
     {"appcore_web_services", &myBaseContext::InstallWebServices},
+    {"timing_order_panes", &chronoPanelOrder::InstallMaker},
+    {"timing_stat_ranking", &myChronoStatRanking::Install},
 };
 
 bool Named(const myLibrary& library, std::initializer_list<std::string_view> names)

@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+#include <wx/string.h>
+
 class luaTable;
 
 enum class chronoPaneKind
@@ -46,6 +48,9 @@ public:
     // A status row for the bib of the bib field; false when it is empty.
     virtual bool SendDns() = 0;
     virtual bool SendDnf() = 0;
+    // A DNF row for a given bib (the in-race pane's maximum time); false
+    // when nothing was stored.
+    virtual bool SendDnfBib(const wxString& /*bib*/) { return false; }
     virtual bool CancelLastPassage() = 0;
     // A copy of the newest row without bib.
     virtual bool DuplicatePassage() = 0;

@@ -32,6 +32,7 @@
 #include "chronoPanes.h"
 
 class advPanelMessage;
+class luaTable;
 class chronoAuiFrame;
 class myBase;
 class sqlTable;
@@ -207,6 +208,36 @@ public:
     // A new start for a bib (the passage grid's re-run); the timing
     // window's, false here.
     virtual bool ReRunBib(const wxString& /*bib*/) { return false; }
+
+    // ---- Results in a pane's copy of the ranking table (the timing
+    // window's; false here, where there is no database) ----
+    // A finish "<bib_time>" record into a row: the raw time "time_chrono"
+    // with its ranks, the run time and totals, the differences measured from
+    // the best of each shown column, and in a ski-school race the row's medal
+    // against "base_time" with the medal table and the discipline.
+    virtual bool SetRankingFinishTime(sqlTable* /*table*/, int /*row*/, luaTable& /*record*/,
+                                      const sqlTable* /*medals*/, const wxString& /*discipline*/)
+    {
+        return false;
+    }
+    // An intermediate "time" of the record ("code_manche", "passage") with
+    // its ranks over the pane's table.
+    virtual bool SetRankingInterTime(sqlTable* /*table*/, int /*row*/, luaTable& /*record*/) { return false; }
+    // An intermediate result as the record announces it (its ranks and difference).
+    virtual bool SetInterTime(sqlTable* /*table*/, int /*row*/, luaTable& /*record*/) { return false; }
+    // A lap time of a row with its rank.
+    virtual bool SetLapTime(sqlTable* /*table*/, int /*passage*/, int /*lap*/, int /*row*/, int32_t /*time*/)
+    {
+        return false;
+    }
+    // Every row's medal of run `run` against a base time.
+    virtual bool ComputeMedals(sqlTable* /*table*/, int /*run*/, int32_t /*baseTime*/, const sqlTable* /*medals*/,
+                               const wxString& /*discipline*/)
+    {
+        return false;
+    }
+    // The database's time display format; empty without database.
+    virtual wxString GetFormatChrono() const { return wxString(); }
 
 private:
     // ---- chronoImpulseTarget ----

@@ -171,7 +171,7 @@ public:
     bool SendDns() override;
     bool SendDnf() override;
     bool SendDsq();
-    bool SendDnfBib(const wxString& bib);
+    bool SendDnfBib(const wxString& bib) override;
     // Stores the queued impulses in arrival order; true.
     bool FlushPendingPassages() override;
     int GetPendingCount() const { return m_pending.GetNbRows(); }

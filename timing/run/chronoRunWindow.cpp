@@ -715,6 +715,35 @@ bool chronoRunWindow::OnRankingLoad(const wxString& key, luaTable* request, luaT
     return true;
 }
 
+bool chronoRunWindow::SetRankingFinishTime(sqlTable* table, int row, luaTable& request, const sqlTable* medals,
+                                           const wxString& discipline)
+{
+    if (!m_base || !advTools::Assert(table != nullptr && row >= 0 && row < table->GetNbRows()))
+        return false;
+    m_base->SetTpsChronoMancheParams(table, row, N::ReadInt(request, "time_chrono", -1), request);
+    ComputeRankingDiffs(table, table->GetRow(row), &request);
+    if (m_base->GetCodeEntite() == "QRX")
+        m_base->CalculMedailleRow(table, row, N::ReadInt(request, "code_manche", 1),
+                                  N::ReadInt(request, "base_time", -1), medals, discipline);
+    return true;
+}
+
+bool chronoRunWindow::SetRankingInterTime(sqlTable* table, int row, luaTable& request)
+{
+    if (!m_base || !advTools::Assert(table != nullptr && row >= 0 && row < table->GetNbRows()))
+        return false;
+    return m_base->SetTpsInterParams(table, table->GetRow(row), N::ReadInt(request, "time", -1), request);
+}
+
+bool chronoRunWindow::ComputeMedals(sqlTable* table, int run, int32_t baseTime, const sqlTable* medals,
+                                    const wxString& discipline)
+{
+    if (!m_base || !advTools::Assert(table != nullptr))
+        return false;
+    m_base->CalculMedailles(table, run, baseTime, medals, discipline);
+    return true;
+}
+
 bool chronoRunWindow::OnRunReload(const wxString& key, luaTable*, luaTable*)
 {
     if (!CheckKey(key, N::RUN_RELOAD) || !advTools::Assert(m_engine.GetTableRanking() != nullptr))

@@ -164,6 +164,20 @@ public:
     // the totals, an intermediate). False (assertion) without table, row or
     // request, or for a passage 0 or below -1.
     bool ComputeRankingDiffs(sqlTable* table, sqlRow* row, luaTable* request);
+    // A finish "<bib_time>" request into a pane's copy of the ranking table:
+    // the raw time "time_chrono" with its ranks, run time and totals
+    // (myBase::SetTpsChronoMancheParams), the differences
+    // (ComputeRankingDiffs), and in a ski-school race ("QRX") the row's
+    // medal against "base_time" of run "code_manche". False without
+    // database or for a row outside the table.
+    bool SetRankingFinishTime(sqlTable* table, int row, luaTable& request, const sqlTable* medals,
+                              const wxString& discipline);
+    // An intermediate "time" of the request ("code_manche", "passage") with
+    // its ranks over the pane's table; false without database.
+    bool SetRankingInterTime(sqlTable* table, int row, luaTable& request);
+    // Every row's medal of a run against a base time; false without database.
+    bool ComputeMedals(sqlTable* table, int run, int32_t baseTime, const sqlTable* medals,
+                       const wxString& discipline);
     // The race's number of runs (1, with an assertion, without database).
     int GetNombreDeManche() const;
     // The time of day of the bib's last stored passage at a timing point of

@@ -262,3 +262,31 @@ TEST_F(RelayTest, SettingsDecideWhatRuns)
     EXPECT_EQ(local.relay.GetNotificationServer()->GetIPAddress(), "127.0.0.1");
     EXPECT_EQ(local.relay.GetNotificationServer()->GetName(), "Socket Server Notification");
 }
+
+TEST_F(RelayTest, AFeedOffTheBusReachesOnlyProvenConnections)
+{
+    WirePeer peer = Proven(R"("filter":0,)");
+    WirePeer waiting = Answered();
+    luaTable feed;
+    feed.SetInt("clock", 36000000);
+    luaTable rows = feed.GetTablePinned("table", true);
+    luaTable row = rows.InsertTablePinned();
+    row.SetString("bib", "7");
+    row.SetInt("time", 12300);
+    EXPECT_TRUE(m_server->relay.SendToProvenClients("<on_course>", &feed));
+    luaTable got;
+    ASSERT_TRUE(NextRecord(peer, got));
+    EXPECT_EQ(got.GetString("key"), "<on_course>");
+    EXPECT_EQ(got.GetInt("clock"), 36000000);
+    EXPECT_EQ(got.GetTablePinned("table", false).GetTableAtPinned(1).GetInt("time"), 12300);
+    // Nothing to a connection that has not proved the secret, nothing on the bus.
+    PumpReady();
+    EXPECT_EQ(waiting.socket.Receive(), "");
+    EXPECT_TRUE(m_server->delivered.empty());
+    EXPECT_TRUE(m_services.relayed.empty());
+    // Without a server there is nowhere to send it.
+    auto client = Client(0);
+    luaTable other;
+    EXPECT_FALSE(client->relay.SendToProvenClients("<on_course>", &other));
+    EXPECT_FALSE(m_server->relay.SendToProvenClients("<on_course>", nullptr));
+}

@@ -1,0 +1,269 @@
+#include "chronoOrderPaneRules.h"
+
+#include <algorithm>
+
+#include "advTools.h"
+#include "chronoClock.h"
+#include "chronoNotify.h"
+#include "luaTable.h"
+#include "sqlTable.h"
+
+namespace chronoOrderPaneRules
+{
+namespace
+{
+constexpr int32_t kDay = 86'400'000;
+
+wxString Num(int value)
+{
+    return wxString::Format("%d", value);
+}
+
+// A time cell: -1 (none) is kept as null.
+void SetTimeCell(sqlTable& table, const wxString& column, int row, int32_t value)
+{
+    const int index = table.GetIndexColumn(column);
+    if (index < 0)
+        return;
+    if (value == -1)
+        table.SetCellNull(index, row);
+    else
+        table.SetCellInt(index, row, value);
+}
+
+// A rank cell: 0 (unranked) is kept as null.
+void SetRankCell(sqlTable& table, const wxString& column, int row, int32_t value)
+{
+    const int index = table.GetIndexColumn(column);
+    if (index < 0)
+        return;
+    if (value <= 0)
+        table.SetCellNull(index, row);
+    else
+        table.SetCellInt(index, row, value);
+}
+
+void SetDiffCell(sqlTable& table, const wxString& column, int row, const std::optional<int32_t>& value)
+{
+    const int index = table.GetIndexColumn(column);
+    if (index < 0)
+        return;
+    if (value)
+        table.SetCellInt(index, row, *value);
+    else
+        table.SetCellNull(index, row);
+}
+} // namespace
+
+const wxString kFinishFilter{"if (Heure_depart_reelle ~= nil and Heure_depart_reelle < 0) or (Heure_arrivee_reelle ~= "
+                             "nil) then return true else return false end "};
+const wxString kStartFilter{"if (Heure_depart_reelle == nil or Heure_depart_reelle == -1) and (Heure_arrivee_reelle "
+                            "== nil or Heure_arrivee_reelle < 0) then return true else return false end "};
+const wxString kInRaceFilter{"if Heure_depart_reelle ~= nil and Heure_depart_reelle >= 0 and Heure_arrivee_reelle == "
+                             "nil then return true else return false end "};
+const wxString kFinishOrder{"Heure_arrivee_reelle Desc, Heure_depart_reelle Desc, Dossard"};
+const wxString kInRaceOrder{"Heure_depart_reelle Desc"};
+
+wxString GridKey(const wxString& paneClass, const wxString& keyContext, bool training, bool trace)
+{
+    return "/" + paneClass + keyContext + (trace ? "_TRACE" : "") + (training ? "_training" : "");
+}
+
+wxString FinishColumns(const wxString& std, const wxString& ranking)
+{
+    return std + "," + ranking + ", Heure_arrivee_reelle";
+}
+
+wxString StartColumns(const wxString& start, const wxString& std)
+{
+    wxString columns = start;
+    if (!std.empty())
+        columns += (columns.empty() ? "" : ",") + std;
+    return columns;
+}
+
+wxString InRaceColumns(const wxString& std, int run, int nbPena, const wxString& inrace)
+{
+    wxString columns = std;
+    if (nbPena != 0)
+        columns += ",Tps_tournant_chrono, Pena_total_" + Num(run) + ", Tps_tournant";
+    else
+        columns += ",Tps_tournant";
+    if (!inrace.empty())
+        columns += "," + inrace;
+    return columns;
+}
+
+wxString RankingColumns(const wxString& std, const wxString& ranking)
+{
+    return std + "," + ranking;
+}
+
+wxString CountText(const wxString& caption, int count)
+{
+    return caption + " [" + Num(count) + "]";
+}
+
+int FillArrivalFromStart(sqlTable& table)
+{
+    const int arrival = table.GetIndexColumn("Heure_arrivee_reelle");
+    const int start = table.GetIndexColumn("Heure_depart_reelle");
+    if (arrival < 0 || start < 0)
+        return 0;
+    int changed = 0;
+    for (int r = 0; r < table.GetNbRows(); ++r)
+    {
+        const int32_t finish = table.IsCellNull(arrival, r) ? -1 : table.GetCellInt(arrival, r, -1);
+        const int32_t begun = table.IsCellNull(start, r) ? -1 : table.GetCellInt(start, r, -1);
+        if (finish <= -1 && begun >= 0)
+        {
+            table.SetCellInt(arrival, r, begun);
+            ++changed;
+        }
+    }
+    return changed;
+}
+
+int32_t ArrivalNow(int32_t offset)
+{
+    return chronoClock::DeviceNow(offset);
+}
+
+bool WriteFinishCells(sqlTable& table, int row, const chronoBibTime& time)
+{
+    if (!advTools::Assert(row >= 0 && row < table.GetNbRows()))
+        return false;
+    const wxString r = Num(time.codeManche > 0 ? time.codeManche : 1);
+    SetTimeCell(table, "Tps_chrono" + r, row, time.timeChrono);
+    SetTimeCell(table, "Tps" + r, row, time.time);
+    SetRankCell(table, "Clt_chrono" + r, row, time.rankChrono);
+    SetRankCell(table, "Clt" + r, row, time.rank);
+    SetRankCell(table, "Cltc" + r, row, time.rankCateg);
+    SetDiffCell(table, "Diff" + r, row, time.diff);
+    if (time.nbManche > 1)
+    {
+        SetTimeCell(table, "Tps", row, time.totalTime);
+        SetRankCell(table, "Clt", row, time.totalRank);
+        SetRankCell(table, "Cltc", row, time.totalRankCateg);
+        SetDiffCell(table, "Diff", row, time.totalDiff);
+    }
+    return true;
+}
+
+wxString LapLine(int bib, int lap, int passage, const wxString& formattedTime)
+{
+    wxString line = Num(bib) + (lap > 0 ? advTools::GetColumnLetters(lap) : wxString()) + " : " + formattedTime +
+                    " - Lap " + Num(lap);
+    if (passage != chronoNotify::PASSAGE_FINISH)
+        line += " - Inter " + Num(passage);
+    return line;
+}
+
+int32_t RunningTime(int32_t now, int32_t start)
+{
+    int64_t d = static_cast<int64_t>(now) - start;
+    if (d < 0)
+        d += kDay;
+    const int32_t tenths = static_cast<int32_t>(d - d % 100);
+    return tenths == 0 ? 1 : tenths;
+}
+
+Running Classify(int32_t running, int32_t maxTime)
+{
+    if (running <= 1)
+        return Running::Started;
+    if (maxTime > 0 && running > maxTime)
+        return Running::OverMax;
+    return Running::Listed;
+}
+
+bool DnfRequests::ShouldAsk(const sqlRow* row, int32_t start)
+{
+    const auto found = m_asked.find(row);
+    if (found != m_asked.end() && found->second == start)
+        return false;
+    m_asked[row] = start;
+    return true;
+}
+
+void WriteOnCourse(luaTable& record, int32_t clock, sqlTable* onCourse)
+{
+    record.SetString("key", chronoNotify::ON_COURSE);
+    record.SetInt("clock", clock - clock % 100);
+    // An array of {bib, time}: what live-results clients read.
+    luaTable rows = record.GetTablePinned("table", true);
+    const int bib = onCourse ? onCourse->GetIndexColumn("bib") : -1;
+    const int time = onCourse ? onCourse->GetIndexColumn("time") : -1;
+    for (int r = 0; bib >= 0 && time >= 0 && r < onCourse->GetNbRows(); ++r)
+    {
+        luaTable row = rows.InsertTablePinned();
+        row.SetString("bib", onCourse->GetCellByName("bib", r));
+        row.SetInt("time", onCourse->GetCellInt(time, r, 0));
+    }
+}
+
+FollowRows Follow(int index, int rows, int offset)
+{
+    FollowRows follow;
+    follow.first = index > offset ? index - offset : 0;
+    follow.second = index < rows - offset - 1 ? index + offset : rows - 1;
+    return follow;
+}
+
+double ReadNote(const wxString& text)
+{
+    if (text.Strip(wxString::both).empty())
+        return -1.0;
+    return advTools::ToDouble(text.Strip(wxString::both), 0.0);
+}
+
+bool SetNoteSaut(sqlTable& table, int row, int run, int runs, double note)
+{
+    sqlRow* target = table.GetRow(row);
+    const wxString noteColumn = "Note" + Num(run);
+    const int noteIndex = table.GetIndexColumn(noteColumn);
+    if (!target || noteIndex < 0)
+        return false;
+    const double old = table.IsCellNull(noteIndex, row) ? -1.0 : table.GetCellDouble(noteIndex, row, -1.0);
+    if (old == note)
+        return false;
+    if (note <= -1.0)
+        table.SetCellNull(noteIndex, row);
+    else
+        table.SetCellDouble(noteIndex, row, note);
+    if (table.GetIndexColumn("Clt" + Num(run)) >= 0)
+        table.UpdateRankDoubleByName(target, noteColumn, "Clt" + Num(run), old, note);
+    const int points = table.GetIndexColumn("Pts");
+    if (points < 0)
+        return true;
+    const double oldPoints = table.IsCellNull(points, row) ? -1.0 : table.GetCellDouble(points, row, -1.0);
+    double sum = -1.0;
+    for (int r = 1; r <= std::max(runs, run); ++r)
+    {
+        const int index = table.GetIndexColumn("Note" + Num(r));
+        if (index < 0 || table.IsCellNull(index, row))
+            continue;
+        const double value = table.GetCellDouble(index, row, -1.0);
+        if (value > -1.0)
+            sum = (sum < 0 ? 0.0 : sum) + value;
+    }
+    if (sum <= -1.0)
+        table.SetCellNull(points, row);
+    else
+        table.SetCellDouble(points, row, sum);
+    if (table.GetIndexColumn("Clt") >= 0)
+        table.UpdateRankDoubleByName(target, "Pts", "Clt", oldPoints, sum);
+    return true;
+}
+
+bool IsBoldColumn(const wxString& column, bool penalties)
+{
+    return column.StartsWith("Tps") || column.StartsWith("Clt") || column == "Dossard" ||
+           (penalties && column.StartsWith("Pena"));
+}
+
+bool IsNoTimeText(const wxString& text)
+{
+    return text.CmpNoCase("Nt") == 0;
+}
+} // namespace chronoOrderPaneRules
