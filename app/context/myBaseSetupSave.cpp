@@ -106,7 +106,7 @@ bool myBaseSetupSave::CheckCodexKVB(myBase& base, const wxString& codex, const w
     if (codex.empty())
         return true;
     const CodexKVBCheck check = CodexKVBHook::Get();
-    return !check || check(base, codex, activity, discipline);
+    return check ? check(base, codex, activity, discipline) : base.CheckCodexKVB(codex, activity, discipline);
 }
 
 bool myBaseSetupSave::CheckCodexInternational(myBase& base, const wxString& codex)
@@ -114,7 +114,7 @@ bool myBaseSetupSave::CheckCodexInternational(myBase& base, const wxString& code
     if (codex.empty())
         return true;
     const CodexInternationalCheck check = CodexInternationalHook::Get();
-    return !check || check(base, codex);
+    return check ? check(base, codex) : base.CheckCodexInternational(codex);
 }
 
 int32_t myBaseSetupSave::WorkstationCode()

@@ -26,11 +26,10 @@ public:
     // ---------------------------------------------------------------- outside services
 
     // The federation's codex checks (national form: codex, activity,
-    // discipline; international form: codex). Each shows its own message and
-    // answers false on refusal; an empty codex passes. They belong to the
-    // federation data exchange, which installs them; until one is installed
-    // every codex passes the form check (the race checks that follow still
-    // run).
+    // discipline; international form: codex): the database's own
+    // (`myBase::CheckCodexKVB`, `CheckCodexInternational`) unless a test
+    // installs a recorder. Each shows its own message and answers false on
+    // refusal; an empty codex passes.
     using CodexKVBCheck = bool (*)(myBase& base, const wxString& codex, const wxString& activity,
                                    const wxString& discipline);
     using CodexKVBHook = advHook<struct myBaseSetupCodexKVBTag, CodexKVBCheck>;

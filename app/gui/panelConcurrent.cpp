@@ -15,6 +15,7 @@
 #include "advConfig.h"
 #include "advContext.h"
 #include "advGridTableBase.h"
+#include "advPanelMessage.h"
 #include "advTemplateConsole.h"
 #include "advTools.h"
 #include "luaAppConsole.h"

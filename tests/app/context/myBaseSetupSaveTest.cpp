@@ -188,6 +188,16 @@ TEST_P(SetupSaveTest, RaceChecksStopAtTheirRowWithItsMessage)
     myBaseSetupSave refused(*base);
     EXPECT_FALSE(refused.CheckRace(0));
     EXPECT_TRUE(prompt.entries.empty());
+    codexAnswer = true;
+
+    // Without recorder the database's own check decides, with its message.
+    myBaseSetupSave::CodexKVBHook::Scope own{nullptr};
+    NewEvent("ALP", "KVB");
+    AddRace({"GS", "F", "U16", "AALF12", "O"});
+    prompt.entries.clear();
+    myBaseSetupSave shortCodex(*base);
+    EXPECT_FALSE(shortCodex.CheckRace(0));
+    EXPECT_EQ(LastBox(), "Longueur Codex KVB Invalide !");
 }
 
 TEST_P(SetupSaveTest, CodexesMustBeUniqueAndBelongToOneEvent)
