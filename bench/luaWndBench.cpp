@@ -325,8 +325,26 @@ void BoardRefresh32x128(benchmark::State& state)
     BoardBench bench(32, 128);
     if (!bench.board)
         return state.SkipWithError("no board");
+    // The refresh and the paint it asks for: the window's update runs the
+    // repaint within the measure.
+    vpeEditor* editor = bench.board->GetEditor();
+    // The window mapped and drawn once before the measure (bounded).
+    const wxLongLong until = wxGetLocalTimeMillis() + 5000;
+    while ((!editor->IsShownOnScreen() || editor->GetDrawCount() == 0) && wxGetLocalTimeMillis() < until)
+        wxTheApp->Yield(true);
+    // Every cell holds a character: the refresh draws 4,096 of them.
+    wxString text;
+    for (int c = 0; c < 32 * 128; ++c)
+        text += wxUniChar('A' + c % 26);
+    bench.board->MatrixSetText(text, 0, 0, false);
+    const int before = editor->GetDrawCount();
     for (auto _ : state)
+    {
         bench.board->MatrixRefresh();
+        editor->Update();
+    }
+    state.counters["draws_per_refresh"] =
+        static_cast<double>(editor->GetDrawCount() - before) / static_cast<double>(state.iterations());
 }
 
 BENCHMARK(BoardScript_ref)->Name("BoardScript/ref")->Unit(benchmark::kMillisecond);
