@@ -232,6 +232,10 @@ void vpeDisplayBoard::MatrixRefresh()
 {
     LayoutCells();
     RefreshCells(0, 0, m_rows - 1, m_columns - 1);
+    // The whole canvas as well: the cells cover it, and its next paint then
+    // shows the new layout wherever the cells were before.
+    if (m_editor)
+        m_editor->Refresh(false);
 }
 
 void vpeDisplayBoard::MatrixRefreshRow(int first, int last)
