@@ -13,9 +13,11 @@
 // 5 ms), and a whole redraw of a 32 x 128 board (goal: at most 50 ms). Needs
 // a display (Xvfb): without DISPLAY it says
 // so and measures nothing.
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <new>
 
 #include <benchmark/benchmark.h>
 #include <lua.hpp>
@@ -27,13 +29,16 @@
 #include "advApp.h"
 #include "advContext.h"
 #include "advGrid.h"
-#include "sqlTable.h"
+#include "advTemplateConsole.h"
 #include "luaApp.h"
 #include "luaGraphics.h"
 #include "luaPage.h"
 #include "luaWnd.h"
+#include "sqlTable.h"
+#include "vpeContext.h"
 #include "vpeDisplayBoard.h"
 #include "vpeEditor.h"
+#include "vpeStatusEditor.h"
 
 namespace
 {
@@ -421,6 +426,49 @@ void Board140_ref(benchmark::State& state)
     }
 }
 
+// The status page's idle update (screens, network, message) when nothing
+// changed: it runs at every idle event. The counter gives the allocations
+// per update (operator new, counted while the loop runs).
+std::atomic<long> g_allocations{0};
+std::atomic<bool> g_countAllocations{false};
+
+void StatusIdle(benchmark::State& state)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "status", wxDefaultPosition, wxSize(900, 60));
+    frame->Show();
+    auto* editor = new vpeStatusEditor();
+    editor->SetDocumentMode(0);
+    if (!editor->Create(advContext().SetParent(frame).SetSize(wxSize(800, 24))))
+        return state.SkipWithError("no status page");
+    advTemplateConsole* layout = editor->GetTemplate(true);
+    layout->GetTemplateMatrix();
+    int x = 0;
+    for (const char* name : {"text_display", "text_network", "image_info", "text_info"})
+    {
+        advTemplateMatrix* matrix = layout->AddMatrix(1, 1, name, wxString());
+        vpeContext& base = *editor->GetContext();
+        base.SetType(wxString(name).StartsWith("image") ? vpeOBJECT_IMAGE : vpeOBJECT_TEXT).SetRect(x, 0, 100, 24);
+        layout->AddCell(editor->CreateObject(base), "A1", name, wxString(), matrix);
+        x += 100;
+    }
+    editor->UpdateDisplayCount();
+    editor->UpdateNetwork();
+    editor->UpdateInfo();
+    bool changed = false;
+    g_allocations = 0;
+    g_countAllocations = true;
+    for (auto _ : state)
+        changed |= editor->UpdateDisplayCount() | editor->UpdateNetwork() | editor->UpdateInfo();
+    g_countAllocations = false;
+    state.counters["allocs_per_update"] =
+        static_cast<double>(g_allocations.load()) / static_cast<double>(state.iterations());
+    frame->Destroy();
+    wxTheApp->ProcessPendingEvents();
+    if (changed)
+        state.SkipWithError("an unchanged update changed the page");
+}
+
+BENCHMARK(StatusIdle)->Name("StatusIdle")->Unit(benchmark::kMicrosecond);
 BENCHMARK(Board140_ref)->Name("Board140/ref")->Unit(benchmark::kMillisecond);
 BENCHMARK(Board140_ours)->Name("Board140/ours")->Unit(benchmark::kMillisecond);
 BENCHMARK(BoardScript_ref)->Name("BoardScript/ref")->Unit(benchmark::kMillisecond);
@@ -434,6 +482,26 @@ BENCHMARK(GridRepaintLua_ours)->Name("GridRepaintLua/ours")->Unit(benchmark::kMi
 BENCHMARK(EventDispatch_ref)->Name("EventDispatch/ref")->Unit(benchmark::kMicrosecond);
 BENCHMARK(EventDispatch_ours)->Name("EventDispatch/ours")->Unit(benchmark::kMicrosecond);
 } // namespace
+
+// Counts the allocations of the status benchmark's loop.
+void* operator new(std::size_t size)
+{
+    if (g_countAllocations.load(std::memory_order_relaxed))
+        ++g_allocations;
+    if (void* block = std::malloc(size ? size : 1))
+        return block;
+    throw std::bad_alloc();
+}
+
+void operator delete(void* block) noexcept
+{
+    std::free(block);
+}
+
+void operator delete(void* block, std::size_t) noexcept
+{
+    std::free(block);
+}
 
 wxIMPLEMENT_APP_NO_MAIN(BenchApp);
 

@@ -1,5 +1,6 @@
 #include "vpeStatusEditor.h"
 
+#include <wx/display.h>
 #include <wx/frame.h>
 
 #include "advApp.h"
@@ -29,6 +30,31 @@ int FirstDisplayId()
         return id;
     }();
     return first;
+}
+
+// Names made once: the idle updates look things up without building texts.
+const wxString& CommandServerName()
+{
+    static const wxString name(vpeStatusRules::kCommandServer);
+    return name;
+}
+
+const wxString& DisplayName()
+{
+    static const wxString name("text_display");
+    return name;
+}
+
+const wxString& NetworkName()
+{
+    static const wxString name("text_network");
+    return name;
+}
+
+const wxString& InfoName()
+{
+    static const wxString name("text_info");
+    return name;
 }
 
 std::vector<vpeStatusRules::Screen> Screens()
@@ -192,23 +218,23 @@ bool vpeStatusEditor::SetWhenChanged(const wxString& name, const wxString& text)
 
 bool vpeStatusEditor::UpdateDisplayCount()
 {
-    // Compared without building the text while the count is unchanged: this
-    // runs at every idle event.
-    const size_t count = advDisplayList::Get().size();
-    vpeObjectText* object = Text("text_display");
+    // The count alone, without describing each display, and compared
+    // without building the text while it is unchanged: this runs at every
+    // idle event.
+    const size_t count = advDisplayList::SourceHook::Get() ? advDisplayList::Get().size() : wxDisplay::GetCount();
+    vpeObjectText* object = Text(DisplayName());
     if (!object)
         return false;
     long shown = -1;
     if (object->GetText().ToLong(&shown) && shown == static_cast<long>(count))
         return false;
-    return SetWhenChanged("text_display", wxString::Format("%-d", static_cast<int>(count)));
+    return SetWhenChanged(DisplayName(), wxString::Format("%-d", static_cast<int>(count)));
 }
 
 vpeStatusRules::Network vpeStatusEditor::ReadNetwork()
 {
     vpeStatusRules::Network network;
-    if (const advSocketServer* command = advSocketServer::FindByName(vpeStatusRules::kCommandServer);
-        command && command->IsOk())
+    if (const advSocketServer* command = advSocketServer::FindByName(CommandServerName()); command && command->IsOk())
     {
         network.command = true;
         network.commandAddress = command->GetIPAddress();
@@ -234,11 +260,42 @@ vpeStatusRules::Network vpeStatusEditor::ReadNetwork()
     return network;
 }
 
+vpeStatusEditor::NetworkState vpeStatusEditor::ReadNetworkState()
+{
+    NetworkState state;
+    if (const advSocketServer* command = advSocketServer::FindByName(CommandServerName()); command && command->IsOk())
+    {
+        state.command = command;
+        state.commandPort = command->GetPort();
+    }
+    advApp* app = advApp::GetApp();
+    if (!app)
+        return state;
+    advNotificationRelay& relay = app->GetNotificationRelay();
+    if (const advSocketServer* server = relay.GetNotificationServer(); server && server->IsOk())
+    {
+        state.relay = server;
+        state.relayPort = server->GetPort();
+        state.relayClients = server->GetNbClients();
+    }
+    if (advSocketClient* client = relay.GetNotificationClient(); client && client->IsConnected())
+    {
+        state.client = client;
+        state.clientPort = client->GetPort();
+    }
+    return state;
+}
+
 bool vpeStatusEditor::UpdateNetwork()
 {
-    if (!Text("text_network"))
+    if (!Text(NetworkName()))
         return false;
-    return SetWhenChanged("text_network", vpeStatusRules::NetworkText(ReadNetwork()));
+    const NetworkState state = ReadNetworkState();
+    if (m_networkKnown && state == m_network)
+        return false;
+    m_network = state;
+    m_networkKnown = true;
+    return SetWhenChanged(NetworkName(), vpeStatusRules::NetworkText(ReadNetwork()));
 }
 
 bool vpeStatusEditor::UpdateInfo()
@@ -250,13 +307,13 @@ bool vpeStatusEditor::UpdateInfo()
     wxString line;
     int type = 0;
     panel->GetLastLine(line, type);
-    vpeObjectText* info = Text("text_info");
+    vpeObjectText* info = Text(InfoName());
     if (info && info->GetText() == line)
         return false;
     advTemplateConsole* layout = GetTemplate(false);
     auto* icon = layout ? dynamic_cast<vpeObjectImage*>(layout->GetObjName("image_info")) : nullptr;
     const vpeStatusRules::InfoStyle style = vpeStatusRules::StyleOfType(type);
-    vpeObjectText* display = style.fromDisplay ? Text("text_display") : nullptr;
+    vpeObjectText* display = style.fromDisplay ? Text(DisplayName()) : nullptr;
     if (!advTools::Assert(info != nullptr && icon != nullptr && (!style.fromDisplay || display != nullptr)))
         return false;
     const vpeColor start = display ? display->GetBackgroundColorStart() : vpeFromColour(style.start);

@@ -73,5 +73,22 @@ private:
     // sits in the template's first matrix; the group's matrix or null.
     wxObject* Highlight(int objectId);
 
+    // What the network text was last made from: an idle update that finds
+    // the same sockets in the same state builds no text.
+    struct NetworkState
+    {
+        const void* command = nullptr;
+        int commandPort = 0;
+        const void* relay = nullptr;
+        int relayPort = 0;
+        int relayClients = 0;
+        const void* client = nullptr;
+        int clientPort = 0;
+        bool operator==(const NetworkState&) const = default;
+    };
+    static NetworkState ReadNetworkState();
+
     wxWeakRef<vpeToolTip> m_toolTip;
+    NetworkState m_network;
+    bool m_networkKnown = false;
 };
