@@ -493,14 +493,21 @@ void* operator new(std::size_t size)
     throw std::bad_alloc();
 }
 
-void operator delete(void* block) noexcept
+// Out of line, so that the compiler does not pair an inlined free with the
+// replaced operator new.
+[[gnu::noinline]] void ReleaseBlock(void* block) noexcept
 {
     std::free(block);
 }
 
+void operator delete(void* block) noexcept
+{
+    ReleaseBlock(block);
+}
+
 void operator delete(void* block, std::size_t) noexcept
 {
-    std::free(block);
+    ReleaseBlock(block);
 }
 
 wxIMPLEMENT_APP_NO_MAIN(BenchApp);
