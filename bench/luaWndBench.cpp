@@ -13,9 +13,11 @@
 // 5 ms), and a whole redraw of a 32 x 128 board (goal: at most 50 ms). Needs
 // a display (Xvfb): without DISPLAY it says
 // so and measures nothing.
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <new>
 
 #include <benchmark/benchmark.h>
 #include <lua.hpp>
@@ -27,13 +29,16 @@
 #include "advApp.h"
 #include "advContext.h"
 #include "advGrid.h"
-#include "sqlTable.h"
+#include "advTemplateConsole.h"
 #include "luaApp.h"
 #include "luaGraphics.h"
 #include "luaPage.h"
 #include "luaWnd.h"
+#include "sqlTable.h"
+#include "vpeContext.h"
 #include "vpeDisplayBoard.h"
 #include "vpeEditor.h"
+#include "vpeStatusEditor.h"
 
 namespace
 {
@@ -320,15 +325,152 @@ void BoardScript_ref(benchmark::State& state)
         }
 }
 
+void WaitDrawn(vpeEditor* editor);
+
 void BoardRefresh32x128(benchmark::State& state)
 {
     BoardBench bench(32, 128);
     if (!bench.board)
         return state.SkipWithError("no board");
+    // The refresh, then the paint it asks for done at once (the window
+    // system would run it at its next paint): the refresh itself draws
+    // nothing, so the counter of draws per refresh stays at 1.
+    vpeEditor* editor = bench.board->GetEditor();
+    WaitDrawn(editor);
+    // Every cell holds a character: the refresh draws 4,096 of them.
+    wxString text;
+    for (int c = 0; c < 32 * 128; ++c)
+        text += wxUniChar('A' + c % 26);
+    bench.board->MatrixSetText(text, 0, 0, false);
+    const int before = editor->GetDrawCount();
     for (auto _ : state)
+    {
         bench.board->MatrixRefresh();
+        editor->DrawNow();
+    }
+    state.counters["draws_per_refresh"] =
+        static_cast<double>(editor->GetDrawCount() - before) / static_cast<double>(state.iterations());
 }
 
+// The window mapped and drawn once (bounded), so that an update paints.
+void WaitDrawn(vpeEditor* editor)
+{
+    const wxLongLong until = wxGetLocalTimeMillis() + 5000;
+    while ((!editor->IsShownOnScreen() || editor->GetDrawCount() == 0) && wxGetLocalTimeMillis() < until)
+        wxTheApp->Yield(true);
+}
+
+// A 7 x 20 board (10 updates a second on a finish-area board): the rows
+// rewritten, the board refreshed and painted.
+void Board140_ours(benchmark::State& state)
+{
+    BoardBench bench(7, 20);
+    if (!bench.board)
+        return state.SkipWithError("no board");
+    vpeEditor* editor = bench.board->GetEditor();
+    bench.board->LayoutCells();
+    WaitDrawn(editor);
+    wxString texts[2][7];
+    for (int r = 0; r < 7; ++r)
+    {
+        texts[0][r] = wxString::Format("%-20s", wxString::Format("%d. NOM Prenom", r + 1));
+        texts[1][r] = wxString::Format("%-20s", wxString::Format("%d. 1'02.%02d", r + 1, r));
+    }
+    int turn = 0;
+    const int before = editor->GetDrawCount();
+    for (auto _ : state)
+    {
+        for (int r = 0; r < 7; ++r)
+            bench.board->MatrixSetText(texts[turn][r], r, 0, false);
+        turn ^= 1;
+        bench.board->MatrixRefresh();
+        editor->DrawNow();
+    }
+    state.counters["draws_per_refresh"] =
+        static_cast<double>(editor->GetDrawCount() - before) / static_cast<double>(state.iterations());
+}
+
+// The floor: the same 140 cells (background, border, one character in the
+// board's font) drawn by a bare loop on a memory device context.
+void Board140_ref(benchmark::State& state)
+{
+    const wxSize cell(1280 / 20, 400 / 7);
+    wxBitmap bitmap(1280, 400);
+    wxMemoryDC dc(bitmap);
+    wxFont font(wxFontInfo(wxSize(0, cell.y - 2)).FaceName("Consolas").Bold());
+    dc.SetFont(font);
+    dc.SetTextForeground(wxColour(0, 128, 0));
+    dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+    const wxPen border(wxColour(10, 10, 10), 1);
+    const wxBrush black(*wxBLACK);
+    wxString texts[2];
+    for (int c = 0; c < 140; ++c)
+    {
+        texts[0] += wxUniChar('A' + c % 26);
+        texts[1] += wxUniChar('0' + c % 10);
+    }
+    int turn = 0;
+    for (auto _ : state)
+    {
+        for (int r = 0; r < 7; ++r)
+            for (int c = 0; c < 20; ++c)
+            {
+                const wxRect rect(c * cell.x, r * cell.y, cell.x, cell.y);
+                dc.SetPen(border);
+                dc.SetBrush(black);
+                dc.DrawRectangle(rect);
+                wxDCClipper clip(dc, wxRect(rect).Deflate(2));
+                dc.DrawLabel(wxString(texts[turn][r * 20 + c]), rect, wxALIGN_CENTRE);
+            }
+        turn ^= 1;
+    }
+}
+
+// The status page's idle update (screens, network, message) when nothing
+// changed: it runs at every idle event. The counter gives the allocations
+// per update (operator new, counted while the loop runs).
+std::atomic<long> g_allocations{0};
+std::atomic<bool> g_countAllocations{false};
+
+void StatusIdle(benchmark::State& state)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "status", wxDefaultPosition, wxSize(900, 60));
+    frame->Show();
+    auto* editor = new vpeStatusEditor();
+    editor->SetDocumentMode(0);
+    if (!editor->Create(advContext().SetParent(frame).SetSize(wxSize(800, 24))))
+        return state.SkipWithError("no status page");
+    advTemplateConsole* layout = editor->GetTemplate(true);
+    layout->GetTemplateMatrix();
+    int x = 0;
+    for (const char* name : {"text_display", "text_network", "image_info", "text_info"})
+    {
+        advTemplateMatrix* matrix = layout->AddMatrix(1, 1, name, wxString());
+        vpeContext& base = *editor->GetContext();
+        base.SetType(wxString(name).StartsWith("image") ? vpeOBJECT_IMAGE : vpeOBJECT_TEXT).SetRect(x, 0, 100, 24);
+        layout->AddCell(editor->CreateObject(base), "A1", name, wxString(), matrix);
+        x += 100;
+    }
+    editor->UpdateDisplayCount();
+    editor->UpdateNetwork();
+    editor->UpdateInfo();
+    bool changed = false;
+    g_allocations = 0;
+    g_countAllocations = true;
+    for (auto _ : state)
+        changed |= editor->UpdateDisplayCount() | editor->UpdateNetwork() | editor->UpdateInfo();
+    g_countAllocations = false;
+    state.counters["allocs_per_update"] =
+        static_cast<double>(g_allocations.load()) / static_cast<double>(state.iterations());
+    frame->Destroy();
+    wxTheApp->ProcessPendingEvents();
+    if (changed)
+        state.SkipWithError("an unchanged update changed the page");
+}
+
+BENCHMARK(StatusIdle)->Name("StatusIdle")->Unit(benchmark::kMicrosecond);
+BENCHMARK(Board140_ref)->Name("Board140/ref")->Unit(benchmark::kMillisecond);
+BENCHMARK(Board140_ours)->Name("Board140/ours")->Unit(benchmark::kMillisecond);
 BENCHMARK(BoardScript_ref)->Name("BoardScript/ref")->Unit(benchmark::kMillisecond);
 BENCHMARK(BoardScript_ours)->Name("BoardScript/ours")->Unit(benchmark::kMillisecond);
 BENCHMARK(BoardRefresh32x128)->Name("BoardRefresh32x128")->Unit(benchmark::kMillisecond);
@@ -341,6 +483,33 @@ BENCHMARK(EventDispatch_ref)->Name("EventDispatch/ref")->Unit(benchmark::kMicros
 BENCHMARK(EventDispatch_ours)->Name("EventDispatch/ours")->Unit(benchmark::kMicrosecond);
 } // namespace
 
+// Counts the allocations of the status benchmark's loop.
+void* operator new(std::size_t size)
+{
+    if (g_countAllocations.load(std::memory_order_relaxed))
+        ++g_allocations;
+    if (void* block = std::malloc(size ? size : 1))
+        return block;
+    throw std::bad_alloc();
+}
+
+// Out of line, so that the compiler does not pair an inlined free with the
+// replaced operator new.
+[[gnu::noinline]] void ReleaseBlock(void* block) noexcept
+{
+    std::free(block);
+}
+
+void operator delete(void* block) noexcept
+{
+    ReleaseBlock(block);
+}
+
+void operator delete(void* block, std::size_t) noexcept
+{
+    ReleaseBlock(block);
+}
+
 wxIMPLEMENT_APP_NO_MAIN(BenchApp);
 
 int main(int argc, char** argv)
@@ -348,8 +517,9 @@ int main(int argc, char** argv)
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display)
     {
-        std::printf("BoardScript, BoardRefresh32x128, EventDispatch, GridRepaintLua, ScreenRows30, SelectRows10k: "
-                    "skipped, no display (run under Xvfb)\n");
+        std::printf(
+            "Board140, BoardScript, BoardRefresh32x128, EventDispatch, GridRepaintLua, ScreenRows30, SelectRows10k: "
+            "skipped, no display (run under Xvfb)\n");
         return 0;
     }
     // The benchmark's options first: the window library refuses those it does not know.

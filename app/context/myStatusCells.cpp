@@ -3,10 +3,10 @@
 #include <algorithm>
 
 myStatusCells::myStatusCells()
-    : m_items{{{"text_display", wxString(), "./res/24x24_display.png", wxString::FromUTF8("Nombre d\\'écrans"),
+    : m_items{{{"text_display", wxString(), "./res/24x24_display.png", wxString::FromUTF8("Nombre d'écrans"),
                 "./res/24x24_display.png", wxRect()},
-               {"text_identification", wxString(), "./res/24x24_login.png",
-                "Information Identification Web KVB ou Web QRX", "./res/24x24_login.png", wxRect()},
+               {"text_identification", wxString(), "./res/24x24_login.png", "Information Identification Web",
+                "./res/24x24_login.png", wxRect()},
                {"text_network", wxString(), "./res/24x24_network.png",
                 wxString::FromUTF8("Information Réseau - Client / Serveur"), "./res/24x24_network.png", wxRect()},
                {"text_info", wxString(), "./res/24x24_information.png", "Pile des Messages",

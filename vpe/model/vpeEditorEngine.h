@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include <wx/colour.h>
@@ -169,6 +170,11 @@ public:
     // With a back buffer the object is first redrawn into it (the window
     // paints from the buffer).
     void RefreshObject(const vpeObject& object, bool invalidate);
+    // The same for several objects at once: each redrawn into the back
+    // buffer when there is one, then one rectangle holding them all
+    // invalidated (and repainted at once unless asked only to invalidate),
+    // so a window shows many changed objects in one paint.
+    void RefreshObjects(std::span<const vpeObject* const> objects, bool invalidate);
     // The font as drawn: at another zoom or while printing, its pixel height
     // follows the point size at the resolution and zoom.
     wxFont ScaleFont(const wxFont& font) const;

@@ -68,12 +68,28 @@ void vpeEditorEngine::PrintPage(wxDC& dc, int page)
 
 void vpeEditorEngine::RefreshObject(const vpeObject& object, bool invalidate)
 {
-    if (m_bufferDC)
-        RedrawObject(&object, false);
-    if (!m_owner)
-        return;
+    const vpeObject* const one = &object;
+    RefreshObjects(std::span<const vpeObject* const>(&one, 1), invalidate);
+}
+
+void vpeEditorEngine::RefreshObjects(std::span<const vpeObject* const> objects, bool invalidate)
+{
     const wxSize handle = m_document.GetHandleSize();
-    m_owner->RefreshRect(DocToDeviceEdges(object.GetRect()).Inflate(handle.GetWidth(), handle.GetHeight()), false);
+    wxRect area;
+    bool any = false;
+    for (const vpeObject* object : objects)
+    {
+        if (!object)
+            continue;
+        if (m_bufferDC)
+            RedrawObject(object, false);
+        const wxRect rect = DocToDeviceEdges(object->GetRect()).Inflate(handle.GetWidth(), handle.GetHeight());
+        area = any ? area.Union(rect) : rect;
+        any = true;
+    }
+    if (!m_owner || !any)
+        return;
+    m_owner->RefreshRect(area, false);
     if (!invalidate)
         m_owner->Update();
 }

@@ -4,6 +4,7 @@
 // object, turned by its angle.
 #include <wx/control.h>
 #include <wx/dc.h>
+#include <wx/graphics.h>
 #include <wx/settings.h>
 
 #include "advString.h"
@@ -145,6 +146,17 @@ void DrawLine(wxDC& dc, const wxString& line, const wxSize& extent, const wxRect
         y = rect.GetBottom() - extent.GetHeight();
     else if (align & wxALIGN_CENTRE_VERTICAL)
         y = (rect.GetTop() + rect.GetBottom() + 1 - extent.GetHeight()) / 2;
+    // A device drawing through a graphics context (every device on GTK 3)
+    // measures each text again only to grow its bounding box; the extent is
+    // known here, so the text goes to the context, the box grown from it.
+    wxGraphicsContext* context = dc.GetGraphicsContext();
+    if (context && dc.GetBackgroundMode() == wxBRUSHSTYLE_TRANSPARENT && dc.GetLogicalFunction() == wxCOPY)
+    {
+        context->DrawText(line, x, y);
+        dc.CalcBoundingBox(x, y);
+        dc.CalcBoundingBox(x + extent.GetWidth(), y + extent.GetHeight());
+        return;
+    }
     dc.DrawText(line, x, y);
 }
 } // namespace vpeTextDraw

@@ -88,16 +88,31 @@ void vpeBanner::FitInside()
     m_editor->FitInside();
 }
 
+vpeToolTip* vpeBanner::GetToolTip(bool create)
+{
+    if (!m_toolTip && create && GetHandle())
+    {
+        auto* toolTip = new vpeToolTip();
+        if (toolTip->Create(advContext().SetParent(this)))
+            m_toolTip = toolTip;
+        else
+            toolTip->Destroy();
+    }
+    return m_toolTip.get();
+}
+
 bool vpeBanner::AddToolTipText(vpeObject* object, const wxString& text, const wxString& image)
 {
     if (!object)
         return false;
-    ToolTip& entry = m_toolTips[KeyOf(object->GetId())];
+    const wxString key = KeyOf(object->GetId());
+    ToolTip& entry = m_toolTips[key];
     entry = ToolTip();
     entry.text = text;
     entry.image = image;
     m_hasToolTip = true;
-    return true;
+    vpeToolTip* toolTip = GetToolTip(true);
+    return toolTip && toolTip->AddText(key, text, image);
 }
 
 bool vpeBanner::AddToolTipTemplate(vpeObject* object, const wxString& file, const wxString& path,
@@ -105,7 +120,8 @@ bool vpeBanner::AddToolTipTemplate(vpeObject* object, const wxString& file, cons
 {
     if (!object)
         return false;
-    ToolTip& entry = m_toolTips[KeyOf(object->GetId())];
+    const wxString key = KeyOf(object->GetId());
+    ToolTip& entry = m_toolTips[key];
     entry = ToolTip();
     entry.file = file;
     entry.path = path;
@@ -113,7 +129,8 @@ bool vpeBanner::AddToolTipTemplate(vpeObject* object, const wxString& file, cons
     entry.value = value;
     entry.fromTemplate = true;
     m_hasToolTip = true;
-    return true;
+    vpeToolTip* toolTip = GetToolTip(true);
+    return toolTip && toolTip->AddTemplate(key, file, path, attribute, value);
 }
 
 const vpeBanner::ToolTip* vpeBanner::GetToolTipEntry(const wxString& key) const
@@ -128,12 +145,17 @@ void vpeBanner::PopupToolTip(const wxString& key)
         return;
     m_toolTipShown = GetToolTipEntry(key) ? key : wxString();
     m_toolTipDelay = m_toolTipShown.empty() ? 0 : 500;
+    if (vpeToolTip* toolTip = GetToolTip(false); toolTip && !m_toolTipShown.empty())
+        toolTip->Popup(key, m_toolTipDelay);
 }
 
 void vpeBanner::DismissToolTip()
 {
-    if (m_hasToolTip)
-        m_toolTipShown.clear();
+    if (!m_hasToolTip)
+        return;
+    m_toolTipShown.clear();
+    if (vpeToolTip* toolTip = GetToolTip(false))
+        toolTip->Dismiss();
 }
 
 void vpeBanner::OnPaint(wxPaintEvent&)

@@ -5,15 +5,18 @@
 // decimal. The live-timing banners derive from it; scripts make one with
 // the window library's CreateBanner, templates with the kind "banner".
 //
-// The tooltip window itself is not built yet: the banner stores the
-// registrations and remembers which one is asked to show.
+// The tooltips show through the banner's tooltip window (vpeToolTip), made
+// with the banner as parent at the first registration; the banner also
+// keeps what each registration was and which key was last asked to show.
 #pragma once
 
 #include <map>
 
 #include <wx/control.h>
+#include <wx/weakref.h>
 
 #include "vpeEditor.h"
+#include "vpeToolTip.h"
 
 class vpeBanner : public wxControl
 {
@@ -47,14 +50,17 @@ public:
     void FitInside() override;
     void UpdateVirtualSize() { m_editor->UpdateVirtualSize(true); }
 
-    // False without object.
+    // The tooltip window, made on the first request with create (null
+    // before, or when it cannot be made).
+    vpeToolTip* GetToolTip(bool create);
+    // False without object, or when the tooltip window refuses the content.
     bool AddToolTipText(vpeObject* object, const wxString& text, const wxString& image);
     bool AddToolTipTemplate(vpeObject* object, const wxString& file, const wxString& path,
                             const wxString& attribute, const wxString& value);
     // The registration under the key, null when none.
     const ToolTip* GetToolTipEntry(const wxString& key) const;
-    // Asks the registration under the key to show after 500 ms; nothing
-    // before the first registration.
+    // Asks the tooltip window to show the content under the key after
+    // 500 ms; nothing before the first registration.
     void PopupToolTip(const wxString& key);
     void DismissToolTip();
     // The key asked to show, empty when none, and the delay it was asked
@@ -76,6 +82,8 @@ private:
     void OnObjectLeave(wxCommandEvent& event);
 
     std::map<wxString, ToolTip> m_toolTips;
+    // A child top-level window: the toolkit deletes it with the banner.
+    wxWeakRef<vpeToolTip> m_toolTip;
     bool m_hasToolTip = false;
     wxString m_toolTipShown;
     int m_toolTipDelay = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include <wx/dcclient.h>
 #include <wx/log.h>
@@ -231,6 +232,10 @@ void vpeDisplayBoard::MatrixRefresh()
 {
     LayoutCells();
     RefreshCells(0, 0, m_rows - 1, m_columns - 1);
+    // The whole canvas as well: the cells cover it, and its next paint then
+    // shows the new layout wherever the cells were before.
+    if (m_editor)
+        m_editor->Refresh(false);
 }
 
 void vpeDisplayBoard::MatrixRefreshRow(int first, int last)
@@ -245,7 +250,17 @@ void vpeDisplayBoard::MatrixRefreshCol(int first, int last)
 
 void vpeDisplayBoard::RefreshCells(int firstRow, int firstCol, int lastRow, int lastCol)
 {
-    ForRange(firstRow, firstCol, lastRow, lastCol, [](vpeObjectText* cell) { cell->Refresh(true); });
+    std::vector<const vpeObject*> cells;
+    ForRange(firstRow, firstCol, lastRow, lastCol, [&cells](vpeObjectText* cell) { cells.push_back(cell); });
+    RefreshObjects(cells);
+}
+
+void vpeDisplayBoard::RefreshObjects(const std::vector<const vpeObject*>& cells)
+{
+    // One invalidated rectangle for all the cells: the window repaints them
+    // in one paint, however many were asked.
+    if (m_editor && !cells.empty())
+        m_editor->GetEngine()->RefreshObjects(cells, true);
 }
 
 int vpeDisplayBoard::MatrixSetText(const wxString& text, int row, int column, bool refresh)
@@ -254,13 +269,15 @@ int vpeDisplayBoard::MatrixSetText(const wxString& text, int row, int column, bo
     // round onto a cell.
     const int64_t count = static_cast<int64_t>(m_rows) * m_columns;
     int64_t id = static_cast<int64_t>(row) * m_columns + column;
+    std::vector<const vpeObject*> written;
     for (wxString::const_iterator it = text.begin(); it != text.end(); ++it, ++id)
         if (vpeObjectText* cell = id >= 0 && id < count ? Cell(static_cast<int>(id)) : nullptr)
         {
             cell->SetText(wxString(*it));
             if (refresh)
-                cell->Refresh(true);
+                written.push_back(cell);
         }
+    RefreshObjects(written);
     return static_cast<int>(text.length());
 }
 
@@ -274,23 +291,27 @@ wxString vpeDisplayBoard::MatrixGetText(int firstRow, int firstCol, int lastRow,
 void vpeDisplayBoard::MatrixSetTextColor(const wxColour& colour, int firstRow, int firstCol, int lastRow, int lastCol,
                                          bool refresh)
 {
+    std::vector<const vpeObject*> changed;
     ForRange(firstRow, firstCol, lastRow, lastCol, [&](vpeObjectText* cell) {
         cell->SetFontColor(colour);
         if (refresh)
-            cell->Refresh(true);
+            changed.push_back(cell);
     });
+    RefreshObjects(changed);
 }
 
 void vpeDisplayBoard::MatrixSetBkColor(const wxColour& colour, int firstRow, int firstCol, int lastRow, int lastCol,
                                        bool refresh)
 {
     const vpeColor background = vpeFromColour(colour);
+    std::vector<const vpeObject*> changed;
     ForRange(firstRow, firstCol, lastRow, lastCol, [&](vpeObjectText* cell) {
         cell->SetBkColorStart(background);
         cell->SetBkColorEnd(background);
         if (refresh)
-            cell->Refresh(true);
+            changed.push_back(cell);
     });
+    RefreshObjects(changed);
 }
 
 wxColour vpeDisplayBoard::MatrixGetTextColor(int row, int column) const
@@ -316,17 +337,35 @@ void vpeDisplayBoard::LayoutCells()
     if (!m_editor || m_rows <= 0 || m_columns <= 0)
         return;
     const wxRect client(GetClientSize());
-    m_editor->SetSize(client, wxSIZE_AUTO);
     const int w = client.width / m_columns;
     const int h = client.height / m_rows;
+    // Every cell shares the cell style's font: the font of the cell height
+    // is measured once (sizing a font by pixels measures text) and given to
+    // each cell, not sized again per cell.
+    const wxFont* source = nullptr;
+    wxFont sized;
     for (int r = 0; r < m_rows; ++r)
         for (int c = 0; c < m_columns; ++c)
             if (vpeObjectText* cell = Cell(r * m_columns + c))
             {
                 cell->SetRect(wxRect(client.x + c * w, client.y + r * h, w, h));
-                cell->SetFontPixelSize(h - 2);
+                const wxFont* font = cell->GetFont();
+                if (!font || h - 2 <= 0)
+                    continue;
+                if (font != source)
+                {
+                    source = font;
+                    sized = *font;
+                    sized.SetPixelSize(wxSize(0, h - 2));
+                }
+                cell->SetFont(sized);
             }
-    m_editor->UpdateVirtualSize(true);
+    // The editor draws itself when its size changes; an unchanged size
+    // draws nothing here: the caller invalidates what it wants shown, and
+    // the window paints it once.
+    if (m_editor->GetRect() != client)
+        m_editor->SetSize(client, wxSIZE_AUTO);
+    m_editor->UpdateVirtualSize(false);
 }
 
 bool vpeDisplayBoard::SynchroRows(int first, int last)

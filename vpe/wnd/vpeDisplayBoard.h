@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include <wx/colour.h>
 
@@ -24,6 +25,7 @@
 
 class luaAppConsole;
 class vpeEditor;
+class vpeObject;
 class vpeObjectText;
 class wxXmlNode;
 
@@ -62,6 +64,10 @@ public:
     void MatrixClearRow(int first, int last);
     void MatrixClearCol(int first, int last);
     void ClearCells(int firstRow, int firstCol, int lastRow, int lastCol);
+    // The refreshes (and the writes asked to refresh) invalidate the cells
+    // of the range as one rectangle: the window repaints them all in its
+    // next paint, once, however many cells changed. MatrixRefresh lays the
+    // cells out first.
     void MatrixRefresh();
     void MatrixRefreshRow(int first, int last);
     void MatrixRefreshCol(int first, int last);
@@ -87,7 +93,8 @@ public:
     int GetDelayList() const { return m_delayList; }
 
     // Places the cells in the client area: width / columns by height / rows
-    // pixels, the font 2 pixels less than the cell's height.
+    // pixels, the font 2 pixels less than the cell's height. Draws nothing
+    // itself (the editor draws when its size changes).
     void LayoutCells();
     // Calls the script's SynchroRow(first, last) with the rows as decimal
     // texts; true when it ran without error. False without a living host
@@ -106,6 +113,8 @@ public:
 
 private:
     vpeObjectText* Cell(int id) const;
+    // Invalidates the cells' rectangle once (nothing for none).
+    void RefreshObjects(const std::vector<const vpeObject*>& cells);
     template <typename Action>
     void ForRange(int firstRow, int firstCol, int lastRow, int lastCol, Action action) const;
     // Closes the board when its host is gone.

@@ -369,6 +369,7 @@ void vpeEditor::AnnouncePageBreak()
 
 void vpeEditor::Draw(wxDC& dc)
 {
+    ++m_drawCount;
     switch (m_graphicsMode)
     {
     case vpeGRAPHICS_NONE:

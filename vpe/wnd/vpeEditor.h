@@ -218,6 +218,8 @@ public:
     // By graphics mode on the given context; DrawNow at once on a client context.
     void Draw(wxDC& dc);
     void DrawNow();
+    // How many times the window drew its page (paints and DrawNow).
+    int GetDrawCount() const { return m_drawCount; }
     // With a template, its matrices are laid out in the client rectangle;
     // then UpdateVirtualSize(true).
     void FitInside() override;
@@ -422,6 +424,7 @@ private:
     wxDialog* m_dialogConfig = nullptr;
     wxDialog* m_dialogProperty = nullptr;
     bool m_created = false;
+    int m_drawCount = 0;
     bool m_fitInsideOnSize = false;
     bool m_acceptsFocus = false;
     bool m_acceptsFocusFromKeyboard = false;

@@ -69,7 +69,9 @@ TEST(StatusCellsTest, OnlyChangedCellsAreReportedAndPlacesCoverTheStrip)
     EXPECT_EQ(cells.Update(values), 1u << myStatusCells::CELL_IDENTIFICATION);
     EXPECT_EQ(myStatusCells::InfoImage(3), "./res/24x24_warning.png");
     EXPECT_EQ(myStatusCells::InfoImage(0), "./res/24x24_information.png");
-    EXPECT_EQ(cells.Get(myStatusCells::CELL_DISPLAY).tooltip, wxString::FromUTF8("Nombre d\\'écrans"));
+    // Tooltips are plain texts: no backslash before the apostrophe.
+    EXPECT_EQ(cells.Get(myStatusCells::CELL_DISPLAY).tooltip, wxString::FromUTF8("Nombre d'écrans"));
+    EXPECT_EQ(cells.Get(myStatusCells::CELL_IDENTIFICATION).tooltip, "Information Identification Web");
 
     EXPECT_EQ(myStatusCells::DisplayLines({{wxSize(1920, 1080), false}, {wxSize(1280, 1024), true}}),
               (std::vector<wxString>{"Ecran 1 : 1920 X 1080", "Ecran 2 : 1280 X 1024 (Ecran Principal)"}));

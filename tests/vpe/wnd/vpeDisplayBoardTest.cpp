@@ -1,6 +1,7 @@
 // Display boards on a display: the cells a script writes and reads, their
 // layout, the calls of the script's SynchroRow, a host that goes away, and
 // the configuration and message dialogs with their stores and reloads.
+#include <functional>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -207,6 +208,48 @@ TEST_F(VpeDisplayBoardTest, LayoutAndSettings)
     EXPECT_EQ(board->GetRunningTime(), 100);
     EXPECT_EQ(board->MatrixSetText("AB", 0, 0, true), 2);
     EXPECT_EQ(board->MatrixGetText(0, 0, 63, 0), "");
+}
+
+TEST_F(VpeDisplayBoardTest, EachRefreshIsOnePaintOfTheWholeRange)
+{
+    vpeDisplayBoard* board = MakeBoard(wxSize(400, 140));
+    vpeEditor* editor = board->GetEditor();
+    ASSERT_TRUE(PumpUntil([editor] { return editor->IsShownOnScreen() && editor->GetDrawCount() > 0; }, 5));
+    PumpUntil([] { return true; }, 1);
+    // However many cells a refresh or a write asks for, the window paints
+    // once, and the cells hold their place and their font (12 pixels in
+    // cells of 20 x 20 on 400 x 140 with 7 x 20 cells).
+    const struct
+    {
+        const char* what;
+        std::function<void()> refresh;
+    } cases[] = {
+        {"MatrixRefresh", [board] { board->MatrixRefresh(); }},
+        {"MatrixRefreshRow", [board] { board->MatrixRefreshRow(0, 6); }},
+        {"MatrixRefreshCol", [board] { board->MatrixRefreshCol(3, 9); }},
+        {"RefreshCells", [board] { board->RefreshCells(1, 2, 5, 17); }},
+        {"MatrixSetText", [board] { board->MatrixSetText("ABCDEFGHIJKLMNOPQRSTUVWXYZ", 0, 10, true); }},
+        {"MatrixSetTextColor", [board] { board->MatrixSetTextColor(*wxRED, 0, 0, 6, 19, true); }},
+        {"MatrixSetBkColor", [board] { board->MatrixSetBkColor(*wxBLUE, 2, 0, 3, 19, true); }},
+    };
+    for (const auto& [what, refresh] : cases)
+    {
+        const int before = editor->GetDrawCount();
+        refresh();
+        editor->Update();
+        EXPECT_EQ(editor->GetDrawCount() - before, 1) << what;
+    }
+    // Writes without the flag paint nothing.
+    const int before = editor->GetDrawCount();
+    board->MatrixSetText("XYZ", 2, 0, false);
+    board->MatrixSetTextColor(*wxGREEN, 0, 0, 0, 19, false);
+    editor->Update();
+    EXPECT_EQ(editor->GetDrawCount(), before);
+    vpeObjectText* cell = CellAt(board, 20 + 19);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->GetRect(), wxRect(380, 20, 20, 20));
+    EXPECT_EQ(cell->GetFont()->GetPixelSize().y, 18);
+    EXPECT_EQ(board->MatrixGetText(0, 10, 1, 15), "ABCDEFUVWXYZ");
 }
 
 TEST_F(VpeDisplayBoardTest, SynchroRowCallsAndFailures)

@@ -17,6 +17,7 @@
 #include "vpeBanner.h"
 #include "vpeEditor.h"
 #include "vpeEditorTestSupport.h"
+#include "vpeToolTip.h"
 #include "windowTestSupport.h"
 
 namespace
@@ -527,18 +528,31 @@ TEST_F(VpeEditorTest, BannerEditorFollowsItsSizeAndHighlightsTheHoveredObject)
     EXPECT_TRUE(banner->AddToolTipTemplate(second, "./res/res_chrono.xml", "root/tooltip", "name", "chrono_feu"));
     ASSERT_TRUE(banner->GetToolTipEntry("1"));
     EXPECT_TRUE(banner->GetToolTipEntry("1")->fromTemplate);
+    // The contents live in the banner's tooltip window, under the ids.
+    vpeToolTip* toolTip = banner->GetToolTip(false);
+    ASSERT_NE(toolTip, nullptr);
+    EXPECT_EQ(toolTip->GetParent(), banner);
+    EXPECT_TRUE(toolTip->GetChunk("0").Contains("premier"));
+    EXPECT_FALSE(toolTip->GetChunk("1").empty());
 
     Send(editor, wxEVT_MOTION, wxPoint(160, 10));
     EXPECT_EQ(second->GetBackgroundColorStart(), vpeColor(200, 210, 220));
     EXPECT_EQ(banner->GetToolTipShown(), "1");
     EXPECT_EQ(banner->GetToolTipDelay(), 500);
+    EXPECT_TRUE(toolTip->IsPending());
+    EXPECT_FALSE(toolTip->IsShown());
     Send(editor, wxEVT_MOTION, wxPoint(10, 10));
     EXPECT_EQ(second->GetBackgroundColorStart(), vpeColor(10, 20, 30));
     EXPECT_EQ(first->GetBackgroundColorStart(), vpeColor(200, 210, 220));
     EXPECT_EQ(banner->GetToolTipShown(), "0");
+    EXPECT_TRUE(toolTip->IsPending());
+    // Once the delay has passed the window shows; leaving hides it.
+    EXPECT_TRUE(PumpUntil([toolTip] { return toolTip->IsShown(); }, 5));
     Send(editor, wxEVT_LEAVE_WINDOW, wxPoint(500, 10));
     EXPECT_EQ(first->GetBackgroundColorStart(), vpeColor(10, 20, 30));
     EXPECT_EQ(banner->GetToolTipShown(), "");
+    EXPECT_FALSE(toolTip->IsPending());
+    EXPECT_FALSE(toolTip->IsShown());
 }
 TEST_F(VpeEditorTest, ToolBarStripContentAndItsStack)
 {
