@@ -52,6 +52,25 @@ private:
     bool m_ready = false;
 };
 
+// A competition database file made from statements, with an engine open on
+// it for the whole run (`IsReady` tells).
+class benchDatabase
+{
+public:
+    benchDatabase(const char* name, const std::vector<std::string>& statements) : file(name, statements)
+    {
+        if (!file.IsReady())
+            return;
+        engine = std::make_unique<sqlSQLite>("Base SQLite-" + file.path, false);
+        if (!engine->Connect(wxString(), wxString::FromUTF8(file.path), wxString(), wxString(), 0, wxString()))
+            engine.reset();
+    }
+    bool IsReady() const { return engine != nullptr; }
+
+    benchDatabaseFile file;
+    std::unique_ptr<sqlSQLite> engine;
+};
+
 // A fresh copy of a database file for one iteration, removed with its journal
 // files; with `connect`, an engine opened on it (`ready` tells).
 struct benchDatabaseCopy

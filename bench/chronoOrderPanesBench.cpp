@@ -109,7 +109,7 @@ public:
     chronoRunWindow window;
 };
 
-class Race
+class Race : public benchDatabase
 {
 public:
     static Race& Get()
@@ -117,18 +117,11 @@ public:
         static Race race;
         return race;
     }
-    Race() : file("orderpanes", Statements())
+    Race() : benchDatabase("orderpanes", Statements())
     {
         sqlRankingStatus::Load();
         luaRowCondition::Install();
-        if (!file.IsReady())
-            return;
-        engine = std::make_unique<sqlSQLite>("Base SQLite-" + file.path, false);
-        if (!engine->Connect(wxString(), wxString::FromUTF8(file.path), wxString(), wxString(), 0, wxString()))
-            engine.reset();
     }
-    benchDatabaseFile file;
-    std::unique_ptr<sqlSQLite> engine;
 };
 
 luaTable FinishRecord(int bib, int32_t time)

@@ -68,23 +68,15 @@ std::vector<std::string> Statements()
     return sql;
 }
 
-class Race
+class Race : public benchDatabase
 {
 public:
     static Race* Get() { return benchFixture::Once<Race>(); }
-    bool IsReady() const { return engine != nullptr; }
-    Race() : file("runwindow", Statements())
+    Race() : benchDatabase("runwindow", Statements())
     {
         sqlRankingStatus::Load();
         luaRowCondition::Install();
-        if (!file.IsReady())
-            return;
-        engine = std::make_unique<sqlSQLite>("Base SQLite-" + file.path, false);
-        if (!engine->Connect(wxString(), wxString::FromUTF8(file.path), wxString(), wxString(), 0, wxString()))
-            engine.reset();
     }
-    benchDatabaseFile file;
-    std::unique_ptr<sqlSQLite> engine;
 };
 
 // A window's run on the race, its ranking table brought to 120 columns.

@@ -33,10 +33,10 @@ std::vector<std::string> Statements()
     {
         const std::string number = std::to_string(race);
         sql.push_back("Insert Into Epreuve (Code_evenement, Code_epreuve, Code_activite, Code_entite, Code_saison, "
-                      "Code_origine, Code_discipline, Code_categorie, Sexe, Code_grille_categorie, Codex_obligatoire, "
-                      "Nombre_de_manche) Values (1, " +
-                      number + ", 'ALP', 'KVB', '2027', 'KVB', 'PSL', 'U" + std::to_string(10 + race % 8) + "', '" +
-                      (race % 2 ? "M" : "F") + "', 'FFS-ALP', 'N', 2)");
+                      "Code_origine, Code_discipline, Code_categorie, Code_regroupement, Code_niveau, Sexe, "
+                      "Code_grille_categorie, Codex_obligatoire, Nombre_de_manche) Values (1, " +
+                      number + ", 'ALP', 'KVB', '2027', 'KVB', 'PSL', 'U" + std::to_string(10 + race % 8) +
+                      "', 'U16', 'REG', '" + (race % 2 ? "M" : "F") + "', 'FFS-ALP', 'N', 2)");
         sql.push_back("Insert Into Epreuve_Alpine (Code_evenement, Code_epreuve) Values (1, " + number + ")");
     }
     for (int duel = 0; duel < kDuels; ++duel)
@@ -47,21 +47,11 @@ std::vector<std::string> Statements()
     return sql;
 }
 
-class Event
+class Event : public benchDatabase
 {
 public:
     static Event* Get() { return benchFixture::Once<Event>(); }
-    bool IsReady() const { return engine != nullptr; }
-    Event() : file("setup_save", Statements())
-    {
-        if (!file.IsReady())
-            return;
-        engine = std::make_unique<sqlSQLite>("Base SQLite-" + file.path, false);
-        if (!engine->Connect(wxString(), wxString::FromUTF8(file.path), wxString(), wxString(), 0, wxString()))
-            engine.reset();
-    }
-    benchDatabaseFile file;
-    std::unique_ptr<sqlSQLite> engine;
+    Event() : benchDatabase("setup_save", Statements()) {}
 };
 
 void SetupSave(benchmark::State& state)

@@ -55,23 +55,15 @@ std::vector<std::string> Statements()
     return sql;
 }
 
-class Event
+class Event : public benchDatabase
 {
 public:
     static Event* Get() { return benchFixture::Once<Event>(); }
-    bool IsReady() const { return engine != nullptr; }
-    Event() : file("saut", Statements())
+    Event() : benchDatabase("saut", Statements())
     {
         sqlRankingStatus::Load();
         luaRowCondition::Install();
-        if (!file.IsReady())
-            return;
-        engine = std::make_unique<sqlSQLite>("Base SQLite-" + file.path, false);
-        if (!engine->Connect(wxString(), wxString::FromUTF8(file.path), wxString(), wxString(), 0, wxString()))
-            engine.reset();
     }
-    benchDatabaseFile file;
-    std::unique_ptr<sqlSQLite> engine;
 };
 
 // A workstation following another one, with live results: the jump is

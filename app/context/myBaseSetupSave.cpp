@@ -92,6 +92,22 @@ void FailedWriteBox()
                    kErrorBox);
 }
 
+// The event record written inside the caller's transaction: a new event
+// inserted and given the code the engine made (never a race under an event
+// that was not stored: no code is a failure), else updated.
+bool WriteEventRecord(sqlEngine& engine, sqlTable& events, bool isNew, bool& inserted)
+{
+    inserted = false;
+    if (!isNew)
+        return engine.TableUpdate(&events, -1, sqlEngine::kWriteNoPrimary);
+    const int code = engine.TableInsert(&events, -1, sqlEngine::kWriteSkipNull) ? engine.LastInsertId() : 0;
+    if (code <= 0)
+        return false;
+    inserted = true;
+    events.GetRecord()->SetLongByName("Code", code);
+    return true;
+}
+
 void SetupAddText(sqlRecord& values, const char* name, const wxString& text)
 {
     values.AddField(new sqlField(new sqlChar(sqlTypeText, text), name));
@@ -420,17 +436,7 @@ bool myBaseSetupSave::Write()
     bool ok = transaction.IsOpen();
     const bool isNew = event->IsNullByName("Code");
     bool inserted = false;
-    if (ok && isNew)
-    {
-        ok = engine->TableInsert(events, -1, sqlEngine::kWriteSkipNull);
-        const int code = ok ? engine->LastInsertId() : 0;
-        ok = ok && code > 0;
-        inserted = ok;
-        if (ok)
-            event->SetLongByName("Code", code);
-    }
-    else if (ok)
-        ok = engine->TableUpdate(events, -1, sqlEngine::kWriteNoPrimary);
+    ok = ok && WriteEventRecord(*engine, *events, isNew, inserted);
 
     const int code = event->GetIntByName("Code", 0);
     const wxString eventCode = Decimal(code);
@@ -600,18 +606,7 @@ bool myBaseSetupSave::SaveQRX(myBase& base, bool webDisplay)
     myBaseTransaction transaction(*engine);
     bool ok = transaction.IsOpen();
     bool inserted = false;
-    if (ok && isNew)
-    {
-        ok = engine->TableInsert(events, -1, sqlEngine::kWriteSkipNull);
-        const int code = ok ? engine->LastInsertId() : 0;
-        // Never a race under an event that was not stored.
-        ok = ok && code > 0;
-        inserted = ok;
-        if (ok)
-            event->SetLongByName("Code", code);
-    }
-    else if (ok)
-        ok = engine->TableUpdate(events, -1, sqlEngine::kWriteNoPrimary);
+    ok = ok && WriteEventRecord(*engine, *events, isNew, inserted);
     if (ok)
     {
         race->SetLongByName("Code_evenement", event->GetIntByName("Code", 0));
