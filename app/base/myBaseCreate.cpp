@@ -14,6 +14,7 @@
 
 #include "advTools.h"
 #include "myBase.h"
+#include "myBaseCells.h"
 #include "myBaseTransaction.h"
 #include "sqlChrono.h"
 #include "sqlDate.h"
@@ -48,25 +49,6 @@ std::unique_ptr<sqlTable> EventRows(const sqlTable& shape, const sqlTable& from,
     return out;
 }
 
-bool IsEmptyCell(const sqlTable& table, const char* column, int row)
-{
-    const int index = table.GetIndexColumn(column);
-    return index < 0 || table.IsCellNull(index, row);
-}
-
-// Sets the cell when it is null (a column the table lacks is left alone).
-void DefaultText(sqlTable& table, const char* column, int row, const wxString& value)
-{
-    if (table.GetIndexColumn(column) >= 0 && IsEmptyCell(table, column, row))
-        table.SetCellByName(column, row, value);
-}
-
-void DefaultInt(sqlTable& table, const char* column, int row, int32_t value)
-{
-    if (table.GetIndexColumn(column) >= 0 && IsEmptyCell(table, column, row))
-        table.SetCellIntByName(column, row, value);
-}
-
 // The cell of another table, null included.
 void CopyCell(sqlTable& to, const char* toColumn, int toRow, const sqlTable& from, const char* fromColumn, int fromRow)
 {
@@ -85,9 +67,9 @@ void CopyCell(sqlTable& to, const char* toColumn, int toRow, const sqlTable& fro
 // which are always the event's).
 void FillDefaults(sqlTable& event, sqlTable& races)
 {
-    DefaultInt(event, "Code_gestion", 0, LocalCode());
+    myBaseCells::DefaultInt(event, "Code_gestion", 0, LocalCode());
     const bool hasRaces = races.GetNbRows() > 0;
-    if (hasRaces && IsEmptyCell(event, "Codex", 0) && event.GetIndexColumn("Codex") >= 0)
+    if (hasRaces && myBaseCells::IsEmpty(event, "Codex", 0) && event.GetIndexColumn("Codex") >= 0)
     {
         const wxString file = races.GetCellByName("Fichier_transfert", 0);
         event.SetCellByName(
@@ -96,9 +78,9 @@ void FillDefaults(sqlTable& event, sqlTable& races)
     if (hasRaces)
     {
         for (const char* column : {"Date_debut", "Date_fin"})
-            if (IsEmptyCell(event, column, 0))
+            if (myBaseCells::IsEmpty(event, column, 0))
                 CopyCell(event, column, 0, races, "Date_epreuve", 0);
-        if (IsEmptyCell(races, "Fichier_transfert", 0))
+        if (myBaseCells::IsEmpty(races, "Fichier_transfert", 0))
             CopyCell(races, "Fichier_transfert", 0, event, "Codex", 0);
     }
     event.SetCellNullByName("Code", 0);
@@ -108,13 +90,13 @@ void FillDefaults(sqlTable& event, sqlTable& races)
     {
         for (const char* column : {"Code_activite", "Code_entite", "Code_saison"})
             CopyCell(races, column, row, event, column, 0);
-        DefaultText(races, "Code_origine", row, races.GetCellByName("Code_entite", row));
-        DefaultInt(races, "Code_epreuve", row, row + 1);
-        DefaultText(races, "Code_calendrier", row, "LOCAL");
-        DefaultInt(races, "Code_gestion", row, kRaceStateCourse);
-        DefaultText(races, "Code_niveau", row, entity);
-        DefaultText(races, "Code_regroupement", row, entity);
-        DefaultText(races, "Sexe", row, "T");
+        myBaseCells::DefaultText(races, "Code_origine", row, races.GetCellByName("Code_entite", row));
+        myBaseCells::DefaultInt(races, "Code_epreuve", row, row + 1);
+        myBaseCells::DefaultText(races, "Code_calendrier", row, "LOCAL");
+        myBaseCells::DefaultInt(races, "Code_gestion", row, kRaceStateCourse);
+        myBaseCells::DefaultText(races, "Code_niveau", row, entity);
+        myBaseCells::DefaultText(races, "Code_regroupement", row, entity);
+        myBaseCells::DefaultText(races, "Sexe", row, "T");
     }
 }
 } // namespace
@@ -135,7 +117,7 @@ int myBase::InsertBaseEvenement(sqlBase* source)
 
     // The prepared event and its rows in this database's shape: only the
     // rows of that event, whatever else the source base holds.
-    const bool ownCode = !IsEmptyCell(*sourceEvents, "Code", 0);
+    const bool ownCode = !myBaseCells::IsEmpty(*sourceEvents, "Code", 0);
     const int sourceCode = ownCode ? sourceEvents->GetCellIntByName("Code", 0) : -1;
     auto event = std::make_unique<sqlTable>(*events, false, true, false, true);
     event->GetRecord()->SetNull(-1, true);
@@ -380,7 +362,7 @@ sqlTable* myBase::CreateTableOuvertureMedaille(int event, int run, const wxStrin
     const wxString discipline = hasRace ? races->GetCellByName("Code_discipline", 0) : wxString();
     const wxString season = hasRace ? races->GetCellByName("Code_saison", 0) : wxString();
     const int64_t climb =
-        hasRace && !IsEmptyCell(*races, "Montee_maxi", 0) ? races->GetCellIntByName("Montee_maxi", 0) : 0;
+        hasRace && !myBaseCells::IsEmpty(*races, "Montee_maxi", 0) ? races->GetCellIntByName("Montee_maxi", 0) : 0;
 
     auto* table = new sqlTable("Ouverture_Medaille");
     table->AddColumnChar("Label");

@@ -11,6 +11,7 @@
 #include "advTools.h"
 #include "advXmlDocument.h"
 #include "myBase.h"
+#include "myBaseCells.h"
 #include "myBaseTransaction.h"
 #include "myCoureur.h"
 #include "sqlEngine.h"
@@ -31,24 +32,6 @@ const long kInfoBox = wxOK | wxCENTRE;
 wxString U8(const char* text)
 {
     return wxString::FromUTF8(text);
-}
-
-bool SetupCellEmpty(const sqlTable& table, const char* column, int row)
-{
-    const int index = table.GetIndexColumn(column);
-    return index < 0 || table.IsCellNull(index, row);
-}
-
-void SetupDefaultText(sqlTable& table, const char* column, int row, const wxString& value)
-{
-    if (table.GetIndexColumn(column) >= 0 && SetupCellEmpty(table, column, row))
-        table.SetCellByName(column, row, value);
-}
-
-void SetupDefaultInt(sqlTable& table, const char* column, int row, int32_t value)
-{
-    if (table.GetIndexColumn(column) >= 0 && SetupCellEmpty(table, column, row))
-        table.SetCellIntByName(column, row, value);
 }
 
 // The record's value (null included) into the cell.
@@ -259,16 +242,16 @@ bool myBaseSetupSave::CheckRace(int row)
         advPrompt::Box(wxString::Format(U8(format), line), "Erreur", kErrorBox);
         return false;
     };
-    if (SetupCellEmpty(*races, "Code_discipline", row))
+    if (myBaseCells::IsEmpty(*races, "Code_discipline", row))
         return fail("Discipline vide en ligne %d !");
-    if (SetupCellEmpty(*races, "Code_regroupement", row))
+    if (myBaseCells::IsEmpty(*races, "Code_regroupement", row))
         return fail("Regroupement vide en ligne %d !");
-    if (SetupCellEmpty(*races, "Code_niveau", row))
+    if (myBaseCells::IsEmpty(*races, "Code_niveau", row))
         return fail("Niveau vide en ligne %d !");
-    if (SetupCellEmpty(*races, "Code_categorie", row))
+    if (myBaseCells::IsEmpty(*races, "Code_categorie", row))
         return fail("Catégorie vide en ligne %d !");
     const wxString sex = races->GetCellByName("Sexe", row);
-    if (SetupCellEmpty(*races, "Sexe", row) || (sex != "M" && sex != "F" && sex != "T"))
+    if (myBaseCells::IsEmpty(*races, "Sexe", row) || (sex != "M" && sex != "F" && sex != "T"))
         return fail("Sexe vide ou incorrecte en ligne %d !");
     const wxString codex = races->GetCellByName("Fichier_transfert", row);
     const bool homologation = races->GetCellByName("Codex_obligatoire", row) == "O";
@@ -443,13 +426,13 @@ bool myBaseSetupSave::Write()
     // The number each kept race was stored under (new rows have none).
     std::set<int> loaded;
     for (int row = 0; m_snapshot && row < m_snapshot->GetNbRows(); ++row)
-        if (!SetupCellEmpty(*m_snapshot, "Code_epreuve", row))
+        if (!myBaseCells::IsEmpty(*m_snapshot, "Code_epreuve", row))
             loaded.insert(m_snapshot->GetCellIntByName("Code_epreuve", row));
     std::vector<std::pair<int, int>> kept;
     std::set<int> keptOld;
     for (int row = 0; row < races->GetNbRows(); ++row)
     {
-        if (SetupCellEmpty(*races, "Code_epreuve", row))
+        if (myBaseCells::IsEmpty(*races, "Code_epreuve", row))
             continue;
         const int old = races->GetCellIntByName("Code_epreuve", row);
         if (loaded.count(old) && keptOld.insert(old).second)
@@ -474,9 +457,9 @@ bool myBaseSetupSave::Write()
         }
         SetupCellFromRecord(*races, "Code_grille_categorie", row, *shared);
         SetupCellFromRecord(*races, "Date_epreuve", row, *shared);
-        SetupDefaultText(*races, "Code_calendrier", row, "LOCAL");
-        SetupDefaultInt(*races, "Code_gestion", row, kSetupRaceStateCourse);
-        SetupDefaultInt(*races, "Nombre_de_manche", row, 1);
+        myBaseCells::DefaultText(*races, "Code_calendrier", row, "LOCAL");
+        myBaseCells::DefaultInt(*races, "Code_gestion", row, kSetupRaceStateCourse);
+        myBaseCells::DefaultInt(*races, "Nombre_de_manche", row, 1);
         ok = engine->TableFlush(races, row, sqlEngine::kWriteNoPrimary);
     }
     if (ok)
@@ -554,7 +537,7 @@ bool myBaseSetupSave::MoveDuelResults(const wxString& event)
     for (int j = 0; j < m_snapshot->GetNbRows(); ++j)
     {
         const int old =
-            SetupCellEmpty(*m_snapshot, "Code_epreuve", j) ? 0 : m_snapshot->GetCellIntByName("Code_epreuve", j);
+            myBaseCells::IsEmpty(*m_snapshot, "Code_epreuve", j) ? 0 : m_snapshot->GetCellIntByName("Code_epreuve", j);
         for (int row = 0; row < races->GetNbRows(); ++row)
         {
             bool same = true;
