@@ -45,7 +45,9 @@ bool ExchangeUploadAccount(myBase::UploadAccount& account)
     return !account.address.empty();
 }
 
-// The folders made below the temporary folders' parent.
+// The folders made below the temporary folders' parent. The tests counting
+// them make their own folder the data folder first, so that the parent is
+// theirs alone (other processes make folders under a shared one).
 int TempFolders()
 {
     const wxString probe = advTools::GetTempFolder();
@@ -314,6 +316,7 @@ TEST_P(ExchangeTest, UploadSendsTheFileUnderItsName)
 TEST_P(ExchangeTest, PointsListZips)
 {
     myBase::SetDataFolder(folder.path);
+    DataFolder ownTemporaryFolders{folder.path};
     ASSERT_TRUE(wxFileName::Mkdir(folder.File("import"), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
     const auto zip = [&](const wxString& name, const std::vector<std::pair<wxString, std::string>>& entries) {
         wxArrayString files;
@@ -441,6 +444,7 @@ TEST_P(LicenceTest, TheZipImportsItsFirstFileAndDatesTheSettings)
     files.Add(first);
     files.Add(second);
     ASSERT_TRUE(advTools::ZipFiles(zip, files, wxString(), false));
+    DataFolder ownTemporaryFolders{folder.path};
     const int folders = TempFolders();
     ASSERT_TRUE(base->ImportLicenciesZIP(zip)) << SinkLines(sink);
     EXPECT_EQ(TempFolders(), folders);
