@@ -74,16 +74,6 @@ bool ParseInteger(const wxString& text, long& value)
     return !text.empty() && text.ToLong(&value);
 }
 
-bool IsDigits(const wxString& text)
-{
-    if (text.empty())
-        return false;
-    for (wxUniChar c : text)
-        if (c < '0' || c > '9')
-            return false;
-    return true;
-}
-
 // A decimal number x 100, truncated toward zero, computed on the digits so
 // that "1.15" gives 115 exactly.
 bool ParseHundredths(const wxString& text, long& value)
@@ -96,7 +86,7 @@ bool ParseHundredths(const wxString& text, long& value)
     const int point = digits.Find('.');
     const wxString whole = point == wxNOT_FOUND ? digits : digits.Left(static_cast<size_t>(point));
     wxString fraction = point == wxNOT_FOUND ? wxString() : digits.Mid(static_cast<size_t>(point) + 1);
-    if ((!whole.empty() && !IsDigits(whole)) || (!fraction.empty() && !IsDigits(fraction)) ||
+    if ((!whole.empty() && !advString::IsInteger(whole, false)) || (!fraction.empty() && !advString::IsInteger(fraction, false)) ||
         (whole.empty() && fraction.empty()) || whole.length() > 7)
         return false;
     fraction = (fraction + "00").Left(2);
@@ -141,9 +131,9 @@ void advTemplateConsole::ParseSize(const wxString& text, int& constant, int& pro
         long value = 0;
         if (term == "auto")
             constant = -1;
-        else if (IsDigits(term) && term.ToLong(&value) && value <= INT32_MAX)
+        else if (advString::IsInteger(term, false) && term.ToLong(&value) && value <= INT32_MAX)
             proportion = static_cast<int>(value);
-        else if (term.StartsWith("-") && IsDigits(term.Mid(1)) && term.Mid(1).ToLong(&value) && value <= INT32_MAX)
+        else if (term.StartsWith("-") && advString::IsInteger(term.Mid(1), false) && term.Mid(1).ToLong(&value) && value <= INT32_MAX)
             constant = static_cast<int>(value);
         else if (term.EndsWith("c") && ParseInteger(term.Left(term.length() - 1), value))
             constant = static_cast<int>(value);

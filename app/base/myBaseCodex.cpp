@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "myBase.h"
+#include "advString.h"
 #include "sqlData.h"
 #include "sqlEngine.h"
 #include "sqlRecord.h"
@@ -24,16 +25,6 @@ bool HasCodeRow(sqlEngine* engine, const char* table, const wxString& code)
     const std::unique_ptr<sqlTable> rows(
         engine->SelectTableBound(wxString("Select Code From ") + table + " Where Code = ?", values));
     return rows && rows->GetNbRows() > 0;
-}
-
-bool AllDigits(const wxString& text)
-{
-    if (text.empty())
-        return false;
-    for (const wxUniChar c : text)
-        if (c < '0' || c > '9')
-            return false;
-    return true;
 }
 
 bool Refuse(const wxString& text)
@@ -82,11 +73,11 @@ bool myBase::CheckCodexInternational(const wxString& codex)
         return Refuse("CodeX Invalide ! (Longueur Incorrecte) \n" + shortForm);
     if (point && codex.length() != 11 && codex.length() != 12)
         return Refuse("CodeX Invalide ! (Longueur Incorrecte) \n" + bothForms);
-    if (!AllDigits(codex.Mid(3, 4)))
+    if (!advString::IsInteger(codex.Mid(3, 4), false))
         return Refuse("CodeX Invalide ! \n" + pointForm);
     if (codex.length() > 7 && codex[7] != '.')
         return Refuse("CodeX Invalide ! \n" + pointForm);
-    if (codex.length() > 8 && !AllDigits(codex.Mid(8)))
+    if (codex.length() > 8 && !advString::IsInteger(codex.Mid(8), false))
         return Refuse("CodeX Invalide ! \n" + bothForms);
     return true;
 }

@@ -6,6 +6,7 @@
 #include <wx/arrstr.h>
 #include <wx/regex.h>
 
+#include "advString.h"
 #include "advTools.h"
 #include "myBase.h"
 #include "myBaseContext.h"
@@ -631,15 +632,6 @@ bool HasRow(const sqlTable* table, int row)
     return table && row >= 0 && row < table->GetNbRows();
 }
 
-bool IsDigits(const wxString& text)
-{
-    if (text.empty())
-        return false;
-    for (const wxUniChar c : text)
-        if (c < '0' || c > '9')
-            return false;
-    return true;
-}
 } // namespace
 
 bool myCoureur::Inscrire(int row, sqlTable* table)
@@ -697,7 +689,7 @@ bool myCoureur::InscrireCoureur(int row, sqlTable* table)
 
     if (!comite.empty())
     {
-        if (IsDigits(comite))
+        if (advString::IsInteger(comite, false))
         {
             const sqlTable* comites = local->GetTable("Comite");
             if (comites && comites->GetNbRows() == 0)

@@ -6,6 +6,7 @@
 #include "advDevice.h"
 #include "advMessage.h"
 #include "advNotificationServer.h"
+#include "advString.h"
 #include "advTools.h"
 #include "chronoFrameRules.h"
 #include "chronoNotify.h"
@@ -39,16 +40,6 @@ sqlTable* FullCopy(const sqlTable& table)
     return new sqlTable(table, true, true, true, true);
 }
 
-// Whether the text reads as a whole decimal number (digits only).
-bool IsDigits(const wxString& text)
-{
-    if (text.empty())
-        return false;
-    for (const wxUniChar c : text)
-        if (c < '0' || c > '9')
-            return false;
-    return true;
-}
 } // namespace
 
 chronoRunWindow::chronoRunWindow(advNotificationServer* bus, chronoRunHost* runHost, chronoRunWindowHost* host,
@@ -360,7 +351,7 @@ bool chronoRunWindow::OnBibLoad(const wxString& key, luaTable* request, luaTable
     if (bib.empty())
         return true;
     sqlTable* table = m_engine.GetTableRanking();
-    if (IsDigits(bib))
+    if (!bib.empty() && advString::IsInteger(bib, false))
     {
         const sqlRow* row = m_engine.FindBibRow(bib);
         const sqlTable* structure = m_base->GetTable("Resultat_Chrono");
