@@ -90,14 +90,8 @@ void vpeBanner::FitInside()
 
 vpeToolTip* vpeBanner::GetToolTip(bool create)
 {
-    if (!m_toolTip && create && GetHandle())
-    {
-        auto* toolTip = new vpeToolTip();
-        if (toolTip->Create(advContext().SetParent(this)))
-            m_toolTip = toolTip;
-        else
-            toolTip->Destroy();
-    }
+    if (!m_toolTip && create)
+        m_toolTip = vpeToolTip::CreateFor(this);
     return m_toolTip.get();
 }
 

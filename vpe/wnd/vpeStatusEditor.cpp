@@ -93,14 +93,8 @@ bool vpeStatusEditor::Create(const advContext& context)
 
 vpeToolTip* vpeStatusEditor::GetToolTip(bool create)
 {
-    if (!m_toolTip && create && GetHandle())
-    {
-        auto* toolTip = new vpeToolTip();
-        if (toolTip->Create(advContext().SetParent(this)))
-            m_toolTip = toolTip;
-        else
-            toolTip->Destroy();
-    }
+    if (!m_toolTip && create)
+        m_toolTip = vpeToolTip::CreateFor(this);
     return m_toolTip.get();
 }
 

@@ -41,6 +41,17 @@ wxPoint vpeToolTip::Pointer()
     return source ? source() : wxGetMousePosition();
 }
 
+vpeToolTip* vpeToolTip::CreateFor(wxWindow* parent)
+{
+    if (!parent || !parent->GetHandle())
+        return nullptr;
+    auto* toolTip = new vpeToolTip();
+    if (toolTip->Create(advContext().SetParent(parent)))
+        return toolTip;
+    toolTip->Destroy();
+    return nullptr;
+}
+
 bool vpeToolTip::Create(const advContext& context)
 {
     if (!wxFrame::Create(context.GetParent(), context.GetId(), context.GetLabel(), context.GetPosition(),

@@ -35,6 +35,9 @@ public:
     // default; name "vpeToolTip") and its hidden editor; false when either
     // cannot be made.
     bool Create(const advContext& context);
+    // A tooltip window of a window that has its own handle; null when it
+    // cannot be made.
+    static vpeToolTip* CreateFor(wxWindow* parent);
 
     // Registers (or replaces) a content; false, reported, for an empty name,
     // a missing template or one that does not compile.
