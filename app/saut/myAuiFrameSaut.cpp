@@ -75,6 +75,20 @@ advBitmap SautIcon(const char* name)
 {
     return advBitmap(name, wxBITMAP_TYPE_PNG);
 }
+// The banner's content: the text on the program's colours.
+vpeToolBarContent SautBannerContent(const wxString& text)
+{
+    vpeToolBarContent content;
+    content.text = text;
+    content.image = "./res/32x32_kvb.png";
+    if (myArtProvider* art = myApp::GetArtProvider())
+    {
+        content.textColour = art->GetColourText();
+        content.backgroundStart = art->GetColourGradientStart();
+        content.backgroundEnd = art->GetColourGradientEnd();
+    }
+    return content;
+}
 } // namespace
 
 myAuiFrameSaut::myAuiFrameSaut(const advContext& context, const myBase& source, int event, int run, int choice,
@@ -161,15 +175,7 @@ void myAuiFrameSaut::CreateToolBars()
                               .Gripper(false));
 
     m_banner = new vpeAuiToolBar(advContext().SetParent(this).SetStyle(wxAUI_TB_HORIZONTAL).SetName(kSautBanner));
-    vpeToolBarContent content;
-    content.image = "./res/32x32_kvb.png";
-    if (myArtProvider* art = myApp::GetArtProvider())
-    {
-        content.textColour = art->GetColourText();
-        content.backgroundStart = art->GetColourGradientStart();
-        content.backgroundEnd = art->GetColourGradientEnd();
-    }
-    m_banner->SetContent(content);
+    m_banner->SetContent(SautBannerContent(wxString()));
     manager->AddPane(m_banner, wxAuiPaneInfo()
                                    .Name(kSautBanner)
                                    .Caption("Bandeau")
@@ -233,16 +239,7 @@ void myAuiFrameSaut::SetBannerText(const wxString& text)
 {
     if (!m_banner)
         return;
-    vpeToolBarContent content;
-    content.text = text;
-    content.image = "./res/32x32_kvb.png";
-    if (myArtProvider* art = myApp::GetArtProvider())
-    {
-        content.textColour = art->GetColourText();
-        content.backgroundStart = art->GetColourGradientStart();
-        content.backgroundEnd = art->GetColourGradientEnd();
-    }
-    m_banner->SetContent(content);
+    m_banner->SetContent(SautBannerContent(text));
 }
 
 void myAuiFrameSaut::OnCommand(wxCommandEvent& event)
