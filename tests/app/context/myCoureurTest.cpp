@@ -89,7 +89,8 @@ protected:
     void TearDown() override
     {
         // No consistency check fails on the way, unless the case says so.
-        EXPECT_EQ(advTools::GetAssertCount() - asserts, expectedAsserts);
+        if (!IsSkipped())
+            EXPECT_EQ(advTools::GetAssertCount() - asserts, expectedAsserts);
         myCoureur::LocalBaseHook::Set(previous);
         g_coureurLocal = nullptr;
         myCoureur::RechercheEnLigne = true;
