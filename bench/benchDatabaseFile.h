@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <wx/filefn.h>
 
@@ -70,6 +71,17 @@ public:
     benchDatabaseFile file;
     std::unique_ptr<sqlSQLite> engine;
 };
+
+// The benchmark's database when its engine is open; otherwise null, the
+// benchmark skipped with a message.
+template <class Database>
+Database* benchReady(benchmark::State& state, Database* database)
+{
+    if (database && database->engine)
+        return database;
+    state.SkipWithError("no competition database");
+    return nullptr;
+}
 
 // A fresh copy of a database file for one iteration, removed with its journal
 // files; with `connect`, an engine opened on it (`ready` tells).

@@ -135,12 +135,10 @@ luaTable FinishRecord(int bib, int32_t time)
 
 void RankingPaneFinish_ours(benchmark::State& state)
 {
-    Race& race = Race::Get();
-    if (!race.engine)
-    {
-        state.SkipWithError("no competition database");
+    Race* ready = benchReady(state, &Race::Get());
+    if (!ready)
         return;
-    }
+    Race& race = *ready;
     myBase base(race.engine.get());
     auto* frame = new BenchFrame(base);
     auto* pane = new chronoPanelRanking(advContext().SetParent(frame).SetLabel("Classement").SetSize(kWindow),
@@ -203,12 +201,10 @@ void RankingPaneFinish_ref(benchmark::State& state)
 
 void FinishPane(benchmark::State& state)
 {
-    Race& race = Race::Get();
-    if (!race.engine)
-    {
-        state.SkipWithError("no competition database");
+    Race* ready = benchReady(state, &Race::Get());
+    if (!ready)
         return;
-    }
+    Race& race = *ready;
     myBase base(race.engine.get());
     auto* frame = new BenchFrame(base);
     sqlTable* ranking = frame->window.GetRankingTable();
@@ -232,12 +228,10 @@ void FinishPane(benchmark::State& state)
 
 void InRaceTick_ours(benchmark::State& state)
 {
-    Race& race = Race::Get();
-    if (!race.engine)
-    {
-        state.SkipWithError("no competition database");
+    Race* ready = benchReady(state, &Race::Get());
+    if (!ready)
         return;
-    }
+    Race& race = *ready;
     chronoTestTicker ticker;
     chronoTestClock clock(kT10 + 600000);
     myBase base(race.engine.get());

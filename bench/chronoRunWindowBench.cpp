@@ -104,12 +104,9 @@ struct OpenedRun
 OpenedRun OpenOrSkip(benchmark::State& state)
 {
     OpenedRun run;
-    Race* race = Race::Get();
-    if (!race || !race->engine)
-    {
-        state.SkipWithError("no competition database");
+    Race* race = benchReady(state, Race::Get());
+    if (!race)
         return run;
-    }
     run.base = std::make_unique<myBase>(race->engine.get());
     run.window = Open(*run.base);
     if (!run.window)
@@ -199,12 +196,9 @@ void RankingLoadFilter_ref(benchmark::State& state)
 
 void OpenRun(benchmark::State& state)
 {
-    Race* race = Race::Get();
-    if (!race || !race->engine)
-    {
-        state.SkipWithError("no competition database");
+    Race* race = benchReady(state, Race::Get());
+    if (!race)
         return;
-    }
     for (auto _ : state)
     {
         myBase base(race->engine.get());

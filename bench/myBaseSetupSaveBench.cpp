@@ -56,12 +56,9 @@ public:
 
 void SetupSave(benchmark::State& state)
 {
-    Event* event = Event::Get();
-    if (!event->IsReady())
-    {
-        state.SkipWithError("no competition database");
+    Event* event = benchReady(state, Event::Get());
+    if (!event)
         return;
-    }
     myBase base(event->engine.get());
     double worst = 0;
     for (auto _ : state)

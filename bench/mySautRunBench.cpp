@@ -106,12 +106,9 @@ void Payload(luaTable& payload, int bib, int round)
 
 void JumpSave_ours(benchmark::State& state)
 {
-    Event* event = Event::Get();
-    if (!event || !event->engine)
-    {
-        state.SkipWithError("no competition database");
+    Event* event = benchReady(state, Event::Get());
+    if (!event)
         return;
-    }
     myBase base(event->engine.get());
     BenchHost host;
     mySautRun run(base, 1, 2, mySautRun::kOrderReverseRun1, mySautRun::kNoLimit, &host);
@@ -147,12 +144,9 @@ void JumpSave_ours(benchmark::State& state)
 
 void JumpSave_ref(benchmark::State& state)
 {
-    Event* event = Event::Get();
-    if (!event || !event->engine)
-    {
-        state.SkipWithError("no competition database");
+    Event* event = benchReady(state, Event::Get());
+    if (!event)
         return;
-    }
     myBase base(event->engine.get());
     int round = 0;
     int rows = 0;
