@@ -100,16 +100,7 @@ sqlTable& Table(int rows)
     return *held;
 }
 
-wxFrame* Frame()
-{
-    static wxFrame* frame = nullptr;
-    if (!frame)
-    {
-        frame = new wxFrame(nullptr, wxID_ANY, "bench", wxDefaultPosition, kWindow);
-        frame->Show();
-    }
-    return frame;
-}
+wxFrame* Frame() { return benchGui::Frame(kWindow); }
 
 void PaintVisible(wxGrid& grid)
 {

@@ -37,16 +37,7 @@ wxString PastedText()
     return text;
 }
 
-wxFrame* Frame()
-{
-    static wxFrame* frame = nullptr;
-    if (!frame)
-    {
-        frame = new wxFrame(nullptr, wxID_ANY, "bench", wxDefaultPosition, kWindow);
-        frame->Show();
-    }
-    return frame;
-}
+wxFrame* Frame() { return benchGui::Frame(kWindow); }
 
 void PastePreview_ours(benchmark::State& state)
 {

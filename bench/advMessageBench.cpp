@@ -23,16 +23,7 @@
 
 namespace
 {
-wxFrame* Frame()
-{
-    static wxFrame* frame = nullptr;
-    if (!frame)
-    {
-        frame = new wxFrame(nullptr, wxID_ANY, "bench", wxDefaultPosition, wxSize(800, 600));
-        frame->Show();
-    }
-    return frame;
-}
+wxFrame* Frame() { return benchGui::Frame(wxSize(800, 600)); }
 
 const std::vector<wxString>& Texts(int count)
 {

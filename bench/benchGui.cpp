@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 #include <wx/app.h>
+#include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/init.h>
 
@@ -77,4 +78,15 @@ int benchGui::Main(int argc, char** argv, const char* title, const std::function
     wxTheApp->OnExit();
     wxEntryCleanup();
     return 0;
+}
+
+wxFrame* benchGui::Frame(const wxSize& size, const wxPoint& at)
+{
+    static wxFrame* frame = nullptr;
+    if (!frame)
+    {
+        frame = new wxFrame(nullptr, wxID_ANY, "bench", at, size);
+        frame->Show();
+    }
+    return frame;
 }

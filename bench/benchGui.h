@@ -6,6 +6,10 @@
 
 #include <functional>
 
+#include <wx/gdicmn.h>
+
+class wxFrame;
+
 namespace benchGui
 {
 int Main(int argc, char** argv, const char* title, const std::function<void()>& report);
@@ -14,4 +18,7 @@ int Main(int argc, char** argv, const char* title, const std::function<void()>& 
 double Ms(const char* name);
 // "what  ratio  (goal <= goal: met)", nothing when either side is missing.
 void Line(const char* what, double ours, double ref, double goal);
+// The shown frame the benchmarks' windows go into, made at the first call
+// with that size and position (destroyed with what the benchmarks left).
+wxFrame* Frame(const wxSize& size, const wxPoint& at = wxDefaultPosition);
 } // namespace benchGui

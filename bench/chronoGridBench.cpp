@@ -27,16 +27,7 @@ constexpr int kHot = 50;
 constexpr int kLabelWidth = 32;
 const wxSize kWindow(800, 1000);
 
-wxFrame* Frame()
-{
-    static wxFrame* frame = nullptr;
-    if (!frame)
-    {
-        frame = new wxFrame(nullptr, wxID_ANY, "bench", wxDefaultPosition, kWindow);
-        frame->Show();
-    }
-    return frame;
-}
+wxFrame* Frame() { return benchGui::Frame(kWindow); }
 
 std::unique_ptr<sqlTable> MakeTable()
 {

@@ -74,16 +74,7 @@ std::vector<std::string> Statements()
     return sql;
 }
 
-wxFrame* Parent()
-{
-    static wxFrame* frame = nullptr;
-    if (!frame)
-    {
-        frame = new wxFrame(nullptr, wxID_ANY, "bench", wxDefaultPosition, kWindow);
-        frame->Show();
-    }
-    return frame;
-}
+wxFrame* Parent() { return benchGui::Frame(kWindow); }
 
 // A timing frame with the timing window's run and answers on its bus, its
 // result hooks going to the run as the timing window's do.

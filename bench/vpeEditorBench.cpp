@@ -44,16 +44,7 @@ wxString PicturePath()
     return path;
 }
 
-wxFrame* Frame()
-{
-    static wxFrame* frame = nullptr;
-    if (!frame)
-    {
-        frame = new wxFrame(nullptr, wxID_ANY, "bench", wxPoint(0, 0), wxSize(1000, 1000));
-        frame->Show();
-    }
-    return frame;
-}
+wxFrame* Frame() { return benchGui::Frame(wxSize(1000, 1000), wxPoint(0, 0)); }
 
 // An editor of the frame's client size, the page at 120 %.
 vpeEditor* NewEditor(int documentMode)
