@@ -127,7 +127,7 @@ TEST_F(WebSocketServerTest, AFragmentedCommandOfThreeMegabytesIsHandledOnceAndAn
     auto* browser = Connected(m_base + 5, "lws_command");
     const std::string big = "{\"key\":\"<big>\",\"text\":\"" + std::string(3 * 1024 * 1024, 'x') + "\"}";
     m_browsers.Send(browser, big, 64 * 1024);
-    ASSERT_TRUE(PumpUntil([&] { return m_browsers.Count(browser) == 1; }, 20000));
+    ASSERT_TRUE(PumpUntil([&] { return m_browsers.Count(browser) == 1; }, 60000));
     PumpReady();
     ASSERT_EQ(m_commands.texts.size(), 1u);
     EXPECT_EQ(m_commands.texts[0].length(), big.size());

@@ -101,11 +101,12 @@ TEST_F(RelayAttackTest, BeforeTheProofOnlyAFewKiBAreHeld)
         attackers.push_back(Challenged());
         ASSERT_TRUE(attackers.back().socket.Send("{\"key\":\"" + std::string(64 * 1024, 'a')));
     }
+    // The server's line for a closing may follow the close itself.
     ASSERT_TRUE(PumpUntil([&] {
         for (const WirePeer& a : attackers)
             if (!a.socket.DrainedToEnd())
                 return false;
-        return true;
+        return ServerLines(L"(message de plus de 4096 octets avant la preuve)") >= 20;
     }));
     EXPECT_EQ(ServerLines(L"(message de plus de 4096 octets avant la preuve)"), 20);
     EXPECT_EQ(Server()->GetNbClients(), 0);

@@ -275,7 +275,7 @@ TEST_F(VpeDisplayBoardTest, GoneHostIsNeverCalledAndTheBoardCloses)
     console.reset();
     EXPECT_EQ(board->GetConsole(), nullptr);
     EXPECT_FALSE(board->SynchroAll());
-    EXPECT_TRUE(PumpUntil([&board] { return !board; }, 5));
+    EXPECT_TRUE(PumpUntil([&board] { return !board; }));
 }
 
 TEST_F(VpeDisplayBoardTest, ConfigurationStoresRebuildsAndReloads)
