@@ -196,6 +196,8 @@ TEST_F(CategoryAssignTest, TheCategoryFilterKeepsTheRacesCompetitorsAndRanksThem
             kept += code + " ";
         EXPECT_EQ(kept, c.kept) << c.races[0];
         if (c.ranks)
+        {
             EXPECT_EQ(Of(*table, "Clt"), c.ranks) << c.races[0];
+        }
     }
 }

@@ -130,7 +130,9 @@ TEST_F(CombineTest, StartGapsAreTheJumpShortfallCutDownToTheTenth)
         EXPECT_EQ(base->CalculEcartFond(t.get()), static_cast<int>(c.scores.size())) << c.name;
         EXPECT_EQ(rankingTest::ByCode(*t, "EcartFond"), c.gaps) << c.name;
         if (!c.minute)
+        {
             ASSERT_TRUE(db->Run({"Insert Into Epreuve_Nordique (Code_evenement, Code_epreuve) Values (1, 1)"}));
+        }
     }
 }
 
@@ -193,7 +195,9 @@ TEST_F(CombineTest, CrossCountryColumnsComeFromTheRunOneTimesWhenTheTableHasNone
     {
         EXPECT_EQ(t.GetColumnLabelByName(column), label) << column;
         if (*format)
+        {
             EXPECT_EQ(t.GetColumnFormatByName(column), format) << column;
+        }
     }
 }
 
@@ -275,7 +279,9 @@ TEST_F(CombineTest, StartGapTotalsAddTheStartGapToTheCrossCountryTime)
     {
         EXPECT_EQ(t->GetColumnLabelByName(column), label) << column;
         if (*format)
+        {
             EXPECT_EQ(t->GetColumnFormatByName(column), format) << column;
+        }
     }
 }
 

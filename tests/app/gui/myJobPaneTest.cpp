@@ -121,6 +121,8 @@ TEST_F(JobPaneTest, NoFrameNoPane)
 {
     advApp::GetApp()->RemoveFrame(frame);
     if (advApp::GetApp()->GetNbFrames() == 0)
+    {
         EXPECT_FALSE(myJobPane::Make("Message"));
+    }
     advApp::GetApp()->AddFrame(frame);
 }

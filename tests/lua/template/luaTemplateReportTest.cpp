@@ -132,7 +132,9 @@ TEST_F(LuaTemplateReportTest, StartListOf2000RowsPagesItsBands)
         const int headerHeight = Console()->GetGlobalInt("heightHeader", -1);
         const int bandTop = 100 + headerHeight + (p == 1 ? Console()->GetGlobalInt("heightFirstHeader", -1) : 0);
         if (p == 1)
+        {
             EXPECT_EQ(first[0].rect.y, 100 + headerHeight);
+        }
 
         // The footer sits on the bottom margin and counts the pages.
         const auto footer = OfGroup(p, "footer");

@@ -65,7 +65,9 @@ TEST(VpeReportConfigTest, LayerReferencesHaveOneNormalForm)
         const wxString reference = wxString::FromUTF8(c.reference);
         EXPECT_EQ(IsLayerReference(reference), c.valid) << c.reference;
         if (c.group)
+        {
             EXPECT_EQ(LayerGroup(reference), c.group);
+        }
     }
     EXPECT_EQ(NormaliseLayerReference("Mon logo"), "Mon_logo");
 }
