@@ -220,7 +220,7 @@ TEST_P(RunEngineTest, AnUnknownBibBecomesAPlaceholderAtTheFinishOnlyAnnouncedAtA
     Passage(-1, "77", T10h);
     ASSERT_NE(engine->FindBibRow("77"), nullptr);
     EXPECT_EQ(StoredRows(*db->engine, "Select Code_coureur, Dossard, Nom, Prenom From Resultat Where Dossard = 77"),
-              (std::vector<wxString>{"EXT77/77/??/?"}));
+              (std::vector<wxString>{"EXT77/77/?" "?/?"}));
     EXPECT_EQ(Count(N::BIB_TIME), 1);
 }
 
