@@ -183,6 +183,12 @@ void myAuiFrameChrono::Construct(int event, int run, int mode, bool readOnly, bo
     Bind(wxEVT_CLOSE_WINDOW, &myAuiFrameChrono::OnClose, this);
 }
 
+bool myAuiFrameChrono::IsNoWrite() const
+{
+    myBase* base = GetBase();
+    return base && base->IsNoWrite();
+}
+
 wxString myAuiFrameChrono::GetFormatChrono() const
 {
     myBase* base = GetBase();

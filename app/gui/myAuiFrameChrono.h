@@ -149,6 +149,7 @@ public:
     void AttachParallelBoard(chronoParallelBoard* board);
     chronoRunWindow& GetRun() { return *m_run; }
     myBase* GetBase() const override { return m_run->GetBase(); }
+    bool IsNoWrite() const override;
     sqlTable* GetRankingTable() const { return m_run->GetRankingTable(); }
     int GetCodeEvenement() const { return m_run->GetCodeEvenement(); }
     int GetCodeManche() const { return m_run->GetCodeManche(); }

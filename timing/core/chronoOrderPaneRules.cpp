@@ -1,10 +1,13 @@
 #include "chronoOrderPaneRules.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
 
 #include "advTools.h"
 #include "chronoClock.h"
 #include "chronoNotify.h"
+#include "luaStackGuard.h"
 #include "luaTable.h"
 #include "sqlTable.h"
 
@@ -63,6 +66,74 @@ const wxString kInRaceFilter{"if Heure_depart_reelle ~= nil and Heure_depart_ree
                              "nil then return true else return false end "};
 const wxString kFinishOrder{"Heure_arrivee_reelle Desc, Heure_depart_reelle Desc, Dossard"};
 const wxString kInRaceOrder{"Heure_depart_reelle Desc"};
+
+int Reorder(sqlTable& table, const wxString& order)
+{
+    sqlIndexArray columns, ascending, nullOk;
+    table.ParseOrder(order, columns, ascending, nullOk);
+    const int rows = table.GetNbRows();
+    if (columns.empty() || rows < 2)
+        return 0;
+    const auto after = [&](int x, int y) { return table.CompareRows(x, y, columns, ascending, true) > 0; };
+    // More moves than a few per row: a whole sort is cheaper.
+    const int64_t budget = 8 * static_cast<int64_t>(rows);
+    int64_t moved = 0;
+    // Rows before `i` are in order. Where row i - 1 goes after row i, one
+    // of the two is out of place: row i - 1 when row i still follows the
+    // row before it (it moved down: it goes down to its place among the
+    // rows after it), else row i (it moved up: it goes up to its place among
+    // the rows before it). Places are found by halves.
+    int i = 1;
+    while (i < rows)
+    {
+        if (!after(i - 1, i))
+        {
+            ++i;
+            continue;
+        }
+        int from, to;
+        if (i == 1 || !after(i - 2, i))
+        {
+            from = i - 1;
+            int low = i, high = rows;
+            while (low < high)
+            {
+                const int middle = low + (high - low) / 2;
+                if (after(from, middle))
+                    low = middle + 1;
+                else
+                    high = middle;
+            }
+            to = low - 1;
+        }
+        else
+        {
+            from = i;
+            int low = 0, high = i - 1;
+            while (low < high)
+            {
+                const int middle = low + (high - low) / 2;
+                if (after(middle, from))
+                    high = middle;
+                else
+                    low = middle + 1;
+            }
+            to = low;
+            ++i;
+        }
+        moved += std::abs(to - from);
+        if (moved > budget)
+        {
+            table.OrderBy(order);
+            return static_cast<int>(std::min<int64_t>(moved, INT32_MAX));
+        }
+        for (int j = from; j < to; ++j)
+            table.SwapRows(j, j + 1);
+        for (int j = from; j > to; --j)
+            table.SwapRows(j - 1, j);
+    }
+    return static_cast<int>(moved);
+}
 
 wxString GridKey(const wxString& paneClass, const wxString& keyContext, bool training, bool trace)
 {
@@ -190,15 +261,21 @@ void WriteOnCourse(luaTable& record, int32_t clock, sqlTable* onCourse)
 {
     record.SetString("key", chronoNotify::ON_COURSE);
     record.SetInt("clock", clock - clock % 100);
-    // An array of {bib, time}: what live-results clients read.
-    luaTable rows = record.GetTablePinned("table", true);
+    // An array of {bib, time}: what live-results clients read. Every table
+    // is a view on the record's stack, taken off again (a pinned handle per
+    // row would cost ten times the row).
+    luaStackGuard guard(&record);
+    luaTable rows = record.GetTable("table", true);
     const int bib = onCourse ? onCourse->GetIndexColumn("bib") : -1;
     const int time = onCourse ? onCourse->GetIndexColumn("time") : -1;
+    const luaKey bibKey("bib");
+    const luaKey timeKey("time");
     for (int r = 0; bib >= 0 && time >= 0 && r < onCourse->GetNbRows(); ++r)
     {
-        luaTable row = rows.InsertTablePinned();
-        row.SetString("bib", onCourse->GetCellByName("bib", r));
-        row.SetInt("time", onCourse->GetCellInt(time, r, 0));
+        luaStackGuard item(rows.GetState());
+        luaTable row = rows.InsertTable();
+        row.SetString(bibKey, onCourse->GetCell(bib, r));
+        row.SetInt(timeKey, onCourse->GetCellInt(time, r, 0));
     }
 }
 

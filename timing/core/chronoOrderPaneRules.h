@@ -37,6 +37,12 @@ extern const wxString kInRaceFilter;
 extern const wxString kFinishOrder; // "Heure_arrivee_reelle Desc, Heure_depart_reelle Desc, Dossard"
 extern const wxString kInRaceOrder; // "Heure_depart_reelle Desc"
 
+// A pane table sorted by `order` before a few of its rows changed, sorted
+// again: each row out of place moves to its place (the work grows with the
+// rows and the places moved, not with a whole sort). Far out of order, the
+// whole table is sorted. Answers the number of places moved.
+int Reorder(sqlTable& table, const wxString& order);
+
 // ---- Grid keys ----
 // "/" + pane class + key context (+ "_TRACE" for a climb, ranking panes
 // only) + "_training" in training mode.

@@ -198,6 +198,9 @@ public:
     virtual bool UpdatePassageReleasing(sqlTable* table, int row, int releasedRow);
     // The database of the run being timed; none here (the timing window's).
     virtual myBase* GetBase() const { return nullptr; }
+    // Whether the timing window's database writes nothing (a read-only
+    // station); false here.
+    virtual bool IsNoWrite() const { return false; }
     // Copies the stored passages of a timing point of another competition
     // (same run) into this run's point `passage` under new Seq numbers; the
     // timing window's, false here.

@@ -35,6 +35,18 @@ bool chronoGrid::SetRowHot(sqlRow* row)
     return m_hot.Mark(row);
 }
 
+void chronoGrid::RedrawHotLabel(int row)
+{
+    wxWindow* labels = GetGridRowLabelWindow();
+    if (!labels || row < 0 || row >= GetNumberRows() || GetRowLabelColumnsCount() < 1)
+        return;
+    int y = 0;
+    CalcScrolledPosition(0, GetRowTop(row), nullptr, &y);
+    const wxRect cell(GetRowLabelColumnOffset(0), y, GetRowLabelColumnSize(0), GetRowSize(row));
+    if (cell.width > 0 && cell.height > 0)
+        labels->RefreshRect(cell, false);
+}
+
 bool chronoGrid::GetHotLabelContext(int row, advGridCellContext& context)
 {
     const sqlTable* table = GetTable();

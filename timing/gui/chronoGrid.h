@@ -48,7 +48,9 @@ private:
     // ---- chronoHotRowsView ----
     sqlTable* GetHotTable() const override { return GetTable(); }
     sqlTable* GetHotSourceTable() const override { return GetSourceTable(); }
-    void RedrawHotLabel(int row) override { RedrawRowLabelCell(row, 0); }
+    // The hot label is drawn with the grid's next paint (a re-sorted pane
+    // paints its rows then anyway): marking a row draws nothing at once.
+    void RedrawHotLabel(int row) override;
     void RefreshHotRow(int row) override { RefreshRow(row); }
 
     chronoHotRows m_hot{*this};

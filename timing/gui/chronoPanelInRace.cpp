@@ -63,6 +63,28 @@ bool chronoGridInRace::IsTimerRunning() const
     return m_timer && m_timer->IsRunning();
 }
 
+void chronoGridInRace::RefreshRunningColumns()
+{
+    // One rectangle over the running columns shown, clipped to what the
+    // window shows: the rows out of view cost nothing.
+    wxRect area;
+    for (const char* name : {"Tps_tournant_chrono", "Tps_tournant"})
+    {
+        const int col = GetColIndex(name);
+        if (col < 0 || GetNumberRows() == 0)
+            continue;
+        const wxRect top = CellToRect(0, col);
+        const wxRect bottom = CellToRect(GetNumberRows() - 1, col);
+        area.Union(wxRect(top.GetTopLeft(), bottom.GetBottomRight()));
+    }
+    if (area.IsEmpty())
+        return;
+    wxRect shown(CalcScrolledPosition(area.GetTopLeft()), area.GetSize());
+    shown.Intersect(GetGridWindow()->GetClientRect());
+    if (!shown.IsEmpty())
+        GetGridWindow()->RefreshRect(shown, false);
+}
+
 bool chronoGridInRace::Tick()
 {
     if (!advTools::Assert(!s_ticking))
@@ -86,7 +108,8 @@ bool chronoGridInRace::Tick()
         return false;
     const int32_t now = chronoClock::AddOffset(chronoClock::Now(), chronoAuiFrame::GetClockOffsetOf(this));
     const int32_t maxTime = frame->GetMaxTime();
-    const int runningCol = GetColIndex("Tps_tournant");
+    const int onCourseBib = m_onCourse.GetIndexColumn("bib");
+    const int onCourseTime = m_onCourse.GetIndexColumn("time");
     for (int r = 0; r < table->GetNbRows(); ++r)
     {
         const int32_t begun = table->IsCellNull(start, r) ? -1 : table->GetCellInt(start, r, -1);
@@ -112,15 +135,14 @@ bool chronoGridInRace::Tick()
         case OP::Running::Listed:
         {
             table->SetCellInt(running, r, time);
-            if (runningCol >= 0)
-                RefreshCell(r, runningCol);
             const int added = m_onCourse.AddRow();
-            m_onCourse.SetCellByName("bib", added, bib >= 0 ? table->GetCellByName("Dossard", r) : wxString());
-            m_onCourse.SetCellInt(1, added, time);
+            m_onCourse.SetCell(onCourseBib, added, bib >= 0 ? table->GetCell(bib, r) : wxString());
+            m_onCourse.SetCellInt(onCourseTime, added, time);
             break;
         }
         }
     }
+    RefreshRunningColumns();
     // The feed goes to the live-results flow and to the proven workstations
     // of the relay, never on the bus.
     advApp* app = advApp::GetApp();

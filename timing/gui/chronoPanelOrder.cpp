@@ -65,6 +65,18 @@ void chronoGridOrder::PopupContextMenu()
     PopupMenu(&menu);
 }
 
+void chronoGridOrder::ShowRows()
+{
+    advGridTableBase* model = GetTableBase();
+    if (!model || model->GetNumberRows() != GetNumberRows() || model->GetNumberCols() != GetNumberCols())
+    {
+        Synchronize();
+        return;
+    }
+    ClearSelection();
+    ForceRefresh();
+}
+
 void chronoGridOrder::OnCellContext(wxGridEvent& event)
 {
     auto* context = dynamic_cast<advGridCellContext*>(event.GetClientObject());
@@ -352,8 +364,8 @@ bool chronoPanelFinish::AddBib(const wxString& bib)
 void chronoPanelFinish::ShowFinisher(int row)
 {
     sqlRow* hot = m_table->GetRow(row);
-    m_table->OrderBy(OP::kFinishOrder);
-    m_grid->Synchronize();
+    OP::Reorder(*m_table, OP::kFinishOrder);
+    m_grid->ShowRows();
     m_grid->SetRowHot(hot);
 }
 
@@ -447,7 +459,7 @@ bool chronoPanelFinish::OnBibTime(const wxString& key, luaTable* record, luaTabl
     {
         chronoAuiFrame* frame = Frame();
         if (frame && frame->SetRankingInterTime(m_table.get(), row, *record))
-            m_grid->Synchronize();
+            m_grid->ShowRows();
     }
     return true;
 }

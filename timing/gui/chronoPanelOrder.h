@@ -46,6 +46,10 @@ public:
     chronoGridOrder(chronoPanelOrder* owner, int labelType);
 
     chronoPanelOrder* GetOwner() const { return m_owner; }
+    // The pane's rows changed in place or were re-sorted: the grid shows them
+    // again, through a full synchronisation only when the number of rows or
+    // columns changed (a selection never stays on a moved row).
+    void ShowRows();
     // The standard entries at the mouse, without offering the event first.
     void PopupContextMenu() override;
 
@@ -93,6 +97,9 @@ public:
     chronoOrderPaneRules::DnfRequests& GetDnfRequests() { return m_dnf; }
 
 private:
+    // The running-time cells in view are drawn again.
+    void RefreshRunningColumns();
+
     std::unique_ptr<chronoTimer> m_timer;
     sqlTable m_onCourse;
     chronoPanelInRace* m_pane = nullptr;

@@ -92,9 +92,11 @@ bool chronoPanelRanking::Reload()
         table->OrderBy(m_order);
     table->AddRowMap("Dossard");
     m_discipline = reply.GetString("Code_discipline");
+    // A read-only station selects whole rows.
+    chronoAuiFrame* frame = Frame();
     InstallTable(std::move(table),
                  OP::GridKey("chronoPanelRanking", reply.GetString("key_context"), IsTraining(), m_discipline == "TRACE"),
-                 wxGrid::wxGridSelectCells);
+                 frame && frame->IsNoWrite() ? wxGrid::wxGridSelectRows : wxGrid::wxGridSelectCells);
     KeepMedals(reply);
     m_entity = reply.GetString("Code_entite");
     m_activity = reply.GetString("Code_activite");
@@ -179,8 +181,8 @@ bool chronoPanelRanking::OnBibTime(const wxString& key, luaTable* record, luaTab
             frame->SetRankingFinishTime(m_table.get(), row, *record, m_medals.get(), m_discipline);
         sqlRow* hot = m_table->GetRow(row);
         if (m_ranking && !m_order.empty())
-            m_table->OrderBy(m_order);
-        m_grid->Synchronize();
+            OP::Reorder(*m_table, m_order);
+        m_grid->ShowRows();
         m_grid->SetRowHot(hot);
         if (m_follow && timeChrono != sqlChrono::GetDns())
             FollowRow(m_table->GetRowIndex(hot));
@@ -188,7 +190,7 @@ bool chronoPanelRanking::OnBibTime(const wxString& key, luaTable* record, luaTab
     else if (passage > 0 && frame)
     {
         frame->SetRankingInterTime(m_table.get(), row, *record);
-        m_grid->Synchronize();
+        m_grid->ShowRows();
     }
     return true;
 }
@@ -240,8 +242,8 @@ bool chronoPanelRanking::OnBibNote(const wxString& key, luaTable* record, luaTab
                    static_cast<int>(advTools::ToDouble(note.nbManche, 1.0)), OP::ReadNote(note.note));
     sqlRow* hot = m_table->GetRow(row);
     if (!m_order.empty())
-        m_table->OrderBy(m_order);
-    m_grid->Synchronize();
+        OP::Reorder(*m_table, m_order);
+    m_grid->ShowRows();
     m_grid->SetRowHot(hot);
     return true;
 }

@@ -807,12 +807,22 @@ bool chronoRunWindow::ComputeRankingDiffs(sqlTable* table, sqlRow* row, luaTable
     const int passage = N::ReadInt(*request, "passage", N::PASSAGE_FINISH);
     const wxString run = wxString::Format("%d", r);
     // Each difference from the best of its own column: a time with penalties
-    // is never measured from the best raw time.
-    const auto diff = [table](const wxString& time, const wxString& target) {
-        if (table->GetIndexColumn(time) < 0 || table->GetIndexColumn(target) < 0)
+    // is never measured from the best raw time. When the best row is another
+    // one already measured from itself (its difference 0), the other rows'
+    // differences still hold: only the row's own is measured again.
+    const auto diff = [table, row](const wxString& time, const wxString& target) {
+        const int column = table->GetIndexColumn(time);
+        const int into = table->GetIndexColumn(target);
+        if (column < 0 || into < 0)
             return;
-        if (sqlRow* best = table->GetBestTimeRow(nullptr, time, wxString()))
-            table->ComputeDiffTimeFrom(best, time, target, wxString());
+        sqlRow* best = table->FindBestTimeRow(nullptr, column);
+        if (!best)
+            return;
+        // (A null difference reads -1.)
+        if (best != row && table->GetRowCellInt(best, into, -1) == 0)
+            table->ComputeDiffRow(row, best, column, into);
+        else
+            table->ComputeDiffTimeAll(best, column, into);
     };
     if (passage == N::PASSAGE_FINISH)
     {

@@ -246,3 +246,53 @@ TEST(ChronoOrderPaneRules, OnCourseRecordIsJsonOfTheTable)
     EXPECT_NE(json.Find("\"table\":[{"), wxNOT_FOUND) << json;
     EXPECT_NE(json.Find("\"time\":12300"), wxNOT_FOUND) << json;
 }
+
+TEST(ChronoOrderPaneRules, ReorderPutsChangedRowsBackAsAWholeSortWould)
+{
+    // Arrivals 1 to 12 minutes past ten, latest first, then rows changed.
+    const auto sorted = [] {
+        std::vector<std::tuple<wxString, int32_t, int32_t>> rows;
+        for (int i = 12; i >= 1; --i)
+            rows.emplace_back(wxString::Format("%d", i), kOrderT10, kOrderT10 + i * 60000);
+        return OrderRows(rows);
+    };
+    const struct
+    {
+        const char* name;
+        std::vector<std::pair<wxString, int32_t>> changes; // bib, new arrival (-2: null)
+        bool many;                                         // far out of order
+    } cases[] = {
+        {"a row up to the top", {{"3", kOrderT10 + 20 * 60000}}, false},
+        {"a row down to the bottom", {{"11", kOrderT10}}, false},
+        {"a row to the middle", {{"12", kOrderT10 + 6 * 60000 + 1}}, false},
+        {"a null arrival goes last", {{"7", -2}}, false},
+        {"two rows crossing", {{"2", kOrderT10 + 11 * 60000 + 1}, {"10", kOrderT10 + 90000}}, false},
+        {"every row reversed", {}, true},
+    };
+    for (const auto& c : cases)
+    {
+        auto table = sorted();
+        for (const auto& [bib, arrival] : c.changes)
+        {
+            const int row = table->GetIndexRowByName("Dossard", bib);
+            if (arrival == -2)
+                table->SetCellNullByName("Heure_arrivee_reelle", row);
+            else
+                table->SetCellIntByName("Heure_arrivee_reelle", row, arrival);
+        }
+        if (c.many)
+            table->OrderBy("Heure_arrivee_reelle");
+        auto expected = std::make_unique<sqlTable>(*table, true, true, true, true);
+        expected->OrderBy(OP::kFinishOrder);
+        const int moved = OP::Reorder(*table, OP::kFinishOrder);
+        EXPECT_EQ(Bibs(*table), Bibs(*expected)) << c.name;
+        // Each changed row moves at most across the table once.
+        if (!c.many)
+        {
+            EXPECT_LE(moved, 12 * static_cast<int>(c.changes.size())) << c.name;
+        }
+    }
+    // Nothing to do: no move.
+    auto table = sorted();
+    EXPECT_EQ(OP::Reorder(*table, OP::kFinishOrder), 0);
+}

@@ -8,11 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "advConfig.h"
 #include "advGrid.h"
 #include "advGridTableBase.h"
 #include "advXmlDocument.h"
 #include "advApp.h"
+#include "advLiveSession.h"
 #include "chronoOrderTestFrame.h"
 #include "chronoPanelOrder.h"
 #include "chronoPanelRanking.h"
@@ -20,6 +23,7 @@
 #include "chronoTestClock.h"
 #include "chronoTestTicker.h"
 #include "chronoTimingTestSupport.h"
+#include "liveTestSupport.h"
 #include "luaRowCondition.h"
 #include "luaTable.h"
 #include "myBase.h"
@@ -88,6 +92,7 @@ protected:
     {
         luaRowCondition::Install();
         sqlRankingStatus::Load();
+        myBase::InstallRankingBuilders();
     }
     void SetUp() override
     {
@@ -112,9 +117,9 @@ protected:
         myBase::SetDataFolder(wxString());
         delete wxConfigBase::Set(previousConfig);
     }
-    chronoOrderTestFrame& Open(int run = 1, int mode = chronoAuiFrame::MODE_STD)
+    chronoOrderTestFrame& Open(int run = 1, int mode = chronoAuiFrame::MODE_STD, int event = 1)
     {
-        frame = new chronoOrderTestFrame(*base, 1, run, mode);
+        frame = new chronoOrderTestFrame(*base, event, run, mode);
         frame->messages = &lines;
         frame->Show();
         return *frame;
@@ -140,6 +145,15 @@ protected:
         frame->AddPanePassage(pane, "Arrivée");
         frame->GetManager()->Update();
         return pane;
+    }
+    // The timing window's races beside event 1: a biathlon (13, two shooting
+    // stages, one minute a miss) and a ski-school race with medals and
+    // forerunners (14).
+    void AddRaces()
+    {
+        const char* source = std::getenv("RT_SOURCE_DIR");
+        const wxString root = source ? wxString::FromUTF8(source) : wxGetCwd() + "/..";
+        ASSERT_TRUE(db->engine->RunScript(root + "/tests/timing/run/chronoRunWindowFixture.sql"));
     }
     advContext Context(const wxString& caption) { return advContext().SetParent(frame).SetLabel(caption); }
     bool Send(const wxString& key, luaTable& record)
@@ -543,6 +557,45 @@ TEST_F(ChronoOrderPanesTest, InRaceStartsFinishesIntermediatesAndRequests)
     EXPECT_TRUE(context.text.empty());
 }
 
+TEST_F(ChronoOrderPanesTest, InRaceFeedReachesAFlowBrowserAndNotTheBus)
+{
+    chronoTestTicker ticker;
+    chronoTestClock clock(kOrderPaneT10 + 99);
+    const int port = FreePortBlock();
+    ASSERT_NE(port, 0);
+    CommandOwner owner;
+    MessageLines serverLines;
+    advLiveSession session;
+    ASSERT_GT(session.Open("127.0.0.1", port, &owner, &serverLines, advLiveSession::WEBSOCKET_FLOW), 0);
+    for (advWebSocketServer* server : advWebSocketServer::GetServersOf(&session))
+        ASSERT_TRUE(PumpUntil([server] { return server->IsListening(); }));
+    WsBrowsers browsers;
+    ASSERT_TRUE(browsers.IsOk());
+    WsBrowsers::Browser* browser = browsers.Open(port + 7, "lws_flow", "/");
+    ASSERT_TRUE(PumpUntil([&] { return session.GetWebSocketServerFlow()->GetNbClients() == 1; }));
+
+    Open();
+    frame->SetLiveSession(&session);
+    frame->SetCell("2", "Heure_depart_reelle", kOrderPaneT10 - 12300);
+    chronoPanelInRace* pane = InRace();
+    const int before = frame->Count(N::ON_COURSE);
+    ASSERT_TRUE(pane->GetInRaceGrid()->Tick());
+    ASSERT_TRUE(PumpUntil([&] { return browsers.Count(browser) >= 1; }));
+    luaTable feed;
+    const std::string text = browsers.Received(browser)[0];
+    ASSERT_TRUE(feed.ParseJSON(wxString::FromUTF8(text))) << text;
+    EXPECT_EQ(feed.GetString("key"), "<on_course>");
+    EXPECT_EQ(feed.GetInt("clock", -1), kOrderPaneT10);
+    luaTable rows = feed.GetTablePinned("table", false);
+    ASSERT_EQ(rows.GetCount(), 1);
+    EXPECT_EQ(rows.GetTableAtPinned(1).GetString("bib"), "2");
+    EXPECT_EQ(rows.GetTableAtPinned(1).GetInt("time", -1), 12300);
+    // The feed is never a notification of the bus.
+    EXPECT_EQ(frame->Count(N::ON_COURSE), before);
+    frame->SetLiveSession(nullptr);
+    advWebSocketServer::StopAll();
+}
+
 // ================================================================ rankings
 
 namespace
@@ -633,6 +686,120 @@ TEST_F(ChronoOrderPanesTest, StartRankFollowsWithItsOffset)
     }
     EXPECT_EQ(pane->GetLastFollow().first, 23);
     EXPECT_EQ(Bibs(table), before);
+}
+
+TEST_F(ChronoOrderPanesTest, RankingOnAReadOnlyStationSelectsWholeRows)
+{
+    Open();
+    chronoPanelRanking* writing = Ranking("Classement", wxString(), true, false);
+    EXPECT_EQ(writing->GetGrid()->GetSelectionMode(), wxGrid::wxGridSelectCells);
+    frame->GetBase()->SetNoWrite(true);
+    chronoPanelRanking* pane = Ranking("Lecture", wxString(), true, false);
+    EXPECT_EQ(pane->GetGrid()->GetSelectionMode(), wxGrid::wxGridSelectRows);
+    // A reload keeps it.
+    EXPECT_TRUE(pane->Reload());
+    EXPECT_EQ(pane->GetGrid()->GetSelectionMode(), wxGrid::wxGridSelectRows);
+}
+
+TEST_F(ChronoOrderPanesTest, RankingDifferencesOfABiathlonComeFromTheColumnShown)
+{
+    AddRaces();
+    Open(1, chronoAuiFrame::MODE_STD, 13);
+    // Both in the biathlon's race (the fixture's categories place nobody),
+    // A (21) missing once at the first stage: a minute on his raw time.
+    frame->SetCell("21", "Code_epreuve", 1);
+    frame->SetCell("22", "Code_epreuve", 1);
+    frame->SetCell("21", "Pena1_1", 1);
+    frame->SetCell("21", "Pena2_1", 0);
+    frame->SetCell("22", "Pena1_1", 0);
+    frame->SetCell("22", "Pena2_1", 0);
+    chronoPanelRanking* pane = Ranking("Classement", wxString(), true, false);
+    for (const auto& [bib, time] : {std::pair<wxString, int32_t>{"22", 120000}, {"21", 100000}})
+    {
+        luaTable record = OrderFinishTime(bib, time);
+        record.SetInt("nb_manche", 1).SetString("code_activite", "BIATH");
+        EXPECT_TRUE(Send(N::BIB_TIME, record));
+    }
+    sqlTable* table = pane->GetTable();
+    const int a = pane->FindBib("21");
+    const int b = pane->FindBib("22");
+    ASSERT_GE(a, 0);
+    ASSERT_GE(b, 0);
+    EXPECT_EQ(table->GetCellIntByName("Tps_chrono1", a), 100000);
+    EXPECT_EQ(table->GetCellIntByName("Tps1", a), 160000);
+    EXPECT_EQ(table->GetCellIntByName("Tps1", b), 120000);
+    // The run time with penalties beside the run times with penalties.
+    EXPECT_EQ(table->GetCellIntByName("Diff1", b), 0);
+    EXPECT_EQ(table->GetCellIntByName("Diff1", a), 40000);
+    // B first, then A.
+    EXPECT_LT(b, a);
+}
+
+TEST_F(ChronoOrderPanesTest, RankingMedalsFollowTheForerunnersBaseTime)
+{
+    AddRaces();
+    Open(1, chronoAuiFrame::MODE_STD, 14);
+    chronoPanelRanking* pane = Ranking("Classement", wxString(), true, false);
+    ASSERT_NE(pane->GetMedals(), nullptr);
+    // Against the forerunner's 50 s: 54 s is 8 % (gold, up to 10 %).
+    luaTable record = OrderFinishTime("31", 54000);
+    record.SetInt("nb_manche", 1).SetString("code_activite", "QRX").SetInt("base_time", 50000);
+    EXPECT_TRUE(Send(N::BIB_TIME, record));
+    sqlTable* table = pane->GetTable();
+    ASSERT_GE(table->GetIndexColumn("Medaille1"), 0);
+    EXPECT_EQ(table->GetCellByName("Medaille1", pane->FindBib("31")), "Or");
+    // A faster forerunner: 54 s against 46 s is 17 % (silver, up to 20 %),
+    // for every row at once.
+    luaTable base;
+    base.SetInt("base_time", 46000).SetInt("code_manche", 1);
+    EXPECT_TRUE(Send(N::FORERUNNER_BEST_BASE_TIME, base));
+    EXPECT_EQ(table->GetCellByName("Medaille1", pane->FindBib("31")), "Argent");
+}
+
+TEST_F(ChronoOrderPanesTest, RankingJumpMarksMoveTheRunAndTotalRanks)
+{
+    // Event 2: a jumping competition of two rounds, bibs 1 to 3 with 101,
+    // 102 and 103 points in the first.
+    ASSERT_TRUE(db->Run(
+        {"Insert Into Evenement (Code, Code_activite, Code_entite, Code_saison) Values (2, 'SAUT', 'FIS', '2025')",
+         "Insert Into Epreuve (Code_evenement, Code_epreuve, Code_activite, Code_entite, Code_saison, "
+         "Code_discipline, Sexe, Nombre_de_manche) Values (2, 1, 'SAUT', 'FIS', '2025', 'HS', 'T', 2)",
+         "Insert Into Epreuve_Nordique (Code_evenement, Code_epreuve, Nb_temps_inter) Values (2, 1, 0)",
+         "Insert Into Resultat (Code_evenement, Code_coureur, Code_epreuve, Dossard, Nom, Prenom, Sexe, Categ) Values "
+         "(2, 'J1', 1, 1, 'NOM1', 'P', 'M', 'SEN'), (2, 'J2', 1, 2, 'NOM2', 'P', 'M', 'SEN'), "
+         "(2, 'J3', 1, 3, 'NOM3', 'P', 'M', 'SEN')",
+         "Insert Into Resultat_Saut (Code_evenement, Code_manche, Code_coureur, Note, Note_ordre) Values "
+         "(2, 1, 'J1', 101, 1), (2, 1, 'J2', 102, 1), (2, 1, 'J3', 103, 1)"}));
+    Open(1, chronoAuiFrame::MODE_STD, 2);
+    chronoPanelRanking* pane = Ranking("Classement", "Clt, Dossard", true, false);
+    sqlTable* table = pane->GetTable();
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->GetNbRows(), 3);
+    EXPECT_EQ(table->GetCellIntByName("Clt1", pane->FindBib("1")), 3);
+    chronoBibNote note;
+    note.bib = "1";
+    note.codeManche = "1";
+    note.nbManche = "2";
+    note.vitesse = "88.1";
+    note.juges[0] = "18";
+    note.note = "112,5";
+    luaTable record;
+    note.Write(record);
+    EXPECT_TRUE(Send(N::BIB_NOTE, record));
+    const int row = pane->FindBib("1");
+    EXPECT_EQ(row, 0);
+    EXPECT_DOUBLE_EQ(table->GetCellDoubleByName("Vitesse1", row), 88.1);
+    EXPECT_DOUBLE_EQ(table->GetCellDoubleByName("NoteA1", row), 18.0);
+    EXPECT_DOUBLE_EQ(table->GetCellDoubleByName("Note1", row), 112.5);
+    EXPECT_DOUBLE_EQ(table->GetCellDoubleByName("Pts", row), 112.5);
+    EXPECT_EQ(table->GetCellIntByName("Clt1", row), 1);
+    EXPECT_EQ(table->GetCellIntByName("Clt", row), 1);
+    EXPECT_EQ(table->GetCellIntByName("Clt1", pane->FindBib("3")), 2);
+    EXPECT_EQ(table->GetCellIntByName("Clt", pane->FindBib("2")), 3);
+    EXPECT_EQ(table->GetRowState(row), 5);
+    // Marks that are no number: "abc" reads 0, an empty one is no mark.
+    EXPECT_EQ(chronoOrderPaneRules::ReadNote("abc"), 0.0);
+    EXPECT_EQ(chronoOrderPaneRules::ReadNote(""), -1.0);
 }
 
 // ================================================================ statistics

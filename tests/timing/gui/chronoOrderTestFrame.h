@@ -47,6 +47,7 @@ public:
 
     // ---- the timing frame's hooks, as the timing window has them ----
     myBase* GetBase() const override { return window.GetBase(); }
+    bool IsNoWrite() const override { return window.GetBase() && window.GetBase()->IsNoWrite(); }
     bool SetRankingFinishTime(sqlTable* table, int row, luaTable& record, const sqlTable* medals,
                               const wxString& discipline) override
     {

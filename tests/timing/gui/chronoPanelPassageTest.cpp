@@ -761,8 +761,12 @@ TEST_F(ChronoPanelPassageTest, OnlyBibsAndTheTimesOfKeyboardRowsAndCopiesAreEdit
     EXPECT_FALSE(grid->CanEditCell(2, time));
     EXPECT_TRUE(grid->CanEditCell(2, bib));
     for (const char* other : {"Tag", "Seq", "Device", "State", "Dossard_anc"})
+    {
         if (const int col = grid->GetColIndex(other); col >= 0)
+        {
             EXPECT_FALSE(grid->CanEditCell(0, col)) << other;
+        }
+    }
     finish->GetTablePassage()->SetCellByName("State", 2, "X");
     EXPECT_FALSE(grid->CanEditCell(2, bib));
     EXPECT_FALSE(grid->CanEditCell(-1, bib));

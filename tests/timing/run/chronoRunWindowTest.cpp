@@ -874,6 +874,18 @@ TEST_P(RunWindowTest, EachDifferenceIsMeasuredFromTheBestOfItsOwnColumn)
     EXPECT_EQ(diff("11", "Diff2_inter1"), 1000);
     EXPECT_EQ(diff("14", "Diff2_inter1"), 0);
 
+    // A slower time for 11 leaves 14 the best: only 11's own difference is
+    // measured again. A faster one makes 11 the best: every row follows.
+    sqlRow* eleven = w.GetEngine().FindBibRow("11");
+    t.SetRowCellInt(eleven, t.GetIndexColumn("Tps2"), 60000);
+    ASSERT_TRUE(w.ComputeRankingDiffs(&t, eleven, &finish));
+    EXPECT_EQ(diff("11", "Diff2"), 7000);
+    EXPECT_EQ(diff("14", "Diff2"), 0);
+    t.SetRowCellInt(eleven, t.GetIndexColumn("Tps2"), 51000);
+    ASSERT_TRUE(w.ComputeRankingDiffs(&t, eleven, &finish));
+    EXPECT_EQ(diff("11", "Diff2"), 0);
+    EXPECT_EQ(diff("14", "Diff2"), 2000);
+
     AssertCounter asserts;
     luaTable start;
     start.SetInt("passage", 0);
