@@ -210,16 +210,22 @@ TEST_F(RunnerSearchTest, PopupSearchesAtMost25RowsAndRegistersTheChoice)
 
 TEST_F(RunnerSearchTest, AjouterAddsTheTypedCompetitor)
 {
-    Identite()->SetValue("code", "KVB777");
-    Identite()->SetValue("Nom", "NOUVEAU");
-    Identite()->SetValue("Sexe", "M");
-    Identite()->SetValue("An", "2001");
+    // The code is the origin and the rest.
+    const auto type = [this] {
+        Identite()->SetValue("origine_coureur", "KVB");
+        Identite()->SetValue("code", "777");
+        Identite()->SetValue("Nom", "NOUVEAU");
+        Identite()->SetValue("Sexe", "M");
+        Identite()->SetValue("An", "2001");
+    };
+    type();
     const int before = Stored("");
     EXPECT_TRUE(frame->AddConcurrent());
     EXPECT_EQ(Stored(""), before + 1);
     EXPECT_EQ(Stored("And Code_coureur = 'KVB777'"), 1);
     // Again: a duplicate, refused.
     frame->GetPanelGrid()->ResetConcurrent();
+    type();
     EXPECT_FALSE(frame->AddConcurrent());
     EXPECT_EQ(prompt.entries.back().text, wxString::FromUTF8("Le Code coureur KVB777 a déjà été inscrit ! "));
 }
