@@ -7,12 +7,16 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "advTools.h"
 #include "myBase.h"
 #include "myBaseTestSupport.h"
 #include "myConcurrentChecks.h"
 #include "myConcurrentRules.h"
+#include "myCoureur.h"
+#include "sqlCURL.h"
+#include "sqlCURLTestSupport.h"
 #include "sqlEngine.h"
 #include "sqlRecord.h"
 #include "sqlTable.h"
@@ -303,4 +307,57 @@ TEST_P(ConcurrentChecksTest, TheFirstRefusalStopsTheAdditionBeforeAnyWrite)
     EXPECT_EQ(Count("Select Count(*) From Resultat Where Code_evenement = 5 And Code_coureur = 'KVB61'"), 1);
 }
 
+TEST_P(ConcurrentChecksTest, RegistrationsFromTheSearchPassTheRights)
+{
+    // A committee's login stores a found competitor of its committee, not
+    // another's, nor updates one of another committee.
+    Login(cc::Database::WebKVB, "CR", "MB");
+    NewCompetitor("KVB70").SetByName("Comite", "AP");
+    EXPECT_EQ(cc::StoreInscription(page), cc::Stored::Failed);
+    EXPECT_EQ(prompt.entries.back().text, "Droit Insuffisant ! ");
+    EXPECT_EQ(Count("Select Count(*) From Resultat Where Code_coureur = 'KVB70'"), 0);
+    NewCompetitor("KVB70").SetByName("Comite", "MB");
+    EXPECT_EQ(cc::StoreInscription(page), cc::Stored::Created);
+    EXPECT_EQ(Count("Select Count(*) From Resultat Where Code_coureur = 'KVB70'"), 1);
+    NewCompetitor("KVB2").SetByName("Comite", "AP");
+    const size_t boxes = prompt.entries.size();
+    EXPECT_EQ(cc::StoreInscription(page), cc::Stored::Failed) << "refused before the update is asked";
+    EXPECT_EQ(prompt.entries.size(), boxes + 1);
+}
+
 RT_ON_EVERY_ENGINE(ConcurrentChecksTest);
+
+// The web database binds nothing: the texts of a count reach it as their
+// literals, which its MariaDB session reads as written (quotes doubled, no
+// backslash escapes), and an escaped LIKE text matches itself.
+TEST(ConcurrentWebTest, TextsReachTheWebDatabaseAsLiterals)
+{
+    RT_REQUIRE_MYSQL();
+    std::string host;
+    RT_REQUIRE_SERVICE("RT_WEBDB_HOST", host);
+    EnsureCurlGlobal();
+    CurlSink sink;
+    sqlCURL web("web");
+    web.SetMessage(&sink);
+    ASSERT_TRUE(web.Connect(MySQLServer::Env("RT_WEBDB_HOST"), MySQLServer::Env("RT_WEBDB_PATH"),
+                            MySQLServer::Env("RT_WEBDB_CONNECT"), "", 0, ""))
+        << sink.All();
+    ASSERT_TRUE(web.SetProfile(MySQLServer::Env("RT_WEBDB_PROFILE")) && web.Login(MySQLServer::Env("RT_WEBDB_CODE")))
+        << sink.All();
+    const wxString table = wxString::Format("T_literal_%ld", static_cast<long>(getpid()));
+    web.Query("Drop Table If Exists " + table);
+    ASSERT_TRUE(web.Query("Create Table " + table + " (t Varchar(20))")) << sink.All();
+    ASSERT_TRUE(web.Query("Insert Into " + table + " Values ('D''ARC'), ('A\\B'), ('50%'), ('500'), ('5_0'), ('510')"));
+    const auto count = [&](const wxString& where, const wxString& text) {
+        std::unique_ptr<sqlTable> rows(
+            myConcurrentRules::SelectBound(web, "Select Count(*) From " + table + " Where " + where, {text}));
+        return rows && rows->GetNbRows() == 1 ? rows->GetCellInt(0, 0, -1) : -1;
+    };
+    EXPECT_EQ(count("t = ?", "D'ARC"), 1);
+    EXPECT_EQ(count("t = ?", "A\\B"), 1);
+    EXPECT_EQ(count("t = ?", "D' Or '1' = '1"), 0);
+    EXPECT_EQ(count("t Like ? Escape '\\'", myCoureur::LikePrefix("50%")), 1);
+    EXPECT_EQ(count("t Like ? Escape '\\'", myCoureur::LikePrefix("5_")), 1);
+    EXPECT_EQ(count("t Like ? Escape '\\'", myCoureur::LikePrefix("A\\")), 1);
+    EXPECT_TRUE(web.Query("Drop Table " + table));
+}
