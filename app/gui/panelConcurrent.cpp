@@ -294,20 +294,26 @@ bool panelConcurrentGrid::AddConcurrent()
     return true;
 }
 
+namespace
+{
+// A check that may prepare a creation; what it prepared is written once it
+// passed.
+using CreatingCheck = bool (*)(myConcurrentChecks::Page&, myConcurrentChecks::Creation&);
+bool CheckAndCreate(myConcurrentChecks::Page page, CreatingCheck check)
+{
+    myConcurrentChecks::Creation creation;
+    return page.base && check(page, creation) && myConcurrentChecks::WriteCreation(page, creation);
+}
+} // namespace
+
 bool panelConcurrentGrid::CreateCodeConcurrent()
 {
-    myConcurrentChecks::Page page = ChecksPage();
-    myConcurrentChecks::Creation creation;
-    return page.base && myConcurrentChecks::CreateCodeConcurrent(page, creation) &&
-           myConcurrentChecks::WriteCreation(page, creation);
+    return CheckAndCreate(ChecksPage(), &myConcurrentChecks::CreateCodeConcurrent);
 }
 
 bool panelConcurrentGrid::CreateBrisalpMember()
 {
-    myConcurrentChecks::Page page = ChecksPage();
-    myConcurrentChecks::Creation creation;
-    return page.base && myConcurrentChecks::CreateBrisalpMember(page, creation) &&
-           myConcurrentChecks::WriteCreation(page, creation);
+    return CheckAndCreate(ChecksPage(), &myConcurrentChecks::CreateBrisalpMember);
 }
 
 bool panelConcurrentGrid::AddJournal(wxWindow* window, const wxString& code, const wxString& identity, int action,
@@ -359,10 +365,7 @@ bool panelConcurrentGrid::CheckCreationFields()
 
 bool panelConcurrentGrid::CheckCodeCoureur()
 {
-    myConcurrentChecks::Page page = ChecksPage();
-    myConcurrentChecks::Creation creation;
-    return page.base && myConcurrentChecks::CheckCodeCoureur(page, creation) &&
-           myConcurrentChecks::WriteCreation(page, creation);
+    return CheckAndCreate(ChecksPage(), &myConcurrentChecks::CheckCodeCoureur);
 }
 
 bool panelConcurrentGrid::CheckDuplicateCode()

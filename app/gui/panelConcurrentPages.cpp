@@ -62,6 +62,18 @@ wxString OwnerColumn(const wxCommandEvent& event)
     return field ? field->GetAutoCompleteColumn() : wxString();
 }
 
+// The text a completion request asks for; an empty one hides the pop-up.
+// False when there is nothing to search.
+bool RequestedText(advAutoCompleteFrame* frame, const wxCommandEvent& event, wxString& text)
+{
+    if (!frame)
+        return false;
+    text = event.GetString();
+    if (text.empty())
+        frame->Hide();
+    return !text.empty();
+}
+
 void ShowCompletion(advAutoCompleteFrame& frame, sqlTable* table, const wxString& column)
 {
     if (table)
@@ -299,14 +311,9 @@ sqlTable* panelConcurrentIdentite::GetTableAutoCompleteCoureur()
 void panelConcurrentIdentite::OnAutoComplete(wxCommandEvent& event)
 {
     myBase* base = GetBase();
-    if (!m_completion || !base)
+    wxString text;
+    if (!base || !RequestedText(m_completion, event, text))
         return;
-    const wxString text = event.GetString();
-    if (text.empty())
-    {
-        m_completion->Hide();
-        return;
-    }
     wxBusyCursor busy;
     const wxString column = OwnerColumn(event);
     if (column == "Categ")
@@ -326,14 +333,9 @@ void panelConcurrentIdentite::OnAutoComplete(wxCommandEvent& event)
 
 void panelConcurrentIdentite::OnAutoCompleteCoureur(wxCommandEvent& event)
 {
-    if (!m_completionCoureur || !CanAdd())
+    wxString text;
+    if (!CanAdd() || !RequestedText(m_completionCoureur, event, text))
         return;
-    const wxString text = event.GetString();
-    if (text.empty())
-    {
-        m_completionCoureur->Hide();
-        return;
-    }
     wxBusyCursor busy;
     const bool shown = m_completionCoureur->IsShown();
     m_completionCoureur->Search(ReadOrigine(), myAuiFrameConcurrent::LicenceValideOnly, text, 25, !shown);
@@ -456,14 +458,9 @@ void panelConcurrentInformation::OnDropDown(wxCommandEvent& event)
 void panelConcurrentInformation::OnAutoComplete(wxCommandEvent& event)
 {
     myBase* base = GetBase();
-    if (!m_completion || !base)
+    wxString text;
+    if (!base || !RequestedText(m_completion, event, text))
         return;
-    const wxString text = event.GetString();
-    if (text.empty())
-    {
-        m_completion->Hide();
-        return;
-    }
     const wxString column = OwnerColumn(event);
     const std::vector<wxString>& fields = SearchFields();
     if (!advTools::Assert(std::find(fields.begin(), fields.end(), column) != fields.end()))

@@ -31,37 +31,23 @@
 #include "testGuiPump.h"
 #include "testSupport.h"
 #include "testTempFolder.h"
+#include "testCompetitorWindow.h"
 
 namespace concurrentPagesTest
 {
-myBase* g_local = nullptr;
-myBase* LocalBase()
-{
-    return g_local;
-}
-
-class ConcurrentPagesTest : public ::testing::Test
+class ConcurrentPagesTest : public CompetitorWindowFixture
 {
 protected:
-    static void SetUpTestSuite()
+    wxString Season() const override { return "2025"; }
+    bool Prepare(sqlEngine& engine) override
     {
-        myLibraries::Install({"sql_table", "lua_graphics", "adv_template", "lua_template", "adv_gui", "adv_window",
-                              "adv_grid", "adv_complete", "adv_pick", "adv_message", "lua_wnd", "adv_template_wnd",
-                              "appgui", "appgui_filters"});
-    }
-    void SetUp() override
-    {
-        advTools::SetDataPath(wxGetCwd());
-        ASSERT_TRUE(fixture.Open(folder.path));
-        sqlEngine& engine = *fixture.engine;
         for (int i = 1; i <= 30; ++i)
-        {
-            ASSERT_TRUE(engine.Query(wxString::Format("Insert Into Nation (Code, Libelle) Values ('N%02d', 'n')", i)));
-            ASSERT_TRUE(engine.Query(
-                wxString::Format("Insert Into Comite (Code, Numero, Libelle) Values ('C%02d', %d, 'c')", i, i)));
-            ASSERT_TRUE(engine.Query(wxString::Format(
-                "Insert Into Club (Matric, Nom_reduit, Code_comite) Values (%d, 'Club %02d', 'C01')", i, i)));
-        }
+            if (!engine.Query(wxString::Format("Insert Into Nation (Code, Libelle) Values ('N%02d', 'n')", i)) ||
+                !engine.Query(
+                    wxString::Format("Insert Into Comite (Code, Numero, Libelle) Values ('C%02d', %d, 'c')", i, i)) ||
+                !engine.Query(wxString::Format(
+                    "Insert Into Club (Matric, Nom_reduit, Code_comite) Values (%d, 'Club %02d', 'C01')", i, i)))
+                return false;
         for (const char* sql :
              {"Insert Into Nation (Code, Libelle) Values ('X%1', 'pour cent'), ('X11', 'x')",
               "Insert Into Club (Matric, Nom_reduit, Code_comite) Values (99, 'Sans comite', Null)",
@@ -74,31 +60,18 @@ protected:
               "Insert Into Coureur (Code_coureur, Nom, Prenom, Sexe, Naissance, Code_nation, Date_validite) Values "
               "('KVB101', 'DURAND', 'Ann', 'F', '2013/05/05', 'FRA', '2030/01/01'), "
               "('KVB102', 'DURAND', 'Bob', 'M', '2014/05/05', 'FRA', '2030/01/01')"})
-            ASSERT_TRUE(engine.Query(sql)) << sql;
-        fixture.base->SetActiveSaison("2025");
-        g_local = fixture.base.get();
-        local = std::make_unique<myCoureur::LocalBaseHook::Scope>(&LocalBase);
-        ping = std::make_unique<myAuiFrameConcurrent::PingHook::Scope>([] { return false; });
-        myCoureur::RechercheEnLigne = false;
-        frame = new myAuiFrameConcurrent(advContext().SetLabel("Gestion des Concurrents"));
-        frame->SetSize(1200, 800);
-        ASSERT_TRUE(frame->Create(1, fixture.base.get()));
-        frame->Show();
+            if (!engine.Query(sql))
+                return false;
+        return true;
+    }
+    void SetUp() override
+    {
+        CompetitorWindowFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         identite = frame->GetPanelIdentite();
         information = dynamic_cast<panelConcurrentInformation*>(frame->GetPanelInformation());
         ASSERT_TRUE(identite && information);
-        asserts = advTools::GetAssertCount();
-    }
-    void TearDown() override
-    {
-        EXPECT_EQ(advTools::GetAssertCount(), asserts) << "no consistency check fails";
-        for (wxWindow* window : wxTopLevelWindows)
-            window->Destroy();
-        PumpUntil([] { return wxTopLevelWindows.IsEmpty(); }, 5);
-        local.reset();
-        g_local = nullptr;
-        myCoureur::RechercheEnLigne = true;
-        advTools::SetDataPath(wxString());
     }
     advTemplate* Layout(advPanel* page) { return dynamic_cast<advTemplate*>(page->GetTemplate(false)); }
     advSearchCtrl* Field(advPanel* page, const wxString& name)
@@ -117,20 +90,8 @@ protected:
         advGrid* grid = popup->GetGrid();
         return popup->IsShown() && grid && grid->GetTable() ? grid->GetTable()->GetNbRows() : 0;
     }
-    int Stored(const wxString& where)
-    {
-        return fixture.engine->SelectInt("Select Count(*) From Resultat Where Code_evenement = 1 " + where, -1);
-    }
-
-    RecordingPrompt prompt;
-    TempFolder folder;
-    testFilterBase fixture;
-    myAuiFrameConcurrent* frame = nullptr;
     panelConcurrentIdentite* identite = nullptr;
     panelConcurrentInformation* information = nullptr;
-    std::unique_ptr<myCoureur::LocalBaseHook::Scope> local;
-    std::unique_ptr<myAuiFrameConcurrent::PingHook::Scope> ping;
-    long asserts = 0;
 };
 
 TEST(ConcurrentPagesRulesTest, DefaultOriginByActivityEntityAndGrid)
