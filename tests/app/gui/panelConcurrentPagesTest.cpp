@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/combobox.h>
+#include <wx/frame.h>
 
 #include "advAutoCompleteFrame.h"
 #include "advComboTable.h"
@@ -235,5 +236,32 @@ TEST_F(ConcurrentPagesTest, InformationListsHoldThisEventsValues)
     EXPECT_EQ(Complete(information, popup, "Groupe", "%"), 0);
     popup->Open(Field(information, "Groupe"), "");
     EXPECT_FALSE(popup->IsShown());
+}
+} // namespace concurrentPagesTest
+
+namespace concurrentPagesTest
+{
+// Outside a competitor window the pages stay without layout and every
+// operation does nothing.
+TEST(ConcurrentPagesAloneTest, PagesOutsideTheWindowDoNothing)
+{
+    auto* holder = new wxFrame(nullptr, wxID_ANY, "holder");
+    auto* identite = new panelConcurrentIdentite(advContext().SetParent(holder));
+    auto* information = new panelConcurrentInformation(advContext().SetParent(holder));
+    EXPECT_EQ(identite->GetCompletion(), nullptr);
+    EXPECT_EQ(identite->ReadOrigine(), "");
+    EXPECT_TRUE(identite->TransferDataToWindow());
+    EXPECT_TRUE(identite->TransferDataFromWindow());
+    identite->UpdateCategorie();
+    identite->UpdateDistance();
+    identite->ResetCoureurSearch();
+    const long asserts = advTools::GetAssertCount();
+    EXPECT_EQ(identite->GetTableAutoCompleteCoureur(), nullptr);
+    EXPECT_EQ(advTools::GetAssertCount(), asserts + 1);
+    EXPECT_EQ(information->GetCompletion(), nullptr);
+    information->RefreshSearchTable("Groupe");
+    information->InitSearchField("Groupe");
+    holder->Destroy();
+    PumpUntil([] { return wxTopLevelWindows.IsEmpty(); }, 5);
 }
 } // namespace concurrentPagesTest
