@@ -791,6 +791,10 @@ public:
     // The Code of the first category row that admits the competitor; empty
     // when none.
     static wxString FindCategorieAn(const wxString& sexe, int an, const sqlTable* categories);
+    // A year of birth of one or two digits made whole, pivoting on the
+    // season (season 2022: 5 is 2005, 22 is 2022, 23 is 1923); 1900 is added
+    // without a season; a year of 100 or more (or below 0) is kept.
+    static int32_t FullYear(int32_t year, const wxString& season);
     // The same in the in-memory Categorie_Base (empty without it).
     wxString GetCategorieBase(const wxString& sexe, int an) const;
     // The distance of the races (in-memory Epreuve, their categories in

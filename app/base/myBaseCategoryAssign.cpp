@@ -10,17 +10,6 @@
 
 namespace
 {
-// A year of birth of one or two digits pivots on the season (season 2027: 5
-// is 2005, 85 is 1985); 1900 is added without a season.
-int32_t FullYear(int32_t year, const wxString& season)
-{
-    long s = 0;
-    if (!season.ToLong(&s) || s < 100)
-        return 1900 + year;
-    const int32_t pivot = static_cast<int32_t>(s % 100);
-    return (year <= pivot ? 2000 : 1900) + year;
-}
-
 std::optional<int32_t> Cell(const sqlTable& table, int column, int row)
 {
     if (column < 0 || table.IsCellNull(column, row))
@@ -28,6 +17,17 @@ std::optional<int32_t> Cell(const sqlTable& table, int column, int row)
     return table.GetCellInt(column, row);
 }
 } // namespace
+
+int32_t myBase::FullYear(int32_t year, const wxString& season)
+{
+    if (year < 0 || year >= 100)
+        return year;
+    long s = 0;
+    if (!season.ToLong(&s) || s < 100)
+        return 1900 + year;
+    const int32_t pivot = static_cast<int32_t>(s % 100);
+    return (year <= pivot ? 2000 : 1900) + year;
+}
 
 bool myBase::CalculCategorie(sqlTable* table)
 {
@@ -57,7 +57,7 @@ bool myBase::CalculCategorie(sqlTable* table)
         std::optional<int32_t> year = Cell(*table, an, row);
         if (year && *year >= 0 && *year <= 99)
         {
-            year = FullYear(*year, season);
+            year = myBase::FullYear(*year, season);
             table->SetCellInt(an, row, *year);
         }
         wxString found;

@@ -13,6 +13,7 @@
 #include "myBase.h"
 #include "myBaseCells.h"
 #include "myBaseTransaction.h"
+#include "myConcurrentRules.h"
 #include "myCoureur.h"
 #include "sqlEngine.h"
 #include "sqlField.h"
@@ -90,11 +91,6 @@ bool WriteEventRecord(sqlEngine& engine, sqlTable& events, bool isNew, bool& ins
     events.GetRecord()->SetLongByName("Code", code);
     return true;
 }
-
-void SetupAddText(sqlRecord& values, const char* name, const wxString& text)
-{
-    values.AddField(new sqlField(new sqlChar(sqlTypeText, text), name));
-}
 } // namespace
 
 // ---------------------------------------------------------------- outside services
@@ -134,7 +130,7 @@ int32_t myBaseSetupSave::LocalCode(const wxDateTime& now)
 // ---------------------------------------------------------------- completion
 
 sqlTable* myBaseSetupSave::FillCompletion(myBase& base, const wxString& key, const wxString& text,
-                                          const wxString& committee)
+                                          const wxString& committee, int limit)
 {
     sqlEngine* engine = base.GetEngine();
     if (text.empty() || !engine)
@@ -142,20 +138,20 @@ sqlTable* myBaseSetupSave::FillCompletion(myBase& base, const wxString& key, con
     wxString source;
     wxString sql;
     wxString visible;
-    sqlRecord values;
+    std::vector<wxString> values;
     if (key == "Nation")
     {
         source = "Nation";
         sql = "Select * From Nation Where Code Like ? Escape '\\' Order By Code";
         visible = "Code, Libelle";
-        SetupAddText(values, "code", myCoureur::LikePrefix(text));
+        values.push_back(myCoureur::LikePrefix(text));
     }
     else if (key == "Comite")
     {
         source = "Comite";
         sql = "Select * From Comite Where Code Like ? Escape '\\' Order By Code";
         visible = "Code, Libelle";
-        SetupAddText(values, "code", myCoureur::LikePrefix(text));
+        values.push_back(myCoureur::LikePrefix(text));
     }
     else if (key == "Club")
     {
@@ -167,15 +163,15 @@ sqlTable* myBaseSetupSave::FillCompletion(myBase& base, const wxString& key, con
                   : "Select * From Club Where Code_comite = ? And Nom_reduit Like ? Escape '\\' Order By Nom_reduit";
         visible = "Matric, Nom_reduit, Nom_complet";
         if (!committee.empty())
-            SetupAddText(values, "comite", committee);
-        SetupAddText(values, "nom", "%" + myCoureur::LikePrefix(text));
+            values.push_back(committee);
+        values.push_back("%" + myCoureur::LikePrefix(text));
     }
     else if (key == "Station")
     {
         source = "Station";
         sql = "Select Distinct Nom From Station Where Nom Like ? Escape '\\' Order By Nom";
         visible = "Nom";
-        SetupAddText(values, "nom", "%" + myCoureur::LikePrefix(text));
+        values.push_back("%" + myCoureur::LikePrefix(text));
     }
     else
         return nullptr;
@@ -192,8 +188,9 @@ sqlTable* myBaseSetupSave::FillCompletion(myBase& base, const wxString& key, con
     }
     table->SetVisibleColumns(visible);
     table->RemoveAllRows();
-    std::unique_ptr<sqlTable> rows(
-        engine->SelectTableBound(sql + wxString::Format(" Limit %d", kCompletionRows), values));
+    if (limit > 0)
+        sql += wxString::Format(" Limit %d", limit);
+    std::unique_ptr<sqlTable> rows(myConcurrentRules::SelectBound(*engine, sql, values));
     if (rows)
         table->AddRows(rows.get(), true);
     return table;

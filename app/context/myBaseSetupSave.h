@@ -57,8 +57,11 @@ public:
     // "Club" by a part of the short name among the clubs of `committee`
     // (empty: the clubs without committee), "Station" by a part of the
     // distinct names. The text is a bound value whose %, _ and \ match
-    // themselves. Null for another key or an empty text.
-    static sqlTable* FillCompletion(myBase& base, const wxString& key, const wxString& text, const wxString& committee);
+    // themselves (a literal on the web database, which binds nothing). At
+    // most `limit` rows (0: every one). Null for another key or an empty
+    // text.
+    static sqlTable* FillCompletion(myBase& base, const wxString& key, const wxString& text, const wxString& committee,
+                                    int limit = kCompletionRows);
 
     // A new competition: the base's Evenement and Epreuve tables without
     // rows, every field of their records null.

@@ -1,6 +1,8 @@
 #include "myConcurrentChecks.h"
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include <wx/datetime.h>
 
@@ -21,6 +23,7 @@ const char* const kCaptionCreation = "Erreur Création Coureur";
 const char* const kCaptionInscription = "Information Inscription";
 const char* const kCaptionConcurrent = "Information Concurrent";
 const char* const kCaptionTicket = "Information Ticket Course";
+const char* const kCaptionErreur = "Erreur";
 
 wxString U(const char* text)
 {
@@ -73,6 +76,27 @@ int EventCode(Page& page)
 {
     const sqlRecord* event = page.base ? page.base->GetRecord("Evenement") : nullptr;
     return event ? event->GetIntByName("Code", 0) : 0;
+}
+
+// The login's access entries, trimmed; an empty entry grants nothing.
+std::vector<wxString> AccessEntries(const wxString& access)
+{
+    std::vector<wxString> entries = myConcurrentRules::SplitAccess(access);
+    entries.erase(std::remove(entries.begin(), entries.end(), wxString()), entries.end());
+    return entries;
+}
+
+// The first row of a count: its columns as integers (null: 0); empty when
+// the select fails. Each "?" of the text takes the next text.
+std::vector<int> SelectCounts(sqlEngine& engine, const wxString& sql, const std::vector<wxString>& texts)
+{
+    const std::unique_ptr<sqlTable> rows(myConcurrentRules::SelectBound(engine, sql, texts));
+    std::vector<int> counts;
+    if (!rows)
+        return counts;
+    for (int column = 0; column < rows->GetNbColumns(); ++column)
+        counts.push_back(rows->GetNbRows() > 0 ? rows->GetCellInt(column, 0, 0) : 0);
+    return counts;
 }
 } // namespace
 
@@ -131,8 +155,13 @@ bool CheckCreationFields(Page& page)
         Focus(page.focusIdentite, "Sexe");
         return false;
     }
-    if (!record->IsNullByName("An") && record->GetIntByName("An", 0) < 100)
-        record->SetLongByName("An", record->GetIntByName("An", 0) + 1900);
+    if (!record->IsNullByName("An"))
+    {
+        const int an = record->GetIntByName("An", 0);
+        const int whole = myBase::FullYear(an, page.base->GetActiveSaison());
+        if (whole != an)
+            record->SetLongByName("An", whole);
+    }
     return true;
 }
 
@@ -231,11 +260,23 @@ bool CheckDuplicateCode(Page& page)
     const wxString code = Field(page, "Code_coureur");
     if (!resultat)
         return true;
+    const wxString message = "Le Code coureur " + code + U(" a déjà été inscrit ! ");
     const int column = resultat->GetIndexColumn("Code_coureur");
     for (int row = 0; row < resultat->GetNbRows(); ++row)
         if (resultat->GetCell(column, row).IsSameAs(code, false))
-            return Refuse("Le Code coureur " + code + U(" a déjà été inscrit ! "), kCaptionInscription);
-    return true;
+            return Refuse(message, kCaptionInscription);
+    // Rows a web login does not see are in the database only.
+    sqlEngine* engine = page.base->GetEngine();
+    if (!engine)
+        return true;
+    const std::vector<int> count = SelectCounts(
+        *engine,
+        wxString::Format("Select Count(*) From Resultat Where Code_evenement = %d And Upper(Code_coureur) = Upper(?)",
+                         EventCode(page)),
+        {code});
+    if (count.empty())
+        return false;
+    return count[0] > 0 ? Refuse(message, kCaptionInscription) : true;
 }
 
 bool CheckDuplicateDossard(Page& page)
@@ -245,9 +286,19 @@ bool CheckDuplicateDossard(Page& page)
     const int bib = record ? record->GetIntByName("Dossard", 0) : 0;
     if (bib <= 0 || !resultat)
         return true;
+    const wxString message = wxString::Format("Le Dossard %d", bib) + U(" a déjà été inscrit !");
     if (resultat->GetIndexRowIntByName("Dossard", bib) >= 0)
-        return Refuse(wxString::Format("Le Dossard %d", bib) + U(" a déjà été inscrit !"), kCaptionInscription);
-    return true;
+        return Refuse(message, kCaptionInscription);
+    sqlEngine* engine = page.base->GetEngine();
+    if (!engine)
+        return true;
+    const std::vector<int> count = SelectCounts(
+        *engine,
+        wxString::Format("Select Count(*) From Resultat Where Code_evenement = %d And Dossard = %d", EventCode(page), bib),
+        {});
+    if (count.empty())
+        return false;
+    return count[0] > 0 ? Refuse(message, kCaptionInscription) : true;
 }
 
 bool CheckNumeroTicketCourse(Page& page, const wxString& code)
@@ -306,9 +357,114 @@ bool PrepareTicketCourseCode(Page& page)
     return true;
 }
 
-bool CheckRights(Page& page, int)
+bool CheckTicketCourseDeletion(Page& page)
 {
-    return page.base != nullptr;
+    if (!page.ticketChecks)
+        return true;
+    sqlEngine* engine = page.base ? page.base->GetEngine() : nullptr;
+    if (!engine)
+        return false;
+    const wxString run1 = wxString::Format("Select count(*) From Resultat_Manche  Where Code_evenement = %d And "
+                                           "Code_manche = 1 ",
+                                           page.base->GetCodeEvenement());
+    // A count that fails refuses: the engine has said why.
+    const std::vector<int> all = SelectCounts(*engine, run1, {});
+    if (all.empty())
+        return false;
+    if (all[0] <= 0)
+        return true;
+    const std::vector<int> untimed = SelectCounts(*engine, run1 + " And (Tps_chrono is null Or Tps_chrono = 0 )", {});
+    if (untimed.empty())
+        return false;
+    if (untimed[0] == all[0])
+        return true;
+    return Refuse(U("La suppression d'un ticket course n'est plus autorisée apres le chronométrage !"), kCaptionErreur);
+}
+
+bool CheckRights(Page& page, int action)
+{
+    if (!page.base)
+        return false;
+    switch (page.database)
+    {
+    case Database::Local: return true;
+    case Database::WebQRX: return CheckRightsWebQRX(page, action);
+    case Database::WebKVB: return CheckRightsWebKVB(page, action);
+    default: break;
+    }
+    advTools::Assert(false);
+    return false;
+}
+
+bool CheckRightsWebQRX(Page& page, int action)
+{
+    sqlRecord* record = Competitor(page);
+    if (!record)
+        return false;
+    if (page.login.group == "VKTRN")
+        return true;
+    const sqlRecord* race = page.base->GetRecord("Epreuve");
+    const wxString info = race ? race->GetStringByName("Info") : wxString();
+    if (info == "PRIVE" || info == "VARKA")
+        return true;
+    const std::vector<wxString> centres = AccessEntries(page.login.access);
+    if ((record->GetStringByName("Centre").empty() || action == kCreation) && action != kDeletion && !centres.empty())
+    {
+        record->SetByName("Centre", centres.front());
+        record->SetByName("Equipe", page.base->GetNomQrx(centres.front()));
+    }
+    const wxString centre = record->GetStringByName("Centre");
+    for (const wxString& entry : centres)
+        if (entry == centre)
+            return true;
+    return Refuse("Droit Insuffisant ! ", kCaptionErreur);
+}
+
+bool CheckRightsWebKVB(Page& page, int action)
+{
+    sqlRecord* record = Competitor(page);
+    sqlEngine* engine = page.base->GetEngine();
+    if (!record || !engine)
+        return false;
+    const wxString code = record->GetStringByName("Code_coureur");
+    const sqlTable* races = page.base->GetTable("Epreuve");
+    const wxString activity = page.base->GetCodeActivite();
+    if (action == kCreation && activity != "SAUT" && activity != "CN" && !code.empty() && races &&
+        races->GetNbRows() > 0)
+    {
+        const int event = races->GetCellIntByName("Code_evenement", 0, 0);
+        const wxDateTime day = races->GetCellDateTimeValueByName("Date_epreuve", 0);
+        const wxString date = day.IsValid() ? day.Format("%Y-%m-%d") : wxString();
+        const std::vector<int> found =
+            SelectCounts(*engine,
+                         wxString::Format("Select Count(*) As Nb, Min(R.Code_evenement) As code_ev2 From Resultat R "
+                                          "Join Epreuve E On E.Code_evenement = R.Code_evenement Where "
+                                          "R.Code_coureur = ? And E.Code_epreuve = 1 And R.Code_evenement <> %d "
+                                          "And E.Date_epreuve = ?",
+                                          event),
+                         {code, date});
+        // A count that fails refuses: the engine has said why.
+        if (found.size() < 2)
+            return false;
+        if (found[0] > 0)
+            return Refuse("Le code Coureur " + code + U(" est déja inscrit sur la course n°") +
+                              wxString::Format("%d", found[1]) + U(" le même jour !"),
+                          kCaptionErreur);
+    }
+    const myConcurrentRules::Access& login = page.login;
+    if (login.group == "KVB")
+        return true;
+    if (login.group == "CR")
+    {
+        const wxString committee = record->GetStringByName("Comite");
+        for (const wxString& entry : AccessEntries(login.access))
+            if (entry == committee)
+                return true;
+        return Refuse("Droit Insuffisant ! ", kCaptionErreur);
+    }
+    if (myConcurrentRules::HasClub(login.clubs, record->GetStringByName("Comite"), record->GetStringByName("Club")))
+        return true;
+    return Refuse("Droit Insuffisant ! ", kCaptionErreur);
 }
 
 // ---------------------------------------------------------------- writing
@@ -411,6 +567,8 @@ Stored StoreInscription(Page& page)
     record->SetLongByName("Code_evenement", EventCode(page));
     const wxString code = Field(page, "Code_coureur");
     const bool existed = engine->RowExists(resultat, -1);
+    if (!CheckRights(page, existed ? kModification : kCreation))
+        return Stored::Failed;
     if (existed && advPrompt::Box("Le Coureur " + code + U(" est déjà inscrit !\nMise à jour de son inscription ?"),
                                   "Confirmation", wxYES_NO | wxICON_QUESTION) != wxYES)
         return Stored::Skipped;

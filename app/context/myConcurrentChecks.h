@@ -22,6 +22,7 @@
 #include <wx/string.h>
 
 #include "advHook.h"
+#include "myConcurrentRules.h"
 
 class advMessage;
 class myBase;
@@ -36,12 +37,26 @@ enum RegistrationAction
     kDeletion = 3
 };
 
+// The database the window's base works on, as the rights see it.
+enum class Database
+{
+    Local,
+    WebQRX,
+    WebKVB,
+    Other
+};
+
 // The window as the checks see it.
 struct Page
 {
     myBase* base = nullptr;
     // The base's engine is the application's local main engine.
     bool local = true;
+    Database database = Database::Local;
+    // The web login: its profile, group word ("KVB", "CR", "CLUB", "VKTRN",
+    // "ZDPL"), comma-separated access list and, for a national login of
+    // another group, its clubs (myBaseContext::GetClubsKVB; may be none).
+    myConcurrentRules::Access login;
     // The profile name of the application's current engine (journal).
     wxString profile;
     // The frame's message pane (may be none).
@@ -73,6 +88,8 @@ long DriveSerial();
 // fails or ten values were taken.
 wxString NewCode(Page& page, const wxString& prefix);
 
+// Name and sex given (not needed for an "EXT" code); a year of one or two
+// digits is made whole on the base's active season (myBase::FullYear).
 bool CheckCreationFields(Page& page);
 // A code of three characters or fewer goes through CreateCodeConcurrent; a
 // "QRX" code naming no circuit member through CreateBrisalpMember.
@@ -83,6 +100,9 @@ bool CreateCodeConcurrent(Page& page, Creation& creation);
 bool CreateCoureurEXT(Page& page, Creation& creation);
 // The member's fields checked and its code given before anything is written.
 bool CreateBrisalpMember(Page& page, Creation& creation);
+// The event's rows in memory, then the database (where a web login sees
+// only part of the event): a code equal but for the case, a bib above 0.
+// A failed count refuses.
 bool CheckDuplicateCode(Page& page);
 bool CheckDuplicateDossard(Page& page);
 bool CheckNumeroTicketCourse(Page& page, const wxString& code);
@@ -90,9 +110,22 @@ bool CheckTicketCourseFields(Page& page);
 // For a "TIC" code: the ticket number checked (no bundle) or, with a bundle,
 // the holder's identity checked and a "TMP" code given.
 bool PrepareTicketCourseCode(Page& page);
-// The local database accepts; the web databases' rights are checked where
-// their logins are (not here: accepted).
+// Refused once a competitor of the event has a run-1 time (and when the
+// count fails); accepted when "pc" is false.
+bool CheckTicketCourseDeletion(Page& page);
+// The local database accepts; the web databases by their logins' rights;
+// any other database refuses (with an assertion).
 bool CheckRights(Page& page, int action);
+// The ski-school network's database: the instructors' union, the private
+// and open races accept; otherwise the competitor's centre must be one of
+// the login's (a creation takes the login's first centre and its name as
+// Equipe).
+bool CheckRightsWebQRX(Page& page, int action);
+// The national federation's database: a creation is refused for a
+// competitor registered on the same day in another event (not for jumping
+// and nordic combined); then the group "KVB" accepts, "CR" by committee,
+// any other by the login's clubs.
+bool CheckRightsWebKVB(Page& page, int action);
 // Writes the competitor or member the checks prepared.
 bool WriteCreation(Page& page, const Creation& creation);
 

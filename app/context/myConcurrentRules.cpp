@@ -14,9 +14,11 @@
 #include "advTools.h"
 #include "myBase.h"
 #include "myBaseTransaction.h"
+#include "myCoureur.h"
 #include "sqlCURL.h"
 #include "sqlData.h"
 #include "sqlEngine.h"
+#include "sqlField.h"
 #include "sqlRecord.h"
 #include "sqlTable.h"
 
@@ -81,6 +83,112 @@ bool StoreEtatInscription(myBase& base, int event, const wxString& code, int val
                               values, 3);
 }
 
+// ---------------------------------------------------------------- identity and information pages
+
+wxString DefaultOrigine(const wxString& activity, const wxString& entity, const wxString& grid)
+{
+    if (entity == "ZDPL")
+        return "LIC";
+    if (entity == "FIS")
+    {
+        if (activity == "FOND")
+            return "IFO";
+        if (activity == "ALP" && grid == "FIS-MAST")
+            return "IMA";
+        if (activity == "TM")
+            return "ITM";
+        if (activity == "FS")
+            return "IFS";
+        if (activity == "SB")
+            return "ISB";
+    }
+    return entity;
+}
+
+sqlTable* SelectBound(sqlEngine& engine, const wxString& sql, const std::vector<wxString>& texts)
+{
+    if (texts.empty())
+        return engine.SelectTable(sql);
+    if (engine.GetKind() == sqlEngineCURL)
+    {
+        wxString literal;
+        size_t next = 0;
+        for (const wxUniChar c : sql)
+            if (c == '?' && next < texts.size())
+                literal += sqlChar::Quote(texts[next++]);
+            else
+                literal += c;
+        return engine.SelectTable(literal);
+    }
+    sqlRecord values;
+    for (size_t i = 0; i < texts.size(); ++i)
+        values.AddField(new sqlField(new sqlChar(sqlTypeText, texts[i]), wxString::Format("v%zu", i)));
+    return engine.SelectTableBound(sql, values);
+}
+
+bool IsListedColumn(const wxString& column)
+{
+    static const char* const columns[] = {"Distance", "Equipe", "Groupe", "Critere", "Centre", "Moniteur", "Niveau"};
+    return std::any_of(std::begin(columns), std::end(columns), [&column](const char* c) { return column == c; });
+}
+
+sqlTable* FillListedValues(myBase& base, const wxString& name, const wxString& column, int width,
+                           const wxString& text)
+{
+    const sqlRecord* event = base.GetRecord("Evenement");
+    sqlEngine* engine = base.GetEngine();
+    // The column becomes SQL text: only the listed names ever do.
+    if (!advTools::Assert(IsListedColumn(column) && event != nullptr && engine != nullptr))
+        return nullptr;
+    sqlTable* table = base.GetTable(name);
+    if (!table)
+    {
+        table = new sqlTable();
+        table->SetName(name);
+        table->AddColumnLong("Nb");
+        table->AddColumnChar(column);
+        table->SetColumnWidthByName(column, width);
+        table->SetColumnAlignmentByName(column, wxALIGN_CENTER);
+        table->SetVisibleColumns("Nb, " + column);
+        base.AddTable(table);
+    }
+    table->RemoveAllRows();
+    wxString sql = "Select Count(*), " + column + " From Resultat " +
+                   wxString::Format("Where Code_evenement = %d ", event->GetIntByName("Code", 0));
+    std::vector<wxString> texts;
+    if (!text.empty())
+    {
+        sql += "And " + column + " Like ? Escape '\\' ";
+        texts.push_back("%" + myCoureur::LikePrefix(text));
+    }
+    std::unique_ptr<sqlTable> rows(SelectBound(*engine, sql + "Group By " + column, texts));
+    if (rows)
+        table->AddRows(rows.get());
+    return table;
+}
+
+sqlTable* FillCategorieCompletion(myBase& base, const wxString& text)
+{
+    const sqlTable* categories = base.GetTable("Categorie_Base");
+    if (!categories)
+        return nullptr;
+    const wxString name = "autocomplete_Categorie_Base";
+    sqlTable* table = base.GetTable(name);
+    if (!table)
+    {
+        table = new sqlTable(*categories, false, true, false, true);
+        table->SetName(name);
+        base.AddTable(table);
+    }
+    table->SetVisibleColumns("Code, Libelle, An_min, An_max, Sexe, Type, Ordre");
+    table->RemoveAllRows();
+    const int code = categories->GetIndexColumn("Code");
+    for (int row = 0; row < categories->GetNbRows(); ++row)
+        if (categories->GetCell(code, row).Contains(text))
+            table->AddRowCopy(categories->GetRow(row));
+    return table;
+}
+
 // ---------------------------------------------------------------- access
 
 std::vector<wxString> SplitAccess(const wxString& access)
@@ -110,19 +218,6 @@ bool Contains(const std::vector<wxString>& codes, const wxString& code)
     return std::find(codes.begin(), codes.end(), code) != codes.end();
 }
 
-// Whether one of the user's clubs has that committee and short name.
-bool HasClub(const sqlTable* clubs, const wxString& committee, const wxString& club)
-{
-    if (!clubs)
-        return false;
-    const int committeeColumn = clubs->GetIndexColumn("Code_comite");
-    const int nameColumn = clubs->GetIndexColumn("Nom_reduit");
-    for (int row = 0; row < clubs->GetNbRows(); ++row)
-        if (clubs->GetCell(committeeColumn, row) == committee && clubs->GetCell(nameColumn, row) == club)
-            return true;
-    return false;
-}
-
 // Removes the addresses whose competitor is no longer among the rows.
 void KeepAddressesOf(const sqlTable& resultat, sqlTable& adresse)
 {
@@ -138,6 +233,20 @@ void KeepAddressesOf(const sqlTable& resultat, sqlTable& adresse)
             adresse.RemoveRowAt(row);
 }
 } // namespace
+
+bool HasClub(const sqlTable* clubs, const wxString& committee, const wxString& club)
+{
+    if (!clubs)
+        return false;
+    const int committeeColumn = clubs->GetIndexColumn("Code_comite");
+    const int nameColumn = clubs->GetIndexColumn("Nom_reduit");
+    if (committeeColumn < 0 || nameColumn < 0)
+        return false;
+    for (int row = 0; row < clubs->GetNbRows(); ++row)
+        if (clubs->GetCell(committeeColumn, row) == committee && clubs->GetCell(nameColumn, row) == club)
+            return true;
+    return false;
+}
 
 bool HasJournalAccess(const Access& user, const sqlRecord& event)
 {

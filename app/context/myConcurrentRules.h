@@ -23,6 +23,7 @@
 #include <wx/string.h>
 
 class myBase;
+class sqlEngine;
 class sqlRecord;
 class sqlTable;
 
@@ -52,6 +53,34 @@ inline int ToggleEtatInscription(int value)
 // statement fails.
 bool StoreEtatInscription(myBase& base, int event, const wxString& code, int value);
 
+// ---------------------------------------------------------------- identity and information pages
+
+// The origin a new competitor's code starts with for a race: the
+// international origin of the activity for an entity "FIS" ("FOND" "IFO",
+// "TM" "ITM", "FS" "IFS", "SB" "ISB", "ALP" on the grid "FIS-MAST" "IMA"),
+// "LIC" for the entity "ZDPL", else the entity itself.
+wxString DefaultOrigine(const wxString& activity, const wxString& entity, const wxString& grid);
+// A select whose "?" marks take the texts in order: bound where the engine
+// binds, else (the web database) written as their literals. A new table
+// (the caller's); null when the select fails.
+sqlTable* SelectBound(sqlEngine& engine, const wxString& sql, const std::vector<wxString>& texts);
+// The registration columns whose values the pages list: "Distance",
+// "Equipe", "Groupe", "Critere", "Centre", "Moniteur", "Niveau".
+bool IsListedColumn(const wxString& column);
+// The base's table `name` (made once and added to the base: Nb, and the
+// column as text of `width` characters, centred; visible "Nb, <column>")
+// refilled with each distinct value of the column among the event's
+// registrations (null being a value of its own) and its count; with a text,
+// only the values containing it (LIKE, the text literal). Null, with an
+// assertion, for a column not listed or without the base's event; empty
+// when the select fails.
+sqlTable* FillListedValues(myBase& base, const wxString& name, const wxString& column, int width,
+                           const wxString& text);
+// "autocomplete_Categorie_Base" (made once with the columns of
+// Categorie_Base) refilled with the rows of the in-memory Categorie_Base
+// whose Code contains the text (case-sensitive), in order.
+sqlTable* FillCategorieCompletion(myBase& base, const wxString& text);
+
 // ---------------------------------------------------------------- access
 
 // The logged-in user of the federation's web database.
@@ -70,6 +99,9 @@ struct Access
 
 // The access list split on "," with each part trimmed (empty parts kept).
 std::vector<wxString> SplitAccess(const wxString& access);
+// Whether one of the clubs (columns Code_comite and Nom_reduit; may be
+// null) has that committee and short name (exact comparisons).
+bool HasClub(const sqlTable* clubs, const wxString& committee, const wxString& club);
 // Whether the user may read the event's whole journal.
 bool HasJournalAccess(const Access& user, const sqlRecord& event);
 // Removes from the competitors (and from their addresses when given) the

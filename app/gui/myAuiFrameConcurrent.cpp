@@ -163,7 +163,12 @@ bool myAuiFrameConcurrent::Create(int event, const myBase* source)
     m_base->LoadEvenement(event);
     m_base->LoadEpreuve(event, 0);
     if (sqlRecord* race = m_base->GetRecord("Epreuve"))
+    {
+        // The base categories and the grid's categories by which a
+        // competitor's category and distance are found.
         m_base->LoadCategorieBaseEpreuve(*race);
+        m_base->LoadCategorieEpreuve(*race);
+    }
     m_base->LoadNation();
     m_base->LoadComite();
     m_base->LoadQrx();
@@ -370,6 +375,11 @@ panelConcurrentIdentite* myAuiFrameConcurrent::GetPanelIdentite() const
     return dynamic_cast<panelConcurrentIdentite*>(PaneWindow(kPanes[1]));
 }
 
+advPanel* myAuiFrameConcurrent::GetPanelInformation() const
+{
+    return PaneWindow(kPanes[2]);
+}
+
 panelConcurrentAdresse* myAuiFrameConcurrent::GetPanelAdresse() const
 {
     return dynamic_cast<panelConcurrentAdresse*>(PaneWindow(kPanes[3]));
@@ -485,15 +495,12 @@ bool myAuiFrameConcurrent::AddConcurrent()
     sqlRecord* record = m_base ? m_base->GetRecord("Resultat") : nullptr;
     if (!page || !record)
         return false;
-    // The identity page's controls of the same names as the record's fields
-    // ("code" being the competitor's code).
-    if (advTemplate* identite = PageTemplate(GetPanelIdentite()))
-    {
-        record->SetByName("Code_coureur", identite->GetValue("code"));
-        for (const char* field : {"Nom", "Prenom", "Sexe", "An", "Nation", "Comite", "Club"})
-            if (identite->GetObjectByName(field))
-                record->SetByName(field, identite->GetValue(field));
-    }
+    // The pages' controls into the record (their validators; the code from
+    // the origin and the code field).
+    for (advPanel* pane : {static_cast<advPanel*>(GetPanelIdentite()), GetPanelInformation(),
+                           static_cast<advPanel*>(GetPanelAdresse())})
+        if (pane)
+            pane->TransferDataFromWindow();
     return page->AddConcurrent();
 }
 

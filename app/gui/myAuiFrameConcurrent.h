@@ -78,6 +78,7 @@ public:
     myBase* GetBase() const { return m_base.get(); }
     panelConcurrentGrid* GetPanelGrid() const;
     panelConcurrentIdentite* GetPanelIdentite() const;
+    advPanel* GetPanelInformation() const;
     panelConcurrentAdresse* GetPanelAdresse() const;
     advPanel* GetPanelCoureur() const;
     // (The name of the frame's own GetToolBar is the window library's.)

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <memory>
 
-#include <lua.hpp>
 #include <wx/aui/auibar.h>
 #include <wx/busyinfo.h>
 #include <wx/grid.h>
@@ -16,10 +15,9 @@
 #include "advContext.h"
 #include "advGridTableBase.h"
 #include "advPanelMessage.h"
+#include "advTemplate.h"
 #include "advTemplateConsole.h"
 #include "advTools.h"
-#include "luaAppConsole.h"
-#include "luaArgs.h"
 #include "myApp.h"
 #include "myAuiFrameConcurrent.h"
 #include "myBase.h"
@@ -182,6 +180,24 @@ void panelConcurrentGrid::SelectRow(int row)
             shown->CopyRowToRecord(m_selected, resultat->GetRecord());
         else if (resultat)
             resultat->GetRecord()->SetNull(-1);
+        // The competitor's address, when the event's addresses hold it.
+        if (sqlTable* adresses = base->GetTable("Resultat_Adresse"); adresses && resultat)
+        {
+            const int address = m_selected >= 0
+                                    ? adresses->GetIndexRowByName("Code_coureur",
+                                                                  resultat->GetRecord()->GetStringByName("Code_coureur"))
+                                    : -1;
+            if (address >= 0)
+                adresses->CopyRowToRecord(address);
+            else
+                adresses->GetRecord()->SetNull(-1);
+        }
+        // The record pages show the current competitor.
+        if (myAuiFrameConcurrent* frame = myAuiFrameConcurrent::Find(this))
+            for (advPanel* pane : {static_cast<advPanel*>(frame->GetPanelIdentite()), frame->GetPanelInformation(),
+                                   static_cast<advPanel*>(frame->GetPanelAdresse())})
+                if (pane)
+                    pane->TransferDataToWindow();
     }
     UpdateBanner();
     UpdateToolBar();
@@ -224,15 +240,31 @@ myConcurrentChecks::Page panelConcurrentGrid::ChecksPage()
     myConcurrentChecks::Page page;
     page.base = GetBase();
     myBaseContext* databases = myApp::GetContext();
-    page.local = !databases || !page.base || !databases->GetLocalEngine() ||
-                 page.base->GetEngine() == databases->GetLocalEngine();
+    sqlEngine* engine = page.base ? page.base->GetEngine() : nullptr;
+    page.local = !databases || !page.base || !databases->GetLocalEngine() || engine == databases->GetLocalEngine();
+    if (page.local)
+        page.database = myConcurrentChecks::Database::Local;
+    else if (engine && engine == databases->GetEngineByType(myBaseContext::KIND_WEB_QRX, false))
+        page.database = myConcurrentChecks::Database::WebQRX;
+    else if (engine && engine == databases->GetEngineByType(myBaseContext::KIND_WEB_KVB, false))
+        page.database = myConcurrentChecks::Database::WebKVB;
+    else
+        page.database = myConcurrentChecks::Database::Other;
     if (databases && databases->GetEngine())
         page.profile = databases->GetEngine()->GetProfile();
+    if (!page.local && engine)
+    {
+        page.login.profile = engine->GetProfile();
+        page.login.group = engine->GetGroup();
+        page.login.access = engine->GetAccess();
+        if (page.database == myConcurrentChecks::Database::WebKVB)
+            page.login.clubs = databases->GetClubsKVB();
+    }
     page.sink = advAuiFrame::FindAuiMessageFocus(this, false);
     advConfig* config = advConfig::Get();
     page.ticketChecks = !config || config->ReadBool("/ticket_course", "pc", true);
-    page.focusIdentite = [this](const wxString& name) { SetFocusIdentite(name); };
-    page.focusAdresse = [this](const wxString& name) { SetFocusAdresse(name); };
+    page.focusIdentite = [this](const wxString& name) { FocusIdentiteControl(name); };
+    page.focusAdresse = [this](const wxString& name) { FocusAdresseControl(name); };
     return page;
 }
 
@@ -244,12 +276,13 @@ bool panelConcurrentGrid::AddConcurrent()
     wxBusyCursor busy;
     if (!myConcurrentChecks::AddConcurrent(page))
         return false;
+    // The new competitor's code, before the grid's refresh moves its cursor
+    // (and the record with it).
+    const wxString code = page.base->GetRecord("Resultat")->GetStringByName("Code_coureur");
     m_grid->ApplyFilter();
     m_grid->SynchronizeRowsSrc(false);
-    const sqlRecord* record = page.base->GetRecord("Resultat");
     const sqlTable* shown = m_grid->GetTable();
-    const int row =
-        shown && record ? shown->GetIndexRowByName("Code_coureur", record->GetStringByName("Code_coureur")) : -1;
+    const int row = shown ? shown->GetIndexRowByName("Code_coureur", code) : -1;
     if (row >= 0)
     {
         m_grid->SetGridCursor(row, std::max(0, m_grid->GetGridCursorCol()));
@@ -261,20 +294,26 @@ bool panelConcurrentGrid::AddConcurrent()
     return true;
 }
 
+namespace
+{
+// A check that may prepare a creation; what it prepared is written once it
+// passed.
+using CreatingCheck = bool (*)(myConcurrentChecks::Page&, myConcurrentChecks::Creation&);
+bool CheckAndCreate(myConcurrentChecks::Page page, CreatingCheck check)
+{
+    myConcurrentChecks::Creation creation;
+    return page.base && check(page, creation) && myConcurrentChecks::WriteCreation(page, creation);
+}
+} // namespace
+
 bool panelConcurrentGrid::CreateCodeConcurrent()
 {
-    myConcurrentChecks::Page page = ChecksPage();
-    myConcurrentChecks::Creation creation;
-    return page.base && myConcurrentChecks::CreateCodeConcurrent(page, creation) &&
-           myConcurrentChecks::WriteCreation(page, creation);
+    return CheckAndCreate(ChecksPage(), &myConcurrentChecks::CreateCodeConcurrent);
 }
 
 bool panelConcurrentGrid::CreateBrisalpMember()
 {
-    myConcurrentChecks::Page page = ChecksPage();
-    myConcurrentChecks::Creation creation;
-    return page.base && myConcurrentChecks::CreateBrisalpMember(page, creation) &&
-           myConcurrentChecks::WriteCreation(page, creation);
+    return CheckAndCreate(ChecksPage(), &myConcurrentChecks::CreateBrisalpMember);
 }
 
 bool panelConcurrentGrid::AddJournal(wxWindow* window, const wxString& code, const wxString& identity, int action,
@@ -294,22 +333,87 @@ bool panelConcurrentGrid::AddJournal(wxWindow* window, const wxString& code, con
     return page.base && myConcurrentChecks::AddJournal(page, code, identity, action);
 }
 
-void panelConcurrentGrid::SetFocusIdentite(const wxString& name)
+namespace
+{
+void FocusPageControl(advPanel* page, const wxString& name)
+{
+    if (auto* layout = page ? dynamic_cast<advTemplate*>(page->GetTemplate(false)) : nullptr)
+        if (layout->GetObjectByName(name))
+            layout->SetFocus(name);
+}
+} // namespace
+
+void panelConcurrentGrid::FocusIdentiteControl(const wxString& name)
 {
     myAuiFrameConcurrent* frame = myAuiFrameConcurrent::Find(this);
-    advPanel* page = frame ? frame->GetPanelIdentite() : nullptr;
-    advTemplateConsole* layout = page ? page->GetTemplate(false) : nullptr;
-    if (auto* control = layout ? dynamic_cast<wxWindow*>(layout->GetObjectByName(name)) : nullptr)
-        control->SetFocus();
+    FocusPageControl(frame ? frame->GetPanelIdentite() : nullptr, name);
 }
 
-void panelConcurrentGrid::SetFocusAdresse(const wxString& name)
+void panelConcurrentGrid::FocusAdresseControl(const wxString& name)
 {
     myAuiFrameConcurrent* frame = myAuiFrameConcurrent::Find(this);
-    advPanel* page = frame ? frame->GetPanelAdresse() : nullptr;
-    advTemplateConsole* layout = page ? page->GetTemplate(false) : nullptr;
-    if (auto* control = layout ? dynamic_cast<wxWindow*>(layout->GetObjectByName(name)) : nullptr)
-        control->SetFocus();
+    FocusPageControl(frame ? frame->GetPanelAdresse() : nullptr, name);
+}
+
+// ---------------------------------------------------------------- the checks, on the window's records
+
+bool panelConcurrentGrid::CheckCreationFields()
+{
+    myConcurrentChecks::Page page = ChecksPage();
+    return myConcurrentChecks::CheckCreationFields(page);
+}
+
+bool panelConcurrentGrid::CheckCodeCoureur()
+{
+    return CheckAndCreate(ChecksPage(), &myConcurrentChecks::CheckCodeCoureur);
+}
+
+bool panelConcurrentGrid::CheckDuplicateCode()
+{
+    myConcurrentChecks::Page page = ChecksPage();
+    return myConcurrentChecks::CheckDuplicateCode(page);
+}
+
+bool panelConcurrentGrid::CheckDuplicateDossard()
+{
+    myConcurrentChecks::Page page = ChecksPage();
+    return myConcurrentChecks::CheckDuplicateDossard(page);
+}
+
+bool panelConcurrentGrid::CheckNumeroTicketCourse(const wxString& code)
+{
+    myConcurrentChecks::Page page = ChecksPage();
+    return myConcurrentChecks::CheckNumeroTicketCourse(page, code);
+}
+
+bool panelConcurrentGrid::CheckTicketCourseFields()
+{
+    myConcurrentChecks::Page page = ChecksPage();
+    return myConcurrentChecks::CheckTicketCourseFields(page);
+}
+
+bool panelConcurrentGrid::CheckTicketCourseDeletion()
+{
+    myConcurrentChecks::Page page = ChecksPage();
+    return myConcurrentChecks::CheckTicketCourseDeletion(page);
+}
+
+bool panelConcurrentGrid::CheckRights(int action)
+{
+    myConcurrentChecks::Page page = ChecksPage();
+    return myConcurrentChecks::CheckRights(page, action);
+}
+
+bool panelConcurrentGrid::CheckRightsWebQRX(int action)
+{
+    myConcurrentChecks::Page page = ChecksPage();
+    return page.base && myConcurrentChecks::CheckRightsWebQRX(page, action);
+}
+
+bool panelConcurrentGrid::CheckRightsWebKVB(int action)
+{
+    myConcurrentChecks::Page page = ChecksPage();
+    return page.base && myConcurrentChecks::CheckRightsWebKVB(page, action);
 }
 
 void panelConcurrentGrid::UpdateRowLabels()
@@ -369,37 +473,6 @@ void panelConcurrentGrid::UpdateToolBar()
 }
 
 // ---------------------------------------------------------------- the other pages
-
-panelConcurrentAdresse::panelConcurrentAdresse(const advContext& context) : advPanel(context)
-{
-    advTemplateConsole* layout = GetTemplate(true);
-    luaAppConsole* console = layout ? layout->GetLuaConsole(true) : nullptr;
-    myAuiFrameConcurrent* frame = myAuiFrameConcurrent::Find(context.GetParent());
-    if (console && frame && frame->GetBase())
-    {
-        // The window keeps its base: the script's handle does not own it.
-        myBase* base = frame->GetBase();
-        luaTools::PushSqlBaseEngine(console->GetState(), 0, base, base->GetEngine());
-        lua_setglobal(console->GetState(), "driver");
-    }
-    LoadTemplate("./res/res.xml", "root/panel", "name", "concurrent_adresse");
-}
-
-panelConcurrentIdentite::panelConcurrentIdentite(const advContext& context) : advPanel(context)
-{
-    LoadTemplate("./res/res.xml", "root/panel", "name", "concurrent_identite");
-}
-
-int panelConcurrentIdentite::GetTemplateHeight()
-{
-    advTemplateConsole* layout = GetTemplate(false);
-    return layout ? layout->GetSizeComputeMax(wxString()).GetHeight() : 0;
-}
-
-panelConcurrentInformation::panelConcurrentInformation(const advContext& context) : advPanel(context)
-{
-    LoadTemplate("./res/res.xml", "root/panel", "name", "concurrent_information");
-}
 
 panelConcurrentOutils::panelConcurrentOutils(const advContext& context) : advPanel(context)
 {

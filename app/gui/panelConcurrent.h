@@ -9,17 +9,23 @@
 // Main thread only.
 #pragma once
 
+#include <vector>
+
 #include "advGrid.h"
 #include "advPanel.h"
 
 #include "myConcurrentChecks.h"
 
+class advAutoCompleteFrame;
+class advAutoCompleteFrameCoureur;
 class advContext;
 class myBase;
 class panelConcurrentGrid;
 class wxGridEvent;
 class wxGridRangeSelectEvent;
+class wxFocusEvent;
 class wxKeyEvent;
+class sqlTable;
 
 class advGridConcurrent : public advGrid
 {
@@ -94,9 +100,22 @@ public:
     // `base` (null: the window's).
     static bool AddJournal(wxWindow* window, const wxString& code, const wxString& identity, int action,
                            myBase* base = nullptr);
-    // Focus on a control of the identity or address page.
-    void SetFocusIdentite(const wxString& name);
-    void SetFocusAdresse(const wxString& name);
+    // Focus on a control of the identity or address page (nothing without
+    // the page or the control).
+    void FocusIdentiteControl(const wxString& name);
+    void FocusAdresseControl(const wxString& name);
+    // The checks of myConcurrentChecks on the window's records; true: go on.
+    // CheckCodeCoureur writes what its code needs created once accepted.
+    bool CheckCreationFields();
+    bool CheckCodeCoureur();
+    bool CheckDuplicateCode();
+    bool CheckDuplicateDossard();
+    bool CheckNumeroTicketCourse(const wxString& code);
+    bool CheckTicketCourseFields();
+    bool CheckTicketCourseDeletion();
+    bool CheckRights(int action);
+    bool CheckRightsWebQRX(int action);
+    bool CheckRightsWebKVB(int action);
 
     // The number of rows the filter left (-1: no filter).
     int GetFilterCount() const { return m_filterCount; }
@@ -114,20 +133,83 @@ public:
     explicit panelConcurrentAdresse(const advContext& context);
 };
 
-// The identity page: the origin of the runner search and the identity
-// fields the search criteria are read from.
+// The identity page of the current registration (the record of the window's
+// Resultat): the code as its origin and the rest, name, first name, sex,
+// year, category, nation, committee, club and distance, moved by the
+// layout's validators. Typing in the code, name or first name pops up the
+// competitors of the origin's licences while "Ajouter (F4)" is enabled, and
+// choosing one registers it; the other fields complete against the
+// reference tables and the event's distances. Leaving the sex or the year
+// recomputes the category and the distance.
 class panelConcurrentIdentite : public advPanel
 {
 public:
     explicit panelConcurrentIdentite(const advContext& context);
+    ~panelConcurrentIdentite() override;
     // The height of the laid-out template (all its rows).
     int GetTemplateHeight();
+
+    // The origin and the rest of Code_coureur in their two controls, then
+    // the validators.
+    bool TransferDataToWindow() override;
+    // Code_coureur from the origin and the code, then the validators.
+    bool TransferDataFromWindow() override;
+    myBase* GetBase() const;
+    // The text of "origine_coureur" (empty without layout).
+    wxString ReadOrigine();
+    // "Categ" from the sex, the year (0 when no number) and the categories
+    // of its list; set even when empty.
+    void UpdateCategorie();
+    // "Distance" set when exactly one distance of the event's races fits
+    // the sex and the category.
+    void UpdateDistance();
+    // The next competitor search starts afresh.
+    void ResetCoureurSearch();
+    // "autocomplete_Coureur" of the base (made on first use); null, with an
+    // assertion, without a base.
+    sqlTable* GetTableAutoCompleteCoureur();
+    advAutoCompleteFrame* GetCompletion() const { return m_completion; }
+    advAutoCompleteFrameCoureur* GetCompletionCoureur() const { return m_completionCoureur; }
+
+    void OnAutoComplete(wxCommandEvent& event);
+    void OnAutoCompleteCoureur(wxCommandEvent& event);
+    void OnCompletionSelected(wxCommandEvent& event);
+    void OnClubDropDown(wxCommandEvent& event);
+    void OnDistanceDropDown(wxCommandEvent& event);
+    void OnSexeKillFocus(wxFocusEvent& event);
+    void OnAnKillFocus(wxFocusEvent& event);
+
+private:
+    // Whether the window's "Ajouter (F4)" tool is enabled.
+    bool CanAdd() const;
+    wxString TextOf(const wxString& name);
+
+    advAutoCompleteFrame* m_completion = nullptr;
+    advAutoCompleteFrameCoureur* m_completionCoureur = nullptr;
 };
 
+// The information page: team, group, criterion, centre, instructor, level
+// (each with the list of the event's values and their counts, and a
+// completion of them), level order and instructor code (digits only).
 class panelConcurrentInformation : public advPanel
 {
 public:
+    // The six listed fields, in set-up order.
+    static const std::vector<wxString>& SearchFields();
+
     explicit panelConcurrentInformation(const advContext& context);
+    ~panelConcurrentInformation() override;
+    myBase* GetBase() const;
+    void InitSearchField(const wxString& name);
+    // "search_" + name refilled with the event's values and counts.
+    void RefreshSearchTable(const wxString& name);
+    advAutoCompleteFrame* GetCompletion() const { return m_completion; }
+
+    void OnDropDown(wxCommandEvent& event);
+    void OnAutoComplete(wxCommandEvent& event);
+
+private:
+    advAutoCompleteFrame* m_completion = nullptr;
 };
 
 class panelConcurrentOutils : public advPanel

@@ -117,19 +117,6 @@ void SetUpGrid(advGrid* grid, int labelRows)
     grid->SetRowLabelColumn(advGrid::LABEL_NAME, 48);
 }
 
-// The competitor window's checks page for the window holding `window`.
-myConcurrentChecks::Page ChecksPage(wxWindow* window, myBase* base)
-{
-    myConcurrentChecks::Page page;
-    page.base = base;
-    myBaseContext* databases = myApp::GetContext();
-    page.local =
-        !databases || !base || !databases->GetLocalEngine() || base->GetEngine() == databases->GetLocalEngine();
-    if (databases && databases->GetEngine())
-        page.profile = databases->GetEngine()->GetProfile();
-    page.sink = advAuiFrame::FindAuiMessageFocus(window, false);
-    return page;
-}
 } // namespace
 
 // ---------------------------------------------------------------- the runner-search page
@@ -216,7 +203,7 @@ int panelCoureur::Inscrire()
     if (advPrompt::Box(question, "Confirmation", wxYES_NO | wxICON_INFORMATION) != wxYES)
         return 0;
     wxBusyCursor busy;
-    myConcurrentChecks::Page page = ChecksPage(this, frame->GetBase());
+    myConcurrentChecks::Page page = list->ChecksPage();
     int stored = 0;
     for (const int row : rows)
     {

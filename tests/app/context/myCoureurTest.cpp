@@ -90,7 +90,9 @@ protected:
     {
         // No consistency check fails on the way, unless the case says so.
         if (!IsSkipped())
+        {
             EXPECT_EQ(advTools::GetAssertCount() - asserts, expectedAsserts);
+        }
         myCoureur::LocalBaseHook::Set(previous);
         g_coureurLocal = nullptr;
         myCoureur::RechercheEnLigne = true;
@@ -521,7 +523,7 @@ TEST_P(CoureurSearchTest, CreationChecksRefuseWithTheirMessages)
     r.SetByName("Nom", "A");
     r.SetByName("Sexe", "F");
     for (const auto& [typed, stored] :
-         {std::pair<const char*, const char*>{"85", "1985"}, {"5", "1905"}, {"2003", "2003"}})
+         {std::pair<const char*, const char*>{"85", "1985"}, {"5", "2005"}, {"2003", "2003"}})
     {
         r.SetByName("An", typed);
         EXPECT_TRUE(cc::CheckCreationFields(page));
@@ -572,7 +574,9 @@ TEST_P(CoureurSearchTest, RaceTicketsFollowTheirNumberRules)
         page.ticketChecks = true;
         EXPECT_EQ(cc::CheckNumeroTicketCourse(page, code), message == nullptr) << code;
         if (message)
+        {
             EXPECT_EQ(prompt.entries.back().text, wxString::FromUTF8(message));
+        }
         page.ticketChecks = false;
         EXPECT_TRUE(cc::CheckNumeroTicketCourse(page, code));
     }

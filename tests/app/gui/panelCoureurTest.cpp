@@ -27,69 +27,25 @@
 #include "testGuiPump.h"
 #include "testSupport.h"
 #include "testTempFolder.h"
+#include "testCompetitorWindow.h"
 
 namespace runnerSearchTest
 {
-myBase* g_local = nullptr;
-myBase* LocalBase()
-{
-    return g_local;
-}
-
-class RunnerSearchTest : public ::testing::Test
+// Fifteen licences whose names begin with "DUP".
+class RunnerSearchTest : public CompetitorWindowFixture
 {
 protected:
-    static void SetUpTestSuite()
+    bool Prepare(sqlEngine& engine) override
     {
-        myLibraries::Install({"sql_table", "lua_graphics", "adv_template", "lua_template", "adv_gui", "adv_window",
-                              "adv_grid", "adv_complete", "adv_pick", "adv_message", "lua_wnd", "adv_template_wnd",
-                              "appgui", "appgui_filters"});
-    }
-    void SetUp() override
-    {
-        advTools::SetDataPath(wxGetCwd());
-        ASSERT_TRUE(fixture.Open(folder.path));
         for (int i = 0; i < 15; ++i)
-            ASSERT_TRUE(fixture.engine->Query(wxString::Format(
-                "Insert Into Coureur (Code_coureur, Nom, Prenom, Sexe, Naissance, Code_nation, Date_validite) Values "
-                "('KVB%d', 'DUP%02d', 'P', '%s', '2001/01/01', 'FRA', '%s')",
-                100 + i, i, i < 12 ? "F" : "M", i == 0 ? "2021/01/01" : "2030/01/01")));
-        fixture.base->SetActiveSaison("2022");
-        g_local = fixture.base.get();
-        local = std::make_unique<myCoureur::LocalBaseHook::Scope>(&LocalBase);
-        ping = std::make_unique<myAuiFrameConcurrent::PingHook::Scope>([] { return false; });
-        myCoureur::RechercheEnLigne = false;
-        frame = new myAuiFrameConcurrent(advContext().SetLabel("Gestion des Concurrents"));
-        frame->SetSize(1200, 800);
-        ASSERT_TRUE(frame->Create(1, fixture.base.get()));
-        frame->Show();
-        asserts = advTools::GetAssertCount();
+            if (!engine.Query(wxString::Format(
+                    "Insert Into Coureur (Code_coureur, Nom, Prenom, Sexe, Naissance, Code_nation, Date_validite) "
+                    "Values ('KVB%d', 'DUP%02d', 'P', '%s', '2001/01/01', 'FRA', '%s')",
+                    100 + i, i, i < 12 ? "F" : "M", i == 0 ? "2021/01/01" : "2030/01/01")))
+                return false;
+        return true;
     }
-    void TearDown() override
-    {
-        EXPECT_EQ(advTools::GetAssertCount(), asserts) << "no consistency check fails";
-        for (wxWindow* window : wxTopLevelWindows)
-            window->Destroy();
-        PumpUntil([] { return wxTopLevelWindows.IsEmpty(); }, 5);
-        local.reset();
-        g_local = nullptr;
-        myCoureur::RechercheEnLigne = true;
-        advTools::SetDataPath(wxString());
-    }
-    advTemplate* Identite() { return dynamic_cast<advTemplate*>(frame->GetPanelIdentite()->GetTemplate(false)); }
     panelCoureur* Runner() { return dynamic_cast<panelCoureur*>(frame->GetPanelCoureur()); }
-    int Stored(const wxString& where)
-    {
-        return fixture.engine->SelectInt("Select Count(*) From Resultat Where Code_evenement = 1 " + where, -1);
-    }
-
-    RecordingPrompt prompt;
-    TempFolder folder;
-    testFilterBase fixture;
-    myAuiFrameConcurrent* frame = nullptr;
-    std::unique_ptr<myCoureur::LocalBaseHook::Scope> local;
-    std::unique_ptr<myAuiFrameConcurrent::PingHook::Scope> ping;
-    long asserts = 0;
 };
 
 TEST_F(RunnerSearchTest, IdentitySearchFiltersRunsAndCaptionsThePane)
@@ -210,16 +166,22 @@ TEST_F(RunnerSearchTest, PopupSearchesAtMost25RowsAndRegistersTheChoice)
 
 TEST_F(RunnerSearchTest, AjouterAddsTheTypedCompetitor)
 {
-    Identite()->SetValue("code", "KVB777");
-    Identite()->SetValue("Nom", "NOUVEAU");
-    Identite()->SetValue("Sexe", "M");
-    Identite()->SetValue("An", "2001");
+    // The code is the origin and the rest.
+    const auto type = [this] {
+        Identite()->SetValue("origine_coureur", "KVB");
+        Identite()->SetValue("code", "777");
+        Identite()->SetValue("Nom", "NOUVEAU");
+        Identite()->SetValue("Sexe", "M");
+        Identite()->SetValue("An", "2001");
+    };
+    type();
     const int before = Stored("");
     EXPECT_TRUE(frame->AddConcurrent());
     EXPECT_EQ(Stored(""), before + 1);
     EXPECT_EQ(Stored("And Code_coureur = 'KVB777'"), 1);
     // Again: a duplicate, refused.
     frame->GetPanelGrid()->ResetConcurrent();
+    type();
     EXPECT_FALSE(frame->AddConcurrent());
     EXPECT_EQ(prompt.entries.back().text, wxString::FromUTF8("Le Code coureur KVB777 a déjà été inscrit ! "));
 }
