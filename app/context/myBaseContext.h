@@ -30,6 +30,8 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include <wx/string.h>
 
@@ -177,7 +179,9 @@ public:
     static void GetRequestLimitsQRX(wxXmlNode* node, sqlCURLLimits& limits);
     // The circuit members the club site's exchange page
     // ("/resultat/echange/brisalp.php", an https address checked first)
-    // answers for the form body, into the base's club members table
+    // answers for the form fields (posted as one form body, every key and
+    // value percent-encoded here: sqlCURL::FormEncode; callers hand values
+    // as typed), into the base's club members table
     // (myBase::GetTableBrisalpWebClub, emptied first): one row per member
     // object, strings only (any other type reads as empty); Code from
     // Code_coureur without "QRX", or with "KVB" as "L", an "L" code on nine
@@ -186,11 +190,13 @@ public:
     // failure (reply missing, not JSON, no "erreur", errors counted): the
     // failure lines go to the sink when one is given, the progress lines
     // unless quiet.
-    static sqlTable* DownloadBrisalpWebClubInto(myBase& base, const wxString& body, advMessage* sink, bool quiet,
+    // (The fields are a sqlCURLParams, spelt out here.)
+    using FormFields = std::vector<std::pair<wxString, wxString>>;
+    static sqlTable* DownloadBrisalpWebClubInto(myBase& base, const FormFields& form, advMessage* sink, bool quiet,
                                                 myBaseContext* lessons = nullptr);
     // The same into the current database's table; the lessons database is
     // renumbered only with `writeLessons`.
-    sqlTable* DownloadBrisalpWebClub(const wxString& body, advMessage* sink, bool quiet, bool writeLessons = false);
+    sqlTable* DownloadBrisalpWebClub(const FormFields& form, advMessage* sink, bool quiet, bool writeLessons = false);
     const wxString& GetCodeEcoleQRX() const { return m_codeEcole; }
     const wxString& GetSignatureEcoleQRX() const { return m_signatureEcole; }
     bool IsSignatureOk() const { return m_signatureOk; }

@@ -35,7 +35,7 @@ wxString NormaliseL(const wxString& code)
 }
 } // namespace
 
-sqlTable* myBaseContext::DownloadBrisalpWebClubInto(myBase& base, const wxString& body, advMessage* sink, bool quiet,
+sqlTable* myBaseContext::DownloadBrisalpWebClubInto(myBase& base, const FormFields& form, advMessage* sink, bool quiet,
                                                     myBaseContext* lessons)
 {
     if (!quiet)
@@ -49,7 +49,7 @@ sqlTable* myBaseContext::DownloadBrisalpWebClubInto(myBase& base, const wxString
         GetRequestLimitsQRX(settings ? settings->GetMainNode("club_qrx") : nullptr, limits);
         limits.maxReply = 16 * 1024 * 1024;
         limits.secureRedirects = true;
-        reply = sqlCURL::JSON_POST(address, body, nullptr, wxString(), &limits);
+        reply = sqlCURL::JSON_POST(address, sqlCURL::FormEncode(form), nullptr, wxString(), &limits);
     }
     const std::unique_ptr<cJSON, decltype(&cJSON_Delete)> json(reply, &cJSON_Delete);
     if (!cJSON_IsObject(reply))
@@ -126,8 +126,8 @@ sqlTable* myBaseContext::DownloadBrisalpWebClubInto(myBase& base, const wxString
     return table;
 }
 
-sqlTable* myBaseContext::DownloadBrisalpWebClub(const wxString& body, advMessage* sink, bool quiet, bool writeLessons)
+sqlTable* myBaseContext::DownloadBrisalpWebClub(const FormFields& form, advMessage* sink, bool quiet, bool writeLessons)
 {
     myBase* base = GetBase();
-    return base ? DownloadBrisalpWebClubInto(*base, body, sink, quiet, writeLessons ? this : nullptr) : nullptr;
+    return base ? DownloadBrisalpWebClubInto(*base, form, sink, quiet, writeLessons ? this : nullptr) : nullptr;
 }

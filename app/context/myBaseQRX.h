@@ -353,9 +353,10 @@ public:
 
 private:
     struct RowColumns;
-    bool AddRowEleve(int row, int number, sqlTable* table, const RowColumns& columns);
-    bool AddRowEleveBrisalp(int row, int number, sqlTable* table, const RowColumns& columns);
-    void FillRowEleve(int row, int number, const wxString& kind, sqlRecord* record, const RowColumns& columns);
+    struct RowOutput;
+    bool AddRowEleve(int row, int number, RowOutput& out, const RowColumns& columns);
+    bool AddRowEleveBrisalp(int row, int number, RowOutput& out, const RowColumns& columns);
+    void FillRowEleve(int row, int number, const wxString& kind, RowOutput& out, const RowColumns& columns);
     void LoadTitreFamilial();
     // Pupil rows by timetable, rebuilt when the pupil table changes.
     const std::unordered_map<int32_t, std::vector<int>>& PupilsBySlot();

@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <typeinfo>
 
 #include "advString.h"
 #include "advTools.h"
@@ -36,8 +37,6 @@ constexpr int kCentred = 2304;
 constexpr int kRight = 512;
 // No circuit points.
 constexpr long kNoPoints = 999999;
-// The row state the fold gives the rows it merged.
-constexpr int kFolded = 0x7f51;
 
 struct GridColumn
 {
@@ -398,7 +397,8 @@ struct myBaseQRX::RowColumns
     // pupil rows
     int code, nom, prenom, sexe, an, titre, membership, slots, point, noMon, nomMon, prenomMon;
     // the grid's table
-    int id, type, gCode, identite, gSexe, gAn, brisalp, gPoint, email, adresse, doublon, origin, gNoMon, moniteur;
+    int id, type, gCode, identite, gSexe, gAn, brisalp, gPoint, gPointNet, email, adresse, doublon, origin, gNoMon,
+        moniteur;
     // circuit-member record
     int mSexe, mAnnee, mNumero, mDorvo, mRusk, mA1, mA2, mA3, mPostCode, mTown, mCountry;
     // duplicates
@@ -428,6 +428,7 @@ struct myBaseQRX::RowColumns
         gAn = in(grid, L"An");
         brisalp = in(grid, L"Code_brisalp");
         gPoint = in(grid, L"Point");
+        gPointNet = in(grid, L"Point_net");
         email = in(grid, L"Email");
         adresse = in(grid, L"Adresse");
         doublon = in(grid, L"Doublon");
@@ -463,26 +464,98 @@ struct myBaseQRX::RowColumns
 
 namespace qrxWeek
 {
+const wxString& NoText()
+{
+    static const wxString empty;
+    return empty;
+}
+// The text of a plain text value, read in place (empty when null); none for
+// a value of any other kind.
+const wxString* PlainText(sqlData* data)
+{
+    const sqlChar* text = sqlChar::AsPlainText(data);
+    if (!text)
+        return nullptr;
+    return text->IsNull() ? &NoText() : &text->GetText();
+}
 // A cell of a table, empty for a missing column.
 wxString At(const sqlTable& table, int column, int row)
 {
     if (column < 0)
         return wxString();
     // A plain text is its own display form: read without formatting.
-    sqlData* data = table.GetCellData(column, row);
-    if (const sqlChar* text = sqlChar::AsPlainText(data))
-        return text->UnLoad();
+    if (const wxString* text = PlainText(table.GetCellData(column, row)))
+        return *text;
     return table.GetCell(column, row);
+}
+// The same, read in place when the cell is a plain text; a cell of another
+// kind is written into `scratch`.
+const wxString& TextAt(const sqlTable& table, int column, int row, wxString& scratch)
+{
+    if (column < 0)
+        return NoText();
+    if (const wxString* text = PlainText(table.GetCellData(column, row)))
+        return *text;
+    scratch = table.GetCell(column, row);
+    return scratch;
 }
 // A field of a record, empty for a missing one.
 wxString At(const sqlRecord& record, int field, const wxString& pattern = wxString())
 {
     return field >= 0 ? record.GetString(field, pattern) : wxString();
 }
+// The same without pattern, read in place when the field is a plain text
+// shown as stored.
+const wxString& TextAt(const sqlRecord& record, int field, wxString& scratch)
+{
+    if (field < 0)
+        return NoText();
+    const sqlField* f = record.GetField(field);
+    if (f && f->GetFormat().empty())
+        if (const wxString* text = PlainText(record.GetValue(field)))
+            return *text;
+    scratch = record.GetString(field);
+    return scratch;
+}
 void Put(sqlRecord* record, int field, const wxString& text)
 {
     if (field >= 0)
         record->Set(field, text);
+}
+// The digits of n written backwards from `end` (12 characters are room
+// enough); answers where they begin.
+wchar_t* DecimalDigits(int n, wchar_t* end)
+{
+    wchar_t* at = end;
+    unsigned int v = n < 0 ? 0u - static_cast<unsigned int>(n) : static_cast<unsigned int>(n);
+    do
+    {
+        *--at = static_cast<wchar_t>(L'0' + v % 10);
+        v /= 10;
+    } while (v);
+    if (n < 0)
+        *--at = L'-';
+    return at;
+}
+// Written without the formatted-output machinery (one per grid row).
+wxString Decimal(int n)
+{
+    wchar_t digits[12];
+    const wchar_t* at = DecimalDigits(n, digits + 12);
+    return wxString(at, static_cast<size_t>(digits + 12 - at));
+}
+// A record field given the decimal text of n, in place when it is a plain
+// text.
+void PutDecimal(sqlRecord* record, int field, int n)
+{
+    if (field < 0)
+        return;
+    wchar_t digits[12];
+    const wchar_t* at = DecimalDigits(n, digits + 12);
+    if (sqlChar* text = sqlChar::AsPlainText(record->GetValue(field)))
+        text->LoadWide(at, static_cast<size_t>(digits + 12 - at));
+    else
+        record->Set(field, wxString(at, static_cast<size_t>(digits + 12 - at)));
 }
 // A cell copied into a record field: a plain text straight from value to
 // value, anything else through its text.
@@ -503,21 +576,6 @@ void Copy(const sqlTable& table, int column, int row, sqlRecord* record, int fie
     }
     record->Set(field, At(table, column, row));
 }
-// Written without the formatted-output machinery (one per grid row).
-wxString Decimal(int n)
-{
-    wchar_t digits[12];
-    wchar_t* at = digits + 12;
-    unsigned int v = n < 0 ? 0u - static_cast<unsigned int>(n) : static_cast<unsigned int>(n);
-    do
-    {
-        *--at = static_cast<wchar_t>(L'0' + v % 10);
-        v /= 10;
-    } while (v);
-    if (n < 0)
-        *--at = L'-';
-    return wxString(at, static_cast<size_t>(digits + 12 - at));
-}
 // A points field as text: an integer field is written without its display
 // format.
 wxString PointsText(const sqlRecord& record, int field)
@@ -529,7 +587,134 @@ wxString PointsText(const sqlRecord& record, int field)
         return Decimal(record.GetInt(field, 0));
     return record.GetString(field);
 }
+// A member's circuit points (CircuitPoints of the two fields' texts); two
+// integer fields are compared as they are.
+long MemberPoints(const sqlRecord& member, int dorvo, int rusk)
+{
+    const auto integer = [&](int field) {
+        const sqlField* f = field >= 0 ? member.GetField(field) : nullptr;
+        return f && !f->IsString();
+    };
+    if (!integer(dorvo) || !integer(rusk))
+        return CircuitPoints(PointsText(member, dorvo), PointsText(member, rusk));
+    long p = kNoPoints;
+    if (!member.IsNull(dorvo) && member.GetInt(dorvo, 0) <= kNoPoints)
+        p = member.GetInt(dorvo, 0);
+    if (!member.IsNull(rusk) && member.GetInt(rusk, 0) <= p)
+        p = member.GetInt(rusk, 0);
+    return p;
+}
+// The year of a date value as "%4Y" writes it; false for any other value
+// (or a year "%4Y" would write otherwise than on four digits).
+bool YearOf(const sqlData* value, wxString& text)
+{
+    const auto* date = dynamic_cast<const sqlGenericDate*>(value);
+    if (!date || date->IsNull())
+        return false;
+    const int year = static_cast<int16_t>(date->GetYear());
+    if (year < 0 || year > 9999)
+        return false;
+    const wchar_t digits[] = {static_cast<wchar_t>(L'0' + year / 1000), static_cast<wchar_t>(L'0' + year / 100 % 10),
+                              static_cast<wchar_t>(L'0' + year / 10 % 10), static_cast<wchar_t>(L'0' + year % 10)};
+    text.assign(digits, 4);
+    return true;
+}
+wxString YearAt(const sqlRecord& record, int field)
+{
+    wxString text;
+    if (field >= 0 && !YearOf(record.GetValue(field), text))
+        text = record.GetString(field, wxS("%4Y"));
+    return text;
+}
+wxString YearAt(const sqlTable& table, int column, int row)
+{
+    wxString text;
+    if (column >= 0 && !YearOf(table.GetCellData(column, row), text))
+        text = table.GetCell(column, row, wxS("%4Y"));
+    return text;
+}
+// Whether a cell counts as empty for the fold (null, or a text that reads
+// empty).
+bool IsEmptyCell(const sqlData* cell)
+{
+    if (cell->IsNull())
+        return true;
+    if (const sqlChar* text = sqlChar::AsPlainText(const_cast<sqlData*>(cell)))
+        return text->GetText().empty();
+    // A number's text is never empty (the points columns).
+    if (typeid(*cell) == typeid(sqlDouble))
+        return false;
+    return cell->UnLoad().empty();
+}
+// Where a text begins and ends once trimmed at both ends as wxString::Trim
+// trims (white space of the ASCII range).
+void TrimmedRange(const wxString& s, size_t& first, size_t& last)
+{
+    const auto blank = [](wxUniChar c) { return c.GetValue() < 127 && wxIsspace(c); };
+    first = 0;
+    last = s.length();
+    while (first < last && blank(s[first]))
+        ++first;
+    while (last > first && blank(s[last - 1]))
+        --last;
+}
+// A membership number that is not blank and equals the circuit number, both
+// trimmed.
+bool SameMembership(const wxString& membership, const wxString& number)
+{
+    size_t a0, a1, b0, b1;
+    TrimmedRange(membership, a0, a1);
+    TrimmedRange(number, b0, b1);
+    return a1 > a0 && a1 - a0 == b1 - b0 && membership.compare(a0, a1 - a0, number, b0, b1 - b0) == 0;
+}
 } // namespace qrxWeek
+
+// Where the pupil rows go: appended to the table, or, for the selection,
+// folded as they come: a row carrying the code of the table's last row
+// only fills that row's empty cells of Identite, Sexe, An, Code_brisalp,
+// Point, Point_net, Email and Adresse, in that order, and is not kept.
+struct myBaseQRX::RowOutput
+{
+    sqlTable* table;
+    bool fold;
+    wxString identity; // reused for each row's identity text
+
+    // The table's record as a row: the row's index, or -1 when it folded.
+    int Add(const RowColumns& c)
+    {
+        using namespace qrxWeek;
+        sqlRecord* record = table->GetRecord();
+        const int last = table->GetNbRows() - 1;
+        if (fold && last >= 0 && SameCode(c, *record, last))
+        {
+            for (int column : {c.identite, c.gSexe, c.gAn, c.brisalp, c.gPoint, c.gPointNet, c.email, c.adresse})
+            {
+                sqlData* into = column >= 0 ? table->GetCellData(column, last) : nullptr;
+                if (into && IsEmptyCell(into))
+                    CopyValue(record->GetValue(column), into);
+            }
+            return -1;
+        }
+        return table->AddRow(record);
+    }
+    // With fold, whether a row of the record's code would fold and find the
+    // column already filled (its value is then not needed).
+    bool Filled(const RowColumns& c, int column) const
+    {
+        const int last = table->GetNbRows() - 1;
+        if (!fold || column < 0 || last < 0 || !SameCode(c, *table->GetRecord(), last))
+            return false;
+        const sqlData* cell = table->GetCellData(column, last);
+        return !cell || !qrxWeek::IsEmptyCell(cell);
+    }
+
+private:
+    bool SameCode(const RowColumns& c, const sqlRecord& record, int last) const
+    {
+        wxString a, b;
+        return qrxWeek::TextAt(record, c.gCode, a) == qrxWeek::TextAt(*table, c.gCode, last, b);
+    }
+};
 
 wxString myBaseQRX::RowColumns::Code(const sqlTable& pupils, int row) const
 {
@@ -540,32 +725,36 @@ wxString myBaseQRX::RowColumns::Code(const sqlTable& pupils, int row) const
 
 bool myBaseQRX::AddRowEleve(int row, int number, sqlTable* table)
 {
-    return AddRowEleve(row, number, table, RowColumns(m_eleves.get(), table, m_elevesBrisalp.get(), m_doublons.get()));
+    RowOutput out{table, false, wxString()};
+    return AddRowEleve(row, number, out, RowColumns(m_eleves.get(), table, m_elevesBrisalp.get(), m_doublons.get()));
 }
 
 bool myBaseQRX::AddRowEleveBrisalp(int row, int number, sqlTable* table)
 {
-    return AddRowEleveBrisalp(row, number, table,
+    RowOutput out{table, false, wxString()};
+    return AddRowEleveBrisalp(row, number, out,
                               RowColumns(m_eleves.get(), table, m_elevesBrisalp.get(), m_doublons.get()));
 }
 
 // The columns every form writes: running number, kind, code, identity and
 // the instructor.
-void myBaseQRX::FillRowEleve(int row, int number, const wxString& kind, sqlRecord* record, const RowColumns& c)
+void myBaseQRX::FillRowEleve(int row, int number, const wxString& kind, RowOutput& out, const RowColumns& c)
 {
     using namespace qrxWeek;
     const sqlTable& pupils = *m_eleves;
+    sqlRecord* record = out.table->GetRecord();
     record->SetNull(-1, true);
-    Put(record, c.id, Decimal(number));
+    PutDecimal(record, c.id, number);
     Put(record, c.type, kind);
     if (c.codeIsText)
         Copy(pupils, c.code, row, record, c.gCode);
     else
         Put(record, c.gCode, c.Code(pupils, row));
-    wxString identity = At(pupils, c.nom, row);
-    identity += L',';
-    identity += At(pupils, c.prenom, row);
-    Put(record, c.identite, identity);
+    wxString scratch;
+    out.identity = TextAt(pupils, c.nom, row, scratch);
+    out.identity += L',';
+    out.identity += TextAt(pupils, c.prenom, row, scratch);
+    Put(record, c.identite, out.identity);
     if (c.noMon >= 0)
     {
         Put(record, c.gNoMon, At(pupils, c.noMon, row));
@@ -573,26 +762,27 @@ void myBaseQRX::FillRowEleve(int row, int number, const wxString& kind, sqlRecor
     }
 }
 
-bool myBaseQRX::AddRowEleve(int row, int number, sqlTable* table, const RowColumns& c)
+bool myBaseQRX::AddRowEleve(int row, int number, RowOutput& out, const RowColumns& c)
 {
     using namespace qrxWeek;
     const sqlTable* pupils = m_eleves.get();
-    if (!table || !pupils || row < 0 || row >= pupils->GetNbRows())
+    if (!out.table || !pupils || row < 0 || row >= pupils->GetNbRows())
         return false;
-    sqlRecord* record = table->GetRecord();
+    sqlRecord* record = out.table->GetRecord();
     static const wxString kPlain(wxS("EXT"));
-    FillRowEleve(row, number, kPlain, record, c);
+    FillRowEleve(row, number, kPlain, out, c);
     Copy(*pupils, c.sexe, row, record, c.gSexe);
     Copy(*pupils, c.an, row, record, c.gAn);
-    table->AddRow(record);
+    out.Add(c);
     return true;
 }
 
-bool myBaseQRX::AddRowEleveBrisalp(int row, int number, sqlTable* table, const RowColumns& c)
+bool myBaseQRX::AddRowEleveBrisalp(int row, int number, RowOutput& out, const RowColumns& c)
 {
     using namespace qrxWeek;
     sqlTable* pupils = m_eleves.get();
     const sqlTable* members = m_elevesBrisalp.get();
+    sqlTable* table = out.table;
     if (!table || !pupils || !members || row < 0 || row >= pupils->GetNbRows())
         return false;
     const sqlRecord& member = *members->GetRecord();
@@ -610,15 +800,16 @@ bool myBaseQRX::AddRowEleveBrisalp(int row, int number, sqlTable* table, const R
     sqlRecord* record = table->GetRecord();
     static const wxString kMember(wxS("BRISALP"));
     const auto common = [&]() {
-        FillRowEleve(row, number, kMember, record, c);
+        FillRowEleve(row, number, kMember, out, c);
         if (c.doublon >= 0)
             record->SetShort(c.doublon, static_cast<int16_t>(count));
     };
     common();
-    Put(record, c.gSexe, At(member, c.mSexe));
-    Put(record, c.gAn, At(member, c.mAnnee, wxS("%4Y")));
-    Put(record, c.brisalp, At(member, c.mNumero));
-    const long points = CircuitPoints(PointsText(member, c.mDorvo), PointsText(member, c.mRusk));
+    wxString s1, s2, s3, s4, s5, s6;
+    Put(record, c.gSexe, TextAt(member, c.mSexe, s1));
+    Put(record, c.gAn, YearAt(member, c.mAnnee));
+    Put(record, c.brisalp, TextAt(member, c.mNumero, s1));
+    const long points = MemberPoints(member, c.mDorvo, c.mRusk);
     if (points < kNoPoints)
     {
         if (c.gPoint >= 0)
@@ -627,9 +818,9 @@ bool myBaseQRX::AddRowEleveBrisalp(int row, int number, sqlTable* table, const R
             pupils->SetCellDouble(c.point, row, points / 100.0);
     }
     Put(record, c.adresse,
-        MakeAdresse(At(member, c.mA1), At(member, c.mA2), At(member, c.mA3), At(member, c.mPostCode),
-                    At(member, c.mTown), At(member, c.mCountry)));
-    const int main = table->AddRow(record);
+        MakeAdresse(TextAt(member, c.mA1, s1), TextAt(member, c.mA2, s2), TextAt(member, c.mA3, s3),
+                    TextAt(member, c.mPostCode, s4), TextAt(member, c.mTown, s5), TextAt(member, c.mCountry, s6)));
+    const int main = out.Add(c);
 
     const sqlTable* found = m_doublons.get();
     for (int r : *duplicates)
@@ -637,13 +828,17 @@ bool myBaseQRX::AddRowEleveBrisalp(int row, int number, sqlTable* table, const R
         common();
         if (c.dPoint >= 0 && c.gPoint >= 0 && !found->IsCellNull(c.dPoint, r))
             record->SetDouble(c.gPoint, found->GetCellDouble(c.dPoint, r));
-        Put(record, c.email, At(*found, c.dEmail, r));
-        Put(record, c.adresse,
-            MakeAdresse(At(*found, c.dA1, r), At(*found, c.dA2, r), At(*found, c.dA3, r), At(*found, c.dPostCode, r),
-                        At(*found, c.dTown, r), At(*found, c.dCountry, r)));
-        table->AddRow(record);
-        // The pupil's own row keeps the last duplicate's origin.
-        if (c.origin >= 0)
+        Put(record, c.email, TextAt(*found, c.dEmail, r, s1));
+        // A row that folds into one with an address needs none.
+        if (!out.Filled(c, c.adresse))
+            Put(record, c.adresse,
+                MakeAdresse(TextAt(*found, c.dA1, r, s1), TextAt(*found, c.dA2, r, s2), TextAt(*found, c.dA3, r, s3),
+                            TextAt(*found, c.dPostCode, r, s4), TextAt(*found, c.dTown, r, s5),
+                            TextAt(*found, c.dCountry, r, s6)));
+        out.Add(c);
+        // The pupil's own row keeps the last duplicate's origin (none when
+        // it folded into an earlier row).
+        if (c.origin >= 0 && main >= 0)
             table->SetCellInt(c.origin, main, c.dOrigin >= 0 ? found->GetCellInt(c.dOrigin, r, 0) : 0);
     }
     return true;
@@ -991,7 +1186,16 @@ void myBaseQRX::LoadElevesSelection(const std::vector<int32_t>& timetables, sqlT
     if (!pupils || !members || timetables.empty())
         return;
     const RowColumns c(pupils, table, members, m_doublons.get());
-    const std::unordered_set<int32_t> wanted(timetables.begin(), timetables.end());
+    // The pupil rows booked on one of the timetables.
+    std::vector<char> booked(static_cast<size_t>(pupils->GetNbRows()), 0);
+    const auto& bySlot = PupilsBySlot();
+    for (int32_t slot : timetables)
+    {
+        const auto found = bySlot.find(slot);
+        if (found != bySlot.end())
+            for (int r : found->second)
+                booked[static_cast<size_t>(r)] = 1;
+    }
     // The first member of each pupil code.
     std::unordered_map<wxString, int> memberOf;
     const int memberCode = members->GetIndexColumn(wxS("Code_eleve"));
@@ -1001,14 +1205,17 @@ void myBaseQRX::LoadElevesSelection(const std::vector<int32_t>& timetables, sqlT
                                                   : members->GetCell(memberCode, r, wxS("%-d")),
                          r);
 
+    // Rows of one code, one after the other, become the first of them as
+    // they are written.
+    RowOutput out{table, true, wxString()};
     sqlRecord* member = members->GetRecord();
     int counter = 0;
-    for (int i = 0; c.slots >= 0 && i < pupils->GetNbRows(); ++i)
+    wxString codeText, membershipText, numberText;
+    for (int i = 0; i < pupils->GetNbRows(); ++i)
     {
-        if (!AnySlot(At(*pupils, c.slots, i), [&](int32_t slot) { return wanted.count(slot) > 0; }))
+        if (!booked[static_cast<size_t>(i)])
             continue;
-        const wxString code = c.Code(*pupils, i);
-        const wxString membership = Trimmed(At(*pupils, c.membership, i));
+        const wxString& code = c.codeIsText ? TextAt(*pupils, c.code, i, codeText) : (codeText = c.Code(*pupils, i));
         if (m_engine && c.sexe >= 0)
             pupils->SetCell(c.sexe, i, GetSexeFromTitre(At(*pupils, c.titre, i)));
         member->SetNull(-1, true);
@@ -1018,46 +1225,17 @@ void myBaseQRX::LoadElevesSelection(const std::vector<int32_t>& timetables, sqlT
             if (c.sexe >= 0)
                 pupils->SetCell(c.sexe, i, At(*members, c.mSexe, found->second));
             if (c.an >= 0)
-                pupils->SetCell(c.an, i,
-                                c.mAnnee >= 0 ? members->GetCell(c.mAnnee, found->second, wxS("%4Y")) : wxString());
+                pupils->SetCell(c.an, i, YearAt(*members, c.mAnnee, found->second));
             members->CopyRowToRecord(found->second, member);
         }
         ++counter;
         // Both numbers trimmed: a circuit number stored with trailing blanks
         // is still the pupil's membership.
-        if (!membership.empty() && Trimmed(At(*member, c.mNumero)) == membership)
-            AddRowEleveBrisalp(i, counter, table, c);
+        if (SameMembership(TextAt(*pupils, c.membership, i, membershipText), TextAt(*member, c.mNumero, numberText)))
+            AddRowEleveBrisalp(i, counter, out, c);
         else
-            AddRowEleve(i, counter, table, c);
+            AddRowEleve(i, counter, out, c);
     }
-
-    // Rows of one code, one after the other, become the first of them; its
-    // empty cells take the later rows' values.
-    const int filled[] = {c.identite, c.gSexe,  c.gAn, c.brisalp, c.gPoint, table->GetIndexColumn(wxS("Point_net")),
-                          c.email,    c.adresse};
-    int keep = 0;
-    int removed = 0;
-    wxString key = table->GetNbRows() > 0 ? At(*table, c.gCode, 0) : wxString();
-    for (int v = 1; v < table->GetNbRows(); ++v)
-    {
-        wxString next = At(*table, c.gCode, v);
-        if (next != key)
-        {
-            key = std::move(next);
-            keep = v;
-            continue;
-        }
-        for (int column : filled)
-        {
-            const sqlData* into = column >= 0 ? table->GetCellData(column, keep) : nullptr;
-            if (into && (into->IsNull() || into->UnLoad().empty()))
-                CopyValue(table->GetCellData(column, v), table->GetCellData(column, keep));
-        }
-        table->SetRowState(v, kFolded);
-        ++removed;
-    }
-    if (removed > 0)
-        table->RemoveRowsByState(kFolded);
 }
 
 // ---------------------------------------------------------------- pupils of the web form

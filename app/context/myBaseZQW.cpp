@@ -220,10 +220,7 @@ using JsonPtr = std::unique_ptr<cJSON, decltype(&cJSON_Delete)>;
 // "key=value&..." with every value percent-encoded (UTF-8).
 wxString Encoded(const std::vector<std::pair<const char*, wxString>>& fields)
 {
-    wxString text;
-    for (const auto& [key, value] : fields)
-        text += (text.empty() ? "" : "&") + wxString(key) + "=" + sqlCURL::UrlEncode(value);
-    return text;
+    return sqlCURL::FormEncode(sqlCURLParams(fields.begin(), fields.end()));
 }
 
 // No sink: the connector's failures stay silent (the addresses and values

@@ -215,6 +215,7 @@ void myCoureur::ClearSearch()
 {
     m_searchText.clear();
     m_searchValues.clear();
+    m_searchForm.clear();
 }
 
 // ---------------------------------------------------------------- source
@@ -297,7 +298,7 @@ void myCoureur::SetSearchText(const wxString& field, const wxString& text)
     if (m_result->GetName() == kCircuitWeb)
     {
         if (field == "code")
-            m_searchText = "&autocomplete_code=" + sqlCURL::UrlEncode(m_code + text);
+            m_searchForm.emplace_back("autocomplete_code", m_code + text);
         else if (field == "Nom" && text.Find(',') == 0)
             return;
         else if (field == "Nom" && text.Find(',') > 0)
@@ -305,14 +306,16 @@ void myCoureur::SetSearchText(const wxString& field, const wxString& text)
             wxString name, first;
             SplitName(text, name, first);
             if (!name.empty())
-                m_searchText += "&nom=" + sqlCURL::UrlEncode(name);
+                m_searchForm.emplace_back("nom", name);
             if (!first.empty())
-                m_searchText += "&prenom=" + sqlCURL::UrlEncode(first);
+                m_searchForm.emplace_back("prenom", first);
         }
         else if (field == "Nom")
-            m_searchText = "&nom=" + sqlCURL::UrlEncode(text);
+            m_searchForm.emplace_back("nom", text);
         else if (IsSearchColumn(field) || field == "Prenom")
-            m_searchText = "&" + field.Lower() + "=" + sqlCURL::UrlEncode(text);
+            m_searchForm.emplace_back(field.Lower(), text);
+        if (!m_searchForm.empty())
+            m_searchText = "&" + sqlCURL::FormEncode(m_searchForm);
         return;
     }
     auto like = [this](const wxString& column, const wxString& value) {
@@ -382,12 +385,18 @@ wxString myCoureur::GetFilterLabel() const
     return label;
 }
 
+myCoureur::FormFields myCoureur::GetFilterForm() const
+{
+    FormFields form;
+    for (const Filter& filter : m_filters)
+        form.emplace_back(filter.field.Lower(), filter.data);
+    return form;
+}
+
 wxString myCoureur::GetFilterURL() const
 {
-    wxString url;
-    for (const Filter& filter : m_filters)
-        url += "&" + filter.field.Lower() + "=" + sqlCURL::UrlEncode(filter.data);
-    return url;
+    const FormFields form = GetFilterForm();
+    return form.empty() ? wxString() : "&" + sqlCURL::FormEncode(form);
 }
 
 wxString myCoureur::GetPtsLabel(const wxString& column) const
@@ -437,8 +446,11 @@ int myCoureur::SearchBrisalp(int limit)
 
 int myCoureur::SearchBrisalpWeb(int limit)
 {
-    const wxString body = wxString::Format("limit=%d", limit < 0 ? 100 : limit) + GetFilterURL() + m_searchText;
-    sqlTable* table = myBaseContext::DownloadBrisalpWebClubInto(*GetLocalBase(), body, nullptr, true);
+    FormFields form{{"limit", wxString::Format("%d", limit < 0 ? 100 : limit)}};
+    const FormFields filters = GetFilterForm();
+    form.insert(form.end(), filters.begin(), filters.end());
+    form.insert(form.end(), m_searchForm.begin(), m_searchForm.end());
+    sqlTable* table = myBaseContext::DownloadBrisalpWebClubInto(*GetLocalBase(), form, nullptr, true);
     if (!table)
         return 0;
     advTools::Assert(table == m_result);

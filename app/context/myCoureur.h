@@ -17,6 +17,7 @@
 // Main thread only.
 #pragma once
 
+#include <utility>
 #include <vector>
 
 #include <wx/datetime.h>
@@ -72,8 +73,11 @@ public:
     // "Prenom" (or another column of the result) for the typed text.
     void SetSearchText(const wxString& field, const wxString& text);
     // The search condition: SQL with "?" marks and their values (local
-    // sources), or URL parameters (the club site).
+    // sources), or URL parameters (the club site: the form fields below,
+    // encoded).
     const wxString& GetSearchText() const { return m_searchText; }
+    using FormFields = std::vector<std::pair<wxString, wxString>>;
+    const FormFields& GetSearchForm() const { return m_searchForm; }
     const std::vector<wxString>& GetSearchValues() const { return m_searchValues; }
     // Runs the search; the number of result rows, 0 on failure. Local
     // sources: no limit for 0 or below; the club site: 100 for a negative
@@ -91,9 +95,11 @@ public:
     bool IsValidOnly() const { return m_validOnly; }
 
     // The filter rows as SQL (with "?" marks, their values appended to
-    // `values`), as a label ("[Nom Like DUP%]" ...) and as URL parameters.
+    // `values`), as a label ("[Nom Like DUP%]" ...), as form fields (the
+    // club site) and as those fields encoded for a URL.
     wxString GetFilterSQL(std::vector<wxString>* values = nullptr) const;
     wxString GetFilterLabel() const;
+    FormFields GetFilterForm() const;
     wxString GetFilterURL() const;
     wxString GetPtsLabel(const wxString& column) const;
 
@@ -147,6 +153,7 @@ private:
     std::vector<Filter> m_filters;
     wxString m_searchText;
     std::vector<wxString> m_searchValues;
+    FormFields m_searchForm;
     wxString m_ptsColumn;
 
     wxDECLARE_DYNAMIC_CLASS_NO_COPY(myCoureur);

@@ -169,12 +169,12 @@ wxString ClubKeyOfRow(const sqlTable& pupils, int row)
                    pupils.GetCellByName("An", row));
 }
 
-wxString PointsBody(const sqlTable& pupils)
+std::vector<std::pair<wxString, wxString>> PointsForm(const sqlTable& pupils)
 {
     wxString keys;
     for (int row = 0; row < pupils.GetNbRows(); ++row)
         keys += (row ? "," : "") + ClubKeyOfRow(pupils, row);
-    return "key_open=" + sqlCURL::UrlEncode(keys);
+    return {{"key_open", keys}};
 }
 
 int ApplyPoints(sqlTable& pupils, const sqlTable& answer)

@@ -62,9 +62,9 @@ wxString BannerText(int rows);
 // alone; both simplified, then "|" sex "|" year.
 wxString ClubKey(const wxString& identite, const wxString& sexe, const wxString& an);
 wxString ClubKeyOfRow(const sqlTable& pupils, int row);
-// The form body of the points update: "key_open=" and the keys of every
-// row joined by ",", as one form-encoded value.
-wxString PointsBody(const sqlTable& pupils);
+// The form of the points update: one field "key_open", the keys of every
+// row joined by "," (the exchange encodes it as one form value).
+std::vector<std::pair<wxString, wxString>> PointsForm(const sqlTable& pupils);
 // The club site's answer (Key_Open, Nom, Prenom, Sexe, An, Point) applied
 // to the pupils: each row, in order, takes the first member whose key is
 // its key exactly (Identite, Sexe, An and Point_net); a member serves one

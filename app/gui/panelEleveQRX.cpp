@@ -163,7 +163,7 @@ bool panelEleveQRX::UpdatePoints()
         return false;
     advPanelMessage* sink = advAuiFrame::FindAuiMessageFocus(this, false);
     // The lessons database is not renumbered from here.
-    const sqlTable* answer = databases->DownloadBrisalpWebClub(myCoursQRX::PointsBody(*pupils), sink, false, false);
+    const sqlTable* answer = databases->DownloadBrisalpWebClub(myCoursQRX::PointsForm(*pupils), sink, false, false);
     if (!answer)
         return false;
     myCoursQRX::ApplyPoints(*pupils, *answer);

@@ -801,6 +801,18 @@ wxString sqlCURL::UrlEncode(const wxString& text)
     return wxString::FromAscii(escaped.c_str(), escaped.size());
 }
 
+wxString sqlCURL::FormEncode(const sqlCURLParams& fields)
+{
+    wxString body;
+    for (const auto& [key, value] : fields)
+    {
+        if (!body.empty())
+            body += '&';
+        body << UrlEncode(key) << '=' << UrlEncode(value);
+    }
+    return body;
+}
+
 wxString sqlCURL::UrlDecode(const wxString& text)
 {
     const std::string in = advCharset::ToUTF8(text);

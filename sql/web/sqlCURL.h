@@ -353,6 +353,10 @@ public:
 
     // Percent-encoding of the text's UTF-8 bytes.
     static wxString UrlEncode(const wxString& text);
+    // A form body ("application/x-www-form-urlencoded"): key=value pairs in
+    // order joined by "&", every key and value percent-encoded (UrlEncode),
+    // so that no value can add a field of its own.
+    static wxString FormEncode(const sqlCURLParams& fields);
     // Percent-decoding; the bytes read as Windows-1252 characters.
     static wxString UrlDecode(const wxString& text);
 

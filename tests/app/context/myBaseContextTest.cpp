@@ -10,6 +10,7 @@
 #include <wx/filefn.h>
 #include <unistd.h>
 
+#include <cjson/cJSON.h>
 #include <lua.hpp>
 #include <wx/filefn.h>
 #include <wx/filename.h>
@@ -582,6 +583,74 @@ TEST_F(ContextTest, MemberNumbers)
     EXPECT_EQ(context->GetODBC()->SelectInt("Select Count(*) From Adherent Where Numero_Adherent = 'L000000012'"), 1);
     EXPECT_EQ(context->GetODBC()->SelectInt("Select Count(*) From Bris_Alp Where Numero_Open = 'L000000012'"), 1);
     EXPECT_EQ(context->GetODBC()->SelectInt("Select Count(*) From Adherent Where Numero_Adherent = 'L''12'"), 1);
+}
+
+TEST_F(ContextTest, ClubExchangePostsAnEncodedFormAndConvertsCodes)
+{
+    std::string https, files;
+    RT_REQUIRE_SERVICE("RT_HTTPS_URL", https);
+    RT_REQUIRE_SERVICE("RT_HTTPS_FILES", files);
+    // The club site is a recording folder of the test server: it keeps each
+    // request's body and answers the file of the exchange page.
+    const ServedFolder site(https, files, "rt-club");
+    const wxString url = wxString::FromUTF8(https) + "/record/" + wxFileName(site.path).GetFullName();
+    const wxString page = "resultat/echange/brisalp.php";
+    Settings("<database>" + SQLiteProfile("Locale") + "</database><club_qrx server=\"" + url + "\"/>");
+    ASSERT_TRUE(context->ChooseDatabase());
+    const auto bodies = [&] {
+        std::vector<wxString> seen;
+        for (const wxString& line :
+             wxSplit(wxString::FromUTF8(ReadBytes(site.path + "/resultat/echange/requests.log")), '\n', 0))
+        {
+            const std::unique_ptr<cJSON, decltype(&cJSON_Delete)> json(cJSON_Parse(line.utf8_str()), &cJSON_Delete);
+            const cJSON* body = cJSON_GetObjectItemCaseSensitive(json.get(), "body");
+            if (cJSON_IsString(body))
+                seen.push_back(wxString::FromUTF8(body->valuestring));
+        }
+        return seen;
+    };
+
+    // Every value is encoded by the exchange, so that none adds a field.
+    ASSERT_TRUE(site.Write(page, R"({"erreur":0,"brisalp":[{"Code_coureur":"KVB123","Nom":"DUPONT"},)"
+                                 R"({"Code_coureur":"QRX4567"},{"Code_coureur":"L12x"},{"Code_coureur":"M9"}]})"));
+    sqlTable* members =
+        context->DownloadBrisalpWebClub({{"limit", "25"}, {"nom", "A&B=1"}, {"prenom", L"Léa +%"}}, &sink, false);
+    ASSERT_NE(members, nullptr) << Text(sink);
+    EXPECT_EQ(bodies(), (std::vector<wxString>{"limit=25&nom=A%26B%3D1&prenom=L%C3%A9a%20%2B%25"}));
+    ASSERT_EQ(members->GetNbRows(), 4);
+    struct Code
+    {
+        const char* received;
+        const char* code;
+    } codes[] = {{"KVB123", "L000000123"}, {"QRX4567", "4567"}, {"L12x", "L000000012"}, {"M9", "M9"}};
+    for (int r = 0; r < 4; ++r)
+    {
+        EXPECT_EQ(members->GetCellByName("Code_coureur", r), codes[r].received);
+        EXPECT_EQ(members->GetCellByName("Code", r), codes[r].code) << codes[r].received;
+    }
+    EXPECT_EQ(members->GetCellByName("Nom", 0), "DUPONT");
+    EXPECT_EQ(Text(sink), L"Connexion au Club QRX ...\nRécupération des informations ...\n");
+
+    // Two errors: four error lines, no table, the members kept.
+    sink.lines.clear();
+    ASSERT_TRUE(site.Write(page, R"({"erreur":2,"msg_erreur":["Club inconnu","Clé refusée"]})"));
+    EXPECT_EQ(context->DownloadBrisalpWebClub({{"key_open", "X"}}, &sink, true), nullptr);
+    ASSERT_EQ(sink.lines.size(), 4u) << Text(sink);
+    const wxString errors[] = {"*** Nombre d'erreurs = 2 ***", "Club inconnu", L"Clé refusée", L"Traitement Annulé ..."};
+    for (size_t i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(sink.lines[i].first, errors[i]);
+        EXPECT_EQ(sink.lines[i].second, advMESSAGE_ERROR);
+    }
+    EXPECT_EQ(members->GetNbRows(), 4);
+
+    // No error and no member list: an empty table; quiet writes no line.
+    sink.lines.clear();
+    ASSERT_TRUE(site.Write(page, R"({"erreur":0})"));
+    EXPECT_EQ(context->DownloadBrisalpWebClub({{"key_open", "X"}}, &sink, true), members);
+    EXPECT_EQ(members->GetNbRows(), 0);
+    EXPECT_TRUE(sink.lines.empty()) << Text(sink);
+    EXPECT_EQ(bodies().size(), 3u);
 }
 
 TEST_F(ContextTest, ClubListWithoutTheWebDatabaseIsEmpty)

@@ -323,6 +323,25 @@ TEST_F(WeekTablesTest, TwoRowsOfOnePupilFold)
     EXPECT_EQ(GridCell("ID", 1), "3");
 }
 
+TEST_F(WeekTablesTest, AMemberRowFoldsIntoTheRowBeforeItOfItsCode)
+{
+    Pupil(77, "DUPONT", L"Léa", "301");
+    Pupil(77, "DUPONT", L"Léa", "302", "L1");
+    Member(77, "L1", "", "");
+    Doublon(77, 501, 6.4, "lea@d.fr", "Thones");
+    lessons->LoadElevesSelection({301, 302}, grid.get());
+    ASSERT_EQ(grid->GetNbRows(), 1);
+    EXPECT_EQ(GridCell("Type", 0), "EXT") << "the first row stays";
+    EXPECT_EQ(GridCell("ID", 0), "1");
+    EXPECT_EQ(GridCell("Sexe", 0), "F") << "the member's sex, the pupil row took it";
+    EXPECT_EQ(GridCell("Code_brisalp", 0), "L1");
+    EXPECT_EQ(grid->GetCellByName("Point", 0, "%.2lf"), "6.40") << "the duplicate's points";
+    EXPECT_EQ(GridCell("Email", 0), "lea@d.fr");
+    EXPECT_EQ(GridCell("Adresse", 0), "74000 Annecy (FRA)") << "the member row's address, before the duplicate's";
+    EXPECT_TRUE(grid->IsCellNullByName("Doublon", 0));
+    EXPECT_TRUE(grid->IsCellNullByName("Code_Eleve_Org", 0)) << "the folded row's columns go with it";
+}
+
 // ---------------------------------------------------------------- course rows, SQL Server form
 
 class WeekCoursesTest : public WeekTablesTest

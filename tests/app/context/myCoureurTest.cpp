@@ -245,6 +245,8 @@ TEST_P(CoureurSearchTest, SearchTextsBecomeBoundConditionsOrParameters)
     EXPECT_EQ(web.GetSearchText(), "&autocomplete_code=QRX1%202");
     web.SetSearchText("Nom", "&x=1");
     EXPECT_EQ(web.GetSearchText(), "&nom=%26x%3D1");
+    // The club site gets the fields as typed; its exchange encodes them.
+    EXPECT_EQ(web.GetSearchForm(), (myCoureur::FormFields{{"nom", "&x=1"}}));
 }
 
 // ---------------------------------------------------------------- licence search
@@ -717,7 +719,7 @@ TEST_P(CoureurSearchTest, OnlineMembersComeFromTheClubSiteStrictly)
     }
     MessageLines lines;
     site.Reply(R"({"erreur":1,"msg_erreur":["Club inconnu"]})");
-    EXPECT_EQ(myBaseContext::DownloadBrisalpWebClubInto(*base, "limit=1", &lines, false), nullptr);
+    EXPECT_EQ(myBaseContext::DownloadBrisalpWebClubInto(*base, {{"limit", "1"}}, &lines, false), nullptr);
     ASSERT_GE(lines.lines.size(), 3u);
     EXPECT_EQ(lines.lines[1].first, "*** Nombre d'erreurs = 1 ***");
     EXPECT_EQ(lines.lines[2].first, "Club inconnu");

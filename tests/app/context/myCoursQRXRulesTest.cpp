@@ -7,6 +7,7 @@
 
 #include "myBaseQRX.h"
 #include "myCoursQRXRules.h"
+#include "sqlCURL.h"
 #include "sqlDate.h"
 #include "sqlTable.h"
 #include "testSupport.h"
@@ -181,12 +182,15 @@ protected:
 
 TEST_F(PupilsPointsTest, RequestBody)
 {
-    EXPECT_EQ(PointsBody(*pupils), "key_open=");
+    const auto body = [&] { return sqlCURL::FormEncode(PointsForm(*pupils)); };
+    EXPECT_EQ(body(), "key_open=");
     Pupil("DUPONT,Léa", "F", "2012");
     Pupil("A+B#C%D", "M", "2011");
     // The keys travel as one form value: "+", "#" and "%" kept by the
     // simplified names are encoded, and so is each separator.
-    EXPECT_EQ(PointsBody(*pupils), "key_open=DUPONT%7CLEA%7CF%7C2012%2CA%2BB%23C%25D%7C%7CM%7C2011");
+    ASSERT_EQ(PointsForm(*pupils).size(), 1u);
+    EXPECT_EQ(PointsForm(*pupils)[0].second, "DUPONT|LEA|F|2012,A+B#C%D||M|2011");
+    EXPECT_EQ(body(), "key_open=DUPONT%7CLEA%7CF%7C2012%2CA%2BB%23C%25D%7C%7CM%7C2011");
 }
 
 TEST_F(PupilsPointsTest, AnswerFillsTheMatchingRowsOnce)

@@ -51,6 +51,22 @@ TEST(CurlTexts, UrlEncodeTakesUtf8AndUrlDecodeGivesSingleBytes)
     EXPECT_EQ(sqlCURL::UrlDecode("%E9"), L"é");
 }
 
+TEST(CurlTexts, FormBodiesEncodeEveryKeyAndValue)
+{
+    struct Case
+    {
+        sqlCURLParams fields;
+        const char* body;
+    } cases[] = {
+        {{}, ""},
+        {{{"limit", "25"}}, "limit=25"},
+        {{{"nom", "A&b=c"}, {"prenom", L"Léa"}}, "nom=A%26b%3Dc&prenom=L%C3%A9a"},
+        {{{"key_open", "X|Y,+#%"}, {"a b", ""}}, "key_open=X%7CY%2C%2B%23%25&a%20b="},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(sqlCURL::FormEncode(c.fields), c.body);
+}
+
 TEST(CurlTexts, DownloadProgressTexts)
 {
     struct Case
