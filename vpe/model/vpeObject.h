@@ -43,7 +43,8 @@ class wxXmlNode;
 // ends; a text without a font of its own is still drawn in the caller's
 // font. A page of many texts in one font then sets that font once instead of
 // twice per text (each setting makes a font anew on a graphics context).
-// One per thread at a time; DrawPage makes one around its objects.
+// Held on the drawing thread's stack (pages may nest, each for its own
+// device); DrawPage makes one around its objects.
 class vpeTextPage
 {
 public:
