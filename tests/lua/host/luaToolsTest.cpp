@@ -823,7 +823,7 @@ TEST_F(LuaToolsTest, CellReferencesBecomeGetCellCalls)
     }
 }
 
-// A state whose small objects live in a block pool, installed after the
+// A Lua state whose small objects live in a block pool, installed after the
 // state was made: tables, texts growing and shrinking, arrays resized,
 // userdata, collections, and the blocks made before the pool freed by the
 // allocator that made them; the state closes before the pool goes.
