@@ -305,8 +305,11 @@ void BoardScript_ours(benchmark::State& state)
     if (!bench.board || !bench.host->DoString("function rows() for r = 0, 6 do wnd.MatrixSetText(b, texts[r], r, 0) "
                                               "wnd.MatrixRefreshRow(b, r) end end"))
         return state.SkipWithError("no board");
+    // The script's function called by name, as the host calls a display
+    // script's functions (no chunk compiled per call).
+    lua_State* L = bench.host->GetState();
     for (auto _ : state)
-        bench.host->DoString("rows()");
+        luaAppConsole::CallFunction(L, "rows");
 }
 
 void BoardScript_ref(benchmark::State& state)

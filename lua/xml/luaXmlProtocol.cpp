@@ -11,6 +11,7 @@
 #include "advString.h"
 #include "advTools.h"
 #include "luaArgs.h"
+#include "luaBlockPool.h"
 #include "luaStackGuard.h"
 #include "luaTable.h"
 #include "luaTools.h"
@@ -70,6 +71,8 @@ luaXmlProtocol::luaXmlProtocol()
     // The problem arrays start empty with each engine; scripts add to them.
     if (advTools::Assert(m_state != nullptr))
     {
+        m_blocks = std::make_unique<luaBlockPool>();
+        m_blocks->Install(m_state);
         luaTools::GetEnvTable(m_state, "xmlError", true);
         luaTools::GetEnvTable(m_state, "xmlWarning", true);
     }

@@ -33,6 +33,7 @@
 struct lua_State;
 class advMessage;
 class advXmlDocument;
+class luaBlockPool;
 class sqlData;
 class sqlField;
 class sqlTable;
@@ -197,5 +198,8 @@ private:
     bool CallHook(int properties, int node, const std::string& tag, int line, const char* key);
     bool GetDescriptionPart(const std::vector<std::string>& path, const char* part);
 
+    // The memory of the state's small objects (a document read into tables
+    // holds hundreds of thousands); it outlives the state.
+    std::unique_ptr<luaBlockPool> m_blocks;
     lua_State* m_state = nullptr;
 };

@@ -12,6 +12,7 @@
 
 #include "advTools.h"
 #include "vpeEditorEngine.h"
+#include "vpeObject.h"
 
 void vpeEditorEngine::DrawPage(wxDC& dc, int page)
 {
@@ -21,6 +22,9 @@ void vpeEditorEngine::DrawPage(wxDC& dc, int page)
     if (page < 1 || page > m_document.GetPageCount())
         return;
     const vpePage* const sheet = m_document.GetPage(page);
+    // The texts leave their font and colour to the next; the caller's come
+    // back once the page is drawn.
+    const vpeTextPage texts(dc);
     // Paper shows no editing marks: printing draws the selected objects as
     // any other, in their place.
     const bool showSelection = m_drawingMode != 2;

@@ -20,6 +20,7 @@
 
 #include <wx/colour.h>
 #include <wx/cursor.h>
+#include <wx/font.h>
 #include <wx/gdicmn.h>
 #include <wx/object.h>
 #include <wx/string.h>
@@ -36,6 +37,33 @@ class wxFont;
 class wxImage;
 class wxRegion;
 class wxXmlNode;
+
+// While it lives, the texts drawn on its device context leave their font
+// and colour set for the next text, and the caller's come back once, when it
+// ends; a text without a font of its own is still drawn in the caller's
+// font. A page of many texts in one font then sets that font once instead of
+// twice per text (each setting makes a font anew on a graphics context).
+// Held on the drawing thread's stack (pages may nest, each for its own
+// device); DrawPage makes one around its objects.
+class vpeTextPage
+{
+public:
+    explicit vpeTextPage(wxDC& dc);
+    ~vpeTextPage();
+    vpeTextPage(const vpeTextPage&) = delete;
+    vpeTextPage& operator=(const vpeTextPage&) = delete;
+
+    // The page being drawn on `dc` on this thread, or null.
+    static const vpeTextPage* Of(const wxDC& dc);
+    // Puts the caller's font back on the device when another is set.
+    void RestoreFont() const;
+
+private:
+    wxDC& m_dc;
+    wxFont m_font;
+    wxColour m_colour;
+    const vpeTextPage* m_outer;
+};
 
 // Selection handles, named by the sides of the object they touch; corners
 // combine them. 0: inside on no handle; -1: outside (or invisible).

@@ -2,6 +2,8 @@
 // line fitted (the font shrunk a pixel at a time), ellipsized and aligned; on
 // several lines split at line feeds, each in an equal band; or, for a text
 // object, turned by its angle.
+#include <optional>
+
 #include <wx/control.h>
 #include <wx/dc.h>
 #include <wx/graphics.h>
@@ -13,16 +15,33 @@
 
 namespace vpeTextDraw
 {
+// The page being drawn on this thread (vpeTextPage), innermost first.
+thread_local const vpeTextPage* t_page = nullptr;
+
+bool HasLineFeed(const wxString& text)
+{
+    return text.find(L'\n') != wxString::npos;
+}
+
 // Restores the device context's font and text colour when drawing ends, so
-// that the next object starts from what the caller set.
+// that the next object starts from what the caller set. Within a page drawn
+// on the same device (vpeTextPage) the page restores them once at its end.
 class TextStateSaver
 {
 public:
-    explicit TextStateSaver(wxDC& dc) : m_dc(dc), m_font(dc.GetFont()), m_colour(dc.GetTextForeground()) {}
+    explicit TextStateSaver(wxDC& dc) : m_dc(dc), m_page(vpeTextPage::Of(dc))
+    {
+        if (m_page)
+            return;
+        m_font = dc.GetFont();
+        m_colour = dc.GetTextForeground();
+    }
     // Each change of a graphics context's font or colour makes its font
     // anew: only what changed is set back.
     ~TextStateSaver()
     {
+        if (m_page)
+            return;
         if (!m_dc.GetFont().IsSameAs(m_font))
             m_dc.SetFont(m_font);
         if (m_dc.GetTextForeground() != m_colour)
@@ -31,22 +50,97 @@ public:
     TextStateSaver(const TextStateSaver&) = delete;
     TextStateSaver& operator=(const TextStateSaver&) = delete;
 
+    // The text's own font, or without one the caller's: a text before this
+    // one in the page may have left its font on the device.
+    void UseFont(const wxFont& font)
+    {
+        if (font.IsOk())
+        {
+            if (!m_dc.GetFont().IsSameAs(font))
+                m_dc.SetFont(font);
+        }
+        else if (m_page)
+            m_page->RestoreFont();
+    }
+
 private:
     wxDC& m_dc;
+    const vpeTextPage* m_page;
     wxFont m_font;
     wxColour m_colour;
+};
+
+// Clips the device to a rectangle while it lives, then gives back the clip
+// it had. A device drawing through a graphics context has the context's
+// state saved and restored: the device's own clipping would reset the clip
+// to the whole device, set its pen and brush again and clip once more to the
+// former box, three clip operations per text. Other devices, and an empty
+// rectangle, go through the device's clipper.
+class TextClip
+{
+public:
+    TextClip(wxDC& dc, const wxRect& rect)
+        : m_context(rect.width > 0 && rect.height > 0 ? dc.GetGraphicsContext() : nullptr)
+    {
+        if (!m_context)
+        {
+            m_clipper.emplace(dc, rect);
+            return;
+        }
+        m_context->PushState();
+        m_context->Clip(rect.x, rect.y, rect.width, rect.height);
+    }
+    ~TextClip()
+    {
+        if (m_context)
+            m_context->PopState();
+    }
+    TextClip(const TextClip&) = delete;
+    TextClip& operator=(const TextClip&) = delete;
+
+private:
+    wxGraphicsContext* m_context;
+    std::optional<wxDCClipper> m_clipper;
 };
 
 wxSize Extent(wxDC& dc, const wxString& text)
 {
     wxCoord width = 0, height = 0;
-    if (text.Contains("\n"))
+    if (HasLineFeed(text))
         dc.GetMultiLineTextExtent(text, &width, &height);
     else
         dc.GetTextExtent(text, &width, &height);
     return wxSize(width, height);
 }
 } // namespace vpeTextDraw
+
+vpeTextPage::vpeTextPage(wxDC& dc)
+    : m_dc(dc), m_font(dc.GetFont()), m_colour(dc.GetTextForeground()), m_outer(vpeTextDraw::t_page)
+{
+    vpeTextDraw::t_page = this;
+}
+
+vpeTextPage::~vpeTextPage()
+{
+    vpeTextDraw::t_page = m_outer;
+    RestoreFont();
+    if (m_dc.GetTextForeground() != m_colour)
+        m_dc.SetTextForeground(m_colour);
+}
+
+const vpeTextPage* vpeTextPage::Of(const wxDC& dc)
+{
+    for (const vpeTextPage* page = vpeTextDraw::t_page; page; page = page->m_outer)
+        if (&page->m_dc == &dc)
+            return page;
+    return nullptr;
+}
+
+void vpeTextPage::RestoreFont() const
+{
+    if (!m_dc.GetFont().IsSameAs(m_font))
+        m_dc.SetFont(m_font);
+}
 
 wxFont vpeObjectFrame::DeviceFont(const wxFont& font) const
 {
@@ -187,7 +281,7 @@ const vpeObjectFrame::FitMemo& vpeObjectFrame::FitFontRemembered(wxDC& dc, const
         key.device = DeviceFont(*font);
     // With a font of its own the line shown and its extent hold for every
     // paint of the case: measured once here.
-    if (key.device.IsOk() && !text.Contains("\n"))
+    if (key.device.IsOk() && !vpeTextDraw::HasLineFeed(text))
     {
         dc.SetFont(key.device);
         key.line = vpeTextDraw::ShownLine(dc, text, rect.width, adjust);
@@ -204,16 +298,15 @@ void vpeObjectFrame::DrawText(wxDC& dc, const wxString& text, const wxRect& rect
     vpeTextDraw::TextStateSaver saver(dc);
     const wxRect inner = GetInnerRect(rect);
     const FitMemo& memo = FitFontRemembered(dc, text, inner, font, adjust);
-    if (memo.device.IsOk())
-        dc.SetFont(memo.device);
+    saver.UseFont(memo.device);
     const wxColour shown = ShowsSelection() ? wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHTTEXT) : colour;
     if (dc.GetTextForeground() != shown)
         dc.SetTextForeground(shown);
-    wxDCClipper clipper(dc, inner);
+    const vpeTextDraw::TextClip clip(dc, inner);
     dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
     const int align = GetAlign();
 
-    if (!text.Contains("\n"))
+    if (!vpeTextDraw::HasLineFeed(text))
     {
         // Without a font of its own the text is measured in the device's.
         const wxString line = memo.lineKnown ? memo.line : vpeTextDraw::ShownLine(dc, text, inner.width, adjust);
@@ -256,8 +349,7 @@ void vpeObjectText::DrawRotated(wxDC& dc, const wxString& text, double angle, co
     vpeTextDraw::TextStateSaver saver(dc);
     dc.SetTextForeground(ShowsSelection() ? wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHTTEXT) : colour);
     const wxRect inner = GetInnerRect(rect);
-    if (font && font->IsOk())
-        dc.SetFont(DeviceFont(*font));
+    saver.UseFont(font && font->IsOk() ? DeviceFont(*font) : wxNullFont);
     dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
     dc.DrawRotatedText(text, inner.GetTopLeft(), angle);
 }

@@ -13,6 +13,7 @@
 #include "advCircularBuffer.h"
 #include "advMessage.h"
 #include "advTools.h"
+#include "luaBlockPool.h"
 #include "luaLibraries.h"
 #include "luaTable.h"
 #include "luaTools.h"
@@ -820,4 +821,40 @@ TEST_F(LuaToolsTest, CellReferencesBecomeGetCellCalls)
         luaTools::ExpandCellReferences(text, c.variable, c.suffix);
         EXPECT_EQ(text, c.expected) << c.expression;
     }
+}
+
+// A Lua state whose small objects live in a block pool, installed after the
+// state was made: tables, texts growing and shrinking, arrays resized,
+// userdata, collections, and the blocks made before the pool freed by the
+// allocator that made them; the state closes before the pool goes.
+TEST(LuaBlockPoolTest, AStateRunsOnThePoolFromItsCreationToItsClose)
+{
+    luaBlockPool pool;
+    lua_State* L = luaTools::NewState(0, false);
+    ASSERT_NE(L, nullptr);
+    pool.Install(L);
+    const char* script = R"(
+        local nodes = {}
+        for i = 1, 20000 do
+            nodes[i] = { line = i, content = "FRA" .. i, children = { code = { { content = tostring(i) } } } }
+        end
+        local grown = {}
+        for i = 1, 300 do grown[#grown + 1] = string.rep("x", i) end
+        for i = 1, 250 do table.remove(grown) end
+        local text = table.concat(grown, ",")
+        local files = {}
+        for i = 1, 20 do files[i] = io.tmpfile() files[i]:write(text) end
+        for i = 1, 20 do files[i]:close() end
+        for i = 1, 20000, 2 do nodes[i] = nil end
+        collectgarbage("collect")
+        local sum = 0
+        for i = 2, 20000, 2 do sum = sum + nodes[i].children.code[1].content + 0 end
+        return sum, #text, #grown
+    )";
+    ASSERT_EQ(luaL_dostring(L, script), LUA_OK) << lua_tostring(L, -1);
+    EXPECT_EQ(lua_tointeger(L, -3), 100010000);
+    EXPECT_EQ(lua_tointeger(L, -2), 1275 + 49);
+    EXPECT_EQ(lua_tointeger(L, -1), 50);
+    EXPECT_GT(pool.GetChunkBytes(), 0u);
+    luaTools::CloseState(L);
 }

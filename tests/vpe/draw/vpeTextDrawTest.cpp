@@ -2,6 +2,9 @@
 // ellipsis, lines split at line feeds, rotation, selection and the plate of
 // the solid-text background. Faces are bound to fixed fonts by the test
 // set-up, so the extents below hold on every machine.
+#include <memory>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include <wx/frame.h>
@@ -243,4 +246,63 @@ TEST(VpeTextDrawTest, LabelsAndMeasuresOnTheOwnerWindow)
     EXPECT_EQ(t.p.engine.MeasureString("Ab", *t.text->GetFont()), offWindow);
     t.p.engine.SetOwnerWindow(nullptr);
     frame->Destroy();
+}
+
+// Texts of a page leave their font and colour to the next and are clipped
+// through the device's graphics state: the page looks as its texts drawn
+// each on a page of its own, and the device has the caller's font, colour
+// and clip again afterwards.
+TEST(VpeTextDrawTest, APageOfTextsLooksAsEachTextAloneAndGivesTheDeviceBack)
+{
+    struct Item
+    {
+        const char* text;
+        wxRect rect;
+        int size;
+        vpeColor colour;
+    };
+    const Item items[] = {
+        {"Ab", wxRect(0, 0, 100, 30), 12, vpeColor(200, 0, 0, 255)},
+        {"Wy", wxRect(100, 0, 100, 30), 20, vpeColor(0, 0, 200, 255)},
+        {"Ab", wxRect(0, 30, 100, 30), 12, vpeColor(200, 0, 0, 255)},
+        // Too large for its box: cut at the box.
+        {"WWW", wxRect(100, 30, 30, 14), 30, vpeColor(0, 120, 0, 255)},
+    };
+    PixelEngine page;
+    std::vector<std::unique_ptr<PixelEngine>> alone;
+    for (const Item& item : items)
+    {
+        for (PixelEngine* p : {&page, alone.emplace_back(std::make_unique<PixelEngine>()).get()})
+        {
+            p->context.SetTextObject(item.text).SetRect(item.rect.x, item.rect.y, item.rect.width, item.rect.height);
+            p->context.SetFontName("Arial").SetFontSize(item.size).SetFontColor(item.colour).SetSpacing(0);
+            p->Add<vpeObjectText>(p->context);
+        }
+    }
+    const wxFont callerFont(wxFontInfo(9).FaceName("Courier New"));
+    bool restored = false;
+    const wxImage together = Render(200, 60, [&](wxDC& dc) {
+        dc.SetFont(callerFont);
+        dc.SetTextForeground(*wxGREEN);
+        page.engine.DrawPage(dc, 1);
+        restored = dc.GetFont().IsSameAs(callerFont) && dc.GetTextForeground() == *wxGREEN;
+        // No clip left behind: a text drawn now reaches past the last box.
+        dc.DrawText("X", 125, 45);
+    });
+    EXPECT_TRUE(restored);
+    const wxImage separate = Render(200, 60, [&](wxDC& dc) {
+        dc.SetFont(callerFont);
+        dc.SetTextForeground(*wxGREEN);
+        for (const auto& p : alone)
+            p->engine.DrawPage(dc, 1);
+        dc.DrawText("X", 125, 45);
+    });
+    int different = 0;
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 200; ++x)
+            different += Pixel(together, x, y) != Pixel(separate, x, y);
+    EXPECT_EQ(different, 0);
+    EXPECT_GT(InkBox(together, wxRect(125, 45, 20, 15)).width, 0);
+    // The large text stays inside its box.
+    EXPECT_EQ(InkBox(together, wxRect(131, 30, 20, 14)).width, 0);
 }
