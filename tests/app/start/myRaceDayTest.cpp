@@ -39,6 +39,7 @@
 #include <wx/filename.h>
 
 #include "advApp.h"
+#include "advContext.h"
 #include "advDevice.h"
 #include "advNotificationServer.h"
 #include "advPrompt.h"
@@ -55,6 +56,7 @@
 #include "myPanelEdition.h"
 #include "myRaceDayProbe.h"
 #include "sqlEngine.h"
+#include "sqlMySQLTestSupport.h"
 #include "sqlRecord.h"
 #include "sqlTable.h"
 #include "testGuiPump.h"
@@ -465,11 +467,16 @@ void RaceDayProbe(const std::string& scenario)
                                       advApp::GetApp()->GetXmlDocument()->GetMainNode("websocket"), "port", "0")
                                       .utf8_str(),
                                   nullptr, 10);
-    live.screen = live.browsers.Open(static_cast<int>(port) + 6, "lws_broadcast");
-    live.command = live.browsers.Open(static_cast<int>(port) + 5, "lws_command");
+    // The servers listen from their own threads: a browser refused before
+    // they do opens again.
+    const auto join = [&](WsBrowsers::Browser*& browser, int offset, const char* protocol) {
+        if (!browser || live.browsers.IsClosed(browser))
+            browser = live.browsers.Open(static_cast<int>(port) + offset, protocol);
+        return live.browsers.IsConnected(browser);
+    };
     RaceDaySay("raceday.live", PumpUntil([&] {
-                                   return live.browsers.IsConnected(live.screen) &&
-                                          live.browsers.IsConnected(live.command);
+                                   const bool screen = join(live.screen, 6, "lws_broadcast");
+                                   return join(live.command, 5, "lws_command") && screen;
                                })
                                    ? "1"
                                    : "0");
@@ -545,9 +552,13 @@ void RaceDayProbe(const std::string& scenario)
 
 namespace
 {
+// The program's SQLite database of its folder.
+const char* const kRaceDaySQLite = "<Locale engine=\"sqlite\" db=\"\"/>";
+
 // A program folder: the shipped resources beside a settings file holding
-// the SQLite profile and the extra settings.
-void RaceDayFolder(const TempFolder& folder, const std::string& extra)
+// the database profile (the SQLite one unless given) and the extra
+// settings.
+void RaceDayFolder(const TempFolder& folder, const std::string& extra, const std::string& profile = kRaceDaySQLite)
 {
     const wxString resources = wxGetCwd();
     wxFileName::Mkdir(folder.File("database"), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
@@ -556,9 +567,8 @@ void RaceDayFolder(const TempFolder& folder, const std::string& extra)
         ASSERT_EQ(symlink((resources + "/" + item).utf8_str(), folder.File(item).utf8_str()), 0) << item;
     FILE* file = std::fopen(folder.File("Tornbek.xml").utf8_str(), "w");
     ASSERT_NE(file, nullptr);
-    std::fputs(("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<main><database><Locale engine=\"sqlite\" "
-                "db=\"\"/></database>" +
-                extra + "</main>\n")
+    std::fputs(("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<main><database>" + profile + "</database>" + extra +
+                "</main>\n")
                    .c_str(),
                file);
     std::fclose(file);
@@ -764,15 +774,19 @@ std::vector<std::string> RaceDayRows(const std::string& reported)
     return rows;
 }
 
-TEST(myRaceDay, Run1FromTheChronometerToThePrintedResults)
+// The rows of a query, a line each, the columns joined by "|".
+using RaceDayQueryFn = std::function<std::string(const std::string&)>;
+
+// The whole day on the program folder's database (its profile given),
+// read back through `query`.
+void RaceDayWholeDay(const TempFolder& folder, const std::string& profile, const RaceDayQueryFn& query)
 {
-    if (!RaceDayHasDisplay())
-        GTEST_SKIP() << "DISPLAY is not set";
-    TempFolder folder{"rt-raceday"};
     const int port = FreePortBlock();
     ASSERT_NE(port, 0);
-    RaceDayFolder(folder, "<websocket activation=\"1\" allow=\"127.0.0.1\" hostname=\"127.0.0.1\" port=\"" +
-                              std::to_string(port) + "\"/>");
+    RaceDayFolder(folder,
+                  "<websocket activation=\"1\" allow=\"127.0.0.1\" hostname=\"127.0.0.1\" port=\"" +
+                      std::to_string(port) + "\"/>",
+                  profile);
 
     auto report = RunProbeCommand("RACETIMING_DATA='" + std::string(folder.path.utf8_str()) +
                                   "' ASAN_OPTIONS=detect_leaks=0 '" + SelfPath() + "' --probe raceday");
@@ -822,7 +836,7 @@ TEST(myRaceDay, Run1FromTheChronometerToThePrintedResults)
         EXPECT_EQ(live[ranked.bib], ranked.time) << ranked.bib << " " << report["raceday.live1"];
     for (const auto& [bib, status] : {std::pair<int, long>{kRaceDayDns, -3}, {kRaceDayDnf, -2}, {kRaceDayDsq, -4}})
         EXPECT_EQ(live[bib], status) << bib << " " << report["raceday.live1"];
-    RecordProperty("finish_to_screen_ms", report["raceday.latency"]);
+    ::testing::Test::RecordProperty("finish_to_screen_ms", report["raceday.latency"]);
 
     // A command that is no JSON got no answer, the next one its answer, on
     // a connection that stayed open.
@@ -839,7 +853,7 @@ TEST(myRaceDay, Run1FromTheChronometerToThePrintedResults)
     for (size_t i = std::min<size_t>(kRaceDayRun2Starters, run1.size()); i-- > 0;)
         order += std::to_string(run1[i].bib) + "\n";
     order.pop_back();
-    EXPECT_EQ(RaceDayQuery(folder, "Select b.Dossard From Resultat_Manche a, Resultat b Where a.Code_manche = 2 And "
+    EXPECT_EQ(query("Select b.Dossard From Resultat_Manche a, Resultat b Where a.Code_manche = 2 And "
                                    "a.Rang Is Not Null And b.Code_evenement = a.Code_evenement And b.Code_coureur = "
                                    "a.Code_coureur Order By a.Rang"),
               order);
@@ -858,6 +872,50 @@ TEST(myRaceDay, Run1FromTheChronometerToThePrintedResults)
     RaceDayExpectLines(
         RunCommand("pdftotext -layout '" + folder.File("total.pdf").utf8_string() + "' - 2>/dev/null"),
         RaceDayTotalResults(impulses, run2));
+}
+
+TEST(myRaceDay, TheWholeDayOnSQLite)
+{
+    if (!RaceDayHasDisplay())
+        GTEST_SKIP() << "DISPLAY is not set";
+    TempFolder folder{"rt-raceday"};
+    RaceDayWholeDay(folder, kRaceDaySQLite, [&](const std::string& sql) { return RaceDayQuery(folder, sql); });
+}
+
+// The same day on the test MariaDB: a database made from the shipped
+// scripts, the program's profile naming it.
+TEST(myRaceDay, TheWholeDayOnMariaDB)
+{
+    if (!RaceDayHasDisplay())
+        GTEST_SKIP() << "DISPLAY is not set";
+    RT_REQUIRE_MYSQL();
+    ScratchDatabase<sqlMySQL> database("raceday");
+    ASSERT_TRUE(database.engine);
+    for (const char* script : {"database/mariadb/schema.sql", "database/reference.sql"})
+        ASSERT_TRUE(database.engine->RunScript(wxGetCwd() + "/" + script)) << script;
+    const MySQLServer& server = database.Server();
+    const auto attribute = [](const char* name, const wxString& value) {
+        std::string text;
+        for (const char c : value.utf8_string())
+            text += c == '&' ? "&amp;" : c == '<' ? "&lt;" : c == '"' ? "&quot;" : std::string(1, c);
+        return std::string(" ") + name + "=\"" + text + "\"";
+    };
+    const std::string profile = "<M engine=\"mysql\"" + attribute("server", server.host) +
+                                attribute("port", wxString::Format("%d", server.port)) +
+                                attribute("user", server.user) + attribute("pwd", server.password) +
+                                attribute("db", database.name) + "/>";
+    TempFolder folder{"rt-raceday"};
+    RaceDayWholeDay(folder, profile, [&](const std::string& sql) {
+        std::string rows;
+        std::unique_ptr<sqlTable> table(database.engine->SelectTable(wxString::FromUTF8(sql)));
+        for (int row = 0; table && row < table->GetNbRows(); ++row)
+        {
+            rows += rows.empty() ? "" : "\n";
+            for (int column = 0; column < table->GetNbColumns(); ++column)
+                rows += (column ? "|" : "") + table->GetCell(column, row).utf8_string();
+        }
+        return rows;
+    });
 }
 
 // The program killed in the middle of run 1 while the chronometer goes on:
