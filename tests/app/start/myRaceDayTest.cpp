@@ -41,6 +41,7 @@
 #include "advApp.h"
 #include "advContext.h"
 #include "advDevice.h"
+#include "advNotificationRelay.h"
 #include "advNotificationServer.h"
 #include "advPrompt.h"
 #include "advSerialPorts.h"
@@ -55,6 +56,7 @@
 #include "myBase.h"
 #include "myPanelEdition.h"
 #include "myRaceDayProbe.h"
+#include "sqlChrono.h"
 #include "sqlEngine.h"
 #include "sqlMySQLTestSupport.h"
 #include "sqlRecord.h"
@@ -320,6 +322,22 @@ void RaceDayKillPhase(bool restart)
     frame->Close(true);
     PumpUntil([] { return !wxTheApp->HasPendingEvents(); }, 2);
 }
+// The run time and rank of every competitor of a window's ranking, by bib,
+// as "bib/Clt1/Tps1;".
+wxString RaceDayWindowRanking(myAuiFrameChrono& frame)
+{
+    std::map<long, wxString> rows;
+    const sqlTable* table = frame.GetRankingTable();
+    for (int row = 0; table && row < table->GetNbRows(); ++row)
+        rows[std::strtol(table->GetCellByName("Dossard", row).utf8_str(), nullptr, 10)] =
+            table->GetCellByName("Clt1", row) + "/" +
+            wxString::Format("%d", table->IsCellNullByName("Tps1", row) ? -1 : table->GetCellIntByName("Tps1", row, -1));
+    wxString text;
+    for (const auto& [bib, row] : rows)
+        text += wxString::Format("%ld/", bib) + row + ";";
+    return text;
+}
+
 // The feeder: each line once the one before is stored; a garbled line now
 // and then, which must change nothing. The count of lines stored.
 int RaceDayFeed(TestPty& pty, sqlEngine& engine, int event, int run, const std::vector<RaceDayImpulse>& impulses)
@@ -449,11 +467,49 @@ bool RaceDayPrint(wxWindow* parent, myBase* base, int event, bool run1, const wx
 }
 } // namespace
 
+namespace
+{
+// The second workstation (scenario "raceday_peer"): joined to the first
+// through the relay and sharing its database, it waits for the first to
+// ask for the disqualification (the file "dsq_wanted" of the first's
+// folder, named by RACEDAY_FIRST, holding the event), opens run 1, enters
+// it at its finish pane, and prints run 1 as the first does.
+void RaceDayPeer()
+{
+    const char* first = std::getenv("RACEDAY_FIRST");
+    advNotificationRelay& relay = advApp::GetApp()->GetNotificationRelay();
+    RaceDaySay("raceday.relay", PumpUntil([&] { return relay.IsClientProven(); }, 60) ? "1" : "0");
+    const wxString wanted = wxString::FromUTF8(first ? first : "") + "/dsq_wanted";
+    if (!first || !PumpUntil([&] { return wxFileExists(wanted); }, 120))
+        return;
+    const int event = std::atoi(FileBytes(wanted.utf8_string()).c_str());
+    myAuiFrameChrono* frame = RaceDayOpenRun(event, 1);
+    auto* finish = dynamic_cast<chronoPanelPassage*>(frame->GetPanelPassage(-1));
+    bool entered = finish != nullptr;
+    if (entered)
+    {
+        finish->PutBibInCombo(wxString::Format("%d", kRaceDayDsq), true);
+        entered = finish->SendDsq();
+    }
+    RaceDaySay("raceday.dsq", entered ? "1" : "0");
+    PumpUntil([] { return !wxTheApp->HasPendingEvents(); }, 2);
+    RaceDaySay("raceday.ranking1", RaceDayWindowRanking(*frame));
+    RaceDaySay("raceday.printed", RaceDayPrint(frame, myApp::GetAppBase(), event, true, "resultats.pdf") ? "1" : "0");
+    frame->Close(true);
+    PumpUntil([] { return !wxTheApp->HasPendingEvents(); }, 2);
+}
+} // namespace
+
 void RaceDayProbe(const std::string& scenario)
 {
     if (scenario == "raceday_kill" || scenario == "raceday_restart")
     {
         RaceDayKillPhase(scenario == "raceday_restart");
+        return;
+    }
+    if (scenario == "raceday_peer")
+    {
+        RaceDayPeer();
         return;
     }
     TestPty pty;
@@ -505,17 +561,40 @@ void RaceDayProbe(const std::string& scenario)
     // one at the finish.
     auto* start = dynamic_cast<chronoPanelPassage*>(frame->GetPanelPassage(0));
     auto* finish = dynamic_cast<chronoPanelPassage*>(frame->GetPanelPassage(-1));
+    // With a second workstation (the file "peer" in the program folder), the
+    // disqualification is that workstation's: it is asked for and awaited.
+    const bool peer = wxFileExists(advTools::GetDataPath() + "/peer");
     bool statuses = start && finish;
     if (statuses)
     {
         start->PutBibInCombo(wxString::Format("%d", kRaceDayDns), true);
         statuses = start->SendDns();
         statuses = finish->SendDnfBib(wxString::Format("%d", kRaceDayDnf)) && statuses;
-        finish->PutBibInCombo(wxString::Format("%d", kRaceDayDsq), true);
-        statuses = finish->SendDsq() && statuses;
+        if (!peer)
+        {
+            finish->PutBibInCombo(wxString::Format("%d", kRaceDayDsq), true);
+            statuses = finish->SendDsq() && statuses;
+        }
+    }
+    if (peer)
+    {
+        if (FILE* file = std::fopen((advTools::GetDataPath() + "/dsq_wanted").utf8_str(), "w"))
+        {
+            std::fprintf(file, "%d", event);
+            std::fclose(file);
+        }
+        sqlTable* ranking = frame->GetRankingTable();
+        statuses = PumpUntil(
+                       [&] {
+                           const int row = ranking->GetIndexRowByName("Dossard", wxString::Format("%d", kRaceDayDsq));
+                           return row >= 0 && ranking->GetCellIntByName("Tps1", row, -1) == sqlChrono::GetDsq();
+                       },
+                       120) &&
+                   statuses;
     }
     RaceDaySay("raceday.statuses", statuses ? "1" : "0");
     PumpUntil([] { return !wxTheApp->HasPendingEvents(); }, 2);
+    RaceDaySay("raceday.ranking1", RaceDayWindowRanking(*frame));
     RaceDaySay("raceday.live1", RaceDayShown(live, shown));
 
     // A browser's command that is no JSON gets no answer; the next one is
@@ -778,18 +857,53 @@ std::vector<std::string> RaceDayRows(const std::string& reported)
 using RaceDayQueryFn = std::function<std::string(const std::string&)>;
 
 // The whole day on the program folder's database (its profile given),
-// read back through `query`.
-void RaceDayWholeDay(const TempFolder& folder, const std::string& profile, const RaceDayQueryFn& query)
+// read back through `query`. With `peer`, the folder of a second
+// workstation on the same database, joined to the first through the relay:
+// it enters the disqualification, and its ranking and printed run 1 must
+// equal the first's.
+void RaceDayWholeDay(const TempFolder& folder, const std::string& profile, const RaceDayQueryFn& query,
+                     const TempFolder* peer = nullptr)
 {
-    const int port = FreePortBlock();
+    const int port = FreePortBlock(11);
     ASSERT_NE(port, 0);
+    const std::string relay = "hostname=\"127.0.0.1\" port=\"" + std::to_string(port + 10) + "\" secret=\"s3cret\"";
     RaceDayFolder(folder,
                   "<websocket activation=\"1\" allow=\"127.0.0.1\" hostname=\"127.0.0.1\" port=\"" +
-                      std::to_string(port) + "\"/>",
+                      std::to_string(port) + "\"/>" +
+                      (peer ? "<socket_server_notification activation=\"1\" " + relay + "/>" : std::string()),
                   profile);
 
-    auto report = RunProbeCommand("RACETIMING_DATA='" + std::string(folder.path.utf8_str()) +
-                                  "' ASAN_OPTIONS=detect_leaks=0 '" + SelfPath() + "' --probe raceday");
+    std::map<std::string, std::string> report, second;
+    if (!peer)
+        report = RunProbeCommand("RACETIMING_DATA='" + std::string(folder.path.utf8_str()) +
+                                 "' ASAN_OPTIONS=detect_leaks=0 '" + SelfPath() + "' --probe raceday");
+    else
+    {
+        RaceDayFolder(*peer, "<socket_client_notification activation=\"1\" " + relay + "/>", profile);
+        FILE* mark = std::fopen(folder.File("peer").utf8_str(), "w");
+        ASSERT_NE(mark, nullptr);
+        std::fclose(mark);
+        // The first workstation, its relay listening once its live results
+        // are joined; then the second.
+        const wxString out = folder.File("day.txt"), peerOut = peer->File("day.txt");
+        const pid_t day = RaceDaySpawn(folder, "raceday", out);
+        ASSERT_GT(day, 0);
+        const bool started = RaceDayWaitFor([&] { return RaceDayReport(out).count("raceday.live") > 0; }, 120);
+        ::setenv("RACEDAY_FIRST", folder.path.utf8_str(), 1);
+        const pid_t other = started ? RaceDaySpawn(*peer, "raceday_peer", peerOut) : -1;
+        ::unsetenv("RACEDAY_FIRST");
+        int status = 0, peerStatus = 0;
+        ::waitpid(day, &status, 0);
+        if (other > 0)
+            ::waitpid(other, &peerStatus, 0);
+        ASSERT_TRUE(started) << FileBytes(out.utf8_string());
+        report = RaceDayReport(out);
+        report["status"] = std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+        second = RaceDayReport(peerOut);
+        EXPECT_TRUE(WIFEXITED(peerStatus) && WEXITSTATUS(peerStatus) == 0) << peerStatus;
+        EXPECT_EQ(second["raceday.relay"], "1") << FileBytes(peerOut.utf8_string());
+        EXPECT_EQ(second["raceday.dsq"], "1");
+    }
     EXPECT_EQ(report["status"], "0");
     ASSERT_EQ(report["raceday.pty"], "1");
     ASSERT_EQ(report["raceday.event"], "1");
@@ -821,9 +935,17 @@ void RaceDayWholeDay(const TempFolder& folder, const std::string& profile, const
     EXPECT_EQ(report["raceday.typed"], std::to_string(impulses.size()));
     EXPECT_EQ(report["raceday.statuses"], "1");
     ASSERT_EQ(report["raceday.printed"], "1");
-    RaceDayExpectLines(
-        RunCommand("pdftotext -layout '" + folder.File("resultats.pdf").utf8_string() + "' - 2>/dev/null"),
-        RaceDayRun1Results(impulses));
+    const std::string printed =
+        RunCommand("pdftotext -layout '" + folder.File("resultats.pdf").utf8_string() + "' - 2>/dev/null");
+    RaceDayExpectLines(printed, RaceDayRun1Results(impulses));
+    if (peer)
+    {
+        // Both workstations show the same ranking and print the same list.
+        EXPECT_EQ(second["raceday.ranking1"], report["raceday.ranking1"]);
+        EXPECT_EQ(second["raceday.printed"], "1");
+        EXPECT_EQ(RunCommand("pdftotext -layout '" + peer->File("resultats.pdf").utf8_string() + "' - 2>/dev/null"),
+                  printed);
+    }
 
     // The live screen showed every finish of run 1 with its run time as the
     // bib was typed, and each status as it was entered.
@@ -883,7 +1005,8 @@ TEST(myRaceDay, TheWholeDayOnSQLite)
 }
 
 // The same day on the test MariaDB: a database made from the shipped
-// scripts, the program's profile naming it.
+// scripts, the program's profile naming it; a second workstation on the
+// same database, joined through the relay, enters the disqualification.
 TEST(myRaceDay, TheWholeDayOnMariaDB)
 {
     if (!RaceDayHasDisplay())
@@ -904,8 +1027,10 @@ TEST(myRaceDay, TheWholeDayOnMariaDB)
                                 attribute("port", wxString::Format("%d", server.port)) +
                                 attribute("user", server.user) + attribute("pwd", server.password) +
                                 attribute("db", database.name) + "/>";
-    TempFolder folder{"rt-raceday"};
-    RaceDayWholeDay(folder, profile, [&](const std::string& sql) {
+    TempFolder folder{"rt-raceday"}, peer{"rt-raceday-peer"};
+    RaceDayWholeDay(
+        folder, profile,
+        [&](const std::string& sql) {
         std::string rows;
         std::unique_ptr<sqlTable> table(database.engine->SelectTable(wxString::FromUTF8(sql)));
         for (int row = 0; table && row < table->GetNbRows(); ++row)
@@ -915,7 +1040,8 @@ TEST(myRaceDay, TheWholeDayOnMariaDB)
                 rows += (column ? "|" : "") + table->GetCell(column, row).utf8_string();
         }
         return rows;
-    });
+        },
+        &peer);
 }
 
 // The program killed in the middle of run 1 while the chronometer goes on:
