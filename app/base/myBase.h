@@ -565,6 +565,8 @@ public:
     bool UpdateResultatMancheTpsChrono(int event, int run, const wxString& competitor, int tpsChrono);
     // A run's penalty text, stored as typed.
     bool UpdateResultatManchePenalite(int event, int run, const wxString& competitor, const wxString& penalty);
+    // A run's start rank.
+    bool UpdateResultatMancheRang(int event, int run, const wxString& competitor, int rang);
     // The record of the in-memory Resultat_Parallele from row `row` of the
     // in-memory Resultat (its event, competitor and bib as Info); false for
     // a row that does not exist. Nothing is written.
@@ -869,6 +871,13 @@ public:
     // Resultat; false (nothing written) for no rows or when the first one
     // already has a start rank.
     bool FixationRangDossard(sqlTable* table);
+    // The start order of a later run of a timed race drawn from run 1 of
+    // the event (SetRangDepartSaut's reverse of run 1 with the limit: the
+    // best `limit` of run 1, the slowest of them first) and stored as the
+    // run's Rang in Resultat_Manche, in one transaction. The number of
+    // start ranks written; -1 when run 1's ranking cannot be built. Loads
+    // the event (every run) and clears the result tables afterwards.
+    int FixationRangManche(int event, int run, int limit);
 
     // ---- Event maintenance (myBaseMaintenance.cpp) ----
     //

@@ -9,6 +9,7 @@
 // statements (QueryBound), which stay prepared from one row to the next; the
 // rows are matched by event and competitor code.
 #include <array>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -372,4 +373,25 @@ bool myBase::FixationRangDossard(sqlTable* table)
     return WriteEachRow(*m_engine, table->GetNbRows(), [&](int row) {
         return RunUpdate(*m_engine, BoundUpdate("Resultat").Int("Rang", row + 1).Keys(*table, event, competitor, row));
     });
+}
+
+int myBase::FixationRangManche(int event, int run, int limit)
+{
+    if (!advTools::Assert(run > 1 && m_engine != nullptr))
+        return -1;
+    LoadEvenementData(event, -1, 1);
+    std::unique_ptr<sqlTable> table(CreateTableRanking(1, wxString(), wxString(), true));
+    ClearTablesResultat();
+    if (!table)
+        return -1;
+    SetRangDepartSaut(table.get(), run, 1, limit);
+    const int rank = table->GetIndexColumn("Rang2");
+    const int competitor = table->GetIndexColumn("Code_coureur");
+    if (!advTools::Assert(rank >= 0 && competitor >= 0))
+        return -1;
+    const bool written = WriteEachRow(*m_engine, table->GetNbRows(), [&](int row) {
+        return UpdateResultatMancheRang(event, run, table->GetCell(competitor, row),
+                                        table->GetCellInt(rank, row, 0));
+    });
+    return written ? table->GetNbRows() : -1;
 }

@@ -1,8 +1,8 @@
 // Result rows written the moment a time is taken or corrected: a duel
 // lane's time, competitor and rank, an intermediate time, a run's raw time
-// and penalty. Each updates the row of exactly its keys and inserts it when
-// the update found none (the duel rank only updates), so a row is never
-// reported stored when it was not. A read-only timing station (noWrite)
+// and penalty, and its start rank. Each updates the row of exactly its
+// keys and inserts it when the update found none (the duel rank only
+// updates), so a row is never reported stored when it was not. A read-only timing station (noWrite)
 // writes none of them.
 #include <vector>
 
@@ -90,6 +90,25 @@ myBaseWhere DuelLaneKeys(int event, int race, int tour, int duel, int lane, int 
         .Int("Code_manche", run);
     return keys;
 }
+
+// One column of a competitor's row of a run in Resultat_Manche, the row
+// inserted when it is missing.
+bool UpsertRun(sqlEngine* engine, sqlTable* table, int event, int run, const wxString& competitor,
+               const RowValue& value)
+{
+    if (!advTools::Assert(table != nullptr && engine != nullptr && run > 0 && !competitor.empty()))
+        return false;
+    myBaseWhere keys;
+    keys.Int("Code_evenement", event).Int("Code_manche", run).Text("Code_coureur", competitor);
+    const wxString set =
+        wxString(value.column) + " = " + (value.isText ? sqlChar::Quote(value.text) : IntLiteral(value.number));
+    const KeyedUpdate updated = UpdateByKeys(*engine, "Resultat_Manche", set, keys);
+    if (updated != KeyedUpdate::None)
+        return updated == KeyedUpdate::Row;
+    return InsertValues(
+        *engine, table,
+        {IntValue("Code_evenement", event), IntValue("Code_manche", run), TextValue("Code_coureur", competitor), value});
+}
 } // namespace
 
 bool myBase::UpdateResultatDuelTps(int event, int race, int tour, int duel, int lane, int run, int tps,
@@ -143,38 +162,19 @@ bool myBase::UpdateResultatInter(int event, int run, int inter, const wxString& 
 
 bool myBase::UpdateResultatMancheTpsChrono(int event, int run, const wxString& competitor, int tpsChrono)
 {
-    if (m_noWrite)
-        return true;
-    sqlTable* table = GetTable("Resultat_Manche");
-    if (!advTools::Assert(table != nullptr && m_engine != nullptr && run > 0 && !competitor.empty()))
-        return false;
-    myBaseWhere keys;
-    keys.Int("Code_evenement", event).Int("Code_manche", run).Text("Code_coureur", competitor);
-    const KeyedUpdate updated =
-        UpdateByKeys(*m_engine, "Resultat_Manche", "Tps_chrono = " + IntLiteral(tpsChrono), keys);
-    if (updated != KeyedUpdate::None)
-        return updated == KeyedUpdate::Row;
-    return InsertValues(*m_engine, table,
-                        {IntValue("Code_evenement", event), IntValue("Code_manche", run),
-                         TextValue("Code_coureur", competitor), IntValue("Tps_chrono", tpsChrono)});
+    return m_noWrite || UpsertRun(m_engine, GetTable("Resultat_Manche"), event, run, competitor,
+                                  IntValue("Tps_chrono", tpsChrono));
 }
 
 bool myBase::UpdateResultatManchePenalite(int event, int run, const wxString& competitor, const wxString& penalty)
 {
-    if (m_noWrite)
-        return true;
-    sqlTable* table = GetTable("Resultat_Manche");
-    if (!advTools::Assert(table != nullptr && m_engine != nullptr && run > 0 && !competitor.empty()))
-        return false;
-    myBaseWhere keys;
-    keys.Int("Code_evenement", event).Int("Code_manche", run).Text("Code_coureur", competitor);
-    const KeyedUpdate updated =
-        UpdateByKeys(*m_engine, "Resultat_Manche", "Penalite = " + sqlChar::Quote(penalty), keys);
-    if (updated != KeyedUpdate::None)
-        return updated == KeyedUpdate::Row;
-    return InsertValues(*m_engine, table,
-                        {IntValue("Code_evenement", event), IntValue("Code_manche", run),
-                         TextValue("Code_coureur", competitor), TextValue("Penalite", penalty)});
+    return m_noWrite ||
+           UpsertRun(m_engine, GetTable("Resultat_Manche"), event, run, competitor, TextValue("Penalite", penalty));
+}
+
+bool myBase::UpdateResultatMancheRang(int event, int run, const wxString& competitor, int rang)
+{
+    return m_noWrite || UpsertRun(m_engine, GetTable("Resultat_Manche"), event, run, competitor, IntValue("Rang", rang));
 }
 
 bool myBase::SetRecordResultatParallele(int tour, int niveau, int sequence, int row)

@@ -142,6 +142,33 @@ void myBase::SetRangDepartSaut(sqlTable* table, int run, int orderKind, int limi
         table->OrderBy("Pts_mass_start Asc");
         target = "Rang1";
     }
+    else if (run != 1 && orderKind == 1 && table->GetIndexColumn("Note1") < 0)
+    {
+        // A timed race: the slowest of run 1 first, a status after the
+        // times in its order (none is "ko"), then the higher bib.
+        const int time = table->GetIndexColumn("Tps1");
+        const int ko = sqlRankingStatus::Order(-1);
+        const auto timeOf = [&](const sqlTable& t, int row) {
+            return time < 0 || t.IsCellNull(time, row) ? -1 : t.GetCellInt(time, row, -1);
+        };
+        const auto orderOf = [ko](int32_t value) {
+            const int order = sqlRankingStatus::Order(value);
+            return order < 0 ? ko : order;
+        };
+        table->SortRowsWith([&](const sqlTable& t, int x, int y) {
+            const int32_t tx = timeOf(t, x);
+            const int32_t ty = timeOf(t, y);
+            const int ox = orderOf(tx);
+            const int oy = orderOf(ty);
+            if (ox != oy)
+                return ox > oy ? 1 : -1;
+            if (tx != ty && tx >= 1)
+                return tx > ty ? 1 : -1;
+            const int32_t bx = bibOf(t, x);
+            const int32_t by = bibOf(t, y);
+            return bx > by ? 1 : (bx < by ? -1 : 0);
+        });
+    }
     else if (run != 1 && orderKind == 1)
     {
         // The weakest jump of run 1 first: the worse status order (no jump

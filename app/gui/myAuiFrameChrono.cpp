@@ -11,6 +11,7 @@
 #include "advBitmap.h"
 #include "advContext.h"
 #include "advDevice.h"
+#include "advLiveSession.h"
 #include "advLiveSessionClient.h"
 #include "advMenu.h"
 #include "advMessage.h"
@@ -164,6 +165,10 @@ myAuiFrameChrono::myAuiFrameChrono(const advContext& context, int event, int run
 void myAuiFrameChrono::Construct(int event, int run, int mode, bool readOnly, bool ownsData, myBase* source)
 {
     advBitmap::SetWindowIcon(this, advBitmap(myArtProvider::GetLogoSoft32(), wxBITMAP_TYPE_PNG));
+    // The live results of the program: the times go to its screens and
+    // browsers, and to the workstation it is a client of.
+    SetLiveSession(advLiveSession::GetFirstSession());
+    SetLiveSessionClient(advLiveSessionClient::GetFirstSession());
     m_run = std::make_unique<chronoRunWindow>(GetNotificationServer(), this, this, mode);
     m_run->SetCodes(event, run);
     if (ownsData)

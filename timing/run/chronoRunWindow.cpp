@@ -19,6 +19,9 @@ namespace
 {
 using N = chronoNotify;
 
+// The best of run 1 who start a later run, in reverse order.
+constexpr int kReversedStarters = 15;
+
 wxString Num(int value)
 {
     return wxString::Format("%d", value);
@@ -106,6 +109,13 @@ bool chronoRunWindow::LoadRun()
     // Every race of the event; a count the timekeeper set replaces the race
     // data's before the ranking table is built on it.
     if (!m_engine.LoadRun(m_base, m_event, -1, m_run, m_nbInter))
+        return false;
+    // A later run nobody has a start rank or a time in yet: its start order
+    // is drawn from run 1 (the best of run 1 in reverse order) and stored,
+    // so every station and the reports take the same one.
+    if (m_run > 1 && m_engine.GetTableRanking()->GetNbRows() == 0 &&
+        m_base->FixationRangManche(m_event, m_run, kReversedStarters) > 0 &&
+        !m_engine.LoadRun(m_base, m_event, -1, m_run, m_nbInter))
         return false;
     m_race = m_engine.GetCodeEpreuve();
     m_nbInter = m_engine.GetNbInter();

@@ -110,7 +110,9 @@ public:
     bool ReloadRun();
     // The event's races and the run, the ranking table mapped on
     // "Code_coureur" and "Dossard", the kept intermediate count (else the
-    // run's), start ranks of run 1 from the bibs when no row has one, the
+    // run's), the start order of a later run drawn from run 1 when nobody
+    // has one (myBase::FixationRangManche, the best 15 in reverse order),
+    // start ranks of run 1 from the bibs when no row has one, the
     // best row, lap columns of the timing points that take several passages
     // per bib, the forerunners' base time of a ski-school race; the base's
     // result tables are emptied afterwards.

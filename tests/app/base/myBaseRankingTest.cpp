@@ -1,7 +1,8 @@
 // A ranking table narrowed before ranking and written back into Resultat and
 // Resultat_Manche, on SQLite and on the test MariaDB: the "_total" columns
-// first, empty cells as their neutral values, start ranks by bib, and a write
-// that fails anywhere leaves nothing written.
+// first, empty cells as their neutral values, start ranks by bib (and a later
+// run's from run 1), and a write that fails anywhere leaves nothing
+// written.
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include "myBase.h"
 #include "myBaseRankingTestSupport.h"
 #include "myBaseTestSupport.h"
+#include "sqlRankingStatus.h"
 #include "sqlRecord.h"
 
 namespace
@@ -252,6 +254,35 @@ TEST_P(RankingWriteTest, StartRanksFollowTheBibs)
     sqlTable empty(*t, false, true, false, true);
     EXPECT_FALSE(base->FixationRangDossard(&empty));
     EXPECT_FALSE(base->FixationRangDossard(nullptr));
+}
+
+TEST_P(RankingWriteTest, ALaterRunStartsWithTheBestOfRun1InReverseOrder)
+{
+    sqlRankingStatus::Load();
+    ASSERT_TRUE(db->Run(
+        {"Insert Into Evenement (Code, Code_activite, Code_entite, Code_saison) Values (4, 'ALP', 'FFS', '2026')",
+         "Insert Into Epreuve (Code_evenement, Code_epreuve, Code_discipline, Nombre_de_manche) Values (4, 1, 'GS', "
+         "2)",
+         "Insert Into Resultat (Code_evenement, Code_coureur, Dossard) Values (4, 'A', 1), (4, 'B', 2), (4, 'C', 3), "
+         "(4, 'D', 4), (4, 'E''F', 5)",
+         // B and C tie; D is the slowest; E'F did not finish; B has a row of
+         // run 2 already.
+         "Insert Into Resultat_Manche (Code_evenement, Code_manche, Code_coureur, Tps_chrono) Values (4, 1, 'A', "
+         "50000), (4, 1, 'B', 48000), (4, 1, 'C', 48000), (4, 1, 'D', 52000), (4, 1, 'E''F', -2)",
+         "Insert Into Resultat_Manche (Code_evenement, Code_manche, Code_coureur, Penalite) Values (4, 2, 'B', 'x')"}));
+    // The best three, the slowest first, the higher bib first among equals;
+    // they keep their places in the whole order.
+    EXPECT_EQ(base->FixationRangManche(4, 2, 3), 3) << SinkLines(sink);
+    EXPECT_EQ(Rows("Select Code_coureur, Rang, Penalite From Resultat_Manche Where Code_manche = 2 Order By Rang"),
+              (RowTexts{"A/3/", "C/4/", "B/5/x"}));
+    EXPECT_EQ(Rows("Select Count(*) From Resultat_Manche Where Code_manche = 1 And Rang Is Not Null"), RowTexts{"0"});
+
+    // Fewer competitors than the limit: all start, the one without a time
+    // first.
+    ASSERT_TRUE(db->Run({"Delete From Resultat_Manche Where Code_manche = 2"}));
+    EXPECT_EQ(base->FixationRangManche(4, 2, 15), 5);
+    EXPECT_EQ(Rows("Select Code_coureur From Resultat_Manche Where Code_manche = 2 Order By Rang"),
+              (RowTexts{"E'F", "D", "A", "C", "B"}));
 }
 
 RT_ON_EVERY_ENGINE(RankingWriteTest);

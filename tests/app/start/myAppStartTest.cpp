@@ -184,7 +184,16 @@ public:
             return myApp::OnRun();
         }
         if (IsRaceDayScenario(g_scenario))
-            RaceDayProbe(g_scenario);
+        {
+            // The relay starts with the main loop: the day runs in it, then
+            // closing the main window ends the program.
+            CallAfter([this] {
+                RaceDayProbe(g_scenario);
+                if (myAuiFrameMain* main = GetFrameMain())
+                    main->Close();
+            });
+            return myApp::OnRun();
+        }
         if (g_scenario == "close")
         {
             CallAfter([this] { CloseInTurn(); });

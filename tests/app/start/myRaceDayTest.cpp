@@ -8,11 +8,15 @@
 // finish after midnight whose start was before, garbled lines among them);
 // every impulse must be stored once, in order, with the device's time of
 // day. The timekeeper then types the bibs on the passages and enters the
-// statuses in the window's panes, and the report panel prints run 1 with
-// the shipped results template: the PDF's lines must equal a ranking
-// computed here from the raw impulses. A second case kills the program in
-// the middle of the run and starts it again. The pace comes from the times
-// the feeder writes, not from real time.
+// statuses in the window's panes; a screen joined to the program's live
+// results sees each finish with its time, a browser's command that is no
+// JSON is left unanswered. The report panel prints run 1 with the shipped
+// results template: the PDF's lines must equal a ranking computed here from
+// the raw impulses. Run 2's window draws its start order from run 1 (the
+// best 15 in reverse order), is timed the same way, and the whole race is
+// printed and checked likewise. A second case kills the program in the
+// middle of the run and starts it again. The pace comes from the times the
+// feeder writes, not from real time.
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -35,7 +39,9 @@
 #include <wx/filename.h>
 
 #include "advApp.h"
+#include "advContext.h"
 #include "advDevice.h"
+#include "advNotificationRelay.h"
 #include "advNotificationServer.h"
 #include "advPrompt.h"
 #include "advSerialPorts.h"
@@ -43,13 +49,16 @@
 #include "advXmlDocument.h"
 #include "chronoAuiFrame.h"
 #include "chronoPanelPassage.h"
+#include "liveTestSupport.h"
 #include "luaTable.h"
 #include "myApp.h"
 #include "myAuiFrameChrono.h"
 #include "myBase.h"
 #include "myPanelEdition.h"
 #include "myRaceDayProbe.h"
+#include "sqlChrono.h"
 #include "sqlEngine.h"
+#include "sqlMySQLTestSupport.h"
 #include "sqlRecord.h"
 #include "sqlTable.h"
 #include "testGuiPump.h"
@@ -59,6 +68,7 @@
 #include "vpeEditor.h"
 #include "vpeEditorEngine.h"
 #include "vpeFrame.h"
+#include "wsTestClients.h"
 
 namespace
 {
@@ -67,6 +77,7 @@ constexpr int kRaceDayDns = 7;
 constexpr int kRaceDayDnf = 12;
 constexpr int kRaceDayDsq = 20;
 constexpr int32_t kRaceDayDay = 86400000;
+constexpr size_t kRaceDayRun2Starters = 15;
 
 // One impulse as the chronometer sends it: timing point (0 start, -1
 // finish) and time of day; `line` is what goes on the wire.
@@ -143,15 +154,12 @@ std::vector<RaceDayRanked> RaceDayRanking(const std::vector<RaceDayImpulse>& imp
     return ranked;
 }
 
-// Run 2: the ranked of run 1, the first 15 in reverse order, then the
-// others in their order; a start every 40 s from 10:00:00.000.
+// Run 2: the best 15 of run 1 in reverse order (the program's start order
+// of a later run); a start every 40 s from 10:00:00.000.
 std::vector<RaceDayImpulse> RaceDayRun2(const std::vector<RaceDayRanked>& run1)
 {
     std::vector<int> order;
-    const size_t top = std::min<size_t>(15, run1.size());
-    for (size_t i = top; i-- > 0;)
-        order.push_back(run1[i].bib);
-    for (size_t i = top; i < run1.size(); ++i)
+    for (size_t i = std::min<size_t>(kRaceDayRun2Starters, run1.size()); i-- > 0;)
         order.push_back(run1[i].bib);
     std::vector<std::tuple<int32_t, int, int>> events;
     for (size_t k = 0; k < order.size(); ++k)
@@ -314,6 +322,22 @@ void RaceDayKillPhase(bool restart)
     frame->Close(true);
     PumpUntil([] { return !wxTheApp->HasPendingEvents(); }, 2);
 }
+// The run time and rank of every competitor of a window's ranking, by bib,
+// as "bib/Clt1/Tps1;".
+wxString RaceDayWindowRanking(myAuiFrameChrono& frame)
+{
+    std::map<long, wxString> rows;
+    const sqlTable* table = frame.GetRankingTable();
+    for (int row = 0; table && row < table->GetNbRows(); ++row)
+        rows[std::strtol(table->GetCellByName("Dossard", row).utf8_str(), nullptr, 10)] =
+            table->GetCellByName("Clt1", row) + "/" +
+            wxString::Format("%d", table->IsCellNullByName("Tps1", row) ? -1 : table->GetCellIntByName("Tps1", row, -1));
+    wxString text;
+    for (const auto& [bib, row] : rows)
+        text += wxString::Format("%ld/", bib) + row + ";";
+    return text;
+}
+
 // The feeder: each line once the one before is stored; a garbled line now
 // and then, which must change nothing. The count of lines stored.
 int RaceDayFeed(TestPty& pty, sqlEngine& engine, int event, int run, const std::vector<RaceDayImpulse>& impulses)
@@ -333,9 +357,57 @@ int RaceDayFeed(TestPty& pty, sqlEngine& engine, int event, int run, const std::
     return sent;
 }
 
+// A screen of the live results (a browser of the session's broadcast
+// server) and the program's command channel, both of this machine.
+struct RaceDayLive
+{
+    WsBrowsers browsers;
+    WsBrowsers::Browser* screen = nullptr;
+    WsBrowsers::Browser* command = nullptr;
+    // The longest wait, in ms, from a finish's bib typed to its time on the
+    // screen.
+    long longest = 0;
+    // Whether the screen has shown that finish after message `from`.
+    bool Shows(size_t from, int bib)
+    {
+        const std::vector<std::string> shown = browsers.Received(screen);
+        const std::string wanted = "\"bib\":\"" + std::to_string(bib) + "\"";
+        for (size_t i = from; i < shown.size(); ++i)
+            if (shown[i].find("\"<bib_time>\"") != std::string::npos && shown[i].find(wanted) != std::string::npos &&
+                shown[i].find("\"passage\":-1") != std::string::npos)
+                return true;
+        return false;
+    }
+};
+
+// A number field of a JSON message ("time":68910), -999 when absent.
+long RaceDayField(const std::string& message, const std::string& name)
+{
+    const std::string key = "\"" + name + "\":";
+    const size_t at = message.find(key);
+    if (at == std::string::npos)
+        return -999;
+    size_t from = at + key.size();
+    if (from < message.size() && message[from] == '"')
+        ++from;
+    return std::strtol(message.c_str() + from, nullptr, 10);
+}
+
+// The finishes the screen showed, in order, as "bib/time;".
+wxString RaceDayShown(RaceDayLive& live, size_t from)
+{
+    wxString text;
+    const std::vector<std::string> shown = live.browsers.Received(live.screen);
+    for (size_t i = from; i < shown.size(); ++i)
+        if (shown[i].find("\"<bib_time>\"") != std::string::npos && RaceDayField(shown[i], "passage") == -1)
+            text += wxString::Format("%ld/%ld;", RaceDayField(shown[i], "bib"), RaceDayField(shown[i], "time"));
+    return text;
+}
+
 // The timekeeper types each passage's bib in its pane, as read from the
-// start list and the finish line; the count of bibs taken.
-int RaceDayTypeBibs(myAuiFrameChrono& frame, const std::vector<RaceDayImpulse>& impulses)
+// start list and the finish line; the count of bibs taken. Each finish
+// typed is waited for on the live screen.
+int RaceDayTypeBibs(myAuiFrameChrono& frame, const std::vector<RaceDayImpulse>& impulses, RaceDayLive& live)
 {
     int typed = 0;
     for (int passage : {0, -1})
@@ -347,8 +419,17 @@ int RaceDayTypeBibs(myAuiFrameChrono& frame, const std::vector<RaceDayImpulse>& 
             const int32_t time = table->GetCellIntByName("Heure", row, -1);
             for (const RaceDayImpulse& impulse : impulses)
                 if (impulse.passage == passage && impulse.time == time)
-                    typed +=
-                        pane->EditBib(row, wxString::Format("%d", impulse.bib), table->GetCellByName("Dossard", row));
+                {
+                    const size_t before = live.browsers.Count(live.screen);
+                    const auto typing = std::chrono::steady_clock::now();
+                    typed += pane->EditBib(row, wxString::Format("%d", impulse.bib),
+                                           table->GetCellByName("Dossard", row));
+                    if (passage == -1 && PumpUntil([&] { return live.Shows(before, impulse.bib); }, 5))
+                        live.longest = std::max<long>(
+                            live.longest, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                              std::chrono::steady_clock::now() - typing)
+                                              .count());
+                }
         }
     }
     PumpUntil([] { return !wxTheApp->HasPendingEvents(); }, 2);
@@ -386,6 +467,39 @@ bool RaceDayPrint(wxWindow* parent, myBase* base, int event, bool run1, const wx
 }
 } // namespace
 
+namespace
+{
+// The second workstation (scenario "raceday_peer"): joined to the first
+// through the relay and sharing its database, it waits for the first to
+// ask for the disqualification (the file "dsq_wanted" of the first's
+// folder, named by RACEDAY_FIRST, holding the event), opens run 1, enters
+// it at its finish pane, and prints run 1 as the first does.
+void RaceDayPeer()
+{
+    const char* first = std::getenv("RACEDAY_FIRST");
+    advNotificationRelay& relay = advApp::GetApp()->GetNotificationRelay();
+    RaceDaySay("raceday.relay", PumpUntil([&] { return relay.IsClientProven(); }, 60) ? "1" : "0");
+    const wxString wanted = wxString::FromUTF8(first ? first : "") + "/dsq_wanted";
+    if (!first || !PumpUntil([&] { return wxFileExists(wanted); }, 120))
+        return;
+    const int event = std::atoi(FileBytes(wanted.utf8_string()).c_str());
+    myAuiFrameChrono* frame = RaceDayOpenRun(event, 1);
+    auto* finish = dynamic_cast<chronoPanelPassage*>(frame->GetPanelPassage(-1));
+    bool entered = finish != nullptr;
+    if (entered)
+    {
+        finish->PutBibInCombo(wxString::Format("%d", kRaceDayDsq), true);
+        entered = finish->SendDsq();
+    }
+    RaceDaySay("raceday.dsq", entered ? "1" : "0");
+    PumpUntil([] { return !wxTheApp->HasPendingEvents(); }, 2);
+    RaceDaySay("raceday.ranking1", RaceDayWindowRanking(*frame));
+    RaceDaySay("raceday.printed", RaceDayPrint(frame, myApp::GetAppBase(), event, true, "resultats.pdf") ? "1" : "0");
+    frame->Close(true);
+    PumpUntil([] { return !wxTheApp->HasPendingEvents(); }, 2);
+}
+} // namespace
+
 void RaceDayProbe(const std::string& scenario)
 {
     if (scenario == "raceday_kill" || scenario == "raceday_restart")
@@ -393,10 +507,35 @@ void RaceDayProbe(const std::string& scenario)
         RaceDayKillPhase(scenario == "raceday_restart");
         return;
     }
+    if (scenario == "raceday_peer")
+    {
+        RaceDayPeer();
+        return;
+    }
     TestPty pty;
     RaceDaySay("raceday.pty", pty.IsOk() ? "1" : "0");
     advSerialPorts::SetPath(7, pty.path);
     RaceDayAddDevice();
+
+    // A screen and a browser join the program's live results.
+    RaceDayLive live;
+    const long port = std::strtol(advXmlDocument::GetAttribute(
+                                      advApp::GetApp()->GetXmlDocument()->GetMainNode("websocket"), "port", "0")
+                                      .utf8_str(),
+                                  nullptr, 10);
+    // The servers listen from their own threads: a browser refused before
+    // they do opens again.
+    const auto join = [&](WsBrowsers::Browser*& browser, int offset, const char* protocol) {
+        if (!browser || live.browsers.IsClosed(browser))
+            browser = live.browsers.Open(static_cast<int>(port) + offset, protocol);
+        return live.browsers.IsConnected(browser);
+    };
+    RaceDaySay("raceday.live", PumpUntil([&] {
+                                   const bool screen = join(live.screen, 6, "lws_broadcast");
+                                   return join(live.command, 5, "lws_command") && screen;
+                               })
+                                   ? "1"
+                                   : "0");
 
     myBase* base = myApp::GetAppBase();
     sqlEngine* engine = myApp::GetAppEngine();
@@ -414,33 +553,76 @@ void RaceDayProbe(const std::string& scenario)
     const std::vector<RaceDayImpulse> impulses = RaceDayRun1();
     RaceDaySay("raceday.sent", wxString::Format("%d", RaceDayFeed(pty, *engine, event, 1, impulses)));
     RaceDaySayRows(*base, *engine, event);
-    RaceDaySay("raceday.typed", wxString::Format("%d", RaceDayTypeBibs(*frame, impulses)));
+    size_t shown = live.browsers.Count(live.screen);
+    RaceDaySay("raceday.typed", wxString::Format("%d", RaceDayTypeBibs(*frame, impulses, live)));
 
     // The statuses the timekeeper enters in the window: the bib that did not
     // start at the start, the one that did not finish and a disqualified
     // one at the finish.
     auto* start = dynamic_cast<chronoPanelPassage*>(frame->GetPanelPassage(0));
     auto* finish = dynamic_cast<chronoPanelPassage*>(frame->GetPanelPassage(-1));
+    // With a second workstation (the file "peer" in the program folder), the
+    // disqualification is that workstation's: it is asked for and awaited.
+    const bool peer = wxFileExists(advTools::GetDataPath() + "/peer");
     bool statuses = start && finish;
     if (statuses)
     {
         start->PutBibInCombo(wxString::Format("%d", kRaceDayDns), true);
         statuses = start->SendDns();
         statuses = finish->SendDnfBib(wxString::Format("%d", kRaceDayDnf)) && statuses;
-        finish->PutBibInCombo(wxString::Format("%d", kRaceDayDsq), true);
-        statuses = finish->SendDsq() && statuses;
+        if (!peer)
+        {
+            finish->PutBibInCombo(wxString::Format("%d", kRaceDayDsq), true);
+            statuses = finish->SendDsq() && statuses;
+        }
+    }
+    if (peer)
+    {
+        if (FILE* file = std::fopen((advTools::GetDataPath() + "/dsq_wanted").utf8_str(), "w"))
+        {
+            std::fprintf(file, "%d", event);
+            std::fclose(file);
+        }
+        sqlTable* ranking = frame->GetRankingTable();
+        statuses = PumpUntil(
+                       [&] {
+                           const int row = ranking->GetIndexRowByName("Dossard", wxString::Format("%d", kRaceDayDsq));
+                           return row >= 0 && ranking->GetCellIntByName("Tps1", row, -1) == sqlChrono::GetDsq();
+                       },
+                       120) &&
+                   statuses;
     }
     RaceDaySay("raceday.statuses", statuses ? "1" : "0");
     PumpUntil([] { return !wxTheApp->HasPendingEvents(); }, 2);
+    RaceDaySay("raceday.ranking1", RaceDayWindowRanking(*frame));
+    RaceDaySay("raceday.live1", RaceDayShown(live, shown));
+
+    // A browser's command that is no JSON gets no answer; the next one is
+    // answered on the same connection.
+    live.browsers.Send(live.command, "{\"mode\":\"env\"");
+    live.browsers.Send(live.command, "{\"mode\":\"env\"}");
+    PumpUntil([&] { return live.browsers.Count(live.command) >= 1; }, 5);
+    PumpUntil([] { return !wxTheApp->HasPendingEvents(); }, 2);
+    wxString answers;
+    for (const std::string& answer : live.browsers.Received(live.command))
+        answers += wxString::FromUTF8(answer) + "|";
+    RaceDaySay("raceday.commands", answers);
+    RaceDaySay("raceday.command_open", live.browsers.IsClosed(live.command) ? "0" : "1");
+
     RaceDaySay("raceday.printed", RaceDayPrint(frame, base, event, true, "resultats.pdf") ? "1" : "0");
     frame->Close(true);
     PumpUntil([] { return !wxTheApp->HasPendingEvents(); }, 2);
 
-    // Run 2 in reverse order of run 1's first 15.
+    // Run 2: the window draws its start order from run 1; its passages, then
+    // the whole race printed.
     myAuiFrameChrono* second = RaceDayOpenRun(event, 2);
     const std::vector<RaceDayImpulse> run2 = RaceDayRun2(RaceDayRanking(impulses));
     RaceDaySay("raceday.sent2", wxString::Format("%d", RaceDayFeed(pty, *engine, event, 2, run2)));
-    RaceDaySay("raceday.typed2", wxString::Format("%d", RaceDayTypeBibs(*second, run2)));
+    shown = live.browsers.Count(live.screen);
+    RaceDaySay("raceday.typed2", wxString::Format("%d", RaceDayTypeBibs(*second, run2, live)));
+    RaceDaySay("raceday.live2", RaceDayShown(live, shown));
+    RaceDaySay("raceday.latency", wxString::Format("%ld", live.longest));
+    RaceDaySay("raceday.printed2", RaceDayPrint(second, base, event, false, "total.pdf") ? "1" : "0");
     second->Close(true);
     PumpUntil([] { return !wxTheApp->HasPendingEvents(); }, 2);
 }
@@ -449,9 +631,13 @@ void RaceDayProbe(const std::string& scenario)
 
 namespace
 {
+// The program's SQLite database of its folder.
+const char* const kRaceDaySQLite = "<Locale engine=\"sqlite\" db=\"\"/>";
+
 // A program folder: the shipped resources beside a settings file holding
-// the SQLite profile and the extra settings.
-void RaceDayFolder(const TempFolder& folder, const std::string& extra)
+// the database profile (the SQLite one unless given) and the extra
+// settings.
+void RaceDayFolder(const TempFolder& folder, const std::string& extra, const std::string& profile = kRaceDaySQLite)
 {
     const wxString resources = wxGetCwd();
     wxFileName::Mkdir(folder.File("database"), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
@@ -460,9 +646,8 @@ void RaceDayFolder(const TempFolder& folder, const std::string& extra)
         ASSERT_EQ(symlink((resources + "/" + item).utf8_str(), folder.File(item).utf8_str()), 0) << item;
     FILE* file = std::fopen(folder.File("Tornbek.xml").utf8_str(), "w");
     ASSERT_NE(file, nullptr);
-    std::fputs(("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<main><database><Locale engine=\"sqlite\" "
-                "db=\"\"/></database>" +
-                extra + "</main>\n")
+    std::fputs(("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<main><database>" + profile + "</database>" + extra +
+                "</main>\n")
                    .c_str(),
                file);
     std::fclose(file);
@@ -604,6 +789,47 @@ std::vector<std::string> RaceDayRun1Results(const std::vector<RaceDayImpulse>& i
     return lines;
 }
 
+// The whole race as the list must print it, from the raw impulses of both
+// runs: the starters of run 2 ranked on the sum of their two run times
+// (each cut to the hundredth), with their difference to the best; then the
+// statuses of run 1, then those of run 1 who did not start run 2 (no
+// total: "Pas de temps") by bib.
+std::vector<std::string> RaceDayTotalResults(const std::vector<RaceDayImpulse>& run1Impulses,
+                                             const std::vector<RaceDayImpulse>& run2Impulses)
+{
+    const std::vector<RaceDayRanked> run1 = RaceDayRanking(run1Impulses);
+    std::map<int, int32_t> first, second;
+    for (const RaceDayRanked& ranked : run1)
+        first[ranked.bib] = ranked.time;
+    for (const RaceDayRanked& ranked : RaceDayRanking(run2Impulses))
+        second[ranked.bib] = ranked.time;
+    std::vector<RaceDayRanked> total;
+    for (const auto& [bib, time] : second)
+        total.push_back({bib, first.at(bib) + time});
+    std::stable_sort(total.begin(), total.end(), [](const RaceDayRanked& a, const RaceDayRanked& b) {
+        return a.time != b.time ? a.time < b.time : a.bib < b.bib;
+    });
+    std::vector<std::string> lines;
+    for (size_t i = 0; i < total.size(); ++i)
+    {
+        size_t rank = i;
+        while (rank > 0 && total[rank - 1].time == total[i].time)
+            --rank;
+        const int bib = total[i].bib;
+        std::string line = std::to_string(rank + 1) + " " + RaceDayIdentity(bib) + " " + RaceDayTime(first.at(bib)) +
+                           " " + RaceDayTime(second.at(bib)) + " " + RaceDayTime(total[i].time);
+        if (const int32_t diff = total[i].time - total.front().time; diff > 0)
+            line += " +" + RaceDayTime(diff);
+        lines.push_back(line);
+    }
+    RaceDayStatusLines(lines);
+    lines.push_back("Pas de temps");
+    for (const auto& [bib, time] : first)
+        if (!second.count(bib))
+            lines.push_back(RaceDayIdentity(bib) + " " + RaceDayTime(time));
+    return lines;
+}
+
 // Every expected line found whole in the printed text, in order.
 void RaceDayExpectLines(const std::string& text, const std::vector<std::string>& expected)
 {
@@ -627,18 +853,61 @@ std::vector<std::string> RaceDayRows(const std::string& reported)
     return rows;
 }
 
-TEST(myRaceDay, Run1FromTheChronometerToThePrintedResults)
-{
-    if (!RaceDayHasDisplay())
-        GTEST_SKIP() << "DISPLAY is not set";
-    TempFolder folder{"rt-raceday"};
-    RaceDayFolder(folder, "");
+// The rows of a query, a line each, the columns joined by "|".
+using RaceDayQueryFn = std::function<std::string(const std::string&)>;
 
-    auto report = RunProbeCommand("RACETIMING_DATA='" + std::string(folder.path.utf8_str()) +
-                                  "' ASAN_OPTIONS=detect_leaks=0 '" + SelfPath() + "' --probe raceday");
+// The whole day on the program folder's database (its profile given),
+// read back through `query`. With `peer`, the folder of a second
+// workstation on the same database, joined to the first through the relay:
+// it enters the disqualification, and its ranking and printed run 1 must
+// equal the first's.
+void RaceDayWholeDay(const TempFolder& folder, const std::string& profile, const RaceDayQueryFn& query,
+                     const TempFolder* peer = nullptr)
+{
+    const int port = FreePortBlock(11);
+    ASSERT_NE(port, 0);
+    const std::string relay = "hostname=\"127.0.0.1\" port=\"" + std::to_string(port + 10) + "\" secret=\"s3cret\"";
+    RaceDayFolder(folder,
+                  "<websocket activation=\"1\" allow=\"127.0.0.1\" hostname=\"127.0.0.1\" port=\"" +
+                      std::to_string(port) + "\"/>" +
+                      (peer ? "<socket_server_notification activation=\"1\" " + relay + "/>" : std::string()),
+                  profile);
+
+    std::map<std::string, std::string> report, second;
+    if (!peer)
+        report = RunProbeCommand("RACETIMING_DATA='" + std::string(folder.path.utf8_str()) +
+                                 "' ASAN_OPTIONS=detect_leaks=0 '" + SelfPath() + "' --probe raceday");
+    else
+    {
+        RaceDayFolder(*peer, "<socket_client_notification activation=\"1\" " + relay + "/>", profile);
+        FILE* mark = std::fopen(folder.File("peer").utf8_str(), "w");
+        ASSERT_NE(mark, nullptr);
+        std::fclose(mark);
+        // The first workstation, its relay listening once its live results
+        // are joined; then the second.
+        const wxString out = folder.File("day.txt"), peerOut = peer->File("day.txt");
+        const pid_t day = RaceDaySpawn(folder, "raceday", out);
+        ASSERT_GT(day, 0);
+        const bool started = RaceDayWaitFor([&] { return RaceDayReport(out).count("raceday.live") > 0; }, 120);
+        ::setenv("RACEDAY_FIRST", folder.path.utf8_str(), 1);
+        const pid_t other = started ? RaceDaySpawn(*peer, "raceday_peer", peerOut) : -1;
+        ::unsetenv("RACEDAY_FIRST");
+        int status = 0, peerStatus = 0;
+        ::waitpid(day, &status, 0);
+        if (other > 0)
+            ::waitpid(other, &peerStatus, 0);
+        ASSERT_TRUE(started) << FileBytes(out.utf8_string());
+        report = RaceDayReport(out);
+        report["status"] = std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+        second = RaceDayReport(peerOut);
+        EXPECT_TRUE(WIFEXITED(peerStatus) && WEXITSTATUS(peerStatus) == 0) << peerStatus;
+        EXPECT_EQ(second["raceday.relay"], "1") << FileBytes(peerOut.utf8_string());
+        EXPECT_EQ(second["raceday.dsq"], "1");
+    }
     EXPECT_EQ(report["status"], "0");
     ASSERT_EQ(report["raceday.pty"], "1");
     ASSERT_EQ(report["raceday.event"], "1");
+    EXPECT_EQ(report["raceday.live"], "1");
     EXPECT_EQ(report["raceday.competitors"], "30");
     EXPECT_EQ(report["raceday.devices"], "1");
     EXPECT_EQ(report["raceday.panes"], "11");
@@ -666,18 +935,113 @@ TEST(myRaceDay, Run1FromTheChronometerToThePrintedResults)
     EXPECT_EQ(report["raceday.typed"], std::to_string(impulses.size()));
     EXPECT_EQ(report["raceday.statuses"], "1");
     ASSERT_EQ(report["raceday.printed"], "1");
-    RaceDayExpectLines(
-        RunCommand("pdftotext -layout '" + folder.File("resultats.pdf").utf8_string() + "' - 2>/dev/null"),
-        RaceDayRun1Results(impulses));
+    const std::string printed =
+        RunCommand("pdftotext -layout '" + folder.File("resultats.pdf").utf8_string() + "' - 2>/dev/null");
+    RaceDayExpectLines(printed, RaceDayRun1Results(impulses));
+    if (peer)
+    {
+        // Both workstations show the same ranking and print the same list.
+        EXPECT_EQ(second["raceday.ranking1"], report["raceday.ranking1"]);
+        EXPECT_EQ(second["raceday.printed"], "1");
+        EXPECT_EQ(RunCommand("pdftotext -layout '" + peer->File("resultats.pdf").utf8_string() + "' - 2>/dev/null"),
+                  printed);
+    }
 
-    // Run 2 in reverse order of run 1's first 15: its window opens on the
-    // same program with its device, its impulses are stored and take their
-    // bibs. (Its times wait for run 2's start list, which no step here
-    // draws yet.)
-    const std::vector<RaceDayImpulse> run2 = RaceDayRun2(RaceDayRanking(impulses));
+    // The live screen showed every finish of run 1 with its run time as the
+    // bib was typed, and each status as it was entered.
+    const std::vector<RaceDayRanked> run1 = RaceDayRanking(impulses);
+    std::map<long, long> live;
+    std::istringstream shown(report["raceday.live1"]);
+    for (std::string item; std::getline(shown, item, ';');)
+        live[std::stol(item)] = std::stol(item.substr(item.find('/') + 1));
+    for (const RaceDayRanked& ranked : run1)
+        EXPECT_EQ(live[ranked.bib], ranked.time) << ranked.bib << " " << report["raceday.live1"];
+    for (const auto& [bib, status] : {std::pair<int, long>{kRaceDayDns, -3}, {kRaceDayDnf, -2}, {kRaceDayDsq, -4}})
+        EXPECT_EQ(live[bib], status) << bib << " " << report["raceday.live1"];
+    ::testing::Test::RecordProperty("finish_to_screen_ms", report["raceday.latency"]);
+
+    // A command that is no JSON got no answer, the next one its answer, on
+    // a connection that stayed open.
+    const std::string answers = report["raceday.commands"];
+    EXPECT_EQ(std::count(answers.begin(), answers.end(), '|'), 1) << answers;
+    EXPECT_NE(answers.find("\"env\":\"startup\""), std::string::npos) << answers;
+    EXPECT_EQ(report["raceday.command_open"], "1");
+
+    // Run 2: the best 15 of run 1 in reverse order, stored as the run's
+    // start ranks; its window took the device, its impulses are stored,
+    // take their bibs and reach the screen with their run times.
+    const std::vector<RaceDayImpulse> run2 = RaceDayRun2(run1);
+    std::string order;
+    for (size_t i = std::min<size_t>(kRaceDayRun2Starters, run1.size()); i-- > 0;)
+        order += std::to_string(run1[i].bib) + "\n";
+    order.pop_back();
+    EXPECT_EQ(query("Select b.Dossard From Resultat_Manche a, Resultat b Where a.Code_manche = 2 And "
+                                   "a.Rang Is Not Null And b.Code_evenement = a.Code_evenement And b.Code_coureur = "
+                                   "a.Code_coureur Order By a.Rang"),
+              order);
     EXPECT_EQ(report["raceday.devices2"], "1");
     EXPECT_EQ(report["raceday.sent2"], std::to_string(run2.size()));
     EXPECT_EQ(report["raceday.typed2"], std::to_string(run2.size()));
+    std::map<long, long> live2;
+    std::istringstream shown2(report["raceday.live2"]);
+    for (std::string item; std::getline(shown2, item, ';');)
+        live2[std::stol(item)] = std::stol(item.substr(item.find('/') + 1));
+    for (const RaceDayRanked& ranked : RaceDayRanking(run2))
+        EXPECT_EQ(live2[ranked.bib], ranked.time) << ranked.bib << " " << report["raceday.live2"];
+
+    // The whole race printed: the PDF's lines against the times of day.
+    ASSERT_EQ(report["raceday.printed2"], "1");
+    RaceDayExpectLines(
+        RunCommand("pdftotext -layout '" + folder.File("total.pdf").utf8_string() + "' - 2>/dev/null"),
+        RaceDayTotalResults(impulses, run2));
+}
+
+TEST(myRaceDay, TheWholeDayOnSQLite)
+{
+    if (!RaceDayHasDisplay())
+        GTEST_SKIP() << "DISPLAY is not set";
+    TempFolder folder{"rt-raceday"};
+    RaceDayWholeDay(folder, kRaceDaySQLite, [&](const std::string& sql) { return RaceDayQuery(folder, sql); });
+}
+
+// The same day on the test MariaDB: a database made from the shipped
+// scripts, the program's profile naming it; a second workstation on the
+// same database, joined through the relay, enters the disqualification.
+TEST(myRaceDay, TheWholeDayOnMariaDB)
+{
+    if (!RaceDayHasDisplay())
+        GTEST_SKIP() << "DISPLAY is not set";
+    RT_REQUIRE_MYSQL();
+    ScratchDatabase<sqlMySQL> database("raceday");
+    ASSERT_TRUE(database.engine);
+    for (const char* script : {"database/mariadb/schema.sql", "database/reference.sql"})
+        ASSERT_TRUE(database.engine->RunScript(wxGetCwd() + "/" + script)) << script;
+    const MySQLServer& server = database.Server();
+    const auto attribute = [](const char* name, const wxString& value) {
+        std::string text;
+        for (const char c : value.utf8_string())
+            text += c == '&' ? "&amp;" : c == '<' ? "&lt;" : c == '"' ? "&quot;" : std::string(1, c);
+        return std::string(" ") + name + "=\"" + text + "\"";
+    };
+    const std::string profile = "<M engine=\"mysql\"" + attribute("server", server.host) +
+                                attribute("port", wxString::Format("%d", server.port)) +
+                                attribute("user", server.user) + attribute("pwd", server.password) +
+                                attribute("db", database.name) + "/>";
+    TempFolder folder{"rt-raceday"}, peer{"rt-raceday-peer"};
+    RaceDayWholeDay(
+        folder, profile,
+        [&](const std::string& sql) {
+        std::string rows;
+        std::unique_ptr<sqlTable> table(database.engine->SelectTable(wxString::FromUTF8(sql)));
+        for (int row = 0; table && row < table->GetNbRows(); ++row)
+        {
+            rows += rows.empty() ? "" : "\n";
+            for (int column = 0; column < table->GetNbColumns(); ++column)
+                rows += (column ? "|" : "") + table->GetCell(column, row).utf8_string();
+        }
+        return rows;
+        },
+        &peer);
 }
 
 // The program killed in the middle of run 1 while the chronometer goes on:
