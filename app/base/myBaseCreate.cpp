@@ -9,6 +9,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -219,6 +220,35 @@ void PrepareRaceQRX(sqlRecord* race, int code, const wxString& season, const wxS
     if (sqlData* date = race->GetValueByName("Date_epreuve"))
         date->Load(day);
 }
+
+// The prepared Evenement record inserted, then the race that `prepareRace`
+// fills for the new code, in one transaction: the new code (also left in
+// the record), or -1 with nothing of the event left.
+int InsertEventAndRace(myBase& base, sqlTable* events, sqlTable* races,
+                       const std::function<void(int code)>& prepareRace)
+{
+    sqlEngine& engine = *base.GetEngine();
+    myBaseTransaction transaction(engine);
+    if (!transaction.IsOpen() || !engine.TableInsert(events, -1, sqlEngine::kWriteSkipNull))
+    {
+        transaction.End(false);
+        return -1;
+    }
+    const int code = engine.LastInsertId();
+    bool ok = code > 0;
+    if (ok)
+    {
+        events->GetRecord()->SetLongByName("Code", code);
+        prepareRace(code);
+        // The race is checked: an event without its race is not left behind.
+        ok = engine.TableInsert(races, -1, sqlEngine::kWriteSkipNull);
+    }
+    if (transaction.End(ok))
+        return code;
+    if (code > 0 && !transaction.CanUndo())
+        base.DeleteEvenement(code);
+    return -1;
+}
 } // namespace
 
 int myBase::CreateEvenementQRX(const sqlDate& date, const wxString& startTime, const wxString& discipline,
@@ -238,32 +268,13 @@ int myBase::CreateEvenementQRX(const sqlDate& date, const wxString& startTime, c
     const wxString name = GetLibelleDisciplineQRX(discipline) + " du " + date.Format("%2D/%2M/%2Y") +
                           wxString::FromUTF8(" à ") + startTime;
 
-    sqlRecord* event = events->GetRecord();
-    PrepareEventQRX(event, m_saison, school, name);
-
-    myBaseTransaction transaction(*m_engine);
-    if (!transaction.IsOpen() || !m_engine->TableInsert(events, -1, sqlEngine::kWriteSkipNull))
-    {
-        transaction.End(false);
-        return -1;
-    }
-    const int code = m_engine->LastInsertId();
-    bool ok = code > 0;
-    if (ok)
-    {
-        event->SetLongByName("Code", code);
+    PrepareEventQRX(events->GetRecord(), m_saison, school, name);
+    return InsertEventAndRace(*this, events, races, [&](int code) {
         sqlRecord* race = races->GetRecord();
         PrepareRaceQRX(race, code, m_saison, date.UnLoad(), discipline, grid);
         race->SetByName("Tir", startTime);
         race->SetByName("Info", info);
-        // The race is checked: an event without its race is not left behind.
-        ok = m_engine->TableInsert(races, -1, sqlEngine::kWriteSkipNull);
-    }
-    if (transaction.End(ok))
-        return code;
-    if (code > 0 && !transaction.CanUndo())
-        DeleteEvenement(code);
-    return -1;
+    });
 }
 
 int myBase::CreateEvenementCours(const wxString& name, const wxString& date, const wxString& specialty,
@@ -280,28 +291,12 @@ int myBase::CreateEvenementCours(const wxString& name, const wxString& date, con
     if (!resort.empty())
         event->SetByName("Station", resort);
 
-    myBaseTransaction transaction(*m_engine);
-    if (!transaction.IsOpen() || !m_engine->TableInsert(events, -1, sqlEngine::kWriteSkipNull))
-    {
-        transaction.End(false);
-        return -1;
-    }
-    const int code = m_engine->LastInsertId();
-    bool ok = code > 0;
-    if (ok)
-    {
-        event->SetLongByName("Code", code);
-        const bool ownDiscipline = !specialty.empty() && !label.empty() && CheckDisciplineQRX(specialty, label);
-        PrepareRaceQRX(races->GetRecord(), code, m_saison, date, ownDiscipline ? specialty : wxString("F"), "BRISALP");
-        ok = m_engine->TableInsert(races, -1, sqlEngine::kWriteSkipNull);
-    }
-    if (!transaction.End(ok))
-    {
-        if (code > 0 && !transaction.CanUndo())
-            DeleteEvenement(code);
-        return -1;
-    }
-    m_engine->FlushTables();
+    const int code = InsertEventAndRace(*this, events, races, [&](int newCode) {
+        const bool own = !specialty.empty() && !label.empty() && CheckDisciplineQRX(specialty, label);
+        PrepareRaceQRX(races->GetRecord(), newCode, m_saison, date, own ? specialty : wxString("F"), "BRISALP");
+    });
+    if (code > 0)
+        m_engine->FlushTables();
     return code;
 }
 

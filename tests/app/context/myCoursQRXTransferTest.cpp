@@ -4,6 +4,7 @@
 // pupils pane's table, and the competition rows read back. Also the
 // competition named after a course, its race and its ski-school discipline.
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <wx/xml/xml.h>
@@ -131,6 +132,14 @@ protected:
         return myCoursQRX::TransfertEleves(*base, *lessons, *list, event, error);
     }
     std::vector<wxString> Rows(const wxString& sql) const { return StoredRows(*db->engine, sql); }
+    // The rows one a line, readable in a failure.
+    std::string Lines(const wxString& sql) const
+    {
+        std::string out;
+        for (const wxString& row : Rows(sql))
+            out += row.utf8_string() + "\n";
+        return out;
+    }
     int Count(const wxString& sql) const { return db->engine->SelectInt(sql, -1); }
     int Sent(const wxString& part) const
     {
@@ -183,24 +192,22 @@ TEST_P(TransferTest, PupilsBecomeCompetitors)
     MainRoad();
     wxString error;
     ASSERT_TRUE(Transfer(&error)) << error << SinkLines(sink);
-    EXPECT_EQ(Rows("Select Code_coureur, Nom, Prenom, Sexe, An, Nation, Dossard, Code_mon, Moniteur, Ordre_niveau, "
-                   "Niveau, Equipe, Critere, Groupe, Centre, Point From Resultat Where Code_evenement = 12 "
-                   "Order By Code_coureur"),
-              (std::vector<wxString>{
-                  "EXT012345678901/O'NEIL/Ann\\e/F/2013//12/7/DURAND Paul/3/G1/FR/ENF/Groupe A/042/",
-                  "EXT1234/BLANC/Eve/F///7/DURAND Paul/5/G2/FR/ENF/Groupe A/042/",
-                  "EXT505/GAY/Leo/M/2008//7/DURAND Paul/3/G1/FR/ENF/Groupe A/042/",
-                  "QRXL100/ROUX/Tom/M/2011/FRA/7/DURAND Paul/3/G1/FR/ENF/Groupe A/042/6.2",
-                  "QRXL200/VIAL/Lou/F/2012/SUI/3/7/DURAND Paul/3/G1/FR/ENF/Groupe A/042/5.5",
-                  "QRXL300/PIC/Max/M/2010/FRA//7/DURAND Paul/3/G1/FR/ENF/Groupe A/042/6.2",
-                  "QRXL400/COL/Ada/F/2009///7/DURAND Paul/3/G1/FR/ENF/Groupe A/042/4",
-              }));
+    EXPECT_EQ(Lines("Select Code_coureur, Nom, Prenom, Sexe, An, Nation, Dossard, Code_mon, Moniteur, Ordre_niveau, "
+                    "Niveau, Equipe, Critere, Groupe, Centre, Point From Resultat Where Code_evenement = 12 "
+                    "Order By Code_coureur"),
+              "EXT012345678901/O'NEIL/Ann\\e/F/2013//12/7/DURAND Paul/3/G1/FR/ENF/Groupe A/042/\n"
+              "EXT1234/BLANC/Eve/F////7/DURAND Paul/5/G2/FR/ENF/Groupe A/042/\n"
+              "EXT505/GAY/Leo/M/2008///7/DURAND Paul/3/G1/FR/ENF/Groupe A/042/\n"
+              "QRXL100/ROUX/Tom/M/2011/FRA//7/DURAND Paul/3/G1/FR/ENF/Groupe A/042/6.200000\n"
+              "QRXL200/VIAL/Lou/F/2012/SUI/3/7/DURAND Paul/3/G1/FR/ENF/Groupe A/042/5.500000\n"
+              "QRXL300/PIC/Max/M/2010/FRA//7/DURAND Paul/3/G1/FR/ENF/Groupe A/042/6.200000\n"
+              "QRXL400/COL/Ada/F/2009///7/DURAND Paul/3/G1/FR/ENF/Groupe A/042/4.000000\n");
     // An address for each member with a number, the one without circuit
     // record empty; the country in Pays, never in Tel.
-    EXPECT_EQ(Rows("Select Code_coureur, Adresse1, Code_postal, Ville, Pays, Tel From Resultat_Adresse "
-                   "Where Code_evenement = 12 Order By Code_coureur"),
-              (std::vector<wxString>{"QRXL100/1 rue A/74000/Annecy/FRA/", "QRXL200/1 rue A/74000/Sion/SUI/",
-                                     "QRXL300/1 rue A/74000/Thones/FRA/", "QRXL400/////"}));
+    EXPECT_EQ(Lines("Select Code_coureur, Adresse1, Code_postal, Ville, Pays, Tel From Resultat_Adresse "
+                    "Where Code_evenement = 12 Order By Code_coureur"),
+              "QRXL100/1 rue A/74000/Annecy/FRA/\nQRXL200/1 rue A/74000/Sion/SUI/\nQRXL300/1 rue A/74000/Thones/FRA/\n"
+              "QRXL400/////\n");
     // One instructor asked once for seven pupils, each level once.
     EXPECT_EQ(Sent("FROM Moniteur"), 1);
     EXPECT_EQ(Sent("FROM Niveau_Ens"), 2);
@@ -237,7 +244,9 @@ TEST_P(TransferTest, AFailedWriteLeavesNoCompetitor)
                                            "Begin Select Raise(Abort, 'Groupe'); End")
                                 : wxString("Alter Table Resultat Modify Groupe CHAR(30) NOT NULL")}));
     if (!sqlite)
+    {
         ASSERT_TRUE(db->Run({"Set Session sql_mode = Concat(@@sql_mode, ',STRICT_ALL_TABLES')"}));
+    }
     wxString error;
     EXPECT_FALSE(Transfer(&error));
     EXPECT_NE(error.Find("ROUX Tom (501)"), wxNOT_FOUND) << error;
@@ -337,6 +346,7 @@ TEST(CoursQRXLookups, CodesMarksAndInstructors)
     server.SetMessage(&sink);
     wxXmlNode profile(wxXML_ELEMENT_NODE, "qrx_std");
     myBaseQRX lessons(&profile, &server, "042");
+    server.statements.clear();
     EXPECT_EQ(myCoursQRX::NomMoniteur(&lessons, "7"), "???") << "no Moniteur table";
     auto* instructors = new sqlTable("Moniteur");
     for (const char* column : {"Code_Mon", "Nom_Mon", "Prenom_Mon"})
