@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <set>
 #include <string>
@@ -644,6 +645,11 @@ TEST_F(QRXMainWindowTest, NewRaceFromTheTreeAndTheTransferCommand)
                               "('QRX', 'QRX', '" +
                               season + "', 'GS', 'Geant'), ('QRX', 'QRX', '" + season + "', 'F', 'Libre')"));
 
+    // The date dialog's layout from the data folder.
+    std::error_code linked;
+    std::filesystem::create_directory_symlink((resources + "/res").utf8_string(), (folder.path + "/res").utf8_string(),
+                                              linked);
+    ASSERT_FALSE(linked) << linked.message();
     main->RunCommand(myMainCommand::ID_COURSES_NEW_RACE);
     const wxAuiPaneInfo& pane = main->GetManager()->GetPane(myPanelNavigationCreation::PANE);
     auto* tree = dynamic_cast<myPanelNavigationCreation*>(pane.window);
