@@ -1,7 +1,8 @@
 // The pupils of a week made competitors on the test MariaDB:
 // - TransferPupils500: 500 pupils of the pupils page, 300 of them circuit
 //   members, written by the transfer (one transaction: the stored rows of
-//   the event read once, then one insert per competitor and per address),
+//   the event read once, then the new rows through one prepared insert per
+//   table),
 //   beside the same 500 Resultat and 300 Resultat_Adresse rows through one
 //   prepared statement each of the bare client library in one transaction
 //   (goal: at most 2x). The rows are deleted between rounds, untimed.
@@ -40,6 +41,7 @@ class TransferServer
 {
 public:
     static TransferServer* Get() { return benchFixture::Once<TransferServer>(); }
+    bool IsReady() const { return ready; }
 
     TransferServer() : database("transfer", wxString(), false)
     {

@@ -104,16 +104,62 @@ std::unordered_map<wxString, wxString> StoredRows(sqlEngine& engine, const char*
     return stored;
 }
 
-// The record written as a new row, or over the stored row of its key with
-// the fields this transfer knows (the stored results and times stay).
-bool WriteRecord(sqlEngine& engine, sqlTable* table, bool exists)
+// The record over the stored row of its key, with the fields this transfer
+// knows (the stored results and times stay).
+bool UpdateRecord(sqlEngine& engine, sqlTable* table)
 {
-    if (!exists)
-        return engine.TableInsert(table, -1, sqlEngine::kWriteSkipNull);
     if (sqlEngine::GetUpdateColumns(*table, -1, sqlEngine::kWriteSkipNull).empty())
         return true;
     return engine.TableUpdate(table, -1, sqlEngine::kWriteSkipNull);
 }
+
+// The new rows of one table, written together at the end of the transfer
+// through one prepared insert (the columns the transfer may fill); a row
+// written again before then is changed in place.
+class PendingRows
+{
+public:
+    PendingRows(const sqlTable& shape, std::initializer_list<const char*> columns)
+        : m_rows(shape, false, true, false, true)
+    {
+        for (const char* column : columns)
+            if (const int c = shape.GetIndexColumn(column); c >= 0)
+                m_columns.push_back(c);
+    }
+    bool Has(const wxString& code) const { return m_byCode.count(code) > 0; }
+    // The record as the row of its code; `failure` names it if it is refused.
+    void Put(const wxString& code, const sqlRecord* record, const wxString& failure)
+    {
+        const auto found = m_byCode.find(code);
+        if (found != m_byCode.end())
+        {
+            m_rows.CopyRecordToRow(found->second, record);
+            m_failures[static_cast<size_t>(found->second)] = failure;
+            return;
+        }
+        m_byCode[code] = m_rows.AddRow(record);
+        m_failures.push_back(failure);
+    }
+    // Empty when every row was written, else the failure of the first row
+    // the database does not hold.
+    wxString Write(sqlEngine& engine, const char* table, int event)
+    {
+        if (m_rows.GetNbRows() == 0 || engine.InsertAllRows(&m_rows, m_columns))
+            return wxString();
+        const auto stored = StoredRows(engine, table, false, event);
+        const int code = m_rows.GetIndexColumn("Code_coureur");
+        for (int row = 0; row < m_rows.GetNbRows(); ++row)
+            if (!stored.count(Trimmed(m_rows.GetCell(code, row))))
+                return m_failures[static_cast<size_t>(row)];
+        return m_failures.front();
+    }
+
+private:
+    sqlTable m_rows;
+    sqlIndexArray m_columns;
+    std::unordered_map<wxString, int> m_byCode;
+    std::vector<wxString> m_failures;
+};
 
 // Within one transfer: each level value and each instructor asked once.
 class LessonsCache
@@ -285,6 +331,11 @@ bool TransfertEleves(myBase& base, myBaseQRX& lessons, const sqlTable& pupils, i
     std::unordered_map<wxString, wxString> storedAddresses = StoredRows(*engine, "Resultat_Adresse", false, event);
     // The lessons code behind each "EXT" code of this transfer.
     std::unordered_map<wxString, wxString> owners;
+    PendingRows newResults(*results, {"Code_evenement", "Code_coureur", "Centre", "Nom", "Prenom", "Sexe", "An",
+                                      "Nation", "Date_Naissance", "Dossard", "Code_mon", "Moniteur", "Ordre_niveau",
+                                      "Niveau", "Equipe", "Critere", "Groupe", "Point"});
+    PendingRows newAddresses(*addresses, {"Code_evenement", "Code_coureur", "Adresse1", "Adresse2", "Adresse3",
+                                          "Code_postal", "Ville", "Pays"});
     sqlRecord* result = results->GetRecord();
     sqlRecord* address = addresses->GetRecord();
     const sqlRecord& pupil = *week->GetRecord();
@@ -373,12 +424,13 @@ bool TransfertEleves(myBase& base, myBaseQRX& lessons, const sqlTable& pupils, i
             // is then left out (never into a telephone column).
             if (withCountry)
                 SetText(address, "Pays", Text(member, "pays"));
-            if (!WriteRecord(*engine, addresses, storedAddresses.count(competitor) > 0))
+            if (storedAddresses.count(competitor) == 0)
+                newAddresses.Put(competitor, address, NotWritten(pupil, pupilCode));
+            else if (!UpdateRecord(*engine, addresses))
             {
                 failure = NotWritten(pupil, pupilCode);
                 break;
             }
-            storedAddresses.emplace(competitor, wxString());
 
             const long points =
                 myBaseQRX::CircuitPoints(Text(member, "Point_open_Dorvo"), Text(member, "Point_open_Rusk"));
@@ -390,18 +442,23 @@ bool TransfertEleves(myBase& base, myBaseQRX& lessons, const sqlTable& pupils, i
                 result->SetDoubleByName("Point", page);
         }
 
+        // A competitor already stored, or already met in this transfer.
         const auto stored = storedResults.find(competitor);
-        const bool exists = stored != storedResults.end();
-        const wxString instructor = Text(*result, "Moniteur");
-        if (exists)
-            SetText(result, "Moniteur", MergeMoniteur(instructor, stored->second));
-        if (!WriteRecord(*engine, results, exists))
+        if (stored != storedResults.end())
+            SetText(result, "Moniteur", MergeMoniteur(Text(*result, "Moniteur"), stored->second));
+        if (stored == storedResults.end() || newResults.Has(competitor))
+            newResults.Put(competitor, result, NotWritten(pupil, pupilCode));
+        else if (!UpdateRecord(*engine, results))
         {
             failure = NotWritten(pupil, pupilCode);
             break;
         }
         storedResults[competitor] = Text(*result, "Moniteur");
     }
+    if (failure.empty())
+        failure = newAddresses.Write(*engine, "Resultat_Adresse", event);
+    if (failure.empty())
+        failure = newResults.Write(*engine, "Resultat", event);
 
     if (!failure.empty())
     {

@@ -9,8 +9,10 @@
 // "EXT" and the last 12 characters of the lessons code otherwise.
 //
 // The whole transfer is one transaction of the competition database: it is
-// committed only when every pupil was written; the first failed write rolls
-// everything back and names the pupil. A pupil row that names no pupil of
+// committed only when every pupil was written; a failed write rolls
+// everything back and names the pupil. Stored competitors are updated at
+// once; the new rows of each table go together at the end through one
+// prepared insert. A pupil row that names no pupil of
 // the week is skipped (an assertion), not a failure.
 //
 // The lessons look-ups bind their values; within one transfer each level

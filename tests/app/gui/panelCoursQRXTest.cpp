@@ -725,5 +725,19 @@ TEST_F(QRXMainWindowTest, NewRaceFromTheTreeAndTheTransferCommand)
     // Without selected competition the command asks nothing.
     EXPECT_FALSE(main->TransferPupils());
     EXPECT_EQ(prompt.entries.size(), 3u);
+
+    // A competition named after the selected course; none without course.
+    const int before = engine->SelectInt("Select Count(*) From Evenement");
+    dashboard->GetGrid()->ClearSelection();
+    EXPECT_FALSE(dashboard->CreateCompetitionFromCours(sqlDate(2024, 2, 12)));
+    EXPECT_EQ(engine->SelectInt("Select Count(*) From Evenement"), before);
+    dashboard->GetGrid()->SelectRow(0, false);
+    EXPECT_TRUE(dashboard->CreateCompetitionFromCours(sqlDate(2024, 2, 12)));
+    const int course = engine->SelectInt("Select Max(Code) From Evenement");
+    EXPECT_NE(engine->SelectString(wxString::Format("Select Nom From Evenement Where Code = %d", course))
+                  .Find(wxString::FromUTF8(" (N°")),
+              wxNOT_FOUND);
+    EXPECT_EQ(engine->SelectInt(wxString::Format("Select Count(*) From Resultat Where Code_evenement = %d", course)),
+              listed->GetGrid()->GetTable()->GetNbRows());
 }
 } // namespace
