@@ -157,6 +157,9 @@ protected:
         for (wxWindow* window : wxTopLevelWindows)
             window->Destroy();
         PumpUntil([] { return wxTopLevelWindows.IsEmpty(); }, 10);
+        // The main window's status page follows the data folder at idle
+        // time: the folder goes below.
+        wxSetWorkingDirectory(resources);
         if (myBaseContext* context = myApp::GetContext())
         {
             context->CloseDatabaseQRX();
