@@ -519,6 +519,19 @@ public:
     // (also left in the Evenement record), or -1.
     int CreateEvenementQRX(const sqlDate& date, const wxString& startTime, const wxString& discipline,
                            const wxString& circuit);
+    // A ski-school event named after a course: its event (organiser and
+    // resort given), its race of the day (a date text "%4Y/%2M/%2D") and,
+    // when the specialty code and label are both given, the specialty as
+    // the race's discipline (created as a ski-school discipline when the
+    // active season lacks it; "F" when it cannot be). One transaction: the
+    // new code (also left in the Evenement record), or -1 with nothing
+    // written.
+    int CreateEvenementCours(const wxString& name, const wxString& date, const wxString& specialty,
+                             const wxString& label, const wxString& organiser, const wxString& resort);
+    // The ski-school discipline of the active season: true when it exists
+    // or was inserted (activity, entity and origin "QRX", order 99, not
+    // official, sex "T", time format ".").
+    bool CheckDisciplineQRX(const wxString& code, const wxString& label);
     // The circuit of the ski-school network whose races use the
     // instructors' board grid "CHA/SURF" (one of the circuit list).
     static constexpr const char* kCircuitSurfQRX = "GLISSE";

@@ -9,6 +9,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -181,6 +182,75 @@ int myBase::InsertBaseEvenement(sqlBase* source)
 
 // ---------------------------------------------------------------- a ski-school race
 
+namespace
+{
+// The Evenement record of a new ski-school event (every other field null).
+void PrepareEventQRX(sqlRecord* event, const wxString& season, const wxString& origin, const wxString& name)
+{
+    long local = 0;
+    myBase::Now().Format("%m%d%H%M%S").ToLong(&local);
+    event->SetNull(-1, true);
+    event->SetByName("Code_activite", "QRX");
+    event->SetByName("Code_entite", "QRX");
+    event->SetByName("Code_saison", season);
+    event->SetByName("Code_origine", origin);
+    event->SetLongByName("Code_gestion", LocalCode());
+    event->SetLongByName("Code_local", static_cast<int32_t>(local));
+    event->SetByName("Nom", name);
+}
+
+// The Epreuve record of the single race of a ski-school event; the day is
+// the text of a date ("%4Y/%2M/%2D").
+void PrepareRaceQRX(sqlRecord* race, int code, const wxString& season, const wxString& day, const wxString& discipline,
+                    const wxString& grid)
+{
+    race->SetNull(-1, true);
+    race->SetLongByName("Code_evenement", code);
+    race->SetLongByName("Code_epreuve", 1);
+    for (const char* column : {"Code_activite", "Code_entite", "Code_origine", "Code_niveau", "Code_regroupement"})
+        race->SetByName(column, "QRX");
+    race->SetByName("Code_saison", season);
+    race->SetByName("Sexe", "T");
+    race->SetByName("Code_calendrier", "LOCAL");
+    race->SetLongByName("Code_gestion", kRaceStateCourse);
+    race->SetByName("Code_grille_categorie", grid);
+    race->SetByName("Code_categorie", "*");
+    race->SetLongByName("Nombre_de_manche", 1);
+    race->SetByName("Code_discipline", discipline);
+    if (sqlData* date = race->GetValueByName("Date_epreuve"))
+        date->Load(day);
+}
+
+// The prepared Evenement record inserted, then the race that `prepareRace`
+// fills for the new code, in one transaction: the new code (also left in
+// the record), or -1 with nothing of the event left.
+int InsertEventAndRace(myBase& base, sqlTable* events, sqlTable* races,
+                       const std::function<void(int code)>& prepareRace)
+{
+    sqlEngine& engine = *base.GetEngine();
+    myBaseTransaction transaction(engine);
+    if (!transaction.IsOpen() || !engine.TableInsert(events, -1, sqlEngine::kWriteSkipNull))
+    {
+        transaction.End(false);
+        return -1;
+    }
+    const int code = engine.LastInsertId();
+    bool ok = code > 0;
+    if (ok)
+    {
+        events->GetRecord()->SetLongByName("Code", code);
+        prepareRace(code);
+        // The race is checked: an event without its race is not left behind.
+        ok = engine.TableInsert(races, -1, sqlEngine::kWriteSkipNull);
+    }
+    if (transaction.End(ok))
+        return code;
+    if (code > 0 && !transaction.CanUndo())
+        base.DeleteEvenement(code);
+    return -1;
+}
+} // namespace
+
 int myBase::CreateEvenementQRX(const sqlDate& date, const wxString& startTime, const wxString& discipline,
                                const wxString& circuit)
 {
@@ -194,59 +264,64 @@ int myBase::CreateEvenementQRX(const sqlDate& date, const wxString& startTime, c
         grid = "CHA/ALP";
     else if (info == kCircuitSurfQRX)
         grid = "CHA/SURF";
-    long local = 0;
-    Now().Format("%m%d%H%M%S").ToLong(&local);
     const wxString school = GetCodeEcoleQRX();
     const wxString name = GetLibelleDisciplineQRX(discipline) + " du " + date.Format("%2D/%2M/%2Y") +
                           wxString::FromUTF8(" à ") + startTime;
 
-    sqlRecord* event = events->GetRecord();
-    event->SetNull(-1, true);
-    event->SetByName("Code_activite", "QRX");
-    event->SetByName("Code_entite", "QRX");
-    event->SetByName("Code_saison", m_saison);
-    event->SetByName("Code_origine", school);
-    event->SetLongByName("Code_gestion", LocalCode());
-    event->SetLongByName("Code_local", static_cast<int32_t>(local));
-    event->SetByName("Nom", name);
-
-    myBaseTransaction transaction(*m_engine);
-    if (!transaction.IsOpen() || !m_engine->TableInsert(events, -1, sqlEngine::kWriteSkipNull))
-    {
-        transaction.End(false);
-        return -1;
-    }
-    const int code = m_engine->LastInsertId();
-    bool ok = code > 0;
-    if (ok)
-    {
-        event->SetLongByName("Code", code);
+    PrepareEventQRX(events->GetRecord(), m_saison, school, name);
+    return InsertEventAndRace(*this, events, races, [&](int code) {
         sqlRecord* race = races->GetRecord();
-        race->SetNull(-1, true);
-        race->SetLongByName("Code_evenement", code);
-        race->SetLongByName("Code_epreuve", 1);
-        for (const char* column : {"Code_activite", "Code_entite", "Code_origine", "Code_niveau", "Code_regroupement"})
-            race->SetByName(column, "QRX");
-        race->SetByName("Code_saison", m_saison);
-        race->SetByName("Sexe", "T");
-        race->SetByName("Code_calendrier", "LOCAL");
-        race->SetLongByName("Code_gestion", kRaceStateCourse);
-        race->SetByName("Code_grille_categorie", grid);
-        race->SetByName("Code_categorie", "*");
-        race->SetLongByName("Nombre_de_manche", 1);
-        race->SetByName("Code_discipline", discipline);
-        if (sqlData* day = race->GetValueByName("Date_epreuve"))
-            day->Load(date.UnLoad());
+        PrepareRaceQRX(race, code, m_saison, date.UnLoad(), discipline, grid);
         race->SetByName("Tir", startTime);
         race->SetByName("Info", info);
-        // The race is checked: an event without its race is not left behind.
-        ok = m_engine->TableInsert(races, -1, sqlEngine::kWriteSkipNull);
-    }
-    if (transaction.End(ok))
-        return code;
-    if (code > 0 && !transaction.CanUndo())
-        DeleteEvenement(code);
-    return -1;
+    });
+}
+
+int myBase::CreateEvenementCours(const wxString& name, const wxString& date, const wxString& specialty,
+                                 const wxString& label, const wxString& organiser, const wxString& resort)
+{
+    sqlTable* events = GetTable("Evenement");
+    sqlTable* races = GetTable("Epreuve");
+    if (!advTools::Assert(events != nullptr && races != nullptr && m_engine != nullptr))
+        return -1;
+    sqlRecord* event = events->GetRecord();
+    PrepareEventQRX(event, m_saison, "QRX", name);
+    if (!organiser.empty())
+        event->SetByName("Organisateur", organiser);
+    if (!resort.empty())
+        event->SetByName("Station", resort);
+
+    const int code = InsertEventAndRace(*this, events, races, [&](int newCode) {
+        const bool own = !specialty.empty() && !label.empty() && CheckDisciplineQRX(specialty, label);
+        PrepareRaceQRX(races->GetRecord(), newCode, m_saison, date, own ? specialty : wxString("F"), "BRISALP");
+    });
+    if (code > 0)
+        m_engine->FlushTables();
+    return code;
+}
+
+bool myBase::CheckDisciplineQRX(const wxString& code, const wxString& label)
+{
+    sqlTable* disciplines = GetTable("Discipline");
+    if (!advTools::Assert(disciplines != nullptr && m_engine != nullptr))
+        return false;
+    LoadDiscipline("QRX", "QRX", m_saison, code);
+    sqlRecord* record = disciplines->GetRecord();
+    if (!record->IsNullByName("Code"))
+        return true;
+    record->SetNull(-1, true);
+    record->SetByName("Code_activite", "QRX");
+    record->SetByName("Code_entite", "QRX");
+    record->SetByName("Code_saison", m_saison);
+    record->SetByName("Code_origine", "QRX");
+    record->SetByName("Code", code);
+    record->SetLongByName("Ordre", 99);
+    record->SetByName("Officiel", "N");
+    record->SetByName("Code_international", code);
+    record->SetByName("Libelle", label);
+    record->SetByName("Sexe", "T");
+    record->SetByName("Format_temps", ".");
+    return m_engine->TableInsert(disciplines, -1, sqlEngine::kWriteSkipNull);
 }
 
 // ---------------------------------------------------------------- forerunners and medals

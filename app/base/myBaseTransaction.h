@@ -1,8 +1,9 @@
 // The transaction of one operation of the competition database: opened when
 // the caller holds none, committed at the end, rolled back on failure or
 // when the operation leaves early. Only the database object's own units,
-// the competitor window's bib rules (myConcurrentRules) and the setup
-// dialogs' save (myBaseSetupSave) include it.
+// the competitor window's bib rules (myConcurrentRules), the setup
+// dialogs' save (myBaseSetupSave) and the ski-school pupils' transfer
+// (myCoursQRXTransfer) include it.
 //
 // Inside the caller's transaction nothing is opened or ended (the caller
 // decides); on the web database, whose Begin opens nothing, a rollback

@@ -69,7 +69,11 @@ void myBaseQRX::LoadTitreFamilial()
 
 wxString myBaseQRX::GetSexeFromTitre(const wxString& title) const
 {
-    const sqlTable* titles = m_engine ? GetTable("Titre_Familial") : nullptr;
+    return SexeFromTitres(m_engine ? GetTable("Titre_Familial") : nullptr, title);
+}
+
+wxString myBaseQRX::SexeFromTitres(const sqlTable* titles, const wxString& title)
+{
     if (!titles)
         return "?";
     for (int row = 0; row < titles->GetNbRows(); ++row)
@@ -79,6 +83,19 @@ wxString myBaseQRX::GetSexeFromTitre(const wxString& title) const
     // the wrong category).
     advTools::Assert(false);
     return "?";
+}
+
+long myBaseQRX::CircuitPoints(const wxString& dorvo, const wxString& rusk)
+{
+    long p = kNoPoints;
+    long value = 0;
+    const wxString d = wxString(dorvo).Trim(true).Trim(false);
+    const wxString r = wxString(rusk).Trim(true).Trim(false);
+    if (!d.empty() && d.ToLong(&value) && value <= kNoPoints)
+        p = value;
+    if (!r.empty() && r.ToLong(&value) && value <= p)
+        p = value;
+    return p;
 }
 
 void myBaseQRX::SetTablePrestation(sqlTable* table) { m_prestations.reset(table); }

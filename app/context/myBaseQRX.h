@@ -192,6 +192,14 @@ public:
     // "M" or "F" by the title's row of "Titre_Familial" (letter case
     // ignored; Type "0" is "M"); "?" without engine or for an unknown title.
     wxString GetSexeFromTitre(const wxString& title) const;
+    // The same rule on a table of family titles; "?" without table.
+    static wxString SexeFromTitres(const sqlTable* titles, const wxString& title);
+
+    // Circuit points in hundredths: the lower of the two test results that
+    // are given (texts, blanks around allowed) and at most kNoPoints;
+    // kNoPoints when none.
+    static constexpr long kNoPoints = 999999;
+    static long CircuitPoints(const wxString& dorvo, const wxString& rusk);
 
     const wxString& GetCodeEcole() const { return m_codeEcole; }
     const wxString& GetNomEcole() const { return m_nomEcole; }

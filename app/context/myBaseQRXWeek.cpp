@@ -36,7 +36,7 @@ namespace qrxWeek
 constexpr int kCentred = 2304;
 constexpr int kRight = 512;
 // No circuit points.
-constexpr long kNoPoints = 999999;
+constexpr long kNoPoints = myBaseQRX::kNoPoints;
 
 struct GridColumn
 {
@@ -111,20 +111,6 @@ wxString Joined(const std::vector<int32_t>& numbers)
     for (int32_t n : numbers)
         text += (text.empty() ? "" : ",") + wxString::Format("%d", n);
     return text;
-}
-
-// Circuit points in hundredths: the lower of the two values that are given
-// and at most 999999, kNoPoints when none.
-long CircuitPoints(const wxString& dorvo, const wxString& rusk)
-{
-    long p = kNoPoints;
-    long value = 0;
-    const wxString d = Trimmed(dorvo), r = Trimmed(rusk);
-    if (!d.empty() && d.ToLong(&value) && value <= kNoPoints)
-        p = value;
-    if (!r.empty() && r.ToLong(&value) && value <= p)
-        p = value;
-    return p;
 }
 
 // The timetable number written in [begin, end): digits with blanks around,
@@ -596,7 +582,7 @@ long MemberPoints(const sqlRecord& member, int dorvo, int rusk)
         return f && !f->IsString();
     };
     if (!integer(dorvo) || !integer(rusk))
-        return CircuitPoints(PointsText(member, dorvo), PointsText(member, rusk));
+        return myBaseQRX::CircuitPoints(PointsText(member, dorvo), PointsText(member, rusk));
     long p = kNoPoints;
     if (!member.IsNull(dorvo) && member.GetInt(dorvo, 0) <= kNoPoints)
         p = member.GetInt(dorvo, 0);
@@ -1104,8 +1090,8 @@ bool myBaseQRX::FindDoublons(int row)
             qrxWeek::CopyCell(record, "Ville", *adherents, "Ville_Adherent", r);
             qrxWeek::CopyCell(record, "Pays", *adherents, "Code_Pays_Adherent", r);
             qrxWeek::CopyCell(record, "Code_qrx", *adherents, "Code_Ecole", r);
-            const long points = qrxWeek::CircuitPoints(qrxWeek::Cell(*adherents, "Point_Open_Dorvo", r),
-                                                       qrxWeek::Cell(*adherents, "Point_Open_Rusk", r));
+            const long points = myBaseQRX::CircuitPoints(qrxWeek::Cell(*adherents, "Point_Open_Dorvo", r),
+                                                         qrxWeek::Cell(*adherents, "Point_Open_Rusk", r));
             if (points < qrxWeek::kNoPoints)
                 qrxWeek::SetIfPresent(record, "Point", wxString::Format("%-.2lf", points / 100.0));
             record->SetLongByName("Code_Eleve_Ref", code);
@@ -1138,7 +1124,7 @@ bool myBaseQRX::FindDoublons(int row)
             qrxWeek::CopyCell(record, "Ville", *registrations, "Ville_Open", r);
             qrxWeek::CopyCell(record, "Pays", *registrations, "Code_Pays_Open", r);
             qrxWeek::CopyCell(record, "Code_qrx", *registrations, "Code_Ecole_Open", r);
-            const long points = qrxWeek::CircuitPoints(qrxWeek::Cell(*registrations, "Points_Open", r), wxString());
+            const long points = myBaseQRX::CircuitPoints(qrxWeek::Cell(*registrations, "Points_Open", r), wxString());
             if (points < qrxWeek::kNoPoints)
                 qrxWeek::SetIfPresent(record, "Point", wxString::Format("%-.2lf", points / 100.0));
             record->SetLongByName("Code_Eleve_Ref", code);

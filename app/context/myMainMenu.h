@@ -40,10 +40,12 @@ enum : int
     ID_LUA_SCRIPT = 6025,
     ID_CHECK_XML = 6026,
     ID_MESSAGES = 6029,
-    // The ski-school work: the command, the courses tool bar's refresh,
-    // date and scenario controls.
+    // The ski-school work: the command, the courses tool bar's refresh, new
+    // race and transfer, date and scenario controls.
     ID_SKI_SCHOOL = 6030,
     ID_COURSES_REFRESH = 6031,
+    ID_COURSES_NEW_RACE = 6032,
+    ID_COURSES_TRANSFER = 6033,
     ID_COURSES_DATE = 6034,
     ID_COURSES_SCENARIO = 6035,
     ID_REMOTE_SUPPORT_1 = 6037,

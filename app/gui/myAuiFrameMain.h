@@ -19,6 +19,7 @@ class wxAuiToolBarEvent;
 class myBanner;
 class myBaseQRX;
 class myPanelNavigation;
+class myPanelNavigationCreation;
 class panelGridCompetition;
 class wxAuiManagerEvent;
 class wxXmlNode;
@@ -125,6 +126,19 @@ public:
     // The week of the tool bar's date with its scenario text; false (nothing
     // loaded) without dashboard, date control or scenario text.
     bool RefreshCourses();
+    // The floating pane of the competitions tree in creation mode
+    // ("panel_navigation_competitition_creation", not dockable), made on
+    // first use and shown.
+    myPanelNavigationCreation* OpenNavigationCreation();
+    // The pupils into the first selected competition of the shown
+    // competitions lists (TransferPupilsTo).
+    bool TransferPupils();
+    // After a Yes (No by default), the pupils into the competition, then
+    // "Ok" or the failure in an error box; false for a code of 0 or below,
+    // on No, or when the transfer failed.
+    bool TransferPupilsTo(int code);
+    // That competition's code, -1 when none is selected.
+    int SelectedCompetitionCode() const;
 
 private:
     // The open competitions list pane of a list element, else null.

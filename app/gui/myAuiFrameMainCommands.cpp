@@ -93,7 +93,7 @@ void myAuiFrameMain::OnMenuCommand(wxCommandEvent& event)
         ID_LISTS_KVB,         ID_LISTS_FIS,            ID_SQL_SCRIPT,      ID_LUA_SCRIPT,       ID_CHECK_XML,
         ID_MESSAGES,          ID_REMOTE_SUPPORT_1,     ID_REMOTE_SUPPORT_2, ID_MAKER_SITE,      ID_FEDERATION_SITE,
         ID_EXIT,              ID_HELP,                 ID_ABOUT,           ID_HELP_COMMANDS,
-        ID_SKI_SCHOOL,        ID_COURSES_REFRESH};
+        ID_SKI_SCHOOL,        ID_COURSES_REFRESH,      ID_COURSES_NEW_RACE, ID_COURSES_TRANSFER};
     if (!own.count(event.GetId()))
     {
         event.Skip();
@@ -191,6 +191,8 @@ void myAuiFrameMain::RunCommand(int id)
         return;
     case ID_SKI_SCHOOL: OpenSkiSchool(); return;
     case ID_COURSES_REFRESH: RefreshCourses(); return;
+    case ID_COURSES_NEW_RACE: OpenNavigationCreation(); return;
+    case ID_COURSES_TRANSFER: TransferPupils(); return;
     case ID_REMOTE_SUPPORT_1:
     case ID_REMOTE_SUPPORT_2:
         StartRemoteSupport(id == ID_REMOTE_SUPPORT_1 ? 1 : 2);

@@ -1,9 +1,10 @@
 // The main window's ski-school work: the command that reopens the lessons
 // database and builds the courses dashboard, the pupils pane, the courses
-// tool bar (week date, scenario choice, refresh), the courses menu and its
-// banner; the
-// refresh of the week; and the scenario selection kept in the settings
-// when the multiple choice closes.
+// tool bar (week date, scenario choice, refresh, new race, transfer), the
+// courses menu and its banner; the refresh of the week; the new race from
+// the competitions tree and the transfer of the pupils into a listed
+// competition; and the scenario selection kept in the settings when the
+// multiple choice closes.
 #include <wx/aui/auibar.h>
 #include <wx/datectrl.h>
 
@@ -24,8 +25,10 @@
 #include "myBaseContext.h"
 #include "myBaseQRX.h"
 #include "myMainMenu.h"
+#include "myPanelNavigation.h"
 #include "panelCoursQRX.h"
 #include "panelEleveQRX.h"
+#include "panelGridCompetition.h"
 #include "sqlDate.h"
 #include "vpeAuiToolBar.h"
 
@@ -34,7 +37,8 @@ const char* const myAuiFrameMain::PANE_COURSES_TOOLBAR = "toolbar_cours_qrx";
 void myAuiFrameMain::RemoveSkiSchoolPanes()
 {
     advAuiManager* manager = GetManager();
-    for (const char* name : {panelCoursQRX::PANE, panelEleveQRX::PANE, PANE_COURSES_TOOLBAR, panelEleveQRX::BANNER})
+    for (const char* name : {panelCoursQRX::PANE, panelEleveQRX::PANE, PANE_COURSES_TOOLBAR, panelEleveQRX::BANNER,
+                             myPanelNavigationCreation::PANE})
     {
         wxAuiPaneInfo& pane = manager->GetPane(name);
         if (!pane.IsOk())
@@ -113,6 +117,10 @@ void myAuiFrameMain::CreateToolBarCours(myBaseQRX* lessons)
     }
     bar->AddToolBitmap(ID_COURSES_REFRESH, wxString(), advBitmap::Icon("32x32_refresh.png"),
                        wxString::FromUTF8("Rafraichissement des données"));
+    bar->AddToolBitmap(ID_COURSES_NEW_RACE, wxString(), advBitmap::Icon("32x32_list_add.png"),
+                       wxString::FromUTF8("Création d'une nouvelle course"));
+    bar->AddToolBitmap(ID_COURSES_TRANSFER, wxString(), advBitmap::Icon("32x32_export.png"),
+                       wxString::FromUTF8("Transfert des Elèves vers la compétition n°"));
     // The same refresh in the courses menu, added once before "&Sortie".
     wxMenuBar* menus = GetMenuBar();
     if (menus && menus->FindMenu("Cours") == wxNOT_FOUND)
@@ -162,6 +170,79 @@ bool myAuiFrameMain::RefreshCourses()
     sqlDate first;
     first.SetDateTime(date->GetValue());
     return courses->SetWeek(first, text);
+}
+
+myPanelNavigationCreation* myAuiFrameMain::OpenNavigationCreation()
+{
+    advAuiManager* manager = GetManager();
+    wxAuiPaneInfo& existing = manager->GetPane(myPanelNavigationCreation::PANE);
+    if (existing.IsOk() && existing.window)
+    {
+        existing.Show();
+        manager->Update();
+        return dynamic_cast<myPanelNavigationCreation*>(existing.window);
+    }
+    auto* tree = new myPanelNavigationCreation(advContext().SetParent(this));
+    wxAuiPaneInfo info;
+    info.Name(myPanelNavigationCreation::PANE)
+        .Caption(wxString::FromUTF8("Arborescence des Compétitions"))
+        .Icon(advBitmap("16x16_tree.png", wxBITMAP_TYPE_PNG))
+        .Float()
+        .Dockable(false)
+        .BestSize(300, 500)
+        .FloatingSize(300, 500)
+        .Show();
+    manager->AddPane(tree, info);
+    manager->Update();
+    return tree;
+}
+
+int myAuiFrameMain::SelectedCompetitionCode() const
+{
+    wxAuiPaneInfoArray& panes = GetManager()->GetAllPanes();
+    for (size_t n = 0; n < panes.GetCount(); ++n)
+    {
+        const wxAuiPaneInfo& pane = panes[n];
+        const auto* list = pane.window && pane.IsShown() && pane.name.StartsWith(PANE_LIST_PREFIX)
+                               ? dynamic_cast<panelGridCompetition*>(pane.window)
+                               : nullptr;
+        if (!list)
+            continue;
+        const std::vector<int> codes = list->SelectedCodes();
+        if (!codes.empty())
+            return codes.front();
+    }
+    return -1;
+}
+
+bool myAuiFrameMain::TransferPupils()
+{
+    return TransferPupilsTo(SelectedCompetitionCode());
+}
+
+bool myAuiFrameMain::TransferPupilsTo(int code)
+{
+    const wxAuiPaneInfo& pane = GetManager()->GetPane(panelCoursQRX::PANE);
+    auto* courses = pane.IsOk() ? dynamic_cast<panelCoursQRX*>(pane.window) : nullptr;
+    if (!courses || code <= 0)
+        return false;
+    if (advPrompt::Get().Message(
+            wxString::Format(wxString::FromUTF8("Confirmation du Transfert des Elèves vers la Compétition %d ?"), code),
+            "Confirmation", wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION) != wxYES)
+        return false;
+    if (!courses->SetCodeEvenement(code))
+    {
+        const wxString failure = courses->GetLastError();
+        advPrompt::Box(failure.empty() ? wxString::Format(wxString::FromUTF8("Transfert des Elèves vers la "
+                                                                             "Compétition %d impossible"),
+                                                          code)
+                                       : failure,
+                       "Erreur", wxOK | wxICON_ERROR);
+        return false;
+    }
+    advPrompt::Box(wxString::Format(wxString::FromUTF8("Transfert des Elèves vers la Compétition %d Ok ..."), code),
+                   "Information", wxOK | wxICON_INFORMATION);
+    return true;
 }
 
 void myAuiFrameMain::OnScenarioCloseUp(wxCommandEvent& event)

@@ -4,6 +4,8 @@
 #include <wx/tokenzr.h>
 
 #include "advApp.h"
+#include "advAuiFrame.h"
+#include "advAuiManager.h"
 #include "advConfig.h"
 #include "advContext.h"
 #include "advPanelNavigationPage.h"
@@ -14,6 +16,7 @@
 #include "myArtProvider.h"
 #include "myAuiFrameMain.h"
 #include "myStatusPanel.h"
+#include "panelCoursQRX.h"
 #include "panelGridCompetition.h"
 
 myPanelNavigation::myPanelNavigation(const advContext& context) : advPanelNavigation(context, false)
@@ -164,7 +167,11 @@ void myPanelNavigation::OnItemSelected(advTreeItemData* data)
 
 wxXmlNode* myPanelNavigation::GetSelectedNode() const
 {
-    advPanelNavigationPageAccordion* competition = GetCompetitionPage();
+    return GetSelectedNode(GetCompetitionPage());
+}
+
+wxXmlNode* myPanelNavigation::GetSelectedNode(const advPanelNavigationPageAccordion* competition)
+{
     if (!competition)
         return nullptr;
     for (size_t n = 0; n < competition->GetFoldCount(); ++n)
@@ -254,4 +261,58 @@ void myPanelNavigation::OnContextMenu(wxContextMenuEvent& /*event*/)
     wxMenu menu;
     AppendContextMenu(&menu);
     PopupMenu(&menu);
+}
+
+// ---------------------------------------------------------------- creation
+
+const char* const myPanelNavigationCreation::PANE = "panel_navigation_competitition_creation";
+
+myPanelNavigationCreation::myPanelNavigationCreation(const advContext& context) : advPanelNavigation(context, true)
+{
+    Reload();
+}
+
+advPanelNavigationPageAccordion* myPanelNavigationCreation::GetCompetitionPage() const
+{
+    return GetPageCount() > 0 ? dynamic_cast<advPanelNavigationPageAccordion*>(GetPage(0)) : nullptr;
+}
+
+bool myPanelNavigationCreation::Load()
+{
+    auto* competition = new advPanelNavigationPageAccordion(advContext().SetParent(this));
+    competition->Load(Navigation("competition", myPanelNavigation::DEFAULT_COMPETITION));
+    AddPage(competition, wxString::FromUTF8("Compétition"), true, "./res/32x32_competition.png");
+    competition->Layout();
+    return true;
+}
+
+int myPanelNavigationCreation::Choose(wxXmlNode* node)
+{
+    advAuiManager* manager = advAuiFrame::FindAuiManager(this);
+    const wxAuiPaneInfo& pane = manager ? manager->GetPane(panelCoursQRX::PANE) : wxAuiNullPaneInfo;
+    auto* courses = pane.IsOk() ? dynamic_cast<panelCoursQRX*>(pane.window) : nullptr;
+    const int code = courses && node ? courses->CreateCompetition(node) : -1;
+    wxCommandEvent close;
+    OnClose(close);
+    return code;
+}
+
+void myPanelNavigationCreation::OnPageChanged(advPanel* /*page*/)
+{
+}
+
+void myPanelNavigationCreation::OnItemFocused(advTreeItemData* /*data*/)
+{
+}
+
+void myPanelNavigationCreation::OnItemSelected(advTreeItemData* data)
+{
+    if (data && data->GetNode())
+        Choose(data->GetNode());
+}
+
+void myPanelNavigationCreation::OnAdd()
+{
+    if (wxXmlNode* node = myPanelNavigation::GetSelectedNode(GetCompetitionPage()))
+        Choose(node);
 }

@@ -48,6 +48,7 @@ public:
     wxXmlNode* GetCurrentNode() const { return m_currentNode; }
     // On the competition page, the item of the first tree holding a selection.
     wxXmlNode* GetSelectedNode() const;
+    static wxXmlNode* GetSelectedNode(const advPanelNavigationPageAccordion* page);
     void RefreshCurrentNode();
     void SetCurrentNode(wxXmlNode* node);
 
@@ -68,4 +69,30 @@ private:
     void OnContextMenu(wxContextMenuEvent& event);
 
     wxXmlNode* m_currentNode = nullptr;
+};
+
+// The competitions tree of the competition navigation file in creation
+// mode, held by the floating pane "panel_navigation_competitition_creation"
+// that the courses tool bar opens: choosing an item (or "Ajouter" on the
+// selected one) makes a new ski-school competition of it on the courses
+// page "panel_cours_qrx", then the pane closes, whatever came of it.
+class myPanelNavigationCreation : public advPanelNavigation
+{
+public:
+    static const char* const PANE; // "panel_navigation_competitition_creation"
+
+    explicit myPanelNavigationCreation(const advContext& context);
+
+    advPanelNavigationPageAccordion* GetCompetitionPage() const;
+    // The node to the courses page's CreateCompetition, then the pane
+    // hidden; the new code, -1 when none was made (or no courses page).
+    int Choose(wxXmlNode* node);
+
+    // ---- advPanelNavigation ----
+    bool Load() override;
+    // Nothing is shown for a page change or a focused item.
+    void OnPageChanged(advPanel* page) override;
+    void OnItemFocused(advTreeItemData* data) override;
+    void OnItemSelected(advTreeItemData* data) override;
+    void OnAdd() override;
 };

@@ -9,6 +9,13 @@
 // column (the rules are myCoursQRX's). Selecting rows sends the timetables
 // of their taken days to the pupils pane ("panel_eleve_qrx") of the same
 // frame.
+//
+// From the pupils pane's list the page makes competitors
+// (panelCoursQRXCompetition.cpp): into a new ski-school competition made
+// from an item of the competitions tree or from the selected course, or into
+// an existing competition. The work without window is myCoursQRX's
+// (myCoursQRXTransfer.h); everything is written through the page's own copy
+// of the competition database object.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +31,7 @@ class myBase;
 class sqlDate;
 class sqlTable;
 class wxGridRangeSelectEvent;
+class wxXmlNode;
 
 class advGridCoursQRX : public advGrid
 {
@@ -83,7 +91,47 @@ public:
     advGridCoursQRX* GetGrid() const { return m_grid; }
     myBase* GetBase() const { return m_base.get(); }
 
+    // ---- Competitions from the courses (panelCoursQRXCompetition.cpp) ----
+    // A new ski-school competition from a node of the competitions tree
+    // (its inherited "circuit" and "discipline", "F" without discipline),
+    // for the day and start time the date dialog asks, then the pupils
+    // transferred into it. The new code; -1 when nothing was created
+    // (dialog cancelled, no node, the event refused).
+    int CreateCompetition(wxXmlNode* node);
+    // The pupils into the existing competition `code`; the transfer's
+    // result.
+    bool SetCodeEvenement(int code);
+    // The pupils pane's list written as competitors of the competition of
+    // the page's Evenement record. False with nothing written without
+    // lessons database, week tables or pupils pane, or when a write failed
+    // (rolled back; GetLastError says which pupil).
+    bool TransfertEleves();
+    const wxString& GetLastError() const { return m_lastError; }
+
+    // A competition named after the first selected course for the day,
+    // then the transfer. False (nothing written) without selected course,
+    // when the event or its race could not be written, or when the
+    // transfer failed.
+    bool CreateCompetitionFromCours(const sqlDate& date);
+    // The event and race of a course (date text "%4Y/%2M/%2D"), organiser
+    // and resort from the school parameters; one transaction.
+    bool CreateEvenementCours(const wxString& name, const wxString& date, const wxString& specialty,
+                              const wxString& label);
+    bool CheckDisciplineQRX(const wxString& code, const wxString& label);
+
+    // The lessons look-ups of the application's lessons database
+    // (myCoursQRX's rules).
+    static wxString GetNomMoniteur(const wxString& code);
+    static wxString GetSexeFromTitre(const wxString& title);
+    static int GetValeurNiveauEns(const wxString& level);
+    static bool FindEleve(const wxString& code, sqlTable* week);
+    static bool FindMembreBrisalp(const wxString& code, sqlTable* members);
+
 private:
+    // The transfer's failure in an error box.
+    void ShowTransferError() const;
+
     std::unique_ptr<myBase> m_base;
+    wxString m_lastError;
     advGridCoursQRX* m_grid = nullptr;
 };

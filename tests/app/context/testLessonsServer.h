@@ -1,6 +1,6 @@
 // A recording stand-in of the lessons database's SQL Server engine: it
 // records every statement and answers canned rows by position, as the ODBC
-// engine stores a result row.
+// engine stores a result row; a bound select is recorded with its values.
 #pragma once
 
 #include <map>
@@ -71,6 +71,15 @@ public:
                     table->SetCell(static_cast<int>(c), row, values[c]);
             }
         return table;
+    }
+    // A bound select is recorded as its text followed by "|" and each
+    // value, and answered as SelectTable answers that text.
+    sqlTable* SelectTableBound(const wxString& sql, const sqlRecord& values) override
+    {
+        wxString text = sql;
+        for (int i = 0; i < values.GetCount(); ++i)
+            text += "|" + values.GetString(i);
+        return SelectTable(text);
     }
     int OpenCursor(const wxString& sql, sqlRecord* record) override
     {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <set>
 #include <string>
@@ -19,6 +20,9 @@
 #include <wx/datectrl.h>
 #include <wx/dcmemory.h>
 #include <wx/filename.h>
+#include <wx/sstream.h>
+#include <wx/timectrl.h>
+#include <wx/xml/xml.h>
 
 #include "advApp.h"
 #include "advAuiFrame.h"
@@ -33,19 +37,23 @@
 #include "advTextCtrlButton.h"
 #include "advTools.h"
 #include "advXmlDocument.h"
+#include "dialogChoixDate.h"
 #include "myApp.h"
 #include "myAuiFrameMain.h"
 #include "myBase.h"
 #include "myBaseContext.h"
 #include "myBaseQRX.h"
 #include "myMainMenu.h"
+#include "myPanelNavigation.h"
 #include "panelCoursQRX.h"
 #include "panelEleveQRX.h"
 #include "sqlCURL.h"
 #include "sqlDate.h"
+#include "sqlEngine.h"
 #include "sqlSQLite.h"
 #include "sqlTable.h"
 #include "testGuiPump.h"
+#include "testModalScript.h"
 #include "testSupport.h"
 #include "testTempFolder.h"
 #include "vpeAuiToolBar.h"
@@ -149,6 +157,9 @@ protected:
         for (wxWindow* window : wxTopLevelWindows)
             window->Destroy();
         PumpUntil([] { return wxTopLevelWindows.IsEmpty(); }, 10);
+        // The main window's status page follows the data folder at idle
+        // time: the folder goes below.
+        wxSetWorkingDirectory(resources);
         if (myBaseContext* context = myApp::GetContext())
         {
             context->CloseDatabaseQRX();
@@ -614,5 +625,122 @@ TEST_F(QRXMainWindowTest, PanesToolBarRefreshAndTheScenarioChoice)
     for (size_t i = 0; i < menus->GetMenuCount(); ++i)
         coursesMenus += menus->GetMenuLabelText(i) == "Cours" ? 1 : 0;
     EXPECT_EQ(coursesMenus, 1);
+}
+
+// The new race from the competitions tree (the date dialog answered) and
+// the transfer command, through the main window.
+TEST_F(QRXMainWindowTest, NewRaceFromTheTreeAndTheTransferCommand)
+{
+    Settings(true);
+    Open();
+    main->RunCommand(myMainCommand::ID_SKI_SCHOOL);
+    auto* dashboard = dynamic_cast<panelCoursQRX*>(Pane(panelCoursQRX::PANE));
+    ASSERT_NE(dashboard, nullptr);
+    ASSERT_TRUE(dashboard->SetWeek(kWednesday, "S1"));
+    dashboard->GetGrid()->SelectRow(0, false);
+    dashboard->GetGrid()->SelectRow(1, true);
+    dashboard->GetGrid()->SendSelection();
+    auto* listed = dynamic_cast<panelEleveQRX*>(Pane(panelEleveQRX::PANE));
+    ASSERT_EQ(listed->GetGrid()->GetTable()->GetNbRows(), 3);
+    sqlEngine* engine = myApp::GetContext()->GetEngine();
+    const wxString season = dashboard->GetBase()->GetActiveSaison();
+    ASSERT_TRUE(engine->Query("Insert Into Discipline (Code_activite, Code_entite, Code_saison, Code, Libelle) Values "
+                              "('QRX', 'QRX', '" +
+                              season + "', 'GS', 'Geant'), ('QRX', 'QRX', '" + season + "', 'F', 'Libre')"));
+
+    // The date dialog's layout from the data folder.
+    std::error_code linked;
+    std::filesystem::create_directory_symlink((resources + "/res").utf8_string(), (folder.path + "/res").utf8_string(),
+                                              linked);
+    ASSERT_FALSE(linked) << linked.message();
+    main->RunCommand(myMainCommand::ID_COURSES_NEW_RACE);
+    const wxAuiPaneInfo& pane = main->GetManager()->GetPane(myPanelNavigationCreation::PANE);
+    auto* tree = dynamic_cast<myPanelNavigationCreation*>(pane.window);
+    ASSERT_NE(tree, nullptr);
+    EXPECT_TRUE(pane.IsFloating());
+    EXPECT_FALSE(pane.IsDockable());
+    EXPECT_EQ(pane.caption, wxString::FromUTF8("Arborescence des Compétitions"));
+
+    wxXmlDocument navigation;
+    wxStringInputStream text("<competition><folder circuit=\"BRISALP\" discipline=\"GS\"><item name=\"GS\"/>"
+                             "</folder><folder><item name=\"libre\"/></folder></competition>");
+    ASSERT_TRUE(navigation.Load(text));
+    wxXmlNode* giant = navigation.GetRoot()->GetChildren()->GetChildren();
+    wxXmlNode* plain = navigation.GetRoot()->GetChildren()->GetNext()->GetChildren();
+    const auto answer = [](int hour, int minute, int button) {
+        return [hour, minute, button](wxDialog* dialog) {
+            auto* date = dynamic_cast<dialogChoixDate*>(dialog);
+            ASSERT_NE(date, nullptr);
+            date->GetDatePicker()->SetValue(wxDateTime(12, wxDateTime::Feb, 2024));
+            date->GetTimePicker()->SetValue(wxDateTime(12, wxDateTime::Feb, 2024, hour, minute));
+            dialog->EndModal(button);
+        };
+    };
+    int code = -1;
+    {
+        testModalScript script{answer(14, 5, wxID_OK)};
+        code = tree->Choose(giant);
+    }
+    ASSERT_GT(code, 0);
+    EXPECT_FALSE(main->GetManager()->GetPane(myPanelNavigationCreation::PANE).IsShown());
+    ASSERT_FALSE(prompt.entries.empty());
+    EXPECT_EQ(prompt.entries.back().text, wxString::Format(wxString::FromUTF8("Compétition n°%d ajoutée ..."), code));
+    const wxString where = wxString::Format(" Where Code_evenement = %d", code);
+    EXPECT_EQ(engine->SelectString("Select Tir From Epreuve" + where), "14h05");
+    EXPECT_EQ(engine->SelectString("Select Code_discipline From Epreuve" + where), "GS");
+    EXPECT_EQ(engine->SelectString("Select Info From Epreuve" + where), "BRISALP");
+    EXPECT_EQ(engine->SelectInt("Select Count(*) From Resultat" + where), 3);
+
+    // Cancelled: nothing is made and the pane closes all the same.
+    const int events = engine->SelectInt("Select Count(*) From Evenement");
+    main->RunCommand(myMainCommand::ID_COURSES_NEW_RACE);
+    EXPECT_TRUE(main->GetManager()->GetPane(myPanelNavigationCreation::PANE).IsShown());
+    {
+        testModalScript script{answer(9, 30, wxID_CANCEL)};
+        EXPECT_EQ(tree->Choose(plain), -1);
+    }
+    EXPECT_FALSE(main->GetManager()->GetPane(myPanelNavigationCreation::PANE).IsShown());
+    EXPECT_EQ(engine->SelectInt("Select Count(*) From Evenement"), events);
+    // Without discipline the race is "F".
+    {
+        testModalScript script{answer(9, 30, wxID_OK)};
+        const int free = tree->Choose(plain);
+        ASSERT_GT(free, 0);
+        EXPECT_EQ(engine->SelectString(
+                      wxString::Format("Select Code_discipline From Epreuve Where Code_evenement = %d", free)),
+                  "F");
+    }
+
+    // The transfer command: asked first, No by default.
+    prompt.entries.clear();
+    prompt.answers = {wxNO};
+    EXPECT_FALSE(main->TransferPupilsTo(12));
+    ASSERT_EQ(prompt.entries.size(), 1u);
+    EXPECT_EQ(prompt.entries[0].text,
+              wxString::FromUTF8("Confirmation du Transfert des Elèves vers la Compétition 12 ?"));
+    EXPECT_TRUE(prompt.entries[0].style & wxNO_DEFAULT);
+    EXPECT_EQ(engine->SelectInt("Select Count(*) From Resultat Where Code_evenement = 12"), 0);
+    prompt.answers = {wxYES};
+    EXPECT_TRUE(main->TransferPupilsTo(12));
+    ASSERT_EQ(prompt.entries.size(), 3u);
+    EXPECT_EQ(prompt.entries[2].text, wxString::FromUTF8("Transfert des Elèves vers la Compétition 12 Ok ..."));
+    EXPECT_EQ(engine->SelectInt("Select Count(*) From Resultat Where Code_evenement = 12"), 3);
+    // Without selected competition the command asks nothing.
+    EXPECT_FALSE(main->TransferPupils());
+    EXPECT_EQ(prompt.entries.size(), 3u);
+
+    // A competition named after the selected course; none without course.
+    const int before = engine->SelectInt("Select Count(*) From Evenement");
+    dashboard->GetGrid()->ClearSelection();
+    EXPECT_FALSE(dashboard->CreateCompetitionFromCours(sqlDate(2024, 2, 12)));
+    EXPECT_EQ(engine->SelectInt("Select Count(*) From Evenement"), before);
+    dashboard->GetGrid()->SelectRow(0, false);
+    EXPECT_TRUE(dashboard->CreateCompetitionFromCours(sqlDate(2024, 2, 12)));
+    const int course = engine->SelectInt("Select Max(Code) From Evenement");
+    EXPECT_NE(engine->SelectString(wxString::Format("Select Nom From Evenement Where Code = %d", course))
+                  .Find(wxString::FromUTF8(" (N°")),
+              wxNOT_FOUND);
+    EXPECT_EQ(engine->SelectInt(wxString::Format("Select Count(*) From Resultat Where Code_evenement = %d", course)),
+              listed->GetGrid()->GetTable()->GetNbRows());
 }
 } // namespace
