@@ -158,11 +158,18 @@ void sqlTable::ForgetRankTimes(const sqlIndexArray& keys)
 {
     if (!m_rankIndex)
         return;
+    const auto moved = [&keys](int column) { return std::find(keys.begin(), keys.end(), column) != keys.end(); };
+    // A key that is also a group column moved rows between groups: the
+    // index goes whole.
+    for (const auto& grouping : m_rankIndex->groupings)
+        if (std::any_of(grouping->columns.begin(), grouping->columns.end(), moved))
+        {
+            DropRankIndex();
+            return;
+        }
     auto& rankings = m_rankIndex->rankings;
     rankings.erase(std::remove_if(rankings.begin(), rankings.end(),
-                                  [&keys](const auto& ranking) {
-                                      return std::find(keys.begin(), keys.end(), ranking->column) != keys.end();
-                                  }),
+                                  [&moved](const auto& ranking) { return moved(ranking->column); }),
                    rankings.end());
 }
 
