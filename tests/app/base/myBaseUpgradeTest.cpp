@@ -282,7 +282,7 @@ TEST_F(UpgradeTest, EveryVersionRowNamesItsTimeAndTheProgramVersion)
     }
     std::unique_ptr<sqlTable> rows(engine->SelectTable("Select Version, Libelle From Base_Version Order By Version"));
     ASSERT_TRUE(rows);
-    ASSERT_EQ(rows->GetNbRows(), 10);
+    ASSERT_EQ(rows->GetNbRows(), 11);
     for (int r = 1; r < rows->GetNbRows(); ++r)
         EXPECT_EQ(rows->GetCell(1, r), "05-01-2022 08h07,4.0u") << rows->GetCell(0, r);
 }

@@ -785,10 +785,14 @@ TEST_F(sqlTableRank, TheIndexIsKeptWhenAnotherTimeIsRankedWithoutIt)
         table.SetRanking("Cltu", "Cumul", wxString());
     };
     rankAll(*t);
-    const auto ranksOfAFullRanking = [&t, &rankAll]() {
+    // The three ranks of every row, by name (a full ranking may reorder).
+    const auto ranksOf = [](const sqlTable& table) {
+        return RanksByName(table, 4) + "|" + RanksByName(table, 5) + "|" + RanksByName(table, 7);
+    };
+    const auto ranksOfAFullRanking = [&t, &rankAll, &ranksOf]() {
         sqlTable full(*t, true, false, false, true);
         rankAll(full);
-        return Cells(full);
+        return ranksOf(full);
     };
     const sqlIndexArray category{1};
     uint64_t builds = 0;
@@ -806,7 +810,7 @@ TEST_F(sqlTableRank, TheIndexIsKeptWhenAnotherTimeIsRankedWithoutIt)
         if (step == 0)
             builds = t->GetRankIndexBuilds();
         ASSERT_EQ(t->GetRankIndexBuilds(), builds);
-        ASSERT_EQ(Cells(*t), ranksOfAFullRanking());
+        ASSERT_EQ(ranksOf(*t), ranksOfAFullRanking());
     }
     // The index's rows, groups and both parts: made once.
     EXPECT_EQ(builds, 5u);
@@ -814,16 +818,17 @@ TEST_F(sqlTableRank, TheIndexIsKeptWhenAnotherTimeIsRankedWithoutIt)
     // Row 3's indexed time moved by the scan: the two parts of "Tps" are
     // made again at the next indexed update, the rest is kept.
     sqlRow* moved = t->GetRow(3);
-    t->UpdateRankLong(moved, 2, 4, t->GetRowCellInt(moved, 2, -1), 49000);
-    t->UpdateRankLong(moved, 2, 5, t->GetRowCellInt(moved, 2, -1), 49000, category);
+    const int32_t before = t->GetRowCellInt(moved, 2, -1);
+    t->UpdateRankLong(moved, 2, 4, before, 49000);
+    t->UpdateRankLong(moved, 2, 5, before, 49000, category);
     t->SetRowCellInt(moved, 2, 49000);
-    ASSERT_EQ(Cells(*t), ranksOfAFullRanking());
+    ASSERT_EQ(ranksOf(*t), ranksOfAFullRanking());
     sqlRow* row = t->GetRow(7);
     const int32_t old = t->GetRowCellInt(row, 2, -1);
     t->UpdateRankTime(row, 2, 4, old, 48000);
     t->UpdateRankTime(row, 2, 5, old, 48000, category);
     EXPECT_EQ(t->GetRankIndexBuilds(), builds + 2);
-    EXPECT_EQ(Cells(*t), ranksOfAFullRanking());
+    EXPECT_EQ(ranksOf(*t), ranksOfAFullRanking());
 }
 
 TEST_F(sqlTableRank, IndexedTimesFollowAnOldTimeTheyDidNotHold)
