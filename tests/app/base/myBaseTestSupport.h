@@ -183,9 +183,9 @@ inline std::vector<std::string> ReadIndexes(sqlEngine& engine)
             ? "Select m.tbl_name || '.' || m.name || '(' || (Select group_concat(i.name, ',') From "
               "pragma_index_info(m.name) i) || ')' From sqlite_master m Where m.type = 'index' And m.sql Is Not Null "
               "Order By 1"
-            : "Select Concat(TABLE_NAME, '.', INDEX_NAME, '(', Group_Concat(COLUMN_NAME Order By SEQ_IN_INDEX "
-              "Separator ','), ')') From information_schema.STATISTICS Where TABLE_SCHEMA = Database() And "
-              "INDEX_NAME <> 'PRIMARY' Group By TABLE_NAME, INDEX_NAME Order By 1";
+            : "Select Cast(Concat(TABLE_NAME, '.', INDEX_NAME, '(', Group_Concat(COLUMN_NAME Order By SEQ_IN_INDEX "
+              "Separator ','), ')') As Char(255)) From information_schema.STATISTICS Where TABLE_SCHEMA = Database() "
+              "And INDEX_NAME <> 'PRIMARY' Group By TABLE_NAME, INDEX_NAME Order By 1";
     std::vector<std::string> indexes;
     std::unique_ptr<sqlTable> rows(engine.SelectTable(sql));
     for (int r = 0; rows && r < rows->GetNbRows(); ++r)
