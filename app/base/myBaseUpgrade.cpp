@@ -232,6 +232,14 @@ constexpr Forms kCreateResultatDuel = {
     "Chasuble CHAR(20) NULL, Info CHAR(10) NULL, Tps INT NULL, Clt INT NULL, PRIMARY KEY (Code_evenement, "
     "Code_epreuve, Code_tour, Code_duel, Code_couloir, Code_manche))"};
 
+// The count of the table's indexes of a name (table, then index): a plain
+// index has no column the steps could test.
+constexpr Forms kIndexCount = {
+    "Select Count(*) From information_schema.STATISTICS Where TABLE_SCHEMA = Database() And TABLE_NAME = '%s' "
+    "And INDEX_NAME = '%s'",
+    "Select Count(*) From sqlite_master Where type = 'index' And tbl_name = '%s' And name = '%s'",
+    "Select Count(*) From sys.indexes Where object_id = OBJECT_ID('%s') And name = '%s'"};
+
 // The tables step 240 retires.
 constexpr const char* kRetiredTables[] = {"Coureur_QRX",    "Coureur_EXT",  "Coureur_KVB",     "Coureur_FIS",
                                           "Coureur_LCN",    "Coureur_NKVB", "Coureur_TIC",     "Edition",
@@ -284,6 +292,9 @@ private:
     bool AddMissing(const wxString& table, std::initializer_list<Added> columns);
     // The column dropped when present.
     bool DropPresent(const wxString& table, const wxString& column);
+    // The plain index made when the table has none of that name; `columns`
+    // as the statement lists them.
+    bool IndexMissing(const wxString& table, const wxString& index, const wxString& columns);
     // The statement when the column is there and narrower than `width`.
     bool WidenNarrower(const wxString& table, const wxString& column, int width, const Forms& forms);
     // Reads one table's schema again (none when the database lacks it).
@@ -328,6 +339,7 @@ private:
     bool Step268();
     bool Step269();
     bool Step270();
+    bool Step271();
     bool Nothing() { return true; }
 
     // Parts of steps.
@@ -397,7 +409,7 @@ bool myBaseUpgrade::Run(bool& upgraded)
         {260, &myBaseUpgrade::Nothing}, {261, &myBaseUpgrade::Step261}, {262, &myBaseUpgrade::Step262},
         {263, &myBaseUpgrade::Step263}, {264, &myBaseUpgrade::Step264}, {265, &myBaseUpgrade::Step265},
         {266, &myBaseUpgrade::Step266}, {267, &myBaseUpgrade::Step267}, {268, &myBaseUpgrade::Step268},
-        {269, &myBaseUpgrade::Step269}, {270, &myBaseUpgrade::Step270},
+        {269, &myBaseUpgrade::Step269}, {270, &myBaseUpgrade::Step270}, {271, &myBaseUpgrade::Step271},
     };
     bool ok = true;
     for (const StepEntry& entry : kSteps)
@@ -572,6 +584,17 @@ bool myBaseUpgrade::DropPresent(const wxString& table, const wxString& column)
 {
     // The same text on every engine (SQLite drops columns since 3.35).
     return !HasColumn(table, column) || AlterText(table, "Alter Table " + table + " Drop Column " + column);
+}
+
+bool myBaseUpgrade::IndexMissing(const wxString& table, const wxString& index, const wxString& columns)
+{
+    const char* count = Pick(kIndexCount);
+    if (!count)
+        return true;
+    if (m_engine.SelectInt(wxString::Format(wxString::FromUTF8(count), table, index), 0) > 0)
+        return true;
+    // The same text on every engine.
+    return Query("Create Index " + index + " On " + table + " (" + columns + ")");
 }
 
 bool myBaseUpgrade::WidenNarrower(const wxString& table, const wxString& column, int width, const Forms& forms)
@@ -1116,4 +1139,13 @@ bool myBaseUpgrade::Step270()
                       {{"Dsq", All("Alter Table Resultat_Manche Add Dsq VARCHAR(60) NULL")},
                        {"Modif_manuel", All("Alter Table Resultat_Manche Add Modif_manuel CHAR(1) NULL")},
                        {"Reserve", All("Alter Table Resultat_Manche Add Reserve INT NULL")}});
+}
+
+bool myBaseUpgrade::Step271()
+{
+    // A bib's passages are read again, in Seq order, at every impulse: an
+    // index by run, bib and Seq, where the key (by run and Seq) made the
+    // read scan the run.
+    return Require({"Resultat_Chrono"}, 271) &&
+           IndexMissing("Resultat_Chrono", "Resultat_Chrono_Dossard", "Code_evenement, Code_manche, Dossard, Seq");
 }

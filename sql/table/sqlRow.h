@@ -244,8 +244,8 @@ public:
     sqlRowArray& GetRows() { return m_rows; }
     const sqlRowArray& GetRows() const { return m_rows; }
     // A number no other list has had: it changes whenever rows join or
-    // leave the list (and when the table's ranks are computed other than
-    // through its rank index), never when the rows are only reordered.
+    // leave the list (and when the table is ranked whole), never when the
+    // rows are only reordered.
     uint64_t GetStamp() const { return m_stamp; }
     void Touch();
 

@@ -996,13 +996,17 @@ public:
     // key column and group, the ranked rows sorted by time, kept between
     // calls. The work is a binary search and the rows whose rank changes.
     // The index follows rows joining or leaving the table and every other
-    // ranking of it (which rebuild it on next use), and the old value of the
-    // row (a value other than the one it holds rebuilds that column's part);
-    // a time written into other rows without any ranking leaves ranks and
-    // index stale alike until the table is ranked again. An inverse-time
+    // ranking of it (which rebuild it on next use; an incremental update
+    // without index rebuilds only its key columns' parts), and the old value
+    // of the row (a value other than the one it holds rebuilds that column's
+    // part); a time written into other rows without any ranking leaves ranks
+    // and index stale alike until the table is ranked again. An inverse-time
     // column goes without index.
     void UpdateRankTime(sqlRow* row, int key, int rankColumn, int32_t oldValue, int32_t newValue,
                         const sqlIndexArray& groups = {});
+    // How many times the rank index or one of its parts was made from the
+    // cells: it stays the same while updates find the index they left.
+    uint64_t GetRankIndexBuilds() const { return m_rankIndexBuilds; }
     void WithdrawRankLongByName(sqlRow* row, const wxString& key, const wxString& rankColumn, int32_t oldValue,
                                 const wxString& groups = wxString());
     void InsertRankLongByName(sqlRow* row, const wxString& key, const wxString& rankColumn, int32_t newValue,
@@ -1096,7 +1100,11 @@ private:
     wxObject* m_derived = nullptr;
     // (sqlTableRankIndex.cpp) UpdateRankTime's index, made on first use.
     sqlTableRankIndex* m_rankIndex = nullptr;
+    uint64_t m_rankIndexBuilds = 0;
     void DropRankIndex();
+    // The index's parts of these key columns go: their times were moved
+    // without it.
+    void ForgetRankTimes(const sqlIndexArray& keys);
 
     wxDECLARE_DYNAMIC_CLASS(sqlTable);
 };

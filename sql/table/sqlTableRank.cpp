@@ -1,7 +1,9 @@
 // Ranking: ranks written from order specifications over the whole table or
-// within groups, and kept up to date one changed row at a time. Each of them
-// touches the row list's stamp: the rank index of UpdateRankTime
-// (sqlTableRankIndex.cpp) is made again after any other ranking.
+// within groups, and kept up to date one changed row at a time. A ranking of
+// the whole table touches the row list's stamp: the rank index of
+// UpdateRankTime (sqlTableRankIndex.cpp) is made again after it. A row's
+// update moves only its key columns' times: the index forgets those columns'
+// parts and keeps the rest (its rows and groups above all).
 //
 // Keys are defined by their canonical texts (the key-text operations), but
 // ranking runs on every timing impulse: the passes below read each cell once
@@ -412,7 +414,7 @@ void InsertKey(sqlTable& table, const sqlRowArray& rows, sqlRow& row, int rankCo
 void sqlTable::WithdrawRank(int row, const sqlIndexArray& keys, int rankColumn, const wxArrayString& oldTexts,
                             const sqlIndexArray& groups)
 {
-    m_matrix->Touch();
+    ForgetRankTimes(keys);
     sqlRow* changed = GetRow(row);
     if (!ValidUpdate(*this, changed, keys, rankColumn, groups) || !advTools::Assert(keys.size() == oldTexts.size()))
         return;
@@ -431,7 +433,7 @@ void sqlTable::WithdrawRank(int row, const sqlIndexArray& keys, int rankColumn, 
 void sqlTable::InsertRank(int row, const sqlIndexArray& keys, int rankColumn, const wxArrayString& newTexts,
                           const sqlIndexArray& groups)
 {
-    m_matrix->Touch();
+    ForgetRankTimes(keys);
     sqlRow* changed = GetRow(row);
     if (!ValidUpdate(*this, changed, keys, rankColumn, groups) || !advTools::Assert(keys.size() == newTexts.size()))
         return;
@@ -541,7 +543,7 @@ void sqlTable::InsertRankByName(int row, const wxString& keys, const wxString& r
 
 void sqlTable::WithdrawRankLong(sqlRow* row, int key, int rankColumn, int32_t oldValue, const sqlIndexArray& groups)
 {
-    m_matrix->Touch();
+    ForgetRankTimes({key});
     if (ValidUpdate(*this, row, sqlIndexArray{key}, rankColumn, groups))
         WithdrawKey(*this, m_matrix->GetRows(), *row, rankColumn, groups,
                     LongKeys{key, GetColumnType(key) == sqlTypeChronoInv}, oldValue);
@@ -549,7 +551,7 @@ void sqlTable::WithdrawRankLong(sqlRow* row, int key, int rankColumn, int32_t ol
 
 void sqlTable::InsertRankLong(sqlRow* row, int key, int rankColumn, int32_t newValue, const sqlIndexArray& groups)
 {
-    m_matrix->Touch();
+    ForgetRankTimes({key});
     if (ValidUpdate(*this, row, sqlIndexArray{key}, rankColumn, groups))
         InsertKey(*this, m_matrix->GetRows(), *row, rankColumn, groups,
                   LongKeys{key, GetColumnType(key) == sqlTypeChronoInv}, newValue);
@@ -573,7 +575,7 @@ void sqlTable::GetGroupMates(const sqlRow* row, const sqlIndexArray& groups, sql
 void sqlTable::UpdateRankLongAmong(sqlRow* row, int key, int rankColumn, int32_t oldValue, int32_t newValue,
                                    const sqlRowArray& mates)
 {
-    m_matrix->Touch();
+    ForgetRankTimes({key});
     if (!ValidUpdate(*this, row, sqlIndexArray{key}, rankColumn, {}))
         return;
     const LongKeys keys{key, GetColumnType(key) == sqlTypeChronoInv};
@@ -618,14 +620,14 @@ void sqlTable::InsertRankLongByName(sqlRow* row, const wxString& key, const wxSt
 
 void sqlTable::WithdrawRankDouble(sqlRow* row, int key, int rankColumn, double oldValue, const sqlIndexArray& groups)
 {
-    m_matrix->Touch();
+    ForgetRankTimes({key});
     if (ValidUpdate(*this, row, sqlIndexArray{key}, rankColumn, groups))
         WithdrawKey(*this, m_matrix->GetRows(), *row, rankColumn, groups, DoubleKeys{key}, oldValue);
 }
 
 void sqlTable::InsertRankDouble(sqlRow* row, int key, int rankColumn, double newValue, const sqlIndexArray& groups)
 {
-    m_matrix->Touch();
+    ForgetRankTimes({key});
     if (ValidUpdate(*this, row, sqlIndexArray{key}, rankColumn, groups))
         InsertKey(*this, m_matrix->GetRows(), *row, rankColumn, groups, DoubleKeys{key}, newValue);
 }

@@ -7,9 +7,10 @@
 //
 // The index is exact while it reflects the table: it is made again when the
 // row list's stamp moved (rows joined or left, the columns were laid out
-// anew, or the table was ranked otherwise), and a column's part when the
-// changed row's old time is not the one the index holds. Rows are named by
-// their slot, their position in the list when the index was made.
+// anew, or the table was ranked whole), and a column's part when the changed
+// row's old time is not the one the index holds or when a row's update
+// without index moved that column's times (ForgetRankTimes). Rows are named
+// by their slot, their position in the list when the index was made.
 #include <algorithm>
 #include <memory>
 #include <unordered_map>
@@ -64,11 +65,12 @@ public:
         return found == slots.end() ? -1 : found->second;
     }
 
-    const Grouping& GroupingOf(const sqlTable& table, const sqlIndexArray& columns)
+    const Grouping& GroupingOf(const sqlTable& table, const sqlIndexArray& columns, uint64_t& builds)
     {
         for (const auto& grouping : groupings)
             if (grouping->columns == columns)
                 return *grouping;
+        ++builds;
         auto made = std::make_unique<Grouping>();
         made->columns = columns;
         made->groupOf.assign(rows.size(), 0);
@@ -105,7 +107,8 @@ public:
     // The column's part within the group list; made from the cells when
     // there is none or when it holds another time for the row than `time`,
     // which is then the row's.
-    Ranking& RankingOf(const sqlTable& table, int column, const Grouping& grouping, uint32_t slot, int32_t time)
+    Ranking& RankingOf(const sqlTable& table, int column, const Grouping& grouping, uint32_t slot, int32_t time,
+                       uint64_t& builds)
     {
         Ranking* ranking = nullptr;
         for (const auto& kept : rankings)
@@ -113,6 +116,7 @@ public:
                 ranking = kept.get();
         if (ranking && ranking->timeOf[slot] == time)
             return *ranking;
+        ++builds;
         if (!ranking)
         {
             rankings.push_back(std::make_unique<Ranking>());
@@ -150,6 +154,25 @@ void sqlTable::DropRankIndex()
     m_rankIndex = nullptr;
 }
 
+void sqlTable::ForgetRankTimes(const sqlIndexArray& keys)
+{
+    if (!m_rankIndex)
+        return;
+    const auto moved = [&keys](int column) { return std::find(keys.begin(), keys.end(), column) != keys.end(); };
+    // A key that is also a group column moved rows between groups: the
+    // index goes whole.
+    for (const auto& grouping : m_rankIndex->groupings)
+        if (std::any_of(grouping->columns.begin(), grouping->columns.end(), moved))
+        {
+            DropRankIndex();
+            return;
+        }
+    auto& rankings = m_rankIndex->rankings;
+    rankings.erase(std::remove_if(rankings.begin(), rankings.end(),
+                                  [&moved](const auto& ranking) { return moved(ranking->column); }),
+                   rankings.end());
+}
+
 void sqlTable::UpdateRankTime(sqlRow* row, int key, int rankColumn, int32_t oldValue, int32_t newValue,
                               const sqlIndexArray& groups)
 {
@@ -169,13 +192,14 @@ void sqlTable::UpdateRankTime(sqlRow* row, int key, int rankColumn, int32_t oldV
     {
         DropRankIndex();
         m_rankIndex = new sqlTableRankIndex(*this, m_matrix->GetStamp());
+        ++m_rankIndexBuilds;
     }
     const int64_t slot = m_rankIndex->SlotOf(row);
     if (!advTools::Assert(slot >= 0))
         return;
     const auto at = static_cast<uint32_t>(slot);
-    const sqlTableRankIndex::Grouping& grouping = m_rankIndex->GroupingOf(*this, groups);
-    sqlTableRankIndex::Ranking& ranking = m_rankIndex->RankingOf(*this, key, grouping, at, from);
+    const sqlTableRankIndex::Grouping& grouping = m_rankIndex->GroupingOf(*this, groups, m_rankIndexBuilds);
+    sqlTableRankIndex::Ranking& ranking = m_rankIndex->RankingOf(*this, key, grouping, at, from, m_rankIndexBuilds);
     std::vector<sqlTableRankIndex::Entry>& group = ranking.groups[grouping.groupOf[at]];
 
     // The row leaves its place; the rows it passes on its way move by one.

@@ -850,9 +850,10 @@ bool chronoRunEngine::SetIntermediateTime(sqlRow* row, int passage, int32_t time
     if (cumulColumn >= 0)
     {
         const int32_t oldCumul = RowInt(table, row, cumulColumn, -1);
+        // Through the rank index, as every other time of the impulse: a
+        // ranking beside it would make the index again at the next impulse.
         if (cumulRank >= 0 && !m_batch)
-            table.UpdateRankLong(row, cumulColumn, cumulRank, sqlChrono::IsTime(oldCumul) ? oldCumul : 0,
-                                 sqlChrono::IsTime(cumul) ? cumul : 0);
+            table.UpdateRankTime(row, cumulColumn, cumulRank, oldCumul, cumul);
         table.SetRowCellInt(row, cumulColumn, cumul);
     }
     if (m_batch)

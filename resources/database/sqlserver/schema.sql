@@ -1,4 +1,4 @@
--- SQL Server: the prepared competition database, schema version 270.
+-- SQL Server: the prepared competition database, schema version 271.
 -- Written by scripts/make-database-schema from scripts/database-schema.txt; do not edit.
 -- Time and rank columns are plain integers typed by their names (Tps, Heure, Duree,
 -- Diff, chrono: times in milliseconds; Clt: ranks).
@@ -556,6 +556,7 @@ CREATE TABLE Resultat_Chrono (
   State CHAR(1) NULL,
   PRIMARY KEY (Code_evenement, Code_manche, Seq)
 );
+CREATE INDEX Resultat_Chrono_Dossard ON Resultat_Chrono (Code_evenement, Code_manche, Dossard, Seq);
 
 CREATE TABLE Depart_Chrono (
   Code_evenement INT NOT NULL,

@@ -174,6 +174,25 @@ inline std::vector<std::string> Differences(const Schema& got, const Schema& wan
     return out;
 }
 
+// The indexes a database holds beside the tables' keys (and, on SQLite, their
+// unique constraints): "table.index(column,...)", sorted.
+inline std::vector<std::string> ReadIndexes(sqlEngine& engine)
+{
+    const wxString sql =
+        engine.GetKind() == sqlEngineSQLite
+            ? "Select m.tbl_name || '.' || m.name || '(' || (Select group_concat(i.name, ',') From "
+              "pragma_index_info(m.name) i) || ')' From sqlite_master m Where m.type = 'index' And m.sql Is Not Null "
+              "Order By 1"
+            : "Select Cast(Concat(TABLE_NAME, '.', INDEX_NAME, '(', Group_Concat(COLUMN_NAME Order By SEQ_IN_INDEX "
+              "Separator ','), ')') As Char(255)) From information_schema.STATISTICS Where TABLE_SCHEMA = Database() "
+              "And INDEX_NAME <> 'PRIMARY' Group By TABLE_NAME, INDEX_NAME Order By 1";
+    std::vector<std::string> indexes;
+    std::unique_ptr<sqlTable> rows(engine.SelectTable(sql));
+    for (int r = 0; rows && r < rows->GetNbRows(); ++r)
+        indexes.push_back(rows->GetCell(0, r).utf8_string());
+    return indexes;
+}
+
 // The version rows of a database, in order.
 inline std::vector<int> VersionRows(sqlEngine& engine)
 {
@@ -188,7 +207,7 @@ inline std::vector<int> VersionRows(sqlEngine& engine)
 inline std::vector<int> StepVersions()
 {
     return {220, 221, 222, 223, 228, 229, 230, 231, 232, 233, 234, 235, 236, 237, 238, 239, 240, 241, 242, 244, 249,
-            250, 251, 252, 253, 254, 255, 256, 257, 258, 260, 261, 262, 263, 264, 265, 266, 267, 268, 269, 270};
+            250, 251, 252, 253, 254, 255, 256, 257, 258, 260, 261, 262, 263, 264, 265, 266, 267, 268, 269, 270, 271};
 }
 
 // Runs `body` in `count` child processes that start together; answers their

@@ -3,6 +3,7 @@
 // database of each engine; its data kept; a database an earlier program
 // upgraded; the version rows; concurrent upgrades; failures; and the SQL
 // Server statements as texts.
+#include <algorithm>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -72,6 +73,18 @@ void CheckUpgradedFixture(sqlEngine& engine)
     EXPECT_EQ(engine.SelectInt("Select An_min From Categorie Where Code_saison = '2022' And Code = 'JEU'", -1), 2007);
 }
 
+// The upgraded database has the indexes of a new one, the passages' index by
+// bib among them.
+void CheckIndexes(sqlEngine& upgraded, sqlEngine& fresh)
+{
+    const std::vector<std::string> indexes = ReadIndexes(fresh);
+    EXPECT_EQ(ReadIndexes(upgraded), indexes);
+    EXPECT_NE(std::find(indexes.begin(), indexes.end(),
+                        "Resultat_Chrono.Resultat_Chrono_Dossard(Code_evenement,Code_manche,Dossard,Seq)"),
+              indexes.end())
+        << ::testing::PrintToString(indexes);
+}
+
 // The same database opened again: nothing left to do.
 void CheckSecondConnection(sqlEngine& engine, RecordingPrompt& prompt)
 {
@@ -110,6 +123,15 @@ TEST_F(UpgradeTest, SQLiteFixtureEndsAtTheCurrentVersionLikeANewDatabase)
     ASSERT_TRUE(fresh);
     const std::vector<std::string> differences = Differences(ReadSchema(*engine), ReadSchema(*fresh));
     EXPECT_TRUE(differences.empty()) << ::testing::PrintToString(differences);
+    CheckIndexes(*engine, *fresh);
+    // A bib's passages, in Seq order, are read through it, not by a scan of
+    // the run.
+    std::unique_ptr<sqlTable> plan(engine->SelectTable(
+        "Explain Query Plan Select * From Resultat_Chrono Where Code_evenement = 1 And Code_manche = 1 And "
+        "Dossard Is Not Null And Dossard = '12' Order By Seq"));
+    ASSERT_TRUE(plan && plan->GetNbRows() == 1);
+    EXPECT_TRUE(plan->GetCellByName("detail", 0).Contains("USING INDEX Resultat_Chrono_Dossard"))
+        << plan->GetCellByName("detail", 0);
 
     CheckSecondConnection(*engine, prompt);
 }
@@ -138,6 +160,7 @@ TEST_F(UpgradeTest, MariaDBFixtureEndsAtTheCurrentVersionLikeANewDatabase)
     const Schema upgraded = ReadSchema(*old.engine);
     const std::vector<std::string> differences = Differences(upgraded, ReadSchema(*fresh.engine));
     EXPECT_TRUE(differences.empty()) << ::testing::PrintToString(differences);
+    CheckIndexes(*old.engine, *fresh.engine);
     // The widened columns are as wide as in a new database.
     std::unique_ptr<sqlBase> base(old.engine->GetNewBase(wxString(), wxString()));
     for (const auto& [table, column, width] :
@@ -176,7 +199,7 @@ TEST_F(UpgradeTest, ADatabaseAt261RunsOnlyTheStepsAfterIt)
     db.engine->GetBase(&base, wxString(), wxString());
     EXPECT_TRUE(base.UpgradeBase(upgraded));
     EXPECT_TRUE(upgraded);
-    EXPECT_EQ(VersionRows(*db.engine), (std::vector<int>{261, 262, 263, 264, 265, 266, 267, 268, 269, 270}));
+    EXPECT_EQ(VersionRows(*db.engine), (std::vector<int>{261, 262, 263, 264, 265, 266, 267, 268, 269, 270, 271}));
     std::unique_ptr<sqlBase> read(db.engine->GetNewBase(wxString(), wxString()));
     EXPECT_EQ(dynamic_cast<const sqlChar*>(read->GetField("Resultat", "Club")->GetDataPtr())->GetMaxLength(), 40);
     EXPECT_TRUE(prompt.entries.empty());
@@ -188,6 +211,10 @@ TEST_F(UpgradeTest, ADatabaseAt261RunsOnlyTheStepsAfterIt)
 // later steps put the columns back and the database equals a new one.
 void CheckEarlier262(sqlEngine& old, sqlEngine& fresh)
 {
+    // Nor had it the passages' index by bib.
+    ASSERT_TRUE(old.Query(old.GetKind() == sqlEngineSQLite
+                              ? "Drop Index Resultat_Chrono_Dossard"
+                              : "Drop Index Resultat_Chrono_Dossard On Resultat_Chrono"));
     for (const char* sql : {"Alter Table Resultat_Chrono Drop Column Connector",
                             "Alter Table Liste Drop Column Validfrom", "Alter Table Liste Drop Column Commentaire",
                             "Alter Table Place_Valeur Drop Column Point",
@@ -202,9 +229,10 @@ void CheckEarlier262(sqlEngine& old, sqlEngine& fresh)
         myBase base(&old);
         EXPECT_EQ(base.GetBaseVersion(), myBase::kCurrentVersion);
     }
-    EXPECT_EQ(VersionRows(old), (std::vector<int>{262, 263, 264, 265, 266, 267, 268, 269, 270}));
+    EXPECT_EQ(VersionRows(old), (std::vector<int>{262, 263, 264, 265, 266, 267, 268, 269, 270, 271}));
     const std::vector<std::string> differences = Differences(ReadSchema(old), ReadSchema(fresh));
     EXPECT_TRUE(differences.empty()) << ::testing::PrintToString(differences);
+    CheckIndexes(old, fresh);
     // The rows stay; the list choice's select runs.
     EXPECT_EQ(old.SelectString("Select Device From Resultat_Chrono Where Seq = 1"), "COM3");
     // A place's points, held in Valeur before, are in Point too.
@@ -254,7 +282,7 @@ TEST_F(UpgradeTest, EveryVersionRowNamesItsTimeAndTheProgramVersion)
     }
     std::unique_ptr<sqlTable> rows(engine->SelectTable("Select Version, Libelle From Base_Version Order By Version"));
     ASSERT_TRUE(rows);
-    ASSERT_EQ(rows->GetNbRows(), 10);
+    ASSERT_EQ(rows->GetNbRows(), 11);
     for (int r = 1; r < rows->GetNbRows(); ++r)
         EXPECT_EQ(rows->GetCell(1, r), "05-01-2022 08h07,4.0u") << rows->GetCell(0, r);
 }
@@ -462,8 +490,8 @@ TEST_F(UpgradeTest, SQLServerStatementsAreTransactSQL)
     ASSERT_FALSE(server.statements.empty());
     EXPECT_TRUE(server.With("sp_getapplock").size() == 1);
     EXPECT_TRUE(server.With("sp_releaseapplock").size() == 1);
-    // 41 version rows.
-    EXPECT_EQ(server.With("Insert Into Base_Version").size(), 41u);
+    // 42 version rows.
+    EXPECT_EQ(server.With("Insert Into Base_Version").size(), 42u);
     // The connector of the timing records is kept.
     EXPECT_TRUE(server.With("Connector").empty()) << server.With("Connector").front();
     // No MySQL dialect.
@@ -500,7 +528,8 @@ TEST_F(UpgradeTest, SQLServerStatementsAreTransactSQL)
           "Update Evenement_Officiel Set Nom = 'MARTIN' Where Code_evenement = 1 And Code_epreuve = 1 And Ordre = 3",
           "ALTER TABLE tagID_Finish ADD LoopCanal VARCHAR(10) NOT NULL CONSTRAINT DF_tagID_Finish_LoopCanal DEFAULT ''",
           "ALTER TABLE tagID_Finish ADD PRIMARY KEY (Code,AdresseIP,TagID,Passage,LoopID,LoopCanal)",
-          "Update Discipline Set Facteur_F = 300"})
+          "Update Discipline Set Facteur_F = 300",
+          "Create Index Resultat_Chrono_Dossard On Resultat_Chrono (Code_evenement, Code_manche, Dossard, Seq)"})
         EXPECT_EQ(server.With(wxString::FromUTF8(expected)).size(), 1u) << expected;
     for (const char* created : {"CREATE TABLE Evenement_Matrice (", "CREATE TABLE lnt_duel (Id INT IDENTITY(1,1) NOT NULL",
                                 "CREATE TABLE tagID_Correspondance (", "CREATE TABLE tagID_Tour (",

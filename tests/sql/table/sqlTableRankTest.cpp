@@ -762,6 +762,75 @@ TEST_F(sqlTableRank, IndexedTimesMoveRanksAsTheScanDoes)
     EXPECT_EQ(RanksByName(*full, 5), RanksByName(*indexed, 5));
 }
 
+TEST_F(sqlTableRank, TheIndexIsKeptWhenAnotherTimeIsRankedWithoutIt)
+{
+    // A live update moves a row's time through the index and, beside it, a
+    // time the index does not hold ("Cumul") through the scan, impulse after
+    // impulse: the index is made once and stays right. A scan moving an
+    // indexed time makes only that column's parts again.
+    std::mt19937 random(12);
+    auto t = Standings();
+    t->AddColumnRanking("Cltc");
+    t->AddColumnChrono("Cumul");
+    t->AddColumnRanking("Cltu");
+    for (int i = 0; i < 60; ++i)
+    {
+        const int r = Add(*t, wxString::Format("R%03d", i).utf8_str(), i % 3 ? "F" : "H",
+                          50000 + int(random() % 40) * 500);
+        t->SetCellInt(6, r, 90000 + int(random() % 40) * 500);
+    }
+    const auto rankAll = [](sqlTable& table) {
+        table.SetRanking("Clt", "Tps", wxString());
+        table.SetRanking("Cltc", "Tps", "Cat");
+        table.SetRanking("Cltu", "Cumul", wxString());
+    };
+    rankAll(*t);
+    // The three ranks of every row, by name (a full ranking may reorder).
+    const auto ranksOf = [](const sqlTable& table) {
+        return RanksByName(table, 4) + "|" + RanksByName(table, 5) + "|" + RanksByName(table, 7);
+    };
+    const auto ranksOfAFullRanking = [&t, &rankAll, &ranksOf]() {
+        sqlTable full(*t, true, false, false, true);
+        rankAll(full);
+        return ranksOf(full);
+    };
+    const sqlIndexArray category{1};
+    uint64_t builds = 0;
+    for (int step = 0; step < 200; ++step)
+    {
+        SCOPED_TRACE(step);
+        sqlRow* row = t->GetRow(int(random() % t->GetNbRows()));
+        const int32_t time = 50000 + int(random() % 40) * 500;
+        const int32_t old = t->GetRowCellInt(row, 2, -1);
+        t->UpdateRankTime(row, 2, 4, old, time);
+        t->UpdateRankTime(row, 2, 5, old, time, category);
+        const int32_t cumul = 90000 + int(random() % 40) * 500;
+        t->UpdateRankLong(row, 6, 7, t->GetRowCellInt(row, 6, -1), cumul);
+        t->SetRowCellInt(row, 6, cumul);
+        if (step == 0)
+            builds = t->GetRankIndexBuilds();
+        ASSERT_EQ(t->GetRankIndexBuilds(), builds);
+        ASSERT_EQ(ranksOf(*t), ranksOfAFullRanking());
+    }
+    // The index's rows, groups and both parts: made once.
+    EXPECT_EQ(builds, 5u);
+
+    // Row 3's indexed time moved by the scan: the two parts of "Tps" are
+    // made again at the next indexed update, the rest is kept.
+    sqlRow* moved = t->GetRow(3);
+    const int32_t before = t->GetRowCellInt(moved, 2, -1);
+    t->UpdateRankLong(moved, 2, 4, before, 49000);
+    t->UpdateRankLong(moved, 2, 5, before, 49000, category);
+    t->SetRowCellInt(moved, 2, 49000);
+    ASSERT_EQ(ranksOf(*t), ranksOfAFullRanking());
+    sqlRow* row = t->GetRow(7);
+    const int32_t old = t->GetRowCellInt(row, 2, -1);
+    t->UpdateRankTime(row, 2, 4, old, 48000);
+    t->UpdateRankTime(row, 2, 5, old, 48000, category);
+    EXPECT_EQ(t->GetRankIndexBuilds(), builds + 2);
+    EXPECT_EQ(ranksOf(*t), ranksOfAFullRanking());
+}
+
 TEST_F(sqlTableRank, IndexedTimesFollowAnOldTimeTheyDidNotHold)
 {
     // A 50000 (1), B 52000 (2), C 55000 (3).

@@ -243,6 +243,42 @@ TEST_P(RunEngineTest, IntermediatesRankTogetherAndAnInterPastTheCountIsIgnored)
     EXPECT_EQ(Count(N::BIB_TIME), 0);
 }
 
+TEST_P(RunEngineTest, TheRankIndexIsKeptFromImpulseToImpulse)
+{
+    // Bib 11 at every point first: the ranking table's rank index is then
+    // made for every time an impulse moves, the cumulated intermediate times
+    // included; the other bibs' impulses use it as it is.
+    for (int passage : {0, 1, 2, -1})
+        Passage(passage, "11", T10h + (passage == 0 ? 0 : passage == -1 ? 60000 : passage * 15000 + 15000));
+    const sqlTable& ranking = *engine->GetTableRanking();
+    ASSERT_GE(ranking.GetIndexColumn("Tps_cumul1_inter1"), 0);
+    const uint64_t builds = ranking.GetRankIndexBuilds();
+    EXPECT_GT(builds, 0u);
+    struct Times
+    {
+        const char* bib;
+        int32_t inter1, inter2, finish;
+    };
+    for (const Times& t : {Times{"12", 29000, 46000, 59000}, Times{"13", 31000, 44000, 61000}})
+    {
+        Passage(0, t.bib, T10h);
+        Passage(1, t.bib, T10h + t.inter1);
+        Passage(2, t.bib, T10h + t.inter2);
+        Passage(-1, t.bib, T10h + t.finish);
+    }
+    EXPECT_EQ(ranking.GetRankIndexBuilds(), builds);
+    // And the ranks are those of the times: 11 30.00, 45.00, 60.00; 12
+    // 29.00, 46.00, 59.00; 13 31.00, 44.00, 61.00.
+    for (const auto& [column, ranks] :
+         {std::pair<const char*, std::vector<int32_t>>{"Clt1_inter1", {2, 1, 3}}, {"Clt_cumul1_inter1", {2, 1, 3}},
+          {"Clt1_inter2", {2, 3, 1}}, {"Clt1", {2, 1, 3}}, {"Clt_chrono1", {2, 1, 3}}})
+    {
+        if (ranking.GetIndexColumn(column) < 0)
+            continue;
+        EXPECT_EQ((std::vector<int32_t>{Cell("11", column), Cell("12", column), Cell("13", column)}), ranks) << column;
+    }
+}
+
 TEST_P(RunEngineTest, BestRowAndDifferencesFollowTheRunTime)
 {
     Passage(0, "11", T10h);
