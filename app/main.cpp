@@ -1,5 +1,6 @@
 #include "myApp.h"
 #include "myAuiFrameSaut.h"
+#include "panelSautNotation.h"
 
 wxIMPLEMENT_APP_NO_MAIN(myApp);
 
@@ -8,5 +9,6 @@ wxIMPLEMENT_APP_NO_MAIN(myApp);
 int main(int argc, char** argv)
 {
     myAuiFrameSaut::Install();
+    panelSautNotation::Install();
     return myApp::Main(argc, argv);
 }
