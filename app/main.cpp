@@ -1,5 +1,6 @@
 #include "myApp.h"
 #include "myAuiFrameSaut.h"
+#include "myAuiFrameSlopestyle.h"
 #include "panelSautNotation.h"
 
 wxIMPLEMENT_APP_NO_MAIN(myApp);
@@ -10,5 +11,6 @@ int main(int argc, char** argv)
 {
     myAuiFrameSaut::Install();
     panelSautNotation::Install();
+    myAuiFrameSlopestyle::Install();
     return myApp::Main(argc, argv);
 }

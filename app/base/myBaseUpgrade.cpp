@@ -328,6 +328,7 @@ private:
     bool Step268();
     bool Step269();
     bool Step270();
+    bool Step272();
     bool Nothing() { return true; }
 
     // Parts of steps.
@@ -398,6 +399,7 @@ bool myBaseUpgrade::Run(bool& upgraded)
         {263, &myBaseUpgrade::Step263}, {264, &myBaseUpgrade::Step264}, {265, &myBaseUpgrade::Step265},
         {266, &myBaseUpgrade::Step266}, {267, &myBaseUpgrade::Step267}, {268, &myBaseUpgrade::Step268},
         {269, &myBaseUpgrade::Step269}, {270, &myBaseUpgrade::Step270},
+        {272, &myBaseUpgrade::Step272},
     };
     bool ok = true;
     for (const StepEntry& entry : kSteps)
@@ -1116,4 +1118,12 @@ bool myBaseUpgrade::Step270()
                       {{"Dsq", All("Alter Table Resultat_Manche Add Dsq VARCHAR(60) NULL")},
                        {"Modif_manuel", All("Alter Table Resultat_Manche Add Modif_manuel CHAR(1) NULL")},
                        {"Reserve", All("Alter Table Resultat_Manche Add Reserve INT NULL")}});
+}
+
+bool myBaseUpgrade::Step272()
+{
+    // The certificate of the hill a ski-jumping race is jumped on.
+    return Require({"Epreuve_Nordique"}, 272) &&
+           AddMissing("Epreuve_Nordique",
+                      "Homologation", All("Alter Table Epreuve_Nordique Add Homologation CHAR(20) NULL"));
 }
