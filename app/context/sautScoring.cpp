@@ -56,8 +56,7 @@ wxString GateText(long gate)
 
 namespace
 {
-Check SautCheck(const wxString& text, bool (*accept)(double), const char* what, wxString& rewritten,
-                wxString& message)
+Check SautCheck(const wxString& text, bool (*accept)(double), const char* what, wxString& rewritten, wxString& message)
 {
     if (wxString(text).Strip(wxString::both).empty())
         return Check::Empty;

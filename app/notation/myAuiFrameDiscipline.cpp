@@ -3,14 +3,14 @@
 #include <wx/aui/auibook.h>
 
 #include "advApp.h"
+#include "advAppFrame.h"
 #include "advAuiManager.h"
 #include "advAuiWidgets.h"
 #include "advBitmap.h"
 #include "advContext.h"
 #include "advDialogCalculator.h"
-#include "advAppFrame.h"
-#include "advPanelMessage.h"
 #include "advNotificationServer.h"
+#include "advPanelMessage.h"
 #include "advPrompt.h"
 #include "advTools.h"
 #include "myApp.h"
@@ -38,10 +38,8 @@ void myAuiFrameDiscipline::CreateBoards(const Races& races, const Plan& plan)
     const advBitmap icon(plan.icon, wxBITMAP_TYPE_PNG);
     if (races.size() >= 2)
     {
-        m_notebook = new advAuiNotebook(advContext()
-                                            .SetParent(this)
-                                            .SetName(plan.paneNotebook)
-                                            .SetStyle(wxAUI_NB_TOP | wxAUI_NB_TAB_FIXED_WIDTH));
+        m_notebook = new advAuiNotebook(
+            advContext().SetParent(this).SetName(plan.paneNotebook).SetStyle(wxAUI_NB_TOP | wxAUI_NB_TAB_FIXED_WIDTH));
         for (const auto& [event, race] : races)
         {
             wxWindow* board = CreateBoard(m_notebook, event, race);

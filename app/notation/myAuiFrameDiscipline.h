@@ -30,12 +30,12 @@ public:
     // Where and how the boards are shown.
     struct Plan
     {
-        wxString paneBoard;     // the single board's pane
-        wxString paneNotebook;  // the notebook's pane (two races or more)
-        wxString caption;       // the single pane's caption
+        wxString paneBoard;    // the single board's pane
+        wxString paneNotebook; // the notebook's pane (two races or more)
+        wxString caption;      // the single pane's caption
         wxString notebookCaption;
-        wxString icon;          // both panes' icon
-        wxString titleDefault;  // the title without board
+        wxString icon;         // both panes' icon
+        wxString titleDefault; // the title without board
     };
 
     explicit myAuiFrameDiscipline(const advContext& context);

@@ -20,7 +20,7 @@
 namespace
 {
 // The commands, by name, and their identifiers reserved once.
-const char* const kSlopestyleCommands[] = {"configuration", "refresh",    "backup", "calculator",
+const char* const kSlopestyleCommands[] = {"configuration", "refresh",    "backup",      "calculator",
                                            "edition",       "print_list", "print_total", "exit"};
 constexpr int kSlopestyleCommandCount = static_cast<int>(std::size(kSlopestyleCommands));
 
@@ -72,8 +72,8 @@ void myAuiFrameSlopestyle::Init(const Races& races)
 
 void myAuiFrameSlopestyle::CreateMenu()
 {
-    const auto item = [this](wxMenu* menu, const char* command, const char* label, const char* help,
-                             const char* bitmap) {
+    const auto item =
+        [this](wxMenu* menu, const char* command, const char* label, const char* help, const char* bitmap) {
         advMenu::AppendTo(menu, GetCommandId(command), wxString::FromUTF8(label), wxString::FromUTF8(help),
                           wxITEM_NORMAL, nullptr, SlopestyleIcon(bitmap));
     };
@@ -107,8 +107,7 @@ void myAuiFrameSlopestyle::CreateToolBar()
     advAuiManager* manager = GetManager();
     if (!advTools::Assert(manager != nullptr))
         return;
-    auto* bar =
-        new advAuiToolBar(advContext().SetParent(this).SetStyle(wxAUI_TB_HORIZONTAL).SetName(kPaneToolBar));
+    auto* bar = new advAuiToolBar(advContext().SetParent(this).SetStyle(wxAUI_TB_HORIZONTAL).SetName(kPaneToolBar));
     bar->SetToolBitmapSize(wxSize(32, 32));
     bar->AddToolBitmap(GetCommandId("configuration"), "", SlopestyleIcon("32x32_config.png"), "Configuration");
     bar->AddToolBitmap(GetCommandId("refresh"), "", SlopestyleIcon("32x32_refresh.png"), "Rafraichissement");

@@ -29,9 +29,8 @@
 namespace
 {
 const char* const kSautMarkFields[sautScoring::kJudges] = {"note_a", "note_b", "note_c", "note_d", "note_e"};
-const char* const kSautDeductionFields[sautScoring::kJudges] = {"note_a_decompte", "note_b_decompte",
-                                                                 "note_c_decompte", "note_d_decompte",
-                                                                 "note_e_decompte"};
+const char* const kSautDeductionFields[sautScoring::kJudges] = {"note_a_decompte", "note_b_decompte", "note_c_decompte",
+                                                                "note_d_decompte", "note_e_decompte"};
 const char* const kSautMarkColumns[sautScoring::kJudges] = {"NoteA", "NoteB", "NoteC", "NoteD", "NoteE"};
 const char* const kSautInformation = "Information Saut";
 
@@ -585,8 +584,8 @@ bool panelSautNotation::OnRefreshTablet()
         lua_settop(state, top);
         if (!ran)
             continue;
-        advPrompt::Box(wxString::FromUTF8("Commande Rafraîchissement Tablette lancée ..."),
-                       "Information Saut Notation", wxOK | wxICON_INFORMATION);
+        advPrompt::Box(wxString::FromUTF8("Commande Rafraîchissement Tablette lancée ..."), "Information Saut Notation",
+                       wxOK | wxICON_INFORMATION);
         return true;
     }
     return false;

@@ -13,37 +13,21 @@
 #include "advAuiWidgets.h"
 #include "advContext.h"
 #include "advGrid.h"
-#include "advTools.h"
 #include "myAuiFrameSlopestyle.h"
 #include "myBase.h"
-#include "myLibraries.h"
 #include "panelGridCompetition.h"
 #include "panelSlopestyle.h"
-#include "sqlSQLite.h"
 #include "sqlTable.h"
-#include "testGuiPump.h"
-#include "testSupport.h"
-#include "testTempFolder.h"
+#include "testCompetitionWindow.h"
 
 namespace slopestyleWindowTest
 {
-class SlopestyleWindowTest : public ::testing::Test
+class SlopestyleWindowTest : public CompetitionWindowTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        myLibraries::Install({"sql_table", "lua_graphics", "adv_template", "lua_template", "adv_gui", "adv_window",
-                              "adv_grid", "adv_complete", "adv_pick", "adv_message", "lua_wnd", "adv_template_wnd",
-                              "appgui"});
-    }
     void SetUp() override
     {
-        advTools::SetDataPath(wxGetCwd());
-        myBase::SetDataFolder(wxGetCwd());
-        const wxString path = folder.File("slopestyle.db");
-        ASSERT_TRUE(myBase::CreateDatabaseFile(path));
-        engine = std::make_unique<sqlSQLite>("Base SQLite-" + path, false);
-        ASSERT_TRUE(engine->Connect(wxString(), path, wxString(), wxString(), 0, wxString()));
+        CompetitionWindowTest::SetUp();
         for (const char* sql : {
                  "Insert Into Evenement (Code, Code_activite, Code_entite, Code_saison) Values (12, 'FS', 'FFS', "
                  "'2025')",
@@ -55,22 +39,12 @@ protected:
                  "Values ('FS', 'FFS', '2025', 'G', 'U16', 2009, 2012), ('FS', 'FFS', '2025', 'G', 'U18', 2007, 2008)",
                  "Insert Into Resultat (Code_evenement, Code_coureur, Code_epreuve, Dossard, Nom, Prenom, Sexe, An, "
                  "Nation, Distance) Values (12, 'A', 1, 1, 'A', 'a', 'M', 2010, 'FRA', ''), "
-                 "(12, 'B', 1, 2, 'B', 'b', 'M', 2010, 'SUI', ''), (12, 'C', 2, 3, 'C', 'c', 'M', 2008, 'ITA', 'Final')",
+                 "(12, 'B', 1, 2, 'B', 'b', 'M', 2010, 'SUI', ''), (12, 'C', 2, 3, 'C', 'c', 'M', 2008, 'ITA', "
+                 "'Final')",
                  "Insert Into Resultat_Notation (Code_evenement, Code_coureur, Code_course, Code_manche, Code_juge, "
                  "Note) Values (12, 'A', 1, 1, 1, 70), (12, 'A', 1, 1, 2, 72)",
              })
-            ASSERT_TRUE(engine->Query(sql)) << sql;
-        base = std::make_unique<myBase>(engine.get());
-    }
-    void TearDown() override
-    {
-        for (wxWindow* window : wxTopLevelWindows)
-            window->Destroy();
-        PumpUntil([] { return wxTopLevelWindows.IsEmpty(); }, 5);
-        base.reset();
-        engine.reset();
-        advTools::SetDataPath(wxString());
-        myBase::SetDataFolder(wxString());
+            ASSERT_TRUE(db->Run({sql}));
     }
     myAuiFrameSlopestyle* Open(const myAuiFrameDiscipline::Races& races)
     {
@@ -91,10 +65,6 @@ protected:
         return names;
     }
 
-    RecordingPrompt prompt;
-    TempFolder folder;
-    std::unique_ptr<sqlSQLite> engine;
-    std::unique_ptr<myBase> base;
     myAuiFrameSlopestyle* frame = nullptr;
 };
 
@@ -111,11 +81,10 @@ TEST_F(SlopestyleWindowTest, OneRaceShowsItsBoardWithTheDefaultColumns)
     ASSERT_TRUE(ranking);
     EXPECT_EQ(ranking->GetNbRows(), 2);
     EXPECT_EQ(Shown(*ranking, "Notation"),
-              (std::vector<wxString>{"Notation_C1_M1_J1", "Notation_C1_M1_J2", "Notation_C1_M1_J3",
-                                     "Notation_C1_M1_J4", "Notation_C1_M1_J5", "Notation_C1_M1",
-                                     "Notation_C1_M1_Clt", "Notation_C1_M2_J1", "Notation_C1_M2_J2",
-                                     "Notation_C1_M2_J3", "Notation_C1_M2_J4", "Notation_C1_M2_J5", "Notation_C1_M2",
-                                     "Notation_C1_M2_Clt", "Notation", "Notation_Clt"}));
+              (std::vector<wxString>{"Notation_C1_M1_J1", "Notation_C1_M1_J2", "Notation_C1_M1_J3", "Notation_C1_M1_J4",
+                                     "Notation_C1_M1_J5", "Notation_C1_M1", "Notation_C1_M1_Clt", "Notation_C1_M2_J1",
+                                     "Notation_C1_M2_J2", "Notation_C1_M2_J3", "Notation_C1_M2_J4", "Notation_C1_M2_J5",
+                                     "Notation_C1_M2", "Notation_C1_M2_Clt", "Notation", "Notation_Clt"}));
     // Three label rows: two drawn by the board above the names.
     advGrid* grid = board->GetGrid();
     ASSERT_TRUE(grid);
@@ -130,10 +99,10 @@ TEST_F(SlopestyleWindowTest, OneRaceShowsItsBoardWithTheDefaultColumns)
 
 TEST_F(SlopestyleWindowTest, TwoCoursesShowTheirTotalsAfterTheirRuns)
 {
-    ASSERT_TRUE(engine->Query("Insert Into Evenement_Parametre (Code_evenement, Code_epreuve, Ordre, Code_param, "
-                              "Valeur) Values (12, 1, 1, 'NB_COURSE', '2'), (12, 1, 2, 'C1_NB_MANCHE', '1'), "
-                              "(12, 1, 3, 'C1_NB_JUGE', '1'), (12, 1, 4, 'C2_NB_MANCHE', '1'), "
-                              "(12, 1, 5, 'C2_NB_JUGE', '1')"));
+    ASSERT_TRUE(db->engine->Query("Insert Into Evenement_Parametre (Code_evenement, Code_epreuve, Ordre, Code_param, "
+                                  "Valeur) Values (12, 1, 1, 'NB_COURSE', '2'), (12, 1, 2, 'C1_NB_MANCHE', '1'), "
+                                  "(12, 1, 3, 'C1_NB_JUGE', '1'), (12, 1, 4, 'C2_NB_MANCHE', '1'), "
+                                  "(12, 1, 5, 'C2_NB_JUGE', '1')"));
     Open({{12, 1}});
     sqlTable* ranking = frame->GetCurrentBoard()->GetRanking();
     ASSERT_TRUE(ranking);
@@ -194,8 +163,8 @@ TEST_F(SlopestyleWindowTest, NoteColumnsArePinkAndRefreshReadsTheDatabase)
         return wxString("?");
     };
     EXPECT_EQ(note("Notation_C1_M1_J1"), "");
-    ASSERT_TRUE(engine->Query("Insert Into Resultat_Notation (Code_evenement, Code_coureur, Code_course, "
-                              "Code_manche, Code_juge, Note) Values (12, 'B', 1, 1, 1, 65)"));
+    ASSERT_TRUE(db->engine->Query("Insert Into Resultat_Notation (Code_evenement, Code_coureur, Code_course, "
+                                  "Code_manche, Code_juge, Note) Values (12, 'B', 1, 1, 1, 65)"));
     wxCommandEvent refresh(wxEVT_MENU, frame->GetCommandId("refresh"));
     frame->GetEventHandler()->ProcessEvent(refresh);
     double value = 0;
@@ -209,9 +178,9 @@ TEST_F(SlopestyleWindowTest, BackupProposesTheEventsFileAndExitClosesOnlyItsOwnT
     wxString proposed;
     panelGridCompetition::SaveChooserHook::Scope chooser(
         [&proposed](wxWindow*, const wxString& message, const wxString& wildcard, wxString& path) {
-            proposed = message + "|" + wildcard + "|" + path;
-            return false;
-        });
+        proposed = message + "|" + wildcard + "|" + path;
+        return false;
+    });
     EXPECT_FALSE(frame->SaveBackup());
     EXPECT_EQ(proposed, "Fichier SAV|Fichier SAV (*.sav)|*.sav|sos12.sav");
 

@@ -12,15 +12,10 @@
 #include "advComboTable.h"
 #include "advContext.h"
 #include "advDialog.h"
-#include "advTools.h"
 #include "myBase.h"
-#include "myLibraries.h"
 #include "panelEpreuveSaut.h"
-#include "sqlSQLite.h"
 #include "sqlTable.h"
-#include "testGuiPump.h"
-#include "testSupport.h"
-#include "testTempFolder.h"
+#include "testCompetitionWindow.h"
 
 namespace sautSettingsTest
 {
@@ -41,25 +36,16 @@ public:
     int saves = 0;
 };
 
-class SautSettingsTest : public ::testing::Test
+class SautSettingsTest : public CompetitionWindowTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        myLibraries::Install({"sql_table", "lua_graphics", "adv_template", "lua_template", "adv_gui", "adv_window",
-                              "adv_grid", "adv_complete", "adv_pick", "adv_message", "lua_wnd", "adv_template_wnd",
-                              "appgui"});
-    }
     void SetUp() override
     {
-        advTools::SetDataPath(wxGetCwd());
-        myBase::SetDataFolder(wxGetCwd());
-        const wxString path = folder.File("settings.db");
-        ASSERT_TRUE(myBase::CreateDatabaseFile(path));
-        engine = std::make_unique<sqlSQLite>("Base SQLite-" + path, false);
-        ASSERT_TRUE(engine->Connect(wxString(), path, wxString(), wxString(), 0, wxString()));
+        CompetitionWindowTest::SetUp();
         for (const char* sql : {
-                 "Delete From PointMetre", "Delete From PointMinute", "Delete From Tremplin",
+                 "Delete From PointMetre",
+                 "Delete From PointMinute",
+                 "Delete From Tremplin",
                  "Insert Into Evenement (Code, Code_activite, Code_entite, Code_saison, Nom) Values "
                  "(1, 'SAUT', 'FIS', '2025', 'Grand Prix')",
                  "Insert Into Epreuve (Code_evenement, Code_epreuve, Code_activite, Code_categorie, "
@@ -72,8 +58,7 @@ protected:
                  "(70, 99, 2.0), (100, 169, 1.8), (185, 999, 1.2)",
                  "Insert Into PointMinute (Ordre, Point) Values (1, 15), (2, 12)",
              })
-            ASSERT_TRUE(engine->Query(sql)) << sql;
-        base = std::make_unique<myBase>(engine.get());
+            ASSERT_TRUE(db->Run({sql}));
         // The header dialog's base holds the event and its races.
         base->LoadEvenement(1);
         base->LoadEpreuve(1, 0);
@@ -81,11 +66,7 @@ protected:
     void TearDown() override
     {
         dialog.reset();
-        PumpUntil([] { return wxTopLevelWindows.IsEmpty(); }, 5);
-        base.reset();
-        engine.reset();
-        advTools::SetDataPath(wxString());
-        myBase::SetDataFolder(wxString());
+        CompetitionWindowTest::TearDown();
     }
     panelEpreuveSaut* Open(int race)
     {
@@ -99,21 +80,14 @@ protected:
             return combo->GetValue();
         return dialog->page->GetTemplateObject<wxTextCtrl>(name)->GetValue();
     }
-    void Type(const char* name, const char* text)
-    {
-        dialog->page->GetTemplateObject<wxTextCtrl>(name)->SetValue(text);
-    }
+    void Type(const char* name, const char* text) { dialog->page->GetTemplateObject<wxTextCtrl>(name)->SetValue(text); }
     wxString Row(const char* table, const char* columns, int race)
     {
-        return engine->SelectString(wxString::Format("Select %s From %s Where Code_evenement = 1 And Code_epreuve = %d",
-                                                     columns, table, race),
-                                    "-");
+        return db->engine->SelectString(
+            wxString::Format("Select %s From %s Where Code_evenement = 1 And Code_epreuve = %d", columns, table, race),
+            "-");
     }
 
-    RecordingPrompt prompt;
-    TempFolder folder;
-    std::unique_ptr<sqlSQLite> engine;
-    std::unique_ptr<myBase> base;
     std::unique_ptr<SautSettingsDialog> dialog;
 };
 
@@ -189,8 +163,8 @@ TEST_F(SautSettingsTest, AHillBringsItsValuesTheMeterValueAndTheFactor)
 
 TEST_F(SautSettingsTest, SavingWritesTheCurrentRacesColumnsOnly)
 {
-    ASSERT_TRUE(engine->Query("Insert Into Epreuve_Nordique (Code_evenement, Code_epreuve, Piste, Nb_temps_inter) "
-                              "Values (1, 2, 'T0', 4)"));
+    ASSERT_TRUE(db->engine->Query("Insert Into Epreuve_Nordique (Code_evenement, Code_epreuve, Piste, Nb_temps_inter) "
+                                  "Values (1, 2, 'T0', 4)"));
     panelEpreuveSaut* page = Open(2);
     page->GetTemplateObject<advComboTable>("combo_tremplin")->SetValue("T2");
     page->GetTemplateObject<advComboTable>("combo_point_minute")->SetValue("12");
@@ -198,8 +172,9 @@ TEST_F(SautSettingsTest, SavingWritesTheCurrentRacesColumnsOnly)
     page->GetTemplateObject<wxSpinCtrl>("nombre_de_manche")->SetValue(3);
     EXPECT_TRUE(page->Save());
     EXPECT_EQ(Row("Epreuve_Nordique", "Piste || '/' || Homologation || '/' || Depart", 2), "T2/KVB-7/-");
-    EXPECT_EQ(Row("Epreuve_Nordique", "Cast(Point_k As Integer) || '/' || Cast(Point_jury As Integer) || '/' || "
-                                      "Cast(Point_suppl As Integer) || '/' || Cast(Point_metre * 10 As Integer)",
+    EXPECT_EQ(Row("Epreuve_Nordique",
+                  "Cast(Point_k As Integer) || '/' || Cast(Point_jury As Integer) || '/' || "
+                  "Cast(Point_suppl As Integer) || '/' || Cast(Point_metre * 10 As Integer)",
                   2),
               "40/45/12/24");
     EXPECT_EQ(Row("Epreuve", "Nombre_de_manche", 2), "3");

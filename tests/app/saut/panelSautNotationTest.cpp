@@ -13,23 +13,18 @@
 #include "advContext.h"
 #include "advDevice.h"
 #include "advNotificationServer.h"
-#include "advTools.h"
 #include "luaAppConsole.h"
 #include "luaTable.h"
 #include "myAuiFrameSaut.h"
 #include "myBase.h"
-#include "myLibraries.h"
 #include "mySautRun.h"
 #include "panelSautNotation.h"
 #include "panelSautPages.h"
 #include "sqlChrono.h"
 #include "sqlRankingStatus.h"
-#include "sqlSQLite.h"
 #include "sqlTable.h"
-#include "testGuiPump.h"
+#include "testCompetitionWindow.h"
 #include "testRowConditions.h"
-#include "testSupport.h"
-#include "testTempFolder.h"
 
 namespace sautNotationTest
 {
@@ -59,43 +54,24 @@ std::vector<wxString> SautNotationEvent(const char* depart)
     return sql;
 }
 
-class SautNotationTest : public ::testing::Test
+class SautNotationTest : public CompetitionWindowTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        myLibraries::Install({"sql_table", "lua_graphics", "adv_template", "lua_template", "adv_gui", "adv_window",
-                              "adv_grid", "adv_complete", "adv_pick", "adv_message", "lua_wnd", "adv_template_wnd",
-                              "vpe_wnd", "appgui"});
-    }
     void SetUp() override
     {
+        CompetitionWindowTest::SetUp();
         previous = myAuiFrameSaut::JudgingPageHook::Get();
         panelSautNotation::Install();
-        sqlRankingStatus::Load();
-        advTools::SetDataPath(wxGetCwd());
-        myBase::SetDataFolder(wxGetCwd());
-        const wxString path = folder.File("notation.db");
-        ASSERT_TRUE(myBase::CreateDatabaseFile(path));
-        engine = std::make_unique<sqlSQLite>("Base SQLite-" + path, false);
-        ASSERT_TRUE(engine->Connect(wxString(), path, wxString(), wxString(), 0, wxString()));
-        base = std::make_unique<myBase>(engine.get());
     }
     void TearDown() override
     {
-        for (wxWindow* window : wxTopLevelWindows)
-            window->Destroy();
-        PumpUntil([] { return wxTopLevelWindows.IsEmpty(); }, 5);
-        base.reset();
-        engine.reset();
-        advTools::SetDataPath(wxString());
-        myBase::SetDataFolder(wxString());
+        CompetitionWindowTest::TearDown();
         myAuiFrameSaut::JudgingPageHook::Set(previous);
     }
     void Make(const char* depart = "C")
     {
         for (const wxString& sql : SautNotationEvent(depart))
-            ASSERT_TRUE(engine->Query(sql)) << sql;
+            ASSERT_TRUE(db->Run({sql}));
     }
     panelSautNotation* Open(int run)
     {
@@ -107,11 +83,11 @@ protected:
         frame->Show();
         page = dynamic_cast<panelSautNotation*>(frame->GetJudgingPage());
         if (page)
-            frame->GetNotificationServer()->BindNotifyHandler(
-                "<bib_save>", &saved, nullptr, [this](const wxString&, luaTable* payload, luaTable*) {
-                    saved.push_back(payload ? payload->GetString("bib") : wxString("?"));
-                    return false;
-                });
+            frame->GetNotificationServer()->BindNotifyHandler("<bib_save>", &saved, nullptr,
+                                                              [this](const wxString&, luaTable* payload, luaTable*) {
+                saved.push_back(payload ? payload->GetString("bib") : wxString("?"));
+                return false;
+            });
         return page;
     }
     bool Next(const char* bib)
@@ -126,16 +102,16 @@ protected:
     void Gate(const char* name, const char* text) { page->GetTemplateObject<wxComboBox>(name)->SetValue(text); }
     wxString Stored(const char* column, const char* competitor, int run = 1)
     {
-        return engine->SelectString(wxString::Format("Select %s From Resultat_Saut Where Code_evenement = 1 And "
-                                                     "Code_manche = %d And Code_coureur = '%s'",
-                                                     column, run, competitor),
-                                    "-");
+        return db->engine->SelectString(wxString::Format("Select %s From Resultat_Saut Where Code_evenement = 1 And "
+                                                         "Code_manche = %d And Code_coureur = '%s'",
+                                                         column, run, competitor),
+                                        "-");
     }
     // Five deductions typed and checked, a length and the gates.
     void Judge(const char* length, const char* gate, const char* reference)
     {
-        for (const char* field : {"note_a_decompte", "note_b_decompte", "note_c_decompte", "note_d_decompte",
-                                  "note_e_decompte"})
+        for (const char* field :
+             {"note_a_decompte", "note_b_decompte", "note_c_decompte", "note_d_decompte", "note_e_decompte"})
         {
             Type(field, "2");
             ASSERT_TRUE(page->CheckNote(field));
@@ -148,11 +124,7 @@ protected:
     }
 
     myAuiFrameSaut::JudgingPageMaker previous;
-    RecordingPrompt prompt;
-    TempFolder folder;
     testRowConditions conditions;
-    std::unique_ptr<sqlSQLite> engine;
-    std::unique_ptr<myBase> base;
     myAuiFrameSaut* frame = nullptr;
     panelSautNotation* page = nullptr;
     std::vector<wxString> saved;
@@ -312,8 +284,8 @@ TEST_F(SautNotationTest, AJumpWhoseCompensationCannotBeMadeIsNotStored)
 TEST_F(SautNotationTest, AFailedWriteKeepsTheJumperAndAnnouncesNothing)
 {
     Make();
-    ASSERT_TRUE(engine->Query("Create Trigger refuse_saut Before Insert On Resultat_Saut "
-                              "Begin Select Raise(Abort, 'refused'); End"));
+    ASSERT_TRUE(db->engine->Query("Create Trigger refuse_saut Before Insert On Resultat_Saut "
+                                  "Begin Select Raise(Abort, 'refused'); End"));
     ASSERT_TRUE(Open(1));
     ASSERT_TRUE(Next("3"));
     Judge("90", "08", "08");
@@ -386,7 +358,7 @@ TEST_F(SautNotationTest, TabletMarksComeOnlyFromTheirJudgesTablet)
 TEST_F(SautNotationTest, ARaceWithoutItsNordicRowKeepsTheDefaults)
 {
     Make();
-    ASSERT_TRUE(engine->Query("Delete From Epreuve_Nordique"));
+    ASSERT_TRUE(db->engine->Query("Delete From Epreuve_Nordique"));
     ASSERT_TRUE(Open(1));
     EXPECT_DOUBLE_EQ(page->GetRace().meterValue, 1.0);
     EXPECT_DOUBLE_EQ(page->GetRace().pointK, 1.0);
