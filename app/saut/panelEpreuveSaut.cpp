@@ -154,15 +154,13 @@ void panelEpreuveSaut::OnFocusLost(wxFocusEvent& event)
 wxString panelEpreuveSaut::GetText(const wxString& name) const
 {
     auto* layout = dynamic_cast<advTemplate*>(GetLayout());
-    wxObject* object = layout ? layout->GetObjectByName(name) : nullptr;
-    return object ? advTemplate::GetValueOfObject(object) : wxString();
+    return layout ? layout->GetValueOr(name, wxString()) : wxString();
 }
 
 void panelEpreuveSaut::SetText(const wxString& name, const wxString& text)
 {
-    auto* layout = dynamic_cast<advTemplate*>(GetLayout());
-    if (wxObject* object = layout ? layout->GetObjectByName(name) : nullptr)
-        advTemplate::SetValueOfObject(object, text);
+    if (auto* layout = dynamic_cast<advTemplate*>(GetLayout()))
+        layout->SetValue(name, text);
 }
 
 bool panelEpreuveSaut::TransferDataToWindow()

@@ -191,15 +191,13 @@ void panelSautNotation::BindFields()
 wxString panelSautNotation::GetField(const wxString& name) const
 {
     auto* layout = dynamic_cast<advTemplate*>(GetLayout());
-    wxObject* object = layout ? layout->GetObjectByName(name) : nullptr;
-    return object ? advTemplate::GetValueOfObject(object) : wxString();
+    return layout ? layout->GetValueOr(name, wxString()) : wxString();
 }
 
 void panelSautNotation::SetField(const wxString& name, const wxString& text)
 {
-    auto* layout = dynamic_cast<advTemplate*>(GetLayout());
-    if (wxObject* object = layout ? layout->GetObjectByName(name) : nullptr)
-        advTemplate::SetValueOfObject(object, text);
+    if (auto* layout = dynamic_cast<advTemplate*>(GetLayout()))
+        layout->SetValue(name, text);
 }
 
 void panelSautNotation::SetDisplay(const wxString& name, const wxString& text)
