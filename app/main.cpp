@@ -1,5 +1,7 @@
 #include "myApp.h"
 #include "myAuiFrameSaut.h"
+#include "myAuiFrameSlopestyle.h"
+#include "panelSautNotation.h"
 
 wxIMPLEMENT_APP_NO_MAIN(myApp);
 
@@ -8,5 +10,7 @@ wxIMPLEMENT_APP_NO_MAIN(myApp);
 int main(int argc, char** argv)
 {
     myAuiFrameSaut::Install();
+    panelSautNotation::Install();
+    myAuiFrameSlopestyle::Install();
     return myApp::Main(argc, argv);
 }

@@ -340,6 +340,7 @@ private:
     bool Step269();
     bool Step270();
     bool Step271();
+    bool Step272();
     bool Nothing() { return true; }
 
     // Parts of steps.
@@ -410,6 +411,7 @@ bool myBaseUpgrade::Run(bool& upgraded)
         {263, &myBaseUpgrade::Step263}, {264, &myBaseUpgrade::Step264}, {265, &myBaseUpgrade::Step265},
         {266, &myBaseUpgrade::Step266}, {267, &myBaseUpgrade::Step267}, {268, &myBaseUpgrade::Step268},
         {269, &myBaseUpgrade::Step269}, {270, &myBaseUpgrade::Step270}, {271, &myBaseUpgrade::Step271},
+        {272, &myBaseUpgrade::Step272},
     };
     bool ok = true;
     for (const StepEntry& entry : kSteps)
@@ -1148,4 +1150,12 @@ bool myBaseUpgrade::Step271()
     // read scan the run.
     return Require({"Resultat_Chrono"}, 271) &&
            IndexMissing("Resultat_Chrono", "Resultat_Chrono_Dossard", "Code_evenement, Code_manche, Dossard, Seq");
+}
+
+bool myBaseUpgrade::Step272()
+{
+    // The certificate of the hill a ski-jumping race is jumped on.
+    return Require({"Epreuve_Nordique"}, 272) &&
+           AddMissing("Epreuve_Nordique",
+                      "Homologation", All("Alter Table Epreuve_Nordique Add Homologation CHAR(20) NULL"));
 }

@@ -1,7 +1,5 @@
 #include "mySautRun.h"
 
-#include <cmath>
-
 #include "advMessage.h"
 #include "advNotificationServer.h"
 #include "advTools.h"
@@ -9,6 +7,7 @@
 #include "myBase.h"
 #include "myBaseTransaction.h"
 #include "myConcurrentRules.h"
+#include "sautScoring.h"
 #include "sqlEngine.h"
 #include "sqlTable.h"
 
@@ -30,36 +29,6 @@ wxString SautText(luaTable& record, const char* key)
     if (record.IsNumber(key))
         return advTools::FormatDouble("%g", record.GetDouble(key));
     return wxString();
-}
-
-// A number typed by an operator (',' read as '.'): false when the text is
-// not one.
-bool SautParseNumber(const wxString& text, double& value)
-{
-    wxString normal = text.Strip(wxString::both);
-    normal.Replace(",", ".");
-    return !normal.empty() && normal.ToCDouble(&value) && std::isfinite(value);
-}
-
-// A whole number in base 10 (spaces around allowed).
-bool SautParseWhole(const wxString& text, long& value)
-{
-    const wxString trimmed = wxString(text).Strip(wxString::both);
-    return !trimmed.empty() && trimmed.ToLong(&value, 10);
-}
-
-// A judge's mark: 0 to 20 in half points.
-bool SautIsMark(double value)
-{
-    return value >= 0.0 && value <= 20.0 && std::fabs(value * 2.0 - std::round(value * 2.0)) < 1e-9;
-}
-
-// Tenths from a number of metres, truncated toward zero (a value typed with
-// one decimal lands on its tenth whatever the binary rounding).
-int32_t SautTenths(double metres)
-{
-    const double tenths = metres * 10.0;
-    return static_cast<int32_t>(std::trunc(tenths + (tenths >= 0 ? 1e-9 : -1e-9)));
 }
 } // namespace
 
@@ -234,7 +203,7 @@ bool mySautRun::OnBibLoad(const wxString& key, luaTable* payload, luaTable* repl
         return false;
     const wxString bib = SautText(*payload, "bib").Strip(wxString::both);
     long number = 0;
-    if (!SautParseWhole(bib, number))
+    if (!sautScoring::ParseWhole(bib, number))
         return false;
     const sqlRow* row = m_ranking->FindRowByMap("Dossard", wxString::Format("%ld", number));
     if (!row)
@@ -256,7 +225,7 @@ bool mySautRun::OnBibNext(const wxString& key, luaTable* payload, luaTable*)
     if (m_bib.empty())
         return true;
     long number = 0;
-    if (!SautParseWhole(m_bib, number))
+    if (!sautScoring::ParseWhole(m_bib, number))
     {
         Refuse(L"Saut : dossard " + m_bib + L" non numérique, non publié");
         return false;
@@ -284,7 +253,7 @@ bool mySautRun::CheckJump(luaTable& payload, wxString& why) const
     for (const char* mark : kSautMarks)
     {
         const wxString text = SautText(payload, mark);
-        if (!text.empty() && !(SautParseNumber(text, value) && SautIsMark(value)))
+        if (!text.empty() && !(sautScoring::ParseNumber(text, value) && sautScoring::IsMark(value)))
         {
             why = wxString(mark) + " = " + text + L" hors de 0 à 20 par demi-points";
             return false;
@@ -293,7 +262,7 @@ bool mySautRun::CheckJump(luaTable& payload, wxString& why) const
     for (const char* number : kSautNumbers)
     {
         const wxString text = SautText(payload, number);
-        if (!text.empty() && !SautParseNumber(text, value))
+        if (!text.empty() && !sautScoring::ParseNumber(text, value))
         {
             why = wxString(number) + " = " + text + L" non numérique";
             return false;
@@ -301,13 +270,13 @@ bool mySautRun::CheckJump(luaTable& payload, wxString& why) const
     }
     long whole = 0;
     const wxString gate = SautText(payload, "plateforme");
-    if (!gate.empty() && !SautParseWhole(gate, whole))
+    if (!gate.empty() && !sautScoring::ParseWhole(gate, whole))
     {
         why = "plateforme = " + gate + L" non numérique";
         return false;
     }
     if (!payload.IsNil("note_ordre") && !payload.IsNumber("note_ordre") &&
-        !SautParseWhole(SautText(payload, "note_ordre"), whole))
+        !sautScoring::ParseWhole(SautText(payload, "note_ordre"), whole))
     {
         why = L"note_ordre non numérique";
         return false;
@@ -315,32 +284,42 @@ bool mySautRun::CheckJump(luaTable& payload, wxString& why) const
     return true;
 }
 
+wxString mySautRun::PayloadText(luaTable& payload, const char* key)
+{
+    return SautText(payload, key);
+}
+
 bool mySautRun::StoreJump(luaTable& payload)
 {
-    sqlEngine* engine = m_base->GetEngine();
-    const sqlTable* shape = m_base->GetTable("Resultat_Saut");
+    return WriteJump(*m_base, m_event, m_run, payload);
+}
+
+bool mySautRun::WriteJump(myBase& base, int event, int run, luaTable& payload)
+{
+    sqlEngine* engine = base.GetEngine();
+    const sqlTable* shape = base.GetTable("Resultat_Saut");
     if (!advTools::Assert(engine != nullptr && shape != nullptr))
         return false;
     sqlTable jump(*shape, false, true, false, true);
     sqlRecord* record = jump.GetRecord();
     record->SetNull(-1, true);
-    record->SetLongByName("Code_evenement", m_event);
-    record->SetLongByName("Code_manche", m_run);
+    record->SetLongByName("Code_evenement", event);
+    record->SetLongByName("Code_manche", run);
     record->SetByName("Code_coureur", SautText(payload, "code_coureur"));
     long order = 1;
-    if (!SautParseWhole(SautText(payload, "note_ordre"), order))
+    if (!sautScoring::ParseWhole(SautText(payload, "note_ordre"), order))
         order = 1;
     record->SetLongByName("Note_ordre", static_cast<int32_t>(order));
     if (order >= 1)
     {
         double value = 0;
         long gate = 0;
-        if (SautParseWhole(SautText(payload, "plateforme"), gate))
+        if (sautScoring::ParseWhole(SautText(payload, "plateforme"), gate))
             record->SetLongByName("Plateforme", static_cast<int32_t>(gate));
-        if (SautParseNumber(SautText(payload, "vitesse"), value))
+        if (sautScoring::ParseNumber(SautText(payload, "vitesse"), value))
             record->SetDoubleByName("Vitesse", value * 10.0);
-        if (SautParseNumber(SautText(payload, "longueur"), value))
-            record->SetDoubleByName("Longueur", SautTenths(value));
+        if (sautScoring::ParseNumber(SautText(payload, "longueur"), value))
+            record->SetDoubleByName("Longueur", sautScoring::Tenths(value));
         const std::pair<const char*, const char*> fields[] = {{"note_a", "NoteA"},
                                                               {"note_b", "NoteB"},
                                                               {"note_c", "NoteC"},
@@ -351,7 +330,7 @@ bool mySautRun::StoreJump(luaTable& payload)
                                                               {"note_style", "NoteStyle"},
                                                               {"note", "Note"}};
         for (const auto& [from, to] : fields)
-            if (SautParseNumber(SautText(payload, from), value))
+            if (sautScoring::ParseNumber(SautText(payload, from), value))
                 record->SetDoubleByName(to, value);
     }
     return engine->TableFlush(&jump, -1, 0);
@@ -363,7 +342,7 @@ bool mySautRun::OnBibSave(const wxString& key, luaTable* payload, luaTable*)
         return false;
     long number = 0;
     const wxString bibText = SautText(*payload, "bib");
-    const int bib = SautParseWhole(bibText, number) ? static_cast<int>(number) : 0;
+    const int bib = sautScoring::ParseWhole(bibText, number) ? static_cast<int>(number) : 0;
 
     // A workstation following another one stores the jumps judged there;
     // here the judging page has written its own jump before sending.
@@ -494,7 +473,7 @@ wxString RankingOrder(int run)
 wxString DistanceText(const wxString& tenths)
 {
     double value = 0;
-    if (!SautParseNumber(tenths, value))
+    if (!sautScoring::ParseNumber(tenths, value))
         return tenths;
     return advTools::FormatDouble("%-.1f", value / 10.0);
 }

@@ -98,6 +98,13 @@ public:
     bool CheckJump(luaTable& payload, wxString& why) const;
     // The jump's Resultat_Saut row written (update or insert), its values bound.
     bool StoreJump(luaTable& payload);
+    // The same on any base: the row of the payload's "code_coureur" for the
+    // event's run, every other column null; with "note_ordre" of 1 or more
+    // (1 when absent) also the jump's numbers the payload holds.
+    static bool WriteJump(myBase& base, int event, int run, luaTable& payload);
+    // A payload value as text: a string as it is, a number in its shortest
+    // form, anything else empty.
+    static wxString PayloadText(luaTable& payload, const char* key);
 
     // "./edition/edition" + activity + ".xml" under the folder; empty, with
     // an error line, for a code of the wrong form or absent from Activite.

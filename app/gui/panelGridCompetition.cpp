@@ -875,7 +875,10 @@ wxMenu* DropMenu(std::initializer_list<std::pair<int, const char*>> items, const
     return menu;
 }
 
-bool ChooseSaveFile(wxWindow* parent, const wxString& message, const wxString& wildcard, wxString& path)
+} // namespace competitionGrid
+
+bool panelGridCompetition::ChooseSaveFile(wxWindow* parent, const wxString& message, const wxString& wildcard,
+                                          wxString& path)
 {
     if (panelGridCompetition::SaveChooser chooser = panelGridCompetition::SaveChooserHook::Get())
         return chooser(parent, message, wildcard, path);
@@ -886,6 +889,8 @@ bool ChooseSaveFile(wxWindow* parent, const wxString& message, const wxString& w
     return true;
 }
 
+namespace competitionGrid
+{
 bool ReadClipboard(wxString& text)
 {
     if (panelGridCompetition::Clipboard* clipboard = panelGridCompetition::ClipboardHook::Get())

@@ -104,6 +104,8 @@ public:
     using SaveChooser =
         std::function<bool(wxWindow* parent, const wxString& message, const wxString& wildcard, wxString& path)>;
     using SaveChooserHook = advHook<struct panelGridCompetitionSaveTag, SaveChooser>;
+    // The save through the installed chooser, else the window library's.
+    static bool ChooseSaveFile(wxWindow* parent, const wxString& message, const wxString& wildcard, wxString& path);
     // The clipboard's text (tests put theirs in place of the system's):
     // reading answers false when it holds none.
     struct Clipboard

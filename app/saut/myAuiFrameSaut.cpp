@@ -143,7 +143,7 @@ void myAuiFrameSaut::Init()
     CreateToolBars();
     CreatePanes();
     Bind(wxEVT_CHAR_HOOK, &myAuiFrameSaut::OnCharHook, this);
-    Bind(wxEVT_MENU, &myAuiFrameSaut::OnCommand, this);
+    Bind(wxEVT_MENU, &myAuiFrameSaut::OnMenuCommand, this);
     if (advNotificationServer* bus = GetNotificationServer())
         bus->GetDevices().OpenDevices(this);
     const wxString title = m_run->GetTitle();
@@ -242,7 +242,7 @@ void myAuiFrameSaut::SetBannerText(const wxString& text)
     m_banner->SetContent(SautBannerContent(text));
 }
 
-void myAuiFrameSaut::OnCommand(wxCommandEvent& event)
+void myAuiFrameSaut::OnMenuCommand(wxCommandEvent& event)
 {
     switch (event.GetId())
     {

@@ -78,7 +78,7 @@ private:
     void CreateToolBars();
     void CreatePanes();
     void SetBannerText(const wxString& text);
-    void OnCommand(wxCommandEvent& event);
+    void OnMenuCommand(wxCommandEvent& event);
     void OnCharHook(wxKeyEvent& event);
     void OnCompetitors();
 

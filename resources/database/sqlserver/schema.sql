@@ -1,4 +1,4 @@
--- SQL Server: the prepared competition database, schema version 271.
+-- SQL Server: the prepared competition database, schema version 272.
 -- Written by scripts/make-database-schema from scripts/database-schema.txt; do not edit.
 -- Time and rank columns are plain integers typed by their names (Tps, Heure, Duree,
 -- Diff, chrono: times in milliseconds; Clt: ranks).
@@ -144,6 +144,7 @@ CREATE TABLE Epreuve_Nordique (
   Code_dt CHAR(15) NULL,
   Nom_dt VARCHAR(60) NULL,
   Style CHAR(4) NULL,
+  Homologation CHAR(20) NULL,
   PRIMARY KEY (Code_evenement, Code_epreuve)
 );
 

@@ -1,0 +1,167 @@
+#include "myAuiFrameDiscipline.h"
+
+#include <wx/aui/auibook.h>
+
+#include "advApp.h"
+#include "advAppFrame.h"
+#include "advAuiManager.h"
+#include "advAuiWidgets.h"
+#include "advBitmap.h"
+#include "advContext.h"
+#include "advDialogCalculator.h"
+#include "advNotificationServer.h"
+#include "advPanelMessage.h"
+#include "advPrompt.h"
+#include "advTools.h"
+#include "myApp.h"
+#include "myArtProvider.h"
+#include "myBase.h"
+#include "myStatusPanel.h"
+#include "panelGridCompetition.h"
+
+myAuiFrameDiscipline::myAuiFrameDiscipline(const advContext& context) : advAuiFrame(context)
+{
+    advBitmap::SetWindowIcon(this, advBitmap(myArtProvider::GetLogoSoft32(), wxBITMAP_TYPE_PNG));
+    SetMinSize(wxSize(400, 300));
+    if (advNotificationServer* bus = InitNotificationServer())
+        bus->GetDevices().OpenDevices(this);
+}
+
+myAuiFrameDiscipline::~myAuiFrameDiscipline() = default;
+
+void myAuiFrameDiscipline::CreateBoards(const Races& races, const Plan& plan)
+{
+    m_plan = plan;
+    advAuiManager* manager = GetManager();
+    if (!advTools::Assert(manager != nullptr))
+        return;
+    const advBitmap icon(plan.icon, wxBITMAP_TYPE_PNG);
+    if (races.size() >= 2)
+    {
+        m_notebook = new advAuiNotebook(
+            advContext().SetParent(this).SetName(plan.paneNotebook).SetStyle(wxAUI_NB_TOP | wxAUI_NB_TAB_FIXED_WIDTH));
+        for (const auto& [event, race] : races)
+        {
+            wxWindow* board = CreateBoard(m_notebook, event, race);
+            if (board)
+                m_notebook->AddPage(board, GetBoardTitle(board), true,
+                                    advBitmap("16x16_database.png", wxBITMAP_TYPE_PNG));
+        }
+        m_notebook->Bind(wxEVT_AUINOTEBOOK_PAGE_CHANGED, &myAuiFrameDiscipline::OnPageChanged, this);
+        manager->AddPane(m_notebook, wxAuiPaneInfo()
+                                         .Name(plan.paneNotebook)
+                                         .Caption(plan.notebookCaption)
+                                         .Icon(icon)
+                                         .CentrePane()
+                                         .Dockable(true)
+                                         .Show()
+                                         .CaptionVisible(false)
+                                         .PinButton(true)
+                                         .CloseButton(false));
+    }
+    else if (races.size() == 1)
+    {
+        if (wxWindow* board = CreateBoard(this, races[0].first, races[0].second))
+            manager->AddPane(board, wxAuiPaneInfo()
+                                        .Name(plan.paneBoard)
+                                        .Caption(plan.caption)
+                                        .Icon(icon)
+                                        .CentrePane()
+                                        .Position(0)
+                                        .Dockable(true)
+                                        .Show()
+                                        .CaptionVisible(false)
+                                        .CloseButton(false)
+                                        .MaximizeButton(true)
+                                        .PinButton(true)
+                                        .Resizable(true));
+    }
+    manager->AddStatusPane(new myStatusPanel(advContext().SetParent(this)), -1);
+    manager->Update();
+}
+
+wxWindow* myAuiFrameDiscipline::GetCurrentBoardWindow() const
+{
+    if (m_notebook)
+    {
+        const int page = m_notebook->GetSelection();
+        return page == wxNOT_FOUND ? nullptr : m_notebook->GetPage(static_cast<size_t>(page));
+    }
+    advAuiManager* manager = GetManager();
+    if (!manager || m_plan.paneBoard.empty())
+        return nullptr;
+    wxAuiPaneInfo& pane = manager->GetPane(m_plan.paneBoard);
+    return pane.IsOk() ? pane.window : nullptr;
+}
+
+void myAuiFrameDiscipline::UpdateTitle()
+{
+    wxWindow* board = GetCurrentBoardWindow();
+    SetTitle(board ? GetBoardTitle(board) : m_plan.titleDefault);
+}
+
+void myAuiFrameDiscipline::OnPageChanged(wxAuiNotebookEvent& event)
+{
+    UpdateTitle();
+    event.Skip();
+}
+
+bool myAuiFrameDiscipline::SaveBackup()
+{
+    wxWindow* board = GetCurrentBoardWindow();
+    if (!board)
+        return false;
+    const int code = GetBoardEvent(board);
+    wxString path = wxString::Format("sos%d.sav", code);
+    if (!panelGridCompetition::ChooseSaveFile(this, "Fichier SAV", "Fichier SAV (*.sav)|*.sav", path))
+        return false;
+    if (advPanelMessage* sink = advAuiFrame::FindAuiMessage(this))
+        sink->Clear();
+    myBase* base = myApp::GetAppBase();
+    if (!base)
+        return false;
+    return base->SaveSauvegardeFile(path, code, false, true, wxString());
+}
+
+void myAuiFrameDiscipline::ShowCalculator()
+{
+    advDialogCalculator calculator(advContext().SetParent(this));
+    calculator.ShowModal();
+}
+
+bool myAuiFrameDiscipline::QueryExit()
+{
+    if (advPrompt::Box(wxString::FromUTF8("Etes vous sûr de vouloir sortir ?"), "Information",
+                       wxYES_NO | wxNO_DEFAULT | wxICON_INFORMATION) != wxYES)
+        return false;
+    advApp* app = advApp::GetApp();
+    // The timing windows this window opened, the last first; no other.
+    for (auto it = m_timingWindows.rbegin(); it != m_timingWindows.rend(); ++it)
+        if (wxWindow* window = it->get())
+        {
+            auto* frame = dynamic_cast<advAppFrame*>(window);
+            if (!app || !frame || !app->CloseFrame(frame))
+                window->Destroy();
+        }
+    m_timingWindows.clear();
+    if (advNotificationServer* bus = GetNotificationServer())
+        bus->GetDevices().DeleteAll();
+    if (!app || !app->CloseFrame(this))
+        Destroy();
+    return true;
+}
+
+void myAuiFrameDiscipline::AddOwnTimingWindow(wxWindow* window)
+{
+    if (window)
+        m_timingWindows.emplace_back(window);
+}
+
+std::vector<wxWindow*> myAuiFrameDiscipline::GetOwnTimingWindows() const
+{
+    std::vector<wxWindow*> windows;
+    for (const wxWeakRef<wxWindow>& window : m_timingWindows)
+        if (window)
+            windows.push_back(window.get());
+    return windows;
+}

@@ -1,0 +1,78 @@
+// The plan the discipline windows share (judged races, and the head-to-head
+// formats built on it): one board per race of the window's table, alone in
+// a centre pane or as pages of a notebook (the last one selected), the
+// status pane, the window's own bus with the timing devices opened for it,
+// the title taken from the current board, and the commands every such
+// window offers: the competition backup of the current board's event
+// ("sos" + event + ".sav" proposed), the time calculator, and leaving after
+// a question, which closes only the timing windows this window opened.
+//
+// A derived window says how its boards are made, titled and named; the
+// panes' names and captions are its own. Main thread only.
+#pragma once
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+#include <wx/weakref.h>
+
+#include "advAuiFrame.h"
+
+class advAuiNotebook;
+class wxAuiNotebookEvent;
+
+class myAuiFrameDiscipline : public advAuiFrame
+{
+public:
+    // The races of the window: (Code_evenement, Code_epreuve) per board.
+    using Races = std::vector<std::pair<int, int>>;
+    // Where and how the boards are shown.
+    struct Plan
+    {
+        wxString paneBoard;    // the single board's pane
+        wxString paneNotebook; // the notebook's pane (two races or more)
+        wxString caption;      // the single pane's caption
+        wxString notebookCaption;
+        wxString icon;         // both panes' icon
+        wxString titleDefault; // the title without board
+    };
+
+    explicit myAuiFrameDiscipline(const advContext& context);
+    ~myAuiFrameDiscipline() override;
+
+    // The boards of the races (none, one pane, or a notebook), then the
+    // status pane.
+    void CreateBoards(const Races& races, const Plan& plan);
+    // The selected notebook page, else the window of the single pane; null
+    // without board.
+    wxWindow* GetCurrentBoardWindow() const;
+    advAuiNotebook* GetNotebook() const { return m_notebook; }
+    // The current board's title, else the plan's default.
+    void UpdateTitle();
+
+    // The backup of the current board's event to the file the user
+    // chooses; false without board, when cancelled or when it failed.
+    bool SaveBackup();
+    void ShowCalculator();
+    // "Etes vous sûr de vouloir sortir ?"; on Yes the timing windows this
+    // window opened are closed, its devices deleted and the window closed.
+    bool QueryExit();
+
+    // A timing window this window opened: closed when it is left.
+    void AddOwnTimingWindow(wxWindow* window);
+    std::vector<wxWindow*> GetOwnTimingWindows() const;
+
+protected:
+    // The board of a race, a child of `parent`.
+    virtual wxWindow* CreateBoard(wxWindow* parent, int event, int race) = 0;
+    virtual wxString GetBoardTitle(wxWindow* board) const = 0;
+    virtual int GetBoardEvent(wxWindow* board) const = 0;
+
+private:
+    void OnPageChanged(wxAuiNotebookEvent& event);
+
+    Plan m_plan;
+    advAuiNotebook* m_notebook = nullptr;
+    std::vector<wxWeakRef<wxWindow>> m_timingWindows;
+};

@@ -1,0 +1,231 @@
+#include "myAuiFrameSlopestyle.h"
+
+#include <wx/aui/auibar.h>
+#include <wx/display.h>
+#include <wx/menu.h>
+
+#include "advApp.h"
+#include "advAuiManager.h"
+#include "advAuiWidgets.h"
+#include "advBitmap.h"
+#include "advContext.h"
+#include "advMenu.h"
+#include "advTools.h"
+#include "myApp.h"
+#include "myBase.h"
+#include "myTimingLaunch.h"
+#include "panelGridCompetition.h"
+#include "panelSlopestyle.h"
+
+namespace
+{
+// The commands, by name, and their identifiers reserved once.
+const char* const kSlopestyleCommands[] = {"configuration", "refresh",    "backup",      "calculator",
+                                           "edition",       "print_list", "print_total", "exit"};
+constexpr int kSlopestyleCommandCount = static_cast<int>(std::size(kSlopestyleCommands));
+
+int SlopestyleFirstId()
+{
+    static const int first = advTools::ReserveIds(kSlopestyleCommandCount);
+    return first;
+}
+
+advBitmap SlopestyleIcon(const char* name)
+{
+    return advBitmap(name, wxBITMAP_TYPE_PNG);
+}
+} // namespace
+
+myAuiFrameSlopestyle::myAuiFrameSlopestyle(const advContext& context, const myBase& source)
+    : myAuiFrameDiscipline(context), m_source(source)
+{
+}
+
+myAuiFrameSlopestyle::~myAuiFrameSlopestyle() = default;
+
+int myAuiFrameSlopestyle::GetCommandId(const char* command) const
+{
+    for (int i = 0; i < kSlopestyleCommandCount; ++i)
+        if (wxString(kSlopestyleCommands[i]) == command)
+            return SlopestyleFirstId() + i;
+    advTools::Assert(false);
+    return wxID_ANY;
+}
+
+void myAuiFrameSlopestyle::Init(const Races& races)
+{
+    CreateMenu();
+    CreateToolBar();
+    Plan plan;
+    plan.paneBoard = kPaneBoard;
+    plan.paneNotebook = kPaneNotebook;
+    plan.caption = "Mode Slopestyle";
+    plan.notebookCaption = "Slopestyle";
+    plan.icon = "16x16_freestyle.png";
+    plan.titleDefault = kTitleDefault;
+    CreateBoards(races, plan);
+    Bind(wxEVT_MENU, &myAuiFrameSlopestyle::OnMenuCommand, this);
+    if (GetManager())
+        GetManager()->Update();
+    UpdateTitle();
+}
+
+void myAuiFrameSlopestyle::CreateMenu()
+{
+    const auto item =
+        [this](wxMenu* menu, const char* command, const char* label, const char* help, const char* bitmap) {
+        advMenu::AppendTo(menu, GetCommandId(command), wxString::FromUTF8(label), wxString::FromUTF8(help),
+                          wxITEM_NORMAL, nullptr, SlopestyleIcon(bitmap));
+    };
+    auto* bar = new wxMenuBar;
+    auto* configuration = new wxMenu;
+    item(configuration, "configuration", "Configuration globale", "Configuration globale", "16x16_edit.png");
+    bar->Append(configuration, "&Configuration");
+    auto* tools = new wxMenu;
+    item(tools, "refresh", "Rafraichissement", "Rafraichissement", "16x16_synchro.png");
+    tools->AppendSeparator();
+    item(tools, "backup", "Sauvegarde de la Course", "Sauvegarde de la Course", "16x16_sos.png");
+    item(tools, "calculator", "Calculatrice", "Calculatrice", "16x16_compute.png");
+    bar->Append(tools, "&Outils");
+    auto* edition = new wxMenu;
+    item(edition, "print_list", "Edition Liste", "Edition Liste", "16x16_printer.png");
+    item(edition, "print_total", "Edition Finale avec Temps de Qualif.", "Edition Finale avec Temps de Qualiification",
+         "16x16_printer.png");
+    bar->Append(edition, "&Edition");
+    auto* exit = new wxMenu;
+    item(exit, "exit", "Sortie du Mode Slopestyle", "Sortie du Mode Slopestyle", "16x16_exit.png");
+    bar->Append(exit, "&Sortie");
+    wxMenuBar* previous = GetMenuBar();
+    SetMenuBar(bar);
+    delete previous;
+    // No configuration dialog exists for a judged race.
+    bar->Enable(GetCommandId("configuration"), false);
+}
+
+void myAuiFrameSlopestyle::CreateToolBar()
+{
+    advAuiManager* manager = GetManager();
+    if (!advTools::Assert(manager != nullptr))
+        return;
+    auto* bar = new advAuiToolBar(advContext().SetParent(this).SetStyle(wxAUI_TB_HORIZONTAL).SetName(kPaneToolBar));
+    bar->SetToolBitmapSize(wxSize(32, 32));
+    bar->AddToolBitmap(GetCommandId("configuration"), "", SlopestyleIcon("32x32_config.png"), "Configuration");
+    bar->AddToolBitmap(GetCommandId("refresh"), "", SlopestyleIcon("32x32_refresh.png"), "Rafraichissement");
+    bar->AddSeparator();
+    bar->AddToolBitmap(GetCommandId("edition"), "Edition", SlopestyleIcon("32x32_printer.png"), "Edition");
+    bar->SetToolDropDown(GetCommandId("edition"), true);
+    bar->AddSeparator();
+    bar->AddToolBitmap(GetCommandId("backup"), "", SlopestyleIcon("32x32_sos.png"), "Sauvegarde");
+    bar->AddToolBitmap(GetCommandId("calculator"), "Calculatrice", SlopestyleIcon("32x32_calc.png"), "Calculatrice");
+    bar->AddStretchSpacer();
+    bar->AddToolBitmap(GetCommandId("exit"), "", SlopestyleIcon("32x32_close.png"), "Sortie");
+    bar->EnableTool(GetCommandId("configuration"), false);
+    bar->Realize();
+    bar->Bind(wxEVT_AUITOOLBAR_TOOL_DROPDOWN, &myAuiFrameSlopestyle::OnEditionMenu, this, GetCommandId("edition"));
+    manager->AddPane(bar, wxAuiPaneInfo()
+                              .Name(kPaneToolBar)
+                              .Caption("Gestion Mode Slopestyle")
+                              .ToolbarPane()
+                              .Top()
+                              .Resizable(false)
+                              .Gripper(false)
+                              .BestSize(-1, 40)
+                              .MinSize(-1, 40));
+}
+
+void myAuiFrameSlopestyle::OnEditionMenu(wxAuiToolBarEvent& event)
+{
+    auto* bar = dynamic_cast<wxAuiToolBar*>(event.GetEventObject());
+    if (!bar)
+        return;
+    wxMenu menu;
+    advMenu::AppendTo(&menu, GetCommandId("print_list"), "Edition Liste", "Edition Liste", wxITEM_NORMAL, nullptr,
+                      SlopestyleIcon("16x16_printer.png"));
+    advMenu::AppendTo(&menu, GetCommandId("print_total"), "Edition Finale avec Temps de Qualif.",
+                      "Edition Finale avec Temps de Qualiification", wxITEM_NORMAL, nullptr,
+                      SlopestyleIcon("16x16_printer.png"));
+    bar->SetToolSticky(event.GetId(), true);
+    const wxRect rect = bar->GetToolRect(event.GetId());
+    PopupMenu(&menu, ScreenToClient(bar->ClientToScreen(wxPoint(rect.x, rect.y + rect.height - 1))));
+    bar->SetToolSticky(event.GetId(), false);
+}
+
+void myAuiFrameSlopestyle::OnMenuCommand(wxCommandEvent& event)
+{
+    const int id = event.GetId();
+    if (id == GetCommandId("refresh"))
+        Refresh();
+    else if (id == GetCommandId("backup"))
+        SaveBackup();
+    else if (id == GetCommandId("calculator"))
+        ShowCalculator();
+    else if (id == GetCommandId("print_list"))
+        PrintList();
+    else if (id == GetCommandId("print_total"))
+        PrintTotal();
+    else if (id == GetCommandId("exit"))
+        QueryExit();
+    else
+        event.Skip();
+}
+
+// ================================================================ boards
+
+wxWindow* myAuiFrameSlopestyle::CreateBoard(wxWindow* parent, int event, int race)
+{
+    return new panelSlopestyle(advContext().SetParent(parent), m_source, event, race);
+}
+
+wxString myAuiFrameSlopestyle::GetBoardTitle(wxWindow* board) const
+{
+    auto* slopestyle = dynamic_cast<panelSlopestyle*>(board);
+    return slopestyle ? slopestyle->GetTitle() : wxString(kTitleDefault);
+}
+
+int myAuiFrameSlopestyle::GetBoardEvent(wxWindow* board) const
+{
+    auto* slopestyle = dynamic_cast<panelSlopestyle*>(board);
+    return slopestyle ? slopestyle->GetCodeEvenement() : -1;
+}
+
+panelSlopestyle* myAuiFrameSlopestyle::GetCurrentBoard() const
+{
+    return dynamic_cast<panelSlopestyle*>(GetCurrentBoardWindow());
+}
+
+bool myAuiFrameSlopestyle::Refresh()
+{
+    panelSlopestyle* board = GetCurrentBoard();
+    return board && board->Rebuild();
+}
+
+bool myAuiFrameSlopestyle::PrintList()
+{
+    panelSlopestyle* board = GetCurrentBoard();
+    return board && board->PrintList();
+}
+
+bool myAuiFrameSlopestyle::PrintTotal()
+{
+    panelSlopestyle* board = GetCurrentBoard();
+    return board && board->PrintTotal();
+}
+
+void myAuiFrameSlopestyle::Install()
+{
+    panelGridCompetition::WindowMakerHook::Set(myTimingLaunch::kMakerJudged,
+                                               [](panelGridCompetition& list, const myTimingLaunch::Choice& choice) {
+        myBase* base = myApp::GetAppBase();
+        if (!base)
+            return false;
+        advContext context;
+        context.SetLabel("Gestion Duel").SetStyle(panelGridCompetition::FrameStyle());
+        auto* frame = new myAuiFrameSlopestyle(context, *base);
+        frame->Init(choice.races);
+        if (advApp* app = advApp::GetApp())
+            app->ShowFrame(frame, wxDisplay::GetFromWindow(&list));
+        else
+            frame->Show();
+        return true;
+    });
+}
