@@ -139,7 +139,9 @@ TEST_F(SautTest, TheRoundsStandSideBySideWithTheirTotalRanksAndGaps)
     {
         EXPECT_EQ(t->GetColumnLabelByName(column), label) << column;
         if (*format)
+        {
             EXPECT_EQ(t->GetColumnFormatByName(column), format) << column;
+        }
     }
     EXPECT_EQ(t->GetColumnByName("Club")->GetWidth(), 18);
     EXPECT_EQ(t->GetColumnByName("Pts_ordre")->GetWidth(), 10);
@@ -418,7 +420,9 @@ TEST_F(StartOrderTest, EachKindOfOrderGivesItsStartRanks)
         for (int r = 0; r < t->GetNbRows(); ++r)
             EXPECT_TRUE(t->IsCellNullByName(other, r)) << c.name;
         if (c.kind != 2)
+        {
             EXPECT_EQ(t->GetNbColumns(), columns) << c.name;
+        }
         EXPECT_LT(t->GetIndexColumn("@EQUIPE"), 0) << c.name;
         EXPECT_LT(t->GetIndexColumn("@EQUIPIER"), 0) << c.name;
     }

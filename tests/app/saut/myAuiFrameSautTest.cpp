@@ -312,9 +312,13 @@ TEST_F(SautWindowTest, DistancesInMetresAndTheRanksMarked)
         advGridCellContext* cell = SendCellContext(grid, r, length, nullptr, false);
         ASSERT_TRUE(cell);
         if (code == "J3")
+        {
             EXPECT_EQ(cell->text, "125.5");
+        }
         if (code == "J2")
+        {
             EXPECT_EQ(cell->text, "95.5");
+        }
     }
     // A font's size whether it is given in points or in pixels.
     const auto size = [](const wxFont& font) {
