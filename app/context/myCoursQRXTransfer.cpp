@@ -22,6 +22,9 @@ namespace qrxTransfer
 {
 using RowIndex = std::unordered_map<wxString, std::vector<int>>;
 const std::vector<int> kNoRows;
+// The lessons database's instructors table, which the competition database
+// also has under its own columns.
+constexpr const char* kLessonsInstructors = "Moniteur";
 
 wxString Trimmed(wxString text)
 {
@@ -202,7 +205,7 @@ using namespace qrxTransfer;
 
 wxString NomMoniteur(myBaseQRX* lessons, const wxString& code)
 {
-    sqlTable* instructors = lessons ? lessons->GetTable("Moniteur") : nullptr;
+    sqlTable* instructors = lessons ? lessons->GetTable(kLessonsInstructors) : nullptr;
     if (!instructors)
         return "???";
     const auto name = [instructors](int row) {
@@ -218,7 +221,9 @@ wxString NomMoniteur(myBaseQRX* lessons, const wxString& code)
     sqlRecord values;
     values.AddField(new sqlField(new sqlChar(sqlTypeText, code), "Code_Mon"));
     std::unique_ptr<sqlTable> found(
-        engine->SelectTableBound("SELECT Code_Mon, Nom_Mon, Prenom_Mon FROM Moniteur WHERE Code_Mon = ?", values));
+        engine->SelectTableBound(wxString("SELECT Code_Mon, Nom_Mon, Prenom_Mon FROM ") + kLessonsInstructors +
+                                     " WHERE Code_Mon = ?",
+                                 values));
     if (!found || found->GetNbRows() == 0 || Trimmed(found->GetCell(0, 0)) != code)
         return "???";
     // Kept for the next pupils of this instructor.

@@ -433,6 +433,15 @@ int sqlCharNumber::Compare(const sqlData& other) const
     return m_text.compare(theirText);
 }
 
+int32_t sqlCharNumber::GetLong(int32_t def) const
+{
+    int64_t value = 0;
+    if (m_null || !sqlLong::ReadInteger(m_text, value) || value < std::numeric_limits<int32_t>::min() ||
+        value > std::numeric_limits<int32_t>::max())
+        return def;
+    return static_cast<int32_t>(value);
+}
+
 // ---------------------------------------------------------------- sqlShort
 
 wxString sqlShort::Format(const wxString& pattern, const wxString& nullText) const

@@ -205,6 +205,9 @@ public:
     }
     sqlData* CloneAt(void* where) const override;
     int Compare(const sqlData& other) const override;
+    // The integer the text holds (a bib "012" is 12); `def` for null, for a
+    // text that is no integer and for one beyond 32 bits.
+    int32_t GetLong(int32_t def = 0) const override;
 };
 
 class sqlShort : public sqlData

@@ -175,6 +175,23 @@ TEST(sqlData, TextCompares)
     EXPECT_GT(sqlCharNumber("B").Compare(sqlCharNumber("A1")), 0);
 }
 
+TEST(sqlData, CharNumberReadsAsTheIntegerItHolds)
+{
+    // A ranking table's bib column is such a text: read as a number, it
+    // answers the integer, or the default when it holds none.
+    const struct
+    {
+        const char* text;
+        int32_t value;
+    } cases[] = {{"12", 12}, {"012", 12}, {"-3", -3}, {"A1", -7}, {"", -7}, {"1 2", -7},
+                 {"2147483647", 2147483647}, {"2147483648", -7}};
+    for (const auto& c : cases)
+        EXPECT_EQ(sqlCharNumber(c.text).GetLong(-7), c.value) << c.text;
+    sqlCharNumber null;
+    null.SetNull(true);
+    EXPECT_EQ(null.GetLong(-7), -7);
+}
+
 TEST(sqlData, CharNumberOrderIsAStrictWeakOrder)
 {
     // A bib column mixing digits and letters: every pair answers opposite
