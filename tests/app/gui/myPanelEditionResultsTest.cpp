@@ -27,6 +27,7 @@
 #include "testMessageLines.h"
 #include "testSupport.h"
 #include "testTempFolder.h"
+#include "testTextLines.h"
 #include "vpeFrame.h"
 
 namespace
@@ -170,28 +171,12 @@ protected:
     std::optional<DataFolder> data;
 };
 
-// The printed lines with their blanks squeezed to one.
-std::vector<std::string> ResultsLines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-    {
-        std::string squeezed;
-        std::istringstream words(line);
-        for (std::string word; words >> word;)
-            squeezed += (squeezed.empty() ? "" : " ") + word;
-        if (!squeezed.empty())
-            lines.push_back(squeezed);
-    }
-    return lines;
-}
 } // namespace
 
 TEST_F(myPanelEditionResultsTest, TheResultsListMatchesTheTimesOfDay)
 {
     const std::string text = PrintResults();
-    const std::vector<std::string> lines = ResultsLines(text);
+    const std::vector<std::string> lines = SqueezedLines(text);
 
     // The independent ranking: totals of the two runs, equal totals share a
     // rank, differences to the best total.
@@ -270,7 +255,7 @@ TEST_F(myPanelEditionResultsTest, AColumnTheRankingLacksPrintsEmpty)
     ASSERT_TRUE(wxRenameFile(copy, files.File("resources/edition/editionALP.xml")));
     MessageLines sink;
     const std::string text = PrintResults(&sink);
-    const std::vector<std::string> lines = ResultsLines(text);
+    const std::vector<std::string> lines = SqueezedLines(text);
     EXPECT_NE(std::find(lines.begin(), lines.end(), "1 5 ETIENNE Ana Club Beta U18 1:10.00 1:08.12 2:18.12 ||"),
               lines.end())
         << text;
@@ -287,7 +272,7 @@ TEST_F(myPanelEditionResultsTest, AOneRunRacePrintsWithoutWarning)
     ASSERT_TRUE(engine->Query("Update Epreuve Set Nombre_de_manche = 1"));
     ASSERT_TRUE(engine->Query("Delete From Resultat_Manche Where Code_manche = 2"));
     MessageLines sink;
-    const std::vector<std::string> lines = ResultsLines(PrintResults(&sink));
+    const std::vector<std::string> lines = SqueezedLines(PrintResults(&sink));
     EXPECT_NE(std::find(lines.begin(), lines.end(), "1 2 BERNARD Lou Club Beta U16 1:09.99 1:09.99"), lines.end());
     for (const auto& [line, type] : sink.lines)
         EXPECT_FALSE(line.Contains("unknown column")) << line;

@@ -65,6 +65,7 @@
 #include "testProbe.h"
 #include "testPty.h"
 #include "testSupport.h"
+#include "testTextLines.h"
 #include "vpeEditor.h"
 #include "vpeEditorEngine.h"
 #include "vpeFrame.h"
@@ -714,23 +715,6 @@ std::string RaceDayQuery(const TempFolder& folder, const std::string& sql)
     return text;
 }
 
-// The printed lines with their blanks squeezed to one.
-std::vector<std::string> RaceDayTextLines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-    {
-        std::string squeezed;
-        std::istringstream words(line);
-        for (std::string word; words >> word;)
-            squeezed += (squeezed.empty() ? "" : " ") + word;
-        if (!squeezed.empty())
-            lines.push_back(squeezed);
-    }
-    return lines;
-}
-
 // "1:08.91" for 68919 ms: hundredths, cut.
 std::string RaceDayTime(int32_t ms)
 {
@@ -833,7 +817,7 @@ std::vector<std::string> RaceDayTotalResults(const std::vector<RaceDayImpulse>& 
 // Every expected line found whole in the printed text, in order.
 void RaceDayExpectLines(const std::string& text, const std::vector<std::string>& expected)
 {
-    const std::vector<std::string> lines = RaceDayTextLines(text);
+    const std::vector<std::string> lines = SqueezedLines(text);
     size_t at = 0;
     for (const std::string& line : expected)
     {
