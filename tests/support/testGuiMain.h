@@ -1,7 +1,7 @@
 // The body of the window tests' entry points: a real GUI application (the
 // binary's wxApp) on the display given by DISPLAY (Xvfb under make test).
 // Without a display the tests are skipped on a developer's machine and fail
-// under CI.
+// under CI. A modal dialog left open fails its case (testModalGuard.h).
 #pragma once
 
 #include <cstdio>
@@ -12,6 +12,8 @@
 #include <wx/app.h>
 #include <wx/init.h>
 #include <wx/log.h>
+
+#include "testModalGuard.h"
 
 // Runs the tests inside the application; `beforeExit` releases what the
 // tests left to the application before it stops.
@@ -35,7 +37,11 @@ inline int RunGuiTests(int& argc, char** argv, void (*beforeExit)() = nullptr)
         return 2;
     wxSetAssertHandler(nullptr);
     delete wxLog::SetActiveTarget(new wxLogStderr);
-    const int status = RUN_ALL_TESTS();
+    int status = 0;
+    {
+        const testModalGuard guard;
+        status = RUN_ALL_TESTS();
+    }
     if (beforeExit)
         beforeExit();
     wxTheApp->OnExit();

@@ -4,6 +4,7 @@
 
 #include <dlfcn.h>
 
+#include <wx/dialog.h>
 #include <wx/gdicmn.h>
 #include <wx/image.h>
 #include <wx/window.h>
@@ -113,4 +114,18 @@ wxImage ScreenPicture(const wxRect& area)
     }
     XCloseDisplay(display);
     return picture;
+}
+
+void CloseModalDialog(wxDialog* dialog)
+{
+    if (dialog->IsModal())
+    {
+        dialog->EndModal(wxID_CANCEL);
+        return;
+    }
+    using Respond = void (*)(void*, int);
+    static const auto respond = reinterpret_cast<Respond>(dlsym(RTLD_DEFAULT, "gtk_dialog_response"));
+    constexpr int kResponseCancel = -6;
+    if (respond && dialog->GetHandle())
+        respond(dialog->GetHandle(), kResponseCancel);
 }

@@ -1,10 +1,12 @@
 // What the X display server itself says of a window, apart from the
 // toolkit's caches: whether a click at a point of a top-level window
 // reaches it, the window's shapes honoured (a point of a shaped window's
-// cut-out part lets the click through to what lies below). For the window
-// tests, which run on an X display.
+// cut-out part lets the click through to what lies below). Also the
+// toolkit's own call that closes a native dialog. For the window tests,
+// which run on an X display.
 #pragma once
 
+class wxDialog;
 class wxWindow;
 
 // 1 when a click at the point (in the window's coordinates) lands in the
@@ -19,3 +21,8 @@ class wxRect;
 // the screen), read from the root window in this process; an empty picture
 // without a display.
 wxImage ScreenPicture(const wxRect& area);
+
+// Ends a modal dialog as a cancel: a dialog of the window library through
+// its loop, a native one (a message box runs the toolkit's own loop, which
+// the library's EndModal does not reach) as its cancel button would.
+void CloseModalDialog(wxDialog* dialog);

@@ -1,13 +1,17 @@
 #include <atomic>
 #include <optional>
+#include <string>
 #include <thread>
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/dialog.h>
 #include <wx/thread.h>
 
 #include "advPromptGUI.h"
 #include "testApp.h"
+#include "testModalGuard.h"
 
 namespace
 {
@@ -66,4 +70,24 @@ TEST(advPromptGUI, MainThreadAsksDirectly)
     EXPECT_EQ(prompt.Message("oui ?", "Question", wxYES_NO), wxYES);
     EXPECT_EQ(prompt.shown, 1);
     EXPECT_TRUE(prompt.onMain);
+}
+
+// A box nobody answers (the real message box, and a dialog of the window
+// library) is closed after the guard's bound with a failure of the running
+// case, rather than holding the test binary until its time-out.
+TEST(advPromptGUI, UnansweredDialogsFailTheCaseAndClose)
+{
+    ::testing::TestPartResultArray failures;
+    {
+        const ::testing::ScopedFakeTestPartResultReporter intercept(
+            ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+        const testModalGuard guard(50);
+        advPromptGUI prompt;
+        prompt.Message(L"Personne ne répond ?", L"Question sans réponse", wxYES_NO);
+        wxDialog dialog(nullptr, wxID_ANY, L"Dialogue oublié");
+        EXPECT_EQ(dialog.ShowModal(), wxID_CANCEL);
+    }
+    ASSERT_EQ(failures.size(), 2);
+    EXPECT_NE(std::string(failures.GetTestPartResult(0).message()).find("Question sans réponse"), std::string::npos);
+    EXPECT_NE(std::string(failures.GetTestPartResult(1).message()).find("Dialogue oublié"), std::string::npos);
 }

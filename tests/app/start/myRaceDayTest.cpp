@@ -595,6 +595,16 @@ void RaceDayProbe(const std::string& scenario)
     }
     RaceDaySay("raceday.statuses", statuses ? "1" : "0");
     PumpUntil([] { return !wxTheApp->HasPendingEvents(); }, 2);
+    // The statuses reach the screen through the session's broadcast, after
+    // the window's own events on a loaded machine.
+    PumpUntil(
+        [&] {
+            const wxString seen = ";" + RaceDayShown(live, shown);
+            return seen.Contains(wxString::Format(";%d/%d;", kRaceDayDns, sqlChrono::GetDns())) &&
+                   seen.Contains(wxString::Format(";%d/%d;", kRaceDayDnf, sqlChrono::GetDnf())) &&
+                   seen.Contains(wxString::Format(";%d/%d;", kRaceDayDsq, sqlChrono::GetDsq()));
+        },
+        30);
     RaceDaySay("raceday.ranking1", RaceDayWindowRanking(*frame));
     RaceDaySay("raceday.live1", RaceDayShown(live, shown));
 
