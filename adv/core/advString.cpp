@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include <wx/tokenzr.h>
 
 #include "advCharset.h"
+#include "advNumberText.h"
 #include "advTools.h"
 
 namespace
@@ -155,20 +157,32 @@ bool advString::HasLineBreak(const wxString& text)
     return false;
 }
 
+size_t advNumberText::Fixed(double value, char* buffer, size_t size)
+{
+    // Finite values through the standard conversion, which writes what
+    // printf writes in the C locale (rounded to even on exact halves) at a
+    // fraction of its cost; the others as the C library spells them.
+    if (!std::isfinite(value))
+    {
+        const int n = std::snprintf(buffer, size, "%f", value);
+        return n < 0 || static_cast<size_t>(n) >= size ? 0 : static_cast<size_t>(n);
+    }
+    const auto written = std::to_chars(buffer, buffer + size, value, std::chars_format::fixed, 6);
+    return written.ec == std::errc() ? static_cast<size_t>(written.ptr - buffer) : 0;
+}
+
 wxString advString::FromDouble(double value)
 {
-    // Through the C library's own formatting (the toolkit's goes through
-    // wide characters and costs several times more in long copies).
+    // Bytes first (the toolkit's formatting goes through wide characters
+    // and costs several times more in long copies).
     char text[400];
-    const int n = std::snprintf(text, sizeof text, "%f", value);
-    if (n < 0 || n >= static_cast<int>(sizeof text))
+    const size_t n = advNumberText::Fixed(value, text, sizeof text);
+    if (n == 0)
     {
         wxString s = wxString::Format("%-lf", value);
         return CommaToPoint(s);
     }
-    if (char* comma = std::strchr(text, ','))
-        *comma = '.';
-    return wxString::FromAscii(text, static_cast<size_t>(n));
+    return wxString::FromAscii(text, n);
 }
 
 wxString advString::IntToBase(long value, int base)

@@ -25,7 +25,8 @@ std::unique_ptr<sqlTable> SautReplyTable(luaTable& reply)
     return std::unique_ptr<sqlTable>(table ? new sqlTable(*table, true, true, true, true) : nullptr);
 }
 
-// The rows of `from` copied into `into` in place of its own.
+// The rows of `from` (a reply's table, read while the reply lives) copied
+// into `into` in place of its own.
 void SautReplaceRows(sqlTable& into, const sqlTable& from)
 {
     into.RemoveAllRows();
@@ -163,7 +164,7 @@ bool panelSautRangDepart::OnBibSave(const wxString& key, luaTable* payload, luaT
     // The window has stored the jump and rebuilt its table.
     luaTable reply;
     if (m_bus->SendNotify("<ranking_load>", nullptr, &reply, false) > 0)
-        if (std::unique_ptr<sqlTable> rows = SautReplyTable(reply))
+        if (const sqlTable* rows = reply.GetSqlTable("ranking"))
         {
             SautReplaceRows(*m_table, *rows);
             m_table->OrderBy(mySautPages::StartRankColumn(m_run));
@@ -185,8 +186,8 @@ bool panelSautRangDepart::OnRunErase(const wxString& key, luaTable*, luaTable*)
     if (!advTools::Assert(m_grid != nullptr && m_table != nullptr && m_bus != nullptr && !key.empty()))
         return false;
     luaTable reply;
-    std::unique_ptr<sqlTable> rows;
-    if (m_bus->SendNotify("<ranking_load>", nullptr, &reply, false) <= 0 || !(rows = SautReplyTable(reply)))
+    const sqlTable* rows = nullptr;
+    if (m_bus->SendNotify("<ranking_load>", nullptr, &reply, false) <= 0 || !(rows = reply.GetSqlTable("ranking")))
         return advTools::Assert(false);
     // The start ranks as the window numbered them (choice and limitation
     // kept): page and window show one order.
@@ -250,7 +251,7 @@ bool panelSautClassement::OnRankingChange(const wxString& key, luaTable* payload
     request.CopyFrom(*payload, 1);
     request.SetNil("key");
     if (m_bus->SendNotify("<ranking_load>", &request, &reply, m_relay) > 0)
-        if (std::unique_ptr<sqlTable> rows = SautReplyTable(reply))
+        if (const sqlTable* rows = reply.GetSqlTable("ranking"))
         {
             SautReplaceRows(*m_table, *rows);
             m_table->OrderBy(mySautPages::RankingOrder(reply.GetInt("Code_manche", m_run)));

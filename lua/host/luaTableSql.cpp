@@ -1,13 +1,16 @@
 // The record and the data tables: table handles in Lua states, the table
 // form of an sqlTable ("name", "columns", "rows") and its JSON marker.
+#include <charconv>
 #include <memory>
 #include <string>
 #include <typeinfo>
+#include <vector>
 
 #include <cJSON.h>
 #include <lua.hpp>
 
 #include "advCharset.h"
+#include "advNumberText.h"
 #include "advTools.h"
 #include "luaArgs.h"
 #include "luaStackGuard.h"
@@ -15,6 +18,7 @@
 #include "luaTableDetail.h"
 #include "luaText.h"
 #include "luaTools.h"
+#include "sqlChrono.h"
 #include "sqlData.h"
 #include "sqlField.h"
 #include "sqlRecord.h"
@@ -440,6 +444,49 @@ cJSON* luaTableDetail::SqlTableToJSON(const sqlTable* table)
     return form;
 }
 
+namespace
+{
+// How a cell writes its canonical text (UnLoad) into JSON: texts as they
+// are, the integer family (whose classes keep sqlLong::UnLoad) and plain
+// decimals as bytes, any other class through UnLoad.
+class CellKind
+{
+public:
+    enum Kind
+    {
+        kText,
+        kLong,
+        kDouble,
+        kOther
+    };
+    Kind Of(const sqlData& data)
+    {
+        const std::type_info& type = typeid(data);
+        if (&type != m_type)
+        {
+            m_type = &type;
+            m_kind = Find(type);
+        }
+        return m_kind;
+    }
+
+private:
+    static Kind Find(const std::type_info& type)
+    {
+        if (type == typeid(sqlChar) || type == typeid(sqlCharNumber))
+            return kText;
+        if (type == typeid(sqlLong) || type == typeid(sqlChrono) || type == typeid(sqlChronoInv) ||
+            type == typeid(sqlRanking))
+            return kLong;
+        if (type == typeid(sqlDouble))
+            return kDouble;
+        return kOther;
+    }
+    const std::type_info* m_type = nullptr;
+    Kind m_kind = kOther;
+};
+} // namespace
+
 void luaTableDetail::WriteSqlTableJSON(JsonOut& out, const sqlTable* table)
 {
     static const wxString kNoText;
@@ -480,6 +527,17 @@ void luaTableDetail::WriteSqlTableJSON(JsonOut& out, const sqlTable* table)
     out.Key("rows", 4);
     out.BeginArray();
     const int nRows = table->GetNbRows();
+    // The kind of each column's cells, found again only when a cell's class
+    // differs from the one seen last in its column.
+    std::vector<CellKind> kinds(static_cast<size_t>(n));
+    // Digits, signs, points and the C library's "inf" and "nan" need no
+    // escape: the number's text goes between its quotes as it is.
+    char digits[400];
+    const auto number = [&out, &digits](size_t length) {
+        out.Raw("\"", 1);
+        out.Raw(digits, length);
+        out.Raw("\"", 1);
+    };
     for (int r = 0; r < nRows; ++r)
     {
         out.Item();
@@ -487,12 +545,38 @@ void luaTableDetail::WriteSqlTableJSON(JsonOut& out, const sqlTable* table)
         for (int c = 0; c < n; ++c)
         {
             out.Item();
-            // Text cells hand over their own text (their canonical text).
             const sqlData* data = table->GetCellData(c, r);
-            if (data && (typeid(*data) == typeid(sqlChar) || typeid(*data) == typeid(sqlCharNumber)))
+            switch (data ? kinds[static_cast<size_t>(c)].Of(*data) : CellKind::kOther)
+            {
+            case CellKind::kText:
+                // Text cells hand over their own text (their canonical text).
                 out.Text(data->IsNull() ? kNoText : static_cast<const sqlChar*>(data)->GetText(), true);
-            else
-                out.Text(data ? data->UnLoad() : wxString(), true);
+                break;
+            case CellKind::kLong:
+            {
+                // sqlLong::UnLoad's text, written as bytes.
+                const auto* value = static_cast<const sqlLong*>(data);
+                const char* end = digits;
+                if (!value->sqlLong::IsNull())
+                    end = std::to_chars(digits, digits + sizeof digits, value->sqlLong::GetLong(0)).ptr;
+                number(static_cast<size_t>(end - digits));
+                break;
+            }
+            case CellKind::kDouble:
+            {
+                // sqlDouble::UnLoad's text (advString::FromDouble), written as bytes.
+                const auto* value = static_cast<const sqlDouble*>(data);
+                if (value->sqlDouble::IsNull())
+                    number(0);
+                else if (const size_t length =
+                             advNumberText::Fixed(value->sqlDouble::GetDouble(0), digits, sizeof digits))
+                    number(length);
+                else
+                    out.Text(data->UnLoad(), true);
+                break;
+            }
+            case CellKind::kOther: out.Text(data ? data->UnLoad() : wxString(), true); break;
+            }
         }
         out.EndArray();
     }

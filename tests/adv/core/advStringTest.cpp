@@ -1,9 +1,13 @@
 #include <clocale>
+#include <cstdio>
+#include <limits>
+#include <string>
 #include <vector>
 
 #include <wx/any.h>
 
 #include "advAny.h"
+#include "advNumberText.h"
 #include "advString.h"
 #include "testSupport.h"
 
@@ -43,6 +47,38 @@ TEST(advStringNumbers, FixedFormsWhateverTheLocale)
     EXPECT_EQ(advString::FromUInt(4000000000u), "4000000000");
     EXPECT_EQ(advString::FromLong(-9000000000L), "-9000000000");
     EXPECT_EQ(advString::FromULong(18446744073709551615UL), "18446744073709551615");
+}
+
+// The decimal form is the C library's "%f" of the C locale, exact halves of
+// the sixth decimal rounded to even, whatever the size of the number.
+TEST(advStringNumbers, DecimalFormIsTheCLibrarys)
+{
+    const double values[] = {0.0078125,
+                             0.0234375,
+                             -0.0078125,
+                             -0.0,
+                             1e-7,
+                             123456.5,
+                             0.1 + 0.2,
+                             1e22,
+                             1.7976931348623157e308,
+                             -4.9e-324,
+                             std::numeric_limits<double>::infinity(),
+                             -std::numeric_limits<double>::infinity(),
+                             std::numeric_limits<double>::quiet_NaN()};
+    for (double value : values)
+    {
+        char expected[400];
+        std::snprintf(expected, sizeof expected, "%f", value);
+        EXPECT_EQ(advString::FromDouble(value), wxString(expected)) << expected;
+    }
+    EXPECT_EQ(advString::FromDouble(0.0078125), "0.007812");
+    EXPECT_EQ(advString::FromDouble(0.0234375), "0.023438");
+    // The bytes fill the buffer exactly or nothing is written.
+    char small[8];
+    ASSERT_EQ(advNumberText::Fixed(1.5, small, sizeof small), 8u);
+    EXPECT_EQ(std::string(small, 8), "1.500000");
+    EXPECT_EQ(advNumberText::Fixed(12.5, small, sizeof small), 0u);
 }
 
 TEST(advStringNumbers, BasesAndHex)

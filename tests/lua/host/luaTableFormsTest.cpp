@@ -255,6 +255,7 @@ std::unique_ptr<sqlTable> MixedTable(int rows)
     table->AddColumnChrono("Chrono");
     table->AddColumnDate("Jour");
     table->AddColumnChar(L"Cl\u00e9\"\\", 10);
+    table->AddColumnRanking("Clt");
     table->SetColumnLabel(0, L"Nom du coureur\t\u20ac");
     table->SetColumnFormat(1, wxString(L"a\0b", 3));
     const wchar_t* names[] = {L"H\u00e9l\u00e8ne", L"", L"A\"B\\C\n\x01", L"plain", L"\U0001F600 smile"};
@@ -264,11 +265,14 @@ std::unique_ptr<sqlTable> MixedTable(int rows)
         if (r % 7 != 3)
             table->SetCell(0, row, names[r % 5]);
         table->SetCell(1, row, wxString::Format("%d", r * 37 - 500));
+        // Decimals ending on an exact half of the sixth decimal, negatives.
         if (r % 4)
-            table->SetCell(2, row, wxString::Format("%d.25", r));
+            table->SetCellDouble(2, row, r % 2 ? r + 0.25 : (r - 1000) / 128.0);
         table->SetCell(3, row, wxString::Format("%d", r * 1000 + 7));
         table->SetCell(4, row, "2026-12-16");
         table->SetCell(5, row, r % 3 ? wxString(L"x\0y", 3) : wxString("61234"));
+        if (r % 5)
+            table->SetCell(6, row, wxString::Format("%d", r % 40));
     }
     return table;
 }
