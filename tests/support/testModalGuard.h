@@ -21,36 +21,44 @@ public:
     ~testModalGuard() override
     {
         Unregister();
-        for (auto& [dialog, timer] : m_timers)
-            delete timer;
+        for (auto& [dialog, bound] : m_bounds)
+            delete bound.timer;
     }
     testModalGuard(const testModalGuard&) = delete;
     testModalGuard& operator=(const testModalGuard&) = delete;
 
 protected:
+    // A dialog may pass the hook twice (a file dialog's own ShowModal, then
+    // its base's): one bound per dialog, released at its last exit.
     int Enter(wxDialog* dialog) override
     {
-        auto* timer = new wxTimer;
-        timer->Bind(wxEVT_TIMER, [dialog](wxTimerEvent&) {
+        Bound& bound = m_bounds[dialog];
+        if (bound.depth++ > 0)
+            return wxID_NONE;
+        bound.timer = new wxTimer;
+        bound.timer->Bind(wxEVT_TIMER, [dialog](wxTimerEvent&) {
             ADD_FAILURE() << "a modal dialog stayed open: \"" << dialog->GetTitle().utf8_string() << "\" "
                           << dialog->GetClassInfo()->GetClassName();
             CloseModalDialog(dialog);
         });
-        m_timers[dialog] = timer;
-        timer->StartOnce(m_boundMs);
+        bound.timer->StartOnce(m_boundMs);
         return wxID_NONE;
     }
     void Exit(wxDialog* dialog) override
     {
-        const auto found = m_timers.find(dialog);
-        if (found == m_timers.end())
+        const auto found = m_bounds.find(dialog);
+        if (found == m_bounds.end() || --found->second.depth > 0)
             return;
-        found->second->Stop();
-        delete found->second;
-        m_timers.erase(found);
+        delete found->second.timer;
+        m_bounds.erase(found);
     }
 
 private:
+    struct Bound
+    {
+        wxTimer* timer = nullptr;
+        int depth = 0;
+    };
     int m_boundMs;
-    std::map<wxDialog*, wxTimer*> m_timers;
+    std::map<wxDialog*, Bound> m_bounds;
 };

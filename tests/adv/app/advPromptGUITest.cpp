@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/dialog.h>
+#include <wx/filedlg.h>
 #include <wx/thread.h>
+#include <wx/time.h>
 
 #include "advPromptGUI.h"
 #include "testApp.h"
@@ -72,22 +74,30 @@ TEST(advPromptGUI, MainThreadAsksDirectly)
     EXPECT_TRUE(prompt.onMain);
 }
 
-// A box nobody answers (the real message box, and a dialog of the window
-// library) is closed after the guard's bound with a failure of the running
-// case, rather than holding the test binary until its time-out.
+// A box nobody answers (the real message box, a dialog of the window
+// library, a file dialog, which passes the hook twice) is closed after the
+// guard's bound with one failure of the running case, rather than holding
+// the test binary until its time-out; no bound outlives its dialog.
 TEST(advPromptGUI, UnansweredDialogsFailTheCaseAndClose)
 {
     ::testing::TestPartResultArray failures;
     {
         const ::testing::ScopedFakeTestPartResultReporter intercept(
             ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
-        const testModalGuard guard(50);
-        advPromptGUI prompt;
-        prompt.Message(L"Personne ne répond ?", L"Question sans réponse", wxYES_NO);
-        wxDialog dialog(nullptr, wxID_ANY, L"Dialogue oublié");
-        EXPECT_EQ(dialog.ShowModal(), wxID_CANCEL);
+        {
+            const testModalGuard guard(50);
+            advPromptGUI prompt;
+            prompt.Message(L"Personne ne répond ?", L"Question sans réponse", wxYES_NO);
+            wxDialog dialog(nullptr, wxID_ANY, L"Dialogue oublié");
+            EXPECT_EQ(dialog.ShowModal(), wxID_CANCEL);
+            wxFileDialog file(nullptr, L"Fichier oublié");
+            EXPECT_EQ(file.ShowModal(), wxID_CANCEL);
+            const wxLongLong until = wxGetLocalTimeMillis() + 200;
+            PumpUntil([&] { return wxGetLocalTimeMillis() > until; }, 1);
+        }
     }
-    ASSERT_EQ(failures.size(), 2);
-    EXPECT_NE(std::string(failures.GetTestPartResult(0).message()).find("Question sans réponse"), std::string::npos);
-    EXPECT_NE(std::string(failures.GetTestPartResult(1).message()).find("Dialogue oublié"), std::string::npos);
+    ASSERT_EQ(failures.size(), 3);
+    const char* names[] = {"Question sans réponse", "Dialogue oublié", "wxFileDialog"};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NE(std::string(failures.GetTestPartResult(i).message()).find(names[i]), std::string::npos) << i;
 }
