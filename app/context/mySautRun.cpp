@@ -344,12 +344,14 @@ bool mySautRun::OnBibSave(const wxString& key, luaTable* payload, luaTable*)
     const wxString bibText = SautText(*payload, "bib");
     const int bib = sautScoring::ParseWhole(bibText, number) ? static_cast<int>(number) : 0;
 
-    // A workstation following another one stores the jumps judged there;
-    // here the judging page has written its own jump before sending.
-    if (m_host && m_host->HasRelayClient() && !SautText(*payload, "code_coureur").empty())
+    // A workstation following another one stores the jumps judged there,
+    // which arrive through its relay link; a judging page of this
+    // workstation has written its own jump before sending.
+    if (m_host && m_host->HasRelayClient() && payload->GetBool("socket") &&
+        !SautText(*payload, "code_coureur").empty())
     {
         wxString why;
-        if (!payload->GetBool("socket") || !m_host->IsRelayClientProven())
+        if (!m_host->IsRelayClientProven())
             why = L"émetteur non authentifié";
         else
             CheckJump(*payload, why);

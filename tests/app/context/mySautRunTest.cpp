@@ -329,7 +329,7 @@ TEST_F(SautRunTest, AFollowingWorkstationStoresAProvenRelayedJump)
               "//0");
 }
 
-TEST_F(SautRunTest, ARelayedJumpIsRefusedUnlessProvenAndValid)
+TEST_F(SautRunTest, ARelayedJumpIsRefusedUnlessProvenAndValidAnOwnOneIsTaken)
 {
     Make(5);
     host.relayClient = true;
@@ -351,9 +351,9 @@ TEST_F(SautRunTest, ARelayedJumpIsRefusedUnlessProvenAndValid)
         const char* why;
     };
     const Case cases[] = {
-        {false, true, "J2", "18", "unproven link"},  {true, false, "J2", "18", "not relayed"},
-        {true, true, "J2", "20.5", "mark above 20"}, {true, true, "J2", "17.3", "not a half point"},
-        {true, true, "J2", "abc", "not a number"},   {true, true, "ZZ", "18", "not in the ranking"},
+        {false, true, "J2", "18", "unproven link"},  {true, true, "J2", "20.5", "mark above 20"},
+        {true, true, "J2", "17.3", "not a half point"}, {true, true, "J2", "abc", "not a number"},
+        {true, true, "ZZ", "18", "not in the ranking"},
     };
     for (const Case& c : cases)
     {
@@ -367,6 +367,24 @@ TEST_F(SautRunTest, ARelayedJumpIsRefusedUnlessProvenAndValid)
         EXPECT_EQ(Stored("Select Count(*) From Resultat_Saut Where Code_manche = 2 And Code_evenement = 1"), "0")
             << c.why;
     }
+
+    // A jump of this workstation's own judging page, which wrote it before
+    // sending: taken without the link's proof and not written again, and
+    // the ranking rebuilt with it.
+    host.proven = false;
+    sink.lines.clear();
+    Build(*db, {"Insert Into Resultat_Saut (Code_evenement, Code_manche, Code_coureur, Note, Note_ordre) "
+                "Values (1, 2, 'J2', 101.5, 1)"});
+    luaTable own;
+    jump(own, "J2", "18");
+    own.SetNil("socket");
+    EXPECT_TRUE(Send("<bib_save>", &own, nullptr));
+    EXPECT_TRUE(sink.lines.empty()) << SinkLines(sink);
+    EXPECT_EQ(Stored("Select Count(*) || '/' || Max(Note) From Resultat_Saut Where Code_manche = 2 And "
+                     "Code_evenement = 1"),
+              "1/101.5");
+    const sqlTable* ranking = run->GetRanking();
+    EXPECT_EQ(ranking->GetCellByName("Note2", ranking->GetRowIndex(ranking->FindRowByMap("Dossard", "2"))), "101.5");
 }
 
 TEST_F(SautRunTest, ASaveBroadcastsTheEnrichedJumpThenTheWholeRanking)
