@@ -61,7 +61,7 @@ public:
     explicit RoutedFields(luaTable& record)
         : m_state(record.GetState()), m_table(lua_absindex(m_state, record.GetIndex()))
     {
-        lua_checkstack(m_state, 6);
+        advTools::Assert(lua_checkstack(m_state, 6));
         m_bib = Keep("bib");
         m_passage = Keep("passage");
     }
