@@ -149,6 +149,8 @@ struct PassageWindow
             return;
         base = std::make_unique<myBase>(copy.engine.get());
         frame = new chronoPassageTestFrame(base.get());
+        // What the frame sends is not kept: the copies are the tests' work.
+        frame->keep = false;
         frame->Show();
         advNotificationServer* bus = frame->GetNotificationServer();
         for (int i = 0; i < kDevicesP99; ++i)
@@ -193,7 +195,6 @@ struct PassageWindow
         impulse.SetString("signature", signatures[device]).SetInt("passage", -1).SetInt("time", time);
         impulse.SetString("bib", wxString::Format("%d", bib));
         frame->GetNotificationServer()->SendNotify(chronoNotify::PASSAGE_ADD, &impulse, nullptr, false);
-        frame->sent.clear();
         return true;
     }
     bool Ready() const { return frame != nullptr; }

@@ -8,10 +8,23 @@
 
 namespace
 {
-// The row of `table` at `address` when it is still the row of that id.
-sqlRow* FindRow(const sqlTable* table, const sqlRow* address, int rowId, int& index)
+// Where `address` is among the rows of `table`: at `place` or next to it
+// when it is there (a row added above or below moves the others by one),
+// else wherever it is; -1 when absent.
+int IndexOf(const sqlTable& table, const sqlRow* address, int place)
 {
-    index = table ? table->GetRowIndex(address) : -1;
+    const int count = table.GetNbRows();
+    for (const int at : {place, place + 1, place - 1})
+        if (place >= 0 && at >= 0 && at < count && table.GetRow(at) == address)
+            return at;
+    return table.GetRowIndex(address);
+}
+
+// The row of `table` at `address` when it is still the row of that id;
+// `place` (where it was last found, -1 unknown) is looked at first.
+sqlRow* FindRow(const sqlTable* table, const sqlRow* address, int rowId, int& index, int place = -1)
+{
+    index = table ? IndexOf(*table, address, place) : -1;
     sqlRow* row = index >= 0 ? table->GetRow(index) : nullptr;
     if (row && row->GetId() == rowId)
         return row;
@@ -46,6 +59,7 @@ bool chronoHotRows::Mark(sqlRow* row)
         fade = std::prev(m_fades.end());
     }
     fade->rowId = row->GetId();
+    fade->place = index;
     fade->timer->Start(kHoldMs, true);
     m_view.RedrawHotLabel(index);
     return true;
@@ -101,8 +115,11 @@ std::vector<chronoHotRows::Fade>::iterator chronoHotRows::Find(const sqlRow* key
 
 sqlRow* chronoHotRows::Locate(const Fade& fade, int& gridRow) const
 {
-    if (sqlRow* row = FindRow(m_view.GetHotTable(), fade.row, fade.rowId, gridRow))
+    if (sqlRow* row = FindRow(m_view.GetHotTable(), fade.row, fade.rowId, gridRow, fade.place))
+    {
+        fade.place = gridRow;
         return row;
+    }
     int sourceIndex = -1;
     sqlTable* source = m_view.GetHotSourceTable();
     return source != m_view.GetHotTable() ? FindRow(source, fade.row, fade.rowId, sourceIndex) : nullptr;

@@ -93,6 +93,9 @@ private:
     {
         const sqlRow* row = nullptr; // an address, read only once found in the grid's tables
         int rowId = 0;
+        // Where the row was last found in the grid's table, looked at first
+        // (rows added one at a time move it by one at most); -1 unknown.
+        mutable int place = -1;
         std::unique_ptr<chronoTimer> timer;
     };
 

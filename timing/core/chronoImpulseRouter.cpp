@@ -1,5 +1,9 @@
 #include "chronoImpulseRouter.h"
 
+#include <algorithm>
+
+#include <lua.hpp>
+
 #include "advDevice.h"
 #include "advMessage.h"
 #include "advNotificationServer.h"
@@ -47,6 +51,49 @@ int FindLinkRow(const sqlTable& table, int input, int output, int32_t passage, i
             return row;
     return -1;
 }
+
+// The fields the routing may change on an impulse it hands on in place
+// ("bib" and "passage"): their values as they came are kept on the record's
+// stack and put back when the hand-over ends, whatever path it took.
+class RoutedFields
+{
+public:
+    explicit RoutedFields(luaTable& record)
+        : m_state(record.GetState()), m_table(lua_absindex(m_state, record.GetIndex()))
+    {
+        advTools::Assert(lua_checkstack(m_state, 6));
+        m_bib = Keep("bib");
+        m_passage = Keep("passage");
+    }
+    ~RoutedFields()
+    {
+        Restore(m_bib);
+        Restore(m_passage);
+    }
+    RoutedFields(const RoutedFields&) = delete;
+    RoutedFields& operator=(const RoutedFields&) = delete;
+
+private:
+    // The key and its value, on the stack; the key's index.
+    int Keep(const char* field)
+    {
+        lua_pushstring(m_state, field);
+        lua_pushvalue(m_state, -1);
+        lua_rawget(m_state, m_table);
+        return lua_gettop(m_state) - 1;
+    }
+    void Restore(int kept)
+    {
+        lua_pushvalue(m_state, kept);
+        lua_pushvalue(m_state, kept + 1);
+        lua_rawset(m_state, m_table);
+    }
+
+    lua_State* m_state;
+    int m_table;
+    int m_bib = 0;
+    int m_passage = 0;
+};
 
 } // namespace
 
@@ -103,41 +150,77 @@ bool chronoImpulseRouter::OnPassageAdd(const wxString& key, luaTable* payload, l
 {
     if (!advTools::Assert(payload != nullptr && key == chronoNotify::PASSAGE_ADD))
         return false;
-    // The routing works on a copy, pushed on the payload's own state for the
-    // time the impulse is under way (impulses may nest); the payload is
-    // never changed.
+    // Whatever the routing leaves on the payload's stack goes when it ends
+    // (impulses may nest).
     luaStackGuard keep(payload->GetState());
-    luaTable impulse = payload->PushCopy(0);
-    if (!impulse.GetState())
+    lua_State* const state = payload->GetState();
+    if (!advTools::Assert(state && payload->GetIndex() != 0 && lua_istable(state, payload->GetIndex())))
         return true;
 
-    if (chronoNotify::IsRelayed(impulse))
+    if (chronoNotify::IsRelayed(*payload))
     {
         // Stored by another workstation's device: as it came, without clock,
         // device tables or duplication.
-        const int32_t passage = chronoNotify::ReadPassage(impulse);
+        const int32_t passage = chronoNotify::ReadPassage(*payload);
         if (chronoPassagePane* pane = m_target.FindPassagePane(passage))
-            return pane->AddPassage(impulse);
-        Drop(L"aucun panneau pour ce point de chronométrage", impulse);
+            return pane->AddPassage(*payload);
+        Drop(L"aucun panneau pour ce point de chronométrage", *payload);
         return true;
     }
 
-    const std::string signature = impulse.GetStringBytes("signature");
+    // The signature is read in place (it stays in the record while it is
+    // compared); one of another type is read as its text.
+    std::string text;
+    std::string_view signature;
+    {
+        luaStackGuard read(state);
+        lua_pushliteral(state, "signature");
+        if (lua_rawget(state, payload->GetIndex()) == LUA_TSTRING)
+        {
+            size_t length = 0;
+            const char* bytes = lua_tolstring(state, -1, &length);
+            signature = std::string_view(bytes, length);
+        }
+        else
+        {
+            text = payload->GetStringBytes("signature");
+            signature = text;
+        }
+    }
     if (signature.empty())
     {
-        Drop(L"sans signature d'appareil", impulse);
+        Drop(L"sans signature d'appareil", *payload);
         return true;
     }
     advDevice* device = FindDevice(signature);
     if (!device)
     {
-        Drop(L"aucun appareil de signature \"" + chronoNotify::ReadText(impulse, "signature") + "\"", impulse);
+        Drop(L"aucun appareil de signature \"" + chronoNotify::ReadText(*payload, "signature") + "\"", *payload);
         return true;
     }
-    return RouteDevice(*device, impulse);
+
+    // The caller's record comes back unchanged. The routing changes its
+    // "bib" and "passage" only, so it works on the record itself and puts
+    // those back once the impulse is handed on; a record already under way
+    // (sent again from inside its own hand-over) is routed on a copy, pushed
+    // on its state, so the outer routing keeps what it changed.
+    const void* identity = lua_topointer(state, payload->GetIndex());
+    if (std::find(m_underWay.begin(), m_underWay.end(), identity) != m_underWay.end())
+    {
+        luaTable impulse = payload->PushCopy(0);
+        return !impulse.GetState() || RouteDevice(*device, impulse);
+    }
+    m_underWay.push_back(identity);
+    bool result = true;
+    {
+        RoutedFields restore(*payload);
+        result = RouteDevice(*device, *payload);
+    }
+    m_underWay.pop_back();
+    return result;
 }
 
-advDevice* chronoImpulseRouter::FindDevice(const std::string& signature)
+advDevice* chronoImpulseRouter::FindDevice(std::string_view signature)
 {
     advNotificationServer* bus = m_target.GetImpulseBus();
     if (!bus)

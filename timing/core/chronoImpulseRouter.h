@@ -7,8 +7,9 @@
 // true), which routes it as it came. Anything else (no signature, an unknown
 // one) is dropped with one line and changes nothing, the clock included.
 //
-// A device impulse, on a copy of the payload (the caller's record is never
-// changed):
+// A device impulse (the caller's record comes back unchanged: the fields the
+// routing changes are put back once the impulse is handed on, so a pane
+// reads the impulse and never writes it):
 // 1. synchronises the clock when it is not synchronised and the impulse has a
 //    time of day (0 and above; below 0 is no time): the offset is the device
 //    time minus the PC time of day, the nearest one across midnight, and
@@ -28,6 +29,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <wx/string.h>
@@ -94,7 +96,7 @@ private:
         std::string signature;
     };
     // The device whose signature is exactly the text, null when none.
-    advDevice* FindDevice(const std::string& signature);
+    advDevice* FindDevice(std::string_view signature);
     bool RouteDevice(advDevice& device, luaTable& impulse);
     // Hands the impulse to the pane of its point or, without one, along the
     // duplication table; false when no pane took delivery of it, else true
@@ -106,4 +108,6 @@ private:
     int32_t m_offset = 0;
     bool m_synchronised = false;
     std::vector<Device> m_devices;
+    // The records being routed now, innermost last.
+    std::vector<const void*> m_underWay;
 };

@@ -67,14 +67,77 @@ const wxString kInRaceFilter{"if Heure_depart_reelle ~= nil and Heure_depart_ree
 const wxString kFinishOrder{"Heure_arrivee_reelle Desc, Heure_depart_reelle Desc, Dossard"};
 const wxString kInRaceOrder{"Heure_depart_reelle Desc"};
 
-int Reorder(sqlTable& table, const wxString& order)
+namespace
 {
+// The order's comparison of two rows of a table: whether row x goes after row y.
+struct RowsAfter
+{
+    sqlTable& table;
     sqlIndexArray columns, ascending, nullOk;
-    table.ParseOrder(order, columns, ascending, nullOk);
+    RowsAfter(sqlTable& t, const wxString& order) : table(t) { table.ParseOrder(order, columns, ascending, nullOk); }
+    bool operator()(int x, int y) const { return table.CompareRows(x, y, columns, ascending, true) > 0; }
+};
+
+// The place of row `from`, which goes after row from + 1, among the sorted
+// rows after it: before the first one it does not go after.
+int PlaceDown(const RowsAfter& after, int from, int rows)
+{
+    int low = from + 1, high = rows;
+    while (low < high)
+    {
+        const int middle = low + (high - low) / 2;
+        if (after(from, middle))
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low - 1;
+}
+
+// The place of row `from`, which row `last` (its place or higher) goes
+// after, among the sorted rows 0 to `last`: before the first one that goes
+// after it.
+int PlaceUp(const RowsAfter& after, int from, int last)
+{
+    int low = 0, high = last;
+    while (low < high)
+    {
+        const int middle = low + (high - low) / 2;
+        if (after(middle, from))
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    return low;
+}
+
+void MoveRow(sqlTable& table, int from, int to)
+{
+    for (int j = from; j < to; ++j)
+        table.SwapRows(j, j + 1);
+    for (int j = from; j > to; --j)
+        table.SwapRows(j - 1, j);
+}
+} // namespace
+
+int Reorder(sqlTable& table, const wxString& order, int changed)
+{
+    const RowsAfter after(table, order);
     const int rows = table.GetNbRows();
-    if (columns.empty() || rows < 2)
+    if (after.columns.empty() || rows < 2)
         return 0;
-    const auto after = [&](int x, int y) { return table.CompareRows(x, y, columns, ascending, true) > 0; };
+    if (changed >= 0 && changed < rows)
+    {
+        // The other rows are in order: the changed one goes down or up to
+        // its place, as the pass below would move it.
+        int to = changed;
+        if (changed + 1 < rows && after(changed, changed + 1))
+            to = PlaceDown(after, changed, rows);
+        else if (changed > 0 && after(changed - 1, changed))
+            to = PlaceUp(after, changed, changed - 1);
+        MoveRow(table, changed, to);
+        return std::abs(to - changed);
+    }
     // More moves than a few per row: a whole sort is cheaper.
     const int64_t budget = 8 * static_cast<int64_t>(rows);
     int64_t moved = 0;
@@ -95,30 +158,12 @@ int Reorder(sqlTable& table, const wxString& order)
         if (i == 1 || !after(i - 2, i))
         {
             from = i - 1;
-            int low = i, high = rows;
-            while (low < high)
-            {
-                const int middle = low + (high - low) / 2;
-                if (after(from, middle))
-                    low = middle + 1;
-                else
-                    high = middle;
-            }
-            to = low - 1;
+            to = PlaceDown(after, from, rows);
         }
         else
         {
             from = i;
-            int low = 0, high = i - 1;
-            while (low < high)
-            {
-                const int middle = low + (high - low) / 2;
-                if (after(middle, from))
-                    high = middle;
-                else
-                    low = middle + 1;
-            }
-            to = low;
+            to = PlaceUp(after, from, i - 1);
             ++i;
         }
         moved += std::abs(to - from);
@@ -127,10 +172,7 @@ int Reorder(sqlTable& table, const wxString& order)
             table.OrderBy(order);
             return static_cast<int>(std::min<int64_t>(moved, INT32_MAX));
         }
-        for (int j = from; j < to; ++j)
-            table.SwapRows(j, j + 1);
-        for (int j = from; j > to; --j)
-            table.SwapRows(j - 1, j);
+        MoveRow(table, from, to);
     }
     return static_cast<int>(moved);
 }

@@ -40,8 +40,10 @@ extern const wxString kInRaceOrder; // "Heure_depart_reelle Desc"
 // A pane table sorted by `order` before a few of its rows changed, sorted
 // again: each row out of place moves to its place (the work grows with the
 // rows and the places moved, not with a whole sort). Far out of order, the
-// whole table is sorted. Answers the number of places moved.
-int Reorder(sqlTable& table, const wxString& order);
+// whole table is sorted. Answers the number of places moved. With `changed`
+// (a row index), that row is the only one whose sort keys changed: it alone
+// moves to its place, found by halves, and the other rows are not compared.
+int Reorder(sqlTable& table, const wxString& order, int changed = -1);
 
 // ---- Grid keys ----
 // "/" + pane class + key context (+ "_TRACE" for a climb, ranking panes

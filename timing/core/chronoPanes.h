@@ -41,7 +41,8 @@ public:
     chronoPaneKind GetChronoPaneKind() const override { return chronoPaneKind::Passage; }
 
     virtual int GetPassage() const = 0;
-    // A routed impulse ("<passage_add>" record); true when it was taken.
+    // A routed impulse ("<passage_add>" record), read and never written (it
+    // is the sender's record, handed on in place); true when it was taken.
     virtual bool AddPassage(luaTable& impulse) = 0;
     // A keyboard impulse at a time of day (device clock), or now when negative.
     virtual bool AddPassageKeyboard(int32_t time) = 0;

@@ -454,7 +454,9 @@ void chronoPanelPassage::ShowNewRow(int row)
 {
     if (!m_grid)
         return;
-    m_grid->Synchronize();
+    // A row more, the columns as they were: the rows only are shown again
+    // (the columns' widths and attributes stand).
+    m_grid->SynchronizeRowsView(false);
     if (row >= 0 && row < m_grid->GetNumberRows())
     {
         m_grid->SetGridCursor(row, m_grid->GetNumberCols() > 1 ? 1 : 0);

@@ -180,8 +180,9 @@ bool chronoPanelRanking::OnBibTime(const wxString& key, luaTable* record, luaTab
         if (frame)
             frame->SetRankingFinishTime(m_table.get(), row, *record, m_medals.get(), m_discipline);
         sqlRow* hot = m_table->GetRow(row);
+        // The finish time changes the sort keys of this row only.
         if (m_ranking && !m_order.empty())
-            OP::Reorder(*m_table, m_order);
+            OP::Reorder(*m_table, m_order, row);
         m_grid->ShowRows();
         m_grid->SetRowHot(hot);
         if (m_follow && timeChrono != sqlChrono::GetDns())

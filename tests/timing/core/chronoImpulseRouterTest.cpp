@@ -1,6 +1,7 @@
 // The routing of device impulses without window: devices opened from
 // "main/devices" on a bus, recording passage panes, and what reaches them,
 // the clock and the bus for trusted, unknown and relayed impulses.
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -45,6 +46,8 @@ public:
         luaTable record;
         row.Write(record);
         m_bus.SendNotify(chronoNotify::PASSAGE_INSERT, &record, nullptr, true, -1, true);
+        if (during)
+            during();
         return true;
     }
     bool AddPassageKeyboard(int32_t) override { return true; }
@@ -61,6 +64,8 @@ public:
     void SetBannerColours(uint32_t, uint32_t, uint32_t) override {}
 
     std::vector<chronoPassageAdd> impulses;
+    // Run inside each hand-over (a pane's notification reaching a script).
+    std::function<void()> during;
     int dns = 0;
     int dnf = 0;
 
@@ -323,6 +328,42 @@ TEST_F(RouterTest, ADeviceKeepsItsBibOnlyWithTheBibFlagAndTheCallersRecordStaysA
     EXPECT_EQ(finish.impulses[0].tag, "A");
     EXPECT_EQ(finish.impulses[0].log, 3);
     EXPECT_EQ(finish.impulses[0].bibOld, "11");
+}
+
+TEST_F(RouterTest, ARecordSentAgainWhileHandedOnIsRoutedAsWellAndComesBackAsItWas)
+{
+    OpenDevices("<device interface='cell.lua'><redirection input='1' output='-1'/></device>");
+    RoutedPane& finish = Pane(-1);
+    luaTable payload;
+    payload.SetString("signature", Signature(0)).SetInt("passage", 1).SetInt("time", 1000).SetString("bib", "12");
+    payload.SetString("device", "Cellule");
+    const wxString before = payload.GetJSON(false);
+    finish.during = [&] {
+        if (finish.impulses.size() == 1)
+            bus.SendNotify(chronoNotify::PASSAGE_ADD, &payload, nullptr, true, -1, true);
+    };
+    Impulse(payload);
+    ASSERT_EQ(finish.impulses.size(), 2u);
+    for (const chronoPassageAdd& impulse : finish.impulses)
+    {
+        EXPECT_EQ(impulse.passage, -1);
+        EXPECT_FALSE(impulse.bib.has_value());
+        EXPECT_EQ(impulse.time, 1000);
+    }
+    EXPECT_EQ(payload.GetJSON(false), before);
+    // The subscribers after the routing get the record as it came.
+    finish.during = nullptr;
+    int seenPassage = 0;
+    wxString seenBib;
+    bus.BindNotifyHandler(chronoNotify::PASSAGE_ADD, &seenPassage, nullptr, [&](const wxString&, luaTable* p, luaTable*) {
+        seenPassage = p->GetInt("passage");
+        seenBib = p->GetString("bib");
+        return false;
+    });
+    Impulse(payload);
+    EXPECT_EQ(seenPassage, 1);
+    EXPECT_EQ(seenBib, "12");
+    bus.UnbindObject(&seenPassage);
 }
 
 TEST_F(RouterTest, RedirectionTakesTheFirstMatchingRowAndStatusOutputsKeepThePoint)

@@ -284,6 +284,14 @@ TEST(ChronoOrderPaneRules, ReorderPutsChangedRowsBackAsAWholeSortWould)
             table->OrderBy("Heure_arrivee_reelle");
         auto expected = std::make_unique<sqlTable>(*table, true, true, true, true);
         expected->OrderBy(OP::kFinishOrder);
+        // One changed row named: it alone moves, to the same place.
+        if (c.changes.size() == 1)
+        {
+            auto hinted = std::make_unique<sqlTable>(*table, true, true, true, true);
+            const int changed = hinted->GetIndexRowByName("Dossard", c.changes[0].first);
+            EXPECT_GT(OP::Reorder(*hinted, OP::kFinishOrder, changed), 0) << c.name;
+            EXPECT_EQ(Bibs(*hinted), Bibs(*expected)) << c.name;
+        }
         const int moved = OP::Reorder(*table, OP::kFinishOrder);
         EXPECT_EQ(Bibs(*table), Bibs(*expected)) << c.name;
         // Each changed row moves at most across the table once.
@@ -295,4 +303,7 @@ TEST(ChronoOrderPaneRules, ReorderPutsChangedRowsBackAsAWholeSortWould)
     // Nothing to do: no move.
     auto table = sorted();
     EXPECT_EQ(OP::Reorder(*table, OP::kFinishOrder), 0);
+    EXPECT_EQ(OP::Reorder(*table, OP::kFinishOrder, 5), 0);
+    EXPECT_EQ(OP::Reorder(*table, OP::kFinishOrder, 0), 0);
+    EXPECT_EQ(OP::Reorder(*table, OP::kFinishOrder, 11), 0);
 }

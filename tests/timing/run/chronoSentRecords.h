@@ -23,6 +23,8 @@ public:
     void Listen(advNotificationServer& bus, const void* owner)
     {
         bus.BindNotifyHandler("<*>", owner, nullptr, [this](const wxString& key, luaTable* payload, luaTable*) {
+            if (!keep)
+                return false;
             auto copy = std::make_shared<luaTable>();
             if (payload)
                 copy->CopyFrom(*payload, 0);
@@ -55,4 +57,7 @@ public:
     }
 
     std::vector<Sent> sent;
+    // False: nothing is kept (a benchmark leaves the copies, the tests' own
+    // work, out of what it measures).
+    bool keep = true;
 };
