@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
 #include <lua.hpp>
+#include <wx/filefn.h>
 #include <wx/mstream.h>
 #include <wx/wfstream.h>
 
@@ -611,7 +613,9 @@ std::string ReadFileBytes(const wxString& path)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// The entries of the program's temporary folder.
+// The entries of the program's temporary folder. The cases that read it
+// give the program a data folder of their own (OwnTempFolder): the
+// installation's is shared with every test process running meanwhile.
 std::vector<std::string> TempEntries()
 {
     std::vector<std::string> names;
@@ -643,8 +647,19 @@ protected:
     }
     int Count(const wxString& sql) const { return db->engine->SelectInt(sql, -1); }
     std::vector<wxString> Rows(const wxString& sql) const { return StoredRows(*db->engine, sql); }
+    // The program's data folder, and so its temporary folder, in this case's
+    // folder until the case ends.
+    void OwnTempFolder()
+    {
+        const wxString data = folder.File("data");
+        ASSERT_TRUE(wxMkdir(data));
+        m_data.emplace(data);
+    }
 
     CancellingSink lines;
+
+private:
+    std::optional<DataFolder> m_data;
 };
 } // namespace myBaseSauvegardeTesting
 using namespace myBaseSauvegardeTesting;
@@ -680,6 +695,7 @@ TEST_F(SauvegardeFileTest, ZipOfThreeEventsRestoresThree)
     ASSERT_TRUE(RunAll(*db, SmallEvent()));
     ASSERT_TRUE(db->Run({"Insert Into Evenement (Code, Code_activite, Nom) Values (13, 'ALP', 'Treize')",
                          "Insert Into Evenement (Code, Code_activite, Nom) Values (14, 'ALP', 'Quatorze')"}));
+    OwnTempFolder();
     const auto before = TempEntries();
     const wxString zip = folder.File("sos12.zip");
     ASSERT_TRUE(base->SaveSauvegardeZIP(zip, {12, 13, 14})) << SinkLines(lines);
@@ -717,6 +733,7 @@ TEST_F(SauvegardeFileTest, ZipWithForeignEntries)
     entries.Add(folder.File("notes.txt"));
     entries.Add(folder.File("sos13.sav"));
     ASSERT_TRUE(advTools::ZipFiles(zip, entries, advTools::BACKUP_ARCHIVE_COMMENT, false));
+    OwnTempFolder();
     const auto before = TempEntries();
     EXPECT_TRUE(base->ImportSauvegardeZIP(zip));
     EXPECT_TRUE(Has(wxString::FromUTF8("Les données ne proviennent pas d'un fichier de sauvegarde valide !"),
