@@ -539,12 +539,8 @@ int myCoureur::SearchCoureur(int limit)
     {
         const Join& join = m_joins[k];
         const wxString suffix = join.list + "_" + join.type;
-        column("Pts_" + suffix, 6);
-        column("Clt_" + suffix, 9);
-        column("Pen_" + suffix, 1);
         if (join.joined)
         {
-            m_result->SetColumnLabel(column("Join_" + suffix, 15), wxString());
             others.push_back(&join);
             continue;
         }
@@ -566,6 +562,15 @@ int myCoureur::SearchCoureur(int limit)
         engine.SelectTableBound(select + " From Coureur" + joins + restriction, bound));
     if (!rows)
         return 0;
+    for (size_t k = 0; points && k < m_joins.size(); ++k)
+    {
+        const wxString suffix = m_joins[k].list + "_" + m_joins[k].type;
+        column("Pts_" + suffix, 6);
+        column("Clt_" + suffix, 9);
+        column("Pen_" + suffix, 1);
+        if (m_joins[k].joined)
+            m_result->SetColumnLabel(column("Join_" + suffix, 15), wxString());
+    }
     m_result->RemoveAllRows();
     m_result->GetRecord()->SetNull(-1);
     m_result->AddRows(rows.get(), true);
