@@ -425,7 +425,8 @@ int sqlMySQL::InsertBound(const wxString& head, const sqlData* const* values, si
     {
         MYSQL_BIND& bind = bound.binds[k];
         const wxString* text = nullptr;
-        switch (ReadLiteral(values[k], bound.integers[k], text, bound.scratch))
+        const LiteralKind kind = ReadLiteral(values[k], bound.integers[k], text, bound.scratch);
+        switch (kind)
         {
         case kLiteralNull:
             bind.buffer_type = MYSQL_TYPE_NULL;
@@ -435,16 +436,12 @@ int sqlMySQL::InsertBound(const wxString& head, const sqlData* const* values, si
             bind.buffer = &bound.integers[k];
             break;
         case kLiteralText:
-            // Sent in the connection's character set, as a literal's text.
-            advCharset::ToUTF8(*text, bound.texts[k]);
-            bind.buffer_type = MYSQL_TYPE_STRING;
-            bind.buffer = bound.texts[k].data();
-            bind.buffer_length = static_cast<unsigned long>(bound.texts[k].size());
-            break;
         case kLiteralDecimal:
-            // The server reads it as the exact decimal the literal is.
+            // Sent in the connection's character set, as a literal's text; a
+            // decimal is read by the server as the exact decimal the literal
+            // is.
             advCharset::ToUTF8(*text, bound.texts[k]);
-            bind.buffer_type = MYSQL_TYPE_NEWDECIMAL;
+            bind.buffer_type = kind == kLiteralDecimal ? MYSQL_TYPE_NEWDECIMAL : MYSQL_TYPE_STRING;
             bind.buffer = bound.texts[k].data();
             bind.buffer_length = static_cast<unsigned long>(bound.texts[k].size());
             break;
