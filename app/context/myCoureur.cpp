@@ -1,5 +1,6 @@
 #include "myCoureur.h"
 
+#include <algorithm>
 #include <memory>
 #include <unordered_map>
 
@@ -461,119 +462,171 @@ int myCoureur::SearchCoureur(int limit)
 {
     myBase* local = GetLocalBase();
     sqlEngine& engine = *local->GetEngine();
-    const bool mysql = engine.GetKind() == sqlEngineMySQL;
-    const wxString drop = mysql ? "Drop Temporary Table If Exists tmpCoureur" : "Drop Table If Exists temp.tmpCoureur";
-    // A table left by a search that failed half-way never blocks this one.
-    engine.Query(drop);
 
-    std::vector<std::unique_ptr<sqlData>> data;
-    wxString sql = "Create Temporary Table tmpCoureur As Select * From Coureur Where Code_coureur Is Not Null ";
+    // The licences restricted once, by the one statement that also reads
+    // their club's name and the points of each list. Each list is joined as
+    // a projection whose columns carry names of their own, so that the
+    // conditions on the licences' columns name them alone.
+    sqlRecord bound;
+    auto bind = [&bound](sqlData* value) {
+        bound.AddField(new sqlField(value, wxString::Format("v%d", bound.GetCount())));
+    };
+    wxString restriction = " Where Code_coureur Is Not Null ";
     if (m_validOnly && m_code == "FIS")
     {
         wxString info = local->GetCodeListe();
         myBase::ReorderCodeListe(info);
-        sql += "And Info Is Not Null And Info >= ? ";
-        data.push_back(std::make_unique<sqlChar>(sqlTypeText, info));
+        restriction += "And Info Is Not Null And Info >= ? ";
+        bind(new sqlChar(sqlTypeText, info));
     }
     else if (m_validOnly && m_code == "KVB")
     {
         const wxDateTime limitDate = ValidityLimit(local->GetActiveSaison()).Subtract(wxDateSpan::Year());
-        sql += "And Date_validite Is Not Null And Date_validite >= ? ";
-        data.push_back(std::make_unique<sqlDate>(limitDate.GetYear(), 10, 1));
+        restriction += "And Date_validite Is Not Null And Date_validite >= ? ";
+        bind(new sqlDate(limitDate.GetYear(), 10, 1));
     }
     std::vector<wxString> values;
-    sql += GetFilterSQL(&values) + m_searchText + LimitText(limit);
+    restriction += GetFilterSQL(&values) + m_searchText + LimitText(limit);
     values.insert(values.end(), m_searchValues.begin(), m_searchValues.end());
     for (const wxString& value : values)
-        data.push_back(std::make_unique<sqlChar>(sqlTypeText, value));
-    std::vector<const sqlData*> bound;
-    for (const auto& value : data)
-        bound.push_back(value.get());
-    if (!engine.QueryBound(sql, bound.data(), bound.size()))
+        bind(new sqlChar(sqlTypeText, value));
+
+    // The points columns of the result, made when missing.
+    auto column = [this](const wxString& name, int type) {
+        int index = m_result->GetIndexColumn(name);
+        if (index >= 0)
+            return index;
+        switch (type)
+        {
+        case 6:
+            index = m_result->AddColumnDouble(name);
+            m_result->SetColumnLabel(index, "Pts");
+            m_result->SetColumnWidth(index, 6);
+            m_result->SetColumnFormat(index, "%-.2lf");
+            break;
+        case 9:
+            index = m_result->AddColumnRanking(name);
+            m_result->SetColumnLabel(index, "Clt");
+            m_result->SetColumnWidth(index, 4);
+            break;
+        default:
+            index = m_result->AddColumn(new sqlField(new sqlChar(sqlTypeChar, type, wxString()), name));
+            m_result->SetColumnLabel(index, wxString());
+            m_result->SetColumnWidth(index, type == 1 ? 2 : 3);
+            break;
+        }
+        return index;
+    };
+    // Each list's points: a list of this code's competitors joined in the
+    // statement, one known under another code read after it.
+    const sqlTable* ranking = local->GetTable("Classement_Coureur");
+    const wxString listNumber = m_joins.empty() ? wxString() : m_joins.front().list;
+    long list = 0;
+    const bool points = ranking && !m_joins.empty() && listNumber.ToLong(&list);
+    wxString pts, clt, pen;
+    if (points)
     {
-        engine.Query(drop);
+        pts = ranking->GetIndexColumn("Pts") >= 0 ? "Pts" : "Point";
+        if (ranking->GetIndexColumn(pts) < 0)
+            pts.clear();
+        clt = ranking->GetIndexColumn("Clt") >= 0 ? "Clt" : "";
+        pen = ranking->GetIndexColumn("Pen") >= 0 ? "Pen" : "";
+    }
+    wxString select = "Select Coureur.*, (Select Min(z.Nom) From Club_ZDPL z Where z.Code = Coureur.Club) As Club_Nom";
+    wxString joins;
+    std::vector<const Join*> others;
+    for (size_t k = 0; points && k < m_joins.size(); ++k)
+    {
+        const Join& join = m_joins[k];
+        const wxString suffix = join.list + "_" + join.type;
+        if (join.joined)
+        {
+            others.push_back(&join);
+            continue;
+        }
+        const wxString p = wxString::Format("p%d", static_cast<int>(k));
+        wxString projection =
+            "Select Code_coureur As Code_" + p + ", Type_classement As Type_" + p + ", Code_liste As Liste_" + p;
+        for (const auto& [from, to] :
+             {std::make_pair(pts, "Pts_"), std::make_pair(clt, "Clt_"), std::make_pair(pen, "Pen_")})
+            if (!from.empty())
+            {
+                projection += ", " + from + " As " + to + suffix;
+                select += ", " + p + "." + to + suffix;
+            }
+        joins += " Left Join (" + projection + " From Classement_Coureur) " + p + " On " + p + ".Code_" + p +
+                 " = Coureur.Code_coureur And " + p + ".Type_" + p + " = " + sqlChar::Quote(join.type) +
+                 wxString::Format(" And %s.Liste_%s = %ld", p, p, list);
+    }
+    const std::unique_ptr<sqlTable> rows(
+        engine.SelectTableBound(select + " From Coureur" + joins + restriction, bound));
+    if (!rows)
         return 0;
-    }
-
-    // Read into the licences' own columns (the points columns of an earlier
-    // search stay out of the statement), then into the result by name.
-    m_result->RemoveAllRows();
+    for (size_t k = 0; points && k < m_joins.size(); ++k)
     {
-        sqlTable rows(*local->GetTable(kLicences), false, false, false, true);
-        rows.AddColumn(new sqlField(new sqlChar(sqlTypeChar, 40, wxString()), "Club_Nom"));
-        engine.SelectIntoTable(
-            &rows, "Select t.*, (Select Min(z.Nom) From Club_ZDPL z Where z.Code = t.Club) From tmpCoureur t", true,
-            -1);
-        m_result->GetRecord()->SetNull(-1);
-        m_result->AddRows(&rows, true);
+        const wxString suffix = m_joins[k].list + "_" + m_joins[k].type;
+        column("Pts_" + suffix, 6);
+        column("Clt_" + suffix, 9);
+        column("Pen_" + suffix, 1);
+        if (m_joins[k].joined)
+            m_result->SetColumnLabel(column("Join_" + suffix, 15), wxString());
     }
+    m_result->RemoveAllRows();
+    m_result->GetRecord()->SetNull(-1);
+    m_result->AddRows(rows.get(), true);
 
+    // Points and validity read under other codes: the found codes bound, a
+    // batch of them per statement.
+    const bool dates = m_validOnly && m_code != "KVB" && m_result->GetIndexColumn("Date_validite") >= 0;
+    if (others.empty() && !dates)
+    {
+        m_result->OrderBy("Nom, Prenom");
+        return m_result->GetNbRows();
+    }
     std::unordered_map<wxString, int> rowOf;
     const int codeColumn = m_result->GetIndexColumn("Code_coureur");
     for (int row = 0; row < m_result->GetNbRows(); ++row)
         rowOf.emplace(m_result->GetCell(codeColumn, row), row);
-
-    // Points: one statement per list over the restricted competitors.
-    const sqlTable* ranking = local->GetTable("Classement_Coureur");
-    const wxString listNumber = m_joins.empty() ? wxString() : m_joins.front().list;
-    long list = 0;
-    if (ranking && !m_joins.empty() && listNumber.ToLong(&list))
-    {
-        sqlTable work(*ranking, false, false, false, true);
-        const int keyColumn = work.AddColumnChar("Code_coureur_join", 15);
-        const wxString pts = work.GetIndexColumn("Pts") >= 0 ? "Pts" : "Point";
-        for (const Join& join : m_joins)
+    // Runs head + "(?, ...)" + tail over every batch of codes, handing each
+    // batch's rows to `read`.
+    const auto byCodes = [&](const wxString& head, const wxString& tail, const auto& read) {
+        constexpr int kBatch = 500;
+        for (int first = 0; first < m_result->GetNbRows(); first += kBatch)
         {
-            const wxString suffix = join.list + "_" + join.type;
-            wxString select;
-            if (join.joined)
-                select = "Select c.*, r.Code2 From Classement_Coureur c, Correspondance r Where r.Code1 = "
-                         "c.Code_coureur And r.Code2 In (Select Code_coureur From tmpCoureur) ";
-            else
-                select = "Select c.*, Null From Classement_Coureur c Where c.Code_coureur In (Select Code_coureur "
-                         "From tmpCoureur) ";
-            select += "And c.Type_classement = " + sqlChar::Quote(join.type) +
-                      wxString::Format(" And c.Code_liste = %ld", list);
-            engine.SelectIntoTable(&work, select, true, -1);
-
-            auto column = [this](const wxString& name, int type) {
-                int index = m_result->GetIndexColumn(name);
-                if (index >= 0)
-                    return index;
-                switch (type)
-                {
-                case 6:
-                    index = m_result->AddColumnDouble(name);
-                    m_result->SetColumnLabel(index, "Pts");
-                    m_result->SetColumnWidth(index, 6);
-                    m_result->SetColumnFormat(index, "%-.2lf");
-                    break;
-                case 9:
-                    index = m_result->AddColumnRanking(name);
-                    m_result->SetColumnLabel(index, "Clt");
-                    m_result->SetColumnWidth(index, 4);
-                    break;
-                default:
-                    index = m_result->AddColumn(new sqlField(new sqlChar(sqlTypeChar, type, wxString()), name));
-                    m_result->SetColumnLabel(index, wxString());
-                    m_result->SetColumnWidth(index, type == 1 ? 2 : 3);
-                    break;
-                }
-                return index;
-            };
-            const int ptsColumn = column("Pts_" + suffix, 6);
-            const int cltColumn = column("Clt_" + suffix, 9);
-            const int penColumn = column("Pen_" + suffix, 1);
-            const int joinColumn = join.joined ? column("Join_" + suffix, 15) : -1;
-            if (join.joined)
-                m_result->SetColumnLabel(joinColumn, wxString());
-            const int workPts = work.GetIndexColumn(pts);
+            const int last = std::min(first + kBatch, m_result->GetNbRows());
+            sqlRecord codes;
+            wxString marks;
+            for (int row = first; row < last; ++row)
+            {
+                codes.AddField(new sqlField(new sqlChar(sqlTypeText, m_result->GetCell(codeColumn, row)),
+                                            wxString::Format("c%d", row - first)));
+                marks += row > first ? ", ?" : "?";
+            }
+            const std::unique_ptr<sqlTable> found(engine.SelectTableBound(head + "(" + marks + ")" + tail, codes));
+            if (found)
+                read(*found);
+        }
+    };
+    for (const Join* join : others)
+    {
+        const wxString suffix = join->list + "_" + join->type;
+        const int ptsColumn = m_result->GetIndexColumn("Pts_" + suffix);
+        const int cltColumn = m_result->GetIndexColumn("Clt_" + suffix);
+        const int penColumn = m_result->GetIndexColumn("Pen_" + suffix);
+        const int joinColumn = m_result->GetIndexColumn("Join_" + suffix);
+        byCodes("Select c.*, r.Code2 As Code_coureur_join From Classement_Coureur c, Correspondance r Where r.Code1 = "
+                "c.Code_coureur And r.Code2 In ",
+                " And c.Type_classement = " + sqlChar::Quote(join->type) +
+                    wxString::Format(" And c.Code_liste = %ld", list),
+                [&](const sqlTable& work) {
+            const int workPts = pts.empty() ? -1 : work.GetIndexColumn(pts);
             const int workClt = work.GetIndexColumn("Clt");
             const int workPen = work.GetIndexColumn("Pen");
             const int workCode = work.GetIndexColumn("Code_coureur");
+            const int keyColumn = work.GetIndexColumn("Code_coureur_join");
             for (int w = 0; w < work.GetNbRows(); ++w)
             {
-                const auto found = rowOf.find(work.GetCell(join.joined ? keyColumn : workCode, w));
+                const auto found = rowOf.find(work.GetCell(keyColumn, w));
                 if (found == rowOf.end())
                     continue;
                 const int row = found->second;
@@ -583,38 +636,39 @@ int myCoureur::SearchCoureur(int limit)
                     m_result->SetCellInt(cltColumn, row, work.GetCellInt(workClt, w));
                 if (workPen >= 0)
                     m_result->SetCell(penColumn, row, work.GetCell(workPen, w));
-                if (join.joined)
-                    m_result->SetCell(joinColumn, row, work.GetCell(workCode, w));
+                m_result->SetCell(joinColumn, row, work.GetCell(workCode, w));
             }
-        }
+        });
     }
 
     // The national licence's validity of the French competitors of an
-    // international search: one statement for every row.
-    if (m_validOnly && m_code != "KVB" && m_result->GetIndexColumn("Date_validite") >= 0)
+    // international search.
+    if (dates)
     {
         const int date = m_result->GetIndexColumn("Date_validite");
+        const int nation = m_result->GetIndexColumn("Code_nation");
+        std::vector<std::pair<int, wxDateTime>> valid;
+        byCodes("Select r.Code1, r.Code2, c.Date_validite From Correspondance r, Coureur c Where c.Code_coureur = "
+                "r.Code2 And r.Code2 Like 'KVB%' And r.Code1 In ",
+                " Order By r.Code1 Desc, r.Code2 Desc", [&](const sqlTable& found) {
+                    const int codeOf = found.GetIndexColumn("Code1");
+                    const int validity = found.GetIndexColumn("Date_validite");
+                    for (int d = 0; d < found.GetNbRows(); ++d)
+                    {
+                        const auto row = rowOf.find(found.GetCell(codeOf, d));
+                        if (row == rowOf.end() || m_result->GetCell(nation, row->second) != "FRA" ||
+                            found.IsCellNull(validity, d))
+                            continue;
+                        // Rows come last code first: the first Code2 of a
+                        // competitor is written last and stays.
+                        valid.emplace_back(row->second, found.GetCellDateTimeValue(validity, d));
+                    }
+                });
         for (int row = 0; row < m_result->GetNbRows(); ++row)
             m_result->SetCellNull(date, row);
-        sqlTable dates(*local->GetTable(kLicences), false, false, false, true);
-        const int codeOf = dates.AddColumnChar("Code_of", 15);
-        engine.SelectIntoTable(&dates,
-                               "Select c.*, r.Code1 From Correspondance r, Coureur c Where c.Code_coureur = r.Code2 "
-                               "And r.Code2 Like 'KVB%' And r.Code1 In (Select Code_coureur From tmpCoureur) "
-                               "Order By r.Code1 Desc, r.Code2 Desc",
-                               true, -1);
-        const int nation = m_result->GetIndexColumn("Code_nation");
-        for (int d = 0; d < dates.GetNbRows(); ++d)
-        {
-            const auto found = rowOf.find(dates.GetCell(codeOf, d));
-            if (found == rowOf.end() || m_result->GetCell(nation, found->second) != "FRA" || dates.IsCellNull(date, d))
-                continue;
-            // Rows come last code first: the first Code2 of a competitor is
-            // written last and stays.
-            m_result->SetCellDateTimeValue(date, found->second, dates.GetCellDateTimeValue(date, d));
-        }
+        for (const auto& [row, value] : valid)
+            m_result->SetCellDateTimeValue(date, row, value);
     }
-    engine.Query(drop);
     m_result->OrderBy("Nom, Prenom");
     return m_result->GetNbRows();
 }

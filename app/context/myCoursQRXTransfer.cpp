@@ -79,18 +79,39 @@ bool PickMembre(sqlTable* members, const std::vector<int>& rows)
     return true;
 }
 
+// A record's fields by name, each name looked up once (keyed by the address
+// of its literal) however many rows pass through the record.
+class Fields
+{
+public:
+    explicit Fields(sqlRecord& record) : m_record(record) {}
+    sqlRecord* operator->() const { return &m_record; }
+    const sqlRecord& Record() const { return m_record; }
+    int operator[](const char* name)
+    {
+        const auto [at, added] = m_indexes.try_emplace(name, -1);
+        if (added)
+            at->second = m_record.GetIndex(name);
+        return at->second;
+    }
+
+private:
+    sqlRecord& m_record;
+    std::unordered_map<const char*, int> m_indexes;
+};
+
 // A text into a field; an empty text leaves it null.
-void SetText(sqlRecord* record, const char* field, const wxString& text)
+void SetText(Fields& fields, const char* field, const wxString& text)
 {
     if (!text.empty())
-        record->SetByName(field, text);
+        fields->Set(fields[field], text);
 }
 
 // A field of a record as text (empty when null or missing).
-wxString Text(const sqlRecord& record, const char* field, const wxString& pattern = wxString())
+wxString Text(Fields& fields, const char* field, const wxString& pattern = wxString())
 {
-    const int index = record.GetIndex(field);
-    return index < 0 || record.IsNull(index) ? wxString() : record.GetString(index, pattern);
+    const int index = fields[field];
+    return index < 0 || fields->IsNull(index) ? wxString() : fields->GetString(index, pattern);
 }
 
 // The stored competitors (or addresses) of the event: code -> Moniteur.
@@ -192,10 +213,11 @@ private:
 };
 
 // The failure of a pupil's write.
-wxString NotWritten(const sqlRecord& pupil, const wxString& code)
+wxString NotWritten(Fields& pupil, const wxString& code)
 {
-    return wxString::FromUTF8("élève non écrit : ") +
-           Trimmed(Text(pupil, "Nom_Eleve") + " " + Text(pupil, "Prenom_Eleve")) + " (" + code + ")";
+    static const wxString kNotWritten = wxString::FromUTF8("élève non écrit : ");
+    return kNotWritten + Trimmed(Text(pupil, "Nom_Eleve") + wxS(' ') + Text(pupil, "Prenom_Eleve")) + wxS(" (") + code +
+           wxS(')');
 }
 } // namespace qrxTransfer
 
@@ -341,10 +363,10 @@ bool TransfertEleves(myBase& base, myBaseQRX& lessons, const sqlTable& pupils, i
                                       "Niveau", "Equipe", "Critere", "Groupe", "Point"});
     PendingRows newAddresses(*addresses, {"Code_evenement", "Code_coureur", "Adresse1", "Adresse2", "Adresse3",
                                           "Code_postal", "Ville", "Pays"});
-    sqlRecord* result = results->GetRecord();
-    sqlRecord* address = addresses->GetRecord();
-    const sqlRecord& pupil = *week->GetRecord();
-    const sqlRecord& member = *members->GetRecord();
+    Fields result(*results->GetRecord());
+    Fields address(*addresses->GetRecord());
+    Fields pupil(*week->GetRecord());
+    Fields member(*members->GetRecord());
     wxString failure;
 
     for (int r = 0; r < pupils.GetNbRows() && failure.empty(); ++r)
@@ -359,7 +381,7 @@ bool TransfertEleves(myBase& base, myBaseQRX& lessons, const sqlTable& pupils, i
             continue;
 
         result->SetNull(-1, true);
-        result->SetLongByName("Code_evenement", event);
+        result->SetLong(result["Code_evenement"], event);
         SetText(result, "Centre", lessons.GetCodeEcole());
         const wxString pupilCode = Text(pupil, "Code_Eleve");
         const wxString membership = cell(typeColumn, r) == "BRISALP" ? cell(membershipColumn, r) : wxString();
@@ -374,7 +396,7 @@ bool TransfertEleves(myBase& base, myBaseQRX& lessons, const sqlTable& pupils, i
                 break;
             }
         }
-        result->SetByName("Code_coureur", competitor);
+        result->Set(result["Code_coureur"], competitor);
 
         wxString sex = Text(pupil, "Sexe");
         if (sex.empty())
@@ -388,7 +410,7 @@ bool TransfertEleves(myBase& base, myBaseQRX& lessons, const sqlTable& pupils, i
         SetText(result, "An", Trimmed(year));
         long bib = 0;
         if (Trimmed(Text(pupil, "Dossard")).ToLong(&bib) && bib > 0)
-            result->SetLongByName("Dossard", static_cast<int32_t>(bib));
+            result->SetLong(result["Dossard"], static_cast<int32_t>(bib));
         if (webForm)
         {
             SetText(result, "Code_mon", Text(pupil, "NoMoniteur", "%-d"));
@@ -409,7 +431,7 @@ bool TransfertEleves(myBase& base, myBaseQRX& lessons, const sqlTable& pupils, i
                 SetText(result, "Date_Naissance", Text(member, "annee", "%4Y/%2M/%2D"));
         }
         const wxString level = Text(pupil, "Code_Niveau_Ens");
-        result->SetLongByName("Ordre_niveau", cache.Level(level));
+        result->SetLong(result["Ordre_niveau"], cache.Level(level));
         SetText(result, "Niveau", level);
         SetText(result, "Equipe", Text(pupil, "Code_Langue"));
         SetText(result, "Critere", Text(pupil, "Code_Classe_Age"));
@@ -418,8 +440,8 @@ bool TransfertEleves(myBase& base, myBaseQRX& lessons, const sqlTable& pupils, i
         if (!membership.empty())
         {
             address->SetNull(-1, true);
-            address->SetLongByName("Code_evenement", event);
-            address->SetByName("Code_coureur", competitor);
+            address->SetLong(address["Code_evenement"], event);
+            address->Set(address["Code_coureur"], competitor);
             SetText(address, "Adresse1", Text(member, "adresse 1"));
             SetText(address, "Adresse2", Text(member, "adresse 2"));
             SetText(address, "Adresse3", Text(member, "adresse 3"));
@@ -430,7 +452,7 @@ bool TransfertEleves(myBase& base, myBaseQRX& lessons, const sqlTable& pupils, i
             if (withCountry)
                 SetText(address, "Pays", Text(member, "pays"));
             if (storedAddresses.count(competitor) == 0)
-                newAddresses.Put(competitor, address, NotWritten(pupil, pupilCode));
+                newAddresses.Put(competitor, &address.Record(), NotWritten(pupil, pupilCode));
             else if (!UpdateRecord(*engine, addresses))
             {
                 failure = NotWritten(pupil, pupilCode);
@@ -440,25 +462,25 @@ bool TransfertEleves(myBase& base, myBaseQRX& lessons, const sqlTable& pupils, i
             const long points =
                 myBaseQRX::CircuitPoints(Text(member, "Point_open_Dorvo"), Text(member, "Point_open_Rusk"));
             if (points < myBaseQRX::kNoPoints)
-                result->SetByName("Point", wxString::Format("%-.2lf", points / 100.0));
+                result->SetDouble(result["Point"], points / 100.0);
             double page = 0;
             const wxString shown = wxString(cell(pointColumn, r)).Trim(true);
             if (!shown.empty() && shown.ToCDouble(&page) && page * 100 < points)
-                result->SetDoubleByName("Point", page);
+                result->SetDouble(result["Point"], page);
         }
 
         // A competitor already stored, or already met in this transfer.
         const auto stored = storedResults.find(competitor);
         if (stored != storedResults.end())
-            SetText(result, "Moniteur", MergeMoniteur(Text(*result, "Moniteur"), stored->second));
+            SetText(result, "Moniteur", MergeMoniteur(Text(result, "Moniteur"), stored->second));
         if (stored == storedResults.end() || newResults.Has(competitor))
-            newResults.Put(competitor, result, NotWritten(pupil, pupilCode));
+            newResults.Put(competitor, &result.Record(), NotWritten(pupil, pupilCode));
         else if (!UpdateRecord(*engine, results))
         {
             failure = NotWritten(pupil, pupilCode);
             break;
         }
-        storedResults[competitor] = Text(*result, "Moniteur");
+        storedResults[competitor] = Text(result, "Moniteur");
     }
     if (failure.empty())
         failure = newAddresses.Write(*engine, "Resultat_Adresse", event);

@@ -263,6 +263,12 @@ int sqlEngine::KeptStatement(const wxString& sql)
     return id;
 }
 
+sqlEngine::Statement* sqlEngine::KeptStatementOf(const wxString& sql)
+{
+    const int id = KeptStatement(sql);
+    return id > 0 ? m_statements.Find(id) : nullptr;
+}
+
 bool sqlEngine::QueryBound(const wxString& sql, const sqlData* const* values, size_t count)
 {
     const int id = KeptStatement(sql);

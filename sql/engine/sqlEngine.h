@@ -426,6 +426,9 @@ protected:
     // the text does not prepare. Here: the engine cannot bind values
     // (reported).
     virtual std::unique_ptr<Statement> NewStatement(const wxString& sql);
+    // The statement QueryBound keeps prepared for the text, prepared now
+    // when it is not kept; null when the text does not prepare (reported).
+    Statement* KeptStatementOf(const wxString& sql);
     // Every statement released; an engine calls it before it closes its
     // connection.
     void CloseStatements();
@@ -446,14 +449,18 @@ protected:
     // What a value's SQL literal stands for, for the engines that bind it
     // in InsertBound: null, a whole number (written in its plain form), or
     // a text (the quotes undone; `text` points at the value's own text or
-    // at `scratch`). Anything else is kLiteralOther — a double, a text
-    // holding a zero character, a number in another form —, whose row is
-    // then sent as the literal statement.
+    // at `scratch`), or a decimal number written plainly ("-6.200000", at
+    // most 30 digits; `text` points at it), which an engine may bind as the
+    // exact decimal the literal stands for or else treat as kLiteralOther.
+    // Anything else is kLiteralOther — a text holding a zero character, a
+    // number in another form —, whose row is then sent as the literal
+    // statement.
     enum LiteralKind
     {
         kLiteralNull,
         kLiteralInteger,
         kLiteralText,
+        kLiteralDecimal,
         kLiteralOther
     };
     static LiteralKind ReadLiteral(const sqlData* value, int64_t& integer, const wxString*& text,

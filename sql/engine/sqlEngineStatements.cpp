@@ -580,9 +580,23 @@ sqlEngine::LiteralKind sqlEngine::ReadLiteral(const sqlData* value, int64_t& int
         }
         return textKind(&scratch);
     }
+    const size_t sign = n > 0 && literal[0] == '-' ? 1 : 0;
+    // A decimal number: digits, one point, digits, as a double's literal
+    // writes it.
+    const size_t point = literal.find('.');
+    if (point != wxString::npos)
+    {
+        if (point == sign || point + 1 >= n || n - sign - 1 > 30)
+            return kLiteralOther;
+        for (size_t i = sign; i < n; ++i)
+            if (i != point && (literal[i] < '0' || literal[i] > '9'))
+                return kLiteralOther;
+        scratch = literal;
+        text = &scratch;
+        return kLiteralDecimal;
+    }
     // Digits in their plain form only ("0", "-12"; not "007" or "-0"),
     // whose value every engine stores as the literal's.
-    const size_t sign = n > 0 && literal[0] == '-' ? 1 : 0;
     if (n == sign || n - sign > 18 || (literal[sign] == '0' && (n - sign > 1 || sign)))
         return kLiteralOther;
     int64_t number = 0;

@@ -315,7 +315,9 @@ std::unique_ptr<sqlEngine::Statement> sqlMySQL::NewStatement(const wxString& sql
 sqlTable* sqlMySQL::SelectTableBound(const wxString& sql, const sqlRecord& values)
 {
     const char* operation = "sqlMySQL::SelectTableBound";
-    const std::unique_ptr<BoundStatement> bound = PrepareBound(operation, sql);
+    // Kept prepared as QueryBound keeps its statements: a search run again
+    // with other values is not prepared again.
+    auto* bound = static_cast<BoundStatement*>(KeptStatementOf(sql));
     std::vector<const sqlData*> list;
     for (int i = 0; i < values.GetCount(); ++i)
         list.push_back(values.GetValue(i));
@@ -388,6 +390,8 @@ sqlTable* sqlMySQL::SelectTableBound(const wxString& sql, const sqlRecord& value
         sqlEngine::Error(wxString(operation) + " : mysql_stmt_fetch\n" + Reported(sql));
         table.reset();
     }
+    // Whatever was not read is dropped: the statement runs again later.
+    mysql_stmt_free_result(statement);
     mysql_free_result(meta);
     return table.release();
 }
@@ -421,7 +425,8 @@ int sqlMySQL::InsertBound(const wxString& head, const sqlData* const* values, si
     {
         MYSQL_BIND& bind = bound.binds[k];
         const wxString* text = nullptr;
-        switch (ReadLiteral(values[k], bound.integers[k], text, bound.scratch))
+        const LiteralKind kind = ReadLiteral(values[k], bound.integers[k], text, bound.scratch);
+        switch (kind)
         {
         case kLiteralNull:
             bind.buffer_type = MYSQL_TYPE_NULL;
@@ -431,9 +436,12 @@ int sqlMySQL::InsertBound(const wxString& head, const sqlData* const* values, si
             bind.buffer = &bound.integers[k];
             break;
         case kLiteralText:
-            // Sent in the connection's character set, as a literal's text.
+        case kLiteralDecimal:
+            // Sent in the connection's character set, as a literal's text; a
+            // decimal is read by the server as the exact decimal the literal
+            // is.
             advCharset::ToUTF8(*text, bound.texts[k]);
-            bind.buffer_type = MYSQL_TYPE_STRING;
+            bind.buffer_type = kind == kLiteralDecimal ? MYSQL_TYPE_NEWDECIMAL : MYSQL_TYPE_STRING;
             bind.buffer = bound.texts[k].data();
             bind.buffer_length = static_cast<unsigned long>(bound.texts[k].size());
             break;

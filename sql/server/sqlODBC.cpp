@@ -845,7 +845,7 @@ int sqlODBC::InsertBound(const wxString& head, const sqlData* const* values, siz
     {
         const wxString* text = nullptr;
         bound.kinds[k] = ReadLiteral(values[k], bound.integers[k], text, bound.scratch);
-        if (bound.kinds[k] == kLiteralOther)
+        if (bound.kinds[k] == kLiteralOther || bound.kinds[k] == kLiteralDecimal)
             return -1;
         if (bound.kinds[k] == kLiteralNull)
             bound.lengths[k] = SQL_NULL_DATA;

@@ -794,6 +794,7 @@ bool sqlSQLite::BindLiteral(sqlite3_stmt* statement, int index, const sqlData* v
         return sqlite3_bind_int64(statement, index, integer) == SQLITE_OK;
     case kLiteralText:
         return BindText(statement, index, *text);
+    case kLiteralDecimal:
     case kLiteralOther:
         break;
     }

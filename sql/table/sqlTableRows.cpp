@@ -3,6 +3,8 @@
 // primary-key look-ups.
 #include <algorithm>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "advTools.h"
 #include "sqlTable.h"
@@ -310,16 +312,21 @@ bool sqlTable::InsertRows(int position, const sqlTable* table, bool byName)
         list.insert(list.begin() + position, copies.begin(), copies.end());
         return true;
     }
-    // Through the records, by column name: this table's columns the other
-    // lacks keep the value its column record holds.
-    sqlRecord other(*table->m_columns, true);
+    // Through the column record, by column name, each name looked up once:
+    // this table's columns the other lacks keep the value its column record
+    // holds.
+    std::vector<std::pair<int, sqlField*>> mapped; // the other's column, this table's field
+    for (int c = 0; c < table->GetNbColumns(); ++c)
+    {
+        const int index = m_columns->GetIndex(table->m_columns->GetField(c)->GetName());
+        if (index >= 0)
+            mapped.emplace_back(c, m_columns->GetField(index));
+    }
     for (size_t k = 0; k < rows.size(); ++k)
     {
         const sqlRow* row = rows[k];
-        const sqlFieldArray& fields = other.GetFields();
-        for (size_t c = 0; c < fields.size(); ++c)
-            fields[c]->SetValue(row->GetData(static_cast<int>(c)));
-        other.CopyToMapped(*m_columns, wxString(), wxString(), wxString());
+        for (const auto& [column, field] : mapped)
+            field->SetValue(row->GetData(column));
         InsertRow(position + static_cast<int>(k), m_columns);
     }
     return true;

@@ -320,7 +320,11 @@ TEST_P(CoureurSearchTest, ATemporaryTableLeftBehindNeverBlocksTheSearch)
     model.SetSource("KVB", false);
     model.SetSearchText("code", "1");
     EXPECT_EQ(model.Search(-1), 1);
-    // And none is left after it.
+    // The search makes no table of its own: none is left after it.
+    const wxString drop =
+        GetParam() == std::string("sqlite") ? "Drop Table temp.tmpCoureur" : "Drop Temporary Table tmpCoureur";
+    ASSERT_TRUE(db->engine->Query(drop));
+    EXPECT_EQ(model.Search(-1), 1);
     EXPECT_TRUE(db->engine->Query("Create Temporary Table tmpCoureur (x INT)"));
 }
 

@@ -298,8 +298,9 @@ TEST(BulkPathsMySQL, RowsWrittenInOneTransactionAreStoredAsBefore)
     const int before = executed();
     ASSERT_TRUE(db.InsertAllRows(t.get(), kListed));
     const std::string byList = DescribeServerTable(db, "Passage");
-    // Rows without a double went through the prepared statement.
-    EXPECT_EQ(executed() - before, kRows - kRows / 3);
+    // Every row went through the prepared statement, a double as the
+    // decimal its literal writes.
+    EXPECT_EQ(executed() - before, kRows);
     ASSERT_TRUE(db.InsertAllRows(t.get(), kListed, "Passage_texte"));
     const std::string asTexts = DescribeServerTable(db, "Passage_texte");
     EXPECT_EQ(Fingerprint(byFlags), "d4c2bf04da1d9d16a1c4bfc6f7a4200537740f2d489b351ebd33f88a0b434750")

@@ -719,6 +719,36 @@ TEST_F(sqlMySQLWrites, NumberLiteralsAsTheValuesWriteThem)
               "null|null|-1|null|-1|0");
 }
 
+TEST_F(sqlMySQLWrites, DecimalNumbersOfRowInsertsStoreAsTheirLiteralsRead)
+{
+    // Rows inserted one by one (bound) keep what the literal statement
+    // stores: a decimal column rounds the literal's digits, not the binary
+    // value (2.675 gives 2.68), an integer column rounds half away.
+    sqlMySQL& e = Engine();
+    for (const char* name : {"T", "L"})
+        ASSERT_TRUE(e.Query(wxString("Create Table ") + name + " (Id int, D double, M decimal(10,2), I int)"));
+    sqlTable table("T");
+    table.AddColumnLong("Id");
+    for (const char* name : {"D", "M", "I"})
+        table.AddColumnDouble(name);
+    const double values[] = {6.2, 1.0 / 3.0, -0.5, 2.675, 6.5, 12345678.125};
+    for (const double value : values)
+    {
+        const int row = table.AddRow();
+        table.SetCellInt(0, row, row + 1);
+        for (int c = 1; c <= 3; ++c)
+            table.SetCellDouble(c, row, value);
+        const wxString literal = table.GetCellData(1, row)->GetSQL();
+        ASSERT_TRUE(e.Query(wxString::Format("Insert Into L Values (%d, ", row + 1) + literal + ", " + literal + ", " +
+                            literal + ")"));
+    }
+    ASSERT_TRUE(e.InsertAllRows(&table)) << sink.All();
+    const char* all = "Select Group_Concat(Concat_WS('|', Id, D, M, I) Order By Id Separator ';') From ";
+    EXPECT_EQ(e.SelectString(wxString(all) + "T"), e.SelectString(wxString(all) + "L"));
+    EXPECT_EQ(e.SelectString("Select Group_Concat(M Order By Id) From T"), "6.20,0.33,-0.50,2.68,6.50,12345678.13");
+    EXPECT_EQ(e.SelectString("Select Group_Concat(I Order By Id) From T"), "6,0,-1,3,7,12345678");
+}
+
 TEST_F(sqlMySQLConnect, CredentialsTravelAsUTF8)
 {
     ScratchDatabase<> db("credentials", &sink);
