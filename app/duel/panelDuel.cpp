@@ -194,7 +194,7 @@ void panelDuel::LoadPresentation()
     const wxString text = race ? race->GetStringByName("Penalite_tir") : wxString();
     const wxString presentation = text == "team" || text == "Equipe"                 ? "team"
                                   : text == "nation" || text == "Nation"             ? "nation"
-                                  : text == "progression" || text == "Progression" ? "progression"
+                                  : text.Lower().StartsWith("progressio")          ? "progression"
                                                                                      : "club";
     if (luaAppConsole* console = GetConsole(true))
         console->SetGlobalString("presentation", presentation);

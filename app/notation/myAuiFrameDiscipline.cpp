@@ -1,6 +1,7 @@
 #include "myAuiFrameDiscipline.h"
 
 #include <lua.hpp>
+#include <wx/app.h>
 #include <wx/aui/auibook.h>
 
 #include "advApp.h"
@@ -35,7 +36,21 @@ myAuiFrameDiscipline::myAuiFrameDiscipline(const advContext& context) : advAuiFr
         bus->GetDevices().OpenDevices(this);
 }
 
-myAuiFrameDiscipline::~myAuiFrameDiscipline() = default;
+myAuiFrameDiscipline::~myAuiFrameDiscipline()
+{
+    // The timing windows this window opened use its bus and its boards'
+    // databases: they go now, before the bus and the boards do.
+    for (const wxWeakRef<wxWindow>& window : m_timingWindows)
+        if (wxWindow* timing = window.get())
+        {
+            if (advApp* app = advApp::GetApp())
+                if (auto* frame = dynamic_cast<advAppFrame*>(timing))
+                    app->RemoveFrame(frame);
+            if (wxTheApp && wxTheApp->IsScheduledForDestruction(timing))
+                wxPendingDelete.DeleteObject(timing);
+            delete timing;
+        }
+}
 
 void myAuiFrameDiscipline::CreateBoards(const Races& races, const Plan& plan)
 {
