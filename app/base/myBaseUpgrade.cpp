@@ -341,6 +341,7 @@ private:
     bool Step270();
     bool Step271();
     bool Step272();
+    bool Step275();
     bool Nothing() { return true; }
 
     // Parts of steps.
@@ -411,7 +412,7 @@ bool myBaseUpgrade::Run(bool& upgraded)
         {263, &myBaseUpgrade::Step263}, {264, &myBaseUpgrade::Step264}, {265, &myBaseUpgrade::Step265},
         {266, &myBaseUpgrade::Step266}, {267, &myBaseUpgrade::Step267}, {268, &myBaseUpgrade::Step268},
         {269, &myBaseUpgrade::Step269}, {270, &myBaseUpgrade::Step270}, {271, &myBaseUpgrade::Step271},
-        {272, &myBaseUpgrade::Step272},
+        {272, &myBaseUpgrade::Step272}, {275, &myBaseUpgrade::Step275},
     };
     bool ok = true;
     for (const StepEntry& entry : kSteps)
@@ -1158,4 +1159,12 @@ bool myBaseUpgrade::Step272()
     return Require({"Epreuve_Nordique"}, 272) &&
            AddMissing("Epreuve_Nordique",
                       "Homologation", All("Alter Table Epreuve_Nordique Add Homologation CHAR(20) NULL"));
+}
+
+bool myBaseUpgrade::Step275()
+{
+    // A duel race's final B (1 with it, 0 without), set in its
+    // configuration dialog.
+    return Require({"Epreuve"}, 275) &&
+           AddMissing("Epreuve", "Nb_participants", All("Alter Table Epreuve Add Nb_participants INT NULL"));
 }

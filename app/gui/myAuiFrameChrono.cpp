@@ -214,6 +214,9 @@ void myAuiFrameChrono::OnClose(wxCloseEvent& event)
 
 myAuiFrameChrono::~myAuiFrameChrono()
 {
+    // A window destroyed without being closed leaves the list too.
+    if (advApp* app = advApp::GetApp())
+        app->RemoveFrame(this);
     if (advAuiManager* manager = GetManager())
     {
         manager->DetachPaneByName(PANE_STAT_RANKING, false);

@@ -1,5 +1,7 @@
 #include "myAuiFrameDiscipline.h"
 
+#include <lua.hpp>
+#include <wx/app.h>
 #include <wx/aui/auibook.h>
 
 #include "advApp.h"
@@ -12,12 +14,19 @@
 #include "advNotificationServer.h"
 #include "advPanelMessage.h"
 #include "advPrompt.h"
+#include "advTemplateConsole.h"
 #include "advTools.h"
+#include "luaAppConsole.h"
+#include "luaArgs.h"
 #include "myApp.h"
 #include "myArtProvider.h"
 #include "myBase.h"
 #include "myStatusPanel.h"
 #include "panelGridCompetition.h"
+#include "sqlEngine.h"
+#include "sqlRecord.h"
+#include "vpeEditor.h"
+#include "vpeFrame.h"
 
 myAuiFrameDiscipline::myAuiFrameDiscipline(const advContext& context) : advAuiFrame(context)
 {
@@ -27,7 +36,21 @@ myAuiFrameDiscipline::myAuiFrameDiscipline(const advContext& context) : advAuiFr
         bus->GetDevices().OpenDevices(this);
 }
 
-myAuiFrameDiscipline::~myAuiFrameDiscipline() = default;
+myAuiFrameDiscipline::~myAuiFrameDiscipline()
+{
+    // The timing windows this window opened use its bus and its boards'
+    // databases: they go now, before the bus and the boards do.
+    for (const wxWeakRef<wxWindow>& window : m_timingWindows)
+        if (wxWindow* timing = window.get())
+        {
+            if (advApp* app = advApp::GetApp())
+                if (auto* frame = dynamic_cast<advAppFrame*>(timing))
+                    app->RemoveFrame(frame);
+            if (wxTheApp && wxTheApp->IsScheduledForDestruction(timing))
+                wxPendingDelete.DeleteObject(timing);
+            delete timing;
+        }
+}
 
 void myAuiFrameDiscipline::CreateBoards(const Races& races, const Plan& plan)
 {
@@ -164,4 +187,60 @@ std::vector<wxWindow*> myAuiFrameDiscipline::GetOwnTimingWindows() const
         if (window)
             windows.push_back(window.get());
     return windows;
+}
+
+// ================================================================ races and reports
+
+wxString myAuiFrameDiscipline::RaceTitle(const sqlRecord& race)
+{
+    wxString title = wxString::FromUTF8("Evénement ") + race.GetStringByName("Code_evenement") + " [" +
+                     race.GetStringByName("Code_categorie");
+    const wxString sex = race.GetStringByName("Sexe");
+    if (sex != "T")
+        title += "/" + sex;
+    const wxString distance = race.GetStringByName("Distance");
+    if (!distance.empty())
+        title += "/" + distance;
+    return title + "]";
+}
+
+vpeFrame* myAuiFrameDiscipline::OpenReport(wxWindow* parent, const wxString& file, const wxString& report,
+                                           const std::function<void(luaAppConsole&)>& prepare)
+{
+    const wxString title = file + " : Report " + report;
+    vpeFrame* frame = vpeFrame::NewMaximized(advContext().SetParent(parent).SetLabel(title));
+    vpeEditor* editor = frame ? frame->GetEditor(false) : nullptr;
+    advTemplateConsole* layout = editor ? editor->GetTemplate(true) : nullptr;
+    luaAppConsole* console = layout ? layout->GetLuaConsole(true) : nullptr;
+    if (!console)
+        return frame;
+    frame->OpenProgressBar(wxString::FromUTF8("Préparation Edition ") + title + " ...", 100);
+    prepare(*console);
+    // A missing file or node and the report's errors are the template's to
+    // report; the frame stays.
+    layout->LoadTemplateReportXML(file, "edition/report", "id", report);
+    frame->CloseProgressBar(wxString::FromUTF8("Prêt"));
+    frame->Refresh();
+    return frame;
+}
+
+vpeFrame* myAuiFrameDiscipline::PrintRanking(wxWindow* parent, const myBase& source, int event, int race,
+                                             const wxString& file, const wxString& report,
+                                             const std::function<sqlTable*(myBase&)>& build)
+{
+    return OpenReport(parent, file, report, [&](luaAppConsole& console) {
+        auto* copy = new myBase(source);
+        copy->LoadEvenementData(event, race, 1);
+        sqlTable* body = build(*copy);
+        if (body)
+        {
+            copy->RemoveTable(body->GetName());
+            copy->AddTable(body);
+        }
+        copy->ClearTablesResultat();
+        lua_State* state = console.GetState();
+        luaTools::PushSqlBaseEngine(state, sqlBaseEngine::kOwnsBase, copy, copy->GetEngine());
+        lua_setglobal(state, "base");
+        console.SetGlobalSqlTable("body", body);
+    });
 }

@@ -20,6 +20,11 @@
 #include "advAuiFrame.h"
 
 class advAuiNotebook;
+class luaAppConsole;
+class myBase;
+class sqlRecord;
+class sqlTable;
+class vpeFrame;
 class wxAuiNotebookEvent;
 
 class myAuiFrameDiscipline : public advAuiFrame
@@ -58,6 +63,21 @@ public:
     // "Etes vous sûr de vouloir sortir ?"; on Yes the timing windows this
     // window opened are closed, its devices deleted and the window closed.
     bool QueryExit();
+
+    // "Evénement <code> [<category>/<sex>/<distance>]" of a race row (the
+    // sex left out when "T", the distance when empty).
+    static wxString RaceTitle(const sqlRecord& race);
+    // A report node ("edition/report" of that id) of `file` run in a new
+    // maximised preview frame, child of `parent`, titled "<file> : Report
+    // <id>", after `prepare` has set the report's globals; the frame, null
+    // when it cannot be made.
+    static vpeFrame* OpenReport(wxWindow* parent, const wxString& file, const wxString& report,
+                                const std::function<void(luaAppConsole&)>& prepare);
+    // OpenReport on a fresh copy of `source` loaded with the race, owned by
+    // the report's state as "base", whose ranking (`build`, added to the
+    // copy) is "body"; the copy's result tables are emptied.
+    static vpeFrame* PrintRanking(wxWindow* parent, const myBase& source, int event, int race, const wxString& file,
+                                  const wxString& report, const std::function<sqlTable*(myBase&)>& build);
 
     // A timing window this window opened: closed when it is left.
     void AddOwnTimingWindow(wxWindow* window);

@@ -9,6 +9,7 @@
 #include "advTools.h"
 #include "luaAppConsole.h"
 #include "luaArgs.h"
+#include "myAuiFrameDiscipline.h"
 #include "myBase.h"
 #include "sqlEngine.h"
 #include "sqlTable.h"
@@ -97,15 +98,7 @@ wxString panelSlopestyle::GetTitle() const
     const sqlRecord* race = m_base ? m_base->GetRecord("Epreuve") : nullptr;
     if (!advTools::Assert(race != nullptr))
         return wxString();
-    wxString title = wxString::FromUTF8("Evénement ") + race->GetStringByName("Code_evenement") + " [" +
-                     race->GetStringByName("Code_categorie");
-    const wxString sex = race->GetStringByName("Sexe");
-    if (sex != "T")
-        title += "/" + sex;
-    const wxString distance = race->GetStringByName("Distance");
-    if (!distance.empty())
-        title += "/" + distance;
-    return title + "]";
+    return myAuiFrameDiscipline::RaceTitle(*race);
 }
 
 // ================================================================ drawing
@@ -160,30 +153,12 @@ bool panelSlopestyle::PrintTotal()
 
 bool panelSlopestyle::Print(const wxString& report)
 {
-    const wxString caption = wxString(kSlopestyleReports) + " : Report " + report;
-    vpeFrame* frame = vpeFrame::NewMaximized(advContext().SetParent(this).SetLabel(caption));
-    vpeEditor* editor = frame ? frame->GetEditor(false) : nullptr;
-    advTemplateConsole* layout = editor ? editor->GetTemplate(true) : nullptr;
-    luaAppConsole* console = layout ? layout->GetLuaConsole(true) : nullptr;
-    if (!console)
-        return false;
-    frame->OpenProgressBar(wxString::FromUTF8("Préparation Edition ") + GetTitle() + " ...", 100);
-    // A fresh copy with the race's data and its judged ranking as "body";
-    // the report's state owns the copy.
-    auto* copy = new myBase(*m_base);
-    copy->LoadEvenementData(m_event, m_race, 1);
-    if (sqlTable* body = copy->CreateTableRankingSlopestyle(m_race))
-    {
-        copy->RemoveTable("body");
-        body->SetName("body");
-        copy->AddTable(body);
-    }
-    lua_State* state = console->GetState();
-    luaTools::PushSqlBaseEngine(state, sqlBaseEngine::kOwnsBase, copy, copy->GetEngine());
-    lua_setglobal(state, "base");
-    console->SetGlobalSqlTable("body", copy->GetTable("body"));
-    const bool done = layout->LoadTemplateReportXML(kSlopestyleReports, "edition/report", "id", report);
-    frame->CloseProgressBar(wxString::FromUTF8("Prêt"));
-    frame->Refresh();
-    return done;
+    // The judged ranking as "body", on the report's own copy.
+    return myAuiFrameDiscipline::PrintRanking(this, *m_base, m_event, m_race, kSlopestyleReports, report,
+                                              [this](myBase& copy) {
+        sqlTable* body = copy.CreateTableRankingSlopestyle(m_race);
+        if (body)
+            body->SetName("body");
+        return body;
+    }) != nullptr;
 }

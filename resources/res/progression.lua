@@ -9,8 +9,13 @@
 -- another value is never chosen).
 --   progression : the rounds, round 1 first; each round an array of duels,
 --                 each duel an array of lanes, each lane the text of where
---                 its competitor comes from ("Q1": qualification rank 1,
---                 "2.1.1": round 2, duel 1, rank 1)
+--                 its competitor comes from:
+--                   "5"        the 5th competitor in bib order;
+--                   "1/2"      the winner of duel 2 of the round before;
+--                   "3/1/2"    the third of duel 1 of round 2;
+--                   "3-4/1-2/1/1/duel"  the fastest of the third and fourth
+--                              of duels 1 and 2 of round 1 (without "duel":
+--                              the first of them in bib order).
 --   label       : the round labels (optional)
 --   GetLabelTour: function(self, round) returning a round label (optional)
 -- A progression whose name contains "Mont_Desc" ranks the competitors
@@ -24,22 +29,45 @@ local function label_finals(self, round)
 	return self.label[round] or ("Tour " .. round)
 end
 
+-- The lanes of a final and a small final from the first two and the last
+-- two of each duel of the round before.
+local function finals(duels)
+	local final, small = {}, {}
+	for d = 1, duels do
+		final[#final + 1] = "1/" .. d
+		final[#final + 1] = "2/" .. d
+		small[#small + 1] = "3/" .. d
+		small[#small + 1] = "4/" .. d
+	end
+	return { final, small }
+end
+
+-- The duels of a round whose duels take the first two of pairs of duels
+-- of the round before.
+local function halves(duels)
+	local round = {}
+	for d = 1, duels, 2 do
+		round[#round + 1] = { "1/" .. d, "2/" .. d, "1/" .. (d + 1), "2/" .. (d + 1) }
+	end
+	return round
+end
+
 duel_progression = {
 	-- Up to 4 competitors: one final.
 	P4 = {
 		dimension = 4, dimension_min = 2,
 		progression = {
-			{ { "Q1", "Q2", "Q3", "Q4" } },
+			{ { "1", "2", "3", "4" } },
 		},
 		label = { "Finale" },
 	},
 
-	-- 5 to 8 competitors: two semi-finals, then a small final and a final.
+	-- 5 to 8 competitors: two semi-finals, then a final and a small final.
 	P8 = {
 		dimension = 8, dimension_min = 5,
 		progression = {
-			{ { "Q1", "Q4", "Q5", "Q8" }, { "Q2", "Q3", "Q6", "Q7" } },
-			{ { "1.1.1", "1.1.2", "1.2.1", "1.2.2" }, { "1.1.3", "1.1.4", "1.2.3", "1.2.4" } },
+			{ { "1", "4", "5", "8" }, { "2", "3", "6", "7" } },
+			finals(2),
 		},
 		label = { "1/2 Finale", "Finale" },
 	},
@@ -48,10 +76,10 @@ duel_progression = {
 	P16 = {
 		dimension = 16, dimension_min = 9,
 		progression = {
-			{ { "Q1", "Q8", "Q9", "Q16" }, { "Q4", "Q5", "Q12", "Q13" },
-			  { "Q2", "Q7", "Q10", "Q15" }, { "Q3", "Q6", "Q11", "Q14" } },
-			{ { "1.1.1", "1.1.2", "1.2.1", "1.2.2" }, { "1.3.1", "1.3.2", "1.4.1", "1.4.2" } },
-			{ { "2.1.1", "2.1.2", "2.2.1", "2.2.2" }, { "2.1.3", "2.1.4", "2.2.3", "2.2.4" } },
+			{ { "1", "8", "9", "16" }, { "4", "5", "12", "13" },
+			  { "2", "7", "10", "15" }, { "3", "6", "11", "14" } },
+			halves(4),
+			finals(2),
 		},
 		label = { "1/4 Finale", "1/2 Finale", "Finale" },
 	},
@@ -60,14 +88,13 @@ duel_progression = {
 	P32 = {
 		dimension = 32, dimension_min = 17,
 		progression = {
-			{ { "Q1", "Q16", "Q17", "Q32" }, { "Q8", "Q9", "Q24", "Q25" },
-			  { "Q4", "Q13", "Q20", "Q29" }, { "Q5", "Q12", "Q21", "Q28" },
-			  { "Q2", "Q15", "Q18", "Q31" }, { "Q7", "Q10", "Q23", "Q26" },
-			  { "Q3", "Q14", "Q19", "Q30" }, { "Q6", "Q11", "Q22", "Q27" } },
-			{ { "1.1.1", "1.1.2", "1.2.1", "1.2.2" }, { "1.3.1", "1.3.2", "1.4.1", "1.4.2" },
-			  { "1.5.1", "1.5.2", "1.6.1", "1.6.2" }, { "1.7.1", "1.7.2", "1.8.1", "1.8.2" } },
-			{ { "2.1.1", "2.1.2", "2.2.1", "2.2.2" }, { "2.3.1", "2.3.2", "2.4.1", "2.4.2" } },
-			{ { "3.1.1", "3.1.2", "3.2.1", "3.2.2" }, { "3.1.3", "3.1.4", "3.2.3", "3.2.4" } },
+			{ { "1", "16", "17", "32" }, { "8", "9", "24", "25" },
+			  { "4", "13", "20", "29" }, { "5", "12", "21", "28" },
+			  { "2", "15", "18", "31" }, { "7", "10", "23", "26" },
+			  { "3", "14", "19", "30" }, { "6", "11", "22", "27" } },
+			halves(8),
+			halves(4),
+			finals(2),
 		},
 		label = { "1/8 Finale", "1/4 Finale", "1/2 Finale" },
 		GetLabelTour = label_finals,

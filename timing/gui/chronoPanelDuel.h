@@ -42,6 +42,7 @@ public:
     virtual wxString GetCellText(int tour, int duel, int lane, int column, const wxString& text) = 0;
 
     wxString GetFormatChrono() const { return m_formatChrono; }
+    void SetFormatChrono(const wxString& format) { m_formatChrono = format; }
     wxString GetFormatDiff() const { return m_formatDiff; }
     int GetPrecision() const;
     const wxString& GetProgressionName() const { return m_progression; }

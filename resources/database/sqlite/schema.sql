@@ -1,4 +1,4 @@
--- SQLite: the prepared competition database, schema version 272.
+-- SQLite: the prepared competition database, schema version 275.
 -- Written by scripts/make-database-schema from scripts/database-schema.txt; do not edit.
 -- Time and rank columns are plain integers typed by their names (Tps, Heure, Duree,
 -- Diff, chrono: times in milliseconds; Clt: ranks).
@@ -77,6 +77,7 @@ CREATE TABLE Epreuve (
   Codex_obligatoire CHAR(1) NULL,
   Info CHAR(20) NULL,
   Montee_maxi INT NULL,
+  Nb_participants INT NULL,
   PRIMARY KEY (Code_evenement, Code_epreuve)
 );
 

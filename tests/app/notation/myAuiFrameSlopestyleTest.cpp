@@ -19,6 +19,11 @@
 #include "panelSlopestyle.h"
 #include "sqlTable.h"
 #include "testCompetitionWindow.h"
+#include "testSupport.h"
+#include "testTempFolder.h"
+#include "testTextLines.h"
+#include "vpeEditor.h"
+#include "vpeFrame.h"
 
 namespace slopestyleWindowTest
 {
@@ -201,5 +206,52 @@ TEST_F(SlopestyleWindowTest, BackupProposesTheEventsFileAndExitClosesOnlyItsOwnT
     EXPECT_FALSE(ownRef);
     EXPECT_TRUE(othersRef);
     frame = nullptr;
+}
+TEST_F(SlopestyleWindowTest, TheListAndTheFinalPrintTheJudgedRanking)
+{
+    Open({{12, 1}});
+    panelSlopestyle* board = frame->GetCurrentBoard();
+    ASSERT_TRUE(board);
+    ASSERT_TRUE(board->PrintList());
+    ASSERT_TRUE(board->PrintTotal());
+    std::vector<vpeFrame*> reports;
+    for (wxWindow* child : board->GetChildren())
+        if (auto* report = dynamic_cast<vpeFrame*>(child))
+            reports.push_back(report);
+    ASSERT_EQ(reports.size(), 2u);
+    TempFolder out;
+    const struct
+    {
+        const char* title;
+        const char* heading;
+    } expected[] = {{"./edition/editionDuel.xml : Report duel_liste", "Classement"},
+                    {"./edition/editionDuel.xml : Report duel_total", "Classement Final"}};
+    for (size_t i = 0; i < reports.size(); ++i)
+    {
+        EXPECT_EQ(reports[i]->GetTitle(), expected[i].title);
+        const wxString pdf = out.path + wxString::Format("/report%zu.pdf", i);
+        ASSERT_TRUE(reports[i]->GetEditor(false)->ExportPDF(pdf, false));
+        const std::vector<std::string> lines =
+            SqueezedLines(RunCommand("pdftotext -layout '" + pdf.utf8_string() + "' - 2>/dev/null"));
+        ASSERT_GE(lines.size(), 3u) << expected[i].title;
+        std::string all;
+        for (const std::string& line : lines)
+            all += line + "\n";
+        EXPECT_EQ(lines[0], expected[i].heading);
+        EXPECT_EQ(lines[i == 0 ? 2 : 1].rfind("Clt Dos. Nom Club Niveau", 0), 0u) << all;
+        // The race's two competitors, neither with a complete run: no
+        // rank, in bib order (pdftotext joins "A a").
+        size_t a = lines.size(), b = lines.size();
+        for (size_t k = 0; k < lines.size(); ++k)
+        {
+            if (lines[k].rfind("1 A", 0) == 0)
+                a = k;
+            if (lines[k].rfind("2 B", 0) == 0)
+                b = k;
+        }
+        ASSERT_LT(a, lines.size()) << all;
+        ASSERT_LT(b, lines.size()) << all;
+        EXPECT_LT(a, b);
+    }
 }
 } // namespace slopestyleWindowTest

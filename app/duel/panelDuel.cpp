@@ -1,0 +1,625 @@
+#include "panelDuel.h"
+
+#include <lua.hpp>
+#include <wx/button.h>
+#include <wx/tokenzr.h>
+
+#include "advApp.h"
+#include "advContext.h"
+#include "advMessage.h"
+#include "advTemplate.h"
+#include "advTextCtrlButton.h"
+#include "advTools.h"
+#include "luaAppConsole.h"
+#include "luaArgs.h"
+#include "luaTable.h"
+#include "myAuiFrameChrono.h"
+#include "myAuiFrameDuel.h"
+#include "myBase.h"
+#include "myBaseWhere.h"
+#include "chronoFrameRules.h"
+#include "sqlChrono.h"
+#include "sqlEngine.h"
+#include "sqlRecord.h"
+#include "vpeEditor.h"
+#include "vpeFrame.h"
+
+namespace
+{
+// The lane columns the board shows, by cell prefix.
+const struct
+{
+    const char* prefix;
+    const char* column;
+} kDuelCells[] = {{"bib_", "Dossard"}, {"identity_", "Identite"}, {"nation_", "Nation"},
+                  {"team_", "Equipe"}, {"cr_", "Comite"},         {"club_", "Club"}};
+
+wxString DuelKey(int tour, int duel, int lane)
+{
+    return wxString::Format("%d_%d_%d", tour, duel, lane);
+}
+
+// "time_<t>_<d>_<l>" with all three at least 1.
+bool SplitTimeCell(const wxString& name, int& tour, int& duel, int& lane)
+{
+    const wxArrayString parts = wxStringTokenize(name, "_", wxTOKEN_RET_EMPTY_ALL);
+    if (parts.size() != 4 || parts[0] != "time")
+        return false;
+    long t = 0, d = 0, l = 0;
+    if (!parts[1].ToLong(&t) || !parts[2].ToLong(&d) || !parts[3].ToLong(&l) || t < 1 || d < 1 || l < 1)
+        return false;
+    tour = static_cast<int>(t);
+    duel = static_cast<int>(d);
+    lane = static_cast<int>(l);
+    return true;
+}
+
+bool IsMember(const sqlTable& resultat, int row, const sqlRecord& race, const sqlTable* categories)
+{
+    const wxString sex = race.GetStringByName("Sexe");
+    if ((sex == "M" || sex == "F") && resultat.GetCellByName("Sexe", row) != sex)
+        return false;
+    const wxString distance = race.GetStringByName("Distance");
+    if (!distance.empty() && resultat.GetCellByName("Distance", row) != distance)
+        return false;
+    const int category = categories ? categories->GetIndexRowByName("Code", race.GetStringByName("Code_categorie")) : -1;
+    if (category < 0)
+        return true;
+    const bool hasMin = !categories->IsCellNullByName("An_min", category);
+    const bool hasMax = !categories->IsCellNullByName("An_max", category);
+    if (!hasMin && !hasMax)
+        return true;
+    if (resultat.IsCellNullByName("An", row))
+        return false;
+    const int year = resultat.GetCellIntByName("An", row, 0);
+    return (!hasMin || year >= categories->GetCellIntByName("An_min", category, 0)) &&
+           (!hasMax || year <= categories->GetCellIntByName("An_max", category, 0));
+}
+} // namespace
+
+panelDuel::panelDuel(const advContext& context, const myBase& source, int event, int race)
+    : chronoPanelDuel(context), m_base(std::make_unique<myBase>(source)), m_event(event), m_race(race)
+{
+    SetFormatChrono(kFormatDefault);
+    LoadRace();
+    luaAppConsole* console = GetConsole(true);
+    if (console)
+        RegisterLuaFunctions(console);
+    // A missing or failing script is reported by the loader; the computed
+    // ladder stands in.
+    advTools::Assert(LoadProgression());
+    LoadTimeFormat();
+    LoadPresentation();
+    const sqlRecord* record = m_base->GetRecord("Epreuve");
+    luaTable criteria;
+    for (const char* key : {"activite", "entite", "discipline", "niveau"})
+    {
+        criteria.InsertNewTable();
+        luaTable item = criteria.GetTableAt(criteria.GetCount());
+        item.SetString("key", key).SetString("value",
+                                             record ? record->GetStringByName(wxString("Code_") + key) : wxString());
+        criteria.Pop();
+    }
+    const wxString name = SelectProgression(GetNbConcurrents(), criteria);
+    if (advApp* app = advApp::GetApp())
+        if (advMessage* sink = app->GetPanelMessageLast())
+        {
+            if (name.empty())
+                sink->AddLineError(wxString::FromUTF8("Aucun Tableau de progression trouvé pour ") + GetTitle());
+            else
+                sink->AddLine("Tableau Progression " + name + " pour " + GetTitle(), advMESSAGE_PLAIN);
+        }
+    LoadLayout();
+    m_status.AddColumnChar("Code", 10);
+    m_status.AddColumnChar("Label", 30);
+    m_status.SetColumnLabel(0, "Code");
+    m_status.SetColumnLabel(1, wxString::FromUTF8("Libellé"));
+    for (const char* text : {"Abs|Absent", "Abd|Abandon", "Dsq|Disqualifié"})
+    {
+        const wxString item = wxString::FromUTF8(text);
+        const int row = m_status.AddRow();
+        m_status.SetCell(0, row, item.BeforeFirst('|'));
+        m_status.SetCell(1, row, item.AfterFirst('|'));
+    }
+    m_statusPick.Set(&m_status, "Code", "Code, Label", "Selection Etat Chrono.");
+    InitTimeCells();
+    SetVirtualSize(GetWidthTotal(), GetHeightTour(1));
+    Bind(wxEVT_BUTTON, &panelDuel::OnButton, this);
+}
+
+panelDuel::~panelDuel()
+{
+    // The timing windows of this board's duels work on its database: they
+    // go first.
+    if (advApp* app = advApp::GetApp())
+        for (int i = app->GetNbFrames() - 1; i >= 0; --i)
+            if (auto* chrono = dynamic_cast<myAuiFrameChrono*>(app->GetFrame(i)))
+                if (chrono->GetDuelBoard() == static_cast<chronoDuelBoard*>(this))
+                {
+                    app->RemoveFrame(chrono);
+                    chrono->Destroy();
+                }
+}
+
+// ================================================================ race
+
+void panelDuel::LoadRace()
+{
+    m_base->LoadEvenement(m_event);
+    m_base->LoadEpreuve(m_event, m_race);
+    // In memory only: the board's race has no runs of its own.
+    m_base->SetNombreDeManche(0);
+    const sqlRecord* race = m_base->GetRecord("Epreuve");
+    if (race)
+    {
+        m_base->LoadGrilleCategorieEpreuve(*race);
+        m_base->LoadCategorieEpreuve(*race);
+    }
+    sqlTable* resultat = m_base->LoadResultat(m_event);
+    if (!advTools::Assert(resultat != nullptr))
+        return;
+    if (race)
+        for (int row = resultat->GetNbRows() - 1; row >= 0; --row)
+            if (!IsMember(*resultat, row, *race, m_base->GetTable("Categorie")))
+                resultat->RemoveRowAt(row, 1);
+    resultat->OrderBy("Dossard");
+    m_lanes.SetCompetitors(*resultat);
+    Touch();
+}
+
+int panelDuel::GetNbConcurrents()
+{
+    const sqlTable* resultat = m_base ? m_base->GetTable("Resultat") : nullptr;
+    return advTools::Assert(resultat != nullptr) ? resultat->GetNbRows() : 0;
+}
+
+wxString panelDuel::GetTitle()
+{
+    const sqlRecord* race = m_base ? m_base->GetRecord("Epreuve") : nullptr;
+    if (!advTools::Assert(race != nullptr))
+        return wxString();
+    return myAuiFrameDiscipline::RaceTitle(*race);
+}
+
+void panelDuel::LoadTimeFormat()
+{
+    const sqlRecord* race = m_base ? m_base->GetRecord("Epreuve") : nullptr;
+    const wxString tir = race ? race->GetStringByName("Tir") : wxString();
+    SetFormatChrono(tir == "0" ? "[P1000]%xs" : tir == "1" ? "[P100]%-1h%-1m%2s.%1f" : kFormatDefault);
+}
+
+void panelDuel::LoadPresentation()
+{
+    const sqlRecord* race = m_base ? m_base->GetRecord("Epreuve") : nullptr;
+    const wxString text = race ? race->GetStringByName("Penalite_tir") : wxString();
+    const wxString presentation = text == "team" || text == "Equipe"                 ? "team"
+                                  : text == "nation" || text == "Nation"             ? "nation"
+                                  : text.Lower().StartsWith("progressio")          ? "progression"
+                                                                                     : "club";
+    if (luaAppConsole* console = GetConsole(true))
+        console->SetGlobalString("presentation", presentation);
+    const wxString count = race ? race->GetStringByName("Nb_participants") : wxString();
+    long finalB = 1;
+    if (!count.empty() && !count.ToLong(&finalB))
+        finalB = 1;
+    SetFinalB(finalB != 0);
+}
+
+wxString panelDuel::GetPresentationLabel()
+{
+    luaAppConsole* console = GetConsole(false);
+    if (!console)
+        return "Club";
+    const wxString presentation = console->GetGlobalString("presentation", wxString());
+    return presentation == "team"          ? "Equipe"
+           : presentation == "nation"      ? "Nation"
+           : presentation == "progression" ? "Progression"
+                                           : "Club";
+}
+
+// ================================================================ lane texts
+
+const duelLaneResolver& panelDuel::GetLanes()
+{
+    if (m_lanesStale && m_base)
+    {
+        m_lanes.Load(*m_base, m_event, m_race);
+        m_lanesStale = false;
+    }
+    return m_lanes;
+}
+
+wxString panelDuel::FormatTime(int32_t time) const
+{
+    return sqlChrono::FormatChrono(time, GetFormatChrono());
+}
+
+int32_t panelDuel::ReadTime(const wxString& text) const
+{
+    sqlChrono value;
+    value.SetString(wxString(text).Strip(wxString::both), GetFormatChrono());
+    return value.GetLong(-1);
+}
+
+wxString panelDuel::GetConcurrentText(int row, const wxString& column)
+{
+    const sqlTable* resultat = m_base ? m_base->GetTable("Resultat") : nullptr;
+    if (!resultat || row < 0 || row >= resultat->GetNbRows())
+        return wxString();
+    if (column == "Identite")
+        return resultat->GetCellByName("Nom", row) + " " + resultat->GetCellByName("Prenom", row);
+    if (column == "Tps" || column == "Clt")
+        return wxString();
+    const int index = resultat->GetIndexColumn(column);
+    if (!advTools::Assert(index >= 0))
+        return wxString();
+    return resultat->GetCell(index, row);
+}
+
+wxString panelDuel::GetCellText(int tour, int duel, int lane, int run, const wxString& column)
+{
+    if (!m_base)
+        return wxString();
+    const duelLaneResolver& lanes = GetLanes();
+    if (const duelLaneResolver::Lane* stored = lanes.Find(tour, duel, lane, run))
+    {
+        if (column == "Tps")
+            return stored->hasTps ? FormatTime(stored->tps) : wxString();
+        if (column == "Clt")
+            return stored->hasClt && stored->clt > 0 ? wxString::Format("%d", stored->clt) : wxString();
+        const int seed = lanes.SeedOf(stored->competitor);
+        if (seed >= 0)
+            return GetConcurrentText(seed, column);
+    }
+    const int seed = lanes.ResolveText(tour, run, GetLabelProgression(tour, duel, lane));
+    return seed >= 0 ? GetConcurrentText(seed, column) : wxString();
+}
+
+// ================================================================ layout and cells
+
+advTemplate* panelDuel::GetLayout()
+{
+    return dynamic_cast<advTemplate*>(GetTemplate(false));
+}
+
+void panelDuel::LoadLayout()
+{
+    LoadTemplate("./res/res_chrono.xml", "root/panel", "name", "duel");
+}
+
+void panelDuel::InitTimeCells()
+{
+    advTemplate* layout = GetLayout();
+    const int tours = GetNbTour();
+    for (int tour = 1; tour <= tours; ++tour)
+    {
+        const int duels = GetNbDuel(tour);
+        for (int duel = 1; duel <= duels; ++duel)
+        {
+            const int lanes = GetNbCouloir(tour, duel);
+            for (int lane = 1; lane <= lanes; ++lane)
+            {
+                auto* cell = layout ? layout->GetObjectAs<advTextCtrlButton>("time_" + DuelKey(tour, duel, lane))
+                                    : nullptr;
+                if (!cell)
+                    continue;
+                cell->SetClickCallback([this](advTextCtrlButton* control) { OnTimeButton(control); });
+                cell->SetLeaveCallback([this](advTextCtrlButton* control) {
+                    control->SetValue(FormatTime(ReadTime(control->GetValue())));
+                    OnTimeChanged(control);
+                });
+                const duelLaneResolver::Lane* stored = GetLanes().Find(tour, duel, lane, 1);
+                cell->SetValue(stored && stored->hasTps ? FormatTime(stored->tps) : wxString());
+            }
+            RankDuel(tour, duel, 1);
+        }
+    }
+    for (int tour = 1; tour <= tours; ++tour)
+        RefreshTour(tour);
+}
+
+bool panelDuel::RefreshTour(int tour)
+{
+    advTemplate* layout = GetLayout();
+    if (!layout || tour < 1 || tour > GetNbTour())
+        return false;
+    const int duels = GetNbDuel(tour);
+    for (int duel = 1; duel <= duels; ++duel)
+    {
+        const int lanes = GetNbCouloir(tour, duel);
+        for (int lane = 1; lane <= lanes; ++lane)
+            for (const auto& cell : kDuelCells)
+            {
+                const wxString name = cell.prefix + DuelKey(tour, duel, lane);
+                if (layout->HasObjectName(name))
+                    layout->SetValue(name, GetCellText(tour, duel, lane, 1, cell.column));
+            }
+    }
+    return true;
+}
+
+// ================================================================ times and ranks
+
+bool panelDuel::OnTimeChanged(advTextCtrlButton* cell)
+{
+    advTemplate* layout = GetLayout();
+    int tour = 0, duel = 0, lane = 0;
+    const wxString name = cell && layout ? layout->GetNameById(cell->GetId()) : wxString();
+    if (!advTools::Assert(SplitTimeCell(name.empty() && cell ? cell->GetName() : name, tour, duel, lane)))
+        return false;
+    return SaveTime(tour, duel, lane, ReadTime(cell->GetValue()));
+}
+
+void panelDuel::OnTimeButton(advTextCtrlButton* cell)
+{
+    if (!cell)
+        return;
+    wxString chosen;
+    int firstRow = -1;
+    if (!m_statusPick.Pick(cell, true, cell->GetValue(), nullptr, chosen, firstRow))
+        return;
+    cell->SetValue(chosen);
+    OnTimeChanged(cell);
+}
+
+bool panelDuel::SaveTime(int tour, int duel, int lane, int32_t time)
+{
+    if (!advTools::Assert(m_base != nullptr && tour >= 1 && duel >= 1 && lane >= 1 && tour <= GetNbTour() &&
+                          duel <= GetNbDuel(tour) && lane <= GetNbCouloir(tour, duel)))
+        return false;
+    const wxString competitor = GetCellText(tour, duel, lane, 1, "Code_coureur");
+    if (!advTools::Assert(m_base->UpdateResultatDuelTps(m_event, m_race, tour, duel, lane, 1, time, competitor)))
+        return false;
+    GetLanes();
+    m_lanes.StoreTime(tour, duel, lane, 1, time, competitor);
+    RankDuel(tour, duel, 1);
+    RefreshTour(tour + 1);
+    return true;
+}
+
+bool panelDuel::RankDuel(int tour, int duel, int run)
+{
+    advTemplate* layout = GetLayout();
+    if (!advTools::Assert(m_base != nullptr && layout != nullptr && tour >= 1 && duel >= 1 && run >= 1))
+        return false;
+    const int lanes = GetNbCouloir(tour, duel);
+    for (int lane = 1; lane <= lanes; ++lane)
+    {
+        const wxString name = "rk_" + DuelKey(tour, duel, lane);
+        if (layout->HasObjectName(name))
+            layout->SetValue(name, wxString());
+    }
+    const duelLaneResolver& resolver = GetLanes();
+    const std::vector<const duelLaneResolver::Lane*> rows = resolver.DuelLanes(tour, duel, run);
+    std::vector<duelLaneResolver::Entry> entries;
+    for (const duelLaneResolver::Lane* row : rows)
+        entries.push_back({row->hasTps ? row->tps : -1, resolver.SeedOf(row->competitor)});
+    const std::vector<int32_t> ranks = duelLaneResolver::Rank(entries, tour == GetNbTour());
+    for (size_t i = 0; i < rows.size(); ++i)
+    {
+        const duelLaneResolver::Lane row = *rows[i];
+        const wxString name = "rk_" + DuelKey(tour, duel, row.lane);
+        if (ranks[i] > 0 && layout->HasObjectName(name))
+            layout->SetValue(name, wxString::Format("%d", ranks[i]));
+        // Only a changed rank is written.
+        if (row.hasClt && row.clt == ranks[i])
+            continue;
+        if (m_base->UpdateResultatDuelClt(m_event, m_race, tour, duel, row.lane, 1, ranks[i]))
+            m_lanes.StoreRank(tour, duel, row.lane, 1, ranks[i]);
+    }
+    return true;
+}
+
+bool panelDuel::DeleteTour(int tour)
+{
+    if (!advTools::Assert(m_base != nullptr && m_base->GetEngine() != nullptr && tour >= 1 && tour <= GetNbTour()))
+        return false;
+    const wxString sql = "Delete From Resultat_Duel" +
+                         myBaseWhere().Int("Code_evenement", m_event).Int("Code_epreuve", m_race).Int("Code_tour", tour).Str();
+    // A failed statement is reported by the engine; the cells stay.
+    if (!m_base->GetEngine()->Query(sql))
+        return false;
+    GetLanes();
+    m_lanes.EraseTour(tour);
+    if (advTemplate* layout = GetLayout())
+    {
+        const int duels = GetNbDuel(tour);
+        for (int duel = 1; duel <= duels; ++duel)
+            for (int lane = 1; lane <= GetNbCouloir(tour, duel); ++lane)
+                for (const char* prefix : {"time_", "rk_"})
+                {
+                    const wxString name = prefix + DuelKey(tour, duel, lane);
+                    if (layout->HasObjectName(name))
+                        layout->SetValue(name, wxString());
+                }
+    }
+    for (int later = tour + 1; later <= GetNbTour(); ++later)
+        RefreshTour(later);
+    return true;
+}
+
+void panelDuel::Rebuild()
+{
+    Scroll(0, 0);
+    DestroyChildren();
+    if (advTemplateConsole* layout = GetTemplate(false))
+        layout->Reset();
+    Touch();
+    LoadTimeFormat();
+    LoadPresentation();
+    LoadLayout();
+    InitTimeCells();
+    SetVirtualSize(GetWidthTotal(), GetHeightTour(1));
+    FitInside();
+}
+
+// ================================================================ the timing window
+
+bool panelDuel::SetTimeByBib(int tour, int duel, int bib, int32_t time)
+{
+    advTemplate* layout = GetLayout();
+    if (!advTools::Assert(m_base != nullptr && tour >= 1 && duel >= 1 && bib >= 1))
+        return false;
+    const int lanes = GetNbCouloir(tour, duel);
+    for (int lane = 1; lane <= lanes; ++lane)
+    {
+        long value = 0;
+        if (!GetCellText(tour, duel, lane, 1, "Dossard").ToLong(&value) || value != bib)
+            continue;
+        auto* cell = layout ? layout->GetObjectAs<advTextCtrlButton>("time_" + DuelKey(tour, duel, lane)) : nullptr;
+        if (!cell)
+            continue;
+        cell->SetValue(FormatTime(time));
+        return OnTimeChanged(cell);
+    }
+    advTools::Assert(false);
+    return false;
+}
+
+sqlTable* panelDuel::CreateRankingDuel(int tour, int duel)
+{
+    const sqlTable* resultat = m_base ? m_base->GetTable("Resultat") : nullptr;
+    if (!advTools::Assert(resultat != nullptr))
+        return nullptr;
+    const wxString name = wxString::Format("Ranking_%d_%d", tour, duel);
+    m_base->RemoveTable(name);
+    auto* table = new sqlTable(*resultat, false, true, false, true);
+    table->SetName(name);
+    m_base->AddTable(table);
+    const int lanes = GetNbCouloir(tour, duel);
+    for (int lane = 1; lane <= lanes; ++lane)
+    {
+        if (GetCellText(tour, duel, lane, 1, "Dossard").empty())
+            continue;
+        const int seed = GetLanes().SeedOf(GetCellText(tour, duel, lane, 1, "Code_coureur"));
+        if (seed >= 0)
+            table->AddRowCopy(resultat->GetRow(seed));
+    }
+    table->AddRowMap("Code_coureur");
+    table->AddRowMap("Dossard");
+    for (const auto& [column, label] : {std::pair<const char*, const char*>{"Heure_depart_reelle", "H.Départ"},
+                                        {"Heure_arrivee_reelle", "H.Arrivée"}})
+    {
+        const int index = table->AddColumnChrono(column);
+        table->SetColumnLabel(index, wxString::FromUTF8(label));
+        table->SetColumnFormat(index, "[P10]%-1h%-1m%2s");
+        table->SetColumnWidth(index, 12);
+    }
+    const int code = chronoFrameRules::MakeCodeDuel(m_race, tour, duel);
+    const wxString suffix = wxString::Format("%d", code);
+    if (const sqlTable* runs = m_base->GetTable("Resultat_Manche"))
+        table->AddColumns(*runs, wxString(), suffix);
+    if (const sqlTable* runs = m_base->LoadResultatManche(m_event, code))
+    {
+        const int codeColumn = table->GetIndexColumn("Code_coureur");
+        for (int row = 0; row < runs->GetNbRows(); ++row)
+        {
+            const int target = table->GetIndexRow(codeColumn, runs->GetCellByName("Code_coureur", row));
+            if (target < 0)
+                continue;
+            for (const char* column : {"Tps_chrono", "Tps"})
+            {
+                const sqlData* from = runs->GetCellData(runs->GetIndexColumn(column), row);
+                const int to = table->GetIndexColumn(column + suffix);
+                if (!from || to < 0)
+                    continue;
+                table->GetCellData(to, target)->Load(from->UnLoad());
+                table->SetCellNull(to, target, from->IsNull());
+            }
+        }
+    }
+    const int raceColumn = table->GetIndexColumn("Code_epreuve") >= 0 ? table->GetIndexColumn("Code_epreuve")
+                                                                       : table->AddColumnLong("Code_epreuve");
+    table->SetColumnLabel(raceColumn, "Epreuve");
+    table->SetColumnWidth(raceColumn, 5);
+    for (int row = 0; row < table->GetNbRows(); ++row)
+        table->SetCellInt(raceColumn, row, m_race);
+    const int cltColumn = table->GetIndexColumn("Clt" + suffix);
+    if (cltColumn >= 0)
+    {
+        auto* field = new sqlField(*table->GetColumn(cltColumn));
+        field->SetName("Clte" + suffix);
+        table->AddColumn(field);
+    }
+    const int penalty = table->AddColumnLong("Pena_total_" + suffix);
+    table->SetColumnLabel(penalty, "P.Tot");
+    table->SetRanking("Clt_chrono" + suffix, "Tps_chrono" + suffix + ", Dossard");
+    table->SetRanking("Clt" + suffix, "Tps" + suffix + ", Dossard");
+    return table;
+}
+
+// ================================================================ buttons
+
+void panelDuel::OnButton(wxCommandEvent& event)
+{
+    advTemplate* layout = GetLayout();
+    const wxString name = layout ? layout->GetNameById(event.GetId()) : wxString();
+    if (!OnButtonName(name))
+        event.Skip();
+}
+
+bool panelDuel::OnButtonName(const wxString& name)
+{
+    const wxArrayString parts = wxStringTokenize(name, "_", wxTOKEN_RET_EMPTY_ALL);
+    if (parts.size() != 4)
+        return false;
+    long tour = 0, duel = 0;
+    parts[2].ToLong(&tour);
+    parts[3].ToLong(&duel);
+    return OpenDuelTiming(static_cast<int>(tour), static_cast<int>(duel));
+}
+
+bool panelDuel::OpenDuelTiming(int tour, int duel)
+{
+    if (!advTools::Assert(tour >= 1 && duel >= 1))
+        return false;
+    myAuiFrameDuel* window = myAuiFrameDuel::FindFrame(this);
+    return m_base && window && window->OpenChrono(this, tour, duel);
+}
+
+// ================================================================ reports
+
+bool panelDuel::PrintRanking(const wxString& report)
+{
+    if (!m_base)
+        return false;
+    return myAuiFrameDiscipline::PrintRanking(this, *m_base, m_event, m_race, kReports, report, [this](myBase& copy) {
+        return copy.CreateTableRankingDuel(m_race);
+    }) != nullptr;
+}
+
+bool panelDuel::PrintList()
+{
+    return PrintRanking("duel_liste");
+}
+
+bool panelDuel::PrintTotal()
+{
+    return PrintRanking("duel_total");
+}
+
+bool panelDuel::PrintBracket(int tourMin, int tourMax, int duelMin, int duelMax, bool portrait)
+{
+    if (!m_base)
+        return false;
+    luaAppConsole* own = GetConsole(false);
+    const wxString presentation = own ? own->GetGlobalString("presentation", wxString()) : wxString();
+    return myAuiFrameDiscipline::OpenReport(this, kReports, "duel_tableau", [&](luaAppConsole& console) {
+        RegisterLuaFunctions(&console);
+        console.SetGlobalBool("noPagebreak", true);
+        console.SetGlobalBool("portrait", portrait);
+        console.SetGlobalString("presentation", presentation);
+        lua_State* state = console.GetState();
+        // The board's own database, which stays the board's.
+        luaTools::PushSqlBaseEngine(state, 0, m_base.get(), m_base->GetEngine());
+        lua_setglobal(state, "base");
+        if (tourMin != 1)
+            console.SetGlobalInt("tour_min", tourMin);
+        if (tourMax != -1)
+            console.SetGlobalInt("tour_max", tourMax);
+        if (duelMin != 1)
+            console.SetGlobalInt("duel_min", duelMin);
+        if (duelMax != -1)
+            console.SetGlobalInt("duel_max", duelMax);
+    }) != nullptr;
+}
