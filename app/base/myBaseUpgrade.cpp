@@ -341,6 +341,7 @@ private:
     bool Step270();
     bool Step271();
     bool Step272();
+    bool Step276();
     bool Nothing() { return true; }
 
     // Parts of steps.
@@ -411,7 +412,7 @@ bool myBaseUpgrade::Run(bool& upgraded)
         {263, &myBaseUpgrade::Step263}, {264, &myBaseUpgrade::Step264}, {265, &myBaseUpgrade::Step265},
         {266, &myBaseUpgrade::Step266}, {267, &myBaseUpgrade::Step267}, {268, &myBaseUpgrade::Step268},
         {269, &myBaseUpgrade::Step269}, {270, &myBaseUpgrade::Step270}, {271, &myBaseUpgrade::Step271},
-        {272, &myBaseUpgrade::Step272},
+        {272, &myBaseUpgrade::Step272}, {276, &myBaseUpgrade::Step276},
     };
     bool ok = true;
     for (const StepEntry& entry : kSteps)
@@ -1158,4 +1159,13 @@ bool myBaseUpgrade::Step272()
     return Require({"Epreuve_Nordique"}, 272) &&
            AddMissing("Epreuve_Nordique",
                       "Homologation", All("Alter Table Epreuve_Nordique Add Homologation CHAR(20) NULL"));
+}
+
+bool myBaseUpgrade::Step276()
+{
+    // A parallel race's mode ("TEAM EVENT TOTAL") is kept in Distance.
+    return Require({"Epreuve"}, 276) &&
+           WidenNarrower("Epreuve", "Distance", 20,
+                         {"Alter Table Epreuve Modify Distance char(20) null", nullptr,
+                          "Alter Table Epreuve ALTER Column Distance char(20) null"});
 }
