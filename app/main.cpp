@@ -1,4 +1,5 @@
 #include "myApp.h"
+#include "myAuiFrameParallel.h"
 #include "myAuiFrameSaut.h"
 #include "myAuiFrameSlopestyle.h"
 #include "panelSautNotation.h"
@@ -12,5 +13,6 @@ int main(int argc, char** argv)
     myAuiFrameSaut::Install();
     panelSautNotation::Install();
     myAuiFrameSlopestyle::Install();
+    myAuiFrameParallel::Install();
     return myApp::Main(argc, argv);
 }
