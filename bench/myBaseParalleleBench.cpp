@@ -80,14 +80,30 @@ public:
     EventFile() : benchDatabaseFile("parallele", EventStatements()) {}
 };
 
-void Redraw(benchmark::State& state)
+// The event's database opened; null after the state was told why.
+std::unique_ptr<sqlSQLite> OpenEvent(benchmark::State& state)
 {
     EventFile* file = EventFile::Get();
     if (!file)
-        return state.SkipWithError("the event could not be prepared");
-    sqlSQLite engine("Base SQLite-bench", false);
-    if (!engine.Connect(wxString(), wxString::FromUTF8(file->path), wxString(), wxString(), 0, wxString()))
-        return state.SkipWithError("cannot open the database");
+    {
+        state.SkipWithError("the event could not be prepared");
+        return nullptr;
+    }
+    auto engine = std::make_unique<sqlSQLite>("Base SQLite-bench", false);
+    if (!engine->Connect(wxString(), wxString::FromUTF8(file->path), wxString(), wxString(), 0, wxString()))
+    {
+        state.SkipWithError("cannot open the database");
+        return nullptr;
+    }
+    return engine;
+}
+
+void Redraw(benchmark::State& state)
+{
+    const std::unique_ptr<sqlSQLite> opened = OpenEvent(state);
+    if (!opened)
+        return;
+    sqlSQLite& engine = *opened;
     myBase base(&engine);
     base.LoadEvenementData(1, 1, 1);
     int heats = 0;
@@ -147,12 +163,10 @@ size_t BoardCells(myParallelBoard& board, int first, int last)
 
 void BracketOurs(benchmark::State& state)
 {
-    EventFile* file = EventFile::Get();
-    if (!file)
-        return state.SkipWithError("the event could not be prepared");
-    sqlSQLite engine("Base SQLite-bench", false);
-    if (!engine.Connect(wxString(), wxString::FromUTF8(file->path), wxString(), wxString(), 0, wxString()))
-        return state.SkipWithError("cannot open the database");
+    const std::unique_ptr<sqlSQLite> opened = OpenEvent(state);
+    if (!opened)
+        return;
+    sqlSQLite& engine = *opened;
     myBase source(&engine);
     myParallelBoard board(source, 1, 1);
     size_t cells = 0;
@@ -164,12 +178,10 @@ void BracketOurs(benchmark::State& state)
 
 void BracketReference(benchmark::State& state)
 {
-    EventFile* file = EventFile::Get();
-    if (!file)
-        return state.SkipWithError("the event could not be prepared");
-    sqlSQLite engine("Base SQLite-bench", false);
-    if (!engine.Connect(wxString(), wxString::FromUTF8(file->path), wxString(), wxString(), 0, wxString()))
-        return state.SkipWithError("cannot open the database");
+    const std::unique_ptr<sqlSQLite> opened = OpenEvent(state);
+    if (!opened)
+        return;
+    sqlSQLite& engine = *opened;
     myBase base(&engine);
     base.LoadEvenementData(1, 1, 1);
     const wxString format = "[DIFF]%xs.%3f";
@@ -199,12 +211,10 @@ void BracketReference(benchmark::State& state)
 
 void NextTour(benchmark::State& state)
 {
-    EventFile* file = EventFile::Get();
-    if (!file)
-        return state.SkipWithError("the event could not be prepared");
-    sqlSQLite engine("Base SQLite-bench", false);
-    if (!engine.Connect(wxString(), wxString::FromUTF8(file->path), wxString(), wxString(), 0, wxString()))
-        return state.SkipWithError("cannot open the database");
+    const std::unique_ptr<sqlSQLite> opened = OpenEvent(state);
+    if (!opened)
+        return;
+    sqlSQLite& engine = *opened;
     myBase source(&engine);
     myParallelBoard board(source, 1, 1);
     size_t cells = 0;

@@ -368,8 +368,8 @@ bool myAuiFrameParallel::OpenChrono(panelParallel* board, int tour, int heat, in
                   myParallelTiming::BannerText(rightBib, rightName, team, run,
                                                team ? model.GetEquipier(tour, heat, myParallelBoard::kLaneRight, run)
                                                     : wxString()));
-    if (myBase* base = myApp::GetAppBase())
-        myParallelTiming::WriteLntDuel(*base, board->GetCodeEvenement(), tour, heat, run, board->GetNbTour());
+    // The board's base is a copy of the application's, on its connection.
+    myParallelTiming::WriteLntDuel(*board->GetBase(), board->GetCodeEvenement(), tour, heat, run, board->GetNbTour());
 
     chronoRunEngine& engine = frame->GetRun().GetEngine();
     bool done = false;

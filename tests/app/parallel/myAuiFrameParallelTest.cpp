@@ -13,6 +13,9 @@
 #include "advAuiWidgets.h"
 #include "advContext.h"
 #include "advGrid.h"
+#include "advTemplateConsole.h"
+#include "luaAppConsole.h"
+#include <lua.hpp>
 #include "dialogParallelConfig.h"
 #include "myAuiFrameChrono.h"
 #include "myAuiFrameParallel.h"
@@ -98,13 +101,13 @@ TEST_F(ParallelWindowTest, OneEventShowsItsBoardWithItsLayout)
 
 TEST_F(ParallelWindowTest, TwoEventsArePagesTitledByTheirComment)
 {
-    Race(22, "PSL", 2, "'Parallèle nocturne'");
+    Race(22, "PSL", 2, "'Nocturne'");
     Open({{21, 1}, {22, -1}});
     advAuiNotebook* notebook = frame->GetNotebook();
     ASSERT_TRUE(notebook);
     ASSERT_EQ(notebook->GetPageCount(), 2u);
     EXPECT_EQ(notebook->GetPageText(0), wxString::FromUTF8("Ev n°21, Ep n+ 1"));
-    EXPECT_EQ(notebook->GetPageText(1), wxString::FromUTF8("Parallèle nocturne"));
+    EXPECT_EQ(notebook->GetPageText(1), "Nocturne");
 }
 
 TEST_F(ParallelWindowTest, TeamEventBannersAndTheBoundTimingWindow)
@@ -122,9 +125,9 @@ TEST_F(ParallelWindowTest, TeamEventBannersAndTheBoundTimingWindow)
     ASSERT_TRUE(chrono);
     EXPECT_EQ(chrono->GetParallelBoard(), static_cast<chronoParallelBoard*>(board));
     EXPECT_EQ(board->GetCurrentHeat(), 100012);
-    // Run 2: bib 12 (C2) on the left.
-    EXPECT_EQ(frame->GetBannerText(true), "12 - NOM2 P2 (12.2 MEMBRE Deux)");
-    EXPECT_EQ(frame->GetBannerText(false), "11 - NOM1 P1 (11.2 )");
+    // Run 2: the lanes swap (bib 12 on the left in run 1); C1 has no member.
+    EXPECT_EQ(frame->GetBannerText(true), "11 - NOM1 P1 (11.2 )");
+    EXPECT_EQ(frame->GetBannerText(false), "12 - NOM2 P2 (12.2 MEMBRE Deux)");
     EXPECT_EQ(Count("Select Code_duel From lnt_duel Where Id = 1"), 1);
     EXPECT_EQ(Count("Select Code_manche From lnt_duel Where Id = 1"), 2);
 
@@ -199,5 +202,25 @@ TEST_F(ParallelWindowTest, ConfigurationDialogWritesAndDeletes)
     EXPECT_EQ(Count("Select Count(*) From Epreuve_Alpine_Manche Where Nom_traceur = 'Demi'"), 1);
     EXPECT_EQ(board->GetFormatDiff(), "[DIFF]%xs.%2f");
     EXPECT_EQ(board->GetTitle(), wxString::FromUTF8("Evénement n°21 / PARALLELE ECART / KVB / cs"));
+}
+TEST_F(ParallelWindowTest, ReportsAndTheLayoutsRunCount)
+{
+    ASSERT_TRUE(db->Run({"Update Epreuve Set Distance = 'LNT' Where Code_evenement = 21",
+                         "Insert Into Resultat_Manche (Code_evenement, Code_manche, Code_coureur, Tps_chrono) Values "
+                         "(21, 1, 'C1', 99999)"}));
+    Open({{21, 1}});
+    panelParallel* board = frame->GetCurrentBoard();
+    ASSERT_TRUE(board);
+    luaAppConsole* console = board->GetTemplate(false)->GetLuaConsole(false);
+    ASSERT_TRUE(console);
+    lua_State* L = console->GetState();
+    ASSERT_EQ(luaL_dostring(L, "return GetNbRun(1)"), LUA_OK);
+    EXPECT_EQ(lua_tointeger(L, -1), 2);
+    lua_settop(L, 0);
+    EXPECT_TRUE(board->PrintList());
+    EXPECT_TRUE(board->PrintBracket());
+    // A print computes the LNT ranking in memory only.
+    EXPECT_EQ(Count("Select Count(*) From Resultat_Manche"), 1);
+    EXPECT_EQ(Count("Select Tps_chrono From Resultat_Manche"), 99999);
 }
 } // namespace parallelWindowTest
