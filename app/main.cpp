@@ -1,5 +1,6 @@
 #include "myApp.h"
 #include "myAuiFrameDuel.h"
+#include "myAuiFrameParallel.h"
 #include "myAuiFrameSaut.h"
 #include "myAuiFrameSlopestyle.h"
 #include "panelSautNotation.h"
@@ -14,5 +15,6 @@ int main(int argc, char** argv)
     panelSautNotation::Install();
     myAuiFrameSlopestyle::Install();
     myAuiFrameDuel::Install();
+    myAuiFrameParallel::Install();
     return myApp::Main(argc, argv);
 }

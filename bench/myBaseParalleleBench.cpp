@@ -17,6 +17,8 @@
 #include "benchDatabaseFile.h"
 #include "benchFixture.h"
 #include "myBase.h"
+#include "myParallelBoard.h"
+#include "sqlChrono.h"
 #include "sqlSQLite.h"
 
 namespace paralleleBench
@@ -78,14 +80,30 @@ public:
     EventFile() : benchDatabaseFile("parallele", EventStatements()) {}
 };
 
-void Redraw(benchmark::State& state)
+// The event's database opened; null after the state was told why.
+std::unique_ptr<sqlSQLite> OpenEvent(benchmark::State& state)
 {
     EventFile* file = EventFile::Get();
     if (!file)
-        return state.SkipWithError("the event could not be prepared");
-    sqlSQLite engine("Base SQLite-bench", false);
-    if (!engine.Connect(wxString(), wxString::FromUTF8(file->path), wxString(), wxString(), 0, wxString()))
-        return state.SkipWithError("cannot open the database");
+    {
+        state.SkipWithError("the event could not be prepared");
+        return nullptr;
+    }
+    auto engine = std::make_unique<sqlSQLite>("Base SQLite-bench", false);
+    if (!engine->Connect(wxString(), wxString::FromUTF8(file->path), wxString(), wxString(), 0, wxString()))
+    {
+        state.SkipWithError("cannot open the database");
+        return nullptr;
+    }
+    return engine;
+}
+
+void Redraw(benchmark::State& state)
+{
+    const std::unique_ptr<sqlSQLite> opened = OpenEvent(state);
+    if (!opened)
+        return;
+    sqlSQLite& engine = *opened;
     myBase base(&engine);
     base.LoadEvenementData(1, 1, 1);
     int heats = 0;
@@ -122,4 +140,91 @@ void Redraw(benchmark::State& state)
 }
 
 BENCHMARK(Redraw)->Name("ParalleleBoardRedraw")->Unit(benchmark::kMillisecond);
+
+// The parallel board's full refresh without window (every lane's bib and
+// identity, every run cell's text and state, both runs of the six tours)
+// beside the same cell texts through the database's accessors alone; and
+// the refresh of the next tour after one heat. Goals: ours at most 1.5
+// times the reference and below 500 ms; the next tour below 100 ms.
+size_t BoardCells(myParallelBoard& board, int first, int last)
+{
+    size_t cells = 0;
+    board.GetBase()->ClearCacheParallele();
+    for (int t = first; t <= last; ++t)
+        for (int h = 1; h <= board.GetNbHeat(t); ++h)
+            for (const char lane : {myParallelBoard::kLaneLeft, myParallelBoard::kLaneRight})
+            {
+                cells += board.GetLaneIdentity(t, h, lane).length() + board.GetLaneBib(t, h, lane).length();
+                for (int r = 1; r <= board.GetNbRun(t); ++r)
+                    cells += board.GetCell(t, h, lane, r).text.length();
+            }
+    return cells;
+}
+
+void BracketOurs(benchmark::State& state)
+{
+    const std::unique_ptr<sqlSQLite> opened = OpenEvent(state);
+    if (!opened)
+        return;
+    sqlSQLite& engine = *opened;
+    myBase source(&engine);
+    myParallelBoard board(source, 1, 1);
+    size_t cells = 0;
+    for (auto _ : state)
+        cells += BoardCells(board, 1, board.GetNbTour());
+    benchmark::DoNotOptimize(cells);
+    state.counters["goal_ms"] = 500;
+}
+
+void BracketReference(benchmark::State& state)
+{
+    const std::unique_ptr<sqlSQLite> opened = OpenEvent(state);
+    if (!opened)
+        return;
+    sqlSQLite& engine = *opened;
+    myBase base(&engine);
+    base.LoadEvenementData(1, 1, 1);
+    const wxString format = "[DIFF]%xs.%3f";
+    size_t cells = 0;
+    for (auto _ : state)
+    {
+        base.ClearCacheParallele();
+        for (int round = 1; round <= kRounds; ++round)
+            for (int heat = 1; heat <= (round == kRounds ? 2 : 1 << (kRounds - round)); ++heat)
+                for (const bool right : {false, true})
+                {
+                    for (const char* column : {"Dossard", "Nom", "Prenom", "Code_coureur"})
+                        cells += (right ? base.GetCellParalleleRight(round, heat, 1, 2, 0, column)
+                                        : base.GetCellParallele(round, heat, 1, 2, 0, column))
+                                     .length();
+                    for (int run = 1; run <= base.GetNbRun(round); ++run)
+                    {
+                        int time = 0;
+                        int chrono = 0;
+                        if (base.GetTempsParallele(1, round, heat, right ? 82 : 76, run, time, chrono))
+                            cells += sqlChrono::FormatChrono(time, format).length();
+                    }
+                }
+    }
+    benchmark::DoNotOptimize(cells);
+}
+
+void NextTour(benchmark::State& state)
+{
+    const std::unique_ptr<sqlSQLite> opened = OpenEvent(state);
+    if (!opened)
+        return;
+    sqlSQLite& engine = *opened;
+    myBase source(&engine);
+    myParallelBoard board(source, 1, 1);
+    size_t cells = 0;
+    for (auto _ : state)
+        cells += BoardCells(board, 2, 2);
+    benchmark::DoNotOptimize(cells);
+    state.counters["goal_ms"] = 100;
+}
+
+BENCHMARK(BracketOurs)->Name("ParallelBracket64/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(BracketReference)->Name("ParallelBracket64/ref")->Unit(benchmark::kMillisecond);
+BENCHMARK(NextTour)->Name("ParallelBracket64/next_tour")->Unit(benchmark::kMillisecond);
 } // namespace paralleleBench

@@ -43,7 +43,7 @@ class myBase : public sqlBase
 {
 public:
     // The schema version this program brings every database to.
-    static constexpr int kCurrentVersion = 275;
+    static constexpr int kCurrentVersion = 274;
     // The oldest version the upgrade steps start from: a database below it
     // runs every step.
     static constexpr int kFirstStep = 220;
@@ -667,10 +667,21 @@ public:
     // The seed at position `place` (from 1) of a table of 2^rounds places
     // (1-8, 5-4, 3-6, 7-2 for 3 rounds).
     static int GetSeedParallele(int place, int rounds);
-    // The edition's functions GetCellLeft and GetCellRight(round, heat, run,
-    // column) on the state's global "base", with its globals "chrono_mode"
-    // (default 2) and "type_parallel" (default 0).
+    // The edition's seven functions on the state's global "base"
+    // (myBaseParalleleLua.cpp): GetCellLeft and GetCellRight(round, heat,
+    // run, column) with its globals "chrono_mode" (default 2) and
+    // "type_parallel" (default 0), GetNbRun(round), GetTourLabel(round),
+    // GetTime and GetDiff(round, heat, lane, run) in its globals
+    // "format_time" and "format_diff", GetEquipier(code, number); nil (1 for
+    // GetNbRun) with another argument count or without base.
     static void RegisterLuaParallele(lua_State* state);
+    // GetNbRun alone, for a board's own layout: without "base" it asks the
+    // hook below for the board the state's global "parent" names.
+    static void RegisterLuaParalleleRuns(lua_State* state);
+    // The runs of a round of the board the state names (-1 when none or
+    // gone); installed by the board's library.
+    using ParallelBoardRuns = int (*)(lua_State* state, int round);
+    using ParallelBoardRunsHook = advHook<struct myBaseParallelBoardRunsTag, ParallelBoardRuns>;
 
     // A new table "ranking" (the caller's) of the loaded event: Resultat's
     // rows by start rank, each round's heat columns ("Tps1_tour2"), the

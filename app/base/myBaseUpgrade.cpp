@@ -341,7 +341,8 @@ private:
     bool Step270();
     bool Step271();
     bool Step272();
-    bool Step275();
+    bool Step273();
+    bool Step274();
     bool Nothing() { return true; }
 
     // Parts of steps.
@@ -412,7 +413,7 @@ bool myBaseUpgrade::Run(bool& upgraded)
         {263, &myBaseUpgrade::Step263}, {264, &myBaseUpgrade::Step264}, {265, &myBaseUpgrade::Step265},
         {266, &myBaseUpgrade::Step266}, {267, &myBaseUpgrade::Step267}, {268, &myBaseUpgrade::Step268},
         {269, &myBaseUpgrade::Step269}, {270, &myBaseUpgrade::Step270}, {271, &myBaseUpgrade::Step271},
-        {272, &myBaseUpgrade::Step272}, {275, &myBaseUpgrade::Step275},
+        {272, &myBaseUpgrade::Step272}, {273, &myBaseUpgrade::Step273}, {274, &myBaseUpgrade::Step274},
     };
     bool ok = true;
     for (const StepEntry& entry : kSteps)
@@ -1161,10 +1162,19 @@ bool myBaseUpgrade::Step272()
                       "Homologation", All("Alter Table Epreuve_Nordique Add Homologation CHAR(20) NULL"));
 }
 
-bool myBaseUpgrade::Step275()
+bool myBaseUpgrade::Step273()
 {
     // A duel race's final B (1 with it, 0 without), set in its
     // configuration dialog.
-    return Require({"Epreuve"}, 275) &&
+    return Require({"Epreuve"}, 273) &&
            AddMissing("Epreuve", "Nb_participants", All("Alter Table Epreuve Add Nb_participants INT NULL"));
+}
+
+bool myBaseUpgrade::Step274()
+{
+    // A parallel race's mode ("TEAM EVENT TOTAL") is kept in Distance.
+    return Require({"Epreuve"}, 274) &&
+           WidenNarrower("Epreuve", "Distance", 20,
+                         {"Alter Table Epreuve Modify Distance char(20) null", nullptr,
+                          "Alter Table Epreuve ALTER Column Distance char(20) null"});
 }

@@ -67,7 +67,7 @@ void myAuiFrameDiscipline::CreateBoards(const Races& races, const Plan& plan)
         {
             wxWindow* board = CreateBoard(m_notebook, event, race);
             if (board)
-                m_notebook->AddPage(board, GetBoardTitle(board), true,
+                m_notebook->AddPage(board, GetPageTitle(board), true,
                                     advBitmap("16x16_database.png", wxBITMAP_TYPE_PNG));
         }
         m_notebook->Bind(wxEVT_AUINOTEBOOK_PAGE_CHANGED, &myAuiFrameDiscipline::OnPageChanged, this);

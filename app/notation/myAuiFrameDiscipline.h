@@ -87,6 +87,9 @@ protected:
     // The board of a race, a child of `parent`.
     virtual wxWindow* CreateBoard(wxWindow* parent, int event, int race) = 0;
     virtual wxString GetBoardTitle(wxWindow* board) const = 0;
+    // The title of a board's notebook page; the board's title unless a
+    // window says otherwise.
+    virtual wxString GetPageTitle(wxWindow* board) const { return GetBoardTitle(board); }
     virtual int GetBoardEvent(wxWindow* board) const = 0;
 
 private:

@@ -1,4 +1,4 @@
--- SQL Server: the prepared competition database, schema version 275.
+-- SQL Server: the prepared competition database, schema version 274.
 -- Written by scripts/make-database-schema from scripts/database-schema.txt; do not edit.
 -- Time and rank columns are plain integers typed by their names (Tps, Heure, Duree,
 -- Diff, chrono: times in milliseconds; Clt: ranks).
@@ -62,7 +62,7 @@ CREATE TABLE Epreuve (
   Code_calendrier CHAR(10) NULL,
   Code_gestion INT NULL,
   Sexe CHAR(1) NULL,
-  Distance CHAR(10) NULL,
+  Distance CHAR(20) NULL,
   Style CHAR(4) NULL,
   Date_epreuve DATE NULL,
   Date_calendrier DATE NULL,

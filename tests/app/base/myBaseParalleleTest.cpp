@@ -627,7 +627,7 @@ TEST_F(PairingTest, EditionFunctions)
     EXPECT_EQ(run("type_parallel = 1 return GetCellLeft(1, 1, 1, 'Code_coureur')"), "C1");
     EXPECT_EQ(run("type_parallel = nil return GetCellLeft(1, 1, 2, 'Dossard')"), "12");
     // The argument count is exact.
-    EXPECT_EQ(run("return GetCellLeft(1, 1, 1)"), "");
+    EXPECT_EQ(run("return GetCellLeft(1, 1, 1)"), "?");
     lua_close(L);
 }
 
