@@ -907,8 +907,12 @@ public:
     // false) whose Codex is that key, in the calendar; false when none.
     bool DeleteEvenementTransfert(const wxString& key, const wxString& calendar, bool byTransferFile);
     // The rows of the competitors (exact codes) in the competitor tables of
-    // the event: Resultat and its per-competitor tables. An empty list
-    // deletes nothing.
+    // the event: Resultat and its per-competitor tables (those of the code
+    // change, with Resultat_Inter and Resultat_Equipe). An empty list
+    // deletes nothing. The codes are bound values, a few hundred per
+    // statement; on the web database, which binds nothing and has no
+    // transaction, they are literals and every table is asked even after
+    // one refused, the refusals counted in an error line.
     bool DeleteCoureursResultat(const std::vector<wxString>& competitors, int event);
     // Every competitor row of the event in those tables.
     bool DeleteResultatEvenement(int event);

@@ -458,7 +458,7 @@ TEST_F(ConcurrentWindowTest, TheGridMenuReloadsAndLeavesTheJournalsToTheWindow)
     frame->GetPanelGrid()->SelectRow(ShownRow("B"));
     SendCommand(&Grid(), ids.rechargement);
     EXPECT_EQ(Resultat().GetCellByName("Nom", Resultat().GetIndexRowByName("Code_coureur", "B")), "BB");
-    EXPECT_EQ(frame->GetPanelGrid()->GetSelectedRow(), ShownRow("B"));
+    EXPECT_EQ(frame->GetPanelGrid()->GetCurrentRow(), ShownRow("B"));
 }
 
 TEST_F(ConcurrentWindowTest, TypedBibsKeptUnsavedAreCheckedForDuplicates)
