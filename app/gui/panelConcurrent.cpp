@@ -311,8 +311,17 @@ void panelConcurrentGrid::ReloadConcurrents()
                               ? shown->GetCellByName("Code_coureur", m_selected)
                               : wxString();
     frame->ReloadResultat();
+    // The grid's order (its sort column, else the codes).
+    sqlTable* resultat = base->GetTable("Resultat");
+    const int sortColumn = m_grid->GetSortingColumn();
     if (advGridTableBase* model = m_grid->GetTableBase())
+    {
         model->ClearView();
+        if (sortColumn != wxNOT_FOUND && sortColumn < m_grid->GetNumberCols())
+            model->SortByColumn(sortColumn, m_grid->IsSortOrderAscending());
+        else if (resultat && resultat->GetIndexColumn("Code_coureur") >= 0)
+            resultat->OrderByColumn(resultat->GetIndexColumn("Code_coureur"), true);
+    }
     m_filterCount = -1;
     m_grid->SynchronizeRowsSrc(false);
     m_grid->ForceRefreshAll();

@@ -598,6 +598,21 @@ TEST_F(ConcurrentWindowTest, TheGridMenuReloadsAndLeavesTheJournalsToTheWindow)
     SendCommand(&Grid(), ids.rechargement);
     EXPECT_EQ(Resultat().GetCellByName("Nom", Resultat().GetIndexRowByName("Code_coureur", "B")), "BB");
     EXPECT_EQ(frame->GetPanelGrid()->GetCurrentRow(), ShownRow("B"));
+
+    // Sorted by name, descending: a new competitor moves B down one row;
+    // the reload keeps the order and B current.
+    const int nom = Grid().GetColIndex("Nom");
+    ASSERT_GE(nom, 0);
+    Grid().SortColumn(nom);
+    Grid().SortColumn(nom);
+    frame->GetPanelGrid()->SelectRow(ShownRow("B"));
+    const int before = ShownRow("B");
+    ASSERT_TRUE(Run("Insert Into Resultat (Code_evenement, Code_coureur, Nom, Sexe) Values (1, 'BA', 'BC', 'F')"));
+    SendCommand(&Grid(), ids.rechargement);
+    EXPECT_EQ(Grid().GetTable()->GetCellByName("Code_coureur", 0), "F");
+    EXPECT_EQ(ShownRow("B"), before + 1);
+    EXPECT_EQ(frame->GetPanelGrid()->GetCurrentRow(), ShownRow("B"));
+    EXPECT_EQ(frame->GetBase()->GetRecord("Resultat")->GetStringByName("Code_coureur"), "B");
 }
 
 TEST_F(ConcurrentWindowTest, TypedBibsKeptUnsavedAreCheckedForDuplicates)
