@@ -499,11 +499,18 @@ bool myAuiFrameConcurrent::SaveConcurrent()
     panelConcurrentGrid* page = GetPanelGrid();
     if (!page || page->GetCurrentRow() < 0)
         return false;
+    TransferPagesToRecords();
+    return page->SaveConcurrent();
+}
+
+void myAuiFrameConcurrent::TransferPagesToRecords()
+{
+    // The pages' controls into the record (their validators; the code from
+    // the origin and the code field).
     for (advPanel* pane : {static_cast<advPanel*>(GetPanelIdentite()), GetPanelInformation(),
                            static_cast<advPanel*>(GetPanelAdresse())})
         if (pane)
             pane->TransferDataFromWindow();
-    return page->SaveConcurrent();
 }
 
 bool myAuiFrameConcurrent::AddConcurrent()
@@ -512,12 +519,7 @@ bool myAuiFrameConcurrent::AddConcurrent()
     sqlRecord* record = m_base ? m_base->GetRecord("Resultat") : nullptr;
     if (!page || !record)
         return false;
-    // The pages' controls into the record (their validators; the code from
-    // the origin and the code field).
-    for (advPanel* pane : {static_cast<advPanel*>(GetPanelIdentite()), GetPanelInformation(),
-                           static_cast<advPanel*>(GetPanelAdresse())})
-        if (pane)
-            pane->TransferDataFromWindow();
+    TransferPagesToRecords();
     return page->AddConcurrent();
 }
 

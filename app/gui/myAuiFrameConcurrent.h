@@ -177,6 +177,8 @@ public:
 private:
     void Init();
     void CreateToolBars();
+    // Every page's controls into the records.
+    void TransferPagesToRecords();
     advPanel* PaneWindow(const wxString& name) const;
     bool ProcessKeyDossard(int key);
     bool ProcessKeyConcurrent(int key);
