@@ -1405,7 +1405,8 @@ public:
     // event's Resultat already has.
     bool ChangeCodeCoureur(const wxString& oldCode, const wxString& newCode, int event, advMessage* sink);
     // The update of one of those tables (inside the caller's transaction);
-    // the codes are bound values.
+    // the codes are bound values (literals on the web database, which
+    // binds nothing).
     bool UpdateCodeCoureur(const wxString& table, const wxString& oldCode, const wxString& newCode, int event);
     // Erases the timing of one run of the event in one transaction: its
     // timing records, the run's times and penalties in Resultat_Manche and
