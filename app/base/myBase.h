@@ -918,8 +918,12 @@ public:
     // false) whose Codex is that key, in the calendar; false when none.
     bool DeleteEvenementTransfert(const wxString& key, const wxString& calendar, bool byTransferFile);
     // The rows of the competitors (exact codes) in the competitor tables of
-    // the event: Resultat and its per-competitor tables. An empty list
-    // deletes nothing.
+    // the event: Resultat and its per-competitor tables (those of the code
+    // change, with Resultat_Inter and Resultat_Equipe). An empty list
+    // deletes nothing. The codes are bound values, a few hundred per
+    // statement; on the web database, which binds nothing and has no
+    // transaction, they are literals and every table is asked even after
+    // one refused, the refusals counted in an error line.
     bool DeleteCoureursResultat(const std::vector<wxString>& competitors, int event);
     // Every competitor row of the event in those tables.
     bool DeleteResultatEvenement(int event);
@@ -1412,7 +1416,8 @@ public:
     // event's Resultat already has.
     bool ChangeCodeCoureur(const wxString& oldCode, const wxString& newCode, int event, advMessage* sink);
     // The update of one of those tables (inside the caller's transaction);
-    // the codes are bound values.
+    // the codes are bound values (literals on the web database, which
+    // binds nothing).
     bool UpdateCodeCoureur(const wxString& table, const wxString& oldCode, const wxString& newCode, int event);
     // Erases the timing of one run of the event in one transaction: its
     // timing records, the run's times and penalties in Resultat_Manche and

@@ -32,14 +32,40 @@ std::unique_ptr<sqlRecord> Values(std::initializer_list<sqlData*> values)
         record->AddField(new sqlField(value, "v"));
     return record;
 }
+
+// The statement with its values in place of its "?" as their literals:
+// the web database binds nothing (its session reads quotes doubled, never
+// a backslash escape).
+wxString WithLiterals(const wxString& sql, const sqlRecord& values)
+{
+    wxString text;
+    int next = 0;
+    for (const wxUniChar c : sql)
+        if (c == '?' && next < values.GetCount())
+            text += values.GetValue(next++)->GetSQL();
+        else
+            text += c;
+    return text;
+}
+
+bool RunCodeStatement(sqlEngine& engine, const wxString& sql, const sqlRecord& values)
+{
+    return engine.GetKind() == sqlEngineCURL ? engine.Query(WithLiterals(sql, values)) : engine.QueryBound(sql, values);
+}
+
+sqlTable* SelectCodeStatement(sqlEngine& engine, const wxString& sql, const sqlRecord& values)
+{
+    return engine.GetKind() == sqlEngineCURL ? engine.SelectTable(WithLiterals(sql, values))
+                                             : engine.SelectTableBound(sql, values);
+}
 } // namespace
 
 bool myBase::UpdateCodeCoureur(const wxString& table, const wxString& oldCode, const wxString& newCode, int event)
 {
     if (!advTools::Assert(m_engine != nullptr && IsDatabaseTable(table)))
         return false;
-    return m_engine->QueryBound(
-        "Update " + table + " Set Code_coureur = ? Where Code_evenement = ? And Code_coureur = ?",
+    return RunCodeStatement(
+        *m_engine, "Update " + table + " Set Code_coureur = ? Where Code_evenement = ? And Code_coureur = ?",
         *Values({new sqlChar(sqlTypeText, newCode), new sqlLong(event), new sqlChar(sqlTypeText, oldCode)}));
 }
 
@@ -54,8 +80,8 @@ bool myBase::ChangeCodeCoureur(const wxString& oldCode, const wxString& newCode,
     if (!advTools::Assert(m_engine != nullptr))
         return false;
     std::unique_ptr<sqlTable> taken(
-        m_engine->SelectTableBound("Select Count(*) From Resultat Where Code_evenement = ? And Code_coureur = ?",
-                                   *Values({new sqlLong(event), new sqlChar(sqlTypeText, newCode)})));
+        SelectCodeStatement(*m_engine, "Select Count(*) From Resultat Where Code_evenement = ? And Code_coureur = ?",
+               *Values({new sqlLong(event), new sqlChar(sqlTypeText, newCode)})));
     if (!taken)
         return false;
     if (taken->GetNbRows() > 0 && taken->GetCellInt(0, 0, 0) > 0)

@@ -31,6 +31,9 @@ const char* const kCompetitorTables[] = {
     "Resultat_Qualif", "Resultat_Notation", "Resultat_Duel",   "Resultat_Equipe", "Resultat_Parallele",
 };
 
+// The codes one delete statement binds.
+constexpr size_t kCodesPerStatement = 500;
+
 // The results copied with an event, in their order.
 const char* const kResultTables[] = {
     "Resultat",      "Resultat_Manche",    "Resultat_Saut", "Resultat_Notation", "Resultat_Equipe",  "Resultat_Chrono",
@@ -167,13 +170,37 @@ bool myBase::DeleteCoureursTable(const wxString& table, const std::vector<wxStri
     const sqlTable* own = GetTable(table);
     if (!advTools::Assert(own != nullptr && IsDatabaseTable(own->GetName()) && m_engine != nullptr))
         return false;
-    if (competitors.empty())
-        return true;
-    wxString list;
-    for (const wxString& code : competitors)
-        list += (list.empty() ? "" : ",") + sqlChar::Quote(code);
-    return m_engine->Query("Delete From " + own->GetName() +
-                           myBaseWhere().Int("Code_evenement", event).Add("Code_coureur In (" + list + ")").Str());
+    // The web database binds nothing: its codes go as literals. Elsewhere
+    // they are bound, kCodesPerStatement at a time (below every engine's
+    // limit of bound values in one statement).
+    const bool bound = m_engine->GetKind() != sqlEngineCURL;
+    const wxString head = "Delete From " + own->GetName() + wxString::Format(" Where Code_evenement = %d", event) +
+                          " And Code_coureur In (";
+    bool ok = true;
+    for (size_t first = 0; ok && first < competitors.size(); first += kCodesPerStatement)
+    {
+        const size_t count = std::min(kCodesPerStatement, competitors.size() - first);
+        wxString list;
+        std::vector<sqlChar> values;
+        values.reserve(count);
+        for (size_t i = first; i < first + count; ++i)
+        {
+            list += (list.empty() ? "" : ",") + (bound ? wxString("?") : sqlChar::Quote(competitors[i]));
+            if (bound)
+                values.emplace_back(sqlTypeText, competitors[i]);
+        }
+        if (!bound)
+        {
+            ok = m_engine->Query(head + list + ")");
+            continue;
+        }
+        std::vector<const sqlData*> pointers;
+        pointers.reserve(values.size());
+        for (const sqlChar& value : values)
+            pointers.push_back(&value);
+        ok = m_engine->QueryBound(head + list + ")", pointers.data(), pointers.size());
+    }
+    return ok;
 }
 
 bool myBase::DeleteTableEvenement(const wxString& table, int event)
@@ -192,9 +219,19 @@ bool myBase::DeleteCoureursResultat(const std::vector<wxString>& competitors, in
         return true;
     myBaseTransaction transaction(*m_engine);
     bool ok = transaction.IsOpen();
+    // Without a transaction to undo them (the web database), every table is
+    // still asked, and the tables that refused are counted and said.
+    const bool whole = transaction.CanUndo();
+    int failed = 0;
     for (const char* table : kCompetitorTables)
-        if (ok && IsDatabaseTable(table))
-            ok = DeleteCoureursTable(table, competitors, event);
+        if ((ok || !whole) && IsDatabaseTable(table) && !DeleteCoureursTable(table, competitors, event))
+        {
+            ok = false;
+            ++failed;
+        }
+    if (!whole && failed > 0)
+        m_engine->ErrorLine(wxString::Format(L"myBase::DeleteCoureursResultat : %d table(s) sur %zu en échec", failed,
+                                             std::size(kCompetitorTables)));
     return transaction.End(ok);
 }
 

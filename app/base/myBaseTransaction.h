@@ -1,7 +1,8 @@
 // The transaction of one operation of the competition database: opened when
 // the caller holds none, committed at the end, rolled back on failure or
 // when the operation leaves early. Only the database object's own units,
-// the competitor window's bib rules (myConcurrentRules), the setup
+// the competitor window's bib rules (myConcurrentRules) and list page
+// (myConcurrentList), the setup
 // dialogs' save (myBaseSetupSave) and the ski-school pupils' transfer
 // (myCoursQRXTransfer) include it.
 //

@@ -26,6 +26,7 @@
 #include "myArtProvider.h"
 #include "myBase.h"
 #include "myBaseContext.h"
+#include "myConcurrentList.h"
 #include "myConcurrentRules.h"
 #include "myCoureur.h"
 #include "myStatusPanel.h"
@@ -67,8 +68,12 @@ const myAuiFrameConcurrent::Ids& myAuiFrameConcurrent::GetIds()
         advTools::ReserveIds(kScenarioBlock);
         for (int* id : {&made.filtrage, &made.tirage, &made.suppression, &made.decalagePlus, &made.decalageMoins,
                         &made.retassement, &made.retour, &made.licenceValide, &made.rechercheEnLigne,
-                        &made.journalGlobal, &made.journalIndividuel, &made.rechargement})
+                        &made.journalGlobal, &made.journalIndividuel, &made.rechargement, &made.palmares,
+                        &made.verifLicences, &made.verifIdentite, &made.majIdentite, &made.transfert,
+                        &made.transfertWebQRX, &made.transfertWebKVB, &made.transfertWebVersLocal,
+                        &made.collageSpecial, &made.criterePoint, &made.critereTemps, &made.critereClassement})
             *id = advTools::ReserveIds(1);
+        made.colonne = advTools::ReserveIds(static_cast<int>(myConcurrentList::Colonnes().size()));
         return made;
     }();
     return ids;
@@ -489,18 +494,32 @@ bool myAuiFrameConcurrent::SearchCoureur()
     return false;
 }
 
-bool myAuiFrameConcurrent::AddConcurrent()
+bool myAuiFrameConcurrent::SaveConcurrent()
 {
     panelConcurrentGrid* page = GetPanelGrid();
-    sqlRecord* record = m_base ? m_base->GetRecord("Resultat") : nullptr;
-    if (!page || !record)
+    if (!page || page->GetCurrentRow() < 0)
         return false;
+    TransferPagesToRecords();
+    return page->SaveConcurrent();
+}
+
+void myAuiFrameConcurrent::TransferPagesToRecords()
+{
     // The pages' controls into the record (their validators; the code from
     // the origin and the code field).
     for (advPanel* pane : {static_cast<advPanel*>(GetPanelIdentite()), GetPanelInformation(),
                            static_cast<advPanel*>(GetPanelAdresse())})
         if (pane)
             pane->TransferDataFromWindow();
+}
+
+bool myAuiFrameConcurrent::AddConcurrent()
+{
+    panelConcurrentGrid* page = GetPanelGrid();
+    sqlRecord* record = m_base ? m_base->GetRecord("Resultat") : nullptr;
+    if (!page || !record)
+        return false;
+    TransferPagesToRecords();
     return page->AddConcurrent();
 }
 
@@ -662,8 +681,8 @@ void myAuiFrameConcurrent::SetModeDossard(bool on)
     manager->Update();
     if (panelConcurrentGrid* page = GetPanelGrid())
     {
-        page->UpdateRowLabels();
-        page->UpdateBanner();
+        page->SetRowLabels();
+        page->RefreshBanner();
     }
     if (!on)
         CheckDossardDoublon();
@@ -747,28 +766,39 @@ bool myAuiFrameConcurrent::IsToolEnabled(int id) const
     return bar && bar->FindTool(id) && bar->GetToolEnabled(id);
 }
 
+bool myAuiFrameConcurrent::IsInscriptionClosed() const
+{
+    const sqlRecord* event = m_base ? m_base->GetRecord("Evenement") : nullptr;
+    return !m_local && event && (event->GetIntByName("Etat_inscription", 0) & 1) != 0;
+}
+
+bool myAuiFrameConcurrent::IsAdministrator() const
+{
+    if (m_administrator >= 0)
+        return m_administrator > 0;
+    myBaseContext* databases = myApp::GetContext();
+    return m_local || (databases && databases->IsNationalGroup());
+}
+
 void myAuiFrameConcurrent::UpdateTools(bool current)
 {
     advAuiToolBar* bar = GetMainToolBar();
-    if (!bar)
+    if (!bar || !m_base)
         return;
     const Ids& ids = GetIds();
-    bar->EnableTool(ids.ajouter, !current);
-    bar->EnableTool(ids.modifier, current);
-    bar->EnableTool(ids.supprimer, current);
-    bar->EnableTool(ids.raz, true);
-    for (int id : {ids.liste, ids.dossard, ids.edition, ids.coureur})
+    myConcurrentList::ToolFacts facts;
+    facts.current = current;
+    facts.local = m_local;
+    facts.administrator = IsAdministrator();
+    facts.closed = IsInscriptionClosed();
+    const myConcurrentList::ToolStates tools = myConcurrentList::Tools(facts);
+    const std::pair<int, bool> states[] = {
+        {ids.ajouter, tools.ajouter}, {ids.modifier, tools.modifier}, {ids.supprimer, tools.supprimer},
+        {ids.raz, tools.raz},         {ids.liste, tools.liste},       {ids.dossard, tools.dossard},
+        {ids.edition, tools.edition}, {ids.coureur, tools.coureur},   {ids.outils, tools.outils}};
+    for (const auto& [id, enabled] : states)
         if (bar->FindTool(id))
-            bar->EnableTool(id, m_local);
-    if (!m_local)
-    {
-        sqlEngine* engine = m_base ? m_base->GetEngine() : nullptr;
-        bar->EnableTool(ids.outils, engine && engine->GetGroup() == "KVB");
-        const sqlRecord* event = m_base ? m_base->GetRecord("Evenement") : nullptr;
-        if (event && (event->GetIntByName("Etat_inscription", 0) & 1) != 0)
-            for (int id : {ids.ajouter, ids.supprimer, ids.modifier, ids.raz})
-                bar->EnableTool(id, false);
-    }
+            bar->EnableTool(id, enabled);
     bar->Refresh();
 }
 
@@ -779,6 +809,10 @@ void myAuiFrameConcurrent::OnToolCommand(wxCommandEvent& event)
     panelConcurrentGrid* page = GetPanelGrid();
     if (id == ids.raz && page)
         page->ResetConcurrent();
+    else if (id == ids.modifier)
+        SaveConcurrent();
+    else if (id == ids.supprimer && page)
+        page->DeleteConcurrents();
     else if (id == ids.coureur)
         SearchCoureur();
     else if (id == ids.ajouter)
@@ -819,7 +853,7 @@ void myAuiFrameConcurrent::OnToolCommand(wxCommandEvent& event)
     {
         RechercheEnLigne = event.IsChecked();
         if (page)
-            page->UpdateBanner();
+            page->RefreshBanner();
     }
     else if (id == ids.journalGlobal)
         ShowJournalGlobal();
@@ -904,10 +938,7 @@ bool myAuiFrameConcurrent::ProcessKeyConcurrent(int key)
     case WXK_F3: send(ids.coureur); return true;
     case WXK_F4: send(ids.ajouter); return true;
     case WXK_F5: send(ids.modifier); return true;
-    case WXK_F6:
-        if (panelConcurrentGrid* page = GetPanelGrid())
-            page->ResetConcurrent();
-        return true;
+    case WXK_F6: send(ids.raz); return true;
     case WXK_F8: send(ids.supprimer); return true;
     default: return false;
     }

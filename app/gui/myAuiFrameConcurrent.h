@@ -45,6 +45,11 @@ public:
             configuration, edition, fermer;
         int enregistre, scenario, filtrage, tirage, suppression, decalagePlus, decalageMoins, retassement, retour;
         int licenceValide, rechercheEnLigne, journalGlobal, journalIndividuel, rechargement;
+        // The registration grid's menu (delete and the points update share
+        // the tools' "supprimer" and "popen"); "colonne" is the first of
+        // one per column of myConcurrentList::Colonnes().
+        int palmares, verifLicences, verifIdentite, majIdentite, transfert, transfertWebQRX, transfertWebKVB,
+            transfertWebVersLocal, collageSpecial, criterePoint, critereTemps, critereClassement, colonne;
     };
     static const Ids& GetIds();
     static constexpr int kScenarioBlock = 100;
@@ -102,6 +107,9 @@ public:
     bool SearchCoureur();
     // The pages' values into the records, then the list page's addition.
     bool AddConcurrent();
+    // The pages' values into the records, then the list page's store of the
+    // current registration.
+    bool SaveConcurrent();
 
     // ---- Access and journal ----
     void FilterResultatByAccess();
@@ -119,11 +127,19 @@ public:
     void ShowOutils();
     bool AskClose();
     bool ShowEdition();
-    // Enables the main tools for the current competitor (Part of the list
-    // page's work): Ajouter without one, Modifier and Supprimer with one;
-    // on another database than the local one the local tools go, and closed
-    // registrations disable the editing tools.
+    // Enables the main tools for the current competitor
+    // (myConcurrentList::Tools): Ajouter without one, Modifier and Supprimer
+    // with one; on another database than the local one the local tools go,
+    // "Outils" stays for an administrator only, and closed registrations
+    // disable the editing tools.
     void UpdateTools(bool current);
+    // Whether the window's event has its registrations closed (bit 0 of
+    // Etat_inscription; counts on a web database only).
+    bool IsInscriptionClosed() const;
+    // Whether the login may use the tools page (the local database: yes;
+    // else myBaseContext::IsNationalGroup; tests set it).
+    bool IsAdministrator() const;
+    void SetAdministrator(bool administrator) { m_administrator = administrator; }
     bool IsToolEnabled(int id) const;
     // Whether the window's database is the local one (set by Create from the
     // application's databases; tests set it).
@@ -161,6 +177,8 @@ public:
 private:
     void Init();
     void CreateToolBars();
+    // Every page's controls into the records.
+    void TransferPagesToRecords();
     advPanel* PaneWindow(const wxString& name) const;
     bool ProcessKeyDossard(int key);
     bool ProcessKeyConcurrent(int key);
@@ -178,6 +196,8 @@ private:
     std::unique_ptr<myBase> m_base;
     std::function<int(int)> m_pick;
     bool m_local = true;
+    // Set by tests; -1: asked of the application's databases.
+    int m_administrator = -1;
     wxString m_scenarioFolder = "./process";
 
     static int s_affichage;

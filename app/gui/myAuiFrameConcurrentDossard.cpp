@@ -37,7 +37,7 @@ void myAuiFrameConcurrent::AfterBibChange()
     if (!page || !page->GetGrid())
         return;
     page->GetGrid()->ForceRefreshAll();
-    page->UpdateBanner();
+    page->RefreshBanner();
 }
 
 bool myAuiFrameConcurrent::OnClearDossardRange()
@@ -70,7 +70,7 @@ bool myAuiFrameConcurrent::ShiftDossards(int delta)
     R result;
     {
         wxBusyCursor busy;
-        result = bibs.Shift(page->GetSelectedRow(), delta);
+        result = bibs.Shift(page->GetCurrentRow(), delta);
     }
     if (result == R::NoSelection)
         advPrompt::Box(wxString::FromUTF8("Aucune ligne sélectionnée !"), "Information Dossard", wxOK | wxICON_ERROR);

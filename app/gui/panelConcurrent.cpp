@@ -8,13 +8,16 @@
 #include <wx/grid.h>
 #include <wx/menu.h>
 #include <wx/sizer.h>
+#include <wx/uri.h>
 
 #include "advAuiFrame.h"
 #include "advAuiManager.h"
+#include "advBitmap.h"
 #include "advConfig.h"
 #include "advContext.h"
 #include "advGridTableBase.h"
 #include "advPanelMessage.h"
+#include "advPrompt.h"
 #include "advTemplate.h"
 #include "advTemplateConsole.h"
 #include "advTools.h"
@@ -57,31 +60,124 @@ advGridConcurrent::advGridConcurrent(const advContext& context) : advGrid(contex
     Bind(wxEVT_GRID_CELL_CHANGED, &advGridConcurrent::OnCellChanged, this);
     Bind(wxEVT_GRID_CELL_LEFT_CLICK, &advGridConcurrent::OnCellLeftClick, this);
     Bind(wxEVT_GRID_EDITOR_SHOWN, &advGridConcurrent::OnEditorShown, this);
+    const myAuiFrameConcurrent::Ids& ids = myAuiFrameConcurrent::GetIds();
     Bind(
         wxEVT_MENU,
         [this](wxCommandEvent&) {
         if (m_page)
             m_page->ReloadConcurrents();
         },
-        myAuiFrameConcurrent::GetIds().rechargement);
+        ids.rechargement);
+    Bind(
+        wxEVT_MENU,
+        [this](wxCommandEvent&) {
+        if (m_page)
+            m_page->DeleteConcurrents();
+        },
+        ids.supprimer);
+    const int colonnes = static_cast<int>(myConcurrentList::Colonnes().size());
+    Bind(
+        wxEVT_MENU,
+        [this, first = ids.colonne](wxCommandEvent& event) {
+        if (m_page)
+            m_page->ChangeColonne(myConcurrentList::Colonnes()[event.GetId() - first].column);
+        },
+        ids.colonne, ids.colonne + colonnes - 1);
 }
+
+myConcurrentList::MenuFacts advGridConcurrent::GetMenuFacts()
+{
+    myConcurrentList::MenuFacts facts;
+    myAuiFrameConcurrent* frame = m_page ? myAuiFrameConcurrent::Find(m_page) : nullptr;
+    myBase* base = frame ? frame->GetBase() : nullptr;
+    facts.local = !frame || frame->IsLocal();
+    facts.qrx = base && base->GetCodeActivite() == "QRX";
+    facts.selected = GetSelectedRowCount();
+    facts.closed = frame && frame->IsInscriptionClosed();
+    facts.clubHost = wxURI(myBaseContext::GetClubSiteQRX()).GetServer();
+    return facts;
+}
+
+namespace
+{
+int CommandId(const myConcurrentList::MenuEntry& entry)
+{
+    using C = myConcurrentList::Command;
+    const myAuiFrameConcurrent::Ids& ids = myAuiFrameConcurrent::GetIds();
+    switch (entry.command)
+    {
+    case C::Supprimer: return ids.supprimer;
+    case C::Rechargement: return ids.rechargement;
+    case C::PointsOpen: return ids.popen;
+    case C::Palmares: return ids.palmares;
+    case C::VerifLicences: return ids.verifLicences;
+    case C::VerifIdentite: return ids.verifIdentite;
+    case C::MajIdentite: return ids.majIdentite;
+    case C::Transfert: return ids.transfert;
+    case C::TransfertWebQRX: return ids.transfertWebQRX;
+    case C::TransfertWebKVB: return ids.transfertWebKVB;
+    case C::TransfertWebVersLocal: return ids.transfertWebVersLocal;
+    case C::JournalGlobal: return ids.journalGlobal;
+    case C::JournalIndividuel: return ids.journalIndividuel;
+    case C::CollageSpecial: return ids.collageSpecial;
+    case C::CriterePoint: return ids.criterePoint;
+    case C::CritereTemps: return ids.critereTemps;
+    case C::CritereClassement: return ids.critereClassement;
+    case C::ColonneItem:
+    {
+        const std::vector<myConcurrentList::Colonne>& colonnes = myConcurrentList::Colonnes();
+        for (size_t i = 0; i < colonnes.size(); ++i)
+            if (entry.column == colonnes[i].column)
+                return ids.colonne + static_cast<int>(i);
+        return wxID_ANY;
+    }
+    default: return wxID_ANY;
+    }
+}
+
+void AppendEntries(advGrid& grid, wxMenu* menu, const std::vector<myConcurrentList::MenuEntry>& entries)
+{
+    for (const myConcurrentList::MenuEntry& entry : entries)
+    {
+        if (!entry.shown)
+            continue;
+        if (entry.command == myConcurrentList::Command::Separator)
+        {
+            menu->AppendSeparator();
+            continue;
+        }
+        if (entry.command == myConcurrentList::Command::GridEntries)
+        {
+            grid.advGrid::AppendContextMenu(menu);
+            continue;
+        }
+        wxMenuItem* item = nullptr;
+        if (!entry.submenu.empty())
+        {
+            auto* submenu = new wxMenu;
+            AppendEntries(grid, submenu, entry.submenu);
+            item = new wxMenuItem(menu, wxID_ANY, entry.label, entry.help, wxITEM_NORMAL, submenu);
+        }
+        else
+            item = new wxMenuItem(menu, CommandId(entry), entry.label, entry.help);
+        if (!entry.image.empty())
+            item->SetBitmap(advBitmap::Icon(entry.image));
+        menu->Append(item);
+        item->Enable(entry.enabled);
+    }
+}
+} // namespace
 
 void advGridConcurrent::AppendContextMenu(wxMenu* menu)
 {
-    const myAuiFrameConcurrent::Ids& ids = myAuiFrameConcurrent::GetIds();
-    menu->Append(ids.rechargement, "Rechargement des Concurrents");
-    menu->AppendSeparator();
-    menu->Append(ids.journalGlobal, "Journal Inscription Global");
-    menu->Append(ids.journalIndividuel, "Journal Inscription Individuel");
-    menu->AppendSeparator();
-    advGrid::AppendContextMenu(menu);
+    AppendEntries(*this, menu, myConcurrentList::ContextMenu(GetMenuFacts()));
 }
 
 advGridConcurrent::~advGridConcurrent() = default;
 
 bool advGridConcurrent::CanEdit(int, int col)
 {
-    return m_page && m_page->IsModeDossard() && GetColName(col) == "Dossard";
+    return m_page && m_page->IsDossardBarShown() && GetColName(col) == "Dossard";
 }
 
 bool advGridConcurrent::ToggleEtatInscription(int row)
@@ -111,14 +207,14 @@ void advGridConcurrent::MarkChanged(int row)
 
 void advGridConcurrent::OnSelectCell(wxGridEvent& event)
 {
-    if (m_page && event.GetRow() != m_page->GetSelectedRow())
+    if (m_page && event.GetRow() != m_page->GetCurrentRow())
         m_page->SelectRow(event.GetRow());
     event.Skip();
 }
 
 void advGridConcurrent::OnRangeSelect(wxGridRangeSelectEvent& event)
 {
-    if (m_page && event.Selecting() && GetGridCursorRow() != m_page->GetSelectedRow())
+    if (m_page && event.Selecting() && GetGridCursorRow() != m_page->GetCurrentRow())
         m_page->SelectRow(GetGridCursorRow());
     event.Skip();
 }
@@ -162,7 +258,7 @@ myBase* panelConcurrentGrid::GetBase() const
     return frame ? frame->GetBase() : nullptr;
 }
 
-bool panelConcurrentGrid::IsModeDossard() const
+bool panelConcurrentGrid::IsDossardBarShown() const
 {
     myAuiFrameConcurrent* frame = myAuiFrameConcurrent::Find(const_cast<panelConcurrentGrid*>(this));
     return frame && frame->IsModeDossard();
@@ -172,26 +268,27 @@ void panelConcurrentGrid::SelectRow(int row)
 {
     myBase* base = GetBase();
     sqlTable* shown = m_grid ? m_grid->GetTable() : nullptr;
+    // (The grid's cell selection calls before the grid moves its cursor.)
     m_selected = shown && row >= 0 && row < shown->GetNbRows() ? row : -1;
     if (base)
     {
         sqlTable* resultat = base->GetTable("Resultat");
         if (resultat && m_selected >= 0)
-            shown->CopyRowToRecord(m_selected, resultat->GetRecord());
-        else if (resultat)
-            resultat->GetRecord()->SetNull(-1);
-        // The competitor's address, when the event's addresses hold it.
-        if (sqlTable* adresses = base->GetTable("Resultat_Adresse"); adresses && resultat)
         {
-            const int address = m_selected >= 0
-                                    ? adresses->GetIndexRowByName("Code_coureur",
-                                                                  resultat->GetRecord()->GetStringByName("Code_coureur"))
-                                    : -1;
-            if (address >= 0)
-                adresses->CopyRowToRecord(address);
-            else
-                adresses->GetRecord()->SetNull(-1);
+            shown->CopyRowToRecord(m_selected, resultat->GetRecord());
+            // The competitor's address, when the event's addresses hold it.
+            if (sqlTable* adresses = base->GetTable("Resultat_Adresse"))
+            {
+                const int address = adresses->GetIndexRowByName(
+                    "Code_coureur", resultat->GetRecord()->GetStringByName("Code_coureur"));
+                if (address >= 0)
+                    adresses->CopyRowToRecord(address);
+                else
+                    adresses->GetRecord()->SetNull(-1);
+            }
         }
+        else
+            myConcurrentList::ClearRecord(*base);
         // The record pages show the current competitor.
         if (myAuiFrameConcurrent* frame = myAuiFrameConcurrent::Find(this))
             for (advPanel* pane : {static_cast<advPanel*>(frame->GetPanelIdentite()), frame->GetPanelInformation(),
@@ -199,8 +296,8 @@ void panelConcurrentGrid::SelectRow(int row)
                 if (pane)
                     pane->TransferDataToWindow();
     }
-    UpdateBanner();
-    UpdateToolBar();
+    RefreshBanner();
+    RefreshToolBar();
 }
 
 void panelConcurrentGrid::ReloadConcurrents()
@@ -214,8 +311,17 @@ void panelConcurrentGrid::ReloadConcurrents()
                               ? shown->GetCellByName("Code_coureur", m_selected)
                               : wxString();
     frame->ReloadResultat();
+    // The grid's order (its sort column, else the codes).
+    sqlTable* resultat = base->GetTable("Resultat");
+    const int sortColumn = m_grid->GetSortingColumn();
     if (advGridTableBase* model = m_grid->GetTableBase())
+    {
         model->ClearView();
+        if (sortColumn != wxNOT_FOUND && sortColumn < m_grid->GetNumberCols())
+            model->SortByColumn(sortColumn, m_grid->IsSortOrderAscending());
+        else if (resultat && resultat->GetIndexColumn("Code_coureur") >= 0)
+            resultat->OrderByColumn(resultat->GetIndexColumn("Code_coureur"), true);
+    }
     m_filterCount = -1;
     m_grid->SynchronizeRowsSrc(false);
     m_grid->ForceRefreshAll();
@@ -290,7 +396,7 @@ bool panelConcurrentGrid::AddConcurrent()
     }
     m_grid->ClearSelection();
     m_grid->ForceRefreshAll();
-    UpdateBanner();
+    RefreshBanner();
     return true;
 }
 
@@ -416,12 +522,14 @@ bool panelConcurrentGrid::CheckRightsWebKVB(int action)
     return page.base && myConcurrentChecks::CheckRightsWebKVB(page, action);
 }
 
-void panelConcurrentGrid::UpdateRowLabels()
+void panelConcurrentGrid::SetRowLabels()
 {
     if (!m_grid)
         return;
+    // The initial layout, then (once, whatever came before) the bib mode's
+    // state column.
     m_grid->SetRowLabelColumn(advGrid::LABEL_NAME, 48);
-    if (IsModeDossard())
+    if (IsDossardBarShown())
         m_grid->AddRowLabelColumn(advGrid::LABEL_KEY, 32);
     m_grid->ForceRefreshAll();
 }
@@ -430,32 +538,23 @@ wxString panelConcurrentGrid::BannerText() const
 {
     myBase* base = GetBase();
     const sqlTable* resultat = base ? base->GetTable("Resultat") : nullptr;
-    const int total = resultat ? resultat->GetNbRows() : 0;
-    wxString text = wxString::Format("%d Concurrent(s)", total);
-    if (m_filterCount >= 0)
-        text += wxString::Format(L" - Filtre : %d", m_filterCount);
-    if (m_selected >= 0 && m_grid && m_grid->GetTable())
-        text += " - " + m_grid->GetTable()->GetCellByName("Nom", m_selected) + " " +
-                m_grid->GetTable()->GetCellByName("Prenom", m_selected);
-    if (IsModeDossard() && resultat)
-    {
-        int given = 0;
-        for (int row = 0; row < resultat->GetNbRows(); ++row)
-            if (resultat->GetCellIntByName("Dossard", row, 0) > 0)
-                ++given;
-        text += wxString::Format(L" - Dossards attribués : %d", given);
-    }
-    if (base && base->GetCodeActivite() == "QRX")
-        text += myAuiFrameConcurrent::RechercheEnLigne ? L" - Recherche en ligne" : L" - Recherche locale";
-    return text;
+    myConcurrentList::BannerFacts facts;
+    facts.total = resultat ? resultat->GetNbRows() : 0;
+    facts.filtered = m_filterCount;
+    facts.selected = m_grid ? m_grid->GetSelectedRowCount() : 0;
+    facts.bibBar = IsDossardBarShown();
+    facts.bibs = facts.bibBar && resultat ? myConcurrentList::CountDossards(*resultat) : 0;
+    facts.qrxEntity = base && base->GetCodeEntite() == "QRX";
+    facts.online = myAuiFrameConcurrent::RechercheEnLigne;
+    return myConcurrentList::BannerText(facts);
 }
 
-void panelConcurrentGrid::UpdateBanner()
+void panelConcurrentGrid::RefreshBanner()
 {
     myAuiFrameConcurrent* frame = myAuiFrameConcurrent::Find(this);
     advAuiManager* manager = frame ? frame->GetManager() : nullptr;
     auto* banner = manager ? dynamic_cast<vpeAuiToolBar*>(manager->GetToolBar("toolbar_concurrent_banner")) : nullptr;
-    if (!banner)
+    if (!banner || !m_grid || !m_grid->GetTable() || !m_grid->GetSourceTable())
         return;
     vpeToolBarContent content = banner->GetContent();
     content.text = BannerText();
@@ -465,11 +564,74 @@ void panelConcurrentGrid::UpdateBanner()
     banner->SetContent(content);
 }
 
-void panelConcurrentGrid::UpdateToolBar()
+void panelConcurrentGrid::RefreshToolBar()
 {
     myAuiFrameConcurrent* frame = myAuiFrameConcurrent::Find(this);
     if (frame)
         frame->UpdateTools(m_selected >= 0);
+}
+
+// ---------------------------------------------------------------- editing
+
+bool panelConcurrentGrid::SaveConcurrent()
+{
+    sqlTable* shown = m_grid ? m_grid->GetTable() : nullptr;
+    myConcurrentChecks::Page page = ChecksPage();
+    if (m_selected < 0 || !shown || !page.base)
+        return false;
+    wxBusyCursor busy;
+    const int row = m_selected;
+    if (myConcurrentList::SaveConcurrent(page, *shown, row) != myConcurrentList::Outcome::Done)
+        return false;
+    const int col = std::max(0, m_grid->GetGridCursorCol());
+    m_grid->ClearSelection();
+    m_grid->SetGridCursor(row, col);
+    m_grid->RefreshRow(row);
+    m_selected = row;
+    RefreshBanner();
+    RefreshToolBar();
+    return true;
+}
+
+bool panelConcurrentGrid::DeleteConcurrents()
+{
+    sqlTable* shown = m_grid ? m_grid->GetTable() : nullptr;
+    myConcurrentChecks::Page page = ChecksPage();
+    if (!shown || !page.base)
+        return false;
+    const wxArrayInt selection = m_grid->GetSelectedRowArray();
+    const std::vector<int> rows(selection.begin(), selection.end());
+    wxBusyCursor busy;
+    if (myConcurrentList::DeleteConcurrents(page, *shown, rows) != myConcurrentList::Outcome::Done)
+        return false;
+    // The list lost the rows: the grid reads it again.
+    m_grid->ClearSelection();
+    m_grid->SynchronizeRowsView(false);
+    m_grid->ForceRefreshAll();
+    if (m_filterCount >= 0)
+        m_filterCount = shown->GetNbRows();
+    SelectRow(-1);
+    return true;
+}
+
+bool panelConcurrentGrid::ChangeColonne(const wxString& column)
+{
+    sqlTable* shown = m_grid ? m_grid->GetTable() : nullptr;
+    myConcurrentChecks::Page page = ChecksPage();
+    if (!shown || !page.base || !page.base->GetRecord("Evenement"))
+        return false;
+    const wxArrayInt selection = m_grid->GetSelectedRowArray();
+    const std::vector<int> rows(selection.begin(), selection.end());
+    if (myConcurrentList::ChangeColonne(page, *shown, rows, column, this) != myConcurrentList::Outcome::Done)
+        return false;
+    m_grid->ForceRefreshAll();
+    return true;
+}
+
+bool panelConcurrentGrid::PrepareTicketCourseCode()
+{
+    myConcurrentChecks::Page page = ChecksPage();
+    return page.base && myConcurrentChecks::PrepareTicketCourseCode(page);
 }
 
 // ---------------------------------------------------------------- the other pages

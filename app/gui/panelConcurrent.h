@@ -15,6 +15,7 @@
 #include "advPanel.h"
 
 #include "myConcurrentChecks.h"
+#include "myConcurrentList.h"
 
 class advAutoCompleteFrame;
 class advAutoCompleteFrameCoureur;
@@ -44,9 +45,14 @@ public:
     bool ToggleEtatInscription(int row);
     // A cell of the shown table changed: a row in state 0 goes to state 3.
     void MarkChanged(int row);
-    // The list's entries (reload, here; the journals, which travel up to
-    // the window), a separator, then the grid's own items.
+    // The registration list's entries (myConcurrentList::ContextMenu: what
+    // is shown and enabled follows the database, the activity, the
+    // selection and closed registrations), a separator, then the grid's own
+    // items. Delete, reload and the column change are done here; the other
+    // entries travel up to the window.
     void AppendContextMenu(wxMenu* menu) override;
+    // The facts the menu is built from.
+    myConcurrentList::MenuFacts GetMenuFacts();
 
 private:
     void OnSelectCell(wxGridEvent& event);
@@ -64,28 +70,43 @@ public:
     explicit panelConcurrentGrid(const advContext& context);
 
     advGridConcurrent* GetGrid() const { return m_grid; }
-    int GetSelectedRow() const { return m_selected; }
+    // The row of the shown table whose values are the current registration;
+    // -1 while a new one is typed.
+    int GetCurrentRow() const { return m_selected; }
     // The competition database object of the page's window; null when none.
     myBase* GetBase() const;
     // True while the window's bib tool bar is shown.
-    bool IsModeDossard() const;
+    bool IsDossardBarShown() const;
 
-    // Remembers the row of the shown table; a valid row becomes the record
-    // of Resultat, -1 empties it; then the banner and the tools follow.
+    // Remembers the row of the shown table; a selected row becomes the
+    // record of Resultat (and its address), -1 empties it keeping the code's
+    // origin; then the pages, the banner and the tools follow.
     void SelectRow(int row);
     // Reads the event's competitors again, narrows them to what the web user
     // may see, keeps the sort and selects the same competitor again.
     void ReloadConcurrents();
-    // Empties the edited competitor and the selection.
+    // Empties the edited competitor (keeping the code's origin) and the
+    // selection.
     void ResetConcurrent();
+    // Stores the current registration (myConcurrentList::SaveConcurrent);
+    // nothing without a current row. The grid's row and cursor follow.
+    bool SaveConcurrent();
+    // Deletes the selected registrations (myConcurrentList::DeleteConcurrents)
+    // and shows what is left.
+    bool DeleteConcurrents();
+    // One value for one column of the selected registrations.
+    bool ChangeColonne(const wxString& column);
+    // The race-ticket step of an addition (myConcurrentChecks).
+    bool PrepareTicketCourseCode();
     // Row labels by mode: a second, state column (32 pixels) in bib mode.
-    void UpdateRowLabels();
-    // The banner's text: totals, selection, filter and, in bib mode, the
-    // bibs given.
-    void UpdateBanner();
+    void SetRowLabels();
+    // The banner's text: totals, filter, selection and, in bib mode, the
+    // bibs given (else, for the ski-school network, where members are
+    // searched).
+    void RefreshBanner();
     wxString BannerText() const;
     // The main tools enabled by the current competitor and the database.
-    void UpdateToolBar();
+    void RefreshToolBar();
     // ---- Adding the edited competitor (the rules: myConcurrentChecks) ----
     // The window's checks page: its base, whether that is the local
     // database, the current profile, the message pane, the race-ticket

@@ -370,6 +370,20 @@ TEST(CreateEventWebTest, PreparedEventThroughTheWebDatabaseBatch)
             StoredRows(maker, wxString::Format("Select Code_epreuve From Resultat Where Code_evenement = %d", code)),
             Texts{"1"});
 
+        // A competitor renamed and deleted through the script: the codes
+        // reach it as literals.
+        const wxString first = maker.SelectString(
+            wxString::Format("Select Code_coureur From Resultat Where Code_evenement = %d", code), "");
+        ASSERT_FALSE(first.empty());
+        const wxString renamed = "D'ARC\\1";
+        EXPECT_TRUE(b.ChangeCodeCoureur(first, renamed, code, nullptr)) << sink.All();
+        EXPECT_EQ(StoredRows(maker, wxString::Format("Select Code_coureur From Resultat Where Code_evenement = %d", code)),
+                  Texts{renamed});
+        EXPECT_FALSE(b.ChangeCodeCoureur(renamed, "ABC", code, nullptr));
+        EXPECT_TRUE(b.DeleteCoureursResultat({renamed}, code)) << sink.All();
+        EXPECT_EQ(maker.SelectInt(wxString::Format("Select Count(*) From Resultat Where Code_evenement = %d", code), -1),
+                  0);
+
         // The batch fails on its last table: the event is removed again.
         AddRow(prepared->GetTable("Resultat_Qualif"), {{"Code_coureur", "C1"}});
         ASSERT_TRUE(maker.Query("Drop Table Resultat_Qualif"));

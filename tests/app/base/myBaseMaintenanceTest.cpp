@@ -146,6 +146,35 @@ TEST_P(MaintenanceTest, CompetitorsAreDeletedByExactCode)
     }
 }
 
+// 3,000 codes are more than one statement may bind on some engines; a
+// table that refuses (a trigger) keeps every table's rows.
+TEST_P(MaintenanceTest, ManyCompetitorsAtOnceAndAFailingTableKeepsEverything)
+{
+    myBase& b = *base;
+    Texts codes;
+    wxString values;
+    for (int i = 0; i < 3000; ++i)
+    {
+        codes.push_back(wxString::Format("KVB%04d", i));
+        values += wxString::Format("%s(4, 'KVB%04d')", i ? ", " : "", i);
+    }
+    ASSERT_TRUE(db->Run({"Insert Into Resultat (Code_evenement, Code_coureur) Values " + values,
+                         "Insert Into Resultat_Duel (Code_evenement, Code_epreuve, Code_tour, Code_duel, Code_couloir, "
+                         "Code_manche, Code_coureur) Values (4, 1, 1, 1, 1, 1, 'KVB0001')"}));
+    const bool sqlite = db->engine->GetKind() == sqlEngineSQLite;
+    ASSERT_TRUE(db->Run({sqlite ? wxString("Create Trigger refus_duel Before Delete On Resultat_Duel Begin "
+                                           "Select Raise(Abort, 'refus'); End")
+                                : wxString("Create Trigger refus_duel Before Delete On Resultat_Duel For Each Row "
+                                           "Signal Sqlstate '45000' Set Message_text = 'refus'")}));
+    EXPECT_FALSE(b.DeleteCoureursResultat(codes, 4));
+    EXPECT_EQ(Count("Select Count(*) From Resultat Where Code_evenement = 4"), 3000);
+    EXPECT_EQ(Count("Select Count(*) From Resultat_Duel Where Code_evenement = 4"), 1);
+    ASSERT_TRUE(db->Run({"Drop Trigger refus_duel"}));
+    EXPECT_TRUE(b.DeleteCoureursResultat(codes, 4)) << SinkLines(sink);
+    EXPECT_EQ(Count("Select Count(*) From Resultat Where Code_evenement = 4"), 0);
+    EXPECT_EQ(Count("Select Count(*) From Resultat_Duel Where Code_evenement = 4"), 0);
+}
+
 TEST_P(MaintenanceTest, RowsOfARunACompetitorOrAPassage)
 {
     myBase& b = *base;

@@ -608,6 +608,16 @@ inline std::vector<std::string> CountsOtherThan(const std::map<wxString, int>& c
     return out;
 }
 
+// The event, its races and its registrations loaded into the base, which
+// works on the season given.
+inline void LoadRegistrations(myBase& base, int event, const wxString& season)
+{
+    base.SetActiveSaison(season);
+    base.LoadEvenement(event);
+    base.LoadEpreuve(event, 0);
+    base.LoadResultat(event);
+}
+
 // A database of its own on the engine `Kind()` names and a competition
 // database object read from it, once `FirstStatements()` have run.
 template <typename Base>

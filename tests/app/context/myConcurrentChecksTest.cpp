@@ -55,10 +55,7 @@ protected:
         CompetitionTest::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
-        base->SetActiveSaison("2022");
-        base->LoadEvenement(5);
-        base->LoadEpreuve(5, 0);
-        base->LoadResultat(5);
+        LoadRegistrations(*base, 5, "2022");
         serial = std::make_unique<cc::SerialHook::Scope>(&ChecksSerial);
         page.base = base.get();
         page.focusIdentite = [this](const wxString& control) { focused.push_back(control); };

@@ -77,10 +77,7 @@ protected:
         CompetitionTest::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
-        base->SetActiveSaison("2022");
-        base->LoadEvenement(5);
-        base->LoadEpreuve(5, 0);
-        base->LoadResultat(5);
+        LoadRegistrations(*base, 5, "2022");
         g_coureurLocal = base.get();
         previous = myCoureur::LocalBaseHook::Set(&CoureurLocalBase);
         asserts = advTools::GetAssertCount();

@@ -412,11 +412,146 @@ TEST_F(ConcurrentWindowTest, ToolsFollowTheCompetitorAndClosedRegistrations)
     EXPECT_FALSE(frame->IsToolEnabled(ids.ajouter));
     EXPECT_TRUE(frame->IsToolEnabled(ids.supprimer));
     EXPECT_TRUE(frame->IsToolEnabled(ids.dossard));
-    // On a web database with registrations closed the editing tools go.
+    // On a web database with registrations closed the editing tools go,
+    // and the tools page stays for an administrator only.
     frame->SetLocal(false);
+    frame->SetAdministrator(false);
     frame->UpdateTools(false);
-    for (int id : {ids.ajouter, ids.modifier, ids.supprimer, ids.raz, ids.dossard, ids.coureur, ids.edition})
+    for (int id : {ids.ajouter, ids.modifier, ids.supprimer, ids.raz, ids.dossard, ids.coureur, ids.edition,
+                   ids.outils})
         EXPECT_FALSE(frame->IsToolEnabled(id)) << id;
+    frame->SetAdministrator(true);
+    frame->UpdateTools(true);
+    EXPECT_TRUE(frame->IsToolEnabled(ids.outils));
+    EXPECT_FALSE(frame->IsToolEnabled(ids.modifier));
+    // F6 follows its tool.
+    frame->GetBase()->GetRecord("Resultat")->SetByName("Code_coureur", "KVB12");
+    wxKeyEvent f6 = Key(WXK_F6);
+    frame->ProcessKey(f6);
+    EXPECT_EQ(frame->GetBase()->GetRecord("Resultat")->GetStringByName("Code_coureur"), "KVB12");
+    // The grid's menu writes nothing either.
+    Grid().SelectRowOnce(0, false, true);
+    wxMenu menu;
+    Grid().AppendContextMenu(&menu);
+    EXPECT_FALSE(menu.FindItem(ids.supprimer)->IsEnabled());
+    EXPECT_FALSE(menu.FindItem(ids.collageSpecial)->IsEnabled());
+    EXPECT_TRUE(menu.FindItem(ids.rechargement)->IsEnabled());
+}
+
+TEST_F(ConcurrentWindowTest, ResetKeepsTheOriginAndSelectingFillsTheRecord)
+{
+    ASSERT_TRUE(Run("Insert Into Resultat_Adresse (Code_evenement, Code_coureur, Ville) Values (1, 'C', 'Gap')"));
+    Open();
+    const myAuiFrameConcurrent::Ids& ids = myAuiFrameConcurrent::GetIds();
+    panelConcurrentGrid* page = frame->GetPanelGrid();
+    sqlRecord* record = frame->GetBase()->GetRecord("Resultat");
+    page->SelectRow(ShownRow("C"));
+    EXPECT_EQ(page->GetCurrentRow(), ShownRow("C"));
+    EXPECT_EQ(record->GetStringByName("Nom"), "C");
+    EXPECT_EQ(frame->GetBase()->GetRecord("Resultat_Adresse")->GetStringByName("Ville"), "Gap");
+    EXPECT_TRUE(frame->IsToolEnabled(ids.modifier));
+    record->SetByName("Code_coureur", "KVB123");
+    page->ResetConcurrent();
+    EXPECT_EQ(record->GetStringByName("Code_coureur"), "KVB");
+    EXPECT_TRUE(record->IsNullByName("Nom"));
+    EXPECT_TRUE(frame->GetBase()->GetRecord("Resultat_Adresse")->IsNullByName("Ville"));
+    EXPECT_EQ(page->GetCurrentRow(), -1);
+    EXPECT_EQ(Grid().GetSelectedRowCount(), 0);
+    EXPECT_TRUE(frame->IsToolEnabled(ids.ajouter));
+    EXPECT_FALSE(frame->IsToolEnabled(ids.modifier));
+    EXPECT_FALSE(frame->IsToolEnabled(ids.supprimer));
+    record->SetByName("Code_coureur", "KV");
+    page->ResetConcurrent();
+    EXPECT_EQ(record->GetStringByName("Code_coureur"), "");
+}
+
+TEST_F(ConcurrentWindowTest, TheModifyToolStoresTheCurrentRegistration)
+{
+    Open();
+    const myAuiFrameConcurrent::Ids& ids = myAuiFrameConcurrent::GetIds();
+    panelConcurrentGrid* page = frame->GetPanelGrid();
+    EXPECT_FALSE(page->SaveConcurrent()) << "no current registration";
+    page->SelectRow(ShownRow("D"));
+    // The pages' controls go into the record, then the record is stored.
+    auto* identite = dynamic_cast<advTemplate*>(frame->GetPanelIdentite()->GetTemplate(false));
+    ASSERT_NE(identite, nullptr);
+    wxObject* nom = identite->GetObjectByName("Nom");
+    ASSERT_NE(nom, nullptr);
+    advTemplate::SetValueOfObject(nom, "DD");
+    SendCommand(frame, ids.modifier);
+    EXPECT_EQ(fixture.engine->SelectString("Select Nom From Resultat Where Code_evenement = 1 And Code_coureur = 'D'",
+                                           "-"),
+              "DD");
+    EXPECT_EQ(Grid().GetTable()->GetCellByName("Nom", ShownRow("D")), "DD");
+    EXPECT_EQ(page->GetCurrentRow(), ShownRow("D"));
+    EXPECT_EQ(Grid().GetGridCursorRow(), ShownRow("D"));
+}
+
+TEST_F(ConcurrentWindowTest, TheGridMenuDeletesAndSetsAColumn)
+{
+    Open();
+    const myAuiFrameConcurrent::Ids& ids = myAuiFrameConcurrent::GetIds();
+    // Without a selection: delete disabled, no column change.
+    Grid().ClearSelection();
+    {
+        wxMenu menu;
+        Grid().AppendContextMenu(&menu);
+        ASSERT_NE(menu.FindItem(ids.supprimer), nullptr);
+        EXPECT_FALSE(menu.FindItem(ids.supprimer)->IsEnabled());
+        EXPECT_TRUE(menu.FindItem(ids.rechargement)->IsEnabled());
+        EXPECT_EQ(menu.FindItem("Modification Colonne"), wxNOT_FOUND);
+        EXPECT_EQ(menu.FindItem(ids.colonne), nullptr);
+    }
+    Grid().SelectRowOnce(ShownRow("A"), false, true);
+    Grid().SelectRowOnce(ShownRow("E"), true, true);
+    {
+        wxMenu menu;
+        Grid().AppendContextMenu(&menu);
+        EXPECT_TRUE(menu.FindItem(ids.supprimer)->IsEnabled());
+        EXPECT_NE(menu.FindItem(ids.colonne + 3), nullptr);
+    }
+    // "Equipe" with blanks only: null in both rows.
+    ASSERT_TRUE(Run("Update Resultat Set Equipe = 'T'"));
+    prompt.texts = {"  "};
+    SendCommand(&Grid(), ids.colonne + 3);
+    EXPECT_EQ(prompt.entries.back().text, "Changement Colonne Equipe");
+    EXPECT_EQ(fixture.engine->SelectInt("Select Count(*) From Resultat Where Equipe Is Null", -1), 2);
+    // Delete both, after the question.
+    prompt.answers = {wxYES};
+    SendCommand(&Grid(), ids.supprimer);
+    EXPECT_EQ(prompt.entries.back().text,
+              wxString::FromUTF8("Confirmation de la suppression des 2 concurrents sélectionnées ? "));
+    EXPECT_EQ(fixture.engine->SelectInt("Select Count(*) From Resultat Where Code_coureur In ('A', 'E')", -1), 0);
+    EXPECT_EQ(Grid().GetNumberRows(), 4);
+    EXPECT_EQ(ShownRow("A"), -1);
+    EXPECT_EQ(frame->GetPanelGrid()->GetCurrentRow(), -1);
+    EXPECT_EQ(frame->GetPanelGrid()->BannerText(), wxString::FromUTF8("Total : 4 / Sélection : 0"));
+}
+
+TEST_F(ConcurrentWindowTest, BannerAndRowLabelsFollowTheBibMode)
+{
+    Open();
+    panelConcurrentGrid* page = frame->GetPanelGrid();
+    Grid().SelectRowOnce(ShownRow("A"), false, true);
+    Grid().SelectRowOnce(ShownRow("B"), true, true);
+    EXPECT_EQ(page->BannerText(), wxString::FromUTF8("Total : 6 / Sélection : 2"));
+    EXPECT_EQ(Grid().GetRowLabelColumnsCount(), 1);
+    EXPECT_EQ(Grid().GetRowLabelColumnType(0), advGrid::LABEL_NAME);
+    EXPECT_EQ(Grid().GetRowLabelColumnSize(0), 48);
+    frame->SetModeDossard(true);
+    EXPECT_TRUE(page->IsDossardBarShown());
+    EXPECT_EQ(page->BannerText(), wxString::FromUTF8("Total : 6 / Sélection : 2 / Nb Dossards affectés = 5"));
+    ASSERT_EQ(Grid().GetRowLabelColumnsCount(), 2);
+    EXPECT_EQ(Grid().GetRowLabelColumnType(1), advGrid::LABEL_KEY);
+    EXPECT_EQ(Grid().GetRowLabelColumnSize(1), 32);
+    frame->SetModeDossard(false);
+    EXPECT_EQ(Grid().GetRowLabelColumnsCount(), 1);
+    EXPECT_EQ(Grid().GetRowLabelColumnSize(0), 48);
+    // The ski-school network says where the members are searched.
+    ASSERT_TRUE(Run("Update Epreuve Set Code_entite = 'QRX' Where Code_evenement = 1"));
+    ASSERT_TRUE(frame->Create(1));
+    EXPECT_EQ(frame->GetPanelGrid()->BannerText(),
+              wxString::FromUTF8("Total : 6 / Sélection : 0 [Recherche BRISALP en local]"));
 }
 
 TEST_F(ConcurrentWindowTest, TheJournalOfTheSelectedCompetitorNewestFirst)
@@ -443,6 +578,10 @@ TEST_F(ConcurrentWindowTest, TheGridMenuReloadsAndLeavesTheJournalsToTheWindow)
 {
     Open();
     const myAuiFrameConcurrent::Ids& ids = myAuiFrameConcurrent::GetIds();
+    wxMenu local;
+    Grid().AppendContextMenu(&local);
+    EXPECT_EQ(local.FindItem(ids.journalGlobal), nullptr) << "the journals are the web databases'";
+    frame->SetLocal(false);
     wxMenu menu;
     Grid().AppendContextMenu(&menu);
     ASSERT_NE(menu.FindItem(ids.journalGlobal), nullptr);
@@ -458,7 +597,22 @@ TEST_F(ConcurrentWindowTest, TheGridMenuReloadsAndLeavesTheJournalsToTheWindow)
     frame->GetPanelGrid()->SelectRow(ShownRow("B"));
     SendCommand(&Grid(), ids.rechargement);
     EXPECT_EQ(Resultat().GetCellByName("Nom", Resultat().GetIndexRowByName("Code_coureur", "B")), "BB");
-    EXPECT_EQ(frame->GetPanelGrid()->GetSelectedRow(), ShownRow("B"));
+    EXPECT_EQ(frame->GetPanelGrid()->GetCurrentRow(), ShownRow("B"));
+
+    // Sorted by name, descending: a new competitor moves B down one row;
+    // the reload keeps the order and B current.
+    const int nom = Grid().GetColIndex("Nom");
+    ASSERT_GE(nom, 0);
+    Grid().SortColumn(nom);
+    Grid().SortColumn(nom);
+    frame->GetPanelGrid()->SelectRow(ShownRow("B"));
+    const int before = ShownRow("B");
+    ASSERT_TRUE(Run("Insert Into Resultat (Code_evenement, Code_coureur, Nom, Sexe) Values (1, 'BA', 'BC', 'F')"));
+    SendCommand(&Grid(), ids.rechargement);
+    EXPECT_EQ(Grid().GetTable()->GetCellByName("Code_coureur", 0), "F");
+    EXPECT_EQ(ShownRow("B"), before + 1);
+    EXPECT_EQ(frame->GetPanelGrid()->GetCurrentRow(), ShownRow("B"));
+    EXPECT_EQ(frame->GetBase()->GetRecord("Resultat")->GetStringByName("Code_coureur"), "B");
 }
 
 TEST_F(ConcurrentWindowTest, TypedBibsKeptUnsavedAreCheckedForDuplicates)
