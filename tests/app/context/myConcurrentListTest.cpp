@@ -19,7 +19,7 @@
 namespace
 {
 namespace cc = myConcurrentChecks;
-namespace cl = myConcurrentList;
+namespace rl = myConcurrentList;
 
 class ConcurrentListTest : public CompetitionTest
 {
@@ -85,7 +85,7 @@ TEST_P(ConcurrentListTest, TheEmptiedRecordKeepsTheOrigin)
         Record().SetByName("Code_coureur", code);
         Record().SetByName("Nom", "X");
         base->GetRecord("Resultat_Adresse")->SetByName("Ville", "Y");
-        cl::ClearRecord(*base);
+        rl::ClearRecord(*base);
         EXPECT_EQ(Record().GetStringByName("Code_coureur"), kept) << code;
         EXPECT_TRUE(Record().IsNullByName("Nom"));
         EXPECT_TRUE(base->GetRecord("Resultat_Adresse")->IsNullByName("Ville"));
@@ -99,7 +99,7 @@ TEST_P(ConcurrentListTest, StoreChecksFirstThenRenamesWhole)
     Shown().CopyRowToRecord(row);
     Record().SetByName("Code_coureur", "KVB");
     Record().SetByName("Nom", "UNE");
-    EXPECT_EQ(cl::SaveConcurrent(page, Shown(), row), cl::Outcome::Refused);
+    EXPECT_EQ(rl::SaveConcurrent(page, Shown(), row), rl::Outcome::Refused);
     EXPECT_EQ(Count("Select Count(*) From Resultat Where Nom = 'UNE'"), 0);
     EXPECT_EQ(Shown().GetCellByName("Code_coureur", row), "KVB1");
     EXPECT_TRUE(Journal().empty());
@@ -108,7 +108,7 @@ TEST_P(ConcurrentListTest, StoreChecksFirstThenRenamesWhole)
     Login(cc::Database::WebKVB, "CR", "AP");
     Shown().CopyRowToRecord(row);
     Record().SetByName("Code_coureur", "KVB100");
-    EXPECT_EQ(cl::SaveConcurrent(page, Shown(), row), cl::Outcome::Refused);
+    EXPECT_EQ(rl::SaveConcurrent(page, Shown(), row), rl::Outcome::Refused);
     EXPECT_EQ(Registered("KVB1"), 1);
     EXPECT_EQ(Count("Select Count(*) From Resultat_Manche Where Code_coureur = 'KVB1'"), 1);
     EXPECT_EQ(prompt.entries.back().text, "Droit Insuffisant ! ");
@@ -120,7 +120,7 @@ TEST_P(ConcurrentListTest, StoreChecksFirstThenRenamesWhole)
     base->GetRecord("Resultat_Adresse")->SetByName("Ville", "Lyon");
     Record().SetByName("Code_coureur", "KVB100");
     Record().SetByName("Nom", "UNE");
-    EXPECT_EQ(cl::SaveConcurrent(page, Shown(), row), cl::Outcome::Done) << sink.lines.back().first;
+    EXPECT_EQ(rl::SaveConcurrent(page, Shown(), row), rl::Outcome::Done) << sink.lines.back().first;
     EXPECT_EQ(Registered("KVB1"), 0);
     EXPECT_EQ(Count("Select Count(*) From Resultat Where Code_evenement = 5 And Code_coureur = 'KVB100' And "
                     "Nom = 'UNE'"),
@@ -135,7 +135,7 @@ TEST_P(ConcurrentListTest, StoreChecksFirstThenRenamesWhole)
     // A code the event holds already.
     Shown().CopyRowToRecord(row);
     Record().SetByName("Code_coureur", "KVB2");
-    EXPECT_EQ(cl::SaveConcurrent(page, Shown(), row), cl::Outcome::Refused);
+    EXPECT_EQ(rl::SaveConcurrent(page, Shown(), row), rl::Outcome::Refused);
     EXPECT_EQ(Registered("KVB100"), 1);
 }
 
@@ -144,10 +144,10 @@ TEST_P(ConcurrentListTest, DeletionAsksOnceAndDeletesWhole)
     const std::vector<int> three = {Row("KVB1"), Row("KVB2"), Row("KVB3")};
     // No.
     prompt.answers = {wxNO};
-    EXPECT_EQ(cl::DeleteConcurrents(page, Shown(), {Row("KVB1")}), cl::Outcome::Cancelled);
+    EXPECT_EQ(rl::DeleteConcurrents(page, Shown(), {Row("KVB1")}), rl::Outcome::Cancelled);
     EXPECT_EQ(prompt.entries.back().text, wxString::FromUTF8("Confirmation suppression du concurrent sélectionné  ? "));
     EXPECT_EQ(Registered("KVB1"), 1);
-    EXPECT_EQ(cl::DeleteConcurrents(page, Shown(), {}), cl::Outcome::Nothing);
+    EXPECT_EQ(rl::DeleteConcurrents(page, Shown(), {}), rl::Outcome::Nothing);
 
     // A refusing table keeps every row, in the database and in memory.
     const bool sqlite = db->engine->GetKind() == sqlEngineSQLite;
@@ -156,7 +156,7 @@ TEST_P(ConcurrentListTest, DeletionAsksOnceAndDeletesWhole)
                                 : wxString("Create Trigger refus_manche Before Delete On Resultat_Manche For Each "
                                            "Row Signal Sqlstate '45000' Set Message_text = 'refus'")}));
     prompt.answers = {wxYES};
-    EXPECT_EQ(cl::DeleteConcurrents(page, Shown(), three), cl::Outcome::Failed);
+    EXPECT_EQ(rl::DeleteConcurrents(page, Shown(), three), rl::Outcome::Failed);
     EXPECT_EQ(prompt.entries.front().text.empty(), false);
     for (const char* code : {"KVB1", "KVB2", "KVB3"})
     {
@@ -169,7 +169,7 @@ TEST_P(ConcurrentListTest, DeletionAsksOnceAndDeletesWhole)
     // Three rows: the plural question, the last row first, one deletion.
     prompt.answers = {wxYES};
     std::vector<wxString> deleted;
-    EXPECT_EQ(cl::DeleteConcurrents(page, Shown(), three, &deleted), cl::Outcome::Done);
+    EXPECT_EQ(rl::DeleteConcurrents(page, Shown(), three, &deleted), rl::Outcome::Done);
     EXPECT_EQ(prompt.entries.back().text,
               wxString::FromUTF8("Confirmation de la suppression des 3 concurrents sélectionnées ? "));
     EXPECT_EQ(prompt.entries.back().caption, "Confirmation");
@@ -189,7 +189,7 @@ TEST_P(ConcurrentListTest, RaceTicketsAreCheckedBeforeAnyRowAndRightsPerRow)
 {
     ASSERT_TRUE(db->Run({"Update Resultat_Manche Set Tps_chrono = 58000 Where Code_coureur = 'KVB2'"}));
     prompt.answers = {wxYES};
-    EXPECT_EQ(cl::DeleteConcurrents(page, Shown(), {Row("KVB1"), Row("TIC7")}), cl::Outcome::Refused);
+    EXPECT_EQ(rl::DeleteConcurrents(page, Shown(), {Row("KVB1"), Row("TIC7")}), rl::Outcome::Refused);
     EXPECT_EQ(prompt.entries.back().text,
               wxString::FromUTF8("La suppression d'un ticket course n'est plus autorisée apres le chronométrage !"));
     EXPECT_EQ(Registered("KVB1"), 1);
@@ -200,8 +200,8 @@ TEST_P(ConcurrentListTest, RaceTicketsAreCheckedBeforeAnyRowAndRightsPerRow)
     Login(cc::Database::WebKVB, "CR", "MB");
     prompt.answers = {wxYES};
     std::vector<wxString> deleted;
-    EXPECT_EQ(cl::DeleteConcurrents(page, Shown(), {Row("KVB1"), Row("KVB2"), Row("KVB3")}, &deleted),
-              cl::Outcome::Done);
+    EXPECT_EQ(rl::DeleteConcurrents(page, Shown(), {Row("KVB1"), Row("KVB2"), Row("KVB3")}, &deleted),
+              rl::Outcome::Done);
     EXPECT_EQ(deleted, (std::vector<wxString>{"KVB3", "KVB1"}));
     EXPECT_EQ(Registered("KVB2"), 1);
     EXPECT_GE(Row("KVB2"), 0);
@@ -217,28 +217,28 @@ TEST_P(ConcurrentListTest, OneColumnForManyRows)
             "<null>");
     };
     // Cancel, then an empty answer: nothing.
-    EXPECT_EQ(cl::ChangeColonne(page, Shown(), rows, "Equipe"), cl::Outcome::Cancelled);
+    EXPECT_EQ(rl::ChangeColonne(page, Shown(), rows, "Equipe"), rl::Outcome::Cancelled);
     EXPECT_EQ(prompt.entries.back().text, "Changement Colonne Equipe");
     EXPECT_EQ(prompt.entries.back().caption, "Equipe");
     prompt.texts = {""};
-    EXPECT_EQ(cl::ChangeColonne(page, Shown(), rows, "Equipe"), cl::Outcome::Cancelled);
+    EXPECT_EQ(rl::ChangeColonne(page, Shown(), rows, "Equipe"), rl::Outcome::Cancelled);
     EXPECT_EQ(equipe("KVB1"), "E1");
     // A text with a quote and a backslash, trimmed.
     prompt.texts = {"  L'Equipe\\ "};
-    EXPECT_EQ(cl::ChangeColonne(page, Shown(), rows, "Equipe"), cl::Outcome::Done);
+    EXPECT_EQ(rl::ChangeColonne(page, Shown(), rows, "Equipe"), rl::Outcome::Done);
     EXPECT_EQ(equipe("KVB1"), "L'Equipe\\");
     EXPECT_EQ(equipe("KVB3"), "L'Equipe\\");
     EXPECT_EQ(equipe("KVB2"), "E2");
     EXPECT_EQ(Shown().GetCellByName("Equipe", Row("KVB3")), "L'Equipe\\");
     // Blanks only: null.
     prompt.texts = {"   "};
-    EXPECT_EQ(cl::ChangeColonne(page, Shown(), rows, "Equipe"), cl::Outcome::Done);
+    EXPECT_EQ(rl::ChangeColonne(page, Shown(), rows, "Equipe"), rl::Outcome::Done);
     EXPECT_EQ(equipe("KVB1"), "<null>");
     EXPECT_TRUE(Shown().IsCellNull(Shown().GetIndexColumn("Equipe"), Row("KVB3")));
     // The rights per row: a committee login writes only its committee.
     Login(cc::Database::WebKVB, "CR", "AP");
     prompt.texts = {"Z"};
-    EXPECT_EQ(cl::ChangeColonne(page, Shown(), {Row("KVB1"), Row("KVB2")}, "Equipe"), cl::Outcome::Done);
+    EXPECT_EQ(rl::ChangeColonne(page, Shown(), {Row("KVB1"), Row("KVB2")}, "Equipe"), rl::Outcome::Done);
     EXPECT_EQ(equipe("KVB1"), "<null>");
     EXPECT_EQ(equipe("KVB2"), "Z");
 }
@@ -249,9 +249,9 @@ RT_ON_EVERY_ENGINE(ConcurrentListTest);
 
 namespace
 {
-const cl::MenuEntry* Find(const std::vector<cl::MenuEntry>& menu, cl::Command command)
+const rl::MenuEntry* Find(const std::vector<rl::MenuEntry>& menu, rl::Command command)
 {
-    for (const cl::MenuEntry& entry : menu)
+    for (const rl::MenuEntry& entry : menu)
         if (entry.command == command)
             return &entry;
     return nullptr;
@@ -260,11 +260,11 @@ const cl::MenuEntry* Find(const std::vector<cl::MenuEntry>& menu, cl::Command co
 
 TEST(ConcurrentListMenuTest, EntriesFollowDatabaseActivitySelectionAndClosure)
 {
-    using C = cl::Command;
+    using C = rl::Command;
     struct Case
     {
         const char* name;
-        cl::MenuFacts facts;
+        rl::MenuFacts facts;
         std::vector<C> shown, hidden, enabled, disabled;
     };
     const std::vector<C> writing = {C::Supprimer, C::MajIdentite, C::Colonne, C::CollageSpecial, C::Critere};
@@ -298,7 +298,7 @@ TEST(ConcurrentListMenuTest, EntriesFollowDatabaseActivitySelectionAndClosure)
     };
     for (const Case& c : cases)
     {
-        const std::vector<cl::MenuEntry> menu = cl::ContextMenu(c.facts);
+        const std::vector<rl::MenuEntry> menu = rl::ContextMenu(c.facts);
         for (C command : c.shown)
             EXPECT_TRUE(Find(menu, command) && Find(menu, command)->shown) << c.name << " " << int(command);
         for (C command : c.hidden)
@@ -308,7 +308,7 @@ TEST(ConcurrentListMenuTest, EntriesFollowDatabaseActivitySelectionAndClosure)
         for (C command : c.disabled)
             EXPECT_TRUE(Find(menu, command) && !Find(menu, command)->enabled) << c.name << " " << int(command);
     }
-    const std::vector<cl::MenuEntry> menu = cl::ContextMenu({true, true, 1, false, "club.example"});
+    const std::vector<rl::MenuEntry> menu = rl::ContextMenu({true, true, 1, false, "club.example"});
     EXPECT_EQ(Find(menu, C::PointsOpen)->label, wxString::FromUTF8("Mise à jour des points Open à partir du site club.example"));
     EXPECT_EQ(Find(menu, C::PointsOpen)->help, wxString::FromUTF8("Mise à Jour des points OPEN à partir du site club.example"));
     EXPECT_EQ(Find(menu, C::Critere)->label, wxString::FromUTF8("Transformation de la  Colonne Critère"));
@@ -320,24 +320,24 @@ TEST(ConcurrentListMenuTest, EntriesFollowDatabaseActivitySelectionAndClosure)
 
 TEST(ConcurrentListMenuTest, BannerAndTools)
 {
-    cl::BannerFacts banner;
+    rl::BannerFacts banner;
     banner.total = 120;
     banner.selected = 2;
-    EXPECT_EQ(cl::BannerText(banner), wxString::FromUTF8("Total : 120 / Sélection : 2"));
+    EXPECT_EQ(rl::BannerText(banner), wxString::FromUTF8("Total : 120 / Sélection : 2"));
     banner.filtered = 30;
-    EXPECT_EQ(cl::BannerText(banner), wxString::FromUTF8("Total : 120 / Filtre : 30 / Sélection : 2"));
+    EXPECT_EQ(rl::BannerText(banner), wxString::FromUTF8("Total : 120 / Filtre : 30 / Sélection : 2"));
     banner.qrxEntity = true;
-    EXPECT_EQ(cl::BannerText(banner), wxString::FromUTF8("Total : 120 / Filtre : 30 / Sélection : 2 [Recherche BRISALP en local]"));
+    EXPECT_EQ(rl::BannerText(banner), wxString::FromUTF8("Total : 120 / Filtre : 30 / Sélection : 2 [Recherche BRISALP en local]"));
     banner.online = true;
-    EXPECT_TRUE(cl::BannerText(banner).EndsWith(" [Recherche BRISALP en ligne]"));
+    EXPECT_TRUE(rl::BannerText(banner).EndsWith(" [Recherche BRISALP en ligne]"));
     banner.bibBar = true;
     banner.bibs = 57;
-    EXPECT_EQ(cl::BannerText(banner),
+    EXPECT_EQ(rl::BannerText(banner),
               wxString::FromUTF8("Total : 120 / Filtre : 30 / Sélection : 2 / Nb Dossards affectés = 57"));
 
     struct Case
     {
-        cl::ToolFacts facts;
+        rl::ToolFacts facts;
         bool ajouter, modifier, supprimer, raz, liste, outils;
     };
     const Case cases[] = {
@@ -350,7 +350,7 @@ TEST(ConcurrentListMenuTest, BannerAndTools)
     };
     for (const Case& c : cases)
     {
-        const cl::ToolStates tools = cl::Tools(c.facts);
+        const rl::ToolStates tools = rl::Tools(c.facts);
         EXPECT_EQ(tools.ajouter, c.ajouter);
         EXPECT_EQ(tools.modifier, c.modifier);
         EXPECT_EQ(tools.supprimer, c.supprimer);
