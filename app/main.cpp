@@ -1,6 +1,9 @@
+#include "dialogEntete.h"
 #include "myApp.h"
 #include "myAuiFrameSaut.h"
 #include "myAuiFrameSlopestyle.h"
+#include "myBase.h"
+#include "panelEpreuveSaut.h"
 #include "panelSautNotation.h"
 
 wxIMPLEMENT_APP_NO_MAIN(myApp);
@@ -12,5 +15,9 @@ int main(int argc, char** argv)
     myAuiFrameSaut::Install();
     panelSautNotation::Install();
     myAuiFrameSlopestyle::Install();
+    dialogEntete::Install();
+    dialogEntete::Pages::Set(dialogEntete::kSaut, [](const advContext& context, myBase& base, int race) -> wxWindow* {
+        return new panelEpreuveSaut(context, base, race);
+    });
     return myApp::Main(argc, argv);
 }

@@ -341,6 +341,7 @@ private:
     bool Step270();
     bool Step271();
     bool Step272();
+    bool Step274();
     bool Nothing() { return true; }
 
     // Parts of steps.
@@ -411,7 +412,7 @@ bool myBaseUpgrade::Run(bool& upgraded)
         {263, &myBaseUpgrade::Step263}, {264, &myBaseUpgrade::Step264}, {265, &myBaseUpgrade::Step265},
         {266, &myBaseUpgrade::Step266}, {267, &myBaseUpgrade::Step267}, {268, &myBaseUpgrade::Step268},
         {269, &myBaseUpgrade::Step269}, {270, &myBaseUpgrade::Step270}, {271, &myBaseUpgrade::Step271},
-        {272, &myBaseUpgrade::Step272},
+        {272, &myBaseUpgrade::Step272}, {274, &myBaseUpgrade::Step274},
     };
     bool ok = true;
     for (const StepEntry& entry : kSteps)
@@ -1158,4 +1159,20 @@ bool myBaseUpgrade::Step272()
     return Require({"Epreuve_Nordique"}, 272) &&
            AddMissing("Epreuve_Nordique",
                       "Homologation", All("Alter Table Epreuve_Nordique Add Homologation CHAR(20) NULL"));
+}
+
+bool myBaseUpgrade::Step274()
+{
+    // The course setter's licence and nation, the run's direction changes
+    // and start time; the forerunners' nation.
+    return Require({"Epreuve_Alpine_Manche", "Epreuve_Alpine_Manche_Ouvreur"}, 274) &&
+           AddMissing("Epreuve_Alpine_Manche",
+                      {{"Matricule_traceur", All("Alter Table Epreuve_Alpine_Manche Add Matricule_traceur CHAR(15) NULL")},
+                       {"Code_nation_traceur",
+                        All("Alter Table Epreuve_Alpine_Manche Add Code_nation_traceur CHAR(5) NULL")},
+                       {"Changement_de_directions",
+                        All("Alter Table Epreuve_Alpine_Manche Add Changement_de_directions INT NULL")},
+                       {"Heure_depart", All("Alter Table Epreuve_Alpine_Manche Add Heure_depart CHAR(10) NULL")}}) &&
+           AddMissing("Epreuve_Alpine_Manche_Ouvreur",
+                      "Nation", All("Alter Table Epreuve_Alpine_Manche_Ouvreur Add Nation CHAR(5) NULL"));
 }
