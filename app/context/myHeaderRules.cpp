@@ -163,7 +163,7 @@ int AddSlope(myBase& base, const wxString& station, const wxString& name, const 
     record->SetByName("Nom_station", station);
     record->SetByName("Nom_piste", name);
     record->SetByName(HomologationColumn(base.GetCodeEntite()), homologation);
-    return engine->TableFlush(slopes, -1, 1) ? -counter : 0;
+    return engine->TableFlush(slopes, -1, sqlEngine::kWriteNoPrimary) ? -counter : 0;
 }
 } // namespace myHeaderRules
 

@@ -1,5 +1,7 @@
 #include "panelMancheAlpine.h"
 
+#include <algorithm>
+
 #include <lua.hpp>
 #include <wx/spinctrl.h>
 
@@ -59,8 +61,6 @@ panelMancheAlpine::panelMancheAlpine(const advContext& context, myBase* base, in
         {
             spin->SetRange(1, 9);
             spin->SetValue(std::max(1, m_base->GetNombreDeManche()));
-            Bind(wxEVT_TEXT, &panelMancheAlpine::OnNbMancheChanged, this);
-            Bind(wxEVT_SPINCTRL, &panelMancheAlpine::OnNbMancheChanged, this);
         }
     AttachAutoComplete("code_traceur", "Code_coureur");
     for (const char letter : wxString(kLetters))
@@ -72,6 +72,12 @@ panelMancheAlpine::panelMancheAlpine(const advContext& context, myBase* base, in
     setupPages::AddSaveCancelTools(GetTemplateObject<advToolBar>("tb"), "Annuler (Esc)", "Annuler");
     TransferDataToWindow();
     Fit();
+    // Bound once loaded: the editor adds the other run pages after this one.
+    if (m_run == 1 && GetTemplateObject<wxSpinCtrl>("spin_nb_manche"))
+    {
+        Bind(wxEVT_TEXT, &panelMancheAlpine::OnNbMancheChanged, this);
+        Bind(wxEVT_SPINCTRL, &panelMancheAlpine::OnNbMancheChanged, this);
+    }
     Bind(wxEVT_MENU, &panelMancheAlpine::OnSave, this, wxID_OK);
     Bind(wxEVT_MENU, &panelMancheAlpine::OnCancel, this, wxID_CANCEL);
 }

@@ -75,8 +75,9 @@ TEST_P(HeaderRulesTest, LicenceSearchesByCodeNameAndFirstName)
         // The licence valid to 2020-09-30 is older than October 2020.
         {"Nom", "DUP", {"KVB123", "KVB1234"}},
         {"Nom", ",Mar", {"KVB123", "KVB1234", "KVB555"}},
-        {"Nom", " Dup , Ma ", {}},
-        {"Nom", " DUP , Mar ", {"KVB123", "KVB1234"}},
+        // Both parts trimmed (the engines compare names without case).
+        {"Nom", " Dup , Ma ", {"KVB123", "KVB1234"}},
+        {"Nom", "DUP,Marc", {"KVB123"}},
         {"Code_coureur", "123", {"KVB123", "KVB1234"}},
         {"Code_coureur", "1234", {"KVB1234"}},
         // Quotes and pattern characters are matched as typed.

@@ -19,6 +19,7 @@
 #include "advSearchCtrlButton.h"
 #include "advTemplate.h"
 #include "dialogEntete.h"
+#include "dialogParamKVB.h"
 #include "myBase.h"
 #include "panelEpreuveSaut.h"
 #include "panelMancheAlpine.h"
@@ -71,7 +72,10 @@ protected:
     void TearDown() override
     {
         editor.reset();
-        scopes.clear();
+        // Each scope puts back what the one before it replaced.
+        while (!scopes.empty())
+            scopes.pop_back();
+        dialogParamKVB::HeaderHook::Set({});
         CompetitionWindowTest::TearDown();
     }
 
@@ -115,13 +119,19 @@ protected:
     {
         advTemplate::SetValueOfObject(page->GetTemplate(false)->GetObjectByName(name), text);
     }
-    // A licence picked in the completion list for the field.
-    void Pick(advPanel* page, const wxString& field, const wxString& search, int row)
+    // The licence of that code picked in the completion list of the field.
+    void Pick(advPanel* page, const wxString& field, const wxString& search, const wxString& code)
     {
         auto* owner = dynamic_cast<wxWindow*>(page->GetTemplate(false)->GetObjectByName(field));
         ASSERT_NE(owner, nullptr);
         advAutoCompleteFrame* frame = editor->GetAutoCompleteFrame();
         ASSERT_TRUE(frame->Open(owner, search));
+        const sqlTable* found = base->GetTable("Coureur");
+        int row = -1;
+        for (int i = 0; i < found->GetNbRows(); ++i)
+            if (found->GetCellByName("Code_coureur", i) == code)
+                row = i;
+        ASSERT_GE(row, 0) << code;
         ASSERT_TRUE(frame->SelectRow(row));
     }
 
@@ -213,52 +223,58 @@ TEST_F(HeaderEditorTest, JuryRowsFromTheListAndTheStoredOfficials)
     Event("ALP", 1);
     ASSERT_TRUE(db->Run({"Insert Into Evenement_Officiel (Code_evenement, Code_epreuve, Ordre, Fonction, "
                          "Code_coureur, Nom, Prenom, Nation, Email) Values "
-                         "(1, 1, 1, 'SE', 'KVB9', 'SECR', 'Ana', 'MB', 'se@x'), "
+                         "(1, 1, 1, 'JD', 'KVB9', 'SECR', 'Ana', 'MB', 'se@x'), "
                          "(1, 1, 2, 'DE', 'KVB7', 'MARTIN', 'Paul', 'FRA', 'de@x'), "
                          "(1, 1, 3, 'XX', 'KVB8', 'OTHER', 'Eve', 'AP', 'xx@x')"}));
     Open();
     auto* jury = PageOf<panelOfficiel>(0);
     ASSERT_NE(jury, nullptr);
-    // The default list: DE and CH required once, SE offered (0) and CH not.
-    ASSERT_EQ(jury->GetRowCount(), 4);
-    EXPECT_EQ(Text(jury, "nom_row1"), "MARTIN");
-    EXPECT_EQ(Text(jury, "code_row1"), "7");
-    EXPECT_EQ(Text(jury, "nom_row2"), "");
-    EXPECT_EQ(Text(jury, "fonction_row3"), wxString::FromUTF8("Secrétaire"));
-    EXPECT_EQ(Text(jury, "fonction_row4"), "XX");
-    EXPECT_EQ(jury->GetFonctions()->GetNbRows(), 1);
-    EXPECT_EQ(jury->GetCodeFonction(1), "DE");
-    EXPECT_EQ(jury->GetCodeFonction(4), "XX");
+    // The alpine list: DT, DE, AR and CH required once, JD and JA never
+    // required nor offered; the stored DE fills its fixed row, the others
+    // follow in Ordre showing their codes.
+    ASSERT_EQ(jury->GetRowCount(), 6);
+    EXPECT_EQ(Text(jury, "nom_row2"), "MARTIN");
+    EXPECT_EQ(Text(jury, "code_row2"), "7");
+    EXPECT_EQ(Text(jury, "nom_row1"), "");
+    EXPECT_EQ(Text(jury, "fonction_row5"), "JD");
+    EXPECT_EQ(Text(jury, "nom_row5"), "SECR");
+    EXPECT_EQ(Text(jury, "fonction_row6"), "XX");
+    EXPECT_EQ(Text(jury, "fonction_row1"), "<none>");
+    EXPECT_EQ(jury->GetFonctions()->GetNbRows(), 0);
+    EXPECT_EQ(jury->GetCodeFonction(2), "DE");
+    EXPECT_EQ(jury->GetCodeFonction(6), "XX");
 
     // A licence chosen in row 3 fills it; the national federation shows the committee.
-    Pick(jury, "nom_row3", "DUP", 1);
+    Pick(jury, "nom_row3", "DUP", "KVB1234");
     EXPECT_EQ(Text(jury, "code_row3"), "1234");
     EXPECT_EQ(Text(jury, "nom_row3"), "DUPRE");
     EXPECT_EQ(Text(jury, "prenom_row3"), "Marie");
     EXPECT_EQ(Text(jury, "nation_row3"), "AP");
 
-    // Two added rows, then row 3 removed: the later rows move up.
+    // One row added, then row 5 removed: the later rows move up.
     jury->AddRow();
-    Type(jury, "nom_row5", "LAST");
-    ASSERT_TRUE(jury->RemoveRow(3));
-    ASSERT_EQ(jury->GetRowCount(), 4);
-    EXPECT_EQ(Text(jury, "nom_row3"), "OTHER");
-    EXPECT_EQ(Text(jury, "nom_row4"), "LAST");
-    EXPECT_EQ(Text(jury, "nom_row5"), "<none>");
+    Type(jury, "nom_row7", "LAST");
+    ASSERT_TRUE(jury->RemoveRow(5));
+    ASSERT_EQ(jury->GetRowCount(), 6);
+    EXPECT_EQ(Text(jury, "nom_row5"), "OTHER");
+    EXPECT_EQ(Text(jury, "nom_row6"), "LAST");
+    EXPECT_EQ(Text(jury, "nom_row7"), "<none>");
     ASSERT_TRUE(jury->Save());
     std::unique_ptr<sqlTable> rows(db->engine->SelectTable(
         "Select Ordre, Fonction, Code_coureur, Nom, Email From Evenement_Officiel Order By Ordre"));
-    ASSERT_EQ(rows->GetNbRows(), 4);
-    EXPECT_EQ(rows->GetCellByName("Fonction", 0), "DE");
-    EXPECT_EQ(rows->GetCellByName("Email", 0), "de@x");
+    ASSERT_EQ(rows->GetNbRows(), 6);
+    EXPECT_EQ(rows->GetCellByName("Fonction", 1), "DE");
+    EXPECT_EQ(rows->GetCellByName("Email", 1), "de@x");
     // The empty code stores no code; the details follow their official.
-    EXPECT_TRUE(rows->IsCellNullByName("Code_coureur", 1));
-    EXPECT_EQ(rows->GetCellByName("Nom", 2), "OTHER");
-    EXPECT_EQ(rows->GetCellByName("Fonction", 2), "XX");
-    EXPECT_EQ(rows->GetCellByName("Email", 2), "xx@x");
-    EXPECT_TRUE(rows->IsCellNullByName("Email", 3));
+    EXPECT_TRUE(rows->IsCellNullByName("Code_coureur", 0));
+    EXPECT_TRUE(rows->IsCellNullByName("Email", 0));
+    EXPECT_EQ(rows->GetCellByName("Code_coureur", 2), "KVB1234");
+    EXPECT_EQ(rows->GetCellByName("Nom", 4), "OTHER");
+    EXPECT_EQ(rows->GetCellByName("Fonction", 4), "XX");
+    EXPECT_EQ(rows->GetCellByName("Email", 4), "xx@x");
+    EXPECT_TRUE(rows->IsCellNullByName("Email", 5));
 
-    dialogOfficielInfo info(advContext().SetParent(jury), base.get(), 1, jury->GetDetails(), 0);
+    dialogOfficielInfo info(advContext().SetParent(jury), base.get(), 2, jury->GetDetails(), 1);
     EXPECT_EQ(info.GetTitle(), "Information Jury - Officiel : MARTIN Paul (FRA)");
 }
 
@@ -301,9 +317,10 @@ TEST_F(HeaderEditorTest, SlopeDropCompletionAndHomologation)
     // Two added slopes are two rows; the run points at the newest.
     prompt.answers = {wxYES, wxOK, wxYES, wxOK};
     Type(slope, "search_piste", "Bleue");
-    slope->OnSlopeAdd(*std::make_unique<wxCommandEvent>());
+    wxCommandEvent click(wxEVT_BUTTON);
+    slope->OnSlopeAdd(click);
     Type(slope, "search_piste", "Rouge");
-    slope->OnSlopeAdd(*std::make_unique<wxCommandEvent>());
+    slope->OnSlopeAdd(click);
     EXPECT_EQ(db->engine->SelectInt("Select Count(*) From Pistes Where Matricule < 0"), 2);
     Type(slope, "altitude_depart", "1800");
     ASSERT_TRUE(slope->Save());
@@ -336,7 +353,7 @@ TEST_F(HeaderEditorTest, RunPagesCountForerunnersAndChoices)
     run1->OnNbMancheChanged(changed);
     EXPECT_EQ(Captions(), kAlpineTwoRuns);
 
-    Pick(run1, "nom_ouvreurc", ",Mar", 0);
+    Pick(run1, "nom_ouvreurc", ",Marc", "KVB123");
     EXPECT_EQ(Text(run1, "code_ouvreurc"), "123");
     EXPECT_EQ(Text(run1, "nom_ouvreurc"), "DUPONT");
     EXPECT_EQ(Text(run1, "prenom_ouvreurc"), "Marc");
