@@ -130,7 +130,7 @@ bool dialogEntete::AddPage(const wxString& kind, const wxString& caption, const 
     const PageMaker make = Pages::Get(kind);
     if (!make)
     {
-        wxLogInfo("En-tête : page '%s' non disponible", kind);
+        wxLogInfo("%s", U8("En-tête : page '") + kind + "' non disponible");
         return false;
     }
     wxWindow* page = make(advContext().SetParent(this), *m_base, number);
