@@ -90,16 +90,12 @@ panelMancheAlpine::~panelMancheAlpine()
 
 wxString panelMancheAlpine::GetText(const wxString& name) const
 {
-    advTemplateConsole* layout = const_cast<panelMancheAlpine*>(this)->GetTemplate(false);
-    wxObject* control = layout ? layout->GetObjectByName(name) : nullptr;
-    return control ? advTemplate::GetValueOfObject(control) : wxString();
+    return setupPages::TextOf(const_cast<panelMancheAlpine*>(this)->GetTemplate(false), name);
 }
 
 void panelMancheAlpine::SetText(const wxString& name, const wxString& text)
 {
-    advTemplateConsole* layout = GetTemplate(false);
-    if (wxObject* control = layout ? layout->GetObjectByName(name) : nullptr)
-        advTemplate::SetValueOfObject(control, text);
+    setupPages::SetTextOf(GetTemplate(false), name, text);
 }
 
 bool panelMancheAlpine::TransferDataToWindow()

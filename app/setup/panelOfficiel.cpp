@@ -91,16 +91,12 @@ panelOfficiel::~panelOfficiel()
 
 wxString panelOfficiel::GetText(const wxString& name) const
 {
-    advTemplateConsole* layout = const_cast<panelOfficiel*>(this)->GetTemplate(false);
-    wxObject* control = layout ? layout->GetObjectByName(name) : nullptr;
-    return control ? advTemplate::GetValueOfObject(control) : wxString();
+    return setupPages::TextOf(const_cast<panelOfficiel*>(this)->GetTemplate(false), name);
 }
 
 void panelOfficiel::SetText(const wxString& name, const wxString& text)
 {
-    advTemplateConsole* layout = GetTemplate(false);
-    if (wxObject* control = layout ? layout->GetObjectByName(name) : nullptr)
-        advTemplate::SetValueOfObject(control, text);
+    setupPages::SetTextOf(GetTemplate(false), name, text);
 }
 
 advTemplateMatrix* panelOfficiel::GetMatrix(advStaticBox** box)

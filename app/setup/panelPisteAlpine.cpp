@@ -141,16 +141,12 @@ panelPisteAlpine::~panelPisteAlpine()
 
 wxString panelPisteAlpine::GetText(const wxString& name) const
 {
-    advTemplateConsole* layout = const_cast<panelPisteAlpine*>(this)->GetTemplate(false);
-    wxObject* control = layout ? layout->GetObjectByName(name) : nullptr;
-    return control ? advTemplate::GetValueOfObject(control) : wxString();
+    return setupPages::TextOf(const_cast<panelPisteAlpine*>(this)->GetTemplate(false), name);
 }
 
 void panelPisteAlpine::SetText(const wxString& name, const wxString& text)
 {
-    advTemplateConsole* layout = GetTemplate(false);
-    if (wxObject* control = layout ? layout->GetObjectByName(name) : nullptr)
-        advTemplate::SetValueOfObject(control, text);
+    setupPages::SetTextOf(GetTemplate(false), name, text);
 }
 
 bool panelPisteAlpine::TransferDataToWindow()

@@ -51,6 +51,18 @@ void SetCode(sqlRecord& record, const wxString& column, const wxString& typed)
         record.SetByName(column, code);
 }
 
+wxString TextOf(advTemplateConsole* layout, const wxString& name)
+{
+    wxObject* control = layout ? layout->GetObjectByName(name) : nullptr;
+    return control ? advTemplate::GetValueOfObject(control) : wxString();
+}
+
+void SetTextOf(advTemplateConsole* layout, const wxString& name, const wxString& text)
+{
+    if (wxObject* control = layout ? layout->GetObjectByName(name) : nullptr)
+        advTemplate::SetValueOfObject(control, text);
+}
+
 wxString NameOf(advTemplateConsole* layout, const wxObject* object)
 {
     if (!layout || !object)

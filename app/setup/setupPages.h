@@ -29,6 +29,11 @@ wxString CodeWithPrefix(const wxString& typed);
 // The record's column: null for an empty text, else "KVB" + text.
 void SetCode(sqlRecord& record, const wxString& column, const wxString& typed);
 
+// The text of the layout's control of that name (empty without it), and
+// the text given to it (nothing without it).
+wxString TextOf(advTemplateConsole* layout, const wxString& name);
+void SetTextOf(advTemplateConsole* layout, const wxString& name, const wxString& text);
+
 // The name under which the layout registered the object; empty when none.
 wxString NameOf(advTemplateConsole* layout, const wxObject* object);
 
