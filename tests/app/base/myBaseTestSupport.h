@@ -207,7 +207,8 @@ inline std::vector<int> VersionRows(sqlEngine& engine)
 inline std::vector<int> StepVersions()
 {
     return {220, 221, 222, 223, 228, 229, 230, 231, 232, 233, 234, 235, 236, 237, 238, 239, 240, 241, 242, 244, 249,
-            250, 251, 252, 253, 254, 255, 256, 257, 258, 260, 261, 262, 263, 264, 265, 266, 267, 268, 269, 270, 271, 272};
+            250, 251, 252, 253, 254, 255, 256, 257, 258, 260, 261, 262, 263, 264, 265, 266, 267, 268, 269, 270, 271, 272,
+            274};
 }
 
 // Runs `body` in `count` child processes that start together; answers their
