@@ -1,8 +1,11 @@
+#include "dialogEntete.h"
 #include "myApp.h"
 #include "myAuiFrameDuel.h"
 #include "myAuiFrameParallel.h"
 #include "myAuiFrameSaut.h"
 #include "myAuiFrameSlopestyle.h"
+#include "myBase.h"
+#include "panelEpreuveSaut.h"
 #include "panelSautNotation.h"
 
 wxIMPLEMENT_APP_NO_MAIN(myApp);
@@ -16,5 +19,9 @@ int main(int argc, char** argv)
     myAuiFrameSlopestyle::Install();
     myAuiFrameDuel::Install();
     myAuiFrameParallel::Install();
+    dialogEntete::Install();
+    dialogEntete::Pages::Set(dialogEntete::kSaut, [](const advContext& context, myBase& base, int race) -> wxWindow* {
+        return new panelEpreuveSaut(context, base, race);
+    });
     return myApp::Main(argc, argv);
 }

@@ -2,8 +2,8 @@
 // the caller holds none, committed at the end, rolled back on failure or
 // when the operation leaves early. Only the database object's own units,
 // the competitor window's bib rules (myConcurrentRules) and list page
-// (myConcurrentList), the setup
-// dialogs' save (myBaseSetupSave) and the ski-school pupils' transfer
+// (myConcurrentList), the setup dialogs' save (myBaseSetupSave), the header
+// pages (myHeaderRules) and the ski-school pupils' transfer
 // (myCoursQRXTransfer) include it.
 //
 // Inside the caller's transaction nothing is opened or ended (the caller

@@ -343,6 +343,7 @@ private:
     bool Step272();
     bool Step273();
     bool Step274();
+    bool Step275();
     bool Nothing() { return true; }
 
     // Parts of steps.
@@ -414,6 +415,7 @@ bool myBaseUpgrade::Run(bool& upgraded)
         {266, &myBaseUpgrade::Step266}, {267, &myBaseUpgrade::Step267}, {268, &myBaseUpgrade::Step268},
         {269, &myBaseUpgrade::Step269}, {270, &myBaseUpgrade::Step270}, {271, &myBaseUpgrade::Step271},
         {272, &myBaseUpgrade::Step272}, {273, &myBaseUpgrade::Step273}, {274, &myBaseUpgrade::Step274},
+        {275, &myBaseUpgrade::Step275},
     };
     bool ok = true;
     for (const StepEntry& entry : kSteps)
@@ -1177,4 +1179,20 @@ bool myBaseUpgrade::Step274()
            WidenNarrower("Epreuve", "Distance", 20,
                          {"Alter Table Epreuve Modify Distance char(20) null", nullptr,
                           "Alter Table Epreuve ALTER Column Distance char(20) null"});
+}
+
+bool myBaseUpgrade::Step275()
+{
+    // The course setter's licence and nation, the run's direction changes
+    // and start time; the forerunners' nation.
+    return Require({"Epreuve_Alpine_Manche", "Epreuve_Alpine_Manche_Ouvreur"}, 275) &&
+           AddMissing("Epreuve_Alpine_Manche",
+                      {{"Matricule_traceur", All("Alter Table Epreuve_Alpine_Manche Add Matricule_traceur CHAR(15) NULL")},
+                       {"Code_nation_traceur",
+                        All("Alter Table Epreuve_Alpine_Manche Add Code_nation_traceur CHAR(5) NULL")},
+                       {"Changement_de_directions",
+                        All("Alter Table Epreuve_Alpine_Manche Add Changement_de_directions INT NULL")},
+                       {"Heure_depart", All("Alter Table Epreuve_Alpine_Manche Add Heure_depart CHAR(10) NULL")}}) &&
+           AddMissing("Epreuve_Alpine_Manche_Ouvreur",
+                      "Nation", All("Alter Table Epreuve_Alpine_Manche_Ouvreur Add Nation CHAR(5) NULL"));
 }

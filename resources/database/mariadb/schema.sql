@@ -1,4 +1,4 @@
--- MariaDB/MySQL: the prepared competition database, schema version 274.
+-- MariaDB/MySQL: the prepared competition database, schema version 275.
 -- Written by scripts/make-database-schema from scripts/database-schema.txt; do not edit.
 -- Time and rank columns are plain integers typed by their names (Tps, Heure, Duree,
 -- Diff, chrono: times in milliseconds; Clt: ranks).
@@ -109,6 +109,10 @@ CREATE TABLE `Epreuve_Alpine_Manche` (
   `Temperature_air_arrivee` CHAR(5) NULL,
   `Meteo_course` CHAR(30) NULL,
   `Neige_course` CHAR(30) NULL,
+  `Matricule_traceur` CHAR(15) NULL,
+  `Code_nation_traceur` CHAR(5) NULL,
+  `Changement_de_directions` INT(11) NULL,
+  `Heure_depart` CHAR(10) NULL,
   PRIMARY KEY (`Code_evenement`, `Code_epreuve`, `Code_manche`)
 ) ENGINE=InnoDB;
 
@@ -126,6 +130,7 @@ CREATE TABLE `Epreuve_Alpine_Manche_Ouvreur` (
   `Info` CHAR(10) NULL,
   `Club` CHAR(40) NULL,
   `Reserve` CHAR(30) NULL,
+  `Nation` CHAR(5) NULL,
   PRIMARY KEY (`Code_evenement`, `Code_epreuve`, `Code_manche`, `Code`)
 ) ENGINE=InnoDB;
 

@@ -1,0 +1,48 @@
+// What the header editor's pages share: their save and cancel tools, the
+// release of their layout's search fields and "driver" when they go, the
+// federation prefix of the licence codes they show, the registered name of
+// a control, and the fields a chosen licence fills. Main thread only.
+#pragma once
+
+#include <wx/string.h>
+
+class advTemplateConsole;
+class advToolBar;
+class sqlRecord;
+class sqlTable;
+class wxObject;
+
+namespace setupPages
+{
+// "Enregistrer" (5100), a stretchable space, then 5101 with its label and
+// help; realized. Nothing without a bar.
+void AddSaveCancelTools(advToolBar* bar, const wxString& cancelHelp, const wxString& cancelLabel);
+// Every search field of the layout let go of its completion pop-up.
+void DetachSearchFields(advTemplateConsole* layout);
+// The layout's "driver" handle cleared before the page's base goes.
+void ReleaseDriver(advTemplateConsole* layout);
+
+// The code without its three-letter origin ("KVB123" -> "123").
+wxString CodeWithoutPrefix(const wxString& code);
+// "KVB" + the typed code; empty for an empty text.
+wxString CodeWithPrefix(const wxString& typed);
+// The record's column: null for an empty text, else "KVB" + text.
+void SetCode(sqlRecord& record, const wxString& column, const wxString& typed);
+
+// The text of the layout's control of that name (empty without it), and
+// the text given to it (nothing without it).
+wxString TextOf(advTemplateConsole* layout, const wxString& name);
+void SetTextOf(advTemplateConsole* layout, const wxString& name, const wxString& text);
+
+// The name under which the layout registered the object; empty when none.
+wxString NameOf(advTemplateConsole* layout, const wxObject* object);
+
+// The fields a licence chosen in the completion list fills: the code without
+// its origin, name, first name, and the committee for the national
+// federation's races ("KVB"), else the nation.
+struct Licence
+{
+    wxString code, nom, prenom, nation;
+};
+Licence LicenceOf(const sqlTable& licences, int row, const wxString& entity);
+} // namespace setupPages
