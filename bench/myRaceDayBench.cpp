@@ -219,17 +219,34 @@ std::vector<double> Latencies(WsBrowsers& browsers, WsBrowsers::Browser* screen,
 
 // ------------------------------------------------------------------ ours
 
-// A finish's time on the screen.
+// A finish's run time on the screen (a start taken announces the finish
+// column too, without a time).
 bool IsFinish(const std::string& message)
 {
+    const size_t time = message.find("\"time\":");
     return message.find("\"<bib_time>\"") != std::string::npos && message.find("\"bib\":\"") != std::string::npos &&
-           message.find("\"passage\":-1") != std::string::npos;
+           message.find("\"passage\":-1") != std::string::npos && time != std::string::npos &&
+           std::strtol(message.c_str() + time + 7 + (message[time + 7] == '"' ? 1 : 0), nullptr, 10) > 0;
 }
 
 void CloseRun(myAuiFrameChrono* frame)
 {
     frame->Close(true);
     PumpUntil([] { return !wxTheApp->HasPendingEvents(); }, 2, kPause);
+}
+
+// A round of the race day that went through: its time, and its mean per
+// impulse kept. False (the benchmark in error) when it did not.
+bool KeepRound(benchmark::State& state, bool ok, double total, const char* name, double impulses)
+{
+    if (!ok)
+    {
+        state.SkipWithError("an impulse did not go through");
+        return false;
+    }
+    state.SetIterationTime(total);
+    g_rounds[name].push_back(total / impulses * 1000);
+    return true;
 }
 
 // One impulse through the program: written, stored and shown, its bib
@@ -267,13 +284,8 @@ void RaceDayOurs(benchmark::State& state)
                 total += Chain(*frame, impulse, ok);
             CloseRun(frame);
         }
-        if (!ok)
-        {
-            state.SkipWithError("an impulse did not go through");
+        if (!KeepRound(state, ok, total, "RaceDay/ours", impulses))
             break;
-        }
-        state.SetIterationTime(total);
-        g_rounds["RaceDay/ours"].push_back(total / impulses * 1000);
     }
     state.counters["impulses"] = impulses;
 }
@@ -494,13 +506,8 @@ void RaceDayRef(benchmark::State& state)
                 total += Seconds(Clock::now() - start);
             }
         }
-        if (!ok)
-        {
-            state.SkipWithError("an impulse did not go through");
+        if (!KeepRound(state, ok, total, "RaceDay/ref", impulses))
             break;
-        }
-        state.SetIterationTime(total);
-        g_rounds["RaceDay/ref"].push_back(total / impulses * 1000);
     }
     state.counters["impulses"] = impulses;
 }
