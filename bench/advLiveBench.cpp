@@ -33,6 +33,7 @@
 
 #include "advLiveSessionNevar.h"
 #include "advWebSocketServer.h"
+#include "benchBareBroadcast.h"
 #include "benchRatio.h"
 #include "sqlBase.h"
 #include "sqlData.h"
@@ -100,117 +101,6 @@ bool WaitFor(Condition condition, int seconds = 20)
     }
     return true;
 }
-
-// The bare server: one context on its own thread; Send wakes it and every
-// connection writes the same frame once.
-class BareBroadcast
-{
-public:
-    explicit BareBroadcast(int port)
-    {
-        m_protocols[0] = {"lws_broadcast", &Callback, 0, 4096, 0, nullptr, kRankingBytes};
-        m_protocols[1] = {nullptr, nullptr, 0, 0, 0, nullptr, 0};
-        lws_context_creation_info info;
-        std::memset(&info, 0, sizeof info);
-        info.port = port;
-        info.iface = "127.0.0.1";
-        info.protocols = m_protocols;
-        info.options = LWS_SERVER_OPTION_DISABLE_IPV6;
-        info.user = this;
-        info.pt_serv_buf_size = kRankingBytes;
-        info.gid = -1;
-        info.uid = -1;
-        m_context = lws_create_context(&info);
-        if (m_context)
-            m_thread = std::thread([this] {
-                while (!m_stop.load() && lws_service(m_context, 0) >= 0)
-                {
-                }
-            });
-    }
-    ~BareBroadcast()
-    {
-        m_stop.store(true);
-        if (m_context)
-        {
-            lws_cancel_service(m_context);
-            m_thread.join();
-            lws_context_destroy(m_context);
-        }
-    }
-    bool IsOk() const { return m_context != nullptr; }
-    int Connections()
-    {
-        std::lock_guard<std::mutex> guard(m_lock);
-        return static_cast<int>(m_connections.size());
-    }
-    void Send(const std::string& bytes)
-    {
-        {
-            std::lock_guard<std::mutex> guard(m_lock);
-            m_frame.assign(LWS_PRE + bytes.size(), 0);
-            std::memcpy(m_frame.data() + LWS_PRE, bytes.data(), bytes.size());
-            ++m_sequence;
-        }
-        lws_cancel_service(m_context);
-    }
-
-private:
-    static int Callback(lws* wsi, lws_callback_reasons reason, void*, void* in, size_t length)
-    {
-        auto* self = static_cast<BareBroadcast*>(lws_context_user(lws_get_context(wsi)));
-        if (!self)
-            return 0;
-        switch (reason)
-        {
-        case LWS_CALLBACK_ESTABLISHED:
-        {
-            std::lock_guard<std::mutex> guard(self->m_lock);
-            self->m_connections[wsi] = self->m_sequence;
-            return 0;
-        }
-        case LWS_CALLBACK_CLOSED:
-        {
-            std::lock_guard<std::mutex> guard(self->m_lock);
-            self->m_connections.erase(wsi);
-            return 0;
-        }
-        case LWS_CALLBACK_EVENT_WAIT_CANCELLED:
-        {
-            std::vector<lws*> writers;
-            {
-                std::lock_guard<std::mutex> guard(self->m_lock);
-                for (const auto& [connection, sent] : self->m_connections)
-                    if (sent < self->m_sequence)
-                        writers.push_back(connection);
-            }
-            for (lws* connection : writers)
-                lws_callback_on_writable(connection);
-            return 0;
-        }
-        case LWS_CALLBACK_SERVER_WRITEABLE:
-        {
-            std::lock_guard<std::mutex> guard(self->m_lock);
-            auto it = self->m_connections.find(wsi);
-            if (it == self->m_connections.end() || it->second >= self->m_sequence)
-                return 0;
-            it->second = self->m_sequence;
-            const size_t size = self->m_frame.size() - LWS_PRE;
-            return lws_write(wsi, self->m_frame.data() + LWS_PRE, size, LWS_WRITE_TEXT) < 0 ? -1 : 0;
-        }
-        default: return lws_callback_http_dummy(wsi, reason, nullptr, in, length);
-        }
-    }
-
-    lws_protocols m_protocols[2];
-    lws_context* m_context = nullptr;
-    std::thread m_thread;
-    std::atomic<bool> m_stop{false};
-    std::mutex m_lock;
-    std::map<lws*, uint64_t> m_connections;
-    std::vector<unsigned char> m_frame;
-    uint64_t m_sequence = 0;
-};
 
 // The browsers of one side, opened on the port and waited for; the memory
 // one idle connection costs is printed once per side.
@@ -289,7 +179,7 @@ void LiveBroadcastOurs(benchmark::State& state)
 void LiveBroadcastRef(benchmark::State& state)
 {
     const int port = FreePort();
-    BareBroadcast server(port);
+    BareBroadcast server(port, kRankingBytes);
     if (!server.IsOk())
     {
         state.SkipWithError("the server did not start");

@@ -8,10 +8,6 @@
 // the write until the subscriber (or the handler) has it, and prints median
 // and 99th percentile. Needs a display (Xvfb): without DISPLAY it says so
 // and measures nothing.
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -176,43 +172,18 @@ public:
 void SerialImpulse_ref(benchmark::State& state)
 {
     TestPty pty;
-    const int fd = ::open(pty.path.utf8_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    termios raw = {};
-    ::tcgetattr(fd, &raw);
-    ::cfmakeraw(&raw);
-    ::tcsetattr(fd, TCSANOW, &raw);
-    const int stop = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     Target target;
     target.Bind(wxEVT_THREAD, &Target::OnRecord, &target);
-    std::thread reader([&] {
-        std::string pending;
-        char block[2048];
-        for (;;)
-        {
-            pollfd entries[2] = {{stop, POLLIN, 0}, {fd, POLLIN, 0}};
-            if (::poll(entries, 2, -1) < 0 || (entries[0].revents & POLLIN))
-                return;
-            const ssize_t count = ::read(fd, block, sizeof(block));
-            if (count <= 0)
-                continue;
-            pending.append(block, static_cast<size_t>(count));
-            for (size_t end; (end = pending.find('\r')) != std::string::npos; pending.erase(0, end + 1))
-            {
-                const std::string record = pending.substr(0, end);
-                const size_t separator = record.find(';');
-                auto* event = new wxThreadEvent(wxEVT_THREAD);
-                event->SetInt(std::atoi(record.c_str()));
-                event->SetExtraLong(std::atol(record.c_str() + separator + 1));
-                wxQueueEvent(&target, event);
-            }
-        }
-    });
-    Measure(state, pty, g_ref);
-    const uint64_t one = 1;
-    [[maybe_unused]] const ssize_t written = ::write(stop, &one, sizeof(one));
-    reader.join();
-    ::close(stop);
-    ::close(fd);
+    {
+        TestPortReader reader(pty.path, '\r', [&target](const std::string& record) {
+            const size_t separator = record.find(';');
+            auto* event = new wxThreadEvent(wxEVT_THREAD);
+            event->SetInt(std::atoi(record.c_str()));
+            event->SetExtraLong(std::atol(record.c_str() + separator + 1));
+            wxQueueEvent(&target, event);
+        });
+        Measure(state, pty, g_ref);
+    }
     target.DeletePendingEvents();
 }
 

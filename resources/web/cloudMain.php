@@ -623,7 +623,7 @@ final class CmBatch
             return;
         }
         try {
-            $refusal = $type === 5 ? null : $this->rightsError($pdo, $text);
+            $refusal = $type === 5 ? null : ($this->rightsError($pdo, $text) ?? $this->registrationError($pdo, $text));
             if ($refusal !== null) {
                 self::reply($type, -1, ['error' => $refusal]);
                 return;
@@ -829,6 +829,137 @@ final class CmBatch
             ? $this->clubRights($pdo, $group, $access, $event)
             : $this->schoolRights($pdo, $registration, (string)($entry['access'] ?? ''), (int)$m[2], $event);
         return $ok ? null : $denied;
+    }
+
+    /**
+     * The registrations a profile of the national federation's database may
+     * write, as the competitor window rules them: outside the governing group
+     * ("KVB"), a committee ("CR") adds and removes only competitors of its
+     * committees, any other profile only those of its clubs (committee and
+     * short name together); comparisons are exact. An addition is read from
+     * "Insert Into Resultat (columns) Values (row), ..." (plain literals
+     * only), a removal is "Delete From Resultat Where ..." whose rows are read
+     * first. Any other insert, replace or delete into Resultat is refused for
+     * such a profile. Other statements (times, ranks, changed fields) are not
+     * ruled here. Null when the statement may run, else the refusal.
+     */
+    private function registrationError(PDO $pdo, string $sql): ?string
+    {
+        if ($this->cfg['rights'] !== 'kvb') {
+            return null;
+        }
+        $bare = (string)preg_replace("/'(?:[^']|'')*'/s", "''", $sql);
+        $insert = '/^\s*(?:insert|replace)\s+(?:(?:low_priority|delayed|high_priority|ignore)\s+)*(?:into\s+)?`?(\w+)`?/i';
+        // A single-table delete is ruled by its target; another form of
+        // delete naming Resultat anywhere is ruled too (then refused).
+        $delete = preg_match('/^\s*delete\s+from\s+`?(\w+)`?\s+where\b/i', $bare, $from)
+            ? strcasecmp($from[1], 'Resultat') === 0
+            : preg_match('/^\s*delete\b/i', $bare) === 1 && preg_match('/\bresultat\b/i', $bare) === 1;
+        if (!(preg_match($insert, $bare, $target) && strcasecmp($target[1], 'Resultat') === 0) && !$delete) {
+            return null;
+        }
+        $entry = $this->findProfile((string)($this->session['profile'] ?? '')) ?? [];
+        $group = (string)($entry['group'] ?? '');
+        if ($group === 'KVB') {
+            return null;
+        }
+        $denied = 'Droit Insuffisant ! ';
+        if (preg_match('/\/\*|--|#|;\s*\S/', $bare)) {
+            return $denied;
+        }
+        $access = array_values(array_filter(array_map('trim', explode(',', (string)($entry['access'] ?? ''))),
+                                            static fn($part) => $part !== ''));
+        if ($delete) {
+            if (!preg_match('/^\s*delete\s+from\s+`?resultat`?\s+where\s+(.+?)\s*;?\s*$/is', $sql, $m)) {
+                return $denied;
+            }
+            $st = $pdo->query('SELECT Comite, Club FROM Resultat WHERE ' . $m[1]);
+            $rows = $st->fetchAll(PDO::FETCH_NUM);
+            $st->closeCursor();
+        } else {
+            $rows = self::insertedRows($sql, ['comite', 'club']);
+            if ($rows === null) {
+                return $denied;
+            }
+        }
+        $clubs = null;
+        foreach ($rows as [$committee, $club]) {
+            if ($group === 'CR') {
+                $held = $committee !== null && in_array((string)$committee, $access, true);
+            } else {
+                $clubs ??= $this->loginClubs($pdo, $access);
+                $held = $committee !== null && $club !== null
+                    && in_array([(string)$committee, (string)$club], $clubs, true);
+            }
+            if (!$held) {
+                return $denied;
+            }
+        }
+        return null;
+    }
+
+    /**
+     * The values of the named columns (lower case) in each row of
+     * "Insert Into T (columns) Values (row), ...": texts, null for Null and
+     * for a column not given. Null when the statement has another form or a
+     * value that is not a plain literal (text, number, Null).
+     */
+    private static function insertedRows(string $sql, array $wanted): ?array
+    {
+        if (!preg_match('/^\s*(?:insert|replace)\s+(?:(?:low_priority|delayed|high_priority|ignore)\s+)*(?:into\s+)?'
+                        . '`?\w+`?\s*\(([^()\']*)\)\s*values\s*/is', $sql, $m)) {
+            return null;
+        }
+        $columns = array_map(static fn($c) => strtolower(trim($c, " \t\r\n`")), explode(',', $m[1]));
+        $at = strlen($m[0]);
+        $rows = [];
+        $value = "\G\s*(?:'((?:[^']|'')*)'|(-?[0-9]+(?:\.[0-9]+)?)|(null))\s*";
+        while (true) {
+            if (!preg_match('/\G\s*\(/', $sql, $open, 0, $at)) {
+                return null;
+            }
+            $at += strlen($open[0]);
+            $row = [];
+            while (true) {
+                if (!preg_match('/' . $value . '/is', $sql, $v, 0, $at)) {
+                    return null;
+                }
+                $at += strlen($v[0]);
+                $row[] = isset($v[3]) && $v[3] !== '' ? null
+                    : (isset($v[2]) && $v[2] !== '' ? $v[2] : str_replace("''", "'", $v[1]));
+                if (!preg_match('/\G([,)])/', $sql, $next, 0, $at)) {
+                    return null;
+                }
+                $at += 1;
+                if ($next[1] === ')') {
+                    break;
+                }
+            }
+            if (count($row) !== count($columns)) {
+                return null;
+            }
+            $named = array_combine($columns, $row);
+            $rows[] = array_map(static fn($c) => $named[$c] ?? null, $wanted);
+            if (!preg_match('/\G\s*,/', $sql, $comma, 0, $at)) {
+                break;
+            }
+            $at += strlen($comma[0]);
+        }
+        return preg_match('/\G\s*;?\s*$/', $sql, $end, 0, $at) ? $rows : null;
+    }
+
+    /** The committee and short name of each club of the access list. */
+    private function loginClubs(PDO $pdo, array $access): array
+    {
+        if ($access === []) {
+            return [];
+        }
+        $marks = implode(',', array_fill(0, count($access), '?'));
+        $st = $pdo->prepare("SELECT Code_comite, Nom_reduit FROM Club WHERE Matric IN ($marks)");
+        $st->execute($access);
+        $clubs = array_map(static fn($row) => [(string)$row[0], (string)$row[1]], $st->fetchAll(PDO::FETCH_NUM));
+        $st->closeCursor();
+        return $clubs;
     }
 
     /**

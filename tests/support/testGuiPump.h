@@ -9,8 +9,10 @@
 #include <wx/app.h>
 #include <wx/evtloop.h>
 
-// Runs the main loop until the condition holds or a time limit passes.
-inline bool PumpUntil(const std::function<bool()>& done, int seconds = 20)
+// Runs the main loop until the condition holds or a time limit passes,
+// pausing between turns (benchmarks pause less).
+inline bool PumpUntil(const std::function<bool()>& done, int seconds = 20,
+                      std::chrono::microseconds pause = std::chrono::milliseconds(1))
 {
     wxEventLoop loop;
     wxEventLoopActivator active(&loop);
@@ -22,7 +24,7 @@ inline bool PumpUntil(const std::function<bool()>& done, int seconds = 20)
         wxTheApp->ProcessPendingEvents();
         wxTheApp->ProcessIdle();
         if (!done())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            std::this_thread::sleep_for(pause);
     }
     return done();
 }

@@ -8,11 +8,15 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/eventfd.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <cstdint>
+#include <functional>
 #include <string>
+#include <thread>
 
 #include <wx/string.h>
 
@@ -82,4 +86,53 @@ public:
 private:
     int m_master = -1;
     int m_slave = -1;
+};
+
+// The benchmarks' floor of a port reader: the port opened raw and
+// non-blocking as a plain program opens it, read by a thread of its own
+// that hands each record (the bytes before `end`) to `take`. Stops and
+// closes with the object.
+class TestPortReader
+{
+public:
+    TestPortReader(const wxString& path, char end, std::function<void(const std::string&)> take)
+        : m_fd(::open(path.utf8_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC)),
+          m_stop(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
+    {
+        termios raw = {};
+        ::tcgetattr(m_fd, &raw);
+        ::cfmakeraw(&raw);
+        ::tcsetattr(m_fd, TCSANOW, &raw);
+        m_thread = std::thread([this, end, take = std::move(take)] {
+            std::string pending;
+            char block[2048];
+            for (;;)
+            {
+                pollfd entries[2] = {{m_stop, POLLIN, 0}, {m_fd, POLLIN, 0}};
+                if (::poll(entries, 2, -1) < 0 || (entries[0].revents & POLLIN))
+                    return;
+                const ssize_t count = ::read(m_fd, block, sizeof(block));
+                if (count <= 0)
+                    continue;
+                pending.append(block, static_cast<size_t>(count));
+                for (size_t at; (at = pending.find(end)) != std::string::npos; pending.erase(0, at + 1))
+                    take(pending.substr(0, at));
+            }
+        });
+    }
+    ~TestPortReader()
+    {
+        const uint64_t one = 1;
+        [[maybe_unused]] const ssize_t written = ::write(m_stop, &one, sizeof(one));
+        m_thread.join();
+        ::close(m_stop);
+        ::close(m_fd);
+    }
+    TestPortReader(const TestPortReader&) = delete;
+    TestPortReader& operator=(const TestPortReader&) = delete;
+
+private:
+    int m_fd;
+    int m_stop;
+    std::thread m_thread;
 };

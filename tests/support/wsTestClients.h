@@ -6,6 +6,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <deque>
 #include <memory>
@@ -30,6 +31,8 @@ public:
         bool closeAsked = false;
         std::vector<std::string> received;
         std::vector<bool> binary;
+        // When each received message was whole.
+        std::vector<std::chrono::steady_clock::time_point> receivedAt;
         std::string partial;
         // Fragments to write, each with whether it ends its message and
         // whether it continues one.
@@ -142,6 +145,11 @@ public:
         std::lock_guard<std::mutex> guard(m_lock);
         return browser->received;
     }
+    std::vector<std::chrono::steady_clock::time_point> ReceivedAt(Browser* browser)
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return browser->receivedAt;
+    }
     bool IsBinary(Browser* browser, size_t i)
     {
         std::lock_guard<std::mutex> guard(m_lock);
@@ -152,6 +160,7 @@ public:
         std::lock_guard<std::mutex> guard(m_lock);
         browser->received.clear();
         browser->binary.clear();
+        browser->receivedAt.clear();
     }
 
 private:
@@ -200,6 +209,7 @@ private:
             {
                 browser->received.push_back(std::move(browser->partial));
                 browser->binary.push_back(lws_frame_is_binary(wsi) != 0);
+                browser->receivedAt.push_back(std::chrono::steady_clock::now());
                 browser->partial.clear();
             }
             return 0;

@@ -3,10 +3,18 @@
 // does not show, race-ticket deletion, the web logins' rights (ski-school
 // centres, the national federation's same-day registration, committees and
 // clubs), and an addition stopped by its first refusal writing nothing.
+#include <chrono>
+#include <csignal>
 #include <memory>
+#include <thread>
 #include <vector>
 
+#include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "advTools.h"
@@ -20,6 +28,7 @@
 #include "sqlEngine.h"
 #include "sqlRecord.h"
 #include "sqlTable.h"
+#include "testTempFolder.h"
 
 namespace
 {
@@ -357,4 +366,289 @@ TEST(ConcurrentWebTest, TextsReachTheWebDatabaseAsLiterals)
     EXPECT_EQ(count("t Like ? Escape '\\'", myCoureur::LikePrefix("5_")), 1);
     EXPECT_EQ(count("t Like ? Escape '\\'", myCoureur::LikePrefix("A\\")), 1);
     EXPECT_TRUE(web.Query("Drop Table " + table));
+}
+
+namespace
+{
+// A text as a PHP single-quoted literal.
+std::string PhpText(const wxString& text)
+{
+    std::string out = "'";
+    for (const char c : text.utf8_string())
+        out += c == '\'' || c == '\\' ? std::string("\\") + c : std::string(1, c);
+    return out + "'";
+}
+
+// A TCP port of this machine nobody listens on now.
+int WebScriptFreePort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    const bool bound = fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                       ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return bound ? ntohs(address.sin_port) : 0;
+}
+
+bool WebScriptListening(int port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    const bool open = fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return open;
+}
+
+// One login of the national federation's web database: the script's
+// profile name, group and access list.
+struct WebLogin
+{
+    const char* name;
+    const char* group;
+    const char* access;
+};
+const WebLogin kWebLogins[] = {{"kvb@rt", "KVB", ""},
+                               {"cr@rt", "CR", "SA, DA"},
+                               {"club@rt", "CLUB", "10"},
+                               {"vktrn@rt", "VKTRN", "11"},
+                               {"zdpl@rt", "ZDPL", "12"}};
+const char* const kWebCode = "c0de-'\\/=";
+
+// The web database script (resources/web) served by a PHP server of the
+// test's own over a scratch database of the test MariaDB, with a profile per
+// login above (the national federation's rights): the shared script server
+// of the test services has one database that other tests drop and fill.
+class WebScriptServer
+{
+public:
+    explicit WebScriptServer(const MySQLServer& server, const wxString& database) : m_folder("rt-webrights")
+    {
+        std::string profiles;
+        int id = 1;
+        for (const WebLogin& login : kWebLogins)
+            profiles += PhpText(login.name) + " => ['hash' => password_hash(" + PhpText(kWebCode) +
+                        ", PASSWORD_BCRYPT, ['cost' => 4]), 'id' => " + std::to_string(id++) +
+                        ", 'group' => " + PhpText(login.group) + ", 'access' => " + PhpText(login.access) + "],\n";
+        m_folder.Write("config.php", "<?php\nreturn ['db' => ['host' => " + PhpText(server.host) +
+                                         ", 'port' => " + std::to_string(server.port) +
+                                         ", 'user' => " + PhpText(server.user) +
+                                         ", 'password' => " + PhpText(server.password) +
+                                         ", 'name' => " + PhpText(database) + "],\n'profiles' => [" + profiles +
+                                         "],\n'secret' => '" + std::string(64, 'a') +
+                                         "', 'rights' => 'kvb', 'session_dir' => " +
+                                         PhpText(m_folder.File("sessions")) + "];\n");
+        port = WebScriptFreePort();
+        const std::string config = m_folder.File("config.php").utf8_string();
+        const std::string root = (Resources() + "/web").utf8_string();
+        const std::string listen = "127.0.0.1:" + std::to_string(port);
+        m_pid = ::fork();
+        if (m_pid == 0)
+        {
+            ::setenv("CLOUDMAIN_CONFIG", config.c_str(), 1);
+            // The server's request log is no part of the test's output.
+            const int quiet = ::open("/dev/null", O_WRONLY);
+            ::dup2(quiet, 1);
+            ::dup2(quiet, 2);
+            ::execlp("php", "php", "-d", "display_errors=0", "-S", listen.c_str(), "-t", root.c_str(),
+                     static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (m_pid > 0 && port > 0 && !WebScriptListening(port) && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ~WebScriptServer()
+    {
+        if (m_pid > 0)
+        {
+            ::kill(m_pid, SIGTERM);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+    }
+    bool IsOk() const { return m_pid > 0 && port > 0 && WebScriptListening(port); }
+
+    int port = 0;
+
+private:
+    TempFolder m_folder;
+    pid_t m_pid = -1;
+};
+} // namespace
+
+// The rights of each login group through the web database script: the
+// program's checks asked on a base read through the script, and the script
+// itself refusing, for a committee or a club, the registrations the checks
+// refuse (the checks bypassed: the statements the program sends).
+TEST(ConcurrentWebTest, RightsOfEveryLoginThroughTheWebScript)
+{
+    RT_REQUIRE_MYSQL();
+    if (std::system("php -v >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "php is not installed";
+    EnsureCurlGlobal();
+    ScratchDatabase<sqlMySQL> database("webrights");
+    ASSERT_TRUE(database.engine);
+    ASSERT_TRUE(RunScripts(*database.engine, {"database/mariadb/schema.sql"}));
+    for (const char* sql :
+         {"Insert Into Evenement (Code, Code_activite) Values (5, 'ALP'), (6, 'ALP')",
+          "Insert Into Epreuve (Code_evenement, Code_epreuve, Code_activite, Code_entite, Date_epreuve) Values "
+          "(5, 1, 'ALP', 'KVB', '2022-01-15'), (6, 1, 'ALP', 'KVB', '2022-01-15')",
+          "Insert Into Resultat (Code_evenement, Code_coureur, Nom, Sexe, Comite, Club) Values "
+          "(5, 'KVB1', 'UN', 'F', 'MB', 'Club A'), (5, 'KVB2', 'DEUX', 'M', 'AP', 'Club B'), "
+          "(5, 'KVB3', 'TROIS', 'F', 'SA', 'Club S'), (5, 'KVB4', 'QUATRE', 'M', 'DA', 'Club D'), "
+          "(6, 'KVB9', 'NEUF', 'M', 'MB', 'Club A')",
+          "Insert Into Club (Matric, Nom_reduit, Code_comite) Values (10, 'Club A', 'MB'), (11, 'Club B', 'AP'), "
+          "(12, 'Club S', 'SA')"})
+        ASSERT_TRUE(database.engine->Query(sql)) << sql;
+    WebScriptServer script(database.Server(), database.name);
+    ASSERT_TRUE(script.IsOk());
+
+    // Login, action ('C' a new competitor, 'D' a stored one removed), code,
+    // committee and club, whether the program's check accepts, whether the
+    // script runs the statement the program sends.
+    struct Case
+    {
+        const char* login;
+        char action;
+        const char* code;
+        const char* committee;
+        const char* club;
+        bool checked, written;
+    };
+    const Case cases[] = {
+        {"kvb@rt", 'C', "KVB50", "XX", "Club X", true, true},
+        // The same-day registration is the program's check only.
+        {"kvb@rt", 'C', "KVB9", "MB", "Club A", false, true},
+        {"kvb@rt", 'D', "KVB2", "AP", "Club B", true, true},
+        {"cr@rt", 'C', "KVB51", "SA", "Club X", true, true},
+        {"cr@rt", 'C', "KVB52", "DA", "", true, true},
+        {"cr@rt", 'C', "KVB53", "MB", "Club A", false, false},
+        {"cr@rt", 'C', "KVB54", "sa", "Club S", false, false},
+        {"cr@rt", 'C', "KVB55", "", "Club S", false, false},
+        {"cr@rt", 'D', "KVB3", "SA", "Club S", true, true},
+        {"cr@rt", 'D', "KVB1", "MB", "Club A", false, false},
+        {"club@rt", 'C', "KVB56", "MB", "Club A", true, true},
+        {"club@rt", 'C', "KVB57", "MB", "Club B", false, false},
+        {"club@rt", 'C', "KVB58", "AP", "Club A", false, false},
+        {"club@rt", 'D', "KVB1", "MB", "Club A", true, true},
+        {"club@rt", 'D', "KVB2", "AP", "Club B", false, false},
+        {"vktrn@rt", 'C', "KVB59", "AP", "Club B", true, true},
+        {"vktrn@rt", 'C', "KVB60", "MB", "Club A", false, false},
+        {"vktrn@rt", 'D', "KVB4", "DA", "Club D", false, false},
+        {"zdpl@rt", 'C', "KVB61", "SA", "Club S", true, true},
+        {"zdpl@rt", 'C', "KVB62", "SA", "Club s", false, false},
+        {"zdpl@rt", 'D', "KVB3", "SA", "Club S", true, true},
+    };
+    RecordingPrompt prompt;
+    cc::SerialHook::Scope serial(&ChecksSerial);
+    myBase::SetDataFolder(Resources());
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(wxString::Format("%s %c %s %s/%s", c.login, c.action, c.code, c.committee, c.club).utf8_string());
+        CurlSink sink;
+        sqlCURL web("web");
+        web.SetMessage(&sink);
+        ASSERT_TRUE(web.Connect(wxString::Format("http://127.0.0.1:%d", script.port), "/", "WEB TEST", "", 0, ""))
+            << sink.All();
+        ASSERT_TRUE(web.SetProfile(c.login) && web.Login(wxString::FromUTF8(kWebCode))) << sink.All();
+        myBase base(&web);
+        base.SetActiveSaison("2022");
+        ASSERT_TRUE(base.LoadEvenement(5) && base.LoadEpreuve(5, 0) && base.LoadResultat(5)) << sink.All();
+        // The login as the program holds it: the script's answer, and the
+        // clubs of the access list read through the script.
+        cc::Page page;
+        page.base = &base;
+        page.local = false;
+        page.database = cc::Database::WebKVB;
+        page.login.webKvb = true;
+        page.login.profile = c.login;
+        page.login.group = web.GetGroup();
+        page.login.access = web.GetAccess();
+        wxString matrics;
+        for (const wxString& item : myConcurrentRules::SplitAccess(web.GetAccess()))
+            matrics += (matrics.empty() ? "'" : ",'") + item + "'";
+        std::unique_ptr<sqlTable> clubs(
+            web.SelectTable("Select * From Club Where Matric In (" + (matrics.empty() ? "''" : matrics) + ")"));
+        ASSERT_TRUE(clubs) << sink.All();
+        page.login.clubs = clubs.get();
+
+        sqlTable* resultat = base.GetTable("Resultat");
+        sqlRecord& r = *base.GetRecord("Resultat");
+        r.SetNull(-1);
+        r.SetLongByName("Code_evenement", 5);
+        r.SetByName("Code_coureur", c.code);
+        r.SetByName("Nom", "NOUVEAU");
+        r.SetByName("Sexe", "M");
+        r.SetByName("Comite", c.committee);
+        r.SetByName("Club", c.club);
+        const wxString stored =
+            wxString::Format("Select Count(*) From Resultat Where Code_evenement = 5 And Code_coureur = '%s'", c.code);
+        const int before = database.engine->SelectInt(stored, -1);
+        EXPECT_EQ(cc::CheckRights(page, c.action == 'C' ? cc::kCreation : cc::kDeletion), c.checked);
+        const bool written =
+            c.action == 'C' ? web.TableInsert(resultat, -1, sqlEngine::kWriteSkipNull) : base.DeleteResultatCoureur(5, c.code);
+        EXPECT_EQ(written, c.written) << sink.All();
+        EXPECT_EQ(database.engine->SelectInt(stored, -1), before + (c.written ? (c.action == 'C' ? 1 : -1) : 0));
+        if (!c.written)
+        {
+            EXPECT_TRUE(sink.Has("Droit Insuffisant !")) << sink.All();
+        }
+        // Each case starts from the first rows.
+        if (c.written && c.action == 'D')
+        {
+            ASSERT_TRUE(database.engine->Query(wxString::Format(
+                "Insert Into Resultat (Code_evenement, Code_coureur, Nom, Sexe, Comite, Club) Values (5, '%s', 'X', 'M', "
+                "'%s', '%s')",
+                c.code, c.committee, c.club)));
+        }
+    }
+
+    // Statements the script cannot read as an addition or a removal of one's
+    // own competitors are refused to a club; other tables and updates pass.
+    CurlSink sink;
+    sqlCURL web("web");
+    web.SetMessage(&sink);
+    ASSERT_TRUE(web.Connect(wxString::Format("http://127.0.0.1:%d", script.port), "/", "WEB TEST", "", 0, ""));
+    ASSERT_TRUE(web.SetProfile("club@rt") && web.Login(wxString::FromUTF8(kWebCode))) << sink.All();
+    const std::pair<const char*, bool> statements[] = {
+        {"Insert Into Resultat (Code_evenement, Code_coureur, Comite, Club) Values (5, 'KVB70', 'MB', 'Club A'), (5, "
+         "'KVB71', 'MB', 'Club A')",
+         true},
+        {"Insert Into Resultat (Code_evenement, Code_coureur, Comite, Club) Values (5, 'KVB72', 'MB', 'Club A'), (5, "
+         "'KVB73', 'AP', 'Club B')",
+         false},
+        {"Insert Into `Resultat` (`Code_evenement`, `Code_coureur`, `Comite`, `Club`) Values (5, 'O''K', 'MB', 'Club "
+         "A')",
+         true},
+        {"Insert Into Resultat (Code_evenement, Code_coureur, Comite, Club) Values (5, 'KVB74', 'MB', Concat('Club "
+         "', 'A'))",
+         false},
+        {"Insert Into Resultat (Code_evenement, Code_coureur, Comite, Club) Select 5, 'KVB75', 'MB', 'Club A'", false},
+        {"Insert Into Resultat (Code_evenement, Code_coureur) Values (5, 'KVB76')", false},
+        {"Replace Into Resultat (Code_evenement, Code_coureur, Comite, Club) Values (5, 'KVB2', 'MB', 'Club A') -- x",
+         false},
+        {"Delete From Resultat Where Code_evenement = 5 And Comite = 'MB'", true},
+        {"Delete From Resultat Where Code_evenement = 5", false},
+        {"Delete R From Resultat R Where R.Code_coureur = 'KVB2'", false},
+        {"Delete From Resultat_Manche Where Code_coureur In (Select Code_coureur From Resultat)", true},
+        {"Update Resultat Set Nom = 'Evenement' Where Code_coureur = 'KVB2'", true},
+    };
+    for (const auto& [sql, accepted] : statements)
+        EXPECT_EQ(web.Query(sql), accepted) << sql << "\n" << sink.All();
+    // Refused statements changed nothing.
+    EXPECT_EQ(database.engine->SelectInt("Select Count(*) From Resultat Where Code_coureur In ('KVB72', 'KVB73', "
+                                         "'KVB74', 'KVB75', 'KVB76')",
+                                         -1),
+              0);
+    EXPECT_EQ(database.engine->SelectInt("Select Count(*) From Resultat Where Code_coureur = 'KVB2' And Comite = 'AP'",
+                                         -1),
+              1);
+    myBase::SetDataFolder(wxString());
 }

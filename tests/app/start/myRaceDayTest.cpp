@@ -55,6 +55,7 @@
 #include "myAuiFrameChrono.h"
 #include "myBase.h"
 #include "myPanelEdition.h"
+#include "myRaceDayFixture.h"
 #include "myRaceDayProbe.h"
 #include "sqlChrono.h"
 #include "sqlEngine.h"
@@ -73,126 +74,12 @@
 
 namespace
 {
-constexpr int kRaceDayBibs = 30;
-constexpr int kRaceDayDns = 7;
-constexpr int kRaceDayDnf = 12;
-constexpr int kRaceDayDsq = 20;
-constexpr int32_t kRaceDayDay = 86400000;
-constexpr size_t kRaceDayRun2Starters = 15;
-
-// One impulse as the chronometer sends it: timing point (0 start, -1
-// finish) and time of day; `line` is what goes on the wire.
-struct RaceDayImpulse
-{
-    int passage;
-    int32_t time;
-    std::string line;
-    int bib;
-};
-
-std::string RaceDayLine(int passage, int32_t time)
-{
-    char text[32];
-    const int32_t t = time % kRaceDayDay;
-    std::snprintf(text, sizeof text, "%02d %02d:%02d:%02d.%03d\r\n", passage == -1 ? 99 : passage, t / 3600000,
-                  t / 60000 % 60, t / 1000 % 60, t % 1000);
-    return text;
-}
-
-// Run 1 in bib order: a start every 40 s from 23:40:00.000, runs of 61 to
-// 79 s, so two competitors are on course at once and only the last one
-// finishes after midnight. The impulses are in the order the chronometer
-// sends them (by time).
-std::vector<RaceDayImpulse> RaceDayRun1()
-{
-    std::vector<std::tuple<int32_t, int, int>> events; // absolute time, passage, bib
-    for (int bib = 1; bib <= kRaceDayBibs; ++bib)
-    {
-        if (bib == kRaceDayDns)
-            continue;
-        const int32_t start = 23 * 3600000 + 40 * 60000 + (bib - 1) * 40000 + bib * 7;
-        events.push_back({start, 0, bib});
-        if (bib == kRaceDayDnf)
-            continue;
-        const int32_t run = 61000 + (bib * 7919) % 18000;
-        events.push_back({start + run, -1, bib});
-    }
-    std::stable_sort(events.begin(), events.end());
-    std::vector<RaceDayImpulse> impulses;
-    for (const auto& [time, passage, bib] : events)
-        impulses.push_back({passage, time % kRaceDayDay, RaceDayLine(passage, time), bib});
-    return impulses;
-}
-
-// A ranked competitor of a run: bib and run time.
-struct RaceDayRanked
-{
-    int bib;
-    int32_t time;
-};
-
-// A run's times computed from the raw impulses alone: finish minus start (a
-// day added across midnight) cut to the hundredth, by time then bib; the
-// disqualified bib left out.
-std::vector<RaceDayRanked> RaceDayRanking(const std::vector<RaceDayImpulse>& impulses)
-{
-    std::map<int, int32_t> starts, finishes;
-    for (const RaceDayImpulse& impulse : impulses)
-        (impulse.passage == 0 ? starts : finishes)[impulse.bib] = impulse.time;
-    std::vector<RaceDayRanked> ranked;
-    for (const auto& [bib, finish] : finishes)
-    {
-        if (bib == kRaceDayDsq)
-            continue;
-        int32_t time = finish - starts.at(bib);
-        if (time < 0)
-            time += kRaceDayDay;
-        ranked.push_back({bib, time / 10 * 10});
-    }
-    std::stable_sort(ranked.begin(), ranked.end(), [](const RaceDayRanked& a, const RaceDayRanked& b) {
-        return a.time != b.time ? a.time < b.time : a.bib < b.bib;
-    });
-    return ranked;
-}
-
-// Run 2: the best 15 of run 1 in reverse order (the program's start order
-// of a later run); a start every 40 s from 10:00:00.000.
-std::vector<RaceDayImpulse> RaceDayRun2(const std::vector<RaceDayRanked>& run1)
-{
-    std::vector<int> order;
-    for (size_t i = std::min<size_t>(kRaceDayRun2Starters, run1.size()); i-- > 0;)
-        order.push_back(run1[i].bib);
-    std::vector<std::tuple<int32_t, int, int>> events;
-    for (size_t k = 0; k < order.size(); ++k)
-    {
-        const int bib = order[k];
-        const int32_t start = 10 * 3600000 + static_cast<int32_t>(k) * 40000 + bib * 3;
-        events.push_back({start, 0, bib});
-        events.push_back({start + 60000 + (bib * 3571) % 15000, -1, bib});
-    }
-    std::stable_sort(events.begin(), events.end());
-    std::vector<RaceDayImpulse> impulses;
-    for (const auto& [time, passage, bib] : events)
-        impulses.push_back({passage, time, RaceDayLine(passage, time), bib});
-    return impulses;
-}
-
 // ----------------------------------------------------------------- the child
 
 void RaceDaySay(const char* key, const wxString& value)
 {
     std::printf("%s=%s\n", key, value.utf8_str().data());
     std::fflush(stdout);
-}
-
-// Appends a row of texts by column name.
-void RaceDayRow(sqlTable* table, std::initializer_list<std::pair<const char*, wxString>> cells)
-{
-    sqlRecord record(*table->GetRecord(), true);
-    record.SetNull(-1, true);
-    const int row = table->AddRow(&record);
-    for (const auto& [column, text] : cells)
-        table->SetCellByName(column, row, text);
 }
 
 // The timekeeper's answers while the results print: run 1 to the run
@@ -209,70 +96,10 @@ public:
     }
 };
 
-// The event as an import prepares it, stored by the program: its code.
-int RaceDayCreateEvent(myBase& base)
+// Opens the timing window of a run and says its devices and passage panes.
+myAuiFrameChrono* RaceDayOpenRunSaid(int event, int run)
 {
-    myBase prepared(base);
-    for (int t = 0; t < prepared.GetNbTables(); ++t)
-        prepared.GetTableByIndex(t)->RemoveAllRows();
-    RaceDayRow(prepared.GetTable("Evenement"), {{"Nom", wxString::FromUTF8("Géant du Lac")},
-                                                {"Code_activite", "ALP"},
-                                                {"Code_entite", "FFS"},
-                                                {"Code_saison", "2026"}});
-    RaceDayRow(prepared.GetTable("Epreuve"),
-               {{"Code_discipline", "GS"}, {"Nombre_de_manche", "2"}, {"Date_epreuve", "2026/02/01"}});
-    const char* const categories[] = {"U14", "U16", "U18"};
-    for (int bib = 1; bib <= kRaceDayBibs; ++bib)
-        RaceDayRow(prepared.GetTable("Resultat"), {{"Code_coureur", wxString::Format("RD%02d", bib)},
-                                                   {"Dossard", wxString::Format("%d", bib)},
-                                                   {"Nom", wxString::Format("COUREUR%02d", bib)},
-                                                   {"Prenom", "Test"},
-                                                   {"Sexe", bib % 2 ? "F" : "M"},
-                                                   {"An", wxString::Format("%d", 2008 + bib % 3 * 2)},
-                                                   {"Categ", categories[bib % 3]},
-                                                   {"Club", wxString::Format("Club %c", 'A' + bib % 4)}});
-    return base.InsertBaseEvenement(&prepared);
-}
-
-int RaceDayStored(sqlEngine& engine, int event, int run)
-{
-    return engine.SelectInt(wxString::Format("Select Count(*) From Resultat_Chrono Where Code_evenement = %d And "
-                                             "Code_manche = %d",
-                                             event, run),
-                            -1);
-}
-} // namespace
-
-namespace
-{
-// The configured line chronometer on COM7, added to the running program's
-// settings (the timing window opens the devices of its settings).
-void RaceDayAddDevice()
-{
-    advXmlDocument* settings = advApp::GetApp()->GetXmlDocument();
-    wxXmlNode* devices = settings->GetMainNode("devices", true);
-    auto* device = new wxXmlNode(wxXML_ELEMENT_NODE, "device");
-    for (const auto& [name, value] :
-         std::initializer_list<std::pair<const char*, const char*>>{{"type", "serial"},
-                                                                    {"interface", "chrono_ligne.lua"},
-                                                                    {"port", "COM7"},
-                                                                    {"baudrate", "9600"},
-                                                                    {"bytesize", "8"},
-                                                                    {"parity", "N"},
-                                                                    {"stopbits", "1"},
-                                                                    {"handshake", "None"}})
-        device->AddAttribute(name, value);
-    devices->AddChild(device);
-}
-
-// Opens the timing window of a run as the competitions list opens it.
-myAuiFrameChrono* RaceDayOpenRun(int event, int run)
-{
-    advContext context;
-    context.SetLabel(wxString::FromUTF8("Chronométrage"));
-    auto* frame = new myAuiFrameChrono(context, event, run, chronoAuiFrame::MODE_STD, false, true, nullptr, nullptr);
-    advApp::GetApp()->ShowFrame(frame, -1);
-    frame->Init();
+    myAuiFrameChrono* frame = RaceDayOpenRun(event, run);
     const std::string suffix = run == 1 ? "" : std::to_string(run);
     RaceDaySay(("raceday.devices" + suffix).c_str(),
                wxString::Format("%d", frame->GetNotificationServer()->GetDevices().GetCount()));
@@ -315,7 +142,7 @@ void RaceDayKillPhase(bool restart)
     RaceDaySay("raceday.event", event > 0 ? "1" : "0");
     if (event <= 0)
         return;
-    myAuiFrameChrono* frame = RaceDayOpenRun(event, 1);
+    myAuiFrameChrono* frame = RaceDayOpenRunSaid(event, 1);
     RaceDaySay("raceday.ready", "1");
     const wxString stop = advTools::GetDataPath() + "/stop";
     PumpUntil([&] { return wxFileExists(stop); }, restart ? 60 : 120);
@@ -358,29 +185,6 @@ int RaceDayFeed(TestPty& pty, sqlEngine& engine, int event, int run, const std::
     return sent;
 }
 
-// A screen of the live results (a browser of the session's broadcast
-// server) and the program's command channel, both of this machine.
-struct RaceDayLive
-{
-    WsBrowsers browsers;
-    WsBrowsers::Browser* screen = nullptr;
-    WsBrowsers::Browser* command = nullptr;
-    // The longest wait, in ms, from a finish's bib typed to its time on the
-    // screen.
-    long longest = 0;
-    // Whether the screen has shown that finish after message `from`.
-    bool Shows(size_t from, int bib)
-    {
-        const std::vector<std::string> shown = browsers.Received(screen);
-        const std::string wanted = "\"bib\":\"" + std::to_string(bib) + "\"";
-        for (size_t i = from; i < shown.size(); ++i)
-            if (shown[i].find("\"<bib_time>\"") != std::string::npos && shown[i].find(wanted) != std::string::npos &&
-                shown[i].find("\"passage\":-1") != std::string::npos)
-                return true;
-        return false;
-    }
-};
-
 // A number field of a JSON message ("time":68910), -999 when absent.
 long RaceDayField(const std::string& message, const std::string& name)
 {
@@ -420,17 +224,7 @@ int RaceDayTypeBibs(myAuiFrameChrono& frame, const std::vector<RaceDayImpulse>& 
             const int32_t time = table->GetCellIntByName("Heure", row, -1);
             for (const RaceDayImpulse& impulse : impulses)
                 if (impulse.passage == passage && impulse.time == time)
-                {
-                    const size_t before = live.browsers.Count(live.screen);
-                    const auto typing = std::chrono::steady_clock::now();
-                    typed += pane->EditBib(row, wxString::Format("%d", impulse.bib),
-                                           table->GetCellByName("Dossard", row));
-                    if (passage == -1 && PumpUntil([&] { return live.Shows(before, impulse.bib); }, 5))
-                        live.longest = std::max<long>(
-                            live.longest, std::chrono::duration_cast<std::chrono::milliseconds>(
-                                              std::chrono::steady_clock::now() - typing)
-                                              .count());
-                }
+                    typed += RaceDayTypeBib(frame, impulse, live) ? 1 : 0;
         }
     }
     PumpUntil([] { return !wxTheApp->HasPendingEvents(); }, 2);
@@ -484,7 +278,7 @@ void RaceDayPeer()
     if (!first || !PumpUntil([&] { return wxFileExists(wanted); }, 120))
         return;
     const int event = std::atoi(FileBytes(wanted.utf8_string()).c_str());
-    myAuiFrameChrono* frame = RaceDayOpenRun(event, 1);
+    myAuiFrameChrono* frame = RaceDayOpenRunSaid(event, 1);
     auto* finish = dynamic_cast<chronoPanelPassage*>(frame->GetPanelPassage(-1));
     bool entered = finish != nullptr;
     if (entered)
@@ -520,23 +314,7 @@ void RaceDayProbe(const std::string& scenario)
 
     // A screen and a browser join the program's live results.
     RaceDayLive live;
-    const long port = std::strtol(advXmlDocument::GetAttribute(
-                                      advApp::GetApp()->GetXmlDocument()->GetMainNode("websocket"), "port", "0")
-                                      .utf8_str(),
-                                  nullptr, 10);
-    // The servers listen from their own threads: a browser refused before
-    // they do opens again.
-    const auto join = [&](WsBrowsers::Browser*& browser, int offset, const char* protocol) {
-        if (!browser || live.browsers.IsClosed(browser))
-            browser = live.browsers.Open(static_cast<int>(port) + offset, protocol);
-        return live.browsers.IsConnected(browser);
-    };
-    RaceDaySay("raceday.live", PumpUntil([&] {
-                                   const bool screen = join(live.screen, 6, "lws_broadcast");
-                                   return join(live.command, 5, "lws_command") && screen;
-                               })
-                                   ? "1"
-                                   : "0");
+    RaceDaySay("raceday.live", live.Join() ? "1" : "0");
 
     myBase* base = myApp::GetAppBase();
     sqlEngine* engine = myApp::GetAppEngine();
@@ -549,7 +327,7 @@ void RaceDayProbe(const std::string& scenario)
                    "%d", engine->SelectInt(
                              wxString::Format("Select Count(*) From Resultat Where Code_evenement = %d", event), -1)));
 
-    myAuiFrameChrono* frame = RaceDayOpenRun(event, 1);
+    myAuiFrameChrono* frame = RaceDayOpenRunSaid(event, 1);
 
     const std::vector<RaceDayImpulse> impulses = RaceDayRun1();
     RaceDaySay("raceday.sent", wxString::Format("%d", RaceDayFeed(pty, *engine, event, 1, impulses)));
@@ -626,7 +404,7 @@ void RaceDayProbe(const std::string& scenario)
 
     // Run 2: the window draws its start order from run 1; its passages, then
     // the whole race printed.
-    myAuiFrameChrono* second = RaceDayOpenRun(event, 2);
+    myAuiFrameChrono* second = RaceDayOpenRunSaid(event, 2);
     const std::vector<RaceDayImpulse> run2 = RaceDayRun2(RaceDayRanking(impulses));
     RaceDaySay("raceday.sent2", wxString::Format("%d", RaceDayFeed(pty, *engine, event, 2, run2)));
     shown = live.browsers.Count(live.screen);
@@ -642,28 +420,6 @@ void RaceDayProbe(const std::string& scenario)
 
 namespace
 {
-// The program's SQLite database of its folder.
-const char* const kRaceDaySQLite = "<Locale engine=\"sqlite\" db=\"\"/>";
-
-// A program folder: the shipped resources beside a settings file holding
-// the database profile (the SQLite one unless given) and the extra
-// settings.
-void RaceDayFolder(const TempFolder& folder, const std::string& extra, const std::string& profile = kRaceDaySQLite)
-{
-    const wxString resources = wxGetCwd();
-    wxFileName::Mkdir(folder.File("database"), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
-    for (const char* item :
-         {"res", "fr", "navigation", "device", "edition", "database/sqlite", "database/reference.sql"})
-        ASSERT_EQ(symlink((resources + "/" + item).utf8_str(), folder.File(item).utf8_str()), 0) << item;
-    FILE* file = std::fopen(folder.File("Tornbek.xml").utf8_str(), "w");
-    ASSERT_NE(file, nullptr);
-    std::fputs(("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<main><database>" + profile + "</database>" + extra +
-                "</main>\n")
-                   .c_str(),
-               file);
-    std::fclose(file);
-}
-
 bool RaceDayHasDisplay()
 {
     const char* display = std::getenv("DISPLAY");
@@ -861,11 +617,11 @@ void RaceDayWholeDay(const TempFolder& folder, const std::string& profile, const
     const int port = FreePortBlock(11);
     ASSERT_NE(port, 0);
     const std::string relay = "hostname=\"127.0.0.1\" port=\"" + std::to_string(port + 10) + "\" secret=\"s3cret\"";
-    RaceDayFolder(folder,
+    ASSERT_TRUE(RaceDayFolder(folder,
                   "<websocket activation=\"1\" allow=\"127.0.0.1\" hostname=\"127.0.0.1\" port=\"" +
                       std::to_string(port) + "\"/>" +
                       (peer ? "<socket_server_notification activation=\"1\" " + relay + "/>" : std::string()),
-                  profile);
+                  profile));
 
     std::map<std::string, std::string> report, second;
     if (!peer)
@@ -873,7 +629,7 @@ void RaceDayWholeDay(const TempFolder& folder, const std::string& profile, const
                                  "' ASAN_OPTIONS=detect_leaks=0 '" + SelfPath() + "' --probe raceday");
     else
     {
-        RaceDayFolder(*peer, "<socket_client_notification activation=\"1\" " + relay + "/>", profile);
+        ASSERT_TRUE(RaceDayFolder(*peer, "<socket_client_notification activation=\"1\" " + relay + "/>", profile));
         FILE* mark = std::fopen(folder.File("peer").utf8_str(), "w");
         ASSERT_NE(mark, nullptr);
         std::fclose(mark);
@@ -1050,10 +806,10 @@ TEST(myRaceDay, AKilledProgramLosesNothingStored)
     TestPty pty;
     ASSERT_TRUE(pty.IsOk());
     TempFolder folder{"rt-raceday"};
-    RaceDayFolder(folder, "<serial_ports><port name=\"COM7\" device=\"" + pty.path.utf8_string() +
+    ASSERT_TRUE(RaceDayFolder(folder, "<serial_ports><port name=\"COM7\" device=\"" + pty.path.utf8_string() +
                               "\"/></serial_ports><devices><device type=\"serial\" interface=\"chrono_ligne.lua\" "
                               "port=\"COM7\" baudrate=\"9600\" bytesize=\"8\" parity=\"N\" stopbits=\"1\" "
-                              "handshake=\"None\"/></devices>");
+                              "handshake=\"None\"/></devices>"));
     const std::vector<RaceDayImpulse> impulses = RaceDayRun1();
     const size_t beforeKill = 20, whileDead = 3;
     auto stored = [&](const RaceDayImpulse& impulse) {
