@@ -204,7 +204,9 @@ void myAuiFrameChrono::OnClose(wxCloseEvent& event)
 {
     if (advApp* app = advApp::GetApp())
         app->RemoveFrame(this);
-    if (advNotificationServer* bus = GetNotificationServer())
+    // The devices of a bus this window only shares (a duel window's) serve
+    // that window's other timing windows: they stay with their owner.
+    if (advNotificationServer* bus = GetNotificationServer(); bus && OwnsNotificationServer())
         bus->GetDevices().DeleteAll();
     DetachAllPanes();
     if (advAuiManager* manager = GetManager())

@@ -16,7 +16,9 @@
 #include "advAuiManager.h"
 #include "advAuiWidgets.h"
 #include "advContext.h"
+#include "advDevice.h"
 #include "advGrid.h"
+#include "advNotificationServer.h"
 #include "advTemplate.h"
 #include "advTemplateConsole.h"
 #include "advTextCtrlButton.h"
@@ -422,6 +424,14 @@ TEST_F(DuelWindowTest, TheWindowHoldsItsBoardsAndTheTimingOfEachDuel)
     EXPECT_TRUE(myAuiFrameDuel::FindChronoFrame(12, 1, 1, 2));
     EXPECT_EQ(frame->GetOwnTimingWindows().size(), 2u);
     EXPECT_TRUE(frame->TileChronoFrames(false));
+
+    // Closing one duel's timing window leaves the devices of the window's
+    // bus to the other duels' timing windows.
+    advNotificationServer* bus = frame->GetNotificationServer();
+    ASSERT_EQ(chrono->GetNotificationServer(), bus);
+    ASSERT_TRUE(bus->AddDevice(new advDevice));
+    chrono->Close(false);
+    EXPECT_EQ(bus->GetDevices().GetCount(), 1);
 
     wxString proposed;
     panelGridCompetition::SaveChooserHook::Scope chooser(
