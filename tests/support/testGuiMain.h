@@ -42,6 +42,9 @@ inline int RunGuiTests(int& argc, char** argv, void (*beforeExit)() = nullptr)
         const testModalGuard guard;
         status = RUN_ALL_TESTS();
     }
+    // Windows the last cases closed are deleted at idle time: they go before
+    // what they use is released.
+    wxTheApp->ProcessIdle();
     if (beforeExit)
         beforeExit();
     wxTheApp->OnExit();
