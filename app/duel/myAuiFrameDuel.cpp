@@ -35,10 +35,6 @@ int DuelFirstId()
     return first;
 }
 
-advBitmap DuelIcon(const char* name)
-{
-    return advBitmap(name, wxBITMAP_TYPE_PNG);
-}
 
 // The timing windows among the application's frames, in their order.
 std::vector<myAuiFrameChrono*> ChronoFrames()
@@ -61,11 +57,7 @@ myAuiFrameDuel::~myAuiFrameDuel() = default;
 
 int myAuiFrameDuel::GetCommandId(const char* command) const
 {
-    for (int i = 0; i < kDuelCommandCount; ++i)
-        if (wxString(kDuelCommands[i]) == command)
-            return DuelFirstId() + i;
-    advTools::Assert(false);
-    return wxID_ANY;
+    return FindCommandId(kDuelCommands, kDuelCommandCount, DuelFirstId(), command);
 }
 
 void myAuiFrameDuel::Init(const Races& races)
@@ -79,42 +71,34 @@ void myAuiFrameDuel::Init(const Races& races)
     plan.notebookCaption = "Duel";
     plan.icon = "16x16_parallel.png";
     plan.titleDefault = kTitleDefault;
-    CreateBoards(races, plan);
     Bind(wxEVT_MENU, &myAuiFrameDuel::OnMenuCommand, this);
-    if (GetManager())
-        GetManager()->Update();
-    UpdateTitle();
+    Start(races, plan);
 }
 
 void myAuiFrameDuel::CreateMenu()
 {
-    const auto item = [this](wxMenu* menu, const char* command, const char* label, const char* help,
-                             const char* bitmap) {
-        advMenu::AppendTo(menu, GetCommandId(command), wxString::FromUTF8(label), wxString::FromUTF8(help),
-                          wxITEM_NORMAL, nullptr, DuelIcon(bitmap));
-    };
     auto* bar = new wxMenuBar;
     auto* configuration = new wxMenu;
-    item(configuration, "configuration", "Configuration globale", "Configuration globale", "16x16_edit.png");
+    AppendCommand(configuration, "configuration", "Configuration globale", "Configuration globale", "16x16_edit.png");
     bar->Append(configuration, "&Configuration");
     auto* tools = new wxMenu;
-    item(tools, "refresh", "Rafraichissement", "Rafraichissement des Duels", "16x16_synchro.png");
-    item(tools, "tile_vertical", "Mosaique Verticale Chrono", "Mosaique Verticale Chrono", "16x16_vertical_tile.png");
-    item(tools, "tile_horizontal", "Mosaique Horizontale Chrono", "Mosaique Horizontale Chrono",
+    AppendCommand(tools, "refresh", "Rafraichissement", "Rafraichissement des Duels", "16x16_synchro.png");
+    AppendCommand(tools, "tile_vertical", "Mosaique Verticale Chrono", "Mosaique Verticale Chrono", "16x16_vertical_tile.png");
+    AppendCommand(tools, "tile_horizontal", "Mosaique Horizontale Chrono", "Mosaique Horizontale Chrono",
          "16x16_horizontal_tile.png");
     tools->AppendSeparator();
-    item(tools, "backup", "Sauvegarde de la Course", "Sauvegarde de la Course", "16x16_sos.png");
-    item(tools, "calculator", "Calculatrice", "Calculatrice", "16x16_compute.png");
+    AppendCommand(tools, "backup", "Sauvegarde de la Course", "Sauvegarde de la Course", "16x16_sos.png");
+    AppendCommand(tools, "calculator", "Calculatrice", "Calculatrice", "16x16_compute.png");
     bar->Append(tools, "&Outils");
     auto* edition = new wxMenu;
-    item(edition, "print_bracket", "Edition Tableau Complet", "Edition Tableau Complet", "16x16_printer.png");
-    item(edition, "print_range", "Edition Tableau Partiel", "Edtiion Tableau Partiel", "16x16_printer.png");
-    item(edition, "print_list", "Edition Liste", "Edition Liste", "16x16_printer.png");
-    item(edition, "print_total", "Edition Finale avec Temps de Qualif.", "Edition Finale avec Temps de Qualiification",
+    AppendCommand(edition, "print_bracket", "Edition Tableau Complet", "Edition Tableau Complet", "16x16_printer.png");
+    AppendCommand(edition, "print_range", "Edition Tableau Partiel", "Edtiion Tableau Partiel", "16x16_printer.png");
+    AppendCommand(edition, "print_list", "Edition Liste", "Edition Liste", "16x16_printer.png");
+    AppendCommand(edition, "print_total", "Edition Finale avec Temps de Qualif.", "Edition Finale avec Temps de Qualiification",
          "16x16_printer.png");
     bar->Append(edition, "&Edition");
     auto* exit = new wxMenu;
-    item(exit, "exit", "Sortie du Mode Duel", "Sortie du Mode Duel", "16x16_exit.png");
+    AppendCommand(exit, "exit", "Sortie du Mode Duel", "Sortie du Mode Duel", "16x16_exit.png");
     bar->Append(exit, "&Sortie");
     wxMenuBar* previous = GetMenuBar();
     SetMenuBar(bar);
@@ -128,21 +112,21 @@ void myAuiFrameDuel::CreateToolBar()
         return;
     auto* bar = new advAuiToolBar(advContext().SetParent(this).SetStyle(wxAUI_TB_HORIZONTAL).SetName(kPaneToolBar));
     bar->SetToolBitmapSize(wxSize(32, 32));
-    bar->AddToolBitmap(GetCommandId("configuration"), "", DuelIcon("32x32_config.png"), "Configuration");
-    bar->AddToolBitmap(GetCommandId("refresh"), "", DuelIcon("32x32_refresh.png"), "Rafraichissement");
+    bar->AddToolBitmap(GetCommandId("configuration"), "", Icon("32x32_config.png"), "Configuration");
+    bar->AddToolBitmap(GetCommandId("refresh"), "", Icon("32x32_refresh.png"), "Rafraichissement");
     bar->AddSeparator();
-    bar->AddToolBitmap(GetCommandId("edition"), "Edition", DuelIcon("32x32_printer.png"), "Edition");
+    bar->AddToolBitmap(GetCommandId("edition"), "Edition", Icon("32x32_printer.png"), "Edition");
     bar->SetToolDropDown(GetCommandId("edition"), true);
     bar->AddSeparator();
-    bar->AddToolBitmap(GetCommandId("backup"), "", DuelIcon("32x32_sos.png"), "Sauvegarde");
-    bar->AddToolBitmap(GetCommandId("calculator"), "Calculatrice", DuelIcon("32x32_calc.png"), "Calculatrice");
+    bar->AddToolBitmap(GetCommandId("backup"), "", Icon("32x32_sos.png"), "Sauvegarde");
+    bar->AddToolBitmap(GetCommandId("calculator"), "Calculatrice", Icon("32x32_calc.png"), "Calculatrice");
     bar->AddStretchSpacer();
-    bar->AddToolBitmap(GetCommandId("tile_vertical"), "", DuelIcon("32x32_vertical_tile.png"),
+    bar->AddToolBitmap(GetCommandId("tile_vertical"), "", Icon("32x32_vertical_tile.png"),
                        "Mosaique Verticale Chrono");
-    bar->AddToolBitmap(GetCommandId("tile_horizontal"), "", DuelIcon("32x32_horizontal_tile.png"),
+    bar->AddToolBitmap(GetCommandId("tile_horizontal"), "", Icon("32x32_horizontal_tile.png"),
                        "Mosaique Horizontale Chrono");
     bar->AddStretchSpacer();
-    bar->AddToolBitmap(GetCommandId("exit"), "", DuelIcon("32x32_close.png"), "Sortie");
+    bar->AddToolBitmap(GetCommandId("exit"), "", Icon("32x32_close.png"), "Sortie");
     bar->Realize();
     bar->Bind(wxEVT_AUITOOLBAR_TOOL_DROPDOWN, &myAuiFrameDuel::OnEditionMenu, this, GetCommandId("edition"));
     manager->AddPane(bar, wxAuiPaneInfo()
@@ -164,7 +148,7 @@ void myAuiFrameDuel::OnEditionMenu(wxAuiToolBarEvent& event)
     wxMenu menu;
     const auto entry = [this, &menu](const char* command, const char* label, const char* help) {
         advMenu::AppendTo(&menu, GetCommandId(command), wxString::FromUTF8(label), wxString::FromUTF8(help),
-                          wxITEM_NORMAL, nullptr, DuelIcon("16x16_printer.png"));
+                          wxITEM_NORMAL, nullptr, Icon("16x16_printer.png"));
     };
     entry("print_bracket", "Edition Tableau Total", "Edition Tableau Total");
     entry("print_range", "Edition Tableau Partiel", "Edition Tableau Partiel");

@@ -38,7 +38,7 @@ public:
     void Init(const Races& races);
 
     panelDuel* GetCurrentBoard() const;
-    int GetCommandId(const char* command) const;
+    int GetCommandId(const char* command) const override;
     // The duel window of a board: the nearest docking frame above it when
     // it is one.
     static myAuiFrameDuel* FindFrame(wxWindow* window);

@@ -1,5 +1,7 @@
 #include "myAuiFrameDiscipline.h"
 
+#include <cstring>
+
 #include <lua.hpp>
 #include <wx/app.h>
 #include <wx/aui/auibook.h>
@@ -10,6 +12,7 @@
 #include "advAuiWidgets.h"
 #include "advBitmap.h"
 #include "advContext.h"
+#include "advMenu.h"
 #include "advDialogCalculator.h"
 #include "advNotificationServer.h"
 #include "advPanelMessage.h"
@@ -50,6 +53,35 @@ myAuiFrameDiscipline::~myAuiFrameDiscipline()
                 wxPendingDelete.DeleteObject(timing);
             delete timing;
         }
+}
+
+int myAuiFrameDiscipline::FindCommandId(const char* const* names, int count, int first, const char* command)
+{
+    for (int i = 0; i < count; ++i)
+        if (std::strcmp(names[i], command) == 0)
+            return first + i;
+    advTools::Assert(false);
+    return wxID_ANY;
+}
+
+advBitmap myAuiFrameDiscipline::Icon(const char* name)
+{
+    return advBitmap(name, wxBITMAP_TYPE_PNG);
+}
+
+void myAuiFrameDiscipline::AppendCommand(wxMenu* menu, const char* command, const char* label, const char* help,
+                                         const char* bitmap)
+{
+    advMenu::AppendTo(menu, GetCommandId(command), wxString::FromUTF8(label), wxString::FromUTF8(help),
+                      wxITEM_NORMAL, nullptr, Icon(bitmap));
+}
+
+void myAuiFrameDiscipline::Start(const Races& races, const Plan& plan)
+{
+    CreateBoards(races, plan);
+    if (GetManager())
+        GetManager()->Update();
+    UpdateTitle();
 }
 
 void myAuiFrameDiscipline::CreateBoards(const Races& races, const Plan& plan)

@@ -20,12 +20,14 @@
 #include "advAuiFrame.h"
 
 class advAuiNotebook;
+class advBitmap;
 class luaAppConsole;
 class myBase;
 class sqlRecord;
 class sqlTable;
 class vpeFrame;
 class wxAuiNotebookEvent;
+class wxMenu;
 
 class myAuiFrameDiscipline : public advAuiFrame
 {
@@ -83,7 +85,21 @@ public:
     void AddOwnTimingWindow(wxWindow* window);
     std::vector<wxWindow*> GetOwnTimingWindows() const;
 
+    // The id of one of the window's named commands.
+    virtual int GetCommandId(const char* command) const = 0;
+
 protected:
+    // The id of a named command: the ids follow `first` in the order of
+    // `names` (an assertion and wxID_ANY for a name not among them).
+    static int FindCommandId(const char* const* names, int count, int first, const char* command);
+    // A picture of the program's images.
+    static advBitmap Icon(const char* name);
+    // A named command's menu item, with its picture.
+    void AppendCommand(wxMenu* menu, const char* command, const char* label, const char* help,
+                       const char* bitmap);
+    // The plan's boards made, the window laid out and titled.
+    void Start(const Races& races, const Plan& plan);
+
     // The board of a race, a child of `parent`.
     virtual wxWindow* CreateBoard(wxWindow* parent, int event, int race) = 0;
     virtual wxString GetBoardTitle(wxWindow* board) const = 0;

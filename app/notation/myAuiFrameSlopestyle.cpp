@@ -30,10 +30,6 @@ int SlopestyleFirstId()
     return first;
 }
 
-advBitmap SlopestyleIcon(const char* name)
-{
-    return advBitmap(name, wxBITMAP_TYPE_PNG);
-}
 } // namespace
 
 myAuiFrameSlopestyle::myAuiFrameSlopestyle(const advContext& context, const myBase& source)
@@ -45,11 +41,7 @@ myAuiFrameSlopestyle::~myAuiFrameSlopestyle() = default;
 
 int myAuiFrameSlopestyle::GetCommandId(const char* command) const
 {
-    for (int i = 0; i < kSlopestyleCommandCount; ++i)
-        if (wxString(kSlopestyleCommands[i]) == command)
-            return SlopestyleFirstId() + i;
-    advTools::Assert(false);
-    return wxID_ANY;
+    return FindCommandId(kSlopestyleCommands, kSlopestyleCommandCount, SlopestyleFirstId(), command);
 }
 
 void myAuiFrameSlopestyle::Init(const Races& races)
@@ -63,37 +55,29 @@ void myAuiFrameSlopestyle::Init(const Races& races)
     plan.notebookCaption = "Slopestyle";
     plan.icon = "16x16_freestyle.png";
     plan.titleDefault = kTitleDefault;
-    CreateBoards(races, plan);
     Bind(wxEVT_MENU, &myAuiFrameSlopestyle::OnMenuCommand, this);
-    if (GetManager())
-        GetManager()->Update();
-    UpdateTitle();
+    Start(races, plan);
 }
 
 void myAuiFrameSlopestyle::CreateMenu()
 {
-    const auto item =
-        [this](wxMenu* menu, const char* command, const char* label, const char* help, const char* bitmap) {
-        advMenu::AppendTo(menu, GetCommandId(command), wxString::FromUTF8(label), wxString::FromUTF8(help),
-                          wxITEM_NORMAL, nullptr, SlopestyleIcon(bitmap));
-    };
     auto* bar = new wxMenuBar;
     auto* configuration = new wxMenu;
-    item(configuration, "configuration", "Configuration globale", "Configuration globale", "16x16_edit.png");
+    AppendCommand(configuration, "configuration", "Configuration globale", "Configuration globale", "16x16_edit.png");
     bar->Append(configuration, "&Configuration");
     auto* tools = new wxMenu;
-    item(tools, "refresh", "Rafraichissement", "Rafraichissement", "16x16_synchro.png");
+    AppendCommand(tools, "refresh", "Rafraichissement", "Rafraichissement", "16x16_synchro.png");
     tools->AppendSeparator();
-    item(tools, "backup", "Sauvegarde de la Course", "Sauvegarde de la Course", "16x16_sos.png");
-    item(tools, "calculator", "Calculatrice", "Calculatrice", "16x16_compute.png");
+    AppendCommand(tools, "backup", "Sauvegarde de la Course", "Sauvegarde de la Course", "16x16_sos.png");
+    AppendCommand(tools, "calculator", "Calculatrice", "Calculatrice", "16x16_compute.png");
     bar->Append(tools, "&Outils");
     auto* edition = new wxMenu;
-    item(edition, "print_list", "Edition Liste", "Edition Liste", "16x16_printer.png");
-    item(edition, "print_total", "Edition Finale avec Temps de Qualif.", "Edition Finale avec Temps de Qualiification",
+    AppendCommand(edition, "print_list", "Edition Liste", "Edition Liste", "16x16_printer.png");
+    AppendCommand(edition, "print_total", "Edition Finale avec Temps de Qualif.", "Edition Finale avec Temps de Qualiification",
          "16x16_printer.png");
     bar->Append(edition, "&Edition");
     auto* exit = new wxMenu;
-    item(exit, "exit", "Sortie du Mode Slopestyle", "Sortie du Mode Slopestyle", "16x16_exit.png");
+    AppendCommand(exit, "exit", "Sortie du Mode Slopestyle", "Sortie du Mode Slopestyle", "16x16_exit.png");
     bar->Append(exit, "&Sortie");
     wxMenuBar* previous = GetMenuBar();
     SetMenuBar(bar);
@@ -109,16 +93,16 @@ void myAuiFrameSlopestyle::CreateToolBar()
         return;
     auto* bar = new advAuiToolBar(advContext().SetParent(this).SetStyle(wxAUI_TB_HORIZONTAL).SetName(kPaneToolBar));
     bar->SetToolBitmapSize(wxSize(32, 32));
-    bar->AddToolBitmap(GetCommandId("configuration"), "", SlopestyleIcon("32x32_config.png"), "Configuration");
-    bar->AddToolBitmap(GetCommandId("refresh"), "", SlopestyleIcon("32x32_refresh.png"), "Rafraichissement");
+    bar->AddToolBitmap(GetCommandId("configuration"), "", Icon("32x32_config.png"), "Configuration");
+    bar->AddToolBitmap(GetCommandId("refresh"), "", Icon("32x32_refresh.png"), "Rafraichissement");
     bar->AddSeparator();
-    bar->AddToolBitmap(GetCommandId("edition"), "Edition", SlopestyleIcon("32x32_printer.png"), "Edition");
+    bar->AddToolBitmap(GetCommandId("edition"), "Edition", Icon("32x32_printer.png"), "Edition");
     bar->SetToolDropDown(GetCommandId("edition"), true);
     bar->AddSeparator();
-    bar->AddToolBitmap(GetCommandId("backup"), "", SlopestyleIcon("32x32_sos.png"), "Sauvegarde");
-    bar->AddToolBitmap(GetCommandId("calculator"), "Calculatrice", SlopestyleIcon("32x32_calc.png"), "Calculatrice");
+    bar->AddToolBitmap(GetCommandId("backup"), "", Icon("32x32_sos.png"), "Sauvegarde");
+    bar->AddToolBitmap(GetCommandId("calculator"), "Calculatrice", Icon("32x32_calc.png"), "Calculatrice");
     bar->AddStretchSpacer();
-    bar->AddToolBitmap(GetCommandId("exit"), "", SlopestyleIcon("32x32_close.png"), "Sortie");
+    bar->AddToolBitmap(GetCommandId("exit"), "", Icon("32x32_close.png"), "Sortie");
     bar->EnableTool(GetCommandId("configuration"), false);
     bar->Realize();
     bar->Bind(wxEVT_AUITOOLBAR_TOOL_DROPDOWN, &myAuiFrameSlopestyle::OnEditionMenu, this, GetCommandId("edition"));
@@ -140,10 +124,10 @@ void myAuiFrameSlopestyle::OnEditionMenu(wxAuiToolBarEvent& event)
         return;
     wxMenu menu;
     advMenu::AppendTo(&menu, GetCommandId("print_list"), "Edition Liste", "Edition Liste", wxITEM_NORMAL, nullptr,
-                      SlopestyleIcon("16x16_printer.png"));
+                      Icon("16x16_printer.png"));
     advMenu::AppendTo(&menu, GetCommandId("print_total"), "Edition Finale avec Temps de Qualif.",
                       "Edition Finale avec Temps de Qualiification", wxITEM_NORMAL, nullptr,
-                      SlopestyleIcon("16x16_printer.png"));
+                      Icon("16x16_printer.png"));
     bar->SetToolSticky(event.GetId(), true);
     const wxRect rect = bar->GetToolRect(event.GetId());
     PopupMenu(&menu, ScreenToClient(bar->ClientToScreen(wxPoint(rect.x, rect.y + rect.height - 1))));

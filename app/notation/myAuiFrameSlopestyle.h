@@ -28,7 +28,7 @@ public:
 
     panelSlopestyle* GetCurrentBoard() const;
     // Identifiers of the commands.
-    int GetCommandId(const char* command) const;
+    int GetCommandId(const char* command) const override;
 
     // The board rebuilt from the database; false without board.
     bool Refresh();

@@ -41,10 +41,6 @@ int ParallelFirstId()
     return first;
 }
 
-advBitmap ParallelIcon(const char* name)
-{
-    return advBitmap(name, wxBITMAP_TYPE_PNG);
-}
 
 vpeColor ToVpe(const wxColour& colour)
 {
@@ -71,11 +67,7 @@ myAuiFrameParallel::~myAuiFrameParallel()
 
 int myAuiFrameParallel::GetCommandId(const char* command) const
 {
-    for (int i = 0; i < kParallelCommandCount; ++i)
-        if (wxString(kParallelCommands[i]) == command)
-            return ParallelFirstId() + i;
-    advTools::Assert(false);
-    return wxID_ANY;
+    return FindCommandId(kParallelCommands, kParallelCommandCount, ParallelFirstId(), command);
 }
 
 myAuiFrameChrono* myAuiFrameParallel::GetTimingWindow() const
@@ -94,37 +86,29 @@ void myAuiFrameParallel::Init(const Races& races)
     plan.notebookCaption = wxString::FromUTF8("Parallèle");
     plan.icon = "16x16_parallel.png";
     plan.titleDefault = wxString::FromUTF8("Gestion Parallèle");
-    CreateBoards(races, plan);
     Bind(wxEVT_MENU, &myAuiFrameParallel::OnMenuCommand, this);
-    if (GetManager())
-        GetManager()->Update();
-    UpdateTitle();
+    Start(races, plan);
 }
 
 void myAuiFrameParallel::CreateMenu()
 {
-    const auto item = [this](wxMenu* menu, const char* command, const char* label, const char* help,
-                             const char* bitmap) {
-        advMenu::AppendTo(menu, GetCommandId(command), wxString::FromUTF8(label), wxString::FromUTF8(help),
-                          wxITEM_NORMAL, nullptr, ParallelIcon(bitmap));
-    };
     auto* bar = new wxMenuBar;
     auto* configuration = new wxMenu;
-    item(configuration, "configuration", "Configuration globale", "Configuration globale", "16x16_edit.png");
+    AppendCommand(configuration, "configuration", "Configuration globale", "Configuration globale", "16x16_edit.png");
     bar->Append(configuration, "&Configuration");
     auto* tools = new wxMenu;
-    item(tools, "refresh", "Rafraichissement", "Rafraichissement des Duels", "16x16_synchro.png");
+    AppendCommand(tools, "refresh", "Rafraichissement", "Rafraichissement des Duels", "16x16_synchro.png");
     tools->AppendSeparator();
-    item(tools, "backup", "Sauvegarde de la Course", "Sauvegarde de la Course", "16x16_sos.png");
+    AppendCommand(tools, "backup", "Sauvegarde de la Course", "Sauvegarde de la Course", "16x16_sos.png");
     tools->AppendSeparator();
-    item(tools, "fix", "Fixation", "Fixation", "16x16_edit.png");
+    AppendCommand(tools, "fix", "Fixation", "Fixation", "16x16_edit.png");
     bar->Append(tools, "&Outils");
     auto* edition = new wxMenu;
-    item(edition, "print_bracket", "Edition du Tableau", "Edition du Tableau", "16x16_printer.png");
-    item(edition, "print_list", "Edition Liste", "Edition Liste", "16x16_printer.png");
+    AppendCommand(edition, "print_bracket", "Edition du Tableau", "Edition du Tableau", "16x16_printer.png");
+    AppendCommand(edition, "print_list", "Edition Liste", "Edition Liste", "16x16_printer.png");
     bar->Append(edition, "&Edition");
     auto* exit = new wxMenu;
-    item(exit, "exit", "Sortie du Mode Duel", "Sortie du Mode Duel", "16x16_exit.png");
+    AppendCommand(exit, "exit", "Sortie du Mode Duel", "Sortie du Mode Duel", "16x16_exit.png");
     bar->Append(exit, "&Sortie");
     wxMenuBar* previous = GetMenuBar();
     SetMenuBar(bar);
@@ -169,7 +153,7 @@ void myAuiFrameParallel::CreateToolBar()
         return;
     auto* bar = new advAuiToolBar(advContext().SetParent(this).SetStyle(wxAUI_TB_HORIZONTAL).SetName(kPaneToolBar));
     bar->SetToolBitmapSize(wxSize(32, 32));
-    bar->AddToolBitmap(GetCommandId("exit"), "", ParallelIcon("32x32_close.png"),
+    bar->AddToolBitmap(GetCommandId("exit"), "", Icon("32x32_close.png"),
                        wxString::FromUTF8("Sortie du Mode Parallèle"));
     m_left = CreateBanner(bar, kLeftColour, "Gauche");
     m_right = CreateBanner(bar, kRightColour, "Droit");
@@ -177,7 +161,7 @@ void myAuiFrameParallel::CreateToolBar()
         left->SetProportion(1);
     if (wxAuiToolBarItem* right = bar->AddControl(m_right))
         right->SetProportion(1);
-    bar->AddToolBitmap(GetCommandId("exit"), "", ParallelIcon("32x32_close.png"),
+    bar->AddToolBitmap(GetCommandId("exit"), "", Icon("32x32_close.png"),
                        wxString::FromUTF8("Sortie Mode Parallèle"));
     bar->Realize();
     manager->AddPane(bar, wxAuiPaneInfo()

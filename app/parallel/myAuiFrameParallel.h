@@ -34,7 +34,7 @@ public:
 
     panelParallel* GetCurrentBoard() const;
     static myAuiFrameParallel* FindFrame(wxWindow* window);
-    int GetCommandId(const char* command) const;
+    int GetCommandId(const char* command) const override;
     vpeBanner* GetBanner(bool left) const { return left ? m_left : m_right; }
     wxString GetBannerText(bool left) const;
     myAuiFrameChrono* GetTimingWindow() const;
