@@ -12,6 +12,7 @@
 #include "advAuiManager.h"
 #include "advAuiWidgets.h"
 #include "advContext.h"
+#include "advDialogCalculator.h"
 #include "advGrid.h"
 #include "myAuiFrameSlopestyle.h"
 #include "myBase.h"
@@ -19,6 +20,7 @@
 #include "panelSlopestyle.h"
 #include "sqlTable.h"
 #include "testCompetitionWindow.h"
+#include "testModalScript.h"
 #include "testSupport.h"
 #include "testTempFolder.h"
 #include "testTextLines.h"
@@ -100,6 +102,19 @@ TEST_F(SlopestyleWindowTest, OneRaceShowsItsBoardWithTheDefaultColumns)
     EXPECT_FALSE(grid->IsEditable());
     // "Configuration globale" has no dialog.
     EXPECT_FALSE(frame->GetMenuBar()->IsEnabled(frame->GetCommandId("configuration")));
+
+    // The calculator opens modally over the window.
+    wxWindow* calculatorParent = nullptr;
+    {
+        testModalScript script({[&](wxDialog* d) {
+            EXPECT_NE(dynamic_cast<advDialogCalculator*>(d), nullptr);
+            calculatorParent = d->GetParent();
+            d->EndModal(wxID_CANCEL);
+        }});
+        testSendCommand(frame, frame->GetCommandId("calculator"));
+        EXPECT_EQ(script.entered, 1);
+    }
+    EXPECT_EQ(calculatorParent, frame);
 }
 
 TEST_F(SlopestyleWindowTest, TwoCoursesShowTheirTotalsAfterTheirRuns)
