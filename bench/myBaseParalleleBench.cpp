@@ -161,7 +161,9 @@ size_t BoardCells(myParallelBoard& board, int first, int last)
     return cells;
 }
 
-void BracketOurs(benchmark::State& state)
+// The board's cells of tours first to last (0: the last tour) read in each
+// round, against a goal in milliseconds.
+void BoardRefresh(benchmark::State& state, int first, int last, int goalMs)
 {
     const std::unique_ptr<sqlSQLite> opened = OpenEvent(state);
     if (!opened)
@@ -169,11 +171,17 @@ void BracketOurs(benchmark::State& state)
     sqlSQLite& engine = *opened;
     myBase source(&engine);
     myParallelBoard board(source, 1, 1);
+    const int until = last > 0 ? last : board.GetNbTour();
     size_t cells = 0;
     for (auto _ : state)
-        cells += BoardCells(board, 1, board.GetNbTour());
+        cells += BoardCells(board, first, until);
     benchmark::DoNotOptimize(cells);
-    state.counters["goal_ms"] = 500;
+    state.counters["goal_ms"] = goalMs;
+}
+
+void BracketOurs(benchmark::State& state)
+{
+    BoardRefresh(state, 1, 0, 500);
 }
 
 void BracketReference(benchmark::State& state)
@@ -211,17 +219,7 @@ void BracketReference(benchmark::State& state)
 
 void NextTour(benchmark::State& state)
 {
-    const std::unique_ptr<sqlSQLite> opened = OpenEvent(state);
-    if (!opened)
-        return;
-    sqlSQLite& engine = *opened;
-    myBase source(&engine);
-    myParallelBoard board(source, 1, 1);
-    size_t cells = 0;
-    for (auto _ : state)
-        cells += BoardCells(board, 2, 2);
-    benchmark::DoNotOptimize(cells);
-    state.counters["goal_ms"] = 100;
+    BoardRefresh(state, 2, 2, 100);
 }
 
 BENCHMARK(BracketOurs)->Name("ParallelBracket64/ours")->Unit(benchmark::kMillisecond);
