@@ -38,8 +38,8 @@ namespace concurrentReloadBench
 constexpr int kRegistrations = 2000;
 constexpr int kDeleted = 500;
 // The tables a registration's code lives in.
-const char* const kTables[] = {"Resultat",          "Resultat_Adresse", "Resultat_Manche",  "Resultat_Saut",
-                               "Resultat_Qualif",   "Resultat_Notation", "Resultat_Duel",   "Resultat_Parallele"};
+const char* const kTables[] = {"Resultat",        "Resultat_Adresse",  "Resultat_Manche", "Resultat_Saut",
+                               "Resultat_Qualif", "Resultat_Notation", "Resultat_Duel",   "Resultat_Parallele"};
 
 // Names in an order other than the codes', so that the sort has work.
 std::string Name(int n)
@@ -276,36 +276,19 @@ void DeleteConcurrents500_ref(benchmark::State& state)
 }
 
 // Five rounds each, reported with their median and their fastest round.
-constexpr int kRounds = 5;
 double Fastest(const std::vector<double>& times)
 {
     return times.empty() ? 0 : *std::min_element(times.begin(), times.end());
 }
+void Rounds(benchmark::internal::Benchmark* b)
+{
+    b->Repetitions(5)->ComputeStatistics("min", Fastest)->Unit(benchmark::kMillisecond);
+}
 
-BENCHMARK(ReloadConcurrents2000_ref)
-    ->Name("ReloadConcurrents2000/ref")
-    ->Repetitions(kRounds)
-    ->ComputeStatistics("min", Fastest)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(ReloadConcurrents2000_ours)
-    ->Name("ReloadConcurrents2000/ours")
-    ->Repetitions(kRounds)
-    ->ComputeStatistics("min", Fastest)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(DeleteConcurrents500_ref)
-    ->Name("DeleteConcurrents500/ref")
-    ->UseManualTime()
-    ->Iterations(2)
-    ->Repetitions(kRounds)
-    ->ComputeStatistics("min", Fastest)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(DeleteConcurrents500_ours)
-    ->Name("DeleteConcurrents500/ours")
-    ->UseManualTime()
-    ->Iterations(2)
-    ->Repetitions(kRounds)
-    ->ComputeStatistics("min", Fastest)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(ReloadConcurrents2000_ref)->Name("ReloadConcurrents2000/ref")->Apply(Rounds);
+BENCHMARK(ReloadConcurrents2000_ours)->Name("ReloadConcurrents2000/ours")->Apply(Rounds);
+BENCHMARK(DeleteConcurrents500_ref)->Name("DeleteConcurrents500/ref")->UseManualTime()->Iterations(2)->Apply(Rounds);
+BENCHMARK(DeleteConcurrents500_ours)->Name("DeleteConcurrents500/ours")->UseManualTime()->Iterations(2)->Apply(Rounds);
 } // namespace concurrentReloadBench
 
 int main(int argc, char** argv)
