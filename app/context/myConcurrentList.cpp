@@ -1,6 +1,7 @@
 #include "myConcurrentList.h"
 
 #include <algorithm>
+#include <set>
 
 #include "advMessage.h"
 #include "advPrompt.h"
@@ -49,19 +50,26 @@ int EventCode(const myBase& base)
     return event ? event->GetIntByName("Code", 0) : 0;
 }
 
+// The rows whose code is among the codes, removed from the last in one pass
+// (the column found once: a deletion may name thousands of codes).
+void RemoveRowsOfCodes(sqlTable& table, const std::set<wxString>& codes)
+{
+    const int column = table.GetIndexColumn("Code_coureur");
+    if (column < 0)
+        return;
+    for (int row = table.GetNbRows() - 1; row >= 0; --row)
+        if (codes.count(table.GetCell(column, row)) > 0)
+            table.RemoveRowAt(row);
+}
+
 // The rows of the codes out of the shown list when it is a view (which
 // holds the table's row objects without owning them), then out of the
 // table.
-void RemoveCodes(sqlTable& shown, sqlTable& table, const std::vector<wxString>& codes)
+void RemoveCodes(sqlTable& shown, sqlTable& table, const std::set<wxString>& codes)
 {
-    for (const wxString& code : codes)
-    {
-        if (&shown != &table)
-            if (const int row = shown.GetIndexRowByName("Code_coureur", code); row >= 0)
-                shown.RemoveRowAt(row);
-        if (const int row = table.GetIndexRowByName("Code_coureur", code); row >= 0)
-            table.RemoveRowAt(row);
-    }
+    if (&shown != &table)
+        RemoveRowsOfCodes(shown, codes);
+    RemoveRowsOfCodes(table, codes);
 }
 } // namespace
 
@@ -178,12 +186,10 @@ Outcome DeleteConcurrents(cc::Page& page, sqlTable& shown, const std::vector<int
     }
     for (size_t i = 0; i < codes.size(); ++i)
         cc::AddJournal(page, codes[i], identities[i], cc::kDeletion);
-    RemoveCodes(shown, *resultat, codes);
+    const std::set<wxString> gone(codes.begin(), codes.end());
+    RemoveCodes(shown, *resultat, gone);
     if (sqlTable* adresses = base->GetTable("Resultat_Adresse"))
-        for (const wxString& code : codes)
-            for (int row = adresses->GetNbRows() - 1; row >= 0; --row)
-                if (adresses->GetCellByName("Code_coureur", row) == code)
-                    adresses->RemoveRowAt(row);
+        RemoveRowsOfCodes(*adresses, gone);
     if (deleted)
         *deleted = codes;
     return Outcome::Done;
