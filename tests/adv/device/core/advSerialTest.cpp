@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -145,10 +146,11 @@ protected:
             count += event.type == type && event.value == value;
         return count;
     }
-    const Event* Last(wxEventType type) const
+    // The last event of the type (of the value, when given).
+    const Event* Last(wxEventType type, std::optional<int> value = std::nullopt) const
     {
         for (auto it = events.rbegin(); it != events.rend(); ++it)
-            if (it->type == type)
+            if (it->type == type && (!value || it->value == *value))
                 return &*it;
         return nullptr;
     }
@@ -203,8 +205,9 @@ TEST_F(SerialTest, OpensAPortOnceAndRefusesWhatCannotBeOpened)
     // Once closed, the port opens again.
     port.Close();
     EXPECT_EQ(second.Open(5, 19200, 8, 0, 0, 0), 0);
-    EXPECT_TRUE(WaitEvent(advEVT_SERIAL, 1, 2));
-    EXPECT_EQ(Last(advEVT_SERIAL)->text, "SERIAL COM5 19200 OK ...");
+    // (The closed port's own last event may come after it.)
+    ASSERT_TRUE(WaitEvent(advEVT_SERIAL, 1, 2));
+    EXPECT_EQ(Last(advEVT_SERIAL, 1)->text, "SERIAL COM5 19200 OK ...");
 }
 
 TEST_F(SerialTest, LineSettingsReachTheTty)
