@@ -231,20 +231,26 @@ bool BuildBoard(benchmark::State& state, myBase& base)
     return shaped;
 }
 
-void Ours(benchmark::State& state)
+// The board built at each iteration on `base`; skipped without it.
+void BuildBoards(benchmark::State& state, myBase* base, const char* missing)
 {
-    Fixture& fixture = Get();
-    if (!fixture.ready)
+    if (!base)
     {
-        state.SkipWithError("no database");
+        state.SkipWithError(missing);
         return;
     }
     for (auto _ : state)
-        if (!BuildBoard(state, *fixture.base))
+        if (!BuildBoard(state, *base))
         {
             state.SkipWithError("not the ladder of the progression");
             break;
         }
+}
+
+void Ours(benchmark::State& state)
+{
+    Fixture& fixture = Get();
+    BuildBoards(state, fixture.ready ? fixture.base.get() : nullptr, "no database");
 }
 
 // The stored lane of a round's duel, by lane.
@@ -348,18 +354,7 @@ void Texts(benchmark::State& state)
 
 void MariaDB(benchmark::State& state)
 {
-    Fixture& fixture = Get();
-    if (!fixture.serverBase)
-    {
-        state.SkipWithError("no test MariaDB");
-        return;
-    }
-    for (auto _ : state)
-        if (!BuildBoard(state, *fixture.serverBase))
-        {
-            state.SkipWithError("not the ladder of the progression");
-            break;
-        }
+    BuildBoards(state, Get().serverBase.get(), "no test MariaDB");
 }
 
 BENCHMARK(Reference)->Name("DuelLadder128/ref")->Unit(benchmark::kMillisecond);
