@@ -17,14 +17,18 @@ inline bool PumpUntil(const std::function<bool()>& done, int seconds = 20,
     wxEventLoop loop;
     wxEventLoopActivator active(&loop);
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!done() && std::chrono::steady_clock::now() < limit)
+    // The condition's answer is kept, not asked again: a condition on what
+    // the screen shows may change its mind between two reads.
+    bool held = done();
+    while (!held && std::chrono::steady_clock::now() < limit)
     {
         while (loop.Pending())
             loop.Dispatch();
         wxTheApp->ProcessPendingEvents();
         wxTheApp->ProcessIdle();
-        if (!done())
+        held = done();
+        if (!held)
             std::this_thread::sleep_for(pause);
     }
-    return done();
+    return held;
 }

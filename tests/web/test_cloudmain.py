@@ -420,9 +420,6 @@ class PrivateServer:
     def __init__(self, **settings):
         self.folder = tempfile.TemporaryDirectory()
         self.sessions = os.path.join(self.folder.name, 'sessions')
-        with socket.socket() as sock:
-            sock.bind(('127.0.0.1', 0))
-            port = sock.getsockname()[1]
         env = dict(os.environ, CLOUDMAIN_CONFIG=os.path.join(self.folder.name, 'none.php'),
                    CLOUDMAIN_DB_HOST=os.environ['RT_MYSQL_HOST'], CLOUDMAIN_DB_PORT=os.environ['RT_MYSQL_PORT'],
                    CLOUDMAIN_DB_USER=os.environ['RT_MYSQL_USER'], CLOUDMAIN_DB_PASSWORD=os.environ['RT_MYSQL_PASSWORD'],
@@ -430,17 +427,37 @@ class PrivateServer:
                    CLOUDMAIN_SESSION_DIR=self.sessions)
         env.update({k: str(v) for k, v in settings.items()})
         env.pop('PHP_CLI_SERVER_WORKERS', None)  # one process serves every request
-        self.process = subprocess.Popen(['php', '-d', 'display_errors=0', '-S', '127.0.0.1:%d' % port, '-t', DOCROOT],
-                                        env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        for _ in range(100):
-            try:
-                socket.create_connection(('127.0.0.1', port), timeout=1).close()
+        # A free port is free only until another process takes it: a server
+        # that did not get its port (another test's listener answers there)
+        # is started again on another one.
+        for _ in range(5):
+            with socket.socket() as sock:
+                sock.bind(('127.0.0.1', 0))
+                port = sock.getsockname()[1]
+            self.process = subprocess.Popen(['php', '-d', 'display_errors=0', '-S', '127.0.0.1:%d' % port, '-t', DOCROOT],
+                                            env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            if self._serving(port):
                 break
-            except OSError:
-                time.sleep(0.1)
+            self.process.terminate()
+            self.process.wait()
+        else:
+            raise RuntimeError('php -S did not start')
         self.script = Script()
         self.script.url = 'http://127.0.0.1:%d/cloudMain.php' % port
         self.script.profile = env.get('CLOUDMAIN_PROFILE', self.script.profile)
+
+    def _serving(self, port):
+        """Whether this server's php answers HTTP on the port."""
+        for _ in range(100):
+            if self.process.poll() is not None:
+                return False
+            try:
+                with socket.create_connection(('127.0.0.1', port), timeout=5) as probe:
+                    probe.sendall(b'HEAD /none HTTP/1.0\r\n\r\n')
+                    return probe.recv(5) == b'HTTP/' and self.process.poll() is None
+            except OSError:
+                time.sleep(0.1)
+        return False
 
     def close(self):
         self.process.terminate()

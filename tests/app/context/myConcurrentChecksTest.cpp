@@ -5,6 +5,7 @@
 // clubs), and an addition stopped by its first refusal writing nothing.
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -394,17 +396,27 @@ int WebScriptFreePort()
     return bound ? ntohs(address.sin_port) : 0;
 }
 
-bool WebScriptListening(int port)
+// Whether an HTTP server answers on the port (another test's listener may
+// hold a port that was free a moment before).
+bool WebScriptAnswers(int port)
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0)
+        return false;
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = htons(static_cast<uint16_t>(port));
-    const bool open = fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    if (fd >= 0)
-        ::close(fd);
-    return open;
+    timeval wait{5, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    char reply[5] = {};
+    static const char kProbe[] = "HEAD /none HTTP/1.0\r\n\r\n";
+    const bool answers = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                         ::send(fd, kProbe, sizeof kProbe - 1, MSG_NOSIGNAL) == static_cast<ssize_t>(sizeof kProbe - 1) &&
+                         ::recv(fd, reply, sizeof reply, MSG_WAITALL) == static_cast<ssize_t>(sizeof reply) &&
+                         std::memcmp(reply, "HTTP/", sizeof reply) == 0;
+    ::close(fd);
+    return answers;
 }
 
 // One login of the national federation's web database: the script's
@@ -445,6 +457,20 @@ public:
                                          "],\n'secret' => '" + std::string(64, 'a') +
                                          "', 'rights' => 'kvb', 'session_dir' => " +
                                          PhpText(m_folder.File("sessions")) + "];\n");
+        // A port free a moment ago may be taken by another test's listener
+        // before the server binds it: the server then starts on another.
+        for (int attempt = 0; attempt < 5 && !Start(); ++attempt)
+            Stop();
+    }
+    ~WebScriptServer() { Stop(); }
+    bool IsOk() const { return m_pid > 0 && port > 0 && WebScriptAnswers(port); }
+
+    int port = 0;
+
+private:
+    // The server on a free port; whether it answers there.
+    bool Start()
+    {
         port = WebScriptFreePort();
         const std::string config = m_folder.File("config.php").utf8_string();
         const std::string root = (Resources() + "/web").utf8_string();
@@ -462,22 +488,31 @@ public:
             ::_exit(127);
         }
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (m_pid > 0 && port > 0 && !WebScriptListening(port) && std::chrono::steady_clock::now() < end)
+        while (m_pid > 0 && port > 0 && std::chrono::steady_clock::now() < end)
+        {
+            // A server that could not bind its port ends at once.
+            const bool answers = WebScriptAnswers(port);
+            if (::waitpid(m_pid, nullptr, WNOHANG) == m_pid)
+            {
+                m_pid = -1;
+                return false;
+            }
+            if (answers)
+                return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
     }
-    ~WebScriptServer()
+    void Stop()
     {
         if (m_pid > 0)
         {
             ::kill(m_pid, SIGTERM);
             ::waitpid(m_pid, nullptr, 0);
         }
+        m_pid = -1;
     }
-    bool IsOk() const { return m_pid > 0 && port > 0 && WebScriptListening(port); }
 
-    int port = 0;
-
-private:
     TempFolder m_folder;
     pid_t m_pid = -1;
 };
