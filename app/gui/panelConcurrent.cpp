@@ -207,14 +207,14 @@ void advGridConcurrent::MarkChanged(int row)
 
 void advGridConcurrent::OnSelectCell(wxGridEvent& event)
 {
-    if (m_page && event.GetRow() != m_page->GetCurrentRow())
+    if (m_page && !m_page->IsReloading() && event.GetRow() != m_page->GetCurrentRow())
         m_page->SelectRow(event.GetRow());
     event.Skip();
 }
 
 void advGridConcurrent::OnRangeSelect(wxGridRangeSelectEvent& event)
 {
-    if (m_page && event.Selecting() && GetGridCursorRow() != m_page->GetCurrentRow())
+    if (m_page && !m_page->IsReloading() && event.Selecting() && GetGridCursorRow() != m_page->GetCurrentRow())
         m_page->SelectRow(GetGridCursorRow());
     event.Skip();
 }
@@ -310,6 +310,8 @@ void panelConcurrentGrid::ReloadConcurrents()
     const wxString code = shown && m_selected >= 0 && m_selected < shown->GetNbRows()
                               ? shown->GetCellByName("Code_coureur", m_selected)
                               : wxString();
+    // The registration and its pages are filled once, at the end.
+    m_reloading = true;
     frame->ReloadResultat();
     // The grid's order (its sort column, else the codes).
     sqlTable* resultat = base->GetTable("Resultat");
@@ -331,6 +333,7 @@ void panelConcurrentGrid::ReloadConcurrents()
             row = table->GetIndexRowByName("Code_coureur", code);
     if (row >= 0)
         m_grid->SelectRowOnce(row, false, true);
+    m_reloading = false;
     SelectRow(row);
 }
 

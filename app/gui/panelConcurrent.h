@@ -73,6 +73,9 @@ public:
     // The row of the shown table whose values are the current registration;
     // -1 while a new one is typed.
     int GetCurrentRow() const { return m_selected; }
+    // True while the list is read again: the grid's own cell selections
+    // then wait for the reload's last one.
+    bool IsReloading() const { return m_reloading; }
     // The competition database object of the page's window; null when none.
     myBase* GetBase() const;
     // True while the window's bib tool bar is shown.
@@ -146,6 +149,7 @@ private:
     advGridConcurrent* m_grid = nullptr;
     int m_selected = -1;
     int m_filterCount = -1;
+    bool m_reloading = false;
 };
 
 class panelConcurrentAdresse : public advPanel
