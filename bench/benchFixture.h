@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include <benchmark/benchmark.h>
 #include <wx/string.h>
 
 namespace benchFixture
@@ -28,5 +29,16 @@ T* Once()
         return made;
     }();
     return one.get();
+}
+
+// The run's T for a benchmark, or none with the benchmark skipped: its
+// service is missing.
+template <typename T>
+T* OnceOrSkip(benchmark::State& state, const char* missing = "no test MariaDB")
+{
+    T* one = Once<T>();
+    if (!one)
+        state.SkipWithError(missing);
+    return one;
 }
 } // namespace benchFixture

@@ -292,12 +292,9 @@ public:
 
 void RecomputeAll_ours(benchmark::State& state)
 {
-    RaceServer* server = RaceServer::Get();
-    if (!server || !server->ready)
-    {
-        state.SkipWithError("no test MariaDB");
+    RaceServer* server = benchFixture::OnceOrSkip<RaceServer>(state);
+    if (!server)
         return;
-    }
     myBase base(server->database.engine.get());
     advNotificationServer bus(nullptr);
     chronoRunEngine engine(&bus, nullptr, chronoRunEngine::MODE_STD);
@@ -328,12 +325,9 @@ void RecomputeAll_ours(benchmark::State& state)
 
 void RecomputeAll_ref(benchmark::State& state)
 {
-    RaceServer* server = RaceServer::Get();
-    if (!server || !server->ready)
-    {
-        state.SkipWithError("no test MariaDB");
+    RaceServer* server = benchFixture::OnceOrSkip<RaceServer>(state);
+    if (!server)
         return;
-    }
     MYSQL* bare = server->database.bare;
     for (auto _ : state)
     {

@@ -303,12 +303,9 @@ public:
 
 void EraseRun(benchmark::State& state)
 {
-    EraseServer* server = EraseServer::Get();
-    if (!server || !server->ready)
-    {
-        state.SkipWithError("no test MariaDB");
+    EraseServer* server = benchFixture::OnceOrSkip<EraseServer>(state);
+    if (!server)
         return;
-    }
     myBase base(server->database.engine.get());
     advNotificationServer bus(nullptr);
     chronoRunWindow window(&bus, nullptr, nullptr, chronoRunEngine::MODE_STD);

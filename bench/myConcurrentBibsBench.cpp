@@ -48,12 +48,9 @@ public:
 
 void SaveBibs2000_ours(benchmark::State& state)
 {
-    BibServer* server = BibServer::Get();
-    if (!server || !server->ready)
-    {
-        state.SkipWithError("no test MariaDB");
+    BibServer* server = benchFixture::OnceOrSkip<BibServer>(state);
+    if (!server)
         return;
-    }
     myBase base(server->database.engine.get());
     sqlTable* resultat = base.LoadResultat(1);
     myConcurrentRules::Bibs bibs(base, 1);
@@ -72,12 +69,9 @@ void SaveBibs2000_ours(benchmark::State& state)
 
 void SaveBibs2000_ref(benchmark::State& state)
 {
-    BibServer* server = BibServer::Get();
-    if (!server || !server->ready)
-    {
-        state.SkipWithError("no test MariaDB");
+    BibServer* server = benchFixture::OnceOrSkip<BibServer>(state);
+    if (!server)
         return;
-    }
     MYSQL* bare = server->database.bare;
     int round = 0;
     for (auto _ : state)

@@ -76,12 +76,9 @@ struct LicenceServer
 
 void Search(benchmark::State& state, int limit)
 {
-    LicenceServer* server = LicenceServer::Get();
-    if (!server || !server->ready)
-    {
-        state.SkipWithError("no test MariaDB");
+    LicenceServer* server = benchFixture::OnceOrSkip<LicenceServer>(state);
+    if (!server)
         return;
-    }
     myCoureur model(server->base.get());
     model.SetSource("KVB", false);
     model.SetSearchText("Nom", "DUP");
@@ -102,12 +99,9 @@ void LicenceSearch25_ours(benchmark::State& state)
 
 void LicenceSearch25_ref(benchmark::State& state)
 {
-    LicenceServer* server = LicenceServer::Get();
-    if (!server || !server->ready)
-    {
-        state.SkipWithError("no test MariaDB");
+    LicenceServer* server = benchFixture::OnceOrSkip<LicenceServer>(state);
+    if (!server)
         return;
-    }
     MYSQL* bare = server->database.bare;
     const char sql[] = "Select c.*, (Select Min(z.Nom) From Club_ZDPL z Where z.Code = c.Club), p.Point, p.Clt From "
                        "Coureur c Left Join Classement_Coureur p On p.Code_coureur = c.Code_coureur And "

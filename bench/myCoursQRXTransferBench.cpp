@@ -108,12 +108,9 @@ public:
 
 void TransferPupils500_ours(benchmark::State& state)
 {
-    TransferServer* server = TransferServer::Get();
-    if (!server || !server->ready)
-    {
-        state.SkipWithError("no test MariaDB");
+    TransferServer* server = benchFixture::OnceOrSkip<TransferServer>(state);
+    if (!server)
         return;
-    }
     myBase base(server->database.engine.get());
     for (auto _ : state)
     {
@@ -135,12 +132,9 @@ void BindText(MYSQL_BIND& bind, char* buffer, unsigned long* length)
 
 void TransferPupils500_ref(benchmark::State& state)
 {
-    TransferServer* server = TransferServer::Get();
-    if (!server || !server->ready)
-    {
-        state.SkipWithError("no test MariaDB");
+    TransferServer* server = benchFixture::OnceOrSkip<TransferServer>(state);
+    if (!server)
         return;
-    }
     MYSQL* bare = server->database.bare;
     const char results[] = "Insert Into Resultat (Code_evenement, Code_coureur, Centre, Nom, Prenom, Sexe, An, "
                            "Dossard, Code_mon, Moniteur, Ordre_niveau, Niveau, Equipe, Point) Values "

@@ -67,12 +67,9 @@ void Search(benchmark::State& state, myBase& base)
 
 void HeaderLicenceSearch30_ours(benchmark::State& state)
 {
-    LicenceServer* server = LicenceServer::Get();
-    if (!server || !server->ready)
-    {
-        state.SkipWithError("no test MariaDB");
+    LicenceServer* server = benchFixture::OnceOrSkip<LicenceServer>(state);
+    if (!server)
         return;
-    }
     Search(state, *server->base);
     benchRatio::SetGoal("HeaderLicenceSearch30", 1.5);
     state.counters["goal_ms"] = 100;
@@ -80,12 +77,9 @@ void HeaderLicenceSearch30_ours(benchmark::State& state)
 
 void HeaderLicenceSearch30_ref(benchmark::State& state)
 {
-    LicenceServer* server = LicenceServer::Get();
-    if (!server || !server->ready)
-    {
-        state.SkipWithError("no test MariaDB");
+    LicenceServer* server = benchFixture::OnceOrSkip<LicenceServer>(state);
+    if (!server)
         return;
-    }
     MYSQL* bare = server->database.bare;
     const char sql[] = "Select * From Coureur Where Code_coureur Like 'KVB%' And Date_validite Is Not Null And "
                        "Date_validite >= '2020-10-01' And Nom Like ? Limit 30";
