@@ -16,6 +16,8 @@
 
 #include <libwebsockets.h>
 
+#include "lwsServiceThread.h"
+
 class BareBroadcast
 {
 public:
@@ -34,28 +36,16 @@ public:
         info.pt_serv_buf_size = static_cast<unsigned int>(frameBytes);
         info.gid = -1;
         info.uid = -1;
-        m_context = lws_create_context(&info);
-        if (m_context)
-            m_thread = std::thread([this] {
-                while (!m_stop.load() && lws_service(m_context, 0) >= 0)
-                {
-                }
-            });
+        m_service.Start(info);
     }
     ~BareBroadcast()
     {
-        m_stop.store(true);
-        if (m_context)
-        {
-            lws_cancel_service(m_context);
-            m_thread.join();
-            lws_context_destroy(m_context);
-        }
+        m_service.Stop();
     }
     BareBroadcast(const BareBroadcast&) = delete;
     BareBroadcast& operator=(const BareBroadcast&) = delete;
 
-    bool IsOk() const { return m_context != nullptr; }
+    bool IsOk() const { return m_service.Context() != nullptr; }
     int Connections()
     {
         std::lock_guard<std::mutex> guard(m_lock);
@@ -79,7 +69,7 @@ public:
             m_frames.push_back(std::move(frame));
             ++m_sequence;
         }
-        lws_cancel_service(m_context);
+        lws_cancel_service(m_service.Context());
     }
 
 private:
@@ -134,9 +124,7 @@ private:
     }
 
     lws_protocols m_protocols[2];
-    lws_context* m_context = nullptr;
-    std::thread m_thread;
-    std::atomic<bool> m_stop{false};
+    LwsServiceThread m_service;
     std::mutex m_lock;
     // Each connection: the number of the last message it wrote.
     std::map<lws*, uint64_t> m_connections;

@@ -17,6 +17,8 @@
 
 #include <libwebsockets.h>
 
+#include "lwsServiceThread.h"
+
 class WsBrowsers
 {
 public:
@@ -63,28 +65,16 @@ public:
         info.user = this;
         info.gid = -1;
         info.uid = -1;
-        m_context = lws_create_context(&info);
-        if (m_context)
-            m_thread = std::thread([this] {
-                while (!m_stop.load() && lws_service(m_context, 0) >= 0)
-                {
-                }
-            });
+        m_service.Start(info);
     }
     ~WsBrowsers()
     {
-        m_stop.store(true);
-        if (m_context)
-        {
-            lws_cancel_service(m_context);
-            m_thread.join();
-            lws_context_destroy(m_context);
-        }
+        m_service.Stop();
     }
     WsBrowsers(const WsBrowsers&) = delete;
     WsBrowsers& operator=(const WsBrowsers&) = delete;
 
-    bool IsOk() const { return m_context != nullptr; }
+    bool IsOk() const { return m_service.Context() != nullptr; }
 
     // A browser that opens "ws://127.0.0.1:port<path>" with the protocol.
     Browser* Open(int port, const std::string& protocol, const std::string& path = "/")
@@ -99,7 +89,7 @@ public:
             m_browsers.push_back(std::move(browser));
             m_toOpen.push_back(raw);
         }
-        lws_cancel_service(m_context);
+        lws_cancel_service(m_service.Context());
         return raw;
     }
     // One text message, or several fragments of `fragment` bytes.
@@ -114,7 +104,7 @@ public:
                     browser->toSend.push_back(
                         {text.substr(at, fragment), at == 0, at + fragment >= text.size(), binary});
         }
-        lws_cancel_service(m_context);
+        lws_cancel_service(m_service.Context());
     }
     void Close(Browser* browser)
     {
@@ -122,7 +112,7 @@ public:
             std::lock_guard<std::mutex> guard(m_lock);
             browser->closeAsked = true;
         }
-        lws_cancel_service(m_context);
+        lws_cancel_service(m_service.Context());
     }
 
     bool IsConnected(Browser* browser)
@@ -261,7 +251,7 @@ private:
     {
         lws_client_connect_info info;
         std::memset(&info, 0, sizeof info);
-        info.context = m_context;
+        info.context = m_service.Context();
         info.address = "127.0.0.1";
         info.port = browser->port;
         info.path = browser->path.c_str();
@@ -283,9 +273,7 @@ private:
     }
 
     lws_protocols m_protocols[5];
-    lws_context* m_context = nullptr;
-    std::thread m_thread;
-    std::atomic<bool> m_stop{false};
+    LwsServiceThread m_service;
     std::mutex m_lock;
     std::vector<std::unique_ptr<Browser>> m_browsers;
     std::vector<Browser*> m_toOpen;
