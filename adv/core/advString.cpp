@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -166,6 +167,31 @@ size_t advNumberText::Fixed(double value, char* buffer, size_t size)
     {
         const int n = std::snprintf(buffer, size, "%f", value);
         return n < 0 || static_cast<size_t>(n) >= size ? 0 : static_cast<size_t>(n);
+    }
+    // A whole number of 64ths (marks, halves, whole points and distances)
+    // has at most six decimals, all exact: written without the general
+    // conversion, as there is nothing to round.
+    const double magnitude = std::fabs(value);
+    const double sixtyFourths = magnitude * 64.0;
+    if (magnitude < 0x1p43 && sixtyFourths == std::trunc(sixtyFourths))
+    {
+        const auto units = static_cast<uint64_t>(sixtyFourths);
+        char text[32];
+        char* end = text;
+        if (std::signbit(value))
+            *end++ = '-';
+        end = std::to_chars(end, text + sizeof text, units >> 6).ptr;
+        *end++ = '.';
+        // (units mod 64) / 64 = (units mod 64) * 15625 / 1,000,000.
+        uint64_t micro = (units & 63) * 15625;
+        for (int d = 5; d >= 0; --d, micro /= 10)
+            end[d] = static_cast<char>('0' + micro % 10);
+        end += 6;
+        const auto length = static_cast<size_t>(end - text);
+        if (length > size)
+            return 0;
+        std::memcpy(buffer, text, length);
+        return length;
     }
     const auto written = std::to_chars(buffer, buffer + size, value, std::chars_format::fixed, 6);
     return written.ec == std::errc() ? static_cast<size_t>(written.ptr - buffer) : 0;

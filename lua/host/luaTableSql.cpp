@@ -22,6 +22,7 @@
 #include "sqlData.h"
 #include "sqlField.h"
 #include "sqlRecord.h"
+#include "sqlRow.h"
 #include "sqlTable.h"
 
 using namespace luaTableDetail;
@@ -542,10 +543,11 @@ void luaTableDetail::WriteSqlTableJSON(JsonOut& out, const sqlTable* table)
     {
         out.Item();
         out.BeginArray();
+        const sqlRow* row = table->GetRow(r);
         for (int c = 0; c < n; ++c)
         {
             out.Item();
-            const sqlData* data = table->GetCellData(c, r);
+            const sqlData* data = row ? row->GetData(c) : nullptr;
             switch (data ? kinds[static_cast<size_t>(c)].Of(*data) : CellKind::kOther)
             {
             case CellKind::kText:

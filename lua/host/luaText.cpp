@@ -1,5 +1,6 @@
 #include "luaText.h"
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -61,7 +62,17 @@ wxString luaText::Read(lua_State* state, int index)
     // library's conversion through the C locale: column names and codes are
     // read this way for every cell a row expression reads.
     if (IsAscii(bytes, length))
+    {
+        // Short ones widen on the stack: the text is allocated once.
+        constexpr size_t kShort = 256;
+        if (length <= kShort)
+        {
+            wchar_t wide[kShort];
+            std::copy(bytes, bytes + length, wide);
+            return wxString(wide, length);
+        }
         return wxString(std::wstring(bytes, bytes + length));
+    }
     return advCharset::FromCP1252(bytes, length);
 }
 

@@ -3,6 +3,7 @@
 // primary-key look-ups.
 #include <algorithm>
 #include <memory>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -205,6 +206,7 @@ sqlRowArray sqlTable::NewRowCopies(const sqlRow* const* rows, size_t count, bool
     }
     std::vector<const sqlData*> values;
     std::vector<sqlRow::Placement> placements;
+    std::vector<std::pair<const std::type_info*, sqlRow::Placement>> seenTypes;
     sqlRowSlabs slabs;
     // Copies often take columns of their own (rankings, exports): room for
     // a quarter more cells spares each row a list of its own then.
@@ -224,11 +226,26 @@ sqlRowArray sqlTable::NewRowCopies(const sqlRow* const* rows, size_t count, bool
             }
             // The units of the cells, then those of the values copied.
             size_t units = sqlRow::CellUnits(values.size() + spare) + blankUnits[std::min(own, nulls.size())];
+            if (seenTypes.size() < own)
+                seenTypes.resize(own, {nullptr, {}});
             for (size_t c = 0; c < own; ++c)
             {
                 const sqlData* v = row.m_cells[c].GetData();
                 values[c] = v;
-                placements[c] = v ? sqlRow::Placement{v->GetPlacementSize(), v->IsPlacementPlain()} : sqlRow::Placement{};
+                if (v)
+                {
+                    // The placement depends on the class alone: asked again
+                    // only when the column's class differs from its last.
+                    auto& [type, placement] = seenTypes[c];
+                    if (type != &typeid(*v))
+                    {
+                        type = &typeid(*v);
+                        placement = {v->GetPlacementSize(), v->IsPlacementPlain()};
+                    }
+                    placements[c] = placement;
+                }
+                else
+                    placements[c] = sqlRow::Placement{};
                 units += sqlRow::PlacementUnits(placements[c].size);
             }
             sqlRow* copy =

@@ -72,6 +72,26 @@ TEST(advStringNumbers, DecimalFormIsTheCLibrarys)
         std::snprintf(expected, sizeof expected, "%f", value);
         EXPECT_EQ(advString::FromDouble(value), wxString(expected)) << expected;
     }
+    // Whole numbers of 64ths, the common marks and distances, near zero,
+    // at the top of their range and beyond it.
+    std::vector<double> sixtyFourths;
+    for (int i = -20000; i <= 20000; ++i)
+        sixtyFourths.push_back(i / 64.0);
+    for (double big : {0x1p43 - 1.0 / 64, 0x1p43 - 0.5, 0x1p43, 0x1p43 + 1, -(0x1p43 - 1.0 / 64), 0x1p42 + 0.25,
+                       1e12 + 0.5, -1e12 - 0.75})
+        sixtyFourths.push_back(big);
+    int differ = 0;
+    for (double value : sixtyFourths)
+    {
+        char expected[400];
+        std::snprintf(expected, sizeof expected, "%f", value);
+        char written[400];
+        const size_t n = advNumberText::Fixed(value, written, sizeof written);
+        differ += std::string(written, n) != expected;
+    }
+    EXPECT_EQ(differ, 0);
+    EXPECT_EQ(advString::FromDouble(-0.5), "-0.500000");
+    EXPECT_EQ(advString::FromDouble(95.5), "95.500000");
     EXPECT_EQ(advString::FromDouble(0.0078125), "0.007812");
     EXPECT_EQ(advString::FromDouble(0.0234375), "0.023438");
     // The bytes fill the buffer exactly or nothing is written.

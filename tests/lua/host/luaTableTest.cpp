@@ -1,10 +1,12 @@
 #include <functional>
+#include <string>
 
 #include <lua.hpp>
 
 #include "luaStackGuard.h"
 #include "luaTable.h"
 #include "luaTestSupport.h"
+#include "luaText.h"
 #include "testSupport.h"
 
 namespace
@@ -125,6 +127,35 @@ TEST(luaTable, TextsAreLocal8BitInsideLua)
     // A character the local set cannot hold becomes '?'.
     record.SetString("x", L"Ł");
     EXPECT_EQ(record.GetString("x"), "?");
+}
+
+TEST(luaTable, LuaTextsReadBackWhole)
+{
+    // ASCII texts on both sides of the length widened without a heap
+    // buffer, zero bytes kept, local 8-bit bytes widened as characters.
+    const std::string longest(256, 'a'), longer(257, 'b');
+    const struct
+    {
+        std::string bytes;
+        wxString text;
+    } cases[] = {
+        {"", wxString()},
+        {"abc", "abc"},
+        {std::string("a\0b", 3), wxString(L"a\0b", 3)},
+        {longest, wxString(longest)},
+        {longer, wxString(longer)},
+        {"\xE9\x80", wxString(L"\u00E9\u20AC")},
+    };
+    luaTable record;
+    lua_State* L = record.GetState();
+    for (const auto& c : cases)
+    {
+        lua_pushlstring(L, c.bytes.data(), c.bytes.size());
+        const wxString read = luaText::Read(L, -1);
+        EXPECT_EQ(read.length(), c.text.length()) << c.bytes.size();
+        EXPECT_EQ(read, c.text) << c.bytes.size();
+        lua_pop(L, 1);
+    }
 }
 
 TEST(luaTable, WritingByPosition)
