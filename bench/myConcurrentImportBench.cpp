@@ -39,37 +39,44 @@ std::vector<std::string> Statements()
             "2)"};
 }
 
+// A text, a number and a text (GCC 12 warns falsely on string sums here).
+std::string Text(const char* before, long n, const char* after = "")
+{
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%s%ld%s", before, n, after);
+    return buffer;
+}
+
 // Line n of the file: 22 fixed fields, two runs and the totals.
 std::vector<std::string> Fields(int n)
 {
-    const std::string i = std::to_string(n);
-    return {"KVB" + std::to_string(100000 + n),
+    return {Text("KVB", 100000 + n),
             n % 2 ? "M" : "F",
-            "NOM" + i,
-            "Prenom" + i,
+            Text("NOM", n),
+            Text("Prenom", n),
             "2005",
-            i + " rue des Alpes",
+            Text("", n, " rue des Alpes"),
             "",
             "38000",
             "Grenoble",
             "",
             "0476000000",
-            "c" + i + "@example.org",
-            i,
+            Text("c", n, "@example.org"),
+            Text("", n),
             "FRA",
             "AP",
-            "Club " + std::to_string(n % 50),
-            "G" + std::to_string(n % 7),
-            "E" + std::to_string(n % 11),
-            std::to_string(n % 300) + ".25",
+            Text("Club ", n % 50),
+            Text("G", n % 7),
+            Text("E", n % 11),
+            Text("", n % 300, ".25"),
             "",
             "U16",
             "",
-            "1:" + std::to_string(10 + n % 40) + ".25",
+            Text("1:", 10 + n % 40, ".25"),
             "",
             "",
             "",
-            "1:" + std::to_string(12 + n % 40) + ".50",
+            Text("1:", 12 + n % 40, ".50"),
             "",
             "",
             "",

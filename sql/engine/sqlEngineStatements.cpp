@@ -3,6 +3,7 @@
 // each value's SQL literal; the bulk loops over rows; one-value selects,
 // table loads and the script runner.
 #include <algorithm>
+#include <memory>
 #include <typeinfo>
 #include <vector>
 
@@ -453,18 +454,29 @@ int sqlEngine::FlushColumnsBound(sqlTable& table, int row, sqlIndexArray& column
     const wxString name = TargetName(table, target);
     std::vector<const sqlData*> values;
     values.reserve(columns.size() + primary.size());
+    // A text longer than its column is cut as its literal would be.
+    std::vector<std::unique_ptr<sqlData>> cut;
+    const auto value = [&cut](const sqlData* data) -> const sqlData* {
+        int64_t integer = 0;
+        const wxString* text = nullptr;
+        wxString scratch;
+        if (ReadLiteral(data, integer, text, scratch) != kLiteralText || text != &scratch)
+            return data;
+        cut.push_back(std::make_unique<sqlChar>(sqlTypeText, scratch));
+        return cut.back().get();
+    };
     wxString sql = "Update " + name + " Set ";
     for (size_t k = 0; k < columns.size(); ++k)
     {
         view.PrepareForWrite(columns[k]);
         sql += (k ? ", " : "") + view.Name(columns[k]) + "=?";
-        values.push_back(view.Value(columns[k]));
+        values.push_back(value(view.Value(columns[k])));
     }
     for (size_t k = 0; k < primary.size(); ++k)
     {
         // A null key matches no row: the insert that follows says why.
         sql += (k ? " And " : " Where ") + view.Name(primary[k]) + "=?";
-        values.push_back(view.Value(primary[k]));
+        values.push_back(value(view.Value(primary[k])));
     }
     if (!QueryBound(sql, values.data(), values.size()))
         return 0;
@@ -475,7 +487,7 @@ int sqlEngine::FlushColumnsBound(sqlTable& table, int row, sqlIndexArray& column
     for (const int c : columns)
     {
         view.PrepareForWrite(c);
-        values.push_back(view.Value(c));
+        values.push_back(value(view.Value(c)));
     }
     return QueryBound(BoundInsertText(InsertHead(view, name, columns), columns.size()), values.data(), values.size())
                ? 1
