@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -129,7 +130,10 @@ int Registered(sqlEngine& engine)
     return engine.SelectInt("Select Count(*) From Resultat Where Code_evenement = 1", -1);
 }
 
-void Ours(benchmark::State& state)
+// Each iteration writes into a fresh copy of the event; `write` answers
+// the lines written. The worst time is printed against the goal.
+void TimedWrites(benchmark::State& state, const char* name, double goal,
+                 const std::function<int(Event&, Run&)>& write)
 {
     Event* event = Event::Get();
     if (!event)
@@ -144,19 +148,27 @@ void Ours(benchmark::State& state)
         auto run = std::make_unique<Run>(event->path);
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
-        myConcurrentImport::Report report;
-        myConcurrentImport::ImportConcurrents(run->page, wxString::FromUTF8(event->text), &report);
+        const int written = write(*event, *run);
         worst = std::max(worst, benchSecondsSince(start));
         state.PauseTiming();
-        if (report.written != kLines || Registered(*run->copy.engine) != kLines)
+        if (written != kLines || Registered(*run->copy.engine) != kLines)
         {
-            state.SkipWithError("the import did not write every line");
+            state.SkipWithError("not every line was written");
             return;
         }
         run.reset();
         state.ResumeTiming();
     }
-    std::printf("CompetitorImport2000/ours: worst %.2f s (goal <= 5 s: %s)\n", worst, worst <= 5 ? "met" : "NOT MET");
+    std::printf("%s: worst %.2f s (goal <= %.0f s: %s)\n", name, worst, goal, worst <= goal ? "met" : "NOT MET");
+}
+
+void Ours(benchmark::State& state)
+{
+    TimedWrites(state, "CompetitorImport2000/ours", 5, [](Event& event, Run& run) {
+        myConcurrentImport::Report report;
+        myConcurrentImport::ImportConcurrents(run.page, wxString::FromUTF8(event.text), &report);
+        return report.written;
+    });
 }
 
 // The file read and split, every row upserted through four prepared
@@ -295,12 +307,6 @@ void Export(benchmark::State& state)
 
 void Paste(benchmark::State& state)
 {
-    Event* event = Event::Get();
-    if (!event)
-    {
-        state.SkipWithError("no competition database");
-        return;
-    }
     sqlTable paste;
     const char* targets[] = {"Resultat.Code_coureur",        "Resultat.Nom",
                              "Resultat.Prenom",              "Resultat.Sexe",
@@ -318,25 +324,8 @@ void Paste(benchmark::State& state)
             record->Set(static_cast<int>(k), wxString::FromUTF8(fields[positions[k] - 1]));
         paste.AddRow(record);
     }
-    double worst = 0;
-    for (auto _ : state)
-    {
-        state.PauseTiming();
-        auto run = std::make_unique<Run>(event->path);
-        state.ResumeTiming();
-        const auto start = std::chrono::steady_clock::now();
-        const myConcurrentImport::Report report = myConcurrentImport::PasteRows(run->page, paste);
-        worst = std::max(worst, benchSecondsSince(start));
-        state.PauseTiming();
-        if (report.written != kLines)
-        {
-            state.SkipWithError("the paste did not write every line");
-            return;
-        }
-        run.reset();
-        state.ResumeTiming();
-    }
-    std::printf("CompetitorPaste2000: worst %.2f s (goal <= 5 s: %s)\n", worst, worst <= 5 ? "met" : "NOT MET");
+    TimedWrites(state, "CompetitorPaste2000", 5,
+                [&paste](Event&, Run& run) { return myConcurrentImport::PasteRows(run.page, paste).written; });
 }
 
 const bool kGoal = [] {
