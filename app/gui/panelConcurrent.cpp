@@ -249,6 +249,7 @@ panelConcurrentGrid::panelConcurrentGrid(const advContext& context) : advPanel(c
     sizer->Add(m_grid, 1, wxEXPAND);
     SetSizer(sizer);
     Bind(GRID_FILTER_CHANGED, [this](wxCommandEvent& event) { m_filterCount = event.GetInt(); });
+    BindImportCommands();
     SelectRow(-1);
 }
 

@@ -141,6 +141,20 @@ public:
     bool CheckRightsWebQRX(int action);
     bool CheckRightsWebKVB(int action);
 
+    // ---- Registration imports (panelConcurrentImport.cpp; the work:
+    // myConcurrentImport) ----
+    // "Collage Spécial": the paste dialog, the pasted lines written, the
+    // list read again (also when nothing was pasted; Cancel writes nothing).
+    void CollageSpecial();
+    // The criterion column to run-1 results; the number of registrations.
+    int ConvertCritereClassement();
+    int ConvertCriterePoint();
+    int ConvertCritereTemps();
+    // The grid menu's paste and criterion entries bound to the above (the
+    // conversions after "Confirmation Transformation Colonne Critère en
+    // Temps").
+    void BindImportCommands();
+
     // The number of rows the filter left (-1: no filter).
     int GetFilterCount() const { return m_filterCount; }
     void SetFilterCount(int count) { m_filterCount = count; }
@@ -244,4 +258,12 @@ public:
     // The page's own function keys; none handled here yet (a key with Ctrl
     // or Alt never is).
     bool ProcessKey(wxKeyEvent& event);
+
+    // ---- Competitor text file (panelConcurrentImport.cpp; the work:
+    // myConcurrentImport) ----
+    // The event of the page's competitor window written to the path.
+    void ExportConcurrents(const wxString& path);
+    // The file (or a competition backup) read into that event; the list's
+    // tools follow.
+    void ImportConcurrents(const wxString& path);
 };

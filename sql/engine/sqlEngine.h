@@ -204,6 +204,12 @@ public:
                             const std::function<wxString()>& literal);
     // Frees what InsertBound prepared, at the end of each bulk insert.
     virtual void EndBound();
+    // Whether the single-row flushes (TableFlushColumns, FlushAllRows with
+    // columns) go through kept prepared statements with bound values: the
+    // update by the key first, the insert when it touched no row. Needs
+    // affected rows that count the rows matched (SQLite; MySQL connects
+    // with CLIENT_FOUND_ROWS). None here.
+    virtual bool CanFlushBound() const;
     // One statement whose values the engine binds: each "?" of the text
     // takes the value of the next field of `values` (in order), which never
     // becomes SQL text. The number of "?" must equal the number of fields.
@@ -530,6 +536,9 @@ private:
     template <typename RowColumns>
     bool InsertRowsBound(sqlTable* table, bool emptyOpens, const wxString& target, RowColumns&& rowColumns);
     bool FlushColumnsInPlace(sqlTable* table, int row, sqlIndexArray& columns, const wxString& target);
+    // The bound form of FlushColumnsInPlace: 1 written, 0 failed (reported),
+    // -1 when it cannot be used for this row (nothing sent).
+    int FlushColumnsBound(sqlTable& table, int row, sqlIndexArray& columns, const wxString& target);
 };
 
 // A database in memory with its engine, as scripts and windows hold them.

@@ -3,6 +3,7 @@
 // each value's SQL literal; the bulk loops over rows; one-value selects,
 // table loads and the script runner.
 #include <algorithm>
+#include <memory>
 #include <typeinfo>
 #include <vector>
 
@@ -439,10 +440,67 @@ bool sqlEngine::TableFlushColumns(sqlTable* table, int row, const wxString& list
     return ListColumns(table, list, columns) && FlushColumnsInPlace(table, row, columns, target);
 }
 
+bool sqlEngine::CanFlushBound() const
+{
+    return false;
+}
+
+int sqlEngine::FlushColumnsBound(sqlTable& table, int row, sqlIndexArray& columns, const wxString& target)
+{
+    const sqlIndexArray& primary = table.GetPrimary();
+    if (!CanFlushBound() || primary.empty() || columns.empty())
+        return -1;
+    const RowView view(table, row);
+    const wxString name = TargetName(table, target);
+    std::vector<const sqlData*> values;
+    values.reserve(columns.size() + primary.size());
+    // A text longer than its column is cut as its literal would be.
+    std::vector<std::unique_ptr<sqlData>> cut;
+    const auto value = [&cut](const sqlData* data) -> const sqlData* {
+        int64_t integer = 0;
+        const wxString* text = nullptr;
+        wxString scratch;
+        if (ReadLiteral(data, integer, text, scratch) != kLiteralText || text != &scratch)
+            return data;
+        cut.push_back(std::make_unique<sqlChar>(sqlTypeText, scratch));
+        return cut.back().get();
+    };
+    wxString sql = "Update " + name + " Set ";
+    for (size_t k = 0; k < columns.size(); ++k)
+    {
+        view.PrepareForWrite(columns[k]);
+        sql += (k ? ", " : "") + view.Name(columns[k]) + "=?";
+        values.push_back(value(view.Value(columns[k])));
+    }
+    for (size_t k = 0; k < primary.size(); ++k)
+    {
+        // A null key matches no row: the insert that follows says why.
+        sql += (k ? " And " : " Where ") + view.Name(primary[k]) + "=?";
+        values.push_back(value(view.Value(primary[k])));
+    }
+    if (!QueryBound(sql, values.data(), values.size()))
+        return 0;
+    if (GetAffectedRows() != 0)
+        return 1;
+    AddMissingPrimaryColumns(table, row, columns);
+    values.clear();
+    for (const int c : columns)
+    {
+        view.PrepareForWrite(c);
+        values.push_back(value(view.Value(c)));
+    }
+    return QueryBound(BoundInsertText(InsertHead(view, name, columns), columns.size()), values.data(), values.size())
+               ? 1
+               : 0;
+}
+
 bool sqlEngine::FlushColumnsInPlace(sqlTable* table, int row, sqlIndexArray& columns, const wxString& target)
 {
     if (!advTools::Assert(table != nullptr))
         return false;
+    const int bound = FlushColumnsBound(*table, row, columns, target);
+    if (bound >= 0)
+        return bound == 1;
     if (RowExists(table, row, target))
         return TableUpdateColumns(table, row, columns, target);
     AddMissingPrimaryColumns(*table, row, columns);

@@ -142,6 +142,7 @@ public:
     int InsertBound(const wxString& head, const sqlData* const* values, size_t count,
                     const std::function<wxString()>& literal) override;
     void EndBound() override;
+    bool CanFlushBound() const override { return true; }
 
     // ---------------------------------------------------------------- Outside the interface
     // Sends one statement (UTF-8); the library's status, 0 on success.

@@ -103,6 +103,7 @@ public:
     int InsertBound(const wxString& head, const sqlData* const* values, size_t count,
                     const std::function<wxString()>& literal) override;
     void EndBound() override;
+    bool CanFlushBound() const override { return true; }
     int GetNbCursors() override { return static_cast<int>(m_cursors.size()); }
     // One multi-row statement for the whole table.
     bool Insert(sqlTable* table, const sqlIndexArray& columns, const wxString& target) override;

@@ -404,19 +404,25 @@ TEST_F(EngineTest, FlushColumnsAddsTheMissingKey)
     auto t = MakeT();
     AddRowT(*t, "x", 1);
     AddRowT(*t, "y", 2);
+    AddRowT(*t, "q'\\;--", 3);
     EXPECT_TRUE(db.FlushAllRows(t.get(), "B"));
-    const std::vector<wxString> expected = {
-        "Select count(*) From T  Where A='x'", "Insert Into T (B,A) Values (1,'x')",
-        "Select count(*) From T  Where A='y'", "Insert Into T (B,A) Values (2,'y')",
-    };
-    EXPECT_EQ(db.Take(), expected);
+    // Bound statements: the update by the key, then the insert with the key
+    // added; no value becomes SQL text.
+    EXPECT_TRUE(db.Take().empty());
+    EXPECT_EQ(Count(), 3);
+    EXPECT_EQ(Count("A='y' And B=2"), 1);
+    EXPECT_EQ(db.SelectString("Select A From T Where B=3"), "q'\\;--");
     sqlIndexArray columns{1};
     EXPECT_EQ(sqlEngine::AddMissingPrimaryColumns(*t, 0, columns), 1);
     EXPECT_EQ(columns, (sqlIndexArray{1, 0}));
     EXPECT_EQ(sqlEngine::AddMissingPrimaryColumns(*t, 0, columns), 0);
     t->SetCellInt(1, 1, 9);
     EXPECT_TRUE(db.TableFlushColumns(t.get(), 1, "B"));
-    EXPECT_EQ(db.Take().back(), "Update T Set B=9  Where A='y'");
+    EXPECT_EQ(Count("A='y' And B=9"), 1);
+    EXPECT_EQ(Count(), 3);
+    // The same values again: the row is matched, nothing is inserted.
+    EXPECT_TRUE(db.TableFlushColumns(t.get(), 1, "B"));
+    EXPECT_EQ(Count(), 3);
 }
 
 TEST_F(EngineTest, SelectRowByKeyAndByExample)
