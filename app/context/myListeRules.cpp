@@ -28,7 +28,6 @@ wxString ListeRuleText(const char* text)
 
 constexpr int kFields = 8;
 constexpr long kConnectMs = 10000;
-constexpr long kTransferMs = 30000;
 constexpr size_t kMaxListing = 4 * 1024 * 1024;
 } // namespace
 
@@ -149,7 +148,7 @@ bool IsSafeListFile(const wxString& name)
     return true;
 }
 
-bool FetchListing(const wxString& baseAddress, wxString& text, advMessage* sink)
+bool FetchListing(const wxString& baseAddress, wxString& text, advMessage* sink, long transferMs)
 {
     text.clear();
     wxString address = baseAddress;
@@ -168,7 +167,7 @@ bool FetchListing(const wxString& baseAddress, wxString& text, advMessage* sink)
     }
     sqlCURLLimits limits;
     limits.connectMs = kConnectMs;
-    limits.transferMs = kTransferMs;
+    limits.transferMs = transferMs;
     limits.maxReply = kMaxListing;
     limits.secureRedirects = true;
     long status = 0;

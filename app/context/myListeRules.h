@@ -46,10 +46,12 @@ int FilterListes(const sqlTable& full, sqlTable& shown, const wxString& entity, 
 // A plain file name of a zip: letters, digits, ".", "_" and "-" only.
 bool IsSafeListFile(const wxString& name);
 // GET of the listing below `baseAddress` (https with certificate checks, or
-// loopback; connect 10 s, whole 30 s). False, with the message on the sink,
-// when the address is refused, the transfer fails or the status is 400 or
-// above.
-bool FetchListing(const wxString& baseAddress, wxString& text, advMessage* sink);
+// loopback; connect 10 s, whole `transferMs`). False, with the message on
+// the sink, when the address is refused, the transfer fails or the status is
+// 400 or above.
+constexpr long kListingTransferMs = 30000;
+bool FetchListing(const wxString& baseAddress, wxString& text, advMessage* sink,
+                  long transferMs = kListingTransferMs);
 
 // The ranking type of the event's lists: activity "QRX" read as "ALP",
 // entity "QRX" as "KVB" (myBase::GetTypeClassementListe).

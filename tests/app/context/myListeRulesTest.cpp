@@ -13,6 +13,7 @@
 #include "myBase.h"
 #include "myBaseTestSupport.h"
 #include "myListeRules.h"
+#include "sqlCURLTestSupport.h"
 #include "sqlRecord.h"
 #include "sqlTable.h"
 #include "testSupport.h"
@@ -116,6 +117,7 @@ TEST(ListeRules, FetchesTheListingBounded)
     const std::string files = RequireService("RT_HTTPS_FILES");
     if (https.empty() || files.empty())
         GTEST_SKIP() << "RT_HTTPS_URL is not set";
+    EnsureCurlGlobal();
     const wxString folder = wxString::Format("listes-%ld", wxGetProcessId());
     const wxString local = wxString::FromUTF8(files) + "/" + folder + "/course/telecharge/listes";
     ASSERT_TRUE(wxFileName::Mkdir(local, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
@@ -128,6 +130,13 @@ TEST(ListeRules, FetchesTheListingBounded)
 
     // A server error: its message, no text.
     EXPECT_FALSE(lr::FetchListing(wxString::FromUTF8(https) + "/status/500?x=", text, &sink));
+    EXPECT_TRUE(text.empty());
+    EXPECT_FALSE(sink.lines.empty());
+    // A stalled transfer ends at its bound.
+    sink.lines.clear();
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_FALSE(lr::FetchListing(wxString::FromUTF8(https) + "/stall?bytes=10&seconds=30&x=", text, &sink, 500));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
     EXPECT_TRUE(text.empty());
     EXPECT_FALSE(sink.lines.empty());
     // A plain address to another machine is refused before any transfer.
@@ -151,7 +160,7 @@ protected:
             "Insert Into Liste (Code_liste, Type_classement, Commentaire, Validfrom) Values "
             "(622, 'FAU', 'Six', '2021-07-01'), (522, 'FAU', 'Cinq', '2021-07-01'), "
             "(422, 'FAU', 'Quatre', '2021-08-01'), (721, 'IAMASU', 'Masters', '2021-07-01'), "
-            "(900, 'X'' Or 1=1 --', 'Injection', '2021-07-01')",
+            "(900, 'X'' Or 1=1', 'Injection', '2021-07-01')",
         };
         return statements;
     }
@@ -176,7 +185,7 @@ TEST_P(ListeChoiceTest, ListsOfTheEventsTypeAndItsListWritten)
     EXPECT_EQ(lr::FindListe(lists, "522"), 0);
     EXPECT_EQ(lr::FindListe(lists, "0522"), -1);
     // The type travels bound: a quote in it selects nothing more.
-    EXPECT_EQ(lr::LoadListes(*base, "X' Or 1=1 --"), 1);
+    EXPECT_EQ(lr::LoadListes(*base, "X' Or 1=1"), 1);
 
     sqlRecord fis;
     fis.AddField(new sqlField(new sqlChar(sqlTypeText, "ALP"), "Code_activite"));
