@@ -4,14 +4,20 @@
 // the distance per race, the deletion of every registration, and the code
 // renames (conversions, outside entrants offline, race tickets fixed and
 // unfixed), with codes holding quotes and backslashes.
+#include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <wx/filename.h>
 
+#include "advFileTestSupport.h"
+#include "advTools.h"
 #include "myBase.h"
 #include "myBaseTestSupport.h"
 #include "myConcurrentOutils.h"
+#include "sqlCURLTestSupport.h"
 #include "sqlEngine.h"
 #include "sqlRecord.h"
 #include "sqlTable.h"
@@ -19,6 +25,12 @@
 namespace
 {
 namespace co = myConcurrentOutils;
+
+wxString g_site;
+wxString OutilsExchangeSite()
+{
+    return g_site;
+}
 
 // The lines, the last one rewritten by each progression text.
 class ProgressLines : public MessageLines
@@ -379,6 +391,51 @@ TEST_P(ConcurrentOutilsTest, AFailedCountRefusesTheUnfixing)
     prompt.answers = {wxYES};
     EXPECT_FALSE(co::UnfixTicketCourse(page));
     EXPECT_EQ(prompt.entries.back().caption, "Erreur");
+}
+
+TEST_P(ConcurrentOutilsTest, OutsideEntrantsOnlineTakeTheSitesNumber)
+{
+    const std::string https = RequireService("RT_HTTPS_URL");
+    const std::string files = RequireService("RT_HTTPS_FILES");
+    if (https.empty() || files.empty())
+        GTEST_SKIP() << "RT_HTTPS_URL is not set";
+    EnsureCurlGlobal();
+    const wxString name = wxString::Format("rt-outils-%ld-%s", wxGetProcessId(), GetParam().c_str());
+    const wxString folder = wxString::FromUTF8(files) + "/" + name + "/resultat/echange";
+    ASSERT_TRUE(wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
+    const std::string pong = R"({"pong": true})";
+    const std::string number = R"({"success": true, "start_txt": "4321"})";
+    ASSERT_EQ(advTools::WriteBytes(folder + "/ping.php", pong.data(), pong.size()), pong.size());
+    ASSERT_EQ(advTools::WriteBytes(folder + "/numero_brisalp.php", number.data(), number.size()), number.size());
+    g_site = wxString::FromUTF8(https) + "/record/" + name;
+    myBase::ExchangeSiteHook::Scope site{&OutilsExchangeSite};
+    db->Run({"Insert Into Resultat (Code_evenement, Code_coureur, Nom, Prenom, Sexe, An) Values "
+             "(5, 'EXT1', 'EXT', 'Un', 'M', 1990)",
+             "Insert Into Expediteur (Nation, Comite) Values ('QRX', '123')"});
+    Load(5);
+    prompt.answers = {wxYES};
+    ASSERT_TRUE(co::ConvertExtToQRX(page));
+    EXPECT_GE(Row("QRX4321"), 0);
+    // One ping for the pass, then the number.
+    const std::string log = ReadBytes(folder + "/requests.log");
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2) << log;
+    g_site.clear();
+    sqlCURL::SetCertificateAuthority(wxString());
+    advTools::RemoveFolder(wxString::FromUTF8(files) + "/" + name);
+}
+
+TEST_P(ConcurrentOutilsTest, AFailingRowIsCountedAndTheWalkGoesOn)
+{
+    if (GetParam() != "sqlite")
+        GTEST_SKIP() << "the refusing trigger is written for SQLite";
+    ASSERT_TRUE(db->Run({"Create Trigger refuse Before Update On Resultat When New.Code_coureur = 'KVB2' "
+                         "Begin Select Raise(Abort, 'refused'); End"}));
+    ASSERT_TRUE(co::RunUpdate(page, co::Update::Nation));
+    EXPECT_EQ(Stored(5, "KVB1", "Nation"), "FRA");
+    EXPECT_EQ(Stored(5, "KVB2", "Nation"), "<null>");
+    EXPECT_EQ(Stored(5, "FIS9", "Nation"), "SUI");
+    EXPECT_EQ(lines.lines.back().first, wxString::FromUTF8("MAJ Nation : Traitement Ligne 1 ligne(s) en échec"));
+    EXPECT_EQ(lines.lines.back().second, advMESSAGE_ERROR);
 }
 
 RT_ON_EVERY_ENGINE(ConcurrentOutilsTest);
