@@ -3,13 +3,18 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <memory>
+#include <unordered_map>
+#include <vector>
 
 
 #include "advMessage.h"
 #include "advPrompt.h"
+#include "advString.h"
 #include "advTools.h"
 #include "myBase.h"
 #include "myBaseTransaction.h"
+#include "sqlData.h"
 #include "sqlEngine.h"
 #include "sqlRecord.h"
 #include "sqlTable.h"
@@ -111,6 +116,58 @@ private:
     int m_failed = 0;
 };
 
+// Writes the listed columns of a row by its key: one prepared statement
+// for the pass where the engine keeps one (SQLite, MySQL), else the
+// engine's update of the row's columns.
+class RowWriter
+{
+public:
+    RowWriter(sqlEngine& engine, sqlTable& rows, const wxString& columns) : m_engine(engine), m_rows(rows)
+    {
+        m_list = columns;
+        wxArrayString names;
+        advString::Split(names, columns, ',', advString::TRIM_BOTH);
+        wxString sql = "Update Resultat Set ";
+        for (size_t i = 0; i < names.size(); ++i)
+        {
+            sql += (i ? ", " : "") + names[i] + " = ?";
+            m_columns.push_back(rows.GetIndexColumn(names[i]));
+        }
+        m_columns.push_back(rows.GetIndexColumn("Code_evenement"));
+        m_columns.push_back(rows.GetIndexColumn("Code_coureur"));
+        for (int column : m_columns)
+            if (column < 0)
+                return;
+        const int kind = engine.GetKind();
+        if (kind == sqlEngineSQLite || kind == sqlEngineMySQL)
+            m_statement = engine.PrepareStatement(sql + " Where Code_evenement = ? And Code_coureur = ?");
+    }
+    RowWriter(const RowWriter&) = delete;
+    RowWriter& operator=(const RowWriter&) = delete;
+    ~RowWriter()
+    {
+        if (m_statement > 0)
+            m_engine.CloseStatement(m_statement);
+    }
+    bool Write(int row)
+    {
+        if (m_statement <= 0)
+            return m_engine.TableUpdateColumns(&m_rows, row, m_list);
+        std::vector<const sqlData*> values;
+        values.reserve(m_columns.size());
+        for (int column : m_columns)
+            values.push_back(m_rows.GetCellData(column, row));
+        return m_engine.ExecuteStatement(m_statement, values.data(), values.size());
+    }
+
+private:
+    sqlEngine& m_engine;
+    sqlTable& m_rows;
+    wxString m_list;
+    std::vector<int> m_columns;
+    int m_statement = -1;
+};
+
 struct UpdateText
 {
     const char* prefix;
@@ -153,6 +210,131 @@ const char* const kCombinedLists[] = {"FFU", "FPU", "FBU", "FOU"};
 
 // ---------------------------------------------------------------- one row
 
+struct Reads
+{
+    // A licence's row of `licences` by its code.
+    sqlTable licences;
+    std::unordered_map<wxString, int> licenceRow;
+    // The national code of an other code (Correspondance).
+    std::unordered_map<wxString, wxString> national;
+    // A season team's row of `teams` by its matric.
+    sqlTable teams;
+    std::unordered_map<wxString, int> teamRow;
+    // Code + "|" + list type: the points (null ones left out).
+    std::unordered_map<wxString, double> points;
+};
+
+namespace
+{
+// The codes of the event's registrations, as a select.
+wxString EventCodes(int event)
+{
+    return wxString::Format("Select Code_coureur From Resultat Where Code_evenement = %d", event);
+}
+
+// Reads the select's rows into a table shaped as the base's and maps them
+// by a column; false when the select fails.
+bool ReadInto(sqlEngine& engine, const sqlTable& shape, sqlTable& into, std::unordered_map<wxString, int>& map,
+              const wxString& sql, const wxString& key)
+{
+    into.AddColumnsFromRecord(*shape.GetRecord());
+    const int cursor = engine.OpenCursor(sql, into.GetRecord());
+    if (cursor < 0)
+        return false;
+    while (engine.Foreach(cursor))
+        into.AddRow(into.GetRecord());
+    engine.CloseCursor(cursor);
+    const int column = into.GetIndexColumn(key);
+    for (int row = 0; row < into.GetNbRows(); ++row)
+        map.emplace(into.GetCell(column, row), row);
+    return true;
+}
+
+sqlRecord* Licence(myBase& base, const Facts& facts, const wxString& code)
+{
+    if (!facts.reads)
+        return base.GetCoureur(code);
+    sqlRecord* record = base.GetRecord("Coureur");
+    if (!record)
+        return nullptr;
+    record->SetNull(-1, true);
+    const auto found = facts.reads->licenceRow.find(code);
+    if (found != facts.reads->licenceRow.end())
+        facts.reads->licences.CopyRowToRecord(found->second, record);
+    return record;
+}
+
+const sqlRecord* Team(myBase& base, const Facts& facts, const wxString& matric)
+{
+    if (!facts.reads)
+        return base.GetCoureurEquipe(matric);
+    sqlRecord* record = base.GetRecord("Coureur_Equipe");
+    if (!record)
+        return nullptr;
+    record->SetNull(-1, true);
+    const auto found = facts.reads->teamRow.find(matric);
+    if (found != facts.reads->teamRow.end())
+        facts.reads->teams.CopyRowToRecord(found->second, record);
+    return record;
+}
+} // namespace
+
+bool ReadFactsWithRows(myBase& base, Facts& facts)
+{
+    facts = ReadFacts(base);
+    sqlEngine* engine = base.GetEngine();
+    const sqlTable* coureur = base.GetTable("Coureur");
+    const sqlTable* equipe = base.GetTable("Coureur_Equipe");
+    if (!engine || !coureur || !equipe)
+        return false;
+    auto reads = std::make_shared<Reads>();
+    const int event = base.GetCodeEvenement();
+    const wxString codes = EventCodes(event);
+    // The registrations' own licences, and those of their correspondences.
+    bool ok = ReadInto(*engine, *coureur, reads->licences, reads->licenceRow,
+                       "Select c.* From Coureur c Where c.Code_coureur In (" + codes +
+                           ") Union Select c.* From Coureur c Join Correspondance k On c.Code_coureur = k.Code2 "
+                           "Where k.Code1 In (" +
+                           codes + ")",
+                       "Code_coureur");
+    sqlTable pairs;
+    pairs.AddColumnChar("Code1");
+    pairs.AddColumnChar("Code2");
+    ok = ok && engine->SelectIntoTable(&pairs,
+                                       "Select Code1, Code2 From Correspondance Where Code2 Like 'KVB%' And Code1 In (" +
+                                           codes + ") Order By Code1, Code2",
+                                       true, -1) >= 0;
+    for (int row = 0; ok && row < pairs.GetNbRows(); ++row)
+        reads->national.emplace(pairs.GetCell(0, row), pairs.GetCell(1, row));
+    // The season teams of the national licences read.
+    wxString matrics;
+    for (const auto& [code, row] : reads->licenceRow)
+        if (code.StartsWith("KVB"))
+            matrics += (matrics.empty() ? "" : ",") + sqlChar::Quote(code.Mid(3));
+    ok = ok && (matrics.empty() ||
+                ReadInto(*engine, *equipe, reads->teams, reads->teamRow,
+                         "Select * From Coureur_Equipe Where Code_saison = " + sqlChar::Quote(facts.season) +
+                             " And matric In (" + matrics + ")",
+                         "matric"));
+    sqlTable points;
+    points.AddColumnChar("Code_coureur");
+    points.AddColumnChar("Type_classement");
+    points.AddColumnDouble("Point");
+    ok = ok && engine->SelectIntoTable(&points,
+                                       wxString::Format("Select Code_coureur, Type_classement, Point From "
+                                                        "Classement_Coureur Where Code_liste = %d And Point Is Not "
+                                                        "Null And Code_coureur In (",
+                                                        facts.list) +
+                                           codes + ")",
+                                       true, -1) >= 0;
+    for (int row = 0; ok && row < points.GetNbRows(); ++row)
+        reads->points.emplace(points.GetCell(0, row) + "|" + points.GetCell(1, row), points.GetCellDouble(2, row));
+    if (ok)
+        facts.reads = reads;
+    return ok;
+}
+
+
 Facts ReadFacts(myBase& base)
 {
     Facts facts;
@@ -170,9 +352,16 @@ Facts ReadFacts(myBase& base)
     return facts;
 }
 
-wxString NationalLicence(myBase& base, const wxString& code)
+wxString NationalLicence(myBase& base, const Facts& facts, const wxString& code)
 {
-    const wxString licence = code.StartsWith("KVB") ? code : base.GetCorrespondance(code, "KVB");
+    wxString licence = code;
+    if (!code.StartsWith("KVB") && facts.reads)
+    {
+        const auto found = facts.reads->national.find(code);
+        licence = found == facts.reads->national.end() ? wxString() : found->second;
+    }
+    else if (!code.StartsWith("KVB"))
+        licence = base.GetCorrespondance(code, "KVB");
     sqlRecord* record = base.GetRecord("Coureur");
     if (!licence.StartsWith("KVB"))
     {
@@ -180,16 +369,16 @@ wxString NationalLicence(myBase& base, const wxString& code)
             record->SetNull(-1, true);
         return wxString();
     }
-    record = base.GetCoureur(licence);
+    record = Licence(base, facts, licence);
     return record && record->GetStringByName("Code_coureur") == licence ? licence : wxString();
 }
 
-bool RuleNation(myBase& base, sqlTable& rows, int row)
+bool RuleNation(myBase& base, const Facts& facts, sqlTable& rows, int row)
 {
     const wxString code = rows.GetCellByName("Code_coureur", row);
     if (code.StartsWith("KVB"))
         rows.SetCellByName("Nation", row, "FRA");
-    else if (const sqlRecord* licence = base.GetCoureur(code))
+    else if (const sqlRecord* licence = Licence(base, facts, code))
     {
         const wxString nation = licence->GetStringByName("Code_nation");
         if (!nation.empty())
@@ -198,13 +387,13 @@ bool RuleNation(myBase& base, sqlTable& rows, int row)
     return true;
 }
 
-bool RuleComite(myBase& base, sqlTable& rows, int row)
+bool RuleComite(myBase& base, const Facts& facts, sqlTable& rows, int row)
 {
-    const wxString licence = NationalLicence(base, rows.GetCellByName("Code_coureur", row));
+    const wxString licence = NationalLicence(base, facts, rows.GetCellByName("Code_coureur", row));
     if (licence.empty())
         return true;
     const sqlRecord* coureur = base.GetRecord("Coureur");
-    const sqlRecord* team = base.GetCoureurEquipe(licence.Mid(3));
+    const sqlRecord* team = Team(base, facts, licence.Mid(3));
     if (team && !team->GetStringByName("Code_comite").empty())
         rows.SetCellByName("Comite", row, team->GetStringByName("Code_comite"));
     else
@@ -212,18 +401,18 @@ bool RuleComite(myBase& base, sqlTable& rows, int row)
     return true;
 }
 
-bool RuleClub(myBase& base, sqlTable& rows, int row)
+bool RuleClub(myBase& base, const Facts& facts, sqlTable& rows, int row)
 {
     if (sqlRecord* qrx = base.GetRecord("ClubQrx"))
         qrx->SetNull(-1, true);
-    const wxString licence = NationalLicence(base, rows.GetCellByName("Code_coureur", row));
+    const wxString licence = NationalLicence(base, facts, rows.GetCellByName("Code_coureur", row));
     if (licence.empty())
         return true;
     // The licence's values, before the other look-ups reuse records.
     const sqlRecord* coureur = base.GetRecord("Coureur");
     const wxString clubQrx = Field(coureur, "Id_clubqrx");
     const wxString club = Field(coureur, "Code_club");
-    const sqlRecord* team = base.GetCoureurEquipe(licence.Mid(3));
+    const sqlRecord* team = Team(base, facts, licence.Mid(3));
     if (team && !team->GetStringByName("Nom_club").empty())
     {
         rows.SetCellByName("Club", row, team->GetStringByName("Nom_club"));
@@ -240,9 +429,12 @@ bool RuleClub(myBase& base, sqlTable& rows, int row)
     return true;
 }
 
-bool RuleAn(myBase& base, sqlTable& rows, int row)
+bool RuleAn(myBase& base, const Facts& facts, sqlTable& rows, int row)
 {
-    const sqlRecord* source = base.GetConcurrentCode(rows.GetCellByName("Code_coureur", row));
+    const wxString code = rows.GetCellByName("Code_coureur", row);
+    const sqlRecord* source = code.StartsWith("QRX") || code.StartsWith("MON") || !facts.reads
+                                  ? base.GetConcurrentCode(code)
+                                  : Licence(base, facts, code);
     if (!source || source->GetIndex("Naissance") < 0 || source->IsNullByName("Naissance"))
         return true;
     const int column = source->GetIndex("Naissance");
@@ -286,6 +478,14 @@ bool RulePoint(myBase& base, const Facts& facts, sqlTable& rows, int row)
     const wxString code = rows.GetCellByName("Code_coureur", row);
     const sqlRecord* entry = base.GetRecord("Classement_Coureur");
     const auto points = [&](const wxString& type, double& value) {
+        if (facts.reads)
+        {
+            const auto found = facts.reads->points.find(code + "|" + type);
+            if (found == facts.reads->points.end())
+                return false;
+            value = found->second;
+            return true;
+        }
         if (!base.GetClassementCoureur(code, type, facts.list) || entry->IsNullByName("Point"))
             return false;
         value = entry->GetDoubleByName("Point");
@@ -320,7 +520,7 @@ int RuleValiditeLicence(myBase& base, const Facts& facts, sqlTable& rows, int ro
 {
     const wxString code = rows.GetCellByName("Code_coureur", row);
     int writes = 0;
-    if (!NationalLicence(base, code).empty())
+    if (!NationalLicence(base, facts, code).empty())
     {
         const sqlRecord* licence = base.GetRecord("Coureur");
         if (!licence->IsNullByName("Date_validite"))
@@ -341,7 +541,7 @@ int RuleValiditeLicence(myBase& base, const Facts& facts, sqlTable& rows, int ro
     if (IsInternationalCode(code) && IsEmptyCell(rows, "Modif_manuel", row))
     {
         rows.SetCellByName("Modif_manuel", row, "F");
-        const sqlRecord* own = base.GetCoureur(code);
+        const sqlRecord* own = Licence(base, facts, code);
         if (own && own->GetStringByName("Code_coureur") == code &&
             own->GetStringByName("Info").compare(facts.listInfo) >= 0)
             rows.SetCellNullByName("Modif_manuel", row);
@@ -384,10 +584,15 @@ bool RunUpdate(Page& page, Update update)
     const UpdateText text = TextOf(update);
     const wxString columns = text.columns;
     Busy busy(page);
-    const Facts facts = ReadFacts(*page.base);
+    Facts facts;
+    // The reference rows in a few statements; should a read fail, row by
+    // row.
+    if (update == Update::Categorie || update == Update::EquipeQRX || !ReadFactsWithRows(*page.base, facts))
+        facts = ReadFacts(*page.base);
     myBaseTransaction transaction(*engine);
     if (!transaction.IsOpen())
         return false;
+    RowWriter writer(*engine, *rows, columns);
     Walk walk(page.sink, OutilsRuleText(text.prefix));
     myBase& base = *page.base;
     const int count = rows->GetNbRows();
@@ -396,16 +601,16 @@ bool RunUpdate(Page& page, Update update)
         int writes = 0;
         switch (update)
         {
-        case Update::Nation: writes = RuleNation(base, *rows, row); break;
-        case Update::Comite: writes = RuleComite(base, *rows, row); break;
-        case Update::Club: writes = RuleClub(base, *rows, row); break;
-        case Update::An: writes = RuleAn(base, *rows, row); break;
+        case Update::Nation: writes = RuleNation(base, facts, *rows, row); break;
+        case Update::Comite: writes = RuleComite(base, facts, *rows, row); break;
+        case Update::Club: writes = RuleClub(base, facts, *rows, row); break;
+        case Update::An: writes = RuleAn(base, facts, *rows, row); break;
         case Update::Categorie: writes = RuleCategorie(base, facts, *rows, row); break;
         case Update::Point: writes = RulePoint(base, facts, *rows, row); break;
         case Update::ValiditeLicence: writes = RuleValiditeLicence(base, facts, *rows, row) > 0; break;
         case Update::EquipeQRX: writes = RuleEquipeQRX(base, *rows, row); break;
         }
-        if (writes > 0 && !engine->TableUpdateColumns(rows, row, columns))
+        if (writes > 0 && !writer.Write(row))
             walk.Failed();
         walk.Step(row + 1);
     }

@@ -18,6 +18,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include <wx/datetime.h>
 #include <wx/string.h>
@@ -41,9 +42,15 @@ struct Page
 
 // ---------------------------------------------------------------- one row
 
+// The reference rows of the event's registrations read once for a pass
+// (licences, their national correspondences, season teams, points); without
+// them each rule asks the base row by row.
+struct Reads;
+
 // What a pass computes once before its rows.
 struct Facts
 {
+    std::shared_ptr<Reads> reads;
     wxString season;
     // UpdatePoint: the event's activity, the list type and list number.
     wxString activity, type;
@@ -55,18 +62,21 @@ struct Facts
     wxDateTime limit;
 };
 Facts ReadFacts(myBase& base);
+// The same with the reference rows of the event's registrations read in a
+// few statements (false, the facts without them, when a read fails).
+bool ReadFactsWithRows(myBase& base, Facts& facts);
 
 // The national licence of a code (itself for a "KVB" code, else its
 // correspondence) read into the record of Coureur: the licence code when
 // found, else empty.
-wxString NationalLicence(myBase& base, const wxString& code);
+wxString NationalLicence(myBase& base, const Facts& facts, const wxString& code);
 
 // Each sets the row's cells of `rows` (the base's Resultat) and answers
 // whether the row's columns are to be written.
-bool RuleNation(myBase& base, sqlTable& rows, int row);
-bool RuleComite(myBase& base, sqlTable& rows, int row);
-bool RuleClub(myBase& base, sqlTable& rows, int row);
-bool RuleAn(myBase& base, sqlTable& rows, int row);
+bool RuleNation(myBase& base, const Facts& facts, sqlTable& rows, int row);
+bool RuleComite(myBase& base, const Facts& facts, sqlTable& rows, int row);
+bool RuleClub(myBase& base, const Facts& facts, sqlTable& rows, int row);
+bool RuleAn(myBase& base, const Facts& facts, sqlTable& rows, int row);
 // A two-digit year pivots on the season (shown widened, not written); a
 // null year stays null and gets no category.
 bool RuleCategorie(myBase& base, const Facts& facts, sqlTable& rows, int row);
