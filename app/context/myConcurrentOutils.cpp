@@ -222,6 +222,8 @@ struct Reads
     std::unordered_map<wxString, int> teamRow;
     // Code + "|" + list type: the points (null ones left out).
     std::unordered_map<wxString, double> points;
+    // A club's short name by its number.
+    std::unordered_map<int, wxString> clubs;
 };
 
 namespace
@@ -329,6 +331,12 @@ bool ReadFactsWithRows(myBase& base, Facts& facts)
                                        true, -1) >= 0;
     for (int row = 0; ok && row < points.GetNbRows(); ++row)
         reads->points.emplace(points.GetCell(0, row) + "|" + points.GetCell(1, row), points.GetCellDouble(2, row));
+    sqlTable clubs;
+    clubs.AddColumnLong("Matric");
+    clubs.AddColumnChar("Nom_reduit");
+    ok = ok && engine->SelectIntoTable(&clubs, "Select Matric, Nom_reduit From Club", true, -1) >= 0;
+    for (int row = 0; ok && row < clubs.GetNbRows(); ++row)
+        reads->clubs.emplace(clubs.GetCellInt(0, row), clubs.GetCell(1, row));
     if (ok)
         facts.reads = reads;
     return ok;
@@ -423,6 +431,12 @@ bool RuleClub(myBase& base, const Facts& facts, sqlTable& rows, int row)
     {
         rows.SetCellByName("Club", row, school->GetStringByName("Nom"));
         rows.SetCellByName("Centre", row, "QRX");
+    }
+    else if (!club.empty() && facts.reads)
+    {
+        const auto found = facts.reads->clubs.find(static_cast<int>(LeadingLong(club)));
+        if (found != facts.reads->clubs.end())
+            rows.SetCellByName("Club", row, found->second);
     }
     else if (!club.empty() && base.LoadClub(static_cast<int>(LeadingLong(club))))
         rows.SetCellByName("Club", row, base.GetRecord("Club")->GetStringByName("Nom_reduit"));
@@ -575,7 +589,19 @@ bool RuleEquipeQRX(myBase& base, sqlTable& rows, int row)
 
 // ---------------------------------------------------------------- passes
 
-bool RunUpdate(Page& page, Update update)
+namespace
+{
+// The facts of a pass: the reference rows read in a few statements (row by
+// row should a read fail), except for the passes that need none of them.
+Facts PassFacts(myBase& base, Update update)
+{
+    Facts facts;
+    if (update == Update::Categorie || update == Update::EquipeQRX || !ReadFactsWithRows(base, facts))
+        facts = ReadFacts(base);
+    return facts;
+}
+
+bool RunUpdate(Page& page, Update update, const Facts* given)
 {
     sqlTable* rows = Registrations(page);
     sqlEngine* engine = page.base ? page.base->GetEngine() : nullptr;
@@ -584,11 +610,7 @@ bool RunUpdate(Page& page, Update update)
     const UpdateText text = TextOf(update);
     const wxString columns = text.columns;
     Busy busy(page);
-    Facts facts;
-    // The reference rows in a few statements; should a read fail, row by
-    // row.
-    if (update == Update::Categorie || update == Update::EquipeQRX || !ReadFactsWithRows(*page.base, facts))
-        facts = ReadFacts(*page.base);
+    const Facts facts = given ? *given : PassFacts(*page.base, update);
     myBaseTransaction transaction(*engine);
     if (!transaction.IsOpen())
         return false;
@@ -617,13 +639,23 @@ bool RunUpdate(Page& page, Update update)
     walk.End(count);
     return transaction.End(true);
 }
+} // namespace
+
+bool RunUpdate(Page& page, Update update)
+{
+    return RunUpdate(page, update, nullptr);
+}
 
 bool UpdateGlobalKVB(Page& page)
 {
+    if (!page.base)
+        return false;
+    // The passes write only Resultat: the reference rows are read once.
+    const Facts facts = PassFacts(*page.base, Update::Nation);
     bool ok = true;
     for (Update update : {Update::Nation, Update::Comite, Update::Club, Update::An, Update::Categorie, Update::Point,
                           Update::ValiditeLicence})
-        ok = RunUpdate(page, update) && ok;
+        ok = RunUpdate(page, update, &facts) && ok;
     return ok;
 }
 
