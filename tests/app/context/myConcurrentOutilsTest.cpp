@@ -393,6 +393,37 @@ TEST_P(ConcurrentOutilsTest, AFailedCountRefusesTheUnfixing)
     EXPECT_EQ(prompt.entries.back().caption, "Erreur");
 }
 
+// The rules give the same cells whether the reference rows were read for
+// the pass or are asked row by row.
+TEST_P(ConcurrentOutilsTest, RowByRowAndReadOnceAgree)
+{
+    const auto cells = [this](bool once) {
+        Load(5);
+        co::Facts facts = co::ReadFacts(*base);
+        if (once)
+        {
+            EXPECT_TRUE(co::ReadFactsWithRows(*base, facts));
+        }
+        sqlTable& rows = Rows();
+        std::vector<wxString> out;
+        for (int row = 0; row < rows.GetNbRows(); ++row)
+        {
+            co::RuleNation(*base, facts, rows, row);
+            co::RuleComite(*base, facts, rows, row);
+            co::RuleClub(*base, facts, rows, row);
+            co::RuleAn(*base, facts, rows, row);
+            co::RulePoint(*base, facts, rows, row);
+            co::RuleValiditeLicence(*base, facts, rows, row);
+            for (const char* column : {"Nation", "Comite", "Club", "Centre", "An", "Point", "Modif_manuel"})
+                out.push_back(rows.GetCellByName(column, row));
+        }
+        return out;
+    };
+    const std::vector<wxString> once = cells(true);
+    EXPECT_EQ(cells(false), once);
+    EXPECT_NE(std::count(once.begin(), once.end(), "FRA"), 0);
+}
+
 TEST_P(ConcurrentOutilsTest, OutsideEntrantsOnlineTakeTheSitesNumber)
 {
     const std::string https = RequireService("RT_HTTPS_URL");
