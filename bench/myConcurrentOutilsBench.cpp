@@ -5,8 +5,9 @@
 // look-ups and updates of the client library, one transaction per pass.
 // Beside them: 2,000 code conversions through the correspondence table, and
 // 1,000 records of the federation's listing parsed.
-// Goals: ours <= 2.0 x the bare passes and <= 10 s; the conversions <= 10 s;
-// the listing <= 50 ms.
+// The same update on the test MariaDB (RT_MYSQL_*; skipped without).
+// Goals: ours <= 2.0 x the bare passes and <= 10 s (on MariaDB too); the
+// conversions <= 10 s; the listing <= 50 ms.
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -17,10 +18,12 @@
 
 #include "benchDatabaseFile.h"
 #include "benchFixture.h"
+#include "benchMySQL.h"
 #include "benchRatio.h"
 #include "myBase.h"
 #include "myConcurrentOutils.h"
 #include "myListeRules.h"
+#include "sqlMySQL.h"
 #include "sqlSQLite.h"
 #include "sqlTable.h"
 
@@ -38,7 +41,22 @@ std::string Code(int n)
     return n % 10 == 0 ? "IFO" + std::to_string(n) : "KVB" + std::to_string(n);
 }
 
-std::vector<std::string> Statements()
+// The rows of 1 to n as a select of column i: SQLite's recursive list or
+// MariaDB's sequence table.
+std::string Numbers(bool mariadb, int first, int last)
+{
+    if (mariadb)
+        return "(Select seq As i From seq_" + std::to_string(first) + "_to_" + std::to_string(last) + ") n";
+    return "(With Recursive r(i) As (Select " + std::to_string(first) + " Union All Select i + 1 From r Where i < " +
+           std::to_string(last) + ") Select i From r) n";
+}
+
+std::string Concat(bool mariadb, const std::string& a, const std::string& b)
+{
+    return mariadb ? "Concat(" + a + ", " + b + ")" : "(" + a + " || " + b + ")";
+}
+
+std::vector<std::string> Statements(bool mariadb = false)
 {
     std::vector<std::string> sql = {
         "Insert Into Evenement (Code, Code_activite, Code_entite, Code_saison, Code_liste) Values "
@@ -50,22 +68,20 @@ std::vector<std::string> Statements()
         "('FOND', 'KVB', '2022', 'G1', 'U21', 2001, 2005, 'T', 'C'), "
         "('FOND', 'KVB', '2022', 'G1', 'SEN', 1900, 2000, 'M', 'C'), "
         "('FOND', 'KVB', '2022', 'G1', 'SENF', 1900, 2000, 'F', 'C')",
-        "With Recursive n(i) As (Select 1 Union All Select i + 1 From n Where i < " + std::to_string(kLicences) +
-            ") Insert Into Coureur (Code_coureur, Code_nation, Code_comite, Code_club, Date_validite, Naissance, "
-            "Info) Select 'KVB' || i, 'FRA', 'C' || (i % 30), i % 200, Case When i % 7 = 0 Then '2021-09-30' Else "
-            "'2022-10-01' End, (1960 + i % 50) || '-03-04', '300' From n",
-        "With Recursive n(i) As (Select 1 Union All Select i + 1 From n Where i < " + std::to_string(kLicences) +
-            ") Insert Into Coureur_Equipe (matric, Code_saison, Code_comite, Nom_club) Select i, '2022', 'E' || (i % "
-            "30), Case When i % 3 = 0 Then 'EQUIPE ' || i Else Null End From n Where i % 2 = 0",
-        "With Recursive n(i) As (Select 0 Union All Select i + 1 From n Where i < 199) Insert Into Club (Matric, "
-        "Nom_reduit) Select i, 'CLUB ' || i From n",
+        "Insert Into Coureur (Code_coureur, Code_nation, Code_comite, Code_club, Date_validite, Naissance, Info) "
+        "Select " + Concat(mariadb, "'KVB'", "i") + ", 'FRA', " + Concat(mariadb, "'C'", "(i % 30)") +
+            ", i % 200, Case When i % 7 = 0 Then '2021-09-30' Else '2022-10-01' End, " +
+            Concat(mariadb, "(1960 + i % 50)", "'-03-04'") + ", '300' From " + Numbers(mariadb, 1, kLicences),
+        "Insert Into Coureur_Equipe (matric, Code_saison, Code_comite, Nom_club) Select i, '2022', " +
+            Concat(mariadb, "'E'", "(i % 30)") + ", Case When i % 3 = 0 Then " + Concat(mariadb, "'EQUIPE '", "i") +
+            " Else Null End From " + Numbers(mariadb, 1, kLicences) + " Where i % 2 = 0",
+        "Insert Into Club (Matric, Nom_reduit) Select i, " + Concat(mariadb, "'CLUB '", "i") + " From " +
+            Numbers(mariadb, 0, 199),
     };
     for (const char* list : kLists)
-        sql.push_back("With Recursive n(i) As (Select 1 Union All Select i + 1 From n Where i < " +
-                      std::to_string(kListEntries) +
-                      ") Insert Into Classement_Coureur (Code_coureur, Type_classement, Code_liste, Point) Select "
-                      "'KVB' || i, '" +
-                      std::string(list) + "', 522, (i * 7 + " + std::to_string(list[1]) + ") % 1000 / 10.0 From n");
+        sql.push_back("Insert Into Classement_Coureur (Code_coureur, Type_classement, Code_liste, Point) Select " +
+                      Concat(mariadb, "'KVB'", "i") + ", '" + std::string(list) + "', 522, (i * 7 + " +
+                      std::to_string(list[1]) + ") % 1000 / 10.0 From " + Numbers(mariadb, 1, kListEntries));
     std::string registrations = "Insert Into Resultat (Code_evenement, Code_coureur, Nom, Sexe, An) Values ";
     std::string correspondences = "Insert Into Correspondance (Code1, Code2) Values ";
     for (int n = 1; n <= kRegistrations; ++n)
@@ -87,12 +103,28 @@ public:
     Event() : benchDatabase("concurrent_outils", Statements()) {}
 };
 
-void Ours(benchmark::State& state)
+class EventMariaDB
 {
-    Event* event = benchReady(state, Event::Get());
-    if (!event)
-        return;
-    myBase base(event->engine.get());
+public:
+    static EventMariaDB* Get() { return benchFixture::Once<EventMariaDB>(); }
+    EventMariaDB() : database("outils", wxString(), false)
+    {
+        if (!database.ready || !database.engine->RunScript(wxGetCwd() + "/database/mariadb/schema.sql"))
+            return;
+        for (const std::string& sql : Statements(true))
+            if (!database.engine->Query(wxString::FromUTF8(sql)))
+                return;
+        engine = database.engine.get();
+    }
+    bool IsReady() const { return engine != nullptr; }
+    benchMySQLDatabase<sqlMySQL> database;
+    sqlEngine* engine = nullptr;
+};
+
+// The update of everything on the engine: the best time of the rounds.
+double UpdateAll(benchmark::State& state, sqlEngine* engine)
+{
+    myBase base(engine);
     base.SetActiveSaison("2022");
     base.LoadEvenement(1);
     base.LoadEpreuve(1, 0);
@@ -102,7 +134,7 @@ void Ours(benchmark::State& state)
     if (base.GetTable("Resultat")->GetNbRows() != kRegistrations)
     {
         state.SkipWithError("registrations not loaded");
-        return;
+        return -1;
     }
     myConcurrentOutils::Page page;
     page.base = &base;
@@ -113,10 +145,35 @@ void Ours(benchmark::State& state)
         if (!myConcurrentOutils::UpdateGlobalKVB(page))
         {
             state.SkipWithError("the update failed");
-            return;
+            return -1;
         }
         best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
+    return best;
+}
+
+void OursMariaDB(benchmark::State& state)
+{
+    EventMariaDB* event = EventMariaDB::Get();
+    if (!event)
+    {
+        state.SkipWithError("no test MariaDB (RT_MYSQL_*)");
+        return;
+    }
+    const double best = UpdateAll(state, event->engine);
+    if (best >= 0)
+        std::printf("UpdateGlobalKVB2000/mariadb: best %.2f s (goal <= 10 s: %s)\n", best,
+                    best <= 10 ? "met" : "NOT MET");
+}
+
+void Ours(benchmark::State& state)
+{
+    Event* event = benchReady(state, Event::Get());
+    if (!event)
+        return;
+    const double best = UpdateAll(state, event->engine.get());
+    if (best < 0)
+        return;
     benchRatio::Record("UpdateGlobalKVB2000", false, best * 1e9);
     std::printf("UpdateGlobalKVB2000/ours: best %.2f s (goal <= 10 s: %s)\n", best, best <= 10 ? "met" : "NOT MET");
 }
@@ -320,6 +377,10 @@ void Listing(benchmark::State& state)
 BENCHMARK(concurrentOutilsBench::Ours)
     ->Name("UpdateGlobalKVB2000/ours")
     ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(concurrentOutilsBench::OursMariaDB)
+    ->Name("UpdateGlobalKVB2000/mariadb")
+    ->Iterations(2)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(concurrentOutilsBench::Reference)
     ->Name("UpdateGlobalKVB2000/ref")
