@@ -306,7 +306,10 @@ void Reference(benchmark::State& state)
                         }
                     }
                     break;
-                case 6: value = bare.One(licence, national(code), 4) < "2021-10-01" ? "D" : ""; break;
+                case 6:
+                    if (bare.One(licence, national(code), 4).compare("2021-10-01") < 0)
+                        value.assign(1, 'D');
+                    break;
                 }
                 bare.Update(updates[pass], {value, code});
             }
