@@ -393,6 +393,24 @@ TEST_P(ConcurrentOutilsTest, AFailedCountRefusesTheUnfixing)
     EXPECT_EQ(prompt.entries.back().caption, "Erreur");
 }
 
+TEST_P(ConcurrentOutilsTest, AddressesFromTheCompetitorsAddressRows)
+{
+    ASSERT_TRUE(db->Run({"Insert Into Coureur_Adresse (Code_coureur, Ville, Tel_bureau, Email) Values "
+                         "('KVB1', 'Grenoble', '0102', 'a@b.c'), ('KVB2', 'Lyon', Null, Null)",
+                         "Update Resultat Set Groupe = 'CONFIRMED' Where Code_coureur = 'KVB2'"}));
+    Load(5);
+    ASSERT_TRUE(co::UpdateAdresse(page));
+    EXPECT_EQ(db->engine->SelectString("Select Ville From Resultat_Adresse Where Code_evenement = 5 And "
+                                       "Code_coureur = 'KVB1'"),
+              "Grenoble");
+    EXPECT_EQ(db->engine->SelectString("Select Tel From Resultat_Adresse Where Code_evenement = 5 And "
+                                       "Code_coureur = 'KVB1'"),
+              "0102");
+    // A confirmed group keeps its address as it is.
+    EXPECT_EQ(Count("Select Count(*) From Resultat_Adresse Where Code_coureur = 'KVB2'"), 0);
+    EXPECT_EQ(lines.lines.back().first, "MAJ Adresse : Traitement Ligne 6 Ok ...");
+}
+
 // The rules give the same cells whether the reference rows were read for
 // the pass or are asked row by row.
 TEST_P(ConcurrentOutilsTest, RowByRowAndReadOnceAgree)
