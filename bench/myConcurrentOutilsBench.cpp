@@ -69,7 +69,8 @@ std::vector<std::string> Statements(bool mariadb = false)
         "('FOND', 'KVB', '2022', 'G1', 'SEN', 1900, 2000, 'M', 'C'), "
         "('FOND', 'KVB', '2022', 'G1', 'SENF', 1900, 2000, 'F', 'C')",
         "Insert Into Coureur (Code_coureur, Code_nation, Code_comite, Code_club, Date_validite, Naissance, Info) "
-        "Select " + Concat(mariadb, "'KVB'", "i") + ", 'FRA', " + Concat(mariadb, "'C'", "(i % 30)") +
+        "Select " +
+            Concat(mariadb, "'KVB'", "i") + ", 'FRA', " + Concat(mariadb, "'C'", "(i % 30)") +
             ", i % 200, Case When i % 7 = 0 Then '2021-09-30' Else '2022-10-01' End, " +
             Concat(mariadb, "(1960 + i % 50)", "'-03-04'") + ", '300' From " + Numbers(mariadb, 1, kLicences),
         "Insert Into Coureur_Equipe (matric, Code_saison, Code_comite, Nom_club) Select i, '2022', " +
@@ -235,7 +236,8 @@ void Reference(benchmark::State& state)
     if (!event)
         return;
     Bare bare(event->file.path);
-    sqlite3_stmt* correspondence = bare.Prepare("Select Code2 From Correspondance Where Code1 = ? And Code2 Like 'KVB%'");
+    sqlite3_stmt* correspondence =
+        bare.Prepare("Select Code2 From Correspondance Where Code1 = ? And Code2 Like 'KVB%'");
     sqlite3_stmt* licence = bare.Prepare("Select Code_nation, Code_comite, Code_club, Naissance, Date_validite, Info "
                                          "From Coureur Where Code_coureur = ?");
     sqlite3_stmt* team =
@@ -377,10 +379,7 @@ void Listing(benchmark::State& state)
 }
 } // namespace concurrentOutilsBench
 
-BENCHMARK(concurrentOutilsBench::Ours)
-    ->Name("UpdateGlobalKVB2000/ours")
-    ->Iterations(3)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(concurrentOutilsBench::Ours)->Name("UpdateGlobalKVB2000/ours")->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(concurrentOutilsBench::OursMariaDB)
     ->Name("UpdateGlobalKVB2000/mariadb")
     ->Iterations(2)
@@ -389,8 +388,5 @@ BENCHMARK(concurrentOutilsBench::Reference)
     ->Name("UpdateGlobalKVB2000/ref")
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(concurrentOutilsBench::Conversions)
-    ->Name("ConvertCodes2000")
-    ->Iterations(2)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(concurrentOutilsBench::Conversions)->Name("ConvertCodes2000")->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(concurrentOutilsBench::Listing)->Name("ListingParse1000")->Iterations(10)->Unit(benchmark::kMillisecond);

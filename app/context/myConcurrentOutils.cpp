@@ -7,7 +7,6 @@
 #include <unordered_map>
 #include <vector>
 
-
 #include "advMessage.h"
 #include "advPrompt.h"
 #include "advString.h"
@@ -105,7 +104,8 @@ public:
     {
         advMessage::SafeSetProgression(m_sink, m_prefix + wxString::Format("%d Ok ...", rows));
         if (m_failed > 0)
-            advMessage::SafeAddLine(m_sink, m_prefix + wxString::Format(OutilsRuleText("%d ligne(s) en échec"), m_failed),
+            advMessage::SafeAddLine(m_sink,
+                                    m_prefix + wxString::Format(OutilsRuleText("%d ligne(s) en échec"), m_failed),
                                     advMESSAGE_ERROR);
     }
 
@@ -302,10 +302,11 @@ bool ReadFactsWithRows(myBase& base, Facts& facts)
     sqlTable pairs;
     pairs.AddColumnChar("Code1");
     pairs.AddColumnChar("Code2");
-    ok = ok && engine->SelectIntoTable(&pairs,
-                                       "Select Code1, Code2 From Correspondance Where Code2 Like 'KVB%' And Code1 In (" +
-                                           codes + ") Order By Code1, Code2",
-                                       true, -1) >= 0;
+    ok =
+        ok && engine->SelectIntoTable(&pairs,
+                                      "Select Code1, Code2 From Correspondance Where Code2 Like 'KVB%' And Code1 In (" +
+                                          codes + ") Order By Code1, Code2",
+                                      true, -1) >= 0;
     for (int row = 0; ok && row < pairs.GetNbRows(); ++row)
         reads->national.emplace(pairs.GetCell(0, row), pairs.GetCell(1, row));
     // The season teams of the national licences read.
@@ -313,11 +314,10 @@ bool ReadFactsWithRows(myBase& base, Facts& facts)
     for (const auto& [code, row] : reads->licenceRow)
         if (code.StartsWith("KVB"))
             matrics += (matrics.empty() ? "" : ",") + sqlChar::Quote(code.Mid(3));
-    ok = ok && (matrics.empty() ||
-                ReadInto(*engine, *equipe, reads->teams, reads->teamRow,
-                         "Select * From Coureur_Equipe Where Code_saison = " + sqlChar::Quote(facts.season) +
-                             " And matric In (" + matrics + ")",
-                         "matric"));
+    ok = ok && (matrics.empty() || ReadInto(*engine, *equipe, reads->teams, reads->teamRow,
+                                            "Select * From Coureur_Equipe Where Code_saison = " +
+                                                sqlChar::Quote(facts.season) + " And matric In (" + matrics + ")",
+                                            "matric"));
     sqlTable points;
     points.AddColumnChar("Code_coureur");
     points.AddColumnChar("Type_classement");
@@ -341,7 +341,6 @@ bool ReadFactsWithRows(myBase& base, Facts& facts)
         facts.reads = reads;
     return ok;
 }
-
 
 Facts ReadFacts(myBase& base)
 {
@@ -732,7 +731,8 @@ bool RemoveAllConcurrents(Page& page)
     if (ok)
         advMessage::SafeAddLineSuccess(page.sink, OutilsRuleText("Suppression totale des concurrents : Ok ..."));
     else
-        advMessage::Report(page.sink, OutilsRuleText("Suppression totale des concurrents : échec, rien n'a été supprimé"),
+        advMessage::Report(page.sink,
+                           OutilsRuleText("Suppression totale des concurrents : échec, rien n'a été supprimé"),
                            advMESSAGE_ERROR);
     return ok;
 }
@@ -784,7 +784,7 @@ bool UpdateAdresse(Page& page)
 wxString InternationalOrigin(const wxString& activity)
 {
     static const std::pair<const char*, const char*> origins[] = {
-        {"FOND", "IFO"}, {"ROL", "IFO"}, {"FS", "IFS"},  {"TM", "ITM"},
+        {"FOND", "IFO"}, {"ROL", "IFO"}, {"FS", "IFS"},   {"TM", "ITM"},
         {"SB", "ISB"},   {"SS", "ISV"},  {"SAUT", "ISA"}, {"CN", "ICN"},
     };
     for (const auto& [code, origin] : origins)
@@ -835,9 +835,10 @@ bool ConvertExtToQRX(Page& page)
     long school = 0;
     if (!page.base->GetCodeEcoleQRX().ToLong(&school) || school <= 0)
     {
-        advPrompt::Box(OutilsRuleText("Le Code de l'Q.R.X. n'a pas été renseigné (Menu Configuration Q.R.X. / Discipline et "
-                          "Medaille ...) \nAttribution de Numéro de Brisalp Impossible !"),
-                       "Erreur", kErrorBox);
+        advPrompt::Box(
+            OutilsRuleText("Le Code de l'Q.R.X. n'a pas été renseigné (Menu Configuration Q.R.X. / Discipline et "
+                           "Medaille ...) \nAttribution de Numéro de Brisalp Impossible !"),
+            "Erreur", kErrorBox);
         return false;
     }
     Busy busy(page);
@@ -862,14 +863,15 @@ bool ConvertExtToQRX(Page& page)
         for (const auto& [column, text] : fields)
             if (complete && IsEmptyCell(*rows, column, row))
             {
-                advPrompt::Box(OutilsRuleText(text) + code + OutilsRuleText(" est vide !\nTransformation non acceptée"), "Erreur", kErrorBox);
+                advPrompt::Box(OutilsRuleText(text) + code + OutilsRuleText(" est vide !\nTransformation non acceptée"),
+                               "Erreur", kErrorBox);
                 complete = false;
             }
         if (!complete)
             continue;
         bool fromSite = false;
-        const int number = online ? page.base->GetNumeroBrisalp(fromSite, page.sink, false)
-                                  : page.base->GetNewCompteur();
+        const int number =
+            online ? page.base->GetNumeroBrisalp(fromSite, page.sink, false) : page.base->GetNewCompteur();
         if (number <= 0)
         {
             walk.Failed();
@@ -891,7 +893,7 @@ bool CheckLiasse(myBase& base)
     if (!base.IsTicketCourseSansLiasse())
         return true;
     advPrompt::Box(OutilsRuleText("Gestion non informatisée mais en Liasse des Tickets Courses pour cette compétition\n"
-                      "Traitement non autorisé !"),
+                                  "Traitement non autorisé !"),
                    "Erreur", kErrorBox);
     return false;
 }
@@ -932,19 +934,22 @@ bool UnfixTicketCourse(Page& page)
     sqlEngine* engine = page.base ? page.base->GetEngine() : nullptr;
     if (!rows || !engine || !CheckLiasse(*page.base))
         return false;
-    const wxString count1 = wxString::Format(
-        "Select count(*) From Resultat_Manche  Where Code_evenement = %d And Code_manche = 1 ",
-        page.base->GetCodeEvenement());
+    const wxString count1 =
+        wxString::Format("Select count(*) From Resultat_Manche  Where Code_evenement = %d And Code_manche = 1 ",
+                         page.base->GetCodeEvenement());
     const int32_t runs = engine->SelectInt(count1, -1);
-    const int32_t untimed = runs > 0 ? engine->SelectInt(count1 + " And (Tps_chrono is null Or Tps_chrono = 0 )", -1) : runs;
+    const int32_t untimed =
+        runs > 0 ? engine->SelectInt(count1 + " And (Tps_chrono is null Or Tps_chrono = 0 )", -1) : runs;
     if (runs < 0 || untimed < 0)
     {
-        advPrompt::Box(OutilsRuleText("Lecture des temps de la manche 1 impossible : Dé-Fixation refusée"), "Erreur", kErrorBox);
+        advPrompt::Box(OutilsRuleText("Lecture des temps de la manche 1 impossible : Dé-Fixation refusée"), "Erreur",
+                       kErrorBox);
         return false;
     }
     if (runs != untimed)
     {
-        advPrompt::Box(OutilsRuleText("La Dé-Fixation n'est plus autorisée apres le chronométrage !"), "Erreur", kErrorBox);
+        advPrompt::Box(OutilsRuleText("La Dé-Fixation n'est plus autorisée apres le chronométrage !"), "Erreur",
+                       kErrorBox);
         return false;
     }
     if (!Confirm(OutilsRuleText("Confirmation de la Dé-Fixation des Tickets Courses ?"), "Information"))

@@ -45,9 +45,9 @@ void InitTableListe(sqlTable& table)
     };
     static const Column columns[] = {
         {"Saison", "Saison", 8, sqlTypeText, true},        {"Numero_liste", "Numéro", 8, sqlTypeLong, false},
-        {"Liste", "Liste", 8, sqlTypeLong, false},          {"Fichier", "Fichier", 25, sqlTypeText, true},
-        {"Entite", "Entité", 8, sqlTypeText, true},         {"Activite", "Activité", 15, sqlTypeText, true},
-        {"Date_debut", "D.Début", 12, sqlTypeDate, false},  {"Date_fin", "D.Fin", 12, sqlTypeDate, false},
+        {"Liste", "Liste", 8, sqlTypeLong, false},         {"Fichier", "Fichier", 25, sqlTypeText, true},
+        {"Entite", "Entité", 8, sqlTypeText, true},        {"Activite", "Activité", 15, sqlTypeText, true},
+        {"Date_debut", "D.Début", 12, sqlTypeDate, false}, {"Date_fin", "D.Fin", 12, sqlTypeDate, false},
         {"Date_depos", "D.Dépôt", 12, sqlTypeDate, false},
     };
     for (const Column& c : columns)
@@ -157,12 +157,14 @@ bool FetchListing(const wxString& baseAddress, wxString& text, advMessage* sink,
     address += kListingPath;
     if (!address.Lower().StartsWith("https://") && !address.Lower().StartsWith("http://"))
     {
-        advMessage::Report(sink, ListeRuleText("Adresse de téléchargement refusée : ") + sqlCURL::ShownAddress(address));
+        advMessage::Report(sink,
+                           ListeRuleText("Adresse de téléchargement refusée : ") + sqlCURL::ShownAddress(address));
         return false;
     }
     if (!sqlCURL::IsSecureAddress(address))
     {
-        advMessage::Report(sink, ListeRuleText("Adresse refusée (transfert non chiffré) : ") + sqlCURL::ShownAddress(address));
+        advMessage::Report(sink, ListeRuleText("Adresse refusée (transfert non chiffré) : ") +
+                                     sqlCURL::ShownAddress(address));
         return false;
     }
     sqlCURLLimits limits;
@@ -176,8 +178,9 @@ bool FetchListing(const wxString& baseAddress, wxString& text, advMessage* sink,
         return false;
     if (status >= 400)
     {
-        advMessage::Report(sink, wxString::Format(ListeRuleText("Liste des fichiers indisponible (statut HTTP %ld) : "), status) +
-                                     sqlCURL::ShownAddress(address));
+        advMessage::Report(
+            sink, wxString::Format(ListeRuleText("Liste des fichiers indisponible (statut HTTP %ld) : "), status) +
+                      sqlCURL::ShownAddress(address));
         return false;
     }
     text = reply;
@@ -193,7 +196,7 @@ wxString ChoiceType(const sqlRecord& event, const sqlRecord& race)
     if (entity == "QRX")
         entity = "KVB";
     return myBase::GetTypeClassementListe(activity, entity, race.GetStringByName("Code_discipline"),
-                                     race.GetStringByName("Code_grille_categorie"));
+                                          race.GetStringByName("Code_grille_categorie"));
 }
 
 int LoadListes(myBase& base, const wxString& type)

@@ -50,8 +50,7 @@ bool IsSafeListFile(const wxString& name);
 // the sink, when the address is refused, the transfer fails or the status is
 // 400 or above.
 constexpr long kListingTransferMs = 30000;
-bool FetchListing(const wxString& baseAddress, wxString& text, advMessage* sink,
-                  long transferMs = kListingTransferMs);
+bool FetchListing(const wxString& baseAddress, wxString& text, advMessage* sink, long transferMs = kListingTransferMs);
 
 // The ranking type of the event's lists: activity "QRX" read as "ALP",
 // entity "QRX" as "KVB" (myBase::GetTypeClassementListe).

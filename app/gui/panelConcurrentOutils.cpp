@@ -92,8 +92,7 @@ panelConcurrentOutils::panelConcurrentOutils(const advContext& context) : advPan
     if (auto* bar = GetTemplateObject<advToolBar>("tb"))
     {
         bar->AddStretchableSpace();
-        bar->AddToolBitmap(wxID_CANCEL, "Fermer", advBitmap("vpe32x32_close.png", wxBITMAP_TYPE_PNG),
-                           "Annuler (Esc)");
+        bar->AddToolBitmap(wxID_CANCEL, "Fermer", advBitmap("vpe32x32_close.png", wxBITMAP_TYPE_PNG), "Annuler (Esc)");
         bar->Realize();
     }
     Bind(wxEVT_MENU, &panelConcurrentOutils::OnMenu, this, MenuId(kGlobalKVB), MenuId(MenuItem(kMenuItems - 1)));

@@ -63,8 +63,8 @@ int idTelecharger = 0;
 
 dialogImportationListe::dialogImportationListe(const advContext& context, myBase* base, const wxString& entity,
                                                advMessage* sink)
-    : m_base(base), m_sink(sink), m_activities(std::make_unique<sqlTable>()),
-      m_full(std::make_unique<sqlTable>()), m_shown(std::make_unique<sqlTable>())
+    : m_base(base), m_sink(sink), m_activities(std::make_unique<sqlTable>()), m_full(std::make_unique<sqlTable>()),
+      m_shown(std::make_unique<sqlTable>())
 {
     advContext own(context);
     own.SetLabel("Importation Liste")
@@ -231,7 +231,8 @@ dialogChoixListe::dialogChoixListe(const advContext& context, myBase* base) : m_
     {
         bar->AddToolBitmap(wxID_OK, "Valider", ListePng("32x32_ok.png"), "Valider (F2)");
         bar->AddStretchableSpace();
-        bar->AddToolBitmap(IdTelecharger(), ListeText("Télécharger"), ListePng("32x32_download.png"), ListeText("Télécharger (F3)"));
+        bar->AddToolBitmap(IdTelecharger(), ListeText("Télécharger"), ListePng("32x32_download.png"),
+                           ListeText("Télécharger (F3)"));
         bar->AddStretchableSpace();
         bar->AddToolBitmap(wxID_CANCEL, "Quitter", ListePng("vpe32x32_close.png"), "Quitter (Esc)");
         bar->Realize();
@@ -285,7 +286,9 @@ void dialogChoixListe::OnGridRangeSelect(wxGridRangeSelectEvent& event)
 
 void dialogChoixListe::OnTelecharger(wxCommandEvent&)
 {
-    wxString entity = m_base && m_base->GetRecord("Evenement") ? m_base->GetRecord("Evenement")->GetStringByName("Code_entite") : wxString();
+    wxString entity = m_base && m_base->GetRecord("Evenement")
+                          ? m_base->GetRecord("Evenement")->GetStringByName("Code_entite")
+                          : wxString();
     if (entity == "QRX")
         entity = "KVB";
     advAuiFrame* frame = advAuiFrame::FindAuiFrame(this);

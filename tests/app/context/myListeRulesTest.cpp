@@ -106,8 +106,8 @@ TEST(ListeRules, ListedFileNamesArePlainZips)
 {
     for (const char* name : {"L05.zip", "liste_2022-05.zip", "a.b.zip"})
         EXPECT_TRUE(lr::IsSafeListFile(name)) << name;
-    for (const char* name : {"../x.zip", "a/b.zip", "/etc/x.zip", "x.ZIP.exe", ".zip", "a b.zip", "C:x.zip",
-                             "x%2f.zip", "x.xml", "a\\b.zip"})
+    for (const char* name : {"../x.zip", "a/b.zip", "/etc/x.zip", "x.ZIP.exe", ".zip", "a b.zip", "C:x.zip", "x%2f.zip",
+                             "x.xml", "a\\b.zip"})
         EXPECT_FALSE(lr::IsSafeListFile(name)) << name;
 }
 

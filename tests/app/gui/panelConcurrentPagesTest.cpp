@@ -7,9 +7,9 @@
 #include <memory>
 
 #include <gtest/gtest.h>
-#include <wx/combobox.h>
 #include <wx/aui/framemanager.h>
 #include <wx/button.h>
+#include <wx/combobox.h>
 #include <wx/frame.h>
 
 #include "advAutoCompleteFrame.h"
@@ -281,9 +281,9 @@ TEST_F(ConcurrentPagesTest, TheToolsPageRunsItsToolsFromButtonsMenusAndKeys)
     ASSERT_NE(tools, nullptr);
     auto* layout = dynamic_cast<advTemplate*>(tools->GetTemplate(false));
     ASSERT_NE(layout, nullptr);
-    for (const char* name : {"btn_kvb", "btn_kvb_option", "btn_distance", "btn_fixation_ticket",
-                             "btn_defixation_ticket", "btn_qrx", "btn_qrx_option", "btn_ext_to_qrx", "btn_remove",
-                             "btn_convert_code", "btn_import", "btn_export"})
+    for (const char* name :
+         {"btn_kvb", "btn_kvb_option", "btn_distance", "btn_fixation_ticket", "btn_defixation_ticket", "btn_qrx",
+          "btn_qrx_option", "btn_ext_to_qrx", "btn_remove", "btn_convert_code", "btn_import", "btn_export"})
         EXPECT_NE(layout->GetButton(name), nullptr) << name;
     EXPECT_TRUE(layout->GetButton("btn_remove")->GetBitmap().IsOk());
     auto* bar = tools->GetTemplateObject<advToolBar>("tb");

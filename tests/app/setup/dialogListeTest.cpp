@@ -73,11 +73,12 @@ TEST_F(ListeDialogTest, ChoiceShowsTheTypesListsAndWritesTheChosenOne)
         EXPECT_EQ(grid->GetTable()->GetCellByName("Code_liste", 1), "522");
         EXPECT_EQ(grid->GetSelectedRowArray(), wxArrayInt(1, 1));
         EXPECT_TRUE(bar->GetToolEnabled(wxID_OK));
-        EXPECT_EQ(Modal(dialog,
-                        [&] {
-                            wxCommandEvent valider(wxEVT_MENU, wxID_OK);
-                            dialog.GetEventHandler()->ProcessEvent(valider);
-                        }),
+        EXPECT_EQ(Modal(
+                      dialog,
+                      [&] {
+            wxCommandEvent valider(wxEVT_MENU, wxID_OK);
+            dialog.GetEventHandler()->ProcessEvent(valider);
+                      }),
                   wxID_OK);
         EXPECT_EQ(StoredList(), 522);
     }
@@ -85,11 +86,12 @@ TEST_F(ListeDialogTest, ChoiceShowsTheTypesListsAndWritesTheChosenOne)
         // A double click chooses its row whatever the selection.
         dialogChoixListe dialog(advContext(), base.get());
         auto* grid = dialog.GetTemplateObject<advGrid>("grid");
-        EXPECT_EQ(Modal(dialog,
-                        [&] {
-                            wxGridEvent click(grid->GetId(), wxEVT_GRID_CELL_LEFT_DCLICK, grid, 2, 0);
-                            grid->GetEventHandler()->ProcessEvent(click);
-                        }),
+        EXPECT_EQ(Modal(
+                      dialog,
+                      [&] {
+            wxGridEvent click(grid->GetId(), wxEVT_GRID_CELL_LEFT_DCLICK, grid, 2, 0);
+            grid->GetEventHandler()->ProcessEvent(click);
+                      }),
                   wxID_OK);
         EXPECT_EQ(StoredList(), 622);
         EXPECT_EQ(base->GetCodeListe(), "622");
@@ -128,11 +130,12 @@ TEST_F(ListeDialogTest, DownloadOpensTheImportOnTheFrameAndTheImportFilters)
     frame->Show();
     {
         dialogChoixListe dialog(advContext().SetParent(frame), base.get());
-        EXPECT_EQ(Modal(dialog,
-                        [&] {
-                            wxCommandEvent download(wxEVT_MENU, dialogChoixListe::IdTelecharger());
-                            dialog.GetEventHandler()->ProcessEvent(download);
-                        }),
+        EXPECT_EQ(Modal(
+                      dialog,
+                      [&] {
+            wxCommandEvent download(wxEVT_MENU, dialogChoixListe::IdTelecharger());
+            dialog.GetEventHandler()->ProcessEvent(download);
+                      }),
                   wxID_CANCEL);
     }
     dialogImportationListe* import = nullptr;
