@@ -64,9 +64,22 @@ bool advPromptGUI::ServerLogin(const wxString& caption, advServerLogin& login)
 
 bool advPromptGUI::FileChoice(wxWindow* parent, const wxString& message, const wxString& wildcard, wxString& path)
 {
+    return AskFile(parent, message, wildcard, path, wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+}
+
+bool advPromptGUI::SaveFileChoice(wxWindow* parent, const wxString& message, const wxString& wildcard,
+                                  wxString& path)
+{
+    return AskFile(parent, message, wildcard, path, wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+}
+
+bool advPromptGUI::AskFile(wxWindow* parent, const wxString& message, const wxString& wildcard, wxString& path,
+                           long style)
+{
     const wxString m = message.Clone(), w = wildcard.Clone();
     auto chosen = std::make_shared<wxString>(path.Clone());
-    if (OnMainThread([this, parent, m, w, chosen] { return ShowFileChoice(parent, m, w, *chosen) ? 1 : 0; }, 0) != 1)
+    if (OnMainThread([this, parent, m, w, chosen, style] { return ShowFileChoice(parent, m, w, *chosen, style) ? 1 : 0; },
+                     0) != 1)
         return false;
     path = *chosen;
     return true;
@@ -132,10 +145,9 @@ int advPromptGUI::ShowChoice(const wxString& message, const wxString& caption, c
 }
 
 bool advPromptGUI::ShowFileChoice(wxWindow* parent, const wxString& message, const wxString& wildcard,
-                                  wxString& path)
+                                  wxString& path, long style)
 {
-    wxFileDialog dialog(parent ? parent : Parent(), message, wxString(), path, wildcard,
-                        wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    wxFileDialog dialog(parent ? parent : Parent(), message, wxString(), path, wildcard, style);
     if (dialog.ShowModal() != wxID_OK)
         return false;
     path = dialog.GetPath();

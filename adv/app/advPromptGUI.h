@@ -21,6 +21,8 @@ public:
     bool ServerLogin(const wxString& caption, advServerLogin& login) override;
     // The window library's file dialog (open, the file must exist).
     bool FileChoice(wxWindow* parent, const wxString& message, const wxString& wildcard, wxString& path) override;
+    // The same dialog to write a file, asking before it replaces one.
+    bool SaveFileChoice(wxWindow* parent, const wxString& message, const wxString& wildcard, wxString& path) override;
     // The window library's text and number entries, at the mouse position
     // unless placed, and its colour chooser.
     bool TextEntry(wxWindow* parent, const wxString& message, const wxString& caption, wxString& value) override;
@@ -38,10 +40,16 @@ protected:
     virtual int ShowChoice(const wxString& message, const wxString& caption, const wxArrayString& choices,
                            int initial);
     virtual bool ShowServerLogin(const wxString& caption, advServerLogin& login);
-    virtual bool ShowFileChoice(wxWindow* parent, const wxString& message, const wxString& wildcard, wxString& path);
+    // `style`: the file dialog's (wxFD_OPEN | wxFD_FILE_MUST_EXIST or
+    // wxFD_SAVE | wxFD_OVERWRITE_PROMPT).
+    virtual bool ShowFileChoice(wxWindow* parent, const wxString& message, const wxString& wildcard, wxString& path,
+                                long style);
     virtual bool ShowTextEntry(wxWindow* parent, const wxString& message, const wxString& caption, wxString& value,
                                const advEntryPlace& place);
     virtual bool ShowNumberEntry(wxWindow* parent, const wxString& message, const wxString& caption, long& value,
                                  long min, long max, const advEntryPlace& place);
     virtual bool ShowColourEntry(wxWindow* parent, const wxString& caption, wxColour& colour);
+
+private:
+    bool AskFile(wxWindow* parent, const wxString& message, const wxString& wildcard, wxString& path, long style);
 };

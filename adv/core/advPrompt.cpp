@@ -25,6 +25,11 @@ bool advPrompt::FileChoice(wxWindow*, const wxString& message, const wxString&, 
     return false;
 }
 
+bool advPrompt::SaveFileChoice(wxWindow* parent, const wxString& message, const wxString& wildcard, wxString& path)
+{
+    return advPrompt::FileChoice(parent, message, wildcard, path);
+}
+
 bool advPrompt::TextEntry(wxWindow*, const wxString& message, const wxString& caption, wxString&)
 {
     wxLogMessage("%s : %s : aucune saisie possible", caption, message);

@@ -60,6 +60,9 @@ public:
     // (*.png)|*.png|..."); `path` proposes a file and, when the user confirms
     // (true), holds the chosen one. This one answers false: nobody can be asked.
     virtual bool FileChoice(wxWindow* parent, const wxString& message, const wxString& wildcard, wxString& path);
+    // Asks a file to write, the same way; the user is asked before an
+    // existing file is replaced. This one answers false.
+    virtual bool SaveFileChoice(wxWindow* parent, const wxString& message, const wxString& wildcard, wxString& path);
 
     // Asks a line of text over `parent` (null: the program's window), preset
     // with `value`; true (and `value` holds the answer) when the user

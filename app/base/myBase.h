@@ -1948,12 +1948,14 @@ public:
     // The ping of the exchange site's "/resultat/echange/ping.php".
     static bool PingQRXWeb();
     // A circuit number for the school (GetCodeEcoleQRX, sent URL-encoded):
-    // the site's "start_txt" when "success" is true and it reads as a number
-    // other than 0 (`fromSite` set), else the local counter (GetNewCompteur;
+    // the site's "start_txt" when "success" is true and it reads as a
+    // positive number (`fromSite` set), else the local counter (GetNewCompteur;
     // -1 when that fails). "Erreur Accès Internet <host> ..." to the sink
     // (the base's without one) when the site answers the ping but not the
     // request.
-    int GetNumeroBrisalp(bool& fromSite, advMessage* sink = nullptr);
+    // Without `ping` the site is asked at once: the caller pinged it (one
+    // ping for a pass of many numbers).
+    int GetNumeroBrisalp(bool& fromSite, advMessage* sink = nullptr, bool ping = true);
 
     // ---- Report body preparation (myBaseReport.cpp) ----
 

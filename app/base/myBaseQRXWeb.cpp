@@ -90,13 +90,13 @@ bool myBase::PingQRXWeb()
     return !site.empty() && PingQRXWeb(site + "/resultat/echange/ping.php");
 }
 
-int myBase::GetNumeroBrisalp(bool& fromSite, advMessage* sink)
+int myBase::GetNumeroBrisalp(bool& fromSite, advMessage* sink, bool ping)
 {
     fromSite = false;
     if (!sink)
         sink = GetMessageSink();
     const wxString site = GetExchangeSiteQRX();
-    if (!site.empty() && PingQRXWeb(site + "/resultat/echange/ping.php"))
+    if (!site.empty() && (!ping || PingQRXWeb(site + "/resultat/echange/ping.php")))
     {
         const wxString address = site + "/resultat/echange/numero_brisalp.php";
         // The school's code is a parameter: the HTTP layer percent-encodes it.
@@ -119,7 +119,7 @@ int myBase::GetNumeroBrisalp(bool& fromSite, advMessage* sink)
             else if (cJSON_IsNumber(start) && start->valuedouble >= 0 && start->valuedouble <= INT32_MAX)
                 number = wxString::Format("%d", start->valueint);
             const int32_t value = LeadingNumber(number);
-            if (cJSON_IsObject(json.get()) && JsonIsTrue(json.get(), "success") && value != 0)
+            if (cJSON_IsObject(json.get()) && JsonIsTrue(json.get(), "success") && value > 0)
             {
                 fromSite = true;
                 return value;

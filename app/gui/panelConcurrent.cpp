@@ -637,17 +637,3 @@ bool panelConcurrentGrid::PrepareTicketCourseCode()
     myConcurrentChecks::Page page = ChecksPage();
     return page.base && myConcurrentChecks::PrepareTicketCourseCode(page);
 }
-
-// ---------------------------------------------------------------- the other pages
-
-panelConcurrentOutils::panelConcurrentOutils(const advContext& context) : advPanel(context)
-{
-    LoadTemplate("./res/res.xml", "root/panel", "name", "concurrent_outils");
-}
-
-bool panelConcurrentOutils::ProcessKey(wxKeyEvent& event)
-{
-    if (event.ControlDown() || event.AltDown())
-        return false;
-    return false;
-}

@@ -20,6 +20,7 @@
 class advAutoCompleteFrame;
 class advAutoCompleteFrameCoureur;
 class advContext;
+class advMessage;
 class myBase;
 class panelConcurrentGrid;
 class wxGridEvent;
@@ -251,12 +252,20 @@ private:
     advAutoCompleteFrame* m_completion = nullptr;
 };
 
+// A page's layout from "./res/res.xml" once its Lua "driver" is the
+// competitor window's base (false outside such a window).
+bool LoadPageLayout(advPanel& page, wxWindow* parent, const wxString& layout);
+
+// The tools page (panelConcurrentOutils.cpp): bulk updates of every
+// registration, distances, code conversions, race tickets, deletion of
+// every registration, over the rules of myConcurrentOutils; the progress
+// goes to the layout's message grid "message".
 class panelConcurrentOutils : public advPanel
 {
 public:
     explicit panelConcurrentOutils(const advContext& context);
-    // The page's own function keys; none handled here yet (a key with Ctrl
-    // or Alt never is).
+    // F2, F3, F4 and F10 without Ctrl or Alt run the page's tools (true);
+    // any other key is left to others (false).
     bool ProcessKey(wxKeyEvent& event);
 
     // ---- Competitor text file (panelConcurrentImport.cpp; the work:
@@ -266,4 +275,62 @@ public:
     // The file (or a competition backup) read into that event; the list's
     // tools follow.
     void ImportConcurrents(const wxString& path);
+    // The competitor window's base; null outside one.
+    myBase* GetBase() const;
+    // The layout's message grid (may be none).
+    advMessage* GetMessage() const;
+    // The window's registration grid redrawn.
+    void RefreshGrid();
+
+    void UpdateNation();
+    void UpdateComite();
+    void UpdateClub();
+    void UpdateAn();
+    void UpdateCategorie();
+    void UpdatePoint();
+    void UpdateValiditeLicence();
+    void UpdateEquipeQRX();
+    void UpdateDistance();
+    void UpdateGlobalKVB();
+    void UpdateGlobalQRX();
+    void RemoveAllConcurrents();
+    void UpdateAdresse();
+    void ConvertCodes(const wxString& from, const wxString& to);
+    void ConvertExtToQRX();
+    void FixTicketCourse();
+    void UnfixTicketCourse();
+
+    // The pop-up menus' command identifiers, reserved once.
+    enum MenuItem
+    {
+        kGlobalKVB,
+        kNation,
+        kComite,
+        kClub,
+        kAn,
+        kCategorie,
+        kPoint,
+        kValidite,
+        kGlobalQRX,
+        kEquipeQRX,
+        kKVBtoFIS,
+        kFIStoKVB,
+        kKVBtoMON,
+        kMONtoKVB,
+        kMenuItems
+    };
+    static int MenuId(MenuItem item);
+
+    // The buttons of the competitor text file: the file asked, then
+    // ImportConcurrents or ExportConcurrents with its path.
+    void OnImport();
+    void OnExport();
+
+private:
+    void OnClose(wxCommandEvent& event);
+    void OnMenu(wxCommandEvent& event);
+    void ShowMenu(const std::vector<int>& items);
+    // The bulk update's rule inside the busy cursor, then the grid redrawn.
+    template <typename Rule>
+    void RunTool(Rule&& rule);
 };

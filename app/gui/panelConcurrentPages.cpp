@@ -35,18 +35,6 @@ namespace
 // The window's base as the layout's scripts' "driver" (the window keeps
 // the base: the handle does not own it), then the layout. False when the
 // page is not in a competitor window with a base.
-bool LoadPageLayout(advPanel& page, wxWindow* parent, const wxString& layout)
-{
-    myAuiFrameConcurrent* frame = myAuiFrameConcurrent::Find(parent);
-    myBase* base = frame ? frame->GetBase() : nullptr;
-    advTemplateConsole* console = page.GetTemplate(true);
-    luaAppConsole* lua = console ? console->GetLuaConsole(true) : nullptr;
-    if (!base || !lua)
-        return false;
-    luaTools::PushSqlBaseEngine(lua->GetState(), 0, base, base->GetEngine());
-    lua_setglobal(lua->GetState(), "driver");
-    return page.LoadTemplate("./res/res.xml", "root/panel", "name", layout);
-}
 
 myBase* PageBase(wxWindow* page)
 {
@@ -95,6 +83,19 @@ void DetachCompletion(advPanel& page, const wxString& name)
 
 const char* const kIdentiteSearchFields[] = {"code", "Nom", "Prenom", "Categ", "Nation", "Comite", "Club", "Distance"};
 } // namespace
+
+bool LoadPageLayout(advPanel& page, wxWindow* parent, const wxString& layout)
+{
+    myAuiFrameConcurrent* frame = myAuiFrameConcurrent::Find(parent);
+    myBase* base = frame ? frame->GetBase() : nullptr;
+    advTemplateConsole* console = page.GetTemplate(true);
+    luaAppConsole* lua = console ? console->GetLuaConsole(true) : nullptr;
+    if (!base || !lua)
+        return false;
+    luaTools::PushSqlBaseEngine(lua->GetState(), 0, base, base->GetEngine());
+    lua_setglobal(lua->GetState(), "driver");
+    return page.LoadTemplate("./res/res.xml", "root/panel", "name", layout);
+}
 
 // ---------------------------------------------------------------- address
 

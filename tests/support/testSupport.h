@@ -46,7 +46,12 @@ public:
     // File choices: each is recorded as an entry (message, and the wildcard
     // as its one choice) with the proposed path in `filesAsked`; answered
     // from `files` (confirmed), cancelled once that is empty.
+    // Files to write are recorded and answered the same way.
     bool FileChoice(wxWindow* parent, const wxString& message, const wxString& wildcard, wxString& path) override;
+    bool SaveFileChoice(wxWindow* parent, const wxString& message, const wxString& wildcard, wxString& path) override
+    {
+        return FileChoice(parent, message, wildcard, path);
+    }
     std::vector<wxString> filesAsked;
     std::vector<wxWindow*> fileParents;
     std::vector<wxString> files;

@@ -128,7 +128,8 @@ TEST_P(ExchangeSiteTest, TheSiteGivesTheNumberElseTheCounterDoes)
     for (const char* reply :
          {R"({"success": true, "start_txt": "000"})", R"({"success": true, "start_txt": "abc"})",
           R"({"success": false, "start_txt": "77"})", R"({"start_txt": "77"})", R"({"success": true, "start_txt": ""})",
-          R"({"success": true, "start_txt": "99999999999"})", "not json", ""})
+          R"({"success": true, "start_txt": "99999999999"})", R"({"success": true, "start_txt": "-5"})", "not json",
+          ""})
     {
         Page("numero_brisalp.php", reply);
         const int number = Number(fromSite);
@@ -152,8 +153,16 @@ TEST_P(ExchangeSiteTest, TheSiteGivesTheNumberElseTheCounterDoes)
     sqlCURL::IsSecureAddress(g_exchangeSite, &host);
     EXPECT_EQ(sink.lines.back().first, wxString::FromUTF8("Erreur Accès Internet ") + host + " ...");
 
-    // No ping: the counter, without a line.
+    // A caller that pinged once asks the number without a ping of its own.
+    Page("numero_brisalp.php", R"({"success": true, "start_txt": "4321"})");
+    const size_t asked = Queries().size();
     wxRemoveFile(folder + "/resultat/echange/ping.php");
+    EXPECT_EQ(base->GetNumeroBrisalp(fromSite, nullptr, false), 4321);
+    EXPECT_TRUE(fromSite);
+    EXPECT_EQ(Queries().size(), asked + 1);
+    wxRemoveFile(folder + "/resultat/echange/numero_brisalp.php");
+
+    // No ping: the counter, without a line.
     sink.lines.clear();
     EXPECT_GT(Number(fromSite), number);
     EXPECT_FALSE(fromSite);

@@ -354,9 +354,12 @@ TEST_F(ConcurrentWindowTest, TheToolsPaneTakesTheKeysAndTheAddressPaneComesBackA
         wxEVT_MENU, [&sent](wxCommandEvent& event) { sent.push_back(event.GetId()); }, ids.coureur);
     frame->ShowOutils();
     EXPECT_TRUE(frame->GetManager()->GetPane("panel_concurrent_outils").IsShown());
+    // F3 is the tools page's distance update, not the window's command.
+    prompt.answers = {wxNO, wxNO, wxNO};
     wxKeyEvent f3 = Key(WXK_F3);
-    EXPECT_FALSE(frame->ProcessKey(f3));
+    EXPECT_TRUE(frame->ProcessKey(f3));
     EXPECT_TRUE(sent.empty());
+    EXPECT_FALSE(prompt.entries.empty());
     frame->GetManager()->GetPane("panel_concurrent_outils").Hide();
 
     advAuiManager* manager = frame->GetManager();

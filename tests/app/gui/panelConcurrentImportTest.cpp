@@ -8,8 +8,10 @@
 #include <memory>
 
 #include <gtest/gtest.h>
+#include <wx/button.h>
 #include <wx/modalhook.h>
 
+#include "advTemplate.h"
 #include "myAuiFrameConcurrent.h"
 #include "myBase.h"
 #include "panelConcurrent.h"
@@ -120,13 +122,29 @@ TEST_F(ConcurrentImportWindowTest, CriterionConversionAfterItsConfirmation)
 
 TEST_F(ConcurrentImportWindowTest, TheToolsPageExportsAndReadsBack)
 {
+    frame->ShowOutils();
     auto* tools = FindChild<panelConcurrentOutils>(frame);
     ASSERT_NE(tools, nullptr);
+    auto* layout = dynamic_cast<advTemplate*>(tools->GetTemplate(false));
+    ASSERT_NE(layout, nullptr);
+    const auto press = [&](const char* name) {
+        wxButton* button = layout->GetButton(name);
+        ASSERT_NE(button, nullptr) << name;
+        wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+        click.SetEventObject(button);
+        button->GetEventHandler()->ProcessEvent(click);
+    };
     const wxString path = folder.path + "/concurrents.txt";
-    tools->ExportConcurrents(path);
+    // The file asked first; cancelled, nothing is written.
+    press("btn_export");
+    EXPECT_EQ(prompt.entries.back().text, "Exportation des Concurrents");
+    EXPECT_FALSE(wxFileExists(path));
+    prompt.files = {path};
+    press("btn_export");
     ASSERT_TRUE(wxFileExists(path));
     ASSERT_TRUE(fixture.engine->Query("Update Resultat Set Nom = 'CHANGE' Where Code_coureur = 'B'"));
-    tools->ImportConcurrents(path);
+    prompt.files = {path};
+    press("btn_import");
     EXPECT_EQ(Stored("And Code_coureur = 'B' And Nom = 'B'"), 1);
     EXPECT_EQ(prompt.entries.back().text, wxString::FromUTF8("Importation Terminée ..."));
 }

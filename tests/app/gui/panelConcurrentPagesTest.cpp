@@ -7,12 +7,16 @@
 #include <memory>
 
 #include <gtest/gtest.h>
+#include <wx/aui/framemanager.h>
+#include <wx/button.h>
 #include <wx/combobox.h>
 #include <wx/frame.h>
 
 #include "advAutoCompleteFrame.h"
 #include "advComboTable.h"
 #include "advContext.h"
+#include "advControlsEntry.h"
+#include "advMessage.h"
 #include "advGrid.h"
 #include "advSearchCtrl.h"
 #include "advSearchCtrlButton.h"
@@ -263,5 +267,65 @@ TEST(ConcurrentPagesAloneTest, PagesOutsideTheWindowDoNothing)
     information->InitSearchField("Groupe");
     holder->Destroy();
     PumpUntil([] { return wxTopLevelWindows.IsEmpty(); }, 5);
+}
+
+// The tools page: its buttons with their bitmaps, "Fermer", the function
+// keys (Ctrl leaves them, Shift does not), a menu's update reported in the
+// message grid, and the deletion of every registration asked, done and
+// shown.
+TEST_F(ConcurrentPagesTest, TheToolsPageRunsItsToolsFromButtonsMenusAndKeys)
+{
+    frame->ShowOutils();
+    wxAuiPaneInfo& pane = frame->GetManager()->GetPane("panel_concurrent_outils");
+    auto* tools = dynamic_cast<panelConcurrentOutils*>(pane.window);
+    ASSERT_NE(tools, nullptr);
+    auto* layout = dynamic_cast<advTemplate*>(tools->GetTemplate(false));
+    ASSERT_NE(layout, nullptr);
+    for (const char* name :
+         {"btn_kvb", "btn_kvb_option", "btn_distance", "btn_fixation_ticket", "btn_defixation_ticket", "btn_qrx",
+          "btn_qrx_option", "btn_ext_to_qrx", "btn_remove", "btn_convert_code", "btn_import", "btn_export"})
+        EXPECT_NE(layout->GetButton(name), nullptr) << name;
+    EXPECT_TRUE(layout->GetButton("btn_remove")->GetBitmap().IsOk());
+    auto* bar = tools->GetTemplateObject<advToolBar>("tb");
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(bar->FindById(wxID_CANCEL), nullptr);
+    EXPECT_EQ(bar->FindById(wxID_CANCEL)->GetLabel(), "Fermer");
+    ASSERT_NE(tools->GetMessage(), nullptr);
+
+    const auto key = [](int code, bool control, bool shift) {
+        wxKeyEvent event(wxEVT_CHAR_HOOK);
+        event.m_keyCode = code;
+        event.m_controlDown = control;
+        event.m_shiftDown = shift;
+        return event;
+    };
+    wxKeyEvent controlF3 = key(WXK_F3, true, false);
+    EXPECT_FALSE(tools->ProcessKey(controlF3));
+    EXPECT_TRUE(prompt.entries.empty());
+    // Shift+F3: the distance of each of the two races asked.
+    prompt.answers = {wxNO, wxNO};
+    wxKeyEvent shiftF3 = key(WXK_F3, false, true);
+    EXPECT_TRUE(tools->ProcessKey(shiftF3));
+    EXPECT_EQ(prompt.entries.size(), 2u);
+    wxKeyEvent f5 = key(WXK_F5, false, false);
+    EXPECT_FALSE(tools->ProcessKey(f5));
+
+    wxCommandEvent nations(wxEVT_MENU, panelConcurrentOutils::MenuId(panelConcurrentOutils::kNation));
+    tools->GetEventHandler()->ProcessEvent(nations);
+    EXPECT_EQ(tools->GetMessage()->GetProgression(), "MAJ Nation : Traitement Ligne 6 Ok ...");
+
+    prompt.answers = {wxNO};
+    wxKeyEvent f10 = key(WXK_F10, false, false);
+    EXPECT_TRUE(tools->ProcessKey(f10));
+    EXPECT_EQ(Stored(""), 6);
+    prompt.answers = {wxYES};
+    EXPECT_TRUE(tools->ProcessKey(f10));
+    EXPECT_EQ(Stored(""), 0);
+    EXPECT_EQ(frame->GetPanelGrid()->GetGrid()->GetNumberRows(), 0);
+    EXPECT_EQ(prompt.entries.back().text, "Confirmation de la suppression totale des concurrents ? ");
+
+    wxCommandEvent close(wxEVT_MENU, wxID_CANCEL);
+    tools->GetEventHandler()->ProcessEvent(close);
+    EXPECT_FALSE(pane.IsShown());
 }
 } // namespace concurrentPagesTest
