@@ -1,0 +1,358 @@
+#include "myConcurrentIdentity.h"
+
+#include <wx/utils.h>
+
+#include "advMessage.h"
+#include "advPrompt.h"
+#include "advString.h"
+#include "advTools.h"
+#include "myBase.h"
+#include "myBaseContext.h"
+#include "myBaseTransaction.h"
+#include "sqlCURL.h"
+#include "sqlEngine.h"
+#include "sqlRecord.h"
+#include "sqlTable.h"
+
+namespace myConcurrentIdentity
+{
+namespace
+{
+namespace cc = myConcurrentChecks;
+using myConcurrentList::Outcome;
+
+wxString U(const char* text)
+{
+    return wxString::FromUTF8(text);
+}
+
+wxString Trimmed(wxString text)
+{
+    return text.Trim(true).Trim(false);
+}
+
+// The name text compared: as stored for a licence, each part trimmed for
+// the others.
+wxString NameText(Reference kind, const Identity& identity)
+{
+    if (kind == Reference::Coureur)
+        return identity.nom + " " + identity.prenom;
+    return Trimmed(identity.nom) + " " + Trimmed(identity.prenom);
+}
+
+wxString Year(const sqlRecord& record)
+{
+    const wxDateTime birth = record.GetDateTimeByName("Naissance");
+    return birth.IsValid() ? birth.Format("%Y") : wxString();
+}
+
+Identity IdentityOfRow(const sqlTable& table, int row)
+{
+    return {table.GetCellByName("Nom", row), table.GetCellByName("Prenom", row), table.GetCellByName("Sexe", row),
+            table.GetCellByName("An", row)};
+}
+
+Identity IdentityOfRecord(const sqlRecord& record)
+{
+    return {record.GetStringByName("Nom"), record.GetStringByName("Prenom"), record.GetStringByName("Sexe"),
+            Year(record)};
+}
+
+// The reference row the code names, loaded into its record of the base;
+// null when there is none.
+const sqlRecord* LoadReference(myBase& base, Reference kind, const wxString& code)
+{
+    switch (kind)
+    {
+    case Reference::Moniteur:
+    {
+        const wxString rest = code.Mid(3);
+        long matric = 0;
+        if (rest.empty() || !rest.ToLong(&matric) || matric < 0 || matric > INT32_MAX)
+            return nullptr;
+        return base.LoadMoniteur(static_cast<int>(matric)) ? base.GetRecord("Moniteur") : nullptr;
+    }
+    case Reference::Brisalp: return base.GetBrisalp(code.Mid(3)) ? base.GetRecord("Brisalp") : nullptr;
+    case Reference::Coureur:
+    {
+        const sqlRecord* coureur = base.GetCoureur(code);
+        return coureur && coureur->GetStringByName("Code_coureur") == code ? coureur : nullptr;
+    }
+    }
+    return nullptr;
+}
+
+void SetIdentity(sqlTable& table, int row, const Identity& identity)
+{
+    table.SetCellByName("Nom", row, identity.nom);
+    table.SetCellByName("Prenom", row, identity.prenom);
+    table.SetCellByName("Sexe", row, identity.sexe);
+    table.SetCellByName("An", row, identity.an);
+}
+
+// The columns a registration row takes from a member, kept to be given back.
+const char* const kAdopted[] = {"Code_coureur", "Nom", "Prenom", "Sexe", "An", "Point"};
+
+// The current registration record keeps its values across an operation
+// that checks rights on it.
+class KeptRecord
+{
+public:
+    explicit KeptRecord(sqlRecord& record) : m_record(record), m_saved(record) {}
+    KeptRecord(const KeptRecord&) = delete;
+    KeptRecord& operator=(const KeptRecord&) = delete;
+    ~KeptRecord() { m_saved.CopyTo(m_record); }
+
+private:
+    sqlRecord& m_record;
+    sqlRecord m_saved;
+};
+} // namespace
+
+Reference ReferenceOf(const wxString& code)
+{
+    if (code.StartsWith("MON"))
+        return Reference::Moniteur;
+    if (code.StartsWith("QRX"))
+        return Reference::Brisalp;
+    return Reference::Coureur;
+}
+
+wxString Marker(Reference kind, const wxString& marker, bool found, const Identity& registration,
+                const Identity& reference)
+{
+    const bool licenceProblem = marker == "D" || marker == "d";
+    if (!found)
+        return licenceProblem ? marker : wxString("?");
+    if (kind == Reference::Coureur)
+    {
+        if (licenceProblem)
+            return marker;
+        if (NameText(kind, registration) != NameText(kind, reference))
+            return "I";
+    }
+    wxString result = NameText(kind, registration) != NameText(kind, reference) ? "I" : "";
+    if (registration.an != reference.an)
+        result = "A";
+    if (registration.sexe != reference.sexe)
+        result = "S";
+    return result;
+}
+
+Outcome VerifyIdentities(cc::Page& page, sqlTable& shown, const std::vector<int>& rows, bool update)
+{
+    myBase* base = page.base;
+    sqlEngine* engine = base ? base->GetEngine() : nullptr;
+    sqlTable* resultat = base ? base->GetTable("Resultat") : nullptr;
+    sqlRecord* record = resultat ? resultat->GetRecord() : nullptr;
+    if (!engine || !record)
+        return Outcome::Nothing;
+    if (rows.empty())
+    {
+        advPrompt::Box(U("Aucune ligne d'inscription sélectionnée !"), U("Information Vérification"));
+        return Outcome::Nothing;
+    }
+    const char* question = update
+                               ? "Confirmation de la mise à jour des Identités pour les %d concurrents sélectionnés ? "
+                               : "Confirmation de la vérification des Identités pour les %d concurrents sélectionnés ? ";
+    if (advPrompt::Box(wxString::Format(U(question), static_cast<int>(rows.size())), "Confirmation",
+                       wxYES_NO | wxICON_QUESTION) != wxYES)
+        return Outcome::Cancelled;
+
+    const int markerColumn = shown.GetIndexColumn("Modif_manuel");
+    KeptRecord kept(*record);
+    bool ok = true;
+    int done = 0;
+    {
+        myBaseTransaction transaction(*engine);
+        if (!transaction.IsOpen())
+            return Outcome::Failed;
+        for (int row : rows)
+        {
+            if (row < 0 || row >= shown.GetNbRows())
+                continue;
+            shown.CopyRowToRecord(row, record);
+            if (!cc::CheckRights(page, cc::kModification))
+                continue;
+            const wxString code = shown.GetCellByName("Code_coureur", row);
+            const Reference kind = ReferenceOf(code);
+            const sqlRecord* reference = LoadReference(*base, kind, code);
+            Identity identity = reference ? IdentityOfRecord(*reference) : Identity();
+            const wxString marker =
+                Marker(kind, shown.GetCellByName("Modif_manuel", row), reference != nullptr, IdentityOfRow(shown, row),
+                       identity);
+            if (marker.empty())
+                shown.SetCellNull(markerColumn, row);
+            else
+                shown.SetCellByName("Modif_manuel", row, marker);
+            if (update && reference)
+            {
+                SetIdentity(shown, row, identity);
+                if (kind == Reference::Moniteur)
+                {
+                    shown.SetCellByName("Equipe", row, reference->GetStringByName("Ecole"));
+                    shown.SetCellByName("Groupe", row, reference->GetStringByName("Diplome"));
+                    shown.SetCellByName("Centre", row, reference->GetStringByName("Qrx"));
+                }
+            }
+            shown.CopyRowToRecord(row, record);
+            // A failed row is said by the engine; the others go on.
+            if (engine->TableUpdate(resultat, -1, 0))
+                ++done;
+        }
+        ok = transaction.End(true);
+    }
+    if (!ok)
+    {
+        advMessage::SafeAddLineError(page.sink, U("Vérification des Identités : rien n'a été enregistré."));
+        return Outcome::Failed;
+    }
+    return done > 0 ? Outcome::Done : Outcome::Refused;
+}
+
+// ---------------------------------------------------------------- adoption
+
+wxString IdentityKey(const sqlTable& table, int row)
+{
+    return advString::GetSimplified(table.GetCellByName("Nom", row)) + "|" +
+           advString::GetSimplified(table.GetCellByName("Prenom", row)) + "|" + table.GetCellByName("Sexe", row) +
+           "|" + table.GetCellByName("An", row);
+}
+
+int FindKeyOpen(const wxString& key, const sqlTable& members, std::vector<int>& rows)
+{
+    rows.clear();
+    const int column = members.GetIndexColumn("Key_Open");
+    for (int row = 0; column >= 0 && row < members.GetNbRows(); ++row)
+        if (members.GetCell(column, row) == key)
+            rows.push_back(row);
+    return members.GetNbRows();
+}
+
+int FirstRow(const std::vector<int>& rows)
+{
+    return advTools::Assert(!rows.empty()) ? rows.front() : -1;
+}
+
+void RemoveRows(sqlTable& table, std::vector<int>& rows)
+{
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it)
+        if (*it >= 0 && *it < table.GetNbRows())
+            table.RemoveRowAt(*it);
+    rows.clear();
+}
+
+bool AdoptCodeCoureur(cc::Page& page, sqlTable& registrations, int row, const sqlTable& members, int member)
+{
+    myBase* base = page.base;
+    sqlEngine* engine = base ? base->GetEngine() : nullptr;
+    sqlTable* resultat = base ? base->GetTable("Resultat") : nullptr;
+    sqlRecord* record = resultat ? resultat->GetRecord() : nullptr;
+    if (!engine || !record || row < 0 || row >= registrations.GetNbRows() || member < 0 ||
+        member >= members.GetNbRows())
+        return false;
+    const wxString oldCode = registrations.GetCellByName("Code_coureur", row);
+    const wxString newCode = members.GetCellByName("Code_coureur", member);
+    const int event = registrations.GetCellIntByName("Code_evenement", row);
+
+    // The values before, given back when anything fails.
+    std::vector<std::pair<const char*, wxString>> before;
+    std::vector<bool> wasNull;
+    for (const char* column : kAdopted)
+    {
+        before.emplace_back(column, registrations.GetCellByName(column, row));
+        wasNull.push_back(registrations.IsCellNullByName(column, row));
+    }
+    const auto restore = [&]() {
+        for (size_t i = 0; i < before.size(); ++i)
+            if (wasNull[i])
+                registrations.SetCellNullByName(before[i].first, row);
+            else
+                registrations.SetCellByName(before[i].first, row, before[i].second);
+    };
+
+    KeptRecord kept(*record);
+    registrations.CopyRowToRecord(row, record);
+    if (!cc::CheckRights(page, cc::kModification))
+        return false;
+
+    const wxString point = registrations.GetCellByName("Point", row);
+    const wxString memberPoint = members.GetCellByName("Point", member);
+    for (const char* column : {"Code_coureur", "Nom", "Prenom", "Sexe", "An"})
+        registrations.SetCellByName(column, row, members.GetCellByName(column, member));
+    if (point.empty() || (!memberPoint.empty() && members.GetCellDoubleByName("Point", member) <
+                                                      registrations.GetCellDoubleByName("Point", row)))
+    {
+        if (memberPoint.empty())
+            registrations.SetCellNullByName("Point", row);
+        else
+            registrations.SetCellByName("Point", row, memberPoint);
+    }
+    registrations.CopyRowToRecord(row, record);
+
+    bool ok = false;
+    {
+        myBaseTransaction transaction(*engine);
+        if (transaction.IsOpen())
+            ok = (oldCode == newCode || base->ChangeCodeCoureur(oldCode, newCode, event, page.sink)) &&
+                 engine->TableUpdate(resultat, -1, 0);
+        ok = transaction.End(ok);
+    }
+    if (!ok)
+        restore();
+    return ok;
+}
+
+bool UpdatePointsBrisalp(cc::Page& page, sqlTable& shown, const std::vector<int>& rows)
+{
+    if (!page.base || rows.empty())
+        return false;
+    std::vector<wxString> keys;
+    wxString query;
+    for (int row : rows)
+    {
+        keys.push_back(row >= 0 && row < shown.GetNbRows() ? IdentityKey(shown, row) : wxString());
+        query += (query.empty() ? "" : ",") + keys.back();
+    }
+    // Posted as a form field: the key is percent-encoded there.
+    sqlTable* members = myBaseContext::DownloadBrisalpWebClubInto(*page.base, {{"key_open", query}}, page.sink, true);
+    if (!members)
+        return false;
+    std::vector<int> matches;
+    for (size_t i = 0; i < rows.size(); ++i)
+    {
+        if (keys[i].empty())
+            continue;
+        FindKeyOpen(keys[i], *members, matches);
+        if (matches.empty())
+            continue;
+        AdoptCodeCoureur(page, shown, rows[i], *members, FirstRow(matches));
+        RemoveRows(*members, matches);
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- palmares
+
+wxString PalmaresAddress(const wxString& site, const wxString& key)
+{
+    if (!site.Lower().StartsWith("https://") || site.length() <= 8)
+        return wxString();
+    wxString base = site;
+    while (base.EndsWith("/"))
+        base.RemoveLast();
+    return base + "/resultat/palmares.php?key_open=" + sqlCURL::UrlEncode(key);
+}
+
+bool ShowPalmares(const wxString& site, const sqlTable& shown, int row)
+{
+    if (row < 0 || row >= shown.GetNbRows())
+        return false;
+    const wxString address = PalmaresAddress(site, IdentityKey(shown, row));
+    if (address.empty())
+        return false;
+    if (LauncherFunction launcher = LauncherHook::Get())
+        return launcher(address);
+    return wxLaunchDefaultBrowser(address, wxBROWSER_NEW_WINDOW);
+}
+} // namespace myConcurrentIdentity
