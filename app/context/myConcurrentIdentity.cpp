@@ -1,7 +1,5 @@
 #include "myConcurrentIdentity.h"
 
-#include <wx/utils.h>
-
 #include "advMessage.h"
 #include "advPrompt.h"
 #include "advString.h"
@@ -332,6 +330,42 @@ bool UpdatePointsBrisalp(cc::Page& page, sqlTable& shown, const std::vector<int>
     return true;
 }
 
+// ---------------------------------------------------------------- grid decoration
+
+Warning WarningOf(const wxString& entity, const wxString& code, const wxString& marker)
+{
+    if (entity != "KVB" && entity != "FIS")
+        return Warning::None;
+    if (code.StartsWith("EXT"))
+        return Warning::Red;
+    if (marker.empty() || marker == "X")
+        return Warning::None;
+    return marker == "d" || marker == "L" ? Warning::Orange : Warning::Red;
+}
+
+int ApplyLicenceLetters(const sqlTable& answer, sqlTable& registrations)
+{
+    const int code = answer.GetIndexColumn("Code_coureur");
+    const int error = answer.GetIndexColumn("json_erreurCode");
+    const int marker = registrations.GetIndexColumn("Modif_manuel");
+    if (code < 0 || marker < 0)
+        return 0;
+    int written = 0;
+    for (int pair = 0; pair < answer.GetNbRows(); pair += 2)
+    {
+        const int row = registrations.GetIndexRowByName("Code_coureur", answer.GetCell(code, pair));
+        if (row < 0)
+            continue;
+        const wxString letter = myBase::GetLettreErreurCode(error >= 0 ? answer.GetCellInt(error, pair, 0) : 0);
+        if (letter.empty())
+            registrations.SetCellNull(marker, row);
+        else
+            registrations.SetCellByName("Modif_manuel", row, letter);
+        ++written;
+    }
+    return written;
+}
+
 // ---------------------------------------------------------------- palmares
 
 wxString PalmaresAddress(const wxString& site, const wxString& key)
@@ -344,15 +378,8 @@ wxString PalmaresAddress(const wxString& site, const wxString& key)
     return base + "/resultat/palmares.php?key_open=" + sqlCURL::UrlEncode(key);
 }
 
-bool ShowPalmares(const wxString& site, const sqlTable& shown, int row)
+wxString PalmaresAddress(const wxString& site, const sqlTable& shown, int row)
 {
-    if (row < 0 || row >= shown.GetNbRows())
-        return false;
-    const wxString address = PalmaresAddress(site, IdentityKey(shown, row));
-    if (address.empty())
-        return false;
-    if (LauncherFunction launcher = LauncherHook::Get())
-        return launcher(address);
-    return wxLaunchDefaultBrowser(address, wxBROWSER_NEW_WINDOW);
+    return row >= 0 && row < shown.GetNbRows() ? PalmaresAddress(site, IdentityKey(shown, row)) : wxString();
 }
 } // namespace myConcurrentIdentity

@@ -80,16 +80,36 @@ void RemoveRows(sqlTable& table, std::vector<int>& rows);
 // by no other. False when the download fails (nothing changed).
 bool UpdatePointsBrisalp(myConcurrentChecks::Page& page, sqlTable& shown, const std::vector<int>& rows);
 
+// ---------------------------------------------------------------- grid decoration
+
+// The warning colour of a registration's code and name: only on races of
+// the entities "KVB" and "FIS"; a code beginning with "EXT" is red whatever
+// its marker, else Modif_manuel decides: empty and "X" none, "d" and "L"
+// orange, any other value red.
+enum class Warning
+{
+    None,
+    Orange,
+    Red
+};
+Warning WarningOf(const wxString& entity, const wxString& code, const wxString& marker);
+
+// The online licence check's letters (myBase::GetLettreErreurCode of
+// json_erreurCode) written to Modif_manuel of the registrations of the
+// same code, from the first row of each pair of the answer; memory only.
+// Answers the rows written.
+int ApplyLicenceLetters(const sqlTable& answer, sqlTable& registrations);
+
 // ---------------------------------------------------------------- palmares
 
 // site + "/resultat/palmares.php?key_open=" + the key percent-encoded; empty
 // unless the site is an https address.
 wxString PalmaresAddress(const wxString& site, const wxString& key);
-// Opens the address (the default browser, a new window; tests install
-// theirs).
+// The palmares address of the registration in the row (empty for a row
+// outside the table).
+wxString PalmaresAddress(const wxString& site, const sqlTable& shown, int row);
+// What opens the address: the default browser in a new window unless a
+// launcher is installed (tests install theirs).
 using LauncherFunction = bool (*)(const wxString& address);
 using LauncherHook = advHook<struct myConcurrentIdentityLauncherTag, LauncherFunction>;
-// The palmares of the registration in the row; false when no address could
-// be made or the launcher failed.
-bool ShowPalmares(const wxString& site, const sqlTable& shown, int row);
 } // namespace myConcurrentIdentity

@@ -83,6 +83,7 @@ advGridConcurrent::advGridConcurrent(const advContext& context) : advGrid(contex
             m_page->ChangeColonne(myConcurrentList::Colonnes()[event.GetId() - first].column);
         },
         ids.colonne, ids.colonne + colonnes - 1);
+    BindTransferCommands();
 }
 
 myConcurrentList::MenuFacts advGridConcurrent::GetMenuFacts()

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "advGrid.h"
+#include "advHook.h"
 #include "advPanel.h"
 
 #include "myConcurrentChecks.h"
@@ -54,6 +55,25 @@ public:
     // The facts the menu is built from.
     myConcurrentList::MenuFacts GetMenuFacts();
 
+    // ---- Decoration, licence check and commands (panelConcurrentTransfer.cpp) ----
+    // The licence check's dialog over the grid on the answer (the
+    // competition setup library installs it; none: no dialog).
+    using LicenceDialogFunction = void (*)(wxWindow* parent, sqlTable* answer);
+    using LicenceDialogHook = advHook<struct advGridConcurrentLicenceDialogTag, LicenceDialogFunction>;
+    // Binds the decoration, the label tooltip and the grid's commands.
+    void BindTransferCommands();
+    // Code and name bold and coloured by their warning (races of "KVB" and
+    // "FIS"), the bib bold in bib mode, the registration state as the house
+    // icon; a selected cell left as drawn. The race's entity is read once
+    // per load of the rows.
+    void OnCellContext(wxGridEvent& event);
+    void OnColLabelContext(wxGridEvent& event);
+    void OnLabelEnter(wxGridEvent& event);
+    void OnLabelLeave(wxGridEvent& event);
+    // The online licence check of the selected rows, its dialog, then the
+    // letters written to the loaded rows of the same codes.
+    void OnVerifLicencesKVB(wxCommandEvent& event);
+
 private:
     void OnSelectCell(wxGridEvent& event);
     void OnRangeSelect(wxGridRangeSelectEvent& event);
@@ -62,6 +82,10 @@ private:
     void OnEditorShown(wxGridEvent& event);
 
     panelConcurrentGrid* m_page = nullptr;
+    // The decoration's race entity, read again after each load.
+    wxString m_entity;
+    bool m_entityKnown = false;
+    wxBitmap m_house, m_information;
 };
 
 class panelConcurrentGrid : public advPanel
@@ -140,6 +164,25 @@ public:
     bool CheckRights(int action);
     bool CheckRightsWebQRX(int action);
     bool CheckRightsWebKVB(int action);
+
+    // ---- Transfers, identities and circuit points (panelConcurrentTransfer.cpp) ----
+    // The selected registrations copied into another event of this
+    // database, of the ski-school or national web database, or (from a web
+    // database) of the local database (myConcurrentTransfer).
+    void TransfertEvenement();
+    void TransfertWebQRX();
+    void TransfertWebKVB();
+    void TransfertWebVersLocal();
+    // Verification (false) or update (true) of the selected registrations'
+    // identities (myConcurrentIdentity).
+    void VerifyIdentities(bool update);
+    // The selected rows of the grid's shown table, in the grid's order.
+    std::vector<int> SelectedRows();
+    // The points update of those rows (of every row of Resultat), and the
+    // palmares of the first selected row on the club site.
+    void UpdatePointsBrisalp(const std::vector<int>& rows);
+    void UpdatePointsBrisalpAll();
+    void ShowPalmares();
 
     // The number of rows the filter left (-1: no filter).
     int GetFilterCount() const { return m_filterCount; }
