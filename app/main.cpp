@@ -1,4 +1,5 @@
 #include "dialogEntete.h"
+#include "dialogVerifLicenceKVB.h"
 #include "myApp.h"
 #include "myAuiFrameDuel.h"
 #include "myAuiFrameParallel.h"
@@ -20,6 +21,7 @@ int main(int argc, char** argv)
     myAuiFrameDuel::Install();
     myAuiFrameParallel::Install();
     dialogEntete::Install();
+    dialogVerifLicenceKVB::Install();
     dialogEntete::Pages::Set(dialogEntete::kSaut, [](const advContext& context, myBase& base, int race) -> wxWindow* {
         return new panelEpreuveSaut(context, base, race);
     });
