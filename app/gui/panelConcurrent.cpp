@@ -228,9 +228,12 @@ void advGridConcurrent::OnCellChanged(wxGridEvent& event)
 
 void advGridConcurrent::OnCellLeftClick(wxGridEvent& event)
 {
-    if (GetColName(event.GetCol()) == "Etat_inscription" && IsBoolColumn(event.GetCol()))
+    // The registration state toggles whatever the column's cell type; the
+    // click is consumed.
+    if (event.GetRow() >= 0 && GetColName(event.GetCol()) == "Etat_inscription")
         ToggleEtatInscription(event.GetRow());
-    event.Skip();
+    else
+        event.Skip();
 }
 
 void advGridConcurrent::OnEditorShown(wxGridEvent& event)

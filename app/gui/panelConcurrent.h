@@ -1,7 +1,7 @@
 // The pages of the competitor window: the list page with its registration
 // grid (columns per activity and database, layout saved per activity, only
 // the bib editable and only in bib mode, a typed bib marking its row with
-// state 3, bit 4 of the registration state toggled by a click), the address
+// state 3, bit value 4 of the registration state toggled by a click), the address
 // page, and the identity, information and tools pages, which hold the
 // controls the window reads (their own commands come with their pages'
 // work). The rules are myConcurrentRules'; the pages bind events and draw.
@@ -40,7 +40,7 @@ public:
     // Whether the cell of the shown table may be edited now: the bib, in bib
     // mode only.
     bool CanEdit(int row, int col);
-    // Toggles bit 4 of the row's registration state, in memory and in the
+    // Toggles bit value 4 of the row's registration state, in memory and in the
     // database; false when the row or the column is missing or the write
     // fails (memory unchanged then).
     bool ToggleEtatInscription(int row);

@@ -137,7 +137,7 @@ void advGridConcurrent::OnCellContext(wxGridEvent& event)
     else if (column == "Etat_inscription")
     {
         c->text.clear();
-        if ((shown->GetCellIntByName("Etat_inscription", row, 0) & 4) && m_house.IsOk())
+        if ((shown->GetCellAsIntByName("Etat_inscription", row) & 4) && m_house.IsOk())
             c->bitmaps.Add(m_house, wxALIGN_LEFT, wxALIGN_TOP);
     }
 }
