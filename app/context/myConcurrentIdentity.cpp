@@ -1,5 +1,11 @@
 #include "myConcurrentIdentity.h"
 
+#include <algorithm>
+#include <iterator>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
 #include "advMessage.h"
 #include "advPrompt.h"
 #include "advString.h"
@@ -8,6 +14,7 @@
 #include "myBaseContext.h"
 #include "myBaseTransaction.h"
 #include "sqlCURL.h"
+#include "sqlDate.h"
 #include "sqlEngine.h"
 #include "sqlRecord.h"
 #include "sqlTable.h"
@@ -38,23 +45,58 @@ wxString NameText(Reference kind, const Identity& identity)
     return Trimmed(identity.nom) + " " + Trimmed(identity.prenom);
 }
 
-wxString Year(const sqlRecord& record)
+// The year of a date value as text (empty when null or not a date): read
+// from the value's parts, no time zone asked.
+wxString YearOf(const sqlData* value)
 {
-    const wxDateTime birth = record.GetDateTimeByName("Naissance");
-    return birth.IsValid() ? birth.Format("%Y") : wxString();
+    const auto* date = dynamic_cast<const sqlGenericDate*>(value);
+    return date && !date->IsNull() && date->GetYear() > 0 ? wxString::Format("%04d", date->GetYear()) : wxString();
 }
 
-Identity IdentityOfRow(const sqlTable& table, int row)
+wxString Year(const sqlRecord& record)
 {
-    return {table.GetCellByName("Nom", row), table.GetCellByName("Prenom", row), table.GetCellByName("Sexe", row),
-            table.GetCellByName("An", row)};
+    return YearOf(record.GetValueByName("Naissance"));
 }
+
+
 
 Identity IdentityOfRecord(const sqlRecord& record)
 {
     return {record.GetStringByName("Nom"), record.GetStringByName("Prenom"), record.GetStringByName("Sexe"),
             Year(record)};
 }
+
+// The licence holders of the event's registrations, read in one statement
+// (the registrations' own codes, no literal of them), by their exact code.
+class Licences
+{
+public:
+    Licences(sqlEngine& engine, int event)
+    {
+        m_table.reset(engine.SelectTable(wxString::Format(
+            "Select C.Code_coureur, C.Nom, C.Prenom, C.Sexe, C.Naissance From Coureur C Join Resultat R On "
+            "R.Code_coureur = C.Code_coureur Where R.Code_evenement = %d",
+            event)));
+        for (int row = 0; m_table && row < m_table->GetNbRows(); ++row)
+            m_rows.emplace(m_table->GetCell(0, row), row);
+    }
+    bool IsOk() const { return m_table != nullptr; }
+    // The holder of exactly that code; false when there is none.
+    bool Find(const wxString& code, Identity& identity) const
+    {
+        const auto found = m_rows.find(code);
+        if (found == m_rows.end())
+            return false;
+        const int row = found->second;
+        identity = {m_table->GetCell(1, row), m_table->GetCell(2, row), m_table->GetCell(3, row),
+                    YearOf(m_table->GetCellData(4, row))};
+        return true;
+    }
+
+private:
+    std::unique_ptr<sqlTable> m_table;
+    std::unordered_map<wxString, int> m_rows;
+};
 
 // The reference row the code names, loaded into its record of the base;
 // null when there is none.
@@ -80,13 +122,92 @@ const sqlRecord* LoadReference(myBase& base, Reference kind, const wxString& cod
     return nullptr;
 }
 
-void SetIdentity(sqlTable& table, int row, const Identity& identity)
+
+
+// The columns of the registrations the verification reads and writes,
+// found once; and its three updates (the marker; the identity; an
+// instructor's school, diploma and centre too), each one text kept prepared
+// by the engine across the rows.
+class VerifiedColumns
 {
-    table.SetCellByName("Nom", row, identity.nom);
-    table.SetCellByName("Prenom", row, identity.prenom);
-    table.SetCellByName("Sexe", row, identity.sexe);
-    table.SetCellByName("An", row, identity.an);
-}
+public:
+    enum
+    {
+        Marker,
+        Nom,
+        Prenom,
+        Sexe,
+        An,
+        Equipe,
+        Groupe,
+        Centre,
+        Evenement,
+        Code,
+        Count
+    };
+    explicit VerifiedColumns(const sqlTable& table)
+    {
+        static const char* const kNames[Count] = {"Modif_manuel", "Nom",    "Prenom", "Sexe",           "An",
+                                                  "Equipe",       "Groupe", "Centre", "Code_evenement", "Code_coureur"};
+        for (int i = 0; i < Count; ++i)
+        {
+            m_names[i] = kNames[i];
+            m_index[i] = table.GetIndexColumn(m_names[i]);
+        }
+        for (int width : {1, 5, 8})
+        {
+            wxString sql = "Update Resultat Set ";
+            for (int i = 0; i < width; ++i)
+                sql += (i ? ", " : "") + m_names[i] + " = ?";
+            m_updates.push_back(sql + " Where Code_evenement = ? And Code_coureur = ?");
+        }
+    }
+    bool IsOk() const { return std::all_of(std::begin(m_index), std::end(m_index), [](int i) { return i >= 0; }); }
+    int operator[](int column) const { return m_index[column]; }
+
+    Identity IdentityOf(const sqlTable& table, int row) const
+    {
+        return {table.GetCell(m_index[Nom], row), table.GetCell(m_index[Prenom], row),
+                table.GetCell(m_index[Sexe], row), table.GetCell(m_index[An], row)};
+    }
+    void SetIdentity(sqlTable& table, int row, const Identity& identity) const
+    {
+        table.SetCell(m_index[Nom], row, identity.nom);
+        table.SetCell(m_index[Prenom], row, identity.prenom);
+        table.SetCell(m_index[Sexe], row, identity.sexe);
+        table.SetCell(m_index[An], row, identity.an);
+    }
+    // The first `width` columns (1, 5 or 8) of the row stored by its key;
+    // the web database, which binds nothing, by the row's update of the same
+    // columns.
+    bool Store(sqlEngine& engine, sqlTable& resultat, const sqlTable& shown, int row, int width) const
+    {
+        if (engine.GetKind() == sqlEngineCURL)
+        {
+            wxString list;
+            for (int i = 0; i < width; ++i)
+                list += (i ? ", " : "") + m_names[i];
+            shown.CopyRowToRecord(row, resultat.GetRecord());
+            return engine.TableUpdateColumns(&resultat, -1, list);
+        }
+        const sqlData* values[Count];
+        int count = 0;
+        for (int i = 0; i < width; ++i)
+            values[count++] = shown.GetCellData(m_index[i], row);
+        values[count++] = shown.GetCellData(m_index[Evenement], row);
+        values[count++] = shown.GetCellData(m_index[Code], row);
+        for (int i = 0; i < count; ++i)
+            if (!values[i])
+                return false;
+        const wxString& sql = m_updates[width == 1 ? 0 : width == 5 ? 1 : 2];
+        return engine.QueryBound(sql, values, static_cast<size_t>(count));
+    }
+
+private:
+    wxString m_names[Count];
+    int m_index[Count] = {};
+    std::vector<wxString> m_updates;
+};
 
 // The columns a registration row takes from a member, kept to be given back.
 const char* const kAdopted[] = {"Code_coureur", "Nom", "Prenom", "Sexe", "An", "Point"};
@@ -157,7 +278,13 @@ Outcome VerifyIdentities(cc::Page& page, sqlTable& shown, const std::vector<int>
                        wxYES_NO | wxICON_QUESTION) != wxYES)
         return Outcome::Cancelled;
 
-    const int markerColumn = shown.GetIndexColumn("Modif_manuel");
+    const VerifiedColumns columns(shown);
+    if (!advTools::Assert(columns.IsOk()))
+        return Outcome::Nothing;
+    const auto first = std::find_if(rows.begin(), rows.end(), [&shown](int row) { return row >= 0 && row < shown.GetNbRows(); });
+    const int event = first != rows.end() ? shown.GetCellInt(columns[VerifiedColumns::Evenement], *first, 0) : 0;
+    // The licence holders at once; instructors and members one by one.
+    const Licences licences(*engine, event);
     KeptRecord kept(*record);
     bool ok = true;
     int done = 0;
@@ -169,33 +296,50 @@ Outcome VerifyIdentities(cc::Page& page, sqlTable& shown, const std::vector<int>
         {
             if (row < 0 || row >= shown.GetNbRows())
                 continue;
-            shown.CopyRowToRecord(row, record);
-            if (!cc::CheckRights(page, cc::kModification))
-                continue;
-            const wxString code = shown.GetCellByName("Code_coureur", row);
+            // The rights look at the record (the local database needs none).
+            if (page.database != cc::Database::Local)
+            {
+                shown.CopyRowToRecord(row, record);
+                if (!cc::CheckRights(page, cc::kModification))
+                    continue;
+            }
+            const wxString code = shown.GetCell(columns[VerifiedColumns::Code], row);
             const Reference kind = ReferenceOf(code);
-            const sqlRecord* reference = LoadReference(*base, kind, code);
-            Identity identity = reference ? IdentityOfRecord(*reference) : Identity();
+            Identity identity;
+            const sqlRecord* reference = nullptr;
+            bool found = false;
+            if (kind == Reference::Coureur && licences.IsOk() &&
+                shown.GetCellInt(columns[VerifiedColumns::Evenement], row, 0) == event)
+                found = licences.Find(code, identity);
+            else if ((reference = LoadReference(*base, kind, code)) != nullptr)
+            {
+                identity = IdentityOfRecord(*reference);
+                found = true;
+            }
+            const int markerColumn = columns[VerifiedColumns::Marker];
             const wxString marker =
-                Marker(kind, shown.GetCellByName("Modif_manuel", row), reference != nullptr, IdentityOfRow(shown, row),
-                       identity);
+                Marker(kind, shown.GetCell(markerColumn, row), found, columns.IdentityOf(shown, row), identity);
             if (marker.empty())
                 shown.SetCellNull(markerColumn, row);
             else
-                shown.SetCellByName("Modif_manuel", row, marker);
-            if (update && reference)
+                shown.SetCell(markerColumn, row, marker);
+            // Only what changed is written: other values held in memory stay
+            // the window's.
+            int width = 1;
+            if (update && found)
             {
-                SetIdentity(shown, row, identity);
+                columns.SetIdentity(shown, row, identity);
+                width = 5;
                 if (kind == Reference::Moniteur)
                 {
-                    shown.SetCellByName("Equipe", row, reference->GetStringByName("Ecole"));
-                    shown.SetCellByName("Groupe", row, reference->GetStringByName("Diplome"));
-                    shown.SetCellByName("Centre", row, reference->GetStringByName("Qrx"));
+                    shown.SetCell(columns[VerifiedColumns::Equipe], row, reference->GetStringByName("Ecole"));
+                    shown.SetCell(columns[VerifiedColumns::Groupe], row, reference->GetStringByName("Diplome"));
+                    shown.SetCell(columns[VerifiedColumns::Centre], row, reference->GetStringByName("Qrx"));
+                    width = 8;
                 }
             }
-            shown.CopyRowToRecord(row, record);
             // A failed row is said by the engine; the others go on.
-            if (engine->TableUpdate(resultat, -1, 0))
+            if (columns.Store(*engine, *resultat, shown, row, width))
                 ++done;
         }
         ok = transaction.End(true);
