@@ -24,6 +24,7 @@ namespace myConcurrentIdentity
 namespace
 {
 namespace cc = myConcurrentChecks;
+using myConcurrentList::KeptRecord;
 using myConcurrentList::Outcome;
 
 wxString U(const char* text)
@@ -212,20 +213,6 @@ private:
 // The columns a registration row takes from a member, kept to be given back.
 const char* const kAdopted[] = {"Code_coureur", "Nom", "Prenom", "Sexe", "An", "Point"};
 
-// The current registration record keeps its values across an operation
-// that checks rights on it.
-class KeptRecord
-{
-public:
-    explicit KeptRecord(sqlRecord& record) : m_record(record), m_saved(record) {}
-    KeptRecord(const KeptRecord&) = delete;
-    KeptRecord& operator=(const KeptRecord&) = delete;
-    ~KeptRecord() { m_saved.CopyTo(m_record); }
-
-private:
-    sqlRecord& m_record;
-    sqlRecord m_saved;
-};
 } // namespace
 
 Reference ReferenceOf(const wxString& code)

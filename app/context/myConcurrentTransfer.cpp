@@ -178,7 +178,11 @@ Outcome Transfert(cc::Page& page, Target kind, myBase* target, const myConcurren
     journal.local = !IsWeb(kind);
     journal.profile = login.profile;
 
+    // The rows pass through the target's record, which is the window's
+    // current registration when the target is its own database: it is given
+    // back afterwards.
     sqlRecord* record = resultat->GetRecord();
+    const myConcurrentList::KeptRecord kept(*record);
     std::vector<int> stored;
     {
         myBaseTransaction transaction(*engine);

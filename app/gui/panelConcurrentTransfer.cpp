@@ -33,8 +33,7 @@ wxString U(const char* text)
     return wxString::FromUTF8(text);
 }
 
-// The text of the licence-check column's label tooltip.
-const char* const kPbLicence = "pb_licence";
+// The text of the licence-check column's label tooltip ("pb_licence").
 wxString PbLicenceText()
 {
     return U("Problème de licence :\n"
@@ -155,7 +154,6 @@ void advGridConcurrent::OnLabelEnter(wxGridEvent& event)
     {
         wxToolTip::SetDelay(500);
         GetGridColLabelWindow()->SetToolTip(PbLicenceText());
-        GetGridColLabelWindow()->SetName(kPbLicence);
     }
     event.Skip();
 }

@@ -85,11 +85,15 @@ protected:
 
 TEST_P(ConcurrentTransferTest, RowsReplaceOrCreateInTheTargetEvent)
 {
+    // The window's current registration is KVB2 of event 5.
+    Shown().CopyRowToRecord(1);
     prompt.texts = {"6"};
     ct::Report report;
     EXPECT_EQ(ct::Transfert(page, ct::Target::Event, nullptr, login, Shown(), All(), nullptr, &report),
               Outcome::Done);
     EXPECT_EQ(report.stored, 3);
+    EXPECT_EQ(Shown().GetRecord()->GetStringByName("Code_coureur"), "KVB2");
+    EXPECT_EQ(Shown().GetRecord()->GetIntByName("Code_evenement"), 5);
     sqlEngine& engine = *db->engine;
     EXPECT_EQ(Count(engine, "Select Count(*) From Resultat Where Code_evenement = 6"), 3);
     EXPECT_EQ(Count(engine, "Select Dossard From Resultat Where Code_evenement = 6 And Code_coureur = 'KVB1' And "
