@@ -1,5 +1,6 @@
 #include "dialogEntete.h"
 #include "dialogListe.h"
+#include "dialogVerifLicenceKVB.h"
 #include "myApp.h"
 #include "myAuiFrameDuel.h"
 #include "myAuiFrameParallel.h"
@@ -22,6 +23,7 @@ int main(int argc, char** argv)
     myAuiFrameParallel::Install();
     dialogEntete::Install();
     dialogChoixListe::Install();
+    dialogVerifLicenceKVB::Install();
     dialogEntete::Pages::Set(dialogEntete::kSaut, [](const advContext& context, myBase& base, int race) -> wxWindow* {
         return new panelEpreuveSaut(context, base, race);
     });

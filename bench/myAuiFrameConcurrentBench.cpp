@@ -1,7 +1,9 @@
 // The competitor window opened on an event of 2,000 competitors (SQLite):
 // the window made, the event loaded into its own base, its panes built and
 // laid out (goal: at most 1 s), beside the bare load of the same competitor
-// rows into a table. Needs a display (Xvfb).
+// rows into a table; and the registration grid's decoration of every cell
+// (goal: 5 microseconds a cell). Needs a display (Xvfb).
+#include <chrono>
 #include <memory>
 
 #include <benchmark/benchmark.h>
@@ -9,6 +11,8 @@
 #include <wx/filefn.h>
 
 #include "advContext.h"
+#include "advGridRenderer.h"
+#include "panelConcurrent.h"
 #include "benchGui.h"
 #include "myAuiFrameConcurrent.h"
 #include "myBase.h"
@@ -98,6 +102,45 @@ void OpenWindow2000_ref(benchmark::State& state)
     }
 }
 
+// The registration grid's decoration: the cell context of every cell of
+// the 2,000 rows made and decorated as drawing asks for it (goal: at most
+// 5 microseconds a cell).
+void CellContext2000(benchmark::State& state)
+{
+    Fixture& fixture = Get();
+    if (!fixture.ready)
+    {
+        state.SkipWithError("no database");
+        return;
+    }
+    auto* frame = new myAuiFrameConcurrent(advContext().SetLabel("Gestion des Concurrents"));
+    frame->SetSize(1200, 900);
+    if (!frame->Create(1, fixture.base.get()))
+        state.SkipWithError("not created");
+    advGridConcurrent* grid = frame->GetPanelGrid() ? frame->GetPanelGrid()->GetGrid() : nullptr;
+    if (!grid)
+    {
+        frame->Destroy();
+        state.SkipWithError("no grid");
+        return;
+    }
+    const int rows = grid->GetNumberRows(), cols = grid->GetNumberCols();
+    wxGridCellAttr* attr = grid->GetOrCreateCellAttr(0, 0);
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state)
+        for (int row = 0; row < rows; ++row)
+            for (int col = 0; col < cols; ++col)
+                benchmark::DoNotOptimize(SendCellContext(grid, row, col, attr, false));
+    const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+    attr->DecRef();
+    state.counters["cells"] = static_cast<double>(rows) * cols;
+    state.counters["cell_us"] = us / (static_cast<double>(state.iterations()) * rows * cols);
+    state.counters["goal_us"] = 5;
+    frame->Destroy();
+    wxTheApp->ProcessIdle();
+}
+
+BENCHMARK(CellContext2000)->Name("CellContext2000/ours")->Unit(benchmark::kMillisecond);
 BENCHMARK(OpenWindow2000_ref)->Name("OpenWindow2000/ref")->Unit(benchmark::kMillisecond);
 BENCHMARK(OpenWindow2000_ours)->Name("OpenWindow2000/ours")->Unit(benchmark::kMillisecond);
 } // namespace concurrentWindowBench

@@ -574,20 +574,28 @@ bool myBaseContext::CloseDatabaseQRX()
 
 // ======================================================== engines and bases
 
+myBase* myBaseContext::GetBaseOf(const sqlEngine* engine) const
+{
+    if (!engine)
+        return nullptr;
+    if (engine == m_local.get())
+        return m_localBase.get();
+    if (engine == m_webKVB.get())
+        return m_webKVBBase.get();
+    if (engine == m_webQRX.get())
+        return m_webQRXBase.get();
+    if (engine == m_central.get())
+        return m_centralBase.get();
+    if (engine == m_webQRXPrivate.get())
+        return m_webQRXPrivateBase.get();
+    return nullptr;
+}
+
 myBase* myBaseContext::GetBase() const
 {
-    if (m_current && m_current == m_local.get())
-        return m_localBase.get();
-    if (m_current && m_current == m_webKVB.get())
-        return m_webKVBBase.get();
-    if (m_current && m_current == m_webQRX.get())
-        return m_webQRXBase.get();
-    if (m_current && m_current == m_central.get())
-        return m_centralBase.get();
-    if (m_current && m_current == m_webQRXPrivate.get())
-        return m_webQRXPrivateBase.get();
-    advTools::Assert(false);
-    return nullptr;
+    myBase* base = GetBaseOf(m_current);
+    advTools::Assert(base != nullptr);
+    return base;
 }
 
 sqlEngine* myBaseContext::GetEngineByType(int kind, bool open)

@@ -122,6 +122,9 @@ public:
     // current engine has none (the cloud) or there is no current engine.
     myBase* GetBase() const;
     myBase* GetLocalBase() const { return m_localBase.get(); }
+    // The base of an engine of the context (the local, web or central
+    // database); null for any other engine.
+    myBase* GetBaseOf(const sqlEngine* engine) const;
     sqlEngine* GetLocalEngine() const { return m_local.get(); }
     sqlEngine* GetEngineByType(int kind, bool open);
     sqlEngine* GetWebKVB(bool open);

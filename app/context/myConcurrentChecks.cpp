@@ -596,7 +596,7 @@ wxString JournalAction(int action)
     }
 }
 
-bool AddJournal(Page& page, const wxString& code, const wxString& identity, int action)
+bool AddJournal(Page& page, const wxString& code, const wxString& identity, int action, int event)
 {
     const wxString type = JournalAction(action);
     bool ok = true;
@@ -605,7 +605,7 @@ bool AddJournal(Page& page, const wxString& code, const wxString& identity, int 
     {
         sqlRecord* row = journal->GetRecord();
         row->SetNull(-1);
-        row->SetLongByName("Code_evenement", EventCode(page));
+        row->SetLongByName("Code_evenement", event >= 0 ? event : EventCode(page));
         row->SetByName("Code_coureur", code);
         row->SetByName("Identite", identity);
         row->SetByName("Type_action", type);

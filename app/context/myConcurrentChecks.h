@@ -151,6 +151,7 @@ Stored StoreInscription(Page& page);
 wxString JournalAction(int action);
 // A journal row on a database other than the local one, and always the line
 // "<action> Coureur <code> - <identity> ok ..." to the sink. False when the
-// row was refused.
-bool AddJournal(Page& page, const wxString& code, const wxString& identity, int action);
+// row was refused. The row's event is `event`, or the base's current one
+// when negative.
+bool AddJournal(Page& page, const wxString& code, const wxString& identity, int action, int event = -1);
 } // namespace myConcurrentChecks

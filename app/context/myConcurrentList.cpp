@@ -24,21 +24,6 @@ wxString U(const char* text)
     return wxString::FromUTF8(text);
 }
 
-// The current registration keeps the row it was given and gives it back
-// when the operation ends (the rights are checked on the record).
-class KeptRecord
-{
-public:
-    explicit KeptRecord(sqlRecord& record) : m_record(record), m_saved(record) {}
-    KeptRecord(const KeptRecord&) = delete;
-    KeptRecord& operator=(const KeptRecord&) = delete;
-    ~KeptRecord() { m_saved.CopyTo(m_record); }
-
-private:
-    sqlRecord& m_record;
-    sqlRecord m_saved;
-};
-
 wxString Identity(const sqlTable& table, int row)
 {
     return table.GetCellByName("Nom", row) + " " + table.GetCellByName("Prenom", row);

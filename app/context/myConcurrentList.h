@@ -20,6 +20,7 @@
 #include <wx/string.h>
 
 #include "myConcurrentChecks.h"
+#include "sqlRecord.h"
 
 class myBase;
 class sqlTable;
@@ -27,6 +28,21 @@ class wxWindow;
 
 namespace myConcurrentList
 {
+// The current registration keeps the row it was given and gives it back
+// when the operation ends (the rights are checked on the record).
+class KeptRecord
+{
+public:
+    explicit KeptRecord(sqlRecord& record) : m_record(record), m_saved(record) {}
+    KeptRecord(const KeptRecord&) = delete;
+    KeptRecord& operator=(const KeptRecord&) = delete;
+    ~KeptRecord() { m_saved.CopyTo(m_record); }
+
+private:
+    sqlRecord& m_record;
+    sqlRecord m_saved;
+};
+
 // ---------------------------------------------------------------- the current registration
 
 // Every field of the registration and of its address null; a code of more

@@ -43,10 +43,10 @@ wxString LayoutKey(const wxString& activity);
 wxString ReportPath(const wxString& folder, const wxString& activity);
 // The window title from the event and race records.
 wxString Title(const sqlRecord& event, const sqlRecord& race);
-// Bit 4 of the registration state toggled (3 <-> 19).
+// Bit value 4 of the registration state (the house icon) toggled (3 <-> 7).
 inline int ToggleEtatInscription(int value)
 {
-    return value ^ 16;
+    return value ^ 4;
 }
 
 // Writes a competitor's registration state (bound values); false when the

@@ -859,6 +859,10 @@ void myAuiFrameConcurrent::OnToolCommand(wxCommandEvent& event)
         ShowJournalGlobal();
     else if (id == ids.journalIndividuel)
         ShowJournalConcurrent();
+    else if (id == ids.popen && page)
+        page->UpdatePointsBrisalpAll();
+    else if (id == ids.palmares && page)
+        page->ShowPalmares();
     else
         event.Skip();
 }

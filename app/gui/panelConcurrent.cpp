@@ -83,6 +83,7 @@ advGridConcurrent::advGridConcurrent(const advContext& context) : advGrid(contex
             m_page->ChangeColonne(myConcurrentList::Colonnes()[event.GetId() - first].column);
         },
         ids.colonne, ids.colonne + colonnes - 1);
+    BindTransferCommands();
 }
 
 myConcurrentList::MenuFacts advGridConcurrent::GetMenuFacts()
@@ -186,6 +187,16 @@ bool advGridConcurrent::ToggleEtatInscription(int row)
     myBase* base = m_page ? m_page->GetBase() : nullptr;
     if (!shown || !base || row < 0 || row >= shown->GetNbRows() || shown->GetIndexColumn("Etat_inscription") < 0)
         return false;
+    // A web database's rights first (on the current registration's record,
+    // given back).
+    if (sqlRecord* record = base->GetRecord("Resultat"))
+    {
+        myConcurrentChecks::Page page = m_page->ChecksPage();
+        const myConcurrentList::KeptRecord kept(*record);
+        shown->CopyRowToRecord(row, record);
+        if (!myConcurrentChecks::CheckRights(page, myConcurrentChecks::kModification))
+            return false;
+    }
     const int value = myConcurrentRules::ToggleEtatInscription(shown->GetCellAsIntByName("Etat_inscription", row));
     if (!myConcurrentRules::StoreEtatInscription(*base, shown->GetCellIntByName("Code_evenement", row),
                                                  shown->GetCellByName("Code_coureur", row), value))
@@ -227,9 +238,12 @@ void advGridConcurrent::OnCellChanged(wxGridEvent& event)
 
 void advGridConcurrent::OnCellLeftClick(wxGridEvent& event)
 {
-    if (GetColName(event.GetCol()) == "Etat_inscription" && IsBoolColumn(event.GetCol()))
+    // The registration state toggles whatever the column's cell type; the
+    // click is consumed.
+    if (event.GetRow() >= 0 && GetColName(event.GetCol()) == "Etat_inscription")
         ToggleEtatInscription(event.GetRow());
-    event.Skip();
+    else
+        event.Skip();
 }
 
 void advGridConcurrent::OnEditorShown(wxGridEvent& event)

@@ -1,7 +1,7 @@
 // The pages of the competitor window: the list page with its registration
 // grid (columns per activity and database, layout saved per activity, only
 // the bib editable and only in bib mode, a typed bib marking its row with
-// state 3, bit 4 of the registration state toggled by a click), the address
+// state 3, bit value 4 of the registration state toggled by a click), the address
 // page, and the identity, information and tools pages, which hold the
 // controls the window reads (their own commands come with their pages'
 // work). The rules are myConcurrentRules'; the pages bind events and draw.
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "advGrid.h"
+#include "advHook.h"
 #include "advPanel.h"
 
 #include "myConcurrentChecks.h"
@@ -40,7 +41,7 @@ public:
     // Whether the cell of the shown table may be edited now: the bib, in bib
     // mode only.
     bool CanEdit(int row, int col);
-    // Toggles bit 4 of the row's registration state, in memory and in the
+    // Toggles bit value 4 of the row's registration state, in memory and in the
     // database; false when the row or the column is missing or the write
     // fails (memory unchanged then).
     bool ToggleEtatInscription(int row);
@@ -55,6 +56,25 @@ public:
     // The facts the menu is built from.
     myConcurrentList::MenuFacts GetMenuFacts();
 
+    // ---- Decoration, licence check and commands (panelConcurrentTransfer.cpp) ----
+    // The licence check's dialog over the grid on the answer (the
+    // competition setup library installs it; none: no dialog).
+    using LicenceDialogFunction = void (*)(wxWindow* parent, sqlTable* answer);
+    using LicenceDialogHook = advHook<struct advGridConcurrentLicenceDialogTag, LicenceDialogFunction>;
+    // Binds the decoration, the label tooltip and the grid's commands.
+    void BindTransferCommands();
+    // Code and name bold and coloured by their warning (races of "KVB" and
+    // "FIS"), the bib bold in bib mode, the registration state as the house
+    // icon; a selected cell left as drawn. The race's entity is read once
+    // per load of the rows.
+    void OnCellContext(wxGridEvent& event);
+    void OnColLabelContext(wxGridEvent& event);
+    void OnLabelEnter(wxGridEvent& event);
+    void OnLabelLeave(wxGridEvent& event);
+    // The online licence check of the selected rows, its dialog, then the
+    // letters written to the loaded rows of the same codes.
+    void OnVerifLicencesKVB(wxCommandEvent& event);
+
 private:
     void OnSelectCell(wxGridEvent& event);
     void OnRangeSelect(wxGridRangeSelectEvent& event);
@@ -63,6 +83,10 @@ private:
     void OnEditorShown(wxGridEvent& event);
 
     panelConcurrentGrid* m_page = nullptr;
+    // The decoration's race entity, read again after each load.
+    wxString m_entity;
+    bool m_entityKnown = false;
+    wxBitmap m_house, m_information;
 };
 
 class panelConcurrentGrid : public advPanel
@@ -155,6 +179,25 @@ public:
     // conversions after "Confirmation Transformation Colonne Critère en
     // Temps").
     void BindImportCommands();
+
+    // ---- Transfers, identities and circuit points (panelConcurrentTransfer.cpp) ----
+    // The selected registrations copied into another event of this
+    // database, of the ski-school or national web database, or (from a web
+    // database) of the local database (myConcurrentTransfer).
+    void TransfertEvenement();
+    void TransfertWebQRX();
+    void TransfertWebKVB();
+    void TransfertWebVersLocal();
+    // Verification (false) or update (true) of the selected registrations'
+    // identities (myConcurrentIdentity).
+    void VerifyIdentities(bool update);
+    // The selected rows of the grid's shown table, in the grid's order.
+    std::vector<int> SelectedRows();
+    // The points update of those rows (of every row of Resultat), and the
+    // palmares of the first selected row on the club site.
+    void UpdatePointsBrisalp(const std::vector<int>& rows);
+    void UpdatePointsBrisalpAll();
+    void ShowPalmares();
 
     // The number of rows the filter left (-1: no filter).
     int GetFilterCount() const { return m_filterCount; }

@@ -403,7 +403,9 @@ private:
 class CompetitionDatabase
 {
 public:
-    CompetitionDatabase(const std::string& kind, const wxString& folder, advMessage* sink)
+    // `tag` names the MariaDB database (two at once need two tags).
+    CompetitionDatabase(const std::string& kind, const wxString& folder, advMessage* sink,
+                        const wxString& tag = "compdb")
     {
         if (kind == "sqlite")
         {
@@ -415,7 +417,7 @@ public:
             engine = m_sqlite.get();
             return;
         }
-        m_mariadb = std::make_unique<ScratchDatabase<sqlMySQLChrono>>("compdb", sink);
+        m_mariadb = std::make_unique<ScratchDatabase<sqlMySQLChrono>>(tag, sink);
         if (!m_mariadb->engine)
             return;
         // The tables are made over a connection of their own without protocol

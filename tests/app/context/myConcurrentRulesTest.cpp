@@ -124,8 +124,8 @@ TEST(ConcurrentRulesTest, TitleNamesWhatTheEventHas)
 
 TEST(ConcurrentRulesTest, BitFourTogglesTheRegistrationState)
 {
-    EXPECT_EQ(cr::ToggleEtatInscription(3), 19);
-    EXPECT_EQ(cr::ToggleEtatInscription(19), 3);
+    EXPECT_EQ(cr::ToggleEtatInscription(3), 7);
+    EXPECT_EQ(cr::ToggleEtatInscription(7), 3);
 }
 
 // ---------------------------------------------------------------- access

@@ -288,7 +288,7 @@ TEST_F(ConcurrentWindowTest, RegistrationStateBitFourToggles)
     Open();
     const int row = ShownRow("B");
     ASSERT_TRUE(Grid().ToggleEtatInscription(row));
-    EXPECT_EQ(fixture.engine->SelectString("Select Etat_inscription From Resultat Where Code_coureur = 'B'"), "19");
+    EXPECT_EQ(fixture.engine->SelectString("Select Etat_inscription From Resultat Where Code_coureur = 'B'"), "7");
     ASSERT_TRUE(Grid().ToggleEtatInscription(row));
     EXPECT_EQ(Grid().GetTable()->GetCellByName("Etat_inscription", row), "3");
 }
