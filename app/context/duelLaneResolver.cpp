@@ -83,6 +83,7 @@ int LeadingNumber(const wxString& text)
 
 void duelLaneResolver::SetCompetitors(const sqlTable& competitors)
 {
+    ++m_version;
     m_codes.clear();
     m_bibs.clear();
     m_seeds.clear();
@@ -95,6 +96,16 @@ void duelLaneResolver::SetCompetitors(const sqlTable& competitors)
         // A code twice: its first row is its seed.
         m_seeds.emplace(m_codes.back(), row);
     }
+}
+
+wxString duelLaneResolver::GetBib(int seed) const
+{
+    return seed >= 0 && seed < GetNbCompetitors() ? m_bibs[static_cast<size_t>(seed)] : wxString();
+}
+
+wxString duelLaneResolver::GetCode(int seed) const
+{
+    return seed >= 0 && seed < GetNbCompetitors() ? m_codes[static_cast<size_t>(seed)] : wxString();
 }
 
 int duelLaneResolver::SeedOf(const wxString& competitor) const
@@ -141,6 +152,7 @@ bool duelLaneResolver::Load(myBase& base, int event, int race)
 
 void duelLaneResolver::SetLanes(std::vector<Lane> lanes)
 {
+    ++m_version;
     m_lanes = std::move(lanes);
     m_index.clear();
     for (size_t i = 0; i < m_lanes.size(); ++i)
@@ -165,6 +177,7 @@ void duelLaneResolver::StoreTime(int tour, int duel, int lane, int run, int32_t 
         StoreTime(tour, duel, lane, run, tps, competitor);
         return;
     }
+    ++m_version;
     Lane& item = m_lanes[found->second];
     item.tps = tps;
     item.hasTps = true;
@@ -176,6 +189,7 @@ void duelLaneResolver::StoreRank(int tour, int duel, int lane, int run, int32_t 
     const auto found = m_index.find(Key{tour, duel, lane, run});
     if (found == m_index.end())
         return;
+    ++m_version;
     Lane& item = m_lanes[found->second];
     item.clt = clt;
     item.hasClt = true;

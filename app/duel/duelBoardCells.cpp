@@ -55,6 +55,11 @@ void duelBoardCells::Clear()
 void duelBoardCells::Build(const std::vector<std::vector<int>>& lanes, const Geometry& geometry, const char* info)
 {
     Clear();
+    // Asking the theme costs more than laying out a whole ladder: once.
+    static const std::vector<wxColour> kSystemColours = {
+        wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT), wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW),
+        wxSystemSettings::GetColour(wxSYS_COLOUR_BTNTEXT), wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE)};
+    m_colours = kSystemColours;
     m_info = info;
     m_lanes = lanes;
     size_t count = 0;
@@ -111,10 +116,6 @@ void duelBoardCells::Build(const std::vector<std::vector<int>>& lanes, const Geo
 
 int duelBoardCells::Add(const char* prefix, int tour, int duel, int lane, Style style, int align, const wxRect& rect)
 {
-    static const wxColour window = wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW);
-    static const wxColour windowText = wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT);
-    static const wxColour face = wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE);
-    static const wxColour faceText = wxSystemSettings::GetColour(wxSYS_COLOUR_BTNTEXT);
     Cell& cell = m_cells.emplace_back();
     cell.prefix = prefix;
     cell.tour = tour;
@@ -123,8 +124,8 @@ int duelBoardCells::Add(const char* prefix, int tour, int duel, int lane, Style 
     cell.style = style;
     cell.align = align;
     cell.rect = rect;
-    cell.fore = style == Style::Button ? faceText : windowText;
-    cell.back = style == Style::Field ? window : face;
+    cell.fore = style == Style::Button ? kButtonText : kWindowText;
+    cell.back = style == Style::Field ? kWindow : kButtonFace;
     return static_cast<int>(m_cells.size()) - 1;
 }
 
@@ -206,6 +207,11 @@ wxString duelBoardCells::GetText(const wxString& name, const wxString& missing) 
 {
     const Cell* cell = GetCell(Find(name));
     return cell ? cell->text : missing;
+}
+
+const wxColour& duelBoardCells::GetColour(unsigned char colour) const
+{
+    return colour < m_colours.size() ? m_colours[colour] : wxNullColour;
 }
 
 bool duelBoardCells::SetText(int index, const wxString& text)

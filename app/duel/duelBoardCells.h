@@ -45,8 +45,18 @@ public:
         int align = 0; // wxALIGN_LEFT, wxALIGN_RIGHT or wxALIGN_CENTRE_HORIZONTAL
         wxRect rect;
         wxString text;
-        wxColour fore;
-        wxColour back;
+        // Places in the board's colours (GetColour).
+        unsigned char fore = 0;
+        unsigned char back = 0;
+    };
+    // The colours cells refer to: the window's text and background, the
+    // buttons' text and face.
+    enum Colour : unsigned char
+    {
+        kWindowText,
+        kWindow,
+        kButtonText,
+        kButtonFace
     };
     // Sizes of the layout: a round's width (its five lane columns: 30, 40,
     // the rest with at least 40, 80, 100 pixels), the gap between rounds, a
@@ -88,6 +98,7 @@ public:
     const Cell* GetCell(int index) const;
     // The text of the named cell, `missing` without one.
     wxString GetText(const wxString& name, const wxString& missing = wxString()) const;
+    const wxColour& GetColour(unsigned char colour) const;
     // False for an index or name of no cell.
     bool SetText(int index, const wxString& text);
     bool SetText(const wxString& name, const wxString& text);
@@ -96,6 +107,7 @@ private:
     int Add(const char* prefix, int tour, int duel, int lane, Style style, int align, const wxRect& rect);
 
     std::vector<Cell> m_cells;
+    std::vector<wxColour> m_colours;
     // Index of each round's title and of each duel's button, by round.
     std::vector<std::vector<int>> m_duelFirst;
     std::vector<int> m_tourFirst;

@@ -1,6 +1,8 @@
 #include "panelDuel.h"
 
 #include <algorithm>
+#include <cstring>
+#include <string>
 
 #include <lua.hpp>
 #include <wx/dc.h>
@@ -61,58 +63,54 @@ bool SplitTimeCell(const wxString& name, int& tour, int& duel, int& lane)
     return true;
 }
 
-// A competitor column of "Resultat" found once for many rows ("Identite":
-// Nom, a blank and Prenom); "Tps" and "Clt" give no text, an unknown name a
-// failed check and no text.
-class ConcurrentColumn
+// The race's competitor condition, read once for all rows: its sex ("M"
+// or "F"), its distance when not empty and the birth years of its category.
+class RaceMembers
 {
 public:
-    ConcurrentColumn() = default;
-    ConcurrentColumn(const sqlTable& resultat, const wxString& column)
+    RaceMembers(const sqlTable& resultat, const sqlRecord& race, const sqlTable* categories)
     {
-        if (column == "Tps" || column == "Clt")
+        const wxString sex = race.GetStringByName("Sexe");
+        if (sex == "M" || sex == "F")
+            m_sex = sex;
+        m_distance = race.GetStringByName("Distance");
+        m_sexColumn = resultat.GetIndexColumn("Sexe");
+        m_distanceColumn = resultat.GetIndexColumn("Distance");
+        m_yearColumn = resultat.GetIndexColumn("An");
+        const int category =
+            categories ? categories->GetIndexRowByName("Code", race.GetStringByName("Code_categorie")) : -1;
+        if (category < 0)
             return;
-        m_identity = column == "Identite";
-        m_index = resultat.GetIndexColumn(m_identity ? wxString("Nom") : column);
-        m_second = m_identity ? resultat.GetIndexColumn("Prenom") : -1;
-        advTools::Assert(m_index >= 0 && (!m_identity || m_second >= 0));
+        m_hasMin = !categories->IsCellNullByName("An_min", category);
+        m_hasMax = !categories->IsCellNullByName("An_max", category);
+        m_min = categories->GetCellIntByName("An_min", category, 0);
+        m_max = categories->GetCellIntByName("An_max", category, 0);
     }
-    wxString Text(const sqlTable& resultat, int row) const
+    bool Holds(const sqlTable& resultat, int row) const
     {
-        if (m_index < 0 || row < 0 || row >= resultat.GetNbRows())
-            return wxString();
-        if (!m_identity)
-            return resultat.GetCell(m_index, row);
-        return resultat.GetCell(m_index, row) + " " + (m_second >= 0 ? resultat.GetCell(m_second, row) : wxString());
+        if (!m_sex.empty() && resultat.GetCell(m_sexColumn, row) != m_sex)
+            return false;
+        if (!m_distance.empty() && resultat.GetCell(m_distanceColumn, row) != m_distance)
+            return false;
+        if (!m_hasMin && !m_hasMax)
+            return true;
+        if (m_yearColumn < 0 || resultat.IsCellNull(m_yearColumn, row))
+            return false;
+        const int year = resultat.GetCellInt(m_yearColumn, row, 0);
+        return (!m_hasMin || year >= m_min) && (!m_hasMax || year <= m_max);
     }
 
 private:
-    int m_index = -1;
-    int m_second = -1;
-    bool m_identity = false;
+    wxString m_sex;
+    wxString m_distance;
+    int m_sexColumn = -1;
+    int m_distanceColumn = -1;
+    int m_yearColumn = -1;
+    bool m_hasMin = false;
+    bool m_hasMax = false;
+    int m_min = 0;
+    int m_max = 0;
 };
-
-bool IsMember(const sqlTable& resultat, int row, const sqlRecord& race, const sqlTable* categories)
-{
-    const wxString sex = race.GetStringByName("Sexe");
-    if ((sex == "M" || sex == "F") && resultat.GetCellByName("Sexe", row) != sex)
-        return false;
-    const wxString distance = race.GetStringByName("Distance");
-    if (!distance.empty() && resultat.GetCellByName("Distance", row) != distance)
-        return false;
-    const int category = categories ? categories->GetIndexRowByName("Code", race.GetStringByName("Code_categorie")) : -1;
-    if (category < 0)
-        return true;
-    const bool hasMin = !categories->IsCellNullByName("An_min", category);
-    const bool hasMax = !categories->IsCellNullByName("An_max", category);
-    if (!hasMin && !hasMax)
-        return true;
-    if (resultat.IsCellNullByName("An", row))
-        return false;
-    const int year = resultat.GetCellIntByName("An", row, 0);
-    return (!hasMin || year >= categories->GetCellIntByName("An_min", category, 0)) &&
-           (!hasMax || year <= categories->GetCellIntByName("An_max", category, 0));
-}
 } // namespace
 
 panelDuel::panelDuel(const advContext& context, const myBase& source, int event, int race)
@@ -203,11 +201,15 @@ void panelDuel::LoadRace()
     if (!advTools::Assert(resultat != nullptr))
         return;
     if (race)
+    {
+        const RaceMembers members(*resultat, *race, m_base->GetTable("Categorie"));
         for (int row = resultat->GetNbRows() - 1; row >= 0; --row)
-            if (!IsMember(*resultat, row, *race, m_base->GetTable("Categorie")))
+            if (!members.Holds(*resultat, row))
                 resultat->RemoveRowAt(row, 1);
+    }
     resultat->OrderBy("Dossard");
     m_lanes.SetCompetitors(*resultat);
+    m_competitorColumns.clear();
     Touch();
 }
 
@@ -287,10 +289,53 @@ int32_t panelDuel::ReadTime(const wxString& text) const
 
 wxString panelDuel::GetConcurrentText(int row, const wxString& column)
 {
+    if (column == wxS("Tps") || column == wxS("Clt"))
+        return wxString();
+    return CompetitorText(FindCompetitorColumn(column), row);
+}
+
+size_t panelDuel::FindCompetitorColumn(const wxString& name)
+{
+    for (size_t i = 0; i < m_competitorColumns.size(); ++i)
+        if (m_competitorColumns[i].name == name)
+            return i;
+    CompetitorColumn& column = m_competitorColumns.emplace_back();
+    column.name = name;
     const sqlTable* resultat = m_base ? m_base->GetTable("Resultat") : nullptr;
     if (!resultat)
+        return m_competitorColumns.size() - 1;
+    const bool identity = name == "Identite";
+    column.index = resultat->GetIndexColumn(identity ? wxString("Nom") : name);
+    column.second = identity ? resultat->GetIndexColumn("Prenom") : -1;
+    column.known = column.index >= 0 && (!identity || column.second >= 0);
+    column.texts.resize(static_cast<size_t>(resultat->GetNbRows()));
+    column.made.resize(column.texts.size());
+    return m_competitorColumns.size() - 1;
+}
+
+wxString panelDuel::CompetitorText(size_t index, int seed)
+{
+    CompetitorColumn& column = m_competitorColumns[index];
+    if (seed < 0 || seed >= static_cast<int>(column.texts.size()))
         return wxString();
-    return ConcurrentColumn(*resultat, column).Text(*resultat, row);
+    // An unknown column fails its check at every request.
+    if (!advTools::Assert(column.known))
+        return wxString();
+    const auto row = static_cast<size_t>(seed);
+    if (!column.made[row])
+    {
+        const sqlTable* resultat = m_base->GetTable("Resultat");
+        if (column.name == wxS("Dossard"))
+            column.texts[row] = m_lanes.GetBib(seed);
+        else if (column.name == wxS("Code_coureur"))
+            column.texts[row] = m_lanes.GetCode(seed);
+        else if (column.second >= 0)
+            column.texts[row] = resultat->GetCell(column.index, seed) + " " + resultat->GetCell(column.second, seed);
+        else
+            column.texts[row] = resultat->GetCell(column.index, seed);
+        column.made[row] = true;
+    }
+    return column.texts[row];
 }
 
 wxString panelDuel::GetCellText(int tour, int duel, int lane, int run, const wxString& column)
@@ -300,10 +345,10 @@ wxString panelDuel::GetCellText(int tour, int duel, int lane, int run, const wxS
     const duelLaneResolver& lanes = GetLanes();
     if (const duelLaneResolver::Lane* stored = lanes.Find(tour, duel, lane, run))
     {
-        if (column == "Tps")
+        if (column == wxS("Tps"))
             return stored->hasTps ? FormatTime(stored->tps) : wxString();
-        if (column == "Clt")
-            return stored->hasClt && stored->clt > 0 ? wxString::Format("%d", stored->clt) : wxString();
+        if (column == wxS("Clt"))
+            return stored->hasClt && stored->clt > 0 ? wxString(std::to_wstring(stored->clt)) : wxString();
     }
     const int seed = LaneSeed(tour, duel, lane, run);
     return seed >= 0 ? GetConcurrentText(seed, column) : wxString();
@@ -327,6 +372,24 @@ wxString panelDuel::LaneProgression(int tour, int duel, int lane)
 int panelDuel::LaneSeed(int tour, int duel, int lane, int run)
 {
     const duelLaneResolver& lanes = GetLanes();
+    const int cell = run == 1 ? m_cells.LaneCell(tour, duel, lane, duelBoardCells::kRank) : -1;
+    if (cell >= 0)
+    {
+        if (m_laneSeedsVersion != lanes.GetVersion() || m_laneSeeds.size() != m_cells.GetCells().size())
+        {
+            m_laneSeeds.assign(m_cells.GetCells().size(), -2);
+            m_laneSeedsVersion = lanes.GetVersion();
+        }
+        int& seed = m_laneSeeds[static_cast<size_t>(cell)];
+        if (seed == -2)
+            seed = ResolveLane(lanes, tour, duel, lane, run);
+        return seed;
+    }
+    return ResolveLane(lanes, tour, duel, lane, run);
+}
+
+int panelDuel::ResolveLane(const duelLaneResolver& lanes, int tour, int duel, int lane, int run)
+{
     // The progression text is needed only when the stored row does not say.
     if (const duelLaneResolver::Lane* stored = lanes.Find(tour, duel, lane, run))
     {
@@ -428,17 +491,16 @@ void panelDuel::InitTimeCells()
 
 bool panelDuel::RefreshTour(int tour)
 {
-    const sqlTable* resultat = m_base ? m_base->GetTable("Resultat") : nullptr;
-    if (!resultat || tour < 1 || tour > m_cells.GetNbTour())
+    if (!m_base || tour < 1 || tour > m_cells.GetNbTour())
         return false;
-    // Each column's place in "Resultat" found once for the whole round.
+    // Each column found once for the whole round.
     const char* info = nullptr;
     for (const auto& cell : kInfoColumns)
-        if (wxString(m_cells.GetInfoPrefix()) == cell.prefix)
+        if (std::strcmp(m_cells.GetInfoPrefix(), cell.prefix) == 0)
             info = cell.column;
-    const ConcurrentColumn bib(*resultat, "Dossard");
-    const ConcurrentColumn identity(*resultat, "Identite");
-    const ConcurrentColumn other = info ? ConcurrentColumn(*resultat, info) : ConcurrentColumn();
+    const size_t bib = FindCompetitorColumn("Dossard");
+    const size_t identity = FindCompetitorColumn("Identite");
+    const size_t other = info ? FindCompetitorColumn(info) : 0;
     const int duels = m_cells.GetNbDuel(tour);
     for (int duel = 1; duel <= duels; ++duel)
     {
@@ -446,10 +508,10 @@ bool panelDuel::RefreshTour(int tour)
         for (int lane = 1; lane <= lanes; ++lane)
         {
             const int seed = LaneSeed(tour, duel, lane, 1);
-            SetCellText(m_cells.LaneCell(tour, duel, lane, duelBoardCells::kBib), bib.Text(*resultat, seed));
-            SetCellText(m_cells.LaneCell(tour, duel, lane, duelBoardCells::kIdentity), identity.Text(*resultat, seed));
+            SetCellText(m_cells.LaneCell(tour, duel, lane, duelBoardCells::kBib), CompetitorText(bib, seed));
+            SetCellText(m_cells.LaneCell(tour, duel, lane, duelBoardCells::kIdentity), CompetitorText(identity, seed));
             if (info)
-                SetCellText(m_cells.LaneCell(tour, duel, lane, duelBoardCells::kInfo), other.Text(*resultat, seed));
+                SetCellText(m_cells.LaneCell(tour, duel, lane, duelBoardCells::kInfo), CompetitorText(other, seed));
         }
     }
     return true;
@@ -474,7 +536,7 @@ void panelDuel::OnDraw(wxDC& dc)
             renderer.DrawPushButton(this, dc, text);
         else if (cell.style == duelBoardCells::Style::Field)
         {
-            dc.SetBrush(wxBrush(cell.back));
+            dc.SetBrush(wxBrush(m_cells.GetColour(cell.back)));
             dc.SetPen(*wxTRANSPARENT_PEN);
             dc.DrawRectangle(text);
             renderer.DrawTextCtrl(this, dc, text);
@@ -482,14 +544,14 @@ void panelDuel::OnDraw(wxDC& dc)
             button.SetLeft(text.GetRight() - duelBoardCells::kFieldButtonWidth + 1);
             button.SetWidth(duelBoardCells::kFieldButtonWidth);
             renderer.DrawPushButton(this, dc, button);
-            dc.SetTextForeground(cell.fore);
+            dc.SetTextForeground(m_cells.GetColour(cell.fore));
             dc.DrawLabel("...", button, wxALIGN_CENTRE);
             text.SetWidth(std::max(text.GetWidth() - duelBoardCells::kFieldButtonWidth, 0));
         }
         if (cell.text.empty())
             continue;
         text.Deflate(duelBoardCells::kPadding, 0);
-        dc.SetTextForeground(cell.fore);
+        dc.SetTextForeground(m_cells.GetColour(cell.fore));
         wxDCClipper clip(dc, text);
         dc.DrawLabel(cell.text, text, cell.align | wxALIGN_CENTRE_VERTICAL);
     }
@@ -618,7 +680,7 @@ bool panelDuel::RankDuel(int tour, int duel, int run)
         const duelLaneResolver::Lane row = *rows[i];
         if (ranks[i] > 0)
             SetCellText(m_cells.LaneCell(tour, duel, row.lane, duelBoardCells::kRank),
-                        wxString::Format("%d", ranks[i]));
+                        wxString(std::to_wstring(ranks[i])));
         // Only a changed rank is written.
         if (row.hasClt && row.clt == ranks[i])
             continue;

@@ -129,8 +129,24 @@ private:
     void SetCellText(int index, const wxString& text);
     // The progression text of a lane, kept from the last layout.
     wxString LaneProgression(int tour, int duel, int lane);
-    // The seed of a lane's competitor (stored row, else progression text).
+    // The seed of a lane's competitor (stored row, else progression text),
+    // resolved once until the kept rows change.
     int LaneSeed(int tour, int duel, int lane, int run);
+    int ResolveLane(const duelLaneResolver& lanes, int tour, int duel, int lane, int run);
+    // A competitor column of "Resultat", found by name once, each of its
+    // texts made once.
+    struct CompetitorColumn
+    {
+        wxString name;
+        int index = -1;
+        int second = -1; // "Identite": Prenom after Nom
+        bool known = false;
+        std::vector<wxString> texts;
+        std::vector<bool> made;
+    };
+    // The column's place in the kept columns (added when new).
+    size_t FindCompetitorColumn(const wxString& name);
+    wxString CompetitorText(size_t column, int seed);
     wxString FormatTime(int32_t time) const;
     int32_t ReadTime(const wxString& text) const;
     void OnDraw(wxDC& dc) override;
@@ -148,6 +164,10 @@ private:
     duelLaneResolver m_lanes;
     bool m_lanesStale = true;
     duelBoardCells m_cells;
+    std::vector<CompetitorColumn> m_competitorColumns;
+    // Lane seeds by the lane's first cell; -2: not resolved yet.
+    std::vector<int> m_laneSeeds;
+    unsigned m_laneSeedsVersion = 0;
     // Progression texts by round, duel and lane, read with the layout.
     std::vector<std::vector<std::vector<wxString>>> m_progressionTexts;
     advTextCtrlButton* m_editor = nullptr;

@@ -79,6 +79,8 @@ TEST_P(LaneResolverTest, ProgressionTextsFollowTheStoredRanks)
         {3, "1/2/1", "E"},
         {1, "1/1/1", "C"},
         {2, "1/2/", "E"},
+        {2, " 1 / 2 ", "E"},
+        {3, "1 /2/ 1/", "E"},
         // The third in seed order of the first two of duels 1 to 4 (C B E F).
         {2, "1-2/1-4/1/3", "E"},
         {2, "1-2/1-4/1", "B"},
@@ -164,6 +166,7 @@ TEST(DuelRankTest, ListsReadAsValueRangeOrSet)
     EXPECT_EQ(R::ReadList(""), std::vector<int>{});
     EXPECT_EQ(R::ReadList(" 3 "), std::vector<int>{3});
     EXPECT_EQ(R::ReadList("1-4"), (std::vector<int>{1, 4}));
+    EXPECT_EQ(R::ReadList(" 1 - 4 "), (std::vector<int>{1, 4}));
     EXPECT_TRUE(R::InList(R::ReadList("4-1"), 2));
     EXPECT_FALSE(R::InList(R::ReadList("1-3-5"), 2));
     EXPECT_TRUE(R::InList(R::ReadList("1-3-5"), 5));
