@@ -159,6 +159,7 @@ panelDuel::panelDuel(const advContext& context, const myBase& source, int event,
     m_statusPick.Set(&m_status, "Code", "Code, Label", "Selection Etat Chrono.");
     InitTimeCells();
     Bind(wxEVT_LEFT_DOWN, &panelDuel::OnLeftDown, this);
+    Bind(wxEVT_CHAR_HOOK, &panelDuel::OnCharHook, this);
 }
 
 panelDuel::~panelDuel()
@@ -420,6 +421,7 @@ void panelDuel::BuildCells()
                 texts.back().push_back(GetLabelProgression(tour, duel, lane));
         }
     }
+    m_laneSeeds.clear();
     const chronoDuelBracket::Sizes sizes = chronoDuelBracket::ReadSizes(GetConsole(true));
     luaAppConsole* console = GetConsole(false);
     const wxString presentation = console ? console->GetGlobalString("presentation", wxString()) : wxString();
@@ -578,6 +580,27 @@ void panelDuel::OnLeftDown(wxMouseEvent& event)
 {
     if (!ClickAt(CalcUnscrolledPosition(event.GetPosition())))
         event.Skip();
+}
+
+void panelDuel::OnCharHook(wxKeyEvent& event)
+{
+    // Tab and shift-tab move the entry field from time cell to time cell,
+    // as they go from field to field.
+    if (m_edited < 0 || event.GetKeyCode() != WXK_TAB || (event.GetModifiers() & ~wxMOD_SHIFT) != 0)
+    {
+        event.Skip();
+        return;
+    }
+    const int step = event.ShiftDown() ? -1 : 1;
+    const int count = static_cast<int>(m_cells.GetCells().size());
+    for (int index = m_edited + step; index >= 0 && index < count; index += step)
+        if (m_cells.GetCells()[static_cast<size_t>(index)].style == duelBoardCells::Style::Field)
+        {
+            EditTimeCell(index);
+            return;
+        }
+    FinishEdit();
+    event.Skip();
 }
 
 bool panelDuel::EditTimeCell(int index)

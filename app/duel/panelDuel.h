@@ -119,6 +119,8 @@ public:
     // A click at a point of the board (scrolled coordinates): a duel's
     // button opens its timing, a time cell its entry field, the right end of
     // a time cell the status choice; false when it lands on nothing of that.
+    // Tab and shift-tab in the field move it to the next or previous time
+    // cell.
     bool ClickAt(const wxPoint& point);
 
 private:
@@ -151,6 +153,7 @@ private:
     int32_t ReadTime(const wxString& text) const;
     void OnDraw(wxDC& dc) override;
     void OnLeftDown(wxMouseEvent& event);
+    void OnCharHook(wxKeyEvent& event);
     void OnTimeButton(advTextCtrlButton* cell);
     bool PrintRanking(const wxString& report);
     // The lanes read again on the next request.

@@ -481,6 +481,18 @@ TEST_F(DuelWindowTest, TheBoardDrawsItsCellsAndTimesAreTypedInOneField)
     const duelBoardCells::Cell* other = cells.GetCell(cells.Find("time_1_1_1"));
     ASSERT_TRUE(board->ClickAt(other->rect.GetTopLeft() + wxPoint(5, 5)));
     EXPECT_EQ(board->GetEditedCell(), cells.Find("time_1_1_1"));
+    // Tab goes on to the next time cell, storing the one left; shift-tab
+    // back.
+    board->GetEditor()->SetValue("41.0");
+    wxKeyEvent tab(wxEVT_CHAR_HOOK);
+    tab.m_keyCode = WXK_TAB;
+    board->ProcessWindowEvent(tab);
+    EXPECT_EQ(board->GetEditedCell(), cells.Find("time_1_1_2"));
+    EXPECT_EQ(Stored(1, 1, 1, "Tps"), "41000");
+    tab.m_shiftDown = true;
+    board->ProcessWindowEvent(tab);
+    EXPECT_EQ(board->GetEditedCell(), cells.Find("time_1_1_1"));
+    EXPECT_EQ(board->GetEditor()->GetValue(), "41.00");
     const duelBoardCells::Cell* bib = cells.GetCell(cells.Find("bib_1_1_1"));
     EXPECT_FALSE(board->ClickAt(bib->rect.GetTopLeft() + wxPoint(5, 5)));
     EXPECT_EQ(board->GetEditedCell(), -1);
