@@ -7,6 +7,7 @@
 #include <lua.hpp>
 #include <wx/dc.h>
 #include <wx/renderer.h>
+#include <wx/settings.h>
 #include <wx/tokenzr.h>
 
 #include "advApp.h"
@@ -38,6 +39,16 @@ const struct
     const char* prefix;
     const char* column;
 } kInfoColumns[] = {{"nation_", "Nation"}, {"team_", "Equipe"}, {"club_", "Club"}};
+
+// The theme's colour of a cell's colour role; the theme is asked once, as
+// asking it costs more than laying out a whole ladder.
+const wxColour& ThemeColour(duelBoardCells::Colour colour)
+{
+    static const wxColour kColours[] = {
+        wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT), wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW),
+        wxSystemSettings::GetColour(wxSYS_COLOUR_BTNTEXT), wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE)};
+    return kColours[static_cast<size_t>(colour)];
+}
 
 // The prefix of the presentation's lane cell.
 const char* InfoPrefix(const wxString& presentation)
@@ -216,7 +227,7 @@ void panelDuel::LoadRace()
 
 int panelDuel::GetNbConcurrents()
 {
-    const sqlTable* resultat = m_base ? m_base->GetTable("Resultat") : nullptr;
+    const sqlTable* resultat = m_base ? m_base->GetTable(wxS("Resultat")) : nullptr;
     return advTools::Assert(resultat != nullptr) ? resultat->GetNbRows() : 0;
 }
 
@@ -302,7 +313,7 @@ size_t panelDuel::FindCompetitorColumn(const wxString& name)
             return i;
     CompetitorColumn& column = m_competitorColumns.emplace_back();
     column.name = name;
-    const sqlTable* resultat = m_base ? m_base->GetTable("Resultat") : nullptr;
+    const sqlTable* resultat = m_base ? m_base->GetTable(wxS("Resultat")) : nullptr;
     if (!resultat)
         return m_competitorColumns.size() - 1;
     const bool identity = name == "Identite";
@@ -325,13 +336,17 @@ wxString panelDuel::CompetitorText(size_t index, int seed)
     const auto row = static_cast<size_t>(seed);
     if (!column.made[row])
     {
-        const sqlTable* resultat = m_base->GetTable("Resultat");
+        const sqlTable* resultat = m_base->GetTable(wxS("Resultat"));
         if (column.name == wxS("Dossard"))
             column.texts[row] = m_lanes.GetBib(seed);
         else if (column.name == wxS("Code_coureur"))
             column.texts[row] = m_lanes.GetCode(seed);
         else if (column.second >= 0)
-            column.texts[row] = resultat->GetCell(column.index, seed) + " " + resultat->GetCell(column.second, seed);
+        {
+            wxString& text = column.texts[row];
+            text = resultat->GetCell(column.index, seed);
+            text << wxUniChar(' ') << resultat->GetCell(column.second, seed);
+        }
         else
             column.texts[row] = resultat->GetCell(column.index, seed);
         column.made[row] = true;
@@ -538,7 +553,7 @@ void panelDuel::OnDraw(wxDC& dc)
             renderer.DrawPushButton(this, dc, text);
         else if (cell.style == duelBoardCells::Style::Field)
         {
-            dc.SetBrush(wxBrush(m_cells.GetColour(cell.back)));
+            dc.SetBrush(wxBrush(ThemeColour(cell.back)));
             dc.SetPen(*wxTRANSPARENT_PEN);
             dc.DrawRectangle(text);
             renderer.DrawTextCtrl(this, dc, text);
@@ -546,14 +561,14 @@ void panelDuel::OnDraw(wxDC& dc)
             button.SetLeft(text.GetRight() - duelBoardCells::kFieldButtonWidth + 1);
             button.SetWidth(duelBoardCells::kFieldButtonWidth);
             renderer.DrawPushButton(this, dc, button);
-            dc.SetTextForeground(m_cells.GetColour(cell.fore));
+            dc.SetTextForeground(ThemeColour(cell.fore));
             dc.DrawLabel("...", button, wxALIGN_CENTRE);
             text.SetWidth(std::max(text.GetWidth() - duelBoardCells::kFieldButtonWidth, 0));
         }
         if (cell.text.empty())
             continue;
         text.Deflate(duelBoardCells::kPadding, 0);
-        dc.SetTextForeground(m_cells.GetColour(cell.fore));
+        dc.SetTextForeground(ThemeColour(cell.fore));
         wxDCClipper clip(dc, text);
         dc.DrawLabel(cell.text, text, cell.align | wxALIGN_CENTRE_VERTICAL);
     }
@@ -771,7 +786,7 @@ bool panelDuel::SetTimeByBib(int tour, int duel, int bib, int32_t time)
 
 sqlTable* panelDuel::CreateRankingDuel(int tour, int duel)
 {
-    const sqlTable* resultat = m_base ? m_base->GetTable("Resultat") : nullptr;
+    const sqlTable* resultat = m_base ? m_base->GetTable(wxS("Resultat")) : nullptr;
     if (!advTools::Assert(resultat != nullptr))
         return nullptr;
     const wxString name = wxString::Format("Ranking_%d_%d", tour, duel);

@@ -6,13 +6,13 @@
 // board's code and scripts use: "label_tour_<t>", "btn_duel_<t>_<d>" and, for
 // a lane, "rk_", "bib_", "identity_", the presentation's prefix ("club_",
 // "nation_", "team_" or "progression_") and "time_", each followed by
-// "<t>_<d>_<l>". Names are made on request, never stored.
-// Main thread only.
+// "<t>_<d>_<l>". Names are made on request, never stored. Colours are kept
+// as roles, which the board turns into its theme's colours when it draws.
+// Links no window library (the geometry types are plain values).
 #pragma once
 
 #include <vector>
 
-#include <wx/colour.h>
 #include <wx/gdicmn.h>
 #include <wx/string.h>
 
@@ -28,6 +28,15 @@ public:
         kInfo,
         kTime,
         kLaneColumns
+    };
+    // The colours of a cell, by role: the window's text and background,
+    // the buttons' text and face.
+    enum class Colour
+    {
+        WindowText,
+        Window,
+        ButtonText,
+        ButtonFace
     };
     enum class Style
     {
@@ -45,18 +54,8 @@ public:
         int align = 0; // wxALIGN_LEFT, wxALIGN_RIGHT or wxALIGN_CENTRE_HORIZONTAL
         wxRect rect;
         wxString text;
-        // Places in the board's colours (GetColour).
-        unsigned char fore = 0;
-        unsigned char back = 0;
-    };
-    // The colours cells refer to: the window's text and background, the
-    // buttons' text and face.
-    enum Colour : unsigned char
-    {
-        kWindowText,
-        kWindow,
-        kButtonText,
-        kButtonFace
+        Colour fore = Colour::WindowText;
+        Colour back = Colour::ButtonFace;
     };
     // Sizes of the layout: a round's width (its five lane columns: 30, 40,
     // the rest with at least 40, 80, 100 pixels), the gap between rounds, a
@@ -98,7 +97,6 @@ public:
     const Cell* GetCell(int index) const;
     // The text of the named cell, `missing` without one.
     wxString GetText(const wxString& name, const wxString& missing = wxString()) const;
-    const wxColour& GetColour(unsigned char colour) const;
     // False for an index or name of no cell.
     bool SetText(int index, const wxString& text);
     bool SetText(const wxString& name, const wxString& text);
@@ -107,7 +105,6 @@ private:
     int Add(const char* prefix, int tour, int duel, int lane, Style style, int align, const wxRect& rect);
 
     std::vector<Cell> m_cells;
-    std::vector<wxColour> m_colours;
     // Index of each round's title and of each duel's button, by round.
     std::vector<std::vector<int>> m_duelFirst;
     std::vector<int> m_tourFirst;

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include <wx/defs.h>
-#include <wx/settings.h>
 
 namespace
 {
@@ -55,11 +54,6 @@ void duelBoardCells::Clear()
 void duelBoardCells::Build(const std::vector<std::vector<int>>& lanes, const Geometry& geometry, const char* info)
 {
     Clear();
-    // Asking the theme costs more than laying out a whole ladder: once.
-    static const std::vector<wxColour> kSystemColours = {
-        wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT), wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW),
-        wxSystemSettings::GetColour(wxSYS_COLOUR_BTNTEXT), wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE)};
-    m_colours = kSystemColours;
     m_info = info;
     m_lanes = lanes;
     size_t count = 0;
@@ -124,8 +118,8 @@ int duelBoardCells::Add(const char* prefix, int tour, int duel, int lane, Style 
     cell.style = style;
     cell.align = align;
     cell.rect = rect;
-    cell.fore = style == Style::Button ? kButtonText : kWindowText;
-    cell.back = style == Style::Field ? kWindow : kButtonFace;
+    cell.fore = style == Style::Button ? Colour::ButtonText : Colour::WindowText;
+    cell.back = style == Style::Field ? Colour::Window : Colour::ButtonFace;
     return static_cast<int>(m_cells.size()) - 1;
 }
 
@@ -179,9 +173,13 @@ int duelBoardCells::Find(const wxString& name) const
 
 int duelBoardCells::HitTest(const wxPoint& point) const
 {
+    // Compared by hand: the rectangle's own test lives in a window library.
     for (size_t i = 0; i < m_cells.size(); ++i)
-        if (m_cells[i].rect.Contains(point))
+    {
+        const wxRect& rect = m_cells[i].rect;
+        if (point.x >= rect.x && point.y >= rect.y && point.x < rect.x + rect.width && point.y < rect.y + rect.height)
             return static_cast<int>(i);
+    }
     return -1;
 }
 
@@ -207,11 +205,6 @@ wxString duelBoardCells::GetText(const wxString& name, const wxString& missing) 
 {
     const Cell* cell = GetCell(Find(name));
     return cell ? cell->text : missing;
-}
-
-const wxColour& duelBoardCells::GetColour(unsigned char colour) const
-{
-    return colour < m_colours.size() ? m_colours[colour] : wxNullColour;
 }
 
 bool duelBoardCells::SetText(int index, const wxString& text)
