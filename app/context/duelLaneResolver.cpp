@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include <wx/tokenzr.h>
-
 #include "myBase.h"
 #include "sqlTable.h"
 
@@ -21,14 +19,34 @@ int SortSeed(int seed)
     return seed < 0 ? 9999 : seed;
 }
 
+bool IsBlank(wxUniChar c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
 // The text split at "/" into at most five trimmed parts, a trailing empty
-// part dropped.
+// part dropped; read character by character, as every lane of a ladder
+// asks it.
 std::vector<wxString> SplitProgression(const wxString& text)
 {
     std::vector<wxString> parts;
-    wxStringTokenizer tokens(text, "/", wxTOKEN_RET_EMPTY_ALL);
-    while (tokens.HasMoreTokens() && parts.size() < 5)
-        parts.push_back(tokens.GetNextToken().Strip(wxString::both));
+    const size_t length = text.length();
+    size_t begin = 0;
+    while (parts.size() < 5)
+    {
+        size_t end = begin;
+        while (end < length && text[end] != '/')
+            ++end;
+        size_t first = begin, last = end;
+        while (first < last && IsBlank(text[first]))
+            ++first;
+        while (last > first && IsBlank(text[last - 1]))
+            --last;
+        parts.push_back(text.substr(first, last - first));
+        if (end >= length)
+            break;
+        begin = end + 1;
+    }
     if (!parts.empty() && parts.back().empty())
         parts.pop_back();
     return parts;
@@ -39,18 +57,25 @@ bool IsDigits(const wxString& text)
     return !text.empty() && std::all_of(text.begin(), text.end(), [](wxUniChar c) { return c >= '0' && c <= '9'; });
 }
 
-// The leading digits of a trimmed text (0 without any).
-int LeadingNumber(const wxString& text)
+// The leading digits of text[from, to) after blanks (0 without any).
+int LeadingNumber(const wxString& text, size_t from, size_t to)
 {
-    const wxString trimmed = wxString(text).Strip(wxString::both);
+    while (from < to && IsBlank(text[from]))
+        ++from;
     long value = 0;
-    for (wxUniChar c : trimmed)
+    for (; from < to; ++from)
     {
+        const wxUniChar c = text[from];
         if (c < '0' || c > '9' || value > 100000000)
             break;
         value = value * 10 + (c - '0');
     }
     return static_cast<int>(value);
+}
+
+int LeadingNumber(const wxString& text)
+{
+    return LeadingNumber(text, 0, text.length());
 }
 } // namespace
 
@@ -58,6 +83,7 @@ int LeadingNumber(const wxString& text)
 
 void duelLaneResolver::SetCompetitors(const sqlTable& competitors)
 {
+    ++m_version;
     m_codes.clear();
     m_bibs.clear();
     m_seeds.clear();
@@ -70,6 +96,16 @@ void duelLaneResolver::SetCompetitors(const sqlTable& competitors)
         // A code twice: its first row is its seed.
         m_seeds.emplace(m_codes.back(), row);
     }
+}
+
+wxString duelLaneResolver::GetBib(int seed) const
+{
+    return seed >= 0 && seed < GetNbCompetitors() ? m_bibs[static_cast<size_t>(seed)] : wxString();
+}
+
+wxString duelLaneResolver::GetCode(int seed) const
+{
+    return seed >= 0 && seed < GetNbCompetitors() ? m_codes[static_cast<size_t>(seed)] : wxString();
 }
 
 int duelLaneResolver::SeedOf(const wxString& competitor) const
@@ -116,6 +152,7 @@ bool duelLaneResolver::Load(myBase& base, int event, int race)
 
 void duelLaneResolver::SetLanes(std::vector<Lane> lanes)
 {
+    ++m_version;
     m_lanes = std::move(lanes);
     m_index.clear();
     for (size_t i = 0; i < m_lanes.size(); ++i)
@@ -140,6 +177,7 @@ void duelLaneResolver::StoreTime(int tour, int duel, int lane, int run, int32_t 
         StoreTime(tour, duel, lane, run, tps, competitor);
         return;
     }
+    ++m_version;
     Lane& item = m_lanes[found->second];
     item.tps = tps;
     item.hasTps = true;
@@ -151,6 +189,7 @@ void duelLaneResolver::StoreRank(int tour, int duel, int lane, int run, int32_t 
     const auto found = m_index.find(Key{tour, duel, lane, run});
     if (found == m_index.end())
         return;
+    ++m_version;
     Lane& item = m_lanes[found->second];
     item.clt = clt;
     item.hasClt = true;
@@ -223,10 +262,10 @@ int duelLaneResolver::ResolveText(int tour, int run, const wxString& progression
         const int from = tours.empty() ? tour - 1 : tours[0];
         const Lane* found = nullptr;
         int count = 0;
-        for (const Lane& lane : m_lanes)
-            if (lane.tour == from && lane.duel == duels[0] && lane.run == run && lane.hasClt && lane.clt == ranks[0])
+        for (const Lane* lane : DuelLanes(from, duels[0], run))
+            if (lane->hasClt && lane->clt == ranks[0])
             {
-                found = &lane;
+                found = lane;
                 ++count;
             }
         return count == 1 ? SeedOfLane(*found) : -1;
@@ -287,11 +326,15 @@ std::vector<int32_t> duelLaneResolver::Rank(const std::vector<Entry>& entries, b
 std::vector<int> duelLaneResolver::ReadList(const wxString& text)
 {
     std::vector<int> values;
-    if (wxString(text).Strip(wxString::both).empty())
+    if (std::all_of(text.begin(), text.end(), IsBlank))
         return values;
-    wxStringTokenizer tokens(text, "-", wxTOKEN_RET_EMPTY_ALL);
-    while (tokens.HasMoreTokens())
-        values.push_back(LeadingNumber(tokens.GetNextToken()));
+    size_t begin = 0;
+    for (size_t i = 0; i <= text.length(); ++i)
+        if (i == text.length() || text[i] == '-')
+        {
+            values.push_back(LeadingNumber(text, begin, i));
+            begin = i + 1;
+        }
     return values;
 }
 

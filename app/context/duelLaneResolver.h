@@ -62,6 +62,12 @@ public:
     void StoreRank(int tour, int duel, int lane, int run, int32_t clt);
     // A round's rows gone (every run).
     void EraseTour(int tour);
+    // Changes with every change of the kept rows: what was resolved under
+    // another version is out of date.
+    unsigned GetVersion() const { return m_version; }
+    // The bib of a seed as "Resultat" shows it; empty for no seed.
+    wxString GetBib(int seed) const;
+    wxString GetCode(int seed) const;
 
     // The stored row of a lane, or null.
     const Lane* Find(int tour, int duel, int lane, int run) const;
@@ -98,4 +104,5 @@ private:
     std::map<wxString, int> m_seeds;
     std::vector<Lane> m_lanes;
     std::map<Key, size_t> m_index;
+    unsigned m_version = 0;
 };

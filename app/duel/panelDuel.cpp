@@ -1,13 +1,19 @@
 #include "panelDuel.h"
 
+#include <algorithm>
+#include <cstring>
+#include <string>
+
 #include <lua.hpp>
-#include <wx/button.h>
+#include <wx/dc.h>
+#include <wx/renderer.h>
+#include <wx/settings.h>
 #include <wx/tokenzr.h>
 
 #include "advApp.h"
 #include "advContext.h"
 #include "advMessage.h"
-#include "advTemplate.h"
+#include "advTemplateConsole.h"
 #include "advTextCtrlButton.h"
 #include "advTools.h"
 #include "luaAppConsole.h"
@@ -17,6 +23,7 @@
 #include "myAuiFrameDuel.h"
 #include "myBase.h"
 #include "myBaseWhere.h"
+#include "chronoDuelBracket.h"
 #include "chronoFrameRules.h"
 #include "sqlChrono.h"
 #include "sqlEngine.h"
@@ -26,17 +33,30 @@
 
 namespace
 {
-// The lane columns the board shows, by cell prefix.
+// The competitor column of the presentation's lane cell, by its prefix.
 const struct
 {
     const char* prefix;
     const char* column;
-} kDuelCells[] = {{"bib_", "Dossard"}, {"identity_", "Identite"}, {"nation_", "Nation"},
-                  {"team_", "Equipe"}, {"cr_", "Comite"},         {"club_", "Club"}};
+} kInfoColumns[] = {{"nation_", "Nation"}, {"team_", "Equipe"}, {"club_", "Club"}};
 
-wxString DuelKey(int tour, int duel, int lane)
+// The theme's colour of a cell's colour role; the theme is asked once, as
+// asking it costs more than laying out a whole ladder.
+const wxColour& ThemeColour(duelBoardCells::Colour colour)
 {
-    return wxString::Format("%d_%d_%d", tour, duel, lane);
+    static const wxColour kColours[] = {
+        wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT), wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW),
+        wxSystemSettings::GetColour(wxSYS_COLOUR_BTNTEXT), wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE)};
+    return kColours[static_cast<size_t>(colour)];
+}
+
+// The prefix of the presentation's lane cell.
+const char* InfoPrefix(const wxString& presentation)
+{
+    return presentation == "nation"        ? "nation_"
+           : presentation == "team"        ? "team_"
+           : presentation == "progression" ? "progression_"
+                                           : "club_";
 }
 
 // "time_<t>_<d>_<l>" with all three at least 1.
@@ -54,27 +74,54 @@ bool SplitTimeCell(const wxString& name, int& tour, int& duel, int& lane)
     return true;
 }
 
-bool IsMember(const sqlTable& resultat, int row, const sqlRecord& race, const sqlTable* categories)
+// The race's competitor condition, read once for all rows: its sex ("M"
+// or "F"), its distance when not empty and the birth years of its category.
+class RaceMembers
 {
-    const wxString sex = race.GetStringByName("Sexe");
-    if ((sex == "M" || sex == "F") && resultat.GetCellByName("Sexe", row) != sex)
-        return false;
-    const wxString distance = race.GetStringByName("Distance");
-    if (!distance.empty() && resultat.GetCellByName("Distance", row) != distance)
-        return false;
-    const int category = categories ? categories->GetIndexRowByName("Code", race.GetStringByName("Code_categorie")) : -1;
-    if (category < 0)
-        return true;
-    const bool hasMin = !categories->IsCellNullByName("An_min", category);
-    const bool hasMax = !categories->IsCellNullByName("An_max", category);
-    if (!hasMin && !hasMax)
-        return true;
-    if (resultat.IsCellNullByName("An", row))
-        return false;
-    const int year = resultat.GetCellIntByName("An", row, 0);
-    return (!hasMin || year >= categories->GetCellIntByName("An_min", category, 0)) &&
-           (!hasMax || year <= categories->GetCellIntByName("An_max", category, 0));
-}
+public:
+    RaceMembers(const sqlTable& resultat, const sqlRecord& race, const sqlTable* categories)
+    {
+        const wxString sex = race.GetStringByName("Sexe");
+        if (sex == "M" || sex == "F")
+            m_sex = sex;
+        m_distance = race.GetStringByName("Distance");
+        m_sexColumn = resultat.GetIndexColumn("Sexe");
+        m_distanceColumn = resultat.GetIndexColumn("Distance");
+        m_yearColumn = resultat.GetIndexColumn("An");
+        const int category =
+            categories ? categories->GetIndexRowByName("Code", race.GetStringByName("Code_categorie")) : -1;
+        if (category < 0)
+            return;
+        m_hasMin = !categories->IsCellNullByName("An_min", category);
+        m_hasMax = !categories->IsCellNullByName("An_max", category);
+        m_min = categories->GetCellIntByName("An_min", category, 0);
+        m_max = categories->GetCellIntByName("An_max", category, 0);
+    }
+    bool Holds(const sqlTable& resultat, int row) const
+    {
+        if (!m_sex.empty() && resultat.GetCell(m_sexColumn, row) != m_sex)
+            return false;
+        if (!m_distance.empty() && resultat.GetCell(m_distanceColumn, row) != m_distance)
+            return false;
+        if (!m_hasMin && !m_hasMax)
+            return true;
+        if (m_yearColumn < 0 || resultat.IsCellNull(m_yearColumn, row))
+            return false;
+        const int year = resultat.GetCellInt(m_yearColumn, row, 0);
+        return (!m_hasMin || year >= m_min) && (!m_hasMax || year <= m_max);
+    }
+
+private:
+    wxString m_sex;
+    wxString m_distance;
+    int m_sexColumn = -1;
+    int m_distanceColumn = -1;
+    int m_yearColumn = -1;
+    bool m_hasMin = false;
+    bool m_hasMax = false;
+    int m_min = 0;
+    int m_max = 0;
+};
 } // namespace
 
 panelDuel::panelDuel(const advContext& context, const myBase& source, int event, int race)
@@ -109,7 +156,6 @@ panelDuel::panelDuel(const advContext& context, const myBase& source, int event,
             else
                 sink->AddLine("Tableau Progression " + name + " pour " + GetTitle(), advMESSAGE_PLAIN);
         }
-    LoadLayout();
     m_status.AddColumnChar("Code", 10);
     m_status.AddColumnChar("Label", 30);
     m_status.SetColumnLabel(0, "Code");
@@ -123,12 +169,20 @@ panelDuel::panelDuel(const advContext& context, const myBase& source, int event,
     }
     m_statusPick.Set(&m_status, "Code", "Code, Label", "Selection Etat Chrono.");
     InitTimeCells();
-    SetVirtualSize(GetWidthTotal(), GetHeightTour(1));
-    Bind(wxEVT_BUTTON, &panelDuel::OnButton, this);
+    Bind(wxEVT_LEFT_DOWN, &panelDuel::OnLeftDown, this);
+    Bind(wxEVT_CHAR_HOOK, &panelDuel::OnCharHook, this);
 }
 
 panelDuel::~panelDuel()
 {
+    // The entry field goes with the window after this board's members: its
+    // last focus change must not reach them.
+    m_edited = -1;
+    if (m_editor)
+    {
+        m_editor->SetLeaveCallback({});
+        m_editor->SetClickCallback({});
+    }
     // The timing windows of this board's duels work on its database: they
     // go first.
     if (advApp* app = advApp::GetApp())
@@ -159,17 +213,21 @@ void panelDuel::LoadRace()
     if (!advTools::Assert(resultat != nullptr))
         return;
     if (race)
+    {
+        const RaceMembers members(*resultat, *race, m_base->GetTable("Categorie"));
         for (int row = resultat->GetNbRows() - 1; row >= 0; --row)
-            if (!IsMember(*resultat, row, *race, m_base->GetTable("Categorie")))
+            if (!members.Holds(*resultat, row))
                 resultat->RemoveRowAt(row, 1);
+    }
     resultat->OrderBy("Dossard");
     m_lanes.SetCompetitors(*resultat);
+    m_competitorColumns.clear();
     Touch();
 }
 
 int panelDuel::GetNbConcurrents()
 {
-    const sqlTable* resultat = m_base ? m_base->GetTable("Resultat") : nullptr;
+    const sqlTable* resultat = m_base ? m_base->GetTable(wxS("Resultat")) : nullptr;
     return advTools::Assert(resultat != nullptr) ? resultat->GetNbRows() : 0;
 }
 
@@ -243,17 +301,57 @@ int32_t panelDuel::ReadTime(const wxString& text) const
 
 wxString panelDuel::GetConcurrentText(int row, const wxString& column)
 {
-    const sqlTable* resultat = m_base ? m_base->GetTable("Resultat") : nullptr;
-    if (!resultat || row < 0 || row >= resultat->GetNbRows())
+    if (column == wxS("Tps") || column == wxS("Clt"))
         return wxString();
-    if (column == "Identite")
-        return resultat->GetCellByName("Nom", row) + " " + resultat->GetCellByName("Prenom", row);
-    if (column == "Tps" || column == "Clt")
+    return CompetitorText(FindCompetitorColumn(column), row);
+}
+
+size_t panelDuel::FindCompetitorColumn(const wxString& name)
+{
+    for (size_t i = 0; i < m_competitorColumns.size(); ++i)
+        if (m_competitorColumns[i].name == name)
+            return i;
+    CompetitorColumn& column = m_competitorColumns.emplace_back();
+    column.name = name;
+    const sqlTable* resultat = m_base ? m_base->GetTable(wxS("Resultat")) : nullptr;
+    if (!resultat)
+        return m_competitorColumns.size() - 1;
+    const bool identity = name == "Identite";
+    column.index = resultat->GetIndexColumn(identity ? wxString("Nom") : name);
+    column.second = identity ? resultat->GetIndexColumn("Prenom") : -1;
+    column.known = column.index >= 0 && (!identity || column.second >= 0);
+    column.texts.resize(static_cast<size_t>(resultat->GetNbRows()));
+    column.made.resize(column.texts.size());
+    return m_competitorColumns.size() - 1;
+}
+
+wxString panelDuel::CompetitorText(size_t index, int seed)
+{
+    CompetitorColumn& column = m_competitorColumns[index];
+    if (seed < 0 || seed >= static_cast<int>(column.texts.size()))
         return wxString();
-    const int index = resultat->GetIndexColumn(column);
-    if (!advTools::Assert(index >= 0))
+    // An unknown column fails its check at every request.
+    if (!advTools::Assert(column.known))
         return wxString();
-    return resultat->GetCell(index, row);
+    const auto row = static_cast<size_t>(seed);
+    if (!column.made[row])
+    {
+        const sqlTable* resultat = m_base->GetTable(wxS("Resultat"));
+        if (column.name == wxS("Dossard"))
+            column.texts[row] = m_lanes.GetBib(seed);
+        else if (column.name == wxS("Code_coureur"))
+            column.texts[row] = m_lanes.GetCode(seed);
+        else if (column.second >= 0)
+        {
+            wxString& text = column.texts[row];
+            text = resultat->GetCell(column.index, seed);
+            text << wxUniChar(' ') << resultat->GetCell(column.second, seed);
+        }
+        else
+            column.texts[row] = resultat->GetCell(column.index, seed);
+        column.made[row] = true;
+    }
+    return column.texts[row];
 }
 
 wxString panelDuel::GetCellText(int tour, int duel, int lane, int run, const wxString& column)
@@ -263,53 +361,143 @@ wxString panelDuel::GetCellText(int tour, int duel, int lane, int run, const wxS
     const duelLaneResolver& lanes = GetLanes();
     if (const duelLaneResolver::Lane* stored = lanes.Find(tour, duel, lane, run))
     {
-        if (column == "Tps")
+        if (column == wxS("Tps"))
             return stored->hasTps ? FormatTime(stored->tps) : wxString();
-        if (column == "Clt")
-            return stored->hasClt && stored->clt > 0 ? wxString::Format("%d", stored->clt) : wxString();
-        const int seed = lanes.SeedOf(stored->competitor);
-        if (seed >= 0)
-            return GetConcurrentText(seed, column);
+        if (column == wxS("Clt"))
+            return stored->hasClt && stored->clt > 0 ? wxString(std::to_wstring(stored->clt)) : wxString();
     }
-    const int seed = lanes.ResolveText(tour, run, GetLabelProgression(tour, duel, lane));
+    const int seed = LaneSeed(tour, duel, lane, run);
     return seed >= 0 ? GetConcurrentText(seed, column) : wxString();
 }
 
-// ================================================================ layout and cells
-
-advTemplate* panelDuel::GetLayout()
+wxString panelDuel::LaneProgression(int tour, int duel, int lane)
 {
-    return dynamic_cast<advTemplate*>(GetTemplate(false));
+    if (tour >= 1 && tour <= static_cast<int>(m_progressionTexts.size()))
+    {
+        const auto& duels = m_progressionTexts[static_cast<size_t>(tour - 1)];
+        if (duel >= 1 && duel <= static_cast<int>(duels.size()))
+        {
+            const auto& texts = duels[static_cast<size_t>(duel - 1)];
+            if (lane >= 1 && lane <= static_cast<int>(texts.size()))
+                return texts[static_cast<size_t>(lane - 1)];
+        }
+    }
+    return GetLabelProgression(tour, duel, lane);
 }
 
-void panelDuel::LoadLayout()
+int panelDuel::LaneSeed(int tour, int duel, int lane, int run)
 {
-    LoadTemplate("./res/res_chrono.xml", "root/panel", "name", "duel");
+    const duelLaneResolver& lanes = GetLanes();
+    const int cell = run == 1 ? m_cells.LaneCell(tour, duel, lane, duelBoardCells::kRank) : -1;
+    if (cell >= 0)
+    {
+        if (m_laneSeedsVersion != lanes.GetVersion() || m_laneSeeds.size() != m_cells.GetCells().size())
+        {
+            m_laneSeeds.assign(m_cells.GetCells().size(), -2);
+            m_laneSeedsVersion = lanes.GetVersion();
+        }
+        int& seed = m_laneSeeds[static_cast<size_t>(cell)];
+        if (seed == -2)
+            seed = ResolveLane(lanes, tour, duel, lane, run);
+        return seed;
+    }
+    return ResolveLane(lanes, tour, duel, lane, run);
+}
+
+int panelDuel::ResolveLane(const duelLaneResolver& lanes, int tour, int duel, int lane, int run)
+{
+    // The progression text is needed only when the stored row does not say.
+    if (const duelLaneResolver::Lane* stored = lanes.Find(tour, duel, lane, run))
+    {
+        const int seed = lanes.SeedOf(stored->competitor);
+        if (seed >= 0)
+            return seed;
+    }
+    return lanes.ResolveText(tour, run, LaneProgression(tour, duel, lane));
+}
+
+// ================================================================ cells
+
+void panelDuel::BuildCells()
+{
+    const int tours = GetNbTour();
+    std::vector<std::vector<int>> shape(static_cast<size_t>(std::max(tours, 0)));
+    m_progressionTexts.assign(shape.size(), {});
+    for (int tour = 1; tour <= tours; ++tour)
+    {
+        const int duels = GetNbDuel(tour);
+        auto& texts = m_progressionTexts[static_cast<size_t>(tour - 1)];
+        for (int duel = 1; duel <= duels; ++duel)
+        {
+            const int lanes = GetNbCouloir(tour, duel);
+            shape[static_cast<size_t>(tour - 1)].push_back(lanes);
+            texts.emplace_back();
+            for (int lane = 1; lane <= lanes; ++lane)
+                texts.back().push_back(GetLabelProgression(tour, duel, lane));
+        }
+    }
+    m_laneSeeds.clear();
+    const chronoDuelBracket::Sizes sizes = chronoDuelBracket::ReadSizes(GetConsole(true));
+    luaAppConsole* console = GetConsole(false);
+    const wxString presentation = console ? console->GetGlobalString("presentation", wxString()) : wxString();
+    m_cells.Build(shape, {sizes.widthDuel, sizes.widthSeparatorDuel, sizes.heightCouloir}, InfoPrefix(presentation));
+    const bool progression = presentation == "progression";
+    for (int tour = 1; tour <= tours; ++tour)
+    {
+        m_cells.SetText(m_cells.TourLabel(tour), GetLabelTour(tour));
+        const auto& texts = m_progressionTexts[static_cast<size_t>(tour - 1)];
+        for (int duel = 1; duel <= static_cast<int>(texts.size()); ++duel)
+        {
+            m_cells.SetText(m_cells.DuelButton(tour, duel), GetLabelDuel(tour, duel));
+            if (progression)
+                for (int lane = 1; lane <= static_cast<int>(texts[static_cast<size_t>(duel - 1)].size()); ++lane)
+                    m_cells.SetText(m_cells.LaneCell(tour, duel, lane, duelBoardCells::kInfo),
+                                    texts[static_cast<size_t>(duel - 1)][static_cast<size_t>(lane - 1)]);
+        }
+    }
+    const wxSize size = m_cells.GetSize();
+    SetVirtualSize(std::max(GetWidthTotal(), size.x), std::max(GetHeightTour(1), size.y));
+    Refresh();
+}
+
+void panelDuel::SetCellText(int index, const wxString& text)
+{
+    const duelBoardCells::Cell* cell = m_cells.GetCell(index);
+    if (!cell || cell->text == text)
+        return;
+    m_cells.SetText(index, text);
+    if (index == m_edited && m_editor)
+        m_editor->SetValue(text);
+    // Before the first drawing the whole board is drawn anyway.
+    if (m_drawn)
+        RefreshRect(wxRect(CalcScrolledPosition(cell->rect.GetPosition()), cell->rect.GetSize()));
+}
+
+bool panelDuel::SetCellValue(const wxString& name, const wxString& text)
+{
+    const int index = m_cells.Find(name);
+    if (index < 0)
+        return false;
+    SetCellText(index, text);
+    return true;
 }
 
 void panelDuel::InitTimeCells()
 {
-    advTemplate* layout = GetLayout();
-    const int tours = GetNbTour();
+    BuildCells();
+    const int tours = m_cells.GetNbTour();
+    const duelLaneResolver& lanes = GetLanes();
     for (int tour = 1; tour <= tours; ++tour)
     {
-        const int duels = GetNbDuel(tour);
+        const int duels = m_cells.GetNbDuel(tour);
         for (int duel = 1; duel <= duels; ++duel)
         {
-            const int lanes = GetNbCouloir(tour, duel);
-            for (int lane = 1; lane <= lanes; ++lane)
+            const int count = m_cells.GetNbCouloir(tour, duel);
+            for (int lane = 1; lane <= count; ++lane)
             {
-                auto* cell = layout ? layout->GetObjectAs<advTextCtrlButton>("time_" + DuelKey(tour, duel, lane))
-                                    : nullptr;
-                if (!cell)
-                    continue;
-                cell->SetClickCallback([this](advTextCtrlButton* control) { OnTimeButton(control); });
-                cell->SetLeaveCallback([this](advTextCtrlButton* control) {
-                    control->SetValue(FormatTime(ReadTime(control->GetValue())));
-                    OnTimeChanged(control);
-                });
-                const duelLaneResolver::Lane* stored = GetLanes().Find(tour, duel, lane, 1);
-                cell->SetValue(stored && stored->hasTps ? FormatTime(stored->tps) : wxString());
+                const duelLaneResolver::Lane* stored = lanes.Find(tour, duel, lane, 1);
+                SetCellText(m_cells.LaneCell(tour, duel, lane, duelBoardCells::kTime),
+                            stored && stored->hasTps ? FormatTime(stored->tps) : wxString());
             }
             RankDuel(tour, duel, 1);
         }
@@ -320,52 +508,186 @@ void panelDuel::InitTimeCells()
 
 bool panelDuel::RefreshTour(int tour)
 {
-    advTemplate* layout = GetLayout();
-    if (!layout || tour < 1 || tour > GetNbTour())
+    if (!m_base || tour < 1 || tour > m_cells.GetNbTour())
         return false;
-    const int duels = GetNbDuel(tour);
+    // Each column found once for the whole round.
+    const char* info = nullptr;
+    for (const auto& cell : kInfoColumns)
+        if (std::strcmp(m_cells.GetInfoPrefix(), cell.prefix) == 0)
+            info = cell.column;
+    const size_t bib = FindCompetitorColumn("Dossard");
+    const size_t identity = FindCompetitorColumn("Identite");
+    const size_t other = info ? FindCompetitorColumn(info) : 0;
+    const int duels = m_cells.GetNbDuel(tour);
     for (int duel = 1; duel <= duels; ++duel)
     {
-        const int lanes = GetNbCouloir(tour, duel);
+        const int lanes = m_cells.GetNbCouloir(tour, duel);
         for (int lane = 1; lane <= lanes; ++lane)
-            for (const auto& cell : kDuelCells)
-            {
-                const wxString name = cell.prefix + DuelKey(tour, duel, lane);
-                if (layout->HasObjectName(name))
-                    layout->SetValue(name, GetCellText(tour, duel, lane, 1, cell.column));
-            }
+        {
+            const int seed = LaneSeed(tour, duel, lane, 1);
+            SetCellText(m_cells.LaneCell(tour, duel, lane, duelBoardCells::kBib), CompetitorText(bib, seed));
+            SetCellText(m_cells.LaneCell(tour, duel, lane, duelBoardCells::kIdentity), CompetitorText(identity, seed));
+            if (info)
+                SetCellText(m_cells.LaneCell(tour, duel, lane, duelBoardCells::kInfo), CompetitorText(other, seed));
+        }
     }
     return true;
 }
 
+// ================================================================ drawing and clicks
+
+void panelDuel::OnDraw(wxDC& dc)
+{
+    m_drawn = true;
+    wxRect visible = GetUpdateRegion().GetBox();
+    visible.SetPosition(CalcUnscrolledPosition(visible.GetPosition()));
+    wxRendererNative& renderer = wxRendererNative::Get();
+    dc.SetFont(GetFont());
+    for (const duelBoardCells::Cell& cell : m_cells.GetCells())
+    {
+        if (!cell.rect.Intersects(visible))
+            continue;
+        wxRect text = cell.rect;
+        text.Deflate(1);
+        if (cell.style == duelBoardCells::Style::Button)
+            renderer.DrawPushButton(this, dc, text);
+        else if (cell.style == duelBoardCells::Style::Field)
+        {
+            dc.SetBrush(wxBrush(ThemeColour(cell.back)));
+            dc.SetPen(*wxTRANSPARENT_PEN);
+            dc.DrawRectangle(text);
+            renderer.DrawTextCtrl(this, dc, text);
+            wxRect button = text;
+            button.SetLeft(text.GetRight() - duelBoardCells::kFieldButtonWidth + 1);
+            button.SetWidth(duelBoardCells::kFieldButtonWidth);
+            renderer.DrawPushButton(this, dc, button);
+            dc.SetTextForeground(ThemeColour(cell.fore));
+            dc.DrawLabel("...", button, wxALIGN_CENTRE);
+            text.SetWidth(std::max(text.GetWidth() - duelBoardCells::kFieldButtonWidth, 0));
+        }
+        if (cell.text.empty())
+            continue;
+        text.Deflate(duelBoardCells::kPadding, 0);
+        dc.SetTextForeground(ThemeColour(cell.fore));
+        wxDCClipper clip(dc, text);
+        dc.DrawLabel(cell.text, text, cell.align | wxALIGN_CENTRE_VERTICAL);
+    }
+}
+
+bool panelDuel::ClickAt(const wxPoint& point)
+{
+    const int index = m_cells.HitTest(point);
+    if (m_edited >= 0 && index != m_edited)
+        FinishEdit();
+    const duelBoardCells::Cell* cell = m_cells.GetCell(index);
+    if (!cell)
+        return false;
+    if (cell->style == duelBoardCells::Style::Button)
+        return OnButtonName(m_cells.GetName(index));
+    if (cell->style != duelBoardCells::Style::Field || !EditTimeCell(index))
+        return false;
+    if (point.x > cell->rect.GetRight() - duelBoardCells::kFieldButtonWidth)
+        OnTimeButton(m_editor);
+    return true;
+}
+
+void panelDuel::OnLeftDown(wxMouseEvent& event)
+{
+    if (!ClickAt(CalcUnscrolledPosition(event.GetPosition())))
+        event.Skip();
+}
+
+void panelDuel::OnCharHook(wxKeyEvent& event)
+{
+    // Tab and shift-tab move the entry field from time cell to time cell,
+    // as they go from field to field.
+    if (m_edited < 0 || event.GetKeyCode() != WXK_TAB || (event.GetModifiers() & ~wxMOD_SHIFT) != 0)
+    {
+        event.Skip();
+        return;
+    }
+    const int step = event.ShiftDown() ? -1 : 1;
+    const int count = static_cast<int>(m_cells.GetCells().size());
+    for (int index = m_edited + step; index >= 0 && index < count; index += step)
+        if (m_cells.GetCells()[static_cast<size_t>(index)].style == duelBoardCells::Style::Field)
+        {
+            EditTimeCell(index);
+            return;
+        }
+    FinishEdit();
+    event.Skip();
+}
+
+bool panelDuel::EditTimeCell(int index)
+{
+    const duelBoardCells::Cell* cell = m_cells.GetCell(index);
+    if (!cell || cell->style != duelBoardCells::Style::Field)
+        return false;
+    if (m_edited >= 0 && m_edited != index)
+        FinishEdit();
+    if (!m_editor)
+    {
+        m_editor = new advTextCtrlButton(advContext().SetParent(this));
+        m_editor->SetClickCallback([this](advTextCtrlButton* control) { OnTimeButton(control); });
+        m_editor->SetLeaveCallback([this](advTextCtrlButton*) { FinishEdit(); });
+    }
+    m_edited = -1;
+    m_editor->SetValue(cell->text);
+    wxRect rect(CalcScrolledPosition(cell->rect.GetPosition()), cell->rect.GetSize());
+    rect.Deflate(1);
+    m_editor->SetSize(rect);
+    m_edited = index;
+    m_editor->Show();
+    m_editor->SetFocus();
+    return true;
+}
+
+void panelDuel::FinishEdit()
+{
+    if (m_edited < 0 || !m_editor)
+        return;
+    const int index = m_edited;
+    m_edited = -1;
+    const wxString text = FormatTime(ReadTime(m_editor->GetValue()));
+    m_editor->Hide();
+    SetCellText(index, text);
+    OnTimeChanged(m_cells.GetName(index));
+}
+
 // ================================================================ times and ranks
 
-bool panelDuel::OnTimeChanged(advTextCtrlButton* cell)
+bool panelDuel::OnTimeChanged(const wxString& name)
 {
-    advTemplate* layout = GetLayout();
     int tour = 0, duel = 0, lane = 0;
-    const wxString name = cell && layout ? layout->GetNameById(cell->GetId()) : wxString();
-    if (!advTools::Assert(SplitTimeCell(name.empty() && cell ? cell->GetName() : name, tour, duel, lane)))
+    const duelBoardCells::Cell* cell = m_cells.GetCell(m_cells.Find(name));
+    if (!advTools::Assert(cell != nullptr && SplitTimeCell(name, tour, duel, lane)))
         return false;
-    return SaveTime(tour, duel, lane, ReadTime(cell->GetValue()));
+    return SaveTime(tour, duel, lane, ReadTime(cell->text));
 }
 
 void panelDuel::OnTimeButton(advTextCtrlButton* cell)
 {
-    if (!cell)
+    const int index = m_edited;
+    if (!cell || index < 0)
         return;
     wxString chosen;
     int firstRow = -1;
     if (!m_statusPick.Pick(cell, true, cell->GetValue(), nullptr, chosen, firstRow))
         return;
-    cell->SetValue(chosen);
-    OnTimeChanged(cell);
+    // The field may have been left (and its text stored) meanwhile.
+    if (m_edited == index)
+    {
+        m_edited = -1;
+        cell->Hide();
+    }
+    SetCellText(index, chosen);
+    OnTimeChanged(m_cells.GetName(index));
 }
 
 bool panelDuel::SaveTime(int tour, int duel, int lane, int32_t time)
 {
-    if (!advTools::Assert(m_base != nullptr && tour >= 1 && duel >= 1 && lane >= 1 && tour <= GetNbTour() &&
-                          duel <= GetNbDuel(tour) && lane <= GetNbCouloir(tour, duel)))
+    if (!advTools::Assert(m_base != nullptr && tour >= 1 && duel >= 1 && lane >= 1 &&
+                          lane <= m_cells.GetNbCouloir(tour, duel)))
         return false;
     const wxString competitor = GetCellText(tour, duel, lane, 1, "Code_coureur");
     if (!advTools::Assert(m_base->UpdateResultatDuelTps(m_event, m_race, tour, duel, lane, 1, time, competitor)))
@@ -379,28 +701,24 @@ bool panelDuel::SaveTime(int tour, int duel, int lane, int32_t time)
 
 bool panelDuel::RankDuel(int tour, int duel, int run)
 {
-    advTemplate* layout = GetLayout();
-    if (!advTools::Assert(m_base != nullptr && layout != nullptr && tour >= 1 && duel >= 1 && run >= 1))
+    if (!advTools::Assert(m_base != nullptr && tour >= 1 && duel >= 1 && run >= 1))
         return false;
-    const int lanes = GetNbCouloir(tour, duel);
+    const int lanes = m_cells.GetNbCouloir(tour, duel);
     for (int lane = 1; lane <= lanes; ++lane)
-    {
-        const wxString name = "rk_" + DuelKey(tour, duel, lane);
-        if (layout->HasObjectName(name))
-            layout->SetValue(name, wxString());
-    }
+        SetCellText(m_cells.LaneCell(tour, duel, lane, duelBoardCells::kRank), wxString());
     const duelLaneResolver& resolver = GetLanes();
     const std::vector<const duelLaneResolver::Lane*> rows = resolver.DuelLanes(tour, duel, run);
     std::vector<duelLaneResolver::Entry> entries;
+    entries.reserve(rows.size());
     for (const duelLaneResolver::Lane* row : rows)
         entries.push_back({row->hasTps ? row->tps : -1, resolver.SeedOf(row->competitor)});
-    const std::vector<int32_t> ranks = duelLaneResolver::Rank(entries, tour == GetNbTour());
+    const std::vector<int32_t> ranks = duelLaneResolver::Rank(entries, tour == m_cells.GetNbTour());
     for (size_t i = 0; i < rows.size(); ++i)
     {
         const duelLaneResolver::Lane row = *rows[i];
-        const wxString name = "rk_" + DuelKey(tour, duel, row.lane);
-        if (ranks[i] > 0 && layout->HasObjectName(name))
-            layout->SetValue(name, wxString::Format("%d", ranks[i]));
+        if (ranks[i] > 0)
+            SetCellText(m_cells.LaneCell(tour, duel, row.lane, duelBoardCells::kRank),
+                        wxString(std::to_wstring(ranks[i])));
         // Only a changed rank is written.
         if (row.hasClt && row.clt == ranks[i])
             continue;
@@ -412,7 +730,8 @@ bool panelDuel::RankDuel(int tour, int duel, int run)
 
 bool panelDuel::DeleteTour(int tour)
 {
-    if (!advTools::Assert(m_base != nullptr && m_base->GetEngine() != nullptr && tour >= 1 && tour <= GetNbTour()))
+    if (!advTools::Assert(m_base != nullptr && m_base->GetEngine() != nullptr && tour >= 1 &&
+                          tour <= m_cells.GetNbTour()))
         return false;
     const wxString sql = "Delete From Resultat_Duel" +
                          myBaseWhere().Int("Code_evenement", m_event).Int("Code_epreuve", m_race).Int("Code_tour", tour).Str();
@@ -421,19 +740,12 @@ bool panelDuel::DeleteTour(int tour)
         return false;
     GetLanes();
     m_lanes.EraseTour(tour);
-    if (advTemplate* layout = GetLayout())
-    {
-        const int duels = GetNbDuel(tour);
-        for (int duel = 1; duel <= duels; ++duel)
-            for (int lane = 1; lane <= GetNbCouloir(tour, duel); ++lane)
-                for (const char* prefix : {"time_", "rk_"})
-                {
-                    const wxString name = prefix + DuelKey(tour, duel, lane);
-                    if (layout->HasObjectName(name))
-                        layout->SetValue(name, wxString());
-                }
-    }
-    for (int later = tour + 1; later <= GetNbTour(); ++later)
+    const int duels = m_cells.GetNbDuel(tour);
+    for (int duel = 1; duel <= duels; ++duel)
+        for (int lane = 1; lane <= m_cells.GetNbCouloir(tour, duel); ++lane)
+            for (const duelBoardCells::Column column : {duelBoardCells::kTime, duelBoardCells::kRank})
+                SetCellText(m_cells.LaneCell(tour, duel, lane, column), wxString());
+    for (int later = tour + 1; later <= m_cells.GetNbTour(); ++later)
         RefreshTour(later);
     return true;
 }
@@ -441,15 +753,14 @@ bool panelDuel::DeleteTour(int tour)
 void panelDuel::Rebuild()
 {
     Scroll(0, 0);
-    DestroyChildren();
-    if (advTemplateConsole* layout = GetTemplate(false))
-        layout->Reset();
+    // A field being edited is dropped with the cells it stood on.
+    m_edited = -1;
+    if (m_editor)
+        m_editor->Hide();
     Touch();
     LoadTimeFormat();
     LoadPresentation();
-    LoadLayout();
     InitTimeCells();
-    SetVirtualSize(GetWidthTotal(), GetHeightTour(1));
     FitInside();
 }
 
@@ -457,20 +768,17 @@ void panelDuel::Rebuild()
 
 bool panelDuel::SetTimeByBib(int tour, int duel, int bib, int32_t time)
 {
-    advTemplate* layout = GetLayout();
     if (!advTools::Assert(m_base != nullptr && tour >= 1 && duel >= 1 && bib >= 1))
         return false;
-    const int lanes = GetNbCouloir(tour, duel);
+    const int lanes = m_cells.GetNbCouloir(tour, duel);
     for (int lane = 1; lane <= lanes; ++lane)
     {
         long value = 0;
         if (!GetCellText(tour, duel, lane, 1, "Dossard").ToLong(&value) || value != bib)
             continue;
-        auto* cell = layout ? layout->GetObjectAs<advTextCtrlButton>("time_" + DuelKey(tour, duel, lane)) : nullptr;
-        if (!cell)
-            continue;
-        cell->SetValue(FormatTime(time));
-        return OnTimeChanged(cell);
+        const int index = m_cells.LaneCell(tour, duel, lane, duelBoardCells::kTime);
+        SetCellText(index, FormatTime(time));
+        return OnTimeChanged(m_cells.GetName(index));
     }
     advTools::Assert(false);
     return false;
@@ -478,7 +786,7 @@ bool panelDuel::SetTimeByBib(int tour, int duel, int bib, int32_t time)
 
 sqlTable* panelDuel::CreateRankingDuel(int tour, int duel)
 {
-    const sqlTable* resultat = m_base ? m_base->GetTable("Resultat") : nullptr;
+    const sqlTable* resultat = m_base ? m_base->GetTable(wxS("Resultat")) : nullptr;
     if (!advTools::Assert(resultat != nullptr))
         return nullptr;
     const wxString name = wxString::Format("Ranking_%d_%d", tour, duel);
@@ -549,14 +857,6 @@ sqlTable* panelDuel::CreateRankingDuel(int tour, int duel)
 }
 
 // ================================================================ buttons
-
-void panelDuel::OnButton(wxCommandEvent& event)
-{
-    advTemplate* layout = GetLayout();
-    const wxString name = layout ? layout->GetNameById(event.GetId()) : wxString();
-    if (!OnButtonName(name))
-        event.Skip();
-}
 
 bool panelDuel::OnButtonName(const wxString& name)
 {

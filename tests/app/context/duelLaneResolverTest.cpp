@@ -1,11 +1,12 @@
 // Who is in a duel lane, read from the race's stored rows in one statement on
 // every engine: seeds, the ranked one of a duel, groups of duels in seed or
-// time order, ambiguous ranks, stored lanes keeping their competitor; and
-// the ranks of a duel.
+// time order, ambiguous ranks, stored lanes keeping their competitor; the
+// ranks of a duel; and the duel board's cells, found by name and position.
 #include <memory>
 
 #include <gtest/gtest.h>
 
+#include "duelBoardCells.h"
 #include "duelLaneResolver.h"
 #include "myBase.h"
 #include "myBaseTestSupport.h"
@@ -79,6 +80,8 @@ TEST_P(LaneResolverTest, ProgressionTextsFollowTheStoredRanks)
         {3, "1/2/1", "E"},
         {1, "1/1/1", "C"},
         {2, "1/2/", "E"},
+        {2, " 1 / 2 ", "E"},
+        {3, "1 /2/ 1/", "E"},
         // The third in seed order of the first two of duels 1 to 4 (C B E F).
         {2, "1-2/1-4/1/3", "E"},
         {2, "1-2/1-4/1", "B"},
@@ -164,10 +167,67 @@ TEST(DuelRankTest, ListsReadAsValueRangeOrSet)
     EXPECT_EQ(R::ReadList(""), std::vector<int>{});
     EXPECT_EQ(R::ReadList(" 3 "), std::vector<int>{3});
     EXPECT_EQ(R::ReadList("1-4"), (std::vector<int>{1, 4}));
+    EXPECT_EQ(R::ReadList(" 1 - 4 "), (std::vector<int>{1, 4}));
     EXPECT_TRUE(R::InList(R::ReadList("4-1"), 2));
     EXPECT_FALSE(R::InList(R::ReadList("1-3-5"), 2));
     EXPECT_TRUE(R::InList(R::ReadList("1-3-5"), 5));
     EXPECT_TRUE(R::InList(R::ReadList(""), 42));
     EXPECT_EQ(R::ReadList("2x-y"), (std::vector<int>{2, 0}));
+}
+TEST(DuelBoardCellsTest, CellsAreFoundByNameAndByPosition)
+{
+    duelBoardCells cells;
+    // Two rounds: two duels of 4 lanes, then one of 2 lanes.
+    cells.Build({{4, 4}, {2}}, {300, 20, 24}, "nation_");
+    EXPECT_EQ(cells.GetNbTour(), 2);
+    EXPECT_EQ(cells.GetNbDuel(1), 2);
+    EXPECT_EQ(cells.GetNbCouloir(2, 1), 2);
+    EXPECT_EQ(cells.GetNbCouloir(2, 2), 0);
+    // Round 1: title, 2 buttons, 8 lanes of 5 cells; rows: 1 + 2 × 5.
+    EXPECT_EQ(cells.GetSize(), wxSize(2 * 300 + 20, 11 * 24));
+    EXPECT_EQ(cells.GetCells().size(), 2u + 2 + 8 * 5 + 1 + 2 * 5);
+    const struct
+    {
+        const char* name;
+        wxRect rect; // empty: no such cell
+    } cases[] = {
+        {"label_tour_2", {320, 0, 300, 24}},
+        {"btn_duel_1_2", {0, 6 * 24, 300, 24}},
+        {"rk_1_1_1", {0, 2 * 24, 30, 24}},
+        {"bib_1_2_4", {30, 10 * 24, 40, 24}},
+        {"identity_2_1_2", {320 + 70, 3 * 24, 50, 24}},
+        {"nation_1_1_3", {120, 4 * 24, 80, 24}},
+        {"time_2_1_1", {320 + 200, 2 * 24, 100, 24}},
+        {"club_1_1_1", {}},
+        {"time_2_1_3", {}},
+        {"time_1_1", {}},
+        {"time_1_1_1_1", {}},
+        {"time_0_1_1", {}},
+        {"time_1_x_1", {}},
+        {"btn_duel_3_1", {}},
+        {"", {}},
+    };
+    for (const auto& item : cases)
+    {
+        SCOPED_TRACE(item.name);
+        const int index = cells.Find(item.name);
+        if (item.rect.IsEmpty())
+        {
+            EXPECT_EQ(index, -1);
+            EXPECT_FALSE(cells.SetText(item.name, "x"));
+            continue;
+        }
+        ASSERT_GE(index, 0);
+        EXPECT_EQ(cells.GetName(index), item.name);
+        EXPECT_EQ(cells.GetCell(index)->rect, item.rect);
+        EXPECT_EQ(cells.HitTest(item.rect.GetBottomRight()), index);
+        EXPECT_TRUE(cells.SetText(item.name, "t"));
+        EXPECT_EQ(cells.GetText(item.name), "t");
+    }
+    // Between rounds and below the shortest round there is nothing.
+    EXPECT_EQ(cells.HitTest(wxPoint(305, 30)), -1);
+    EXPECT_EQ(cells.HitTest(wxPoint(330, 5 * 24)), -1);
+    EXPECT_EQ(cells.GetCell(cells.Find("time_1_1_1"))->style, duelBoardCells::Style::Field);
+    EXPECT_EQ(cells.GetCell(cells.Find("btn_duel_1_1"))->style, duelBoardCells::Style::Button);
 }
 } // namespace duelLaneResolverTest

@@ -24,6 +24,7 @@
 #include "advTextCtrlButton.h"
 #include "advTools.h"
 #include "dialogDuelConfig.h"
+#include "duelBoardCells.h"
 #include "luaAppConsole.h"
 #include "myAuiFrameChrono.h"
 #include "myAuiFrameDuel.h"
@@ -34,6 +35,7 @@
 #include "sqlRankingStatus.h"
 #include "sqlTable.h"
 #include "testCompetitionWindow.h"
+#include "testGuiPump.h"
 #include "testSupport.h"
 #include "testTempFolder.h"
 #include "vpeEditor.h"
@@ -130,7 +132,7 @@ protected:
     }
     wxString Cell(panelDuel* board, const wxString& name)
     {
-        return board->GetLayout() ? board->GetLayout()->GetValueOr(name, "?") : wxString("?");
+        return board->GetCells().GetText(name, "?");
     }
     std::vector<vpeFrame*> Reports(wxWindow* board)
     {
@@ -165,9 +167,10 @@ TEST_F(DuelWindowTest, WithoutProgressionTheLadderIsComputed)
     EXPECT_EQ(board->GetNbDuel(3), 1);
     // Every lane is empty: nothing is stored and no text leads anywhere.
     EXPECT_EQ(board->GetCellText(1, 1, 1, 1, "Dossard"), "");
-    // The cells of the layout exist for every lane.
-    EXPECT_TRUE(board->GetLayout()->HasObjectName("time_3_1_4"));
-    EXPECT_TRUE(board->GetLayout()->HasObjectName("btn_duel_2_2"));
+    // The cells exist for every lane.
+    EXPECT_GE(board->GetCells().Find("time_3_1_4"), 0);
+    EXPECT_GE(board->GetCells().Find("btn_duel_2_2"), 0);
+    EXPECT_LT(board->GetCells().Find("time_3_2_1"), 0);
 }
 
 TEST_F(DuelWindowTest, TheLadderFollowsTheProgressionAndTheFinalB)
@@ -188,7 +191,7 @@ TEST_F(DuelWindowTest, TheLadderFollowsTheProgressionAndTheFinalB)
     frame->Destroy();
     board = Board();
     EXPECT_EQ(board->GetNbDuel(2), 1);
-    EXPECT_FALSE(board->GetLayout()->HasObjectName("time_2_2_1"));
+    EXPECT_LT(board->GetCells().Find("time_2_2_1"), 0);
     // Tenths.
     EXPECT_EQ(board->GetPrecision(), 100);
 }
@@ -210,19 +213,17 @@ TEST_F(DuelWindowTest, TimesRankDuelsAndWinnersMoveOn)
     EXPECT_EQ(Cell(board, "bib_2_1_3"), "2");
     EXPECT_EQ(Cell(board, "bib_2_1_4"), "3");
     // A time typed in the cell, then cleared: -1 stored, no rank.
-    auto* cell = board->GetLayout()->GetObjectAs<advTextCtrlButton>("time_1_2_3");
-    ASSERT_TRUE(cell);
-    cell->SetValue("39.5");
-    ASSERT_TRUE(board->OnTimeChanged(cell));
+    ASSERT_TRUE(board->SetCellValue("time_1_2_3", "39.5"));
+    ASSERT_TRUE(board->OnTimeChanged("time_1_2_3"));
     EXPECT_EQ(Stored(1, 2, 3, "Tps"), "39500");
     EXPECT_EQ(Cell(board, "rk_1_2_3"), "1");
-    cell->SetValue("");
-    ASSERT_TRUE(board->OnTimeChanged(cell));
+    ASSERT_TRUE(board->SetCellValue("time_1_2_3", ""));
+    ASSERT_TRUE(board->OnTimeChanged("time_1_2_3"));
     EXPECT_EQ(Stored(1, 2, 3, "Tps"), "-1");
     EXPECT_EQ(Cell(board, "rk_1_2_3"), "");
     // A status: its value stored, no rank, the others ranked again.
-    cell->SetValue("Abs");
-    ASSERT_TRUE(board->OnTimeChanged(cell));
+    ASSERT_TRUE(board->SetCellValue("time_1_2_3", "Abs"));
+    ASSERT_TRUE(board->OnTimeChanged("time_1_2_3"));
     sqlChrono absent;
     absent.SetString("Abs", panelDuel::kFormatDefault);
     EXPECT_LE(absent.GetLong(0), -2);
@@ -242,7 +243,7 @@ TEST_F(DuelWindowTest, TimesRankDuelsAndWinnersMoveOn)
     AssertCounter asserts;
     EXPECT_FALSE(board->SaveTime(3, 1, 1, 1000));
     EXPECT_FALSE(board->SaveTime(1, 1, 5, 1000));
-    EXPECT_FALSE(board->OnTimeChanged(board->GetLayout()->GetObjectAs<advTextCtrlButton>("nothing")));
+    EXPECT_FALSE(board->OnTimeChanged("nothing"));
     EXPECT_GE(asserts.Count(), 3);
     EXPECT_FALSE(board->OnButtonName("btn_1_1"));
     EXPECT_FALSE(board->OnButtonName("a_btn_duel_1_1"));
@@ -441,6 +442,74 @@ TEST_F(DuelWindowTest, TheWindowHoldsItsBoardsAndTheTimingOfEachDuel)
     });
     EXPECT_FALSE(frame->SaveBackup());
     EXPECT_EQ(proposed, "sos12.sav");
+}
+
+TEST_F(DuelWindowTest, TheBoardDrawsItsCellsAndTimesAreTypedInOneField)
+{
+    panelDuel* board = Board();
+    ASSERT_TRUE(board);
+    const duelBoardCells& cells = board->GetCells();
+    // No window per cell: the board draws them.
+    EXPECT_TRUE(board->GetChildren().empty());
+    // The window's idle time moves the working folder to the data folder,
+    // which is this test's own.
+    WorkingFolder here(wxGetCwd());
+    board->Refresh();
+    EXPECT_TRUE(PumpUntil([board] { return board->IsDrawn(); }));
+
+    // A click on a time cell puts the entry field over it.
+    const duelBoardCells::Cell* time = cells.GetCell(cells.Find("time_1_2_3"));
+    ASSERT_TRUE(time);
+    ASSERT_TRUE(board->ClickAt(time->rect.GetTopLeft() + wxPoint(5, 5)));
+    advTextCtrlButton* editor = board->GetEditor();
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(board->GetEditedCell(), cells.Find("time_1_2_3"));
+    EXPECT_TRUE(editor->IsShown());
+    const wxRect field(board->CalcScrolledPosition(time->rect.GetPosition()), time->rect.GetSize());
+    EXPECT_TRUE(field.Contains(editor->GetRect()));
+    // Leaving the field stores its text in the time format and ranks.
+    editor->SetValue("39.5");
+    board->FinishEdit();
+    EXPECT_FALSE(editor->IsShown());
+    EXPECT_EQ(board->GetEditedCell(), -1);
+    EXPECT_EQ(Stored(1, 2, 3, "Tps"), "39500");
+    EXPECT_EQ(Cell(board, "time_1_2_3"), "39.50");
+    EXPECT_EQ(Cell(board, "rk_1_2_3"), "1");
+    EXPECT_EQ(Cell(board, "bib_2_1_3"), "6");
+    // The field moves to the next cell clicked; a click on a label or on
+    // nothing only leaves it.
+    const duelBoardCells::Cell* other = cells.GetCell(cells.Find("time_1_1_1"));
+    ASSERT_TRUE(board->ClickAt(other->rect.GetTopLeft() + wxPoint(5, 5)));
+    EXPECT_EQ(board->GetEditedCell(), cells.Find("time_1_1_1"));
+    // Tab goes on to the next time cell, storing the one left; shift-tab
+    // back.
+    board->GetEditor()->SetValue("41.0");
+    wxKeyEvent tab(wxEVT_CHAR_HOOK);
+    tab.m_keyCode = WXK_TAB;
+    board->ProcessWindowEvent(tab);
+    EXPECT_EQ(board->GetEditedCell(), cells.Find("time_1_1_2"));
+    EXPECT_EQ(Stored(1, 1, 1, "Tps"), "41000");
+    tab.m_shiftDown = true;
+    board->ProcessWindowEvent(tab);
+    EXPECT_EQ(board->GetEditedCell(), cells.Find("time_1_1_1"));
+    EXPECT_EQ(board->GetEditor()->GetValue(), "41.00");
+    const duelBoardCells::Cell* bib = cells.GetCell(cells.Find("bib_1_1_1"));
+    EXPECT_FALSE(board->ClickAt(bib->rect.GetTopLeft() + wxPoint(5, 5)));
+    EXPECT_EQ(board->GetEditedCell(), -1);
+    EXPECT_FALSE(board->ClickAt(wxPoint(-5, -5)));
+
+    // A duel's button, clicked through the window's mouse event, opens its
+    // timing.
+    const duelBoardCells::Cell* button = cells.GetCell(cells.Find("btn_duel_1_2"));
+    ASSERT_TRUE(button);
+    EXPECT_EQ(button->text, "D2");
+    wxMouseEvent click(wxEVT_LEFT_DOWN);
+    click.SetEventObject(board);
+    click.SetPosition(board->CalcScrolledPosition(button->rect.GetTopLeft() + wxPoint(5, 5)));
+    board->ProcessWindowEvent(click);
+    myAuiFrameChrono* chrono = myAuiFrameDuel::FindChronoFrame(12, 1, 1, 2);
+    ASSERT_TRUE(chrono);
+    chrono->Close(false);
 }
 
 TEST(DuelTileTest, TimingWindowsShareTheDisplay)
