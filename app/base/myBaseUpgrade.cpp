@@ -344,6 +344,7 @@ private:
     bool Step273();
     bool Step274();
     bool Step275();
+    bool Step276();
     bool Nothing() { return true; }
 
     // Parts of steps.
@@ -416,6 +417,7 @@ bool myBaseUpgrade::Run(bool& upgraded)
         {269, &myBaseUpgrade::Step269}, {270, &myBaseUpgrade::Step270}, {271, &myBaseUpgrade::Step271},
         {272, &myBaseUpgrade::Step272}, {273, &myBaseUpgrade::Step273}, {274, &myBaseUpgrade::Step274},
         {275, &myBaseUpgrade::Step275},
+        {276, &myBaseUpgrade::Step276},
     };
     bool ok = true;
     for (const StepEntry& entry : kSteps)
@@ -1195,4 +1197,11 @@ bool myBaseUpgrade::Step275()
                        {"Heure_depart", All("Alter Table Epreuve_Alpine_Manche Add Heure_depart CHAR(10) NULL")}}) &&
            AddMissing("Epreuve_Alpine_Manche_Ouvreur",
                       "Nation", All("Alter Table Epreuve_Alpine_Manche_Ouvreur Add Nation CHAR(5) NULL"));
+}
+
+bool myBaseUpgrade::Step276()
+{
+    // The number of race tickets in a bundle.
+    return Require({"Evenement_TicketCourse"}, 276) &&
+           AddMissing("Evenement_TicketCourse", "Nombre", All("Alter Table Evenement_TicketCourse Add Nombre INT NULL"));
 }

@@ -1,4 +1,4 @@
--- MariaDB/MySQL: the prepared competition database, schema version 275.
+-- MariaDB/MySQL: the prepared competition database, schema version 276.
 -- Written by scripts/make-database-schema from scripts/database-schema.txt; do not edit.
 -- Time and rank columns are plain integers typed by their names (Tps, Heure, Duree,
 -- Diff, chrono: times in milliseconds; Clt: ranks).
@@ -246,6 +246,7 @@ CREATE TABLE `Evenement_TicketCourse` (
   `Code_evenement` INT(11) NOT NULL,
   `Liasse` INT(11) NULL,
   `Numero_Depart` INT(11) NULL,
+  `Nombre` INT(11) NULL,
   PRIMARY KEY (`Code_evenement`)
 ) ENGINE=InnoDB;
 

@@ -1,4 +1,4 @@
--- SQLite: the prepared competition database, schema version 275.
+-- SQLite: the prepared competition database, schema version 276.
 -- Written by scripts/make-database-schema from scripts/database-schema.txt; do not edit.
 -- Time and rank columns are plain integers typed by their names (Tps, Heure, Duree,
 -- Diff, chrono: times in milliseconds; Clt: ranks).
@@ -244,6 +244,7 @@ CREATE TABLE Evenement_TicketCourse (
   Code_evenement INT NOT NULL,
   Liasse INT NULL,
   Numero_Depart INT NULL,
+  Nombre INT NULL,
   PRIMARY KEY (Code_evenement)
 );
 

@@ -200,7 +200,7 @@ TEST_F(UpgradeTest, ADatabaseAt261RunsOnlyTheStepsAfterIt)
     EXPECT_TRUE(base.UpgradeBase(upgraded));
     EXPECT_TRUE(upgraded);
     EXPECT_EQ(VersionRows(*db.engine),
-              (std::vector<int>{261, 262, 263, 264, 265, 266, 267, 268, 269, 270, 271, 272, 273, 274, 275}));
+              (std::vector<int>{261, 262, 263, 264, 265, 266, 267, 268, 269, 270, 271, 272, 273, 274, 275, 276}));
     std::unique_ptr<sqlBase> read(db.engine->GetNewBase(wxString(), wxString()));
     EXPECT_EQ(dynamic_cast<const sqlChar*>(read->GetField("Resultat", "Club")->GetDataPtr())->GetMaxLength(), 40);
     EXPECT_TRUE(prompt.entries.empty());
@@ -230,7 +230,7 @@ void CheckEarlier262(sqlEngine& old, sqlEngine& fresh)
         myBase base(&old);
         EXPECT_EQ(base.GetBaseVersion(), myBase::kCurrentVersion);
     }
-    EXPECT_EQ(VersionRows(old), (std::vector<int>{262, 263, 264, 265, 266, 267, 268, 269, 270, 271, 272, 273, 274, 275}));
+    EXPECT_EQ(VersionRows(old), (std::vector<int>{262, 263, 264, 265, 266, 267, 268, 269, 270, 271, 272, 273, 274, 275, 276}));
     const std::vector<std::string> differences = Differences(ReadSchema(old), ReadSchema(fresh));
     EXPECT_TRUE(differences.empty()) << ::testing::PrintToString(differences);
     CheckIndexes(old, fresh);
