@@ -1201,7 +1201,13 @@ bool myBaseUpgrade::Step275()
 
 bool myBaseUpgrade::Step276()
 {
-    // The number of race tickets in a bundle.
-    return Require({"Evenement_TicketCourse"}, 276) &&
-           AddMissing("Evenement_TicketCourse", "Nombre", All("Alter Table Evenement_TicketCourse Add Nombre INT NULL"));
+    // The number of race tickets in a bundle; a cross-country race's total
+    // climb, place and weather; the homologation's comment.
+    return Require({"Evenement_TicketCourse", "Epreuve", "Epreuve_Nordique", "Epreuve_Transfert"}, 276) &&
+           AddMissing("Evenement_TicketCourse", "Nombre", All("Alter Table Evenement_TicketCourse Add Nombre INT NULL")) &&
+           AddMissing("Epreuve", "Montee_tot", All("Alter Table Epreuve Add Montee_tot INT NULL")) &&
+           AddMissing("Epreuve_Nordique", {{"Lieu", All("Alter Table Epreuve_Nordique Add Lieu CHAR(60) NULL")},
+                                           {"Meteo", All("Alter Table Epreuve_Nordique Add Meteo CHAR(30) NULL")}}) &&
+           AddMissing("Epreuve_Transfert",
+                      "Commentaire", All("Alter Table Epreuve_Transfert Add Commentaire VARCHAR(255) NULL"));
 }
