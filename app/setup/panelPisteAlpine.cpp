@@ -25,31 +25,6 @@ namespace
 {
 const char* const kSlopeColumns =
     "Nom_piste,Nom_station,Nation,Code_comite,Discipline,Sexe,Matricule,Homologation_fis,Homologation_kvb";
-
-// The rows of the source whose column contains the text (case-sensitive),
-// into the base's table `name` (made once with the source's columns).
-sqlTable* FillMatching(myBase& base, const sqlTable& source, const wxString& name, const wxString& column,
-                       const wxString& text, const wxString& visible)
-{
-    sqlTable* target = base.GetTable(name);
-    if (!target)
-    {
-        target = new sqlTable(source, false, true, false, true);
-        target->SetName(name);
-        base.AddTable(target);
-        if (!visible.empty())
-            target->SetVisibleColumns(visible);
-    }
-    target->RemoveAllRows();
-    sqlRecord* record = target->GetRecord();
-    for (int row = 0; row < source.GetNbRows(); ++row)
-        if (source.GetCellByName(column, row).Contains(text))
-        {
-            source.CopyRowToRecord(row, record);
-            target->AddRow(record);
-        }
-    return target;
-}
 } // namespace
 
 panelPisteAlpine::panelPisteAlpine(const advContext& context, myBase* base)
@@ -274,14 +249,14 @@ void panelPisteAlpine::OnAutoComplete(wxCommandEvent& event)
     if (word == "Pistes")
     {
         if (const sqlTable* slopes = m_base->GetTable("Pistes"))
-            m_completion->SetTable(FillMatching(*m_base, *slopes, "autocomplete_Pistes", "Nom_piste", text, wxString()),
+            m_completion->SetTable(setupPages::FillMatching(*m_base, *slopes, "autocomplete_Pistes", "Nom_piste", text, wxString()),
                                    "Nom_piste");
     }
     else if (word == "Chrono")
     {
         if (const sqlTable* devices = m_base->GetTableHomologationChrono())
             m_completion->SetTable(
-                FillMatching(*m_base, *devices, "autocomplete_Chrono", "code", text, "code,label,company"), "code");
+                setupPages::FillMatching(*m_base, *devices, "autocomplete_Chrono", "code", text, "code,label,company"), "code");
     }
     if (!m_completion->IsShown())
         m_completion->Popup();

@@ -1,11 +1,16 @@
 #include "setupPages.h"
 
 #include "advBitmap.h"
+#include "advContext.h"
 #include "advControlsEntry.h"
 #include "advTemplate.h"
 #include "luaAppConsole.h"
+#include "myBase.h"
 #include "sqlRecord.h"
 #include "sqlTable.h"
+#include "vpeContext.h"
+#include "vpeEditor.h"
+#include "vpeObject.h"
 
 namespace setupPages
 {
@@ -54,13 +59,80 @@ void SetCode(sqlRecord& record, const wxString& column, const wxString& typed)
 wxString TextOf(advTemplateConsole* layout, const wxString& name)
 {
     wxObject* control = layout ? layout->GetObjectByName(name) : nullptr;
+    if (dynamic_cast<vpeEditor*>(control))
+        return LabelText(control);
     return control ? advTemplate::GetValueOfObject(control) : wxString();
 }
 
 void SetTextOf(advTemplateConsole* layout, const wxString& name, const wxString& text)
 {
-    if (wxObject* control = layout ? layout->GetObjectByName(name) : nullptr)
+    wxObject* control = layout ? layout->GetObjectByName(name) : nullptr;
+    if (dynamic_cast<vpeEditor*>(control))
+        SetLabelText(control, text);
+    else if (control)
         advTemplate::SetValueOfObject(control, text);
+}
+
+vpeEditor* NewRowLabel(wxWindow* parent, const wxString& text)
+{
+    vpeContext style(1);
+    style.SetBackgroundColorStart(vpeColor(242, 242, 0))
+        .SetBackgroundColorEnd(vpeColor(224, 224, 0))
+        .SetBackgroundMode(vpeContext::ParseBackgroundMode("gradient_line_vert"))
+        .SetFontSize(11)
+        .SetFontWeight(vpeContext::ParseFontWeight("bold"))
+        .SetFontColor(vpeColor(0, 0, 0))
+        .SetAlignHorz(vpeContext::ParseAlign("center_horizontal"))
+        .SetBorder(15);
+    style.SetTextObject(text);
+    advContext record;
+    record.SetParent(parent);
+    return vpeEditor::CreateTextWindow(record, &style);
+}
+
+wxString LabelText(const wxObject* window)
+{
+    const auto* editor = dynamic_cast<const vpeEditor*>(window);
+    const auto* object = editor ? dynamic_cast<const vpeObjectText*>(editor->GetObjectText(0)) : nullptr;
+    return object ? object->GetText() : wxString();
+}
+
+bool SetLabelText(wxObject* window, const wxString& text)
+{
+    auto* editor = dynamic_cast<vpeEditor*>(window);
+    auto* object = editor ? dynamic_cast<vpeObjectText*>(editor->GetObjectText(0)) : nullptr;
+    if (!object)
+        return false;
+    object->SetLabel(text);
+    return true;
+}
+
+sqlTable* FillMatching(myBase& base, const sqlTable& source, const wxString& name, const wxString& column,
+                       const wxString& text, const wxString& visible)
+{
+    sqlTable* target = base.GetTable(name);
+    if (!target)
+    {
+        target = new sqlTable(source, false, true, false, true);
+        target->SetName(name);
+        base.AddTable(target);
+        if (!visible.empty())
+            target->SetVisibleColumns(visible);
+    }
+    target->RemoveAllRows();
+    sqlRecord* record = target->GetRecord();
+    for (int row = 0; row < source.GetNbRows(); ++row)
+        if (source.GetCellByName(column, row).Contains(text))
+        {
+            source.CopyRowToRecord(row, record);
+            target->AddRow(record);
+        }
+    return target;
+}
+
+wxString Numbered(const wxString& name, int number)
+{
+    return name + wxString::Format("%d", number);
 }
 
 wxString NameOf(advTemplateConsole* layout, const wxObject* object)

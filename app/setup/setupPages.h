@@ -8,9 +8,12 @@
 
 class advTemplateConsole;
 class advToolBar;
+class myBase;
 class sqlRecord;
 class sqlTable;
+class vpeEditor;
 class wxObject;
+class wxWindow;
 
 namespace setupPages
 {
@@ -33,6 +36,23 @@ void SetCode(sqlRecord& record, const wxString& column, const wxString& typed);
 // the text given to it (nothing without it).
 wxString TextOf(advTemplateConsole* layout, const wxString& name);
 void SetTextOf(advTemplateConsole* layout, const wxString& name, const wxString& text);
+
+// The race rows' labels: a one-object page-engine window, a vertical
+// yellow gradient, black bold 11-point text centred, bordered all round.
+vpeEditor* NewRowLabel(wxWindow* parent, const wxString& text);
+// The text of a page-engine window's first text object (empty without);
+// the text given to it (false without).
+wxString LabelText(const wxObject* window);
+bool SetLabelText(wxObject* window, const wxString& text);
+
+// The rows of the source whose column contains the text (case-sensitive),
+// into the base's table `name` (made once with the source's columns, and
+// then given the visible columns when not empty); that table.
+sqlTable* FillMatching(myBase& base, const sqlTable& source, const wxString& name, const wxString& column,
+                       const wxString& text, const wxString& visible);
+
+// The name of a row's control: the name followed by the number in decimal.
+wxString Numbered(const wxString& name, int number);
 
 // The name under which the layout registered the object; empty when none.
 wxString NameOf(advTemplateConsole* layout, const wxObject* object);
