@@ -220,8 +220,13 @@ bool panelEpreuveNordique::TransferDataToWindow()
             continue;
         Shown& shown = m_shown[static_cast<size_t>(row)];
         const sqlData* value = races->GetCellDataByName("Heure_depart", row);
-        shown.null = !value || value->IsNull();
-        shown.ms = shown.null ? 0 : myHeaderRules::TimeOfDay(value->GetLong(0));
+        // No time: null, or the negative value a time without one is stored as.
+        shown.null = !value || value->IsNull() || value->GetLong(0) < 0;
+        // Like every picker, a null time shows the time of day, and stays
+        // null when left as shown.
+        const wxDateTime now = wxDateTime::Now();
+        shown.ms = shown.null ? ((now.GetHour() * 60 + now.GetMinute()) * 60 + now.GetSecond()) * 1000
+                              : myHeaderRules::TimeOfDay(value->GetLong(0));
         picker->SetTime(shown.ms / 3600000, shown.ms / 60000 % 60, shown.ms / 1000 % 60);
     }
     return bound;

@@ -58,6 +58,10 @@ TEST_P(HeaderRaceRulesTest, NordicSaveWritesEveryRaceAndRaceOnesRow)
               120);
     // Midnight is a start time like any other.
     EXPECT_EQ(db->engine->SelectString("Select Heure_depart From Epreuve Where Code_epreuve = 3"), "0");
+    // The races without start time keep none (a time's null is stored -1).
+    EXPECT_EQ(db->engine->SelectInt("Select Count(*) From Epreuve Where Code_evenement = 1 And (Heure_depart Is Null "
+                                    "Or Heure_depart < 0)"),
+              2);
     // Every race of the event has two runs, the other event none changed.
     EXPECT_EQ(db->engine->SelectInt("Select Count(*) From Epreuve Where Code_evenement = 1 And Nombre_de_manche = 2"),
               3);

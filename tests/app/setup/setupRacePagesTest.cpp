@@ -35,6 +35,8 @@
 #include "sqlRecord.h"
 #include "sqlTable.h"
 #include "testCompetitionWindow.h"
+#include "testSupport.h"
+#include "testTempFolder.h"
 #include "vpeEditor.h"
 #include "vpeFrame.h"
 
@@ -143,10 +145,11 @@ TEST_F(RacePagesTest, NordicStartModeSlopesDevicesAndSave)
         page->Destroy();
     }
 
-    ASSERT_TRUE(db->Run({"Delete From Epreuve_Nordique",
-                         "Insert Into Pistes (Matricule, Code_activite, Nom_piste, Nom_station, Homologation_kvb) "
-                         "Values (1, 'NOR', 'Boucle', 'Val', 'K-1'), (2, 'NOR', 'Haut', 'Autre', 'K-2'), "
-                         "(-1, 'NOR', 'Libre', null, null), (3, 'ALP', 'Noire', 'Val', null)"}));
+    ASSERT_TRUE(
+        db->Run({"Delete From Epreuve_Nordique", "Update Epreuve Set Heure_depart = 3600000 Where Code_epreuve = 2",
+                 "Insert Into Pistes (Matricule, Code_activite, Nom_piste, Nom_station, Homologation_kvb) "
+                 "Values (1, 'NOR', 'Boucle', 'Val', 'K-1'), (2, 'NOR', 'Haut', 'Autre', 'K-2'), "
+                 "(-1, 'NOR', 'Libre', null, null), (3, 'ALP', 'Noire', 'Val', null)"}));
     auto* page = new panelEpreuveNordique(Context(), base.get());
     // The place defaults to the event's station.
     EXPECT_EQ(Text(page, "lieu"), "Val");
@@ -192,6 +195,14 @@ TEST_F(RacePagesTest, NordicStartModeSlopesDevicesAndSave)
     EXPECT_EQ(db->engine->SelectInt("Select Heure_depart From Epreuve Where Code_epreuve = 1"), 37815000);
     EXPECT_EQ(db->engine->SelectString("Select Heure_depart From Epreuve Where Code_epreuve = 2"), "0");
     EXPECT_EQ(db->engine->SelectInt("Select Montee_tot From Epreuve Where Code_epreuve = 1"), 140);
+
+    // A race without start time keeps none when its picker is left alone.
+    ASSERT_TRUE(db->Run({"Update Epreuve Set Heure_depart = null Where Code_epreuve = 1"}));
+    auto* untouched = new panelEpreuveNordique(Context(), base.get());
+    ASSERT_TRUE(untouched->Save());
+    EXPECT_EQ(db->engine->SelectInt("Select Count(*) From Epreuve Where Code_epreuve = 1 And (Heure_depart Is Null Or "
+                                    "Heure_depart < 0)"),
+              1);
 
     // Reopened, midnight shows as midnight.
     auto* again = new panelEpreuveNordique(Context(), base.get());
@@ -377,5 +388,19 @@ TEST_F(RacePagesTest, HomologationReportIsPrinted)
     vpeEditor* editor = frame->GetEditor(false);
     ASSERT_NE(editor, nullptr);
     EXPECT_GE(editor->GetEngine()->GetPageCount(), 1);
+    // Its PDF names the races' categories and is not blank.
+    TempFolder out;
+    const wxString pdf = out.path + "/homologation.pdf";
+    ASSERT_TRUE(editor->ExportPDF(pdf, false));
+    const std::string text = RunCommand("pdftotext -layout '" + pdf.utf8_string() + "' -");
+    EXPECT_NE(text.find("U11"), std::string::npos) << text;
+    EXPECT_NE(text.find("U12"), std::string::npos) << text;
+    EXPECT_NE(text.find("10km"), std::string::npos) << text;
+    // Dark pixels on the first page: something was drawn.
+    const std::string dark =
+        RunCommand("pdftoppm -r 20 -f 1 -l 1 -gray '" + pdf.utf8_string() +
+                   "' | tail -n +4 | od -An -v -tu1 | tr -s ' ' '\\n' | awk '$1 != \"\" && $1 < 128' "
+                   "| wc -l");
+    EXPECT_GT(std::stoi(dark.empty() ? "0" : dark), 0);
 }
 } // namespace setupRacePagesTest
