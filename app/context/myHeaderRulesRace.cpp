@@ -2,6 +2,7 @@
 // settings, the race tickets, the homologation and its re-homologation
 // stamp.
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include <wx/xml/xml.h>
@@ -15,6 +16,35 @@
 #include "sqlEngine.h"
 #include "sqlRecord.h"
 #include "sqlTable.h"
+
+namespace
+{
+// Every row of the base's Epreuve (the race columns), then `between` when
+// given, then the record of `table` as race 1 of the event (the record
+// columns); one transaction, every write counted.
+bool SaveRacesAndRaceOne(myBase& base, int event, const char* raceColumns, const char* table, const char* recordColumns,
+                         const std::function<bool(sqlEngine&)>& between)
+{
+    sqlEngine* engine = base.GetEngine();
+    sqlTable* races = base.GetTable("Epreuve");
+    sqlTable* raceOne = base.GetTable(table);
+    if (!engine || !races || !raceOne)
+        return false;
+    myBaseTransaction transaction(*engine);
+    if (!transaction.IsOpen())
+        return false;
+    bool ok = true;
+    for (int row = 0; row < races->GetNbRows(); ++row)
+        ok = engine->TableFlushColumns(races, row, raceColumns) && ok;
+    if (between)
+        ok = between(*engine) && ok;
+    sqlRecord* record = raceOne->GetRecord();
+    record->SetLongByName("Code_evenement", event);
+    record->SetLongByName("Code_epreuve", 1);
+    ok = engine->TableFlushColumns(raceOne, -1, recordColumns) && ok;
+    return transaction.End(ok);
+}
+} // namespace
 
 namespace myHeaderRules
 {
@@ -51,25 +81,11 @@ int TimeOfDay(int32_t stored)
 
 bool SaveNordic(myBase& base, int event, int runCount)
 {
-    sqlEngine* engine = base.GetEngine();
-    sqlTable* races = base.GetTable("Epreuve");
-    sqlTable* nordic = base.GetTable("Epreuve_Nordique");
-    if (!engine || !races || !nordic)
-        return false;
-    myBaseTransaction transaction(*engine);
-    if (!transaction.IsOpen())
-        return false;
-    bool ok = true;
-    for (int row = 0; row < races->GetNbRows(); ++row)
-        ok = engine->TableFlushColumns(races, row, kNordicRaceColumns) && ok;
-    ok = engine->Query(
-             wxString::Format("Update Epreuve Set Nombre_de_manche = %d Where Code_evenement = %d", runCount, event)) &&
-         ok;
-    sqlRecord* record = nordic->GetRecord();
-    record->SetLongByName("Code_evenement", event);
-    record->SetLongByName("Code_epreuve", 1);
-    ok = engine->TableFlushColumns(nordic, -1, kNordicColumns) && ok;
-    return transaction.End(ok);
+    return SaveRacesAndRaceOne(base, event, kNordicRaceColumns, "Epreuve_Nordique", kNordicColumns,
+                               [event, runCount](sqlEngine& engine) {
+        return engine.Query(
+            wxString::Format("Update Epreuve Set Nombre_de_manche = %d Where Code_evenement = %d", runCount, event));
+    });
 }
 
 wxString TicketRangeText(bool bundle, const wxString& first, const wxString& count)
@@ -163,24 +179,11 @@ int TransferFileColumn(bool nordic)
 
 bool SaveHomologation(myBase& base, int event, const bool* accident)
 {
-    sqlEngine* engine = base.GetEngine();
-    sqlTable* races = base.GetTable("Epreuve");
     sqlTable* transfer = base.GetTable("Epreuve_Transfert");
-    if (!engine || !races || !transfer)
-        return false;
-    myBaseTransaction transaction(*engine);
-    if (!transaction.IsOpen())
-        return false;
-    bool ok = true;
-    for (int row = 0; row < races->GetNbRows(); ++row)
-        ok = engine->TableFlushColumns(races, row, "Code_gestion,Date_calendrier") && ok;
-    sqlRecord* record = transfer->GetRecord();
-    record->SetLongByName("Code_evenement", event);
-    record->SetLongByName("Code_epreuve", 1);
-    if (accident)
-        record->SetByName("Declaration_accident", *accident ? "O" : "N");
-    ok = engine->TableFlushColumns(transfer, -1, "Commentaire,Declaration_accident") && ok;
-    return transaction.End(ok);
+    if (transfer && accident)
+        transfer->GetRecord()->SetByName("Declaration_accident", *accident ? "O" : "N");
+    return SaveRacesAndRaceOne(base, event, "Code_gestion,Date_calendrier", "Epreuve_Transfert",
+                               "Commentaire,Declaration_accident", {});
 }
 
 namespace

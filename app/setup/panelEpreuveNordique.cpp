@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include <lua.hpp>
 #include <wx/radiobut.h>
 #include <wx/spinctrl.h>
 #include <wx/textctrl.h>
@@ -22,7 +21,6 @@
 #include "advTools.h"
 #include "advValidator.h"
 #include "luaAppConsole.h"
-#include "luaArgs.h"
 #include "myBase.h"
 #include "myHeaderRules.h"
 #include "setupPages.h"
@@ -57,14 +55,8 @@ panelEpreuveNordique::panelEpreuveNordique(const advContext& context, myBase* ba
 
     m_completion = new advAutoCompleteFrame(advContext().SetParent(this));
 
-    if (advTemplateConsole* layout = GetTemplate(true))
-        if (luaAppConsole* console = layout->GetLuaConsole(true))
-        {
-            console->SetGlobalString("activite", m_base->GetCodeActivite());
-            // The page keeps its base: the script's handle does not own it.
-            luaTools::PushSqlBaseEngine(console->GetState(), 0, m_base.get(), m_base->GetEngine());
-            lua_setglobal(console->GetState(), "driver");
-        }
+    if (luaAppConsole* console = setupPages::SetDriver(GetTemplate(true), m_base.get()))
+        console->SetGlobalString("activite", m_base->GetCodeActivite());
     LoadTemplate("./res/res.xml", "root/panel", "name", "epreuve_nordique");
 
     if (sqlTable* races = m_base->GetTable("Epreuve"))
@@ -287,23 +279,10 @@ void panelEpreuveNordique::OnPisteKillFocus(wxFocusEvent& event)
 
 void panelEpreuveNordique::OnAutoComplete(wxCommandEvent& event)
 {
-    if (!m_completion || !m_base)
-        return;
-    const wxString text = event.GetString();
-    if (text.empty())
-    {
-        m_completion->Hide();
-        return;
-    }
-    wxBusyCursor busy;
-    auto* owner = dynamic_cast<advSearchCtrl*>(m_completion->GetOwner());
-    if (owner && owner->GetAutoCompleteColumn() == "Chrono")
-        if (const sqlTable* devices = m_base->GetTableHomologationChrono())
-            m_completion->SetTable(
-                setupPages::FillMatching(*m_base, *devices, "autocomplete_Chrono", "code", text, "code,label,company"),
-                "code");
-    if (!m_completion->IsShown())
-        m_completion->Popup();
+    setupPages::Complete(m_completion, m_base.get(), event.GetString(), [this, &event](const wxString& column) {
+        if (column == "Chrono")
+            setupPages::CompleteDevices(*m_completion, *m_base, event.GetString());
+    });
 }
 
 bool panelEpreuveNordique::Save()

@@ -52,15 +52,11 @@ panelHomologation::panelHomologation(const advContext& context, myBase* base)
     m_nordic = myBase::IsActiviteNordique(activity);
     m_base->LoadDiscipline(activity, base->GetCodeEntite(), base->GetCodeSaison(), base->GetCodeDiscipline());
 
-    if (advTemplateConsole* layout = GetTemplate(true))
-        if (luaAppConsole* console = layout->GetLuaConsole(true))
-        {
-            console->SetGlobalString("activite", activity);
-            console->SetGlobalInt("nordique", m_nordic ? 1 : 0);
-            // The page keeps its base: the script's handle does not own it.
-            luaTools::PushSqlBaseEngine(console->GetState(), 0, m_base.get(), m_base->GetEngine());
-            lua_setglobal(console->GetState(), "driver");
-        }
+    if (luaAppConsole* console = setupPages::SetDriver(GetTemplate(true), m_base.get()))
+    {
+        console->SetGlobalString("activite", activity);
+        console->SetGlobalInt("nordique", m_nordic ? 1 : 0);
+    }
     LoadTemplate("./res/res.xml", "root/panel", "name", "homologation");
 
     if (const sqlTable* races = m_base->GetTable("Epreuve"))

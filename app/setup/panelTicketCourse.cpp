@@ -1,6 +1,5 @@
 #include "panelTicketCourse.h"
 
-#include <lua.hpp>
 #include <wx/radiobut.h>
 
 #include "advContext.h"
@@ -10,7 +9,6 @@
 #include "advTemplate.h"
 #include "advTextCtrl.h"
 #include "luaAppConsole.h"
-#include "luaArgs.h"
 #include "myBase.h"
 #include "myHeaderRules.h"
 #include "setupPages.h"
@@ -28,13 +26,7 @@ panelTicketCourse::panelTicketCourse(const advContext& context, myBase* base)
         tickets->GetRecord()->SetNull(-1, true);
     m_base->LoadTicketCourse(m_event);
 
-    if (advTemplateConsole* layout = GetTemplate(true))
-        if (luaAppConsole* console = layout->GetLuaConsole(true))
-        {
-            // The page keeps its base: the script's handle does not own it.
-            luaTools::PushSqlBaseEngine(console->GetState(), 0, m_base.get(), m_base->GetEngine());
-            lua_setglobal(console->GetState(), "driver");
-        }
+    setupPages::SetDriver(GetTemplate(true), m_base.get());
     LoadTemplate("./res/res.xml", "root/panel", "name", "ticket_course");
 
     auto* bundle = GetTemplateObject<wxRadioButton>("radio_liasse");

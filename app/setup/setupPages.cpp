@@ -1,10 +1,17 @@
 #include "setupPages.h"
 
+#include <lua.hpp>
+
+#include <wx/utils.h>
+
+#include "advAutoCompleteFrame.h"
 #include "advBitmap.h"
 #include "advContext.h"
 #include "advControlsEntry.h"
+#include "advSearchCtrl.h"
 #include "advTemplate.h"
 #include "luaAppConsole.h"
+#include "luaArgs.h"
 #include "myBase.h"
 #include "sqlRecord.h"
 #include "sqlTable.h"
@@ -28,6 +35,17 @@ void DetachSearchFields(advTemplateConsole* layout)
 {
     if (auto* window = dynamic_cast<advTemplate*>(layout))
         window->SetSearchTarget(nullptr, wxString());
+}
+
+luaAppConsole* SetDriver(advTemplateConsole* layout, myBase* base)
+{
+    luaAppConsole* console = layout ? layout->GetLuaConsole(true) : nullptr;
+    if (console && base)
+    {
+        luaTools::PushSqlBaseEngine(console->GetState(), 0, base, base->GetEngine());
+        lua_setglobal(console->GetState(), "driver");
+    }
+    return console;
 }
 
 void ReleaseDriver(advTemplateConsole* layout)
@@ -128,6 +146,29 @@ sqlTable* FillMatching(myBase& base, const sqlTable& source, const wxString& nam
             target->AddRow(record);
         }
     return target;
+}
+
+void Complete(advAutoCompleteFrame* frame, myBase* base, const wxString& text,
+              const std::function<void(const wxString& column)>& fill)
+{
+    if (!frame || !base)
+        return;
+    if (text.empty())
+    {
+        frame->Hide();
+        return;
+    }
+    wxBusyCursor busy;
+    auto* owner = dynamic_cast<advSearchCtrl*>(frame->GetOwner());
+    fill(owner ? owner->GetAutoCompleteColumn() : wxString());
+    if (!frame->IsShown())
+        frame->Popup();
+}
+
+void CompleteDevices(advAutoCompleteFrame& frame, myBase& base, const wxString& text)
+{
+    if (const sqlTable* devices = base.GetTableHomologationChrono())
+        frame.SetTable(FillMatching(base, *devices, "autocomplete_Chrono", "code", text, "code,label,company"), "code");
 }
 
 wxString Numbered(const wxString& name, int number)

@@ -4,10 +4,14 @@
 // a control, and the fields a chosen licence fills. Main thread only.
 #pragma once
 
+#include <functional>
+
 #include <wx/string.h>
 
 class advTemplateConsole;
+class advAutoCompleteFrame;
 class advToolBar;
+class luaAppConsole;
 class myBase;
 class sqlRecord;
 class sqlTable;
@@ -22,6 +26,9 @@ namespace setupPages
 void AddSaveCancelTools(advToolBar* bar, const wxString& cancelHelp, const wxString& cancelLabel);
 // Every search field of the layout let go of its completion pop-up.
 void DetachSearchFields(advTemplateConsole* layout);
+// The page's base as the layout's "driver", a handle that does not own it
+// (the page keeps its base); the layout's script console, null without.
+luaAppConsole* SetDriver(advTemplateConsole* layout, myBase* base);
 // The layout's "driver" handle cleared before the page's base goes.
 void ReleaseDriver(advTemplateConsole* layout);
 
@@ -50,6 +57,16 @@ bool SetLabelText(wxObject* window, const wxString& text);
 // then given the visible columns when not empty); that table.
 sqlTable* FillMatching(myBase& base, const sqlTable& source, const wxString& name, const wxString& column,
                        const wxString& text, const wxString& visible);
+
+// A completion search of a page's pop-up for the typed text: an empty text
+// hides the pop-up; otherwise, under a busy cursor, `fill` is given the
+// completion column of the search field that owns the pop-up, then the
+// pop-up shows. Nothing without pop-up or base.
+void Complete(advAutoCompleteFrame* frame, myBase* base, const wxString& text,
+              const std::function<void(const wxString& column)>& fill);
+// The homologated timing devices whose code contains the text, as the
+// pop-up's rows (copy column "code").
+void CompleteDevices(advAutoCompleteFrame& frame, myBase& base, const wxString& text);
 
 // The name of a row's control: the name followed by the number in decimal.
 wxString Numbered(const wxString& name, int number);

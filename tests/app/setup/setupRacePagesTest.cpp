@@ -24,6 +24,7 @@
 #include "advSearchCtrlButton.h"
 #include "advTemplate.h"
 #include "advTemplateMatrix.h"
+#include "advTextCtrl.h"
 #include "dialogReHomologation.h"
 #include "myBase.h"
 #include "myHeaderRules.h"
@@ -402,5 +403,55 @@ TEST_F(RacePagesTest, HomologationReportIsPrinted)
                    "' | tail -n +4 | od -An -v -tu1 | tr -s ' ' '\\n' | awk '$1 != \"\" && $1 < 128' "
                    "| wc -l");
     EXPECT_GT(std::stoi(dark.empty() ? "0" : dark), 0);
+}
+TEST_F(RacePagesTest, RacesNotNumberedFromOneAreReportedAndTheirClicksIgnored)
+{
+    Event("ALP", 1);
+    ASSERT_TRUE(db->Run({"Insert Into Epreuve (Code_evenement, Code_epreuve, Codex_obligatoire, Code_gestion) Values "
+                         "(1, 3, 'O', 11)"}));
+    AssertCounter asserts;
+    auto* page = new panelHomologation(Context(), base.get());
+    // Reported, by the page and by the matrix for each control of the row.
+    EXPECT_GE(asserts.Count(), 1);
+    auto* check = dynamic_cast<wxCheckBox*>(Object(page, "check_homologation_3"));
+    ASSERT_NE(check, nullptr);
+    check->SetValue(true);
+    wxCommandEvent click(wxEVT_CHECKBOX);
+    click.SetEventObject(check);
+    page->OnHomologationCheck(click);
+    EXPECT_EQ(check->GetLabel(), "Homologation - NON");
+    EXPECT_EQ(page->GetBase()->GetTable("Epreuve")->GetCellByName("Code_gestion", 1), "11");
+}
+
+TEST_F(RacePagesTest, MissingReportFileLeavesAnEmptyPreview)
+{
+    Event("ALP", 1);
+    TempFolder empty;
+    auto* page = new panelHomologation(Context(), base.get());
+    {
+        DataFolder folder(empty.path);
+        wxCommandEvent print(wxEVT_MENU, 5010);
+        page->OnPrint(print);
+    }
+    vpeFrame* frame = nullptr;
+    for (wxWindow* window : wxTopLevelWindows)
+        if (auto* found = dynamic_cast<vpeFrame*>(window))
+            frame = found;
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->GetTitle(), "Report Homologation");
+}
+
+TEST_F(RacePagesTest, TicketNumbersTakeDigitsOnlyAndTheDialogItsTitle)
+{
+    Event("ALP", 1);
+    auto* page = new panelTicketCourse(Context(), base.get());
+    for (const char* name : {"num_depart", "nb"})
+    {
+        auto* field = dynamic_cast<advTextCtrl*>(Object(page, name));
+        ASSERT_NE(field, nullptr) << name;
+        EXPECT_EQ(field->GetCharFilter(), advCHAR_FILTER_DIGITS) << name;
+    }
+    dialogReHomologation dialog(Context(), base.get());
+    EXPECT_EQ(dialog.GetTitle(), wxString::FromUTF8("Ré-Homologation"));
 }
 } // namespace setupRacePagesTest
