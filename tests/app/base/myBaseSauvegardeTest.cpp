@@ -182,8 +182,8 @@ const char* const kGolden = "\\{KVB-NEVAR-SAV-v1}\\\r\n"
                             "\\{Evenement}\\1\r\n"
                             "12|ALP|KVB|2027|KVB|||||Coupe d'hiver||Les Cr\xEAtes||||||||||/276/M/||2026/12/19||||\r\n"
                             "\\{Epreuve}\\2\r\n"
-                            "12|1|ALP|KVB|2027||SL|||G1||U14||3|F|||2026/12/19|||1|||||||FT1|CX1|||||\r\n"
-                            "12|2|ALP|KVB|2027||SL|||G1||U16|||M||||||1|||||||FT2||||||\r\n"
+                            "12|1|ALP|KVB|2027||SL|||G1||U14||3|F|||2026/12/19|||1|||||||FT1|CX1||||||\r\n"
+                            "12|2|ALP|KVB|2027||SL|||G1||U16|||M||||||1|||||||FT2|||||||\r\n"
                             "\\{Epreuve_Alpine_Manche}\\2\r\n"
                             "12|1|1|1||Traceur||||||||||||||\r\n"
                             "12|2|1|0||||||||||||||||\r\n"
@@ -225,7 +225,7 @@ const char* const kGolden = "\\{KVB-NEVAR-SAV-v1}\\\r\n"
                             "\\{Evenement_Transfert}\\1\r\n"
                             "12||\r\n"
                             "\\{Epreuve_Transfert}\\1\r\n"
-                            "12|1||N|\r\n";
+                            "12|1||N||\r\n";
 
 } // namespace myBaseSauvegardeTesting
 using namespace myBaseSauvegardeTesting;
@@ -279,7 +279,7 @@ TEST_P(SauvegardeTest, BackupTextIsTheSameOnEveryEngine)
     EXPECT_NE(bytes.find("|/276/M/|"), std::string::npos);
     // Rows by their exact text.
     EXPECT_NE(bytes.find("\r\n12|1|1|1||Traceur||||||||||||||\r\n12|2|1|0||||||||||||||||\r\n"), std::string::npos);
-    EXPECT_NE(bytes.find("\r\n12|1||N|\r\n"), std::string::npos);
+    EXPECT_NE(bytes.find("\r\n12|1||N||\r\n"), std::string::npos);
     EXPECT_NE(bytes.find("\r\n12||\r\n"), std::string::npos);
     EXPECT_NE(bytes.find("\r\n12|1|3|1|4||36003702|1||||||\r\n"), std::string::npos);
     EXPECT_NE(bytes.find("\r\nALP|KVB|2027|SL|Slalom||730.500000|1|"), std::string::npos);

@@ -283,7 +283,7 @@ TEST_F(UpgradeTest, EveryVersionRowNamesItsTimeAndTheProgramVersion)
     }
     std::unique_ptr<sqlTable> rows(engine->SelectTable("Select Version, Libelle From Base_Version Order By Version"));
     ASSERT_TRUE(rows);
-    ASSERT_EQ(rows->GetNbRows(), 15);
+    ASSERT_EQ(rows->GetNbRows(), 16);
     for (int r = 1; r < rows->GetNbRows(); ++r)
         EXPECT_EQ(rows->GetCell(1, r), "05-01-2022 08h07,4.0u") << rows->GetCell(0, r);
 }
@@ -491,8 +491,8 @@ TEST_F(UpgradeTest, SQLServerStatementsAreTransactSQL)
     ASSERT_FALSE(server.statements.empty());
     EXPECT_TRUE(server.With("sp_getapplock").size() == 1);
     EXPECT_TRUE(server.With("sp_releaseapplock").size() == 1);
-    // 46 version rows.
-    EXPECT_EQ(server.With("Insert Into Base_Version").size(), 46u);
+    // 47 version rows.
+    EXPECT_EQ(server.With("Insert Into Base_Version").size(), 47u);
     // The connector of the timing records is kept.
     EXPECT_TRUE(server.With("Connector").empty()) << server.With("Connector").front();
     // No MySQL dialect.
