@@ -122,7 +122,7 @@ void ParseRequired(const wxString& text, int& min, int& max)
     max = high.Trim(true).Trim(false).ToLong(&value) ? static_cast<int>(value) : min;
 }
 
-int LeadingInteger(const wxString& text)
+long long LeadingNumber(const wxString& text, long long stopAt)
 {
     size_t at = 0;
     while (at < text.length() && (text[at] == ' ' || text[at] == '\t'))
@@ -131,9 +131,14 @@ int LeadingInteger(const wxString& text)
     if (at < text.length() && (text[at] == '-' || text[at] == '+'))
         negative = text[at++] == '-';
     long long value = 0;
-    while (at < text.length() && text[at] >= '0' && text[at] <= '9' && value < 1000000000)
+    while (at < text.length() && text[at] >= '0' && text[at] <= '9' && value < stopAt)
         value = value * 10 + (text[at++] - '0');
-    return static_cast<int>(negative ? -value : value);
+    return negative ? -value : value;
+}
+
+int LeadingInteger(const wxString& text)
+{
+    return static_cast<int>(LeadingNumber(text, 1000000000));
 }
 
 wxString DropText(const wxString& start, const wxString& finish)

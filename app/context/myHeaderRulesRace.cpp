@@ -261,21 +261,9 @@ wxString ReHomologationKey(const wxString& committee, const wxString& letter)
 
 bool IsReHomologationCode(const wxString& typed, const wxString& key, const ReHomologationRule& rule)
 {
-    // The leading whole number, compared in full: a longer number never
-    // wraps onto the code.
-    size_t at = 0;
-    while (at < typed.length() && (typed[at] == ' ' || typed[at] == '\t'))
-        ++at;
-    bool negative = false;
-    if (at < typed.length() && (typed[at] == '-' || typed[at] == '+'))
-        negative = typed[at++] == '-';
-    long long value = 0;
-    for (int digits = 0; at < typed.length() && typed[at] >= '0' && typed[at] <= '9'; ++at)
-        if (++digits > 12)
-            return false;
-        else
-            value = value * 10 + (typed[at] - '0');
-    return (negative ? -value : value) == ReHomologationCode(key, rule);
+    // The leading whole number compared in full: a longer number never wraps
+    // onto the code.
+    return LeadingNumber(typed, 1000000000000LL) == ReHomologationCode(key, rule);
 }
 
 wxString ReHomologationStamp(const wxString& key, const wxString& machine)

@@ -98,6 +98,16 @@ protected:
         return matrix ? static_cast<int>(matrix->GetRowCount()) : -1;
     }
 
+    // The last preview frame opened.
+    static vpeFrame* PreviewFrame()
+    {
+        vpeFrame* frame = nullptr;
+        for (wxWindow* window : wxTopLevelWindows)
+            if (auto* found = dynamic_cast<vpeFrame*>(window))
+                frame = found;
+        return frame;
+    }
+
     advDialog* host = nullptr;
 };
 
@@ -381,10 +391,7 @@ TEST_F(RacePagesTest, HomologationReportIsPrinted)
     auto* page = new panelHomologation(Context(), base.get());
     wxCommandEvent print(wxEVT_MENU, 5010);
     page->OnPrint(print);
-    vpeFrame* frame = nullptr;
-    for (wxWindow* window : wxTopLevelWindows)
-        if (auto* found = dynamic_cast<vpeFrame*>(window))
-            frame = found;
+    vpeFrame* frame = PreviewFrame();
     ASSERT_NE(frame, nullptr);
     vpeEditor* editor = frame->GetEditor(false);
     ASSERT_NE(editor, nullptr);
@@ -433,10 +440,7 @@ TEST_F(RacePagesTest, MissingReportFileLeavesAnEmptyPreview)
         wxCommandEvent print(wxEVT_MENU, 5010);
         page->OnPrint(print);
     }
-    vpeFrame* frame = nullptr;
-    for (wxWindow* window : wxTopLevelWindows)
-        if (auto* found = dynamic_cast<vpeFrame*>(window))
-            frame = found;
+    vpeFrame* frame = PreviewFrame();
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(frame->GetTitle(), "Report Homologation");
 }
