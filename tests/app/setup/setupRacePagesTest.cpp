@@ -25,6 +25,7 @@
 #include "advTemplate.h"
 #include "advTemplateMatrix.h"
 #include "advTextCtrl.h"
+#include "dialogPenaParam.h"
 #include "dialogReHomologation.h"
 #include "myBase.h"
 #include "myHeaderRules.h"
@@ -457,5 +458,31 @@ TEST_F(RacePagesTest, TicketNumbersTakeDigitsOnlyAndTheDialogItsTitle)
     }
     dialogReHomologation dialog(Context(), base.get());
     EXPECT_EQ(dialog.GetTitle(), wxString::FromUTF8("Ré-Homologation"));
+}
+TEST_F(RacePagesTest, CalculOpensThePenaltyDialogOfTheActivityAndRefreshesThePenalties)
+{
+    Event("FOND", 1);
+    ASSERT_TRUE(db->Run({"Update Epreuve Set Codex_obligatoire = 'O', Code_gestion = 12, Penalite_calculee = 10"}));
+    auto* page = new panelHomologation(Context(), base.get());
+    auto* button = dynamic_cast<wxButton*>(Object(page, "btn_pena_1"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->IsEnabled());
+    bool nordic = false;
+    page->CallAfter([this, &nordic] {
+        for (wxWindow* window : wxTopLevelWindows)
+            if (auto* dialog = dynamic_cast<dialogPenaNordiqueParam*>(window); dialog && dialog->IsModal())
+            {
+                nordic = true;
+                // What the calculation writes while the dialog is open.
+                db->Run({"Update Epreuve Set Penalite_calculee = 42.5, Penalite_appliquee = 40"});
+                dialog->EndModal(wxID_CANCEL);
+            }
+    });
+    wxCommandEvent click(wxEVT_BUTTON);
+    click.SetEventObject(button);
+    page->OnPenaltyButton(click);
+    EXPECT_TRUE(nordic);
+    EXPECT_TRUE(Text(page, "Penalite_calculee_1").StartsWith("42.5")) << Text(page, "Penalite_calculee_1");
+    EXPECT_TRUE(Text(page, "Penalite_appliquee_1").StartsWith("40")) << Text(page, "Penalite_appliquee_1");
 }
 } // namespace setupRacePagesTest
