@@ -183,13 +183,20 @@ TEST_F(RacePagesTest, NordicStartModeSlopesDevicesAndSave)
     // Devices whose code holds the typed text; an empty text hides the list.
     auto* device = dynamic_cast<advSearchCtrlButton*>(Object(page, "search_chrono"));
     ASSERT_NE(device, nullptr);
-    const sqlTable* devices = page->GetBase()->GetTableHomologationChrono();
-    ASSERT_NE(devices, nullptr);
-    int expected = 0;
-    for (int row = 0; row < devices->GetNbRows(); ++row)
-        expected += devices->GetCellByName("code", row).Contains("12") ? 1 : 0;
-    ASSERT_TRUE(page->GetAutoCompleteFrame()->Open(device->GetSearchCtrl(), "12"));
-    EXPECT_EQ(page->GetBase()->GetTable("autocomplete_Chrono")->GetNbRows(), expected);
+    // The shipped list: HT-101, HT-114, HT-220, HT-231, HT-305.
+    const struct
+    {
+        const char* typed;
+        int rows;
+    } typed[] = {{"22", 1}, {"HT-1", 2}, {"1", 3}, {"ht", 0}};
+    for (const auto& c : typed)
+    {
+        ASSERT_TRUE(page->GetAutoCompleteFrame()->Open(device->GetSearchCtrl(), c.typed));
+        EXPECT_EQ(page->GetBase()->GetTable("autocomplete_Chrono")->GetNbRows(), c.rows) << c.typed;
+    }
+    wxCommandEvent cleared(advEVT_AUTOCOMPLETE);
+    page->OnAutoComplete(cleared);
+    EXPECT_FALSE(page->GetAutoCompleteFrame()->IsShown());
 
     // Individual start, two runs for every race, a start at midnight.
     dynamic_cast<wxRadioButton*>(Object(page, "radio_depart_individuel"))->SetValue(true);
