@@ -122,7 +122,7 @@ void ParseRequired(const wxString& text, int& min, int& max)
     max = high.Trim(true).Trim(false).ToLong(&value) ? static_cast<int>(value) : min;
 }
 
-long long LeadingNumber(const wxString& text, long long stopAt)
+int LeadingInteger(const wxString& text)
 {
     size_t at = 0;
     while (at < text.length() && (text[at] == ' ' || text[at] == '\t'))
@@ -131,14 +131,9 @@ long long LeadingNumber(const wxString& text, long long stopAt)
     if (at < text.length() && (text[at] == '-' || text[at] == '+'))
         negative = text[at++] == '-';
     long long value = 0;
-    while (at < text.length() && text[at] >= '0' && text[at] <= '9' && value < stopAt)
+    while (at < text.length() && text[at] >= '0' && text[at] <= '9' && value < 1000000000)
         value = value * 10 + (text[at++] - '0');
-    return negative ? -value : value;
-}
-
-int LeadingInteger(const wxString& text)
-{
-    return static_cast<int>(LeadingNumber(text, 1000000000));
+    return static_cast<int>(negative ? -value : value);
 }
 
 wxString DropText(const wxString& start, const wxString& finish)

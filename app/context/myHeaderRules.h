@@ -50,9 +50,7 @@ bool IsLicenceEarlierSeason(const sqlTable& table, int row, const wxString& seas
 void ParseRequired(const wxString& text, int& min, int& max);
 
 // The leading whole number of a text (blanks skipped, optional sign); 0 when
-// the text does not begin with one. Digits are read while the number is
-// below `stopAt`.
-long long LeadingNumber(const wxString& text, long long stopAt);
+// the text does not begin with one.
 int LeadingInteger(const wxString& text);
 // The drop start - finish in decimal, or empty when below 1.
 wxString DropText(const wxString& start, const wxString& finish);

@@ -9,6 +9,7 @@
 
 #include "advAppServices.h"
 #include "advCharset.h"
+#include "advString.h"
 #include "advXmlDocument.h"
 #include "myBase.h"
 #include "myBaseTransaction.h"
@@ -263,7 +264,7 @@ bool IsReHomologationCode(const wxString& typed, const wxString& key, const ReHo
 {
     // The leading whole number compared in full: a longer number never wraps
     // onto the code.
-    return LeadingNumber(typed, 1000000000000LL) == ReHomologationCode(key, rule);
+    return advString::LeadingInteger(typed) == ReHomologationCode(key, rule);
 }
 
 wxString ReHomologationStamp(const wxString& key, const wxString& machine)
