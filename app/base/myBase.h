@@ -43,7 +43,7 @@ class myBase : public sqlBase
 {
 public:
     // The schema version this program brings every database to.
-    static constexpr int kCurrentVersion = 275;
+    static constexpr int kCurrentVersion = 276;
     // The oldest version the upgrade steps start from: a database below it
     // runs every step.
     static constexpr int kFirstStep = 220;

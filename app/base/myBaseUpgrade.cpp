@@ -344,6 +344,7 @@ private:
     bool Step273();
     bool Step274();
     bool Step275();
+    bool Step276();
     bool Nothing() { return true; }
 
     // Parts of steps.
@@ -416,6 +417,7 @@ bool myBaseUpgrade::Run(bool& upgraded)
         {269, &myBaseUpgrade::Step269}, {270, &myBaseUpgrade::Step270}, {271, &myBaseUpgrade::Step271},
         {272, &myBaseUpgrade::Step272}, {273, &myBaseUpgrade::Step273}, {274, &myBaseUpgrade::Step274},
         {275, &myBaseUpgrade::Step275},
+        {276, &myBaseUpgrade::Step276},
     };
     bool ok = true;
     for (const StepEntry& entry : kSteps)
@@ -1195,4 +1197,17 @@ bool myBaseUpgrade::Step275()
                        {"Heure_depart", All("Alter Table Epreuve_Alpine_Manche Add Heure_depart CHAR(10) NULL")}}) &&
            AddMissing("Epreuve_Alpine_Manche_Ouvreur",
                       "Nation", All("Alter Table Epreuve_Alpine_Manche_Ouvreur Add Nation CHAR(5) NULL"));
+}
+
+bool myBaseUpgrade::Step276()
+{
+    // The number of race tickets in a bundle; a cross-country race's total
+    // climb, place and weather; the homologation's comment.
+    return Require({"Evenement_TicketCourse", "Epreuve", "Epreuve_Nordique", "Epreuve_Transfert"}, 276) &&
+           AddMissing("Evenement_TicketCourse", "Nombre", All("Alter Table Evenement_TicketCourse Add Nombre INT NULL")) &&
+           AddMissing("Epreuve", "Montee_tot", All("Alter Table Epreuve Add Montee_tot INT NULL")) &&
+           AddMissing("Epreuve_Nordique", {{"Lieu", All("Alter Table Epreuve_Nordique Add Lieu CHAR(60) NULL")},
+                                           {"Meteo", All("Alter Table Epreuve_Nordique Add Meteo CHAR(30) NULL")}}) &&
+           AddMissing("Epreuve_Transfert",
+                      "Commentaire", All("Alter Table Epreuve_Transfert Add Commentaire VARCHAR(255) NULL"));
 }

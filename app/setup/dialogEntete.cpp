@@ -18,9 +18,12 @@
 #include "dialogParamKVB.h"
 #include "myBase.h"
 #include "myHeaderRules.h"
+#include "panelEpreuveNordique.h"
+#include "panelHomologation.h"
 #include "panelMancheAlpine.h"
 #include "panelOfficiel.h"
 #include "panelPisteAlpine.h"
+#include "panelTicketCourse.h"
 #include "sqlRecord.h"
 #include "sqlTable.h"
 
@@ -55,6 +58,15 @@ void dialogEntete::Install()
     });
     Pages::Set(kManche, [](const advContext& context, myBase& base, int run) -> wxWindow* {
         return new panelMancheAlpine(context, &base, run);
+    });
+    Pages::Set(kNordique, [](const advContext& context, myBase& base, int) -> wxWindow* {
+        return new panelEpreuveNordique(context, &base);
+    });
+    Pages::Set(kTicket, [](const advContext& context, myBase& base, int) -> wxWindow* {
+        return new panelTicketCourse(context, &base);
+    });
+    Pages::Set(kHomologation, [](const advContext& context, myBase& base, int) -> wxWindow* {
+        return new panelHomologation(context, &base);
     });
     dialogParamKVB::HeaderHook::Set([](wxWindow* parent, myBase* base) {
         dialogEntete editor(advContext().SetParent(parent), base);

@@ -37,7 +37,8 @@ public:
     static constexpr const char* kTicket = "ticket_course";
     static constexpr const char* kHomologation = "homologation";
 
-    // Registers the jury, slope and run pages and opens the editor from the
+    // Registers the jury, slope, run, cross-country, race-ticket and
+    // homologation pages and opens the editor from the
     // federation setup dialog's "Entête" tool.
     static void Install();
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include <lua.hpp>
 #include <wx/spinctrl.h>
 
 #include "advAutoCompleteFrame.h"
@@ -14,7 +13,6 @@
 #include "advTools.h"
 #include "dialogEntete.h"
 #include "luaAppConsole.h"
-#include "luaArgs.h"
 #include "myBase.h"
 #include "myHeaderRules.h"
 #include "setupPages.h"
@@ -45,15 +43,8 @@ panelMancheAlpine::panelMancheAlpine(const advContext& context, myBase* base, in
     if (forerunners)
         forerunners->SetNbRows(5);
 
-    if (advTemplateConsole* layout = GetTemplate(true))
-        if (luaAppConsole* console = layout->GetLuaConsole(true))
-        {
-            lua_State* state = console->GetState();
-            // The page keeps its base: the script's handle does not own it.
-            luaTools::PushSqlBaseEngine(state, 0, m_base.get(), m_base->GetEngine());
-            lua_setglobal(state, "driver");
-            console->SetGlobalInt("manche", m_run);
-        }
+    if (luaAppConsole* console = setupPages::SetDriver(GetTemplate(true), m_base.get()))
+        console->SetGlobalInt("manche", m_run);
     LoadTemplate("./res/res.xml", "root/panel", "name", "manche_alpine");
 
     if (m_run == 1)

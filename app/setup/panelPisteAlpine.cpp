@@ -1,6 +1,5 @@
 #include "panelPisteAlpine.h"
 
-#include <lua.hpp>
 #include <wx/button.h>
 #include <wx/textctrl.h>
 #include <wx/utils.h>
@@ -14,7 +13,6 @@
 #include "advSearchCtrlButton.h"
 #include "advTemplate.h"
 #include "luaAppConsole.h"
-#include "luaArgs.h"
 #include "myBase.h"
 #include "myHeaderRules.h"
 #include "setupPages.h"
@@ -25,31 +23,6 @@ namespace
 {
 const char* const kSlopeColumns =
     "Nom_piste,Nom_station,Nation,Code_comite,Discipline,Sexe,Matricule,Homologation_fis,Homologation_kvb";
-
-// The rows of the source whose column contains the text (case-sensitive),
-// into the base's table `name` (made once with the source's columns).
-sqlTable* FillMatching(myBase& base, const sqlTable& source, const wxString& name, const wxString& column,
-                       const wxString& text, const wxString& visible)
-{
-    sqlTable* target = base.GetTable(name);
-    if (!target)
-    {
-        target = new sqlTable(source, false, true, false, true);
-        target->SetName(name);
-        base.AddTable(target);
-        if (!visible.empty())
-            target->SetVisibleColumns(visible);
-    }
-    target->RemoveAllRows();
-    sqlRecord* record = target->GetRecord();
-    for (int row = 0; row < source.GetNbRows(); ++row)
-        if (source.GetCellByName(column, row).Contains(text))
-        {
-            source.CopyRowToRecord(row, record);
-            target->AddRow(record);
-        }
-    return target;
-}
 } // namespace
 
 panelPisteAlpine::panelPisteAlpine(const advContext& context, myBase* base)
@@ -66,13 +39,7 @@ panelPisteAlpine::panelPisteAlpine(const advContext& context, myBase* base)
 
     m_completion = new advAutoCompleteFrame(advContext().SetParent(this));
 
-    if (advTemplateConsole* layout = GetTemplate(true))
-        if (luaAppConsole* console = layout->GetLuaConsole(true))
-        {
-            // The page keeps its base: the script's handle does not own it.
-            luaTools::PushSqlBaseEngine(console->GetState(), 0, m_base.get(), m_base->GetEngine());
-            lua_setglobal(console->GetState(), "driver");
-        }
+    setupPages::SetDriver(GetTemplate(true), m_base.get());
     LoadTemplate("./res/res.xml", "root/panel", "name", "piste_alp");
 
     if (auto* slope = GetTemplateObject<advSearchCtrlButton>("search_piste"))
@@ -260,29 +227,16 @@ void panelPisteAlpine::OnQuit(wxCommandEvent&)
 
 void panelPisteAlpine::OnAutoComplete(wxCommandEvent& event)
 {
-    if (!m_completion || !m_base)
-        return;
     const wxString text = event.GetString();
-    if (text.empty())
-    {
-        m_completion->Hide();
-        return;
-    }
-    wxBusyCursor busy;
-    auto* owner = dynamic_cast<advSearchCtrl*>(m_completion->GetOwner());
-    const wxString word = owner ? owner->GetAutoCompleteColumn() : wxString();
-    if (word == "Pistes")
-    {
-        if (const sqlTable* slopes = m_base->GetTable("Pistes"))
-            m_completion->SetTable(FillMatching(*m_base, *slopes, "autocomplete_Pistes", "Nom_piste", text, wxString()),
-                                   "Nom_piste");
-    }
-    else if (word == "Chrono")
-    {
-        if (const sqlTable* devices = m_base->GetTableHomologationChrono())
-            m_completion->SetTable(
-                FillMatching(*m_base, *devices, "autocomplete_Chrono", "code", text, "code,label,company"), "code");
-    }
-    if (!m_completion->IsShown())
-        m_completion->Popup();
+    setupPages::Complete(m_completion, m_base.get(), text, [this, &text](const wxString& column) {
+        if (column == "Pistes")
+        {
+            if (const sqlTable* slopes = m_base->GetTable("Pistes"))
+                m_completion->SetTable(
+                    setupPages::FillMatching(*m_base, *slopes, "autocomplete_Pistes", "Nom_piste", text, wxString()),
+                    "Nom_piste");
+        }
+        else if (column == "Chrono")
+            setupPages::CompleteDevices(*m_completion, *m_base, text);
+    });
 }

@@ -1,11 +1,23 @@
 #include "setupPages.h"
 
+#include <lua.hpp>
+
+#include <wx/utils.h>
+
+#include "advAutoCompleteFrame.h"
 #include "advBitmap.h"
+#include "advContext.h"
 #include "advControlsEntry.h"
+#include "advSearchCtrl.h"
 #include "advTemplate.h"
 #include "luaAppConsole.h"
+#include "luaArgs.h"
+#include "myBase.h"
 #include "sqlRecord.h"
 #include "sqlTable.h"
+#include "vpeContext.h"
+#include "vpeEditor.h"
+#include "vpeObject.h"
 
 namespace setupPages
 {
@@ -23,6 +35,17 @@ void DetachSearchFields(advTemplateConsole* layout)
 {
     if (auto* window = dynamic_cast<advTemplate*>(layout))
         window->SetSearchTarget(nullptr, wxString());
+}
+
+luaAppConsole* SetDriver(advTemplateConsole* layout, myBase* base)
+{
+    luaAppConsole* console = layout ? layout->GetLuaConsole(true) : nullptr;
+    if (console && base)
+    {
+        luaTools::PushSqlBaseEngine(console->GetState(), 0, base, base->GetEngine());
+        lua_setglobal(console->GetState(), "driver");
+    }
+    return console;
 }
 
 void ReleaseDriver(advTemplateConsole* layout)
@@ -54,13 +77,103 @@ void SetCode(sqlRecord& record, const wxString& column, const wxString& typed)
 wxString TextOf(advTemplateConsole* layout, const wxString& name)
 {
     wxObject* control = layout ? layout->GetObjectByName(name) : nullptr;
+    if (dynamic_cast<vpeEditor*>(control))
+        return LabelText(control);
     return control ? advTemplate::GetValueOfObject(control) : wxString();
 }
 
 void SetTextOf(advTemplateConsole* layout, const wxString& name, const wxString& text)
 {
-    if (wxObject* control = layout ? layout->GetObjectByName(name) : nullptr)
+    wxObject* control = layout ? layout->GetObjectByName(name) : nullptr;
+    if (dynamic_cast<vpeEditor*>(control))
+        SetLabelText(control, text);
+    else if (control)
         advTemplate::SetValueOfObject(control, text);
+}
+
+vpeEditor* NewRowLabel(wxWindow* parent, const wxString& text)
+{
+    vpeContext style(1);
+    style.SetBackgroundColorStart(vpeColor(242, 242, 0))
+        .SetBackgroundColorEnd(vpeColor(224, 224, 0))
+        .SetBackgroundMode(vpeContext::ParseBackgroundMode("gradient_line_vert"))
+        .SetFontSize(11)
+        .SetFontWeight(vpeContext::ParseFontWeight("bold"))
+        .SetFontColor(vpeColor(0, 0, 0))
+        .SetAlignHorz(vpeContext::ParseAlign("center_horizontal"))
+        .SetBorder(15);
+    style.SetTextObject(text);
+    advContext record;
+    record.SetParent(parent);
+    return vpeEditor::CreateTextWindow(record, &style);
+}
+
+wxString LabelText(const wxObject* window)
+{
+    const auto* editor = dynamic_cast<const vpeEditor*>(window);
+    const auto* object = editor ? dynamic_cast<const vpeObjectText*>(editor->GetObjectText(0)) : nullptr;
+    return object ? object->GetText() : wxString();
+}
+
+bool SetLabelText(wxObject* window, const wxString& text)
+{
+    auto* editor = dynamic_cast<vpeEditor*>(window);
+    auto* object = editor ? dynamic_cast<vpeObjectText*>(editor->GetObjectText(0)) : nullptr;
+    if (!object)
+        return false;
+    object->SetLabel(text);
+    return true;
+}
+
+sqlTable* FillMatching(myBase& base, const sqlTable& source, const wxString& name, const wxString& column,
+                       const wxString& text, const wxString& visible)
+{
+    sqlTable* target = base.GetTable(name);
+    if (!target)
+    {
+        target = new sqlTable(source, false, true, false, true);
+        target->SetName(name);
+        base.AddTable(target);
+        if (!visible.empty())
+            target->SetVisibleColumns(visible);
+    }
+    target->RemoveAllRows();
+    sqlRecord* record = target->GetRecord();
+    for (int row = 0; row < source.GetNbRows(); ++row)
+        if (source.GetCellByName(column, row).Contains(text))
+        {
+            source.CopyRowToRecord(row, record);
+            target->AddRow(record);
+        }
+    return target;
+}
+
+void Complete(advAutoCompleteFrame* frame, myBase* base, const wxString& text,
+              const std::function<void(const wxString& column)>& fill)
+{
+    if (!frame || !base)
+        return;
+    if (text.empty())
+    {
+        frame->Hide();
+        return;
+    }
+    wxBusyCursor busy;
+    auto* owner = dynamic_cast<advSearchCtrl*>(frame->GetOwner());
+    fill(owner ? owner->GetAutoCompleteColumn() : wxString());
+    if (!frame->IsShown())
+        frame->Popup();
+}
+
+void CompleteDevices(advAutoCompleteFrame& frame, myBase& base, const wxString& text)
+{
+    if (const sqlTable* devices = base.GetTableHomologationChrono())
+        frame.SetTable(FillMatching(base, *devices, "autocomplete_Chrono", "code", text, "code,label,company"), "code");
+}
+
+wxString Numbered(const wxString& name, int number)
+{
+    return name + wxString::Format("%d", number);
 }
 
 wxString NameOf(advTemplateConsole* layout, const wxObject* object)

@@ -3,7 +3,7 @@
 -- seasons, sexes, origins, calendar types, competitor categories).
 -- Plain SQL that every engine runs; text in Windows-1252.
 
-Insert Into Base_Version (Version, Libelle) Values (275, 'Base préparée');
+Insert Into Base_Version (Version, Libelle) Values (276, 'Base préparée');
 
 Insert Into Activite (Code, Libelle, Lettre_identification, Affichage) Values ('ALP', 'Ski alpin', 'A', 'O');
 Insert Into Activite (Code, Libelle, Lettre_identification, Affichage) Values ('FOND', 'Ski de fond', 'F', 'O');

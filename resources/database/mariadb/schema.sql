@@ -1,4 +1,4 @@
--- MariaDB/MySQL: the prepared competition database, schema version 275.
+-- MariaDB/MySQL: the prepared competition database, schema version 276.
 -- Written by scripts/make-database-schema from scripts/database-schema.txt; do not edit.
 -- Time and rank columns are plain integers typed by their names (Tps, Heure, Duree,
 -- Diff, chrono: times in milliseconds; Clt: ranks).
@@ -79,6 +79,7 @@ CREATE TABLE `Epreuve` (
   `Codex_obligatoire` CHAR(1) NULL,
   `Info` CHAR(20) NULL,
   `Montee_maxi` INT(11) NULL,
+  `Montee_tot` INT(11) NULL,
   `Nb_participants` INT(11) NULL,
   PRIMARY KEY (`Code_evenement`, `Code_epreuve`)
 ) ENGINE=InnoDB;
@@ -151,6 +152,8 @@ CREATE TABLE `Epreuve_Nordique` (
   `Nom_dt` VARCHAR(60) NULL,
   `Style` CHAR(4) NULL,
   `Homologation` CHAR(20) NULL,
+  `Lieu` CHAR(60) NULL,
+  `Meteo` CHAR(30) NULL,
   PRIMARY KEY (`Code_evenement`, `Code_epreuve`)
 ) ENGINE=InnoDB;
 
@@ -159,6 +162,7 @@ CREATE TABLE `Epreuve_Transfert` (
   `Code_epreuve` INT(11) NOT NULL,
   `Mot_de_passe` CHAR(25) NULL,
   `Declaration_accident` CHAR(1) NULL,
+  `Commentaire` VARCHAR(255) NULL,
   PRIMARY KEY (`Code_evenement`, `Code_epreuve`)
 ) ENGINE=InnoDB;
 
@@ -246,6 +250,7 @@ CREATE TABLE `Evenement_TicketCourse` (
   `Code_evenement` INT(11) NOT NULL,
   `Liasse` INT(11) NULL,
   `Numero_Depart` INT(11) NULL,
+  `Nombre` INT(11) NULL,
   PRIMARY KEY (`Code_evenement`)
 ) ENGINE=InnoDB;
 

@@ -1,4 +1,4 @@
--- SQLite: the prepared competition database, schema version 275.
+-- SQLite: the prepared competition database, schema version 276.
 -- Written by scripts/make-database-schema from scripts/database-schema.txt; do not edit.
 -- Time and rank columns are plain integers typed by their names (Tps, Heure, Duree,
 -- Diff, chrono: times in milliseconds; Clt: ranks).
@@ -77,6 +77,7 @@ CREATE TABLE Epreuve (
   Codex_obligatoire CHAR(1) NULL,
   Info CHAR(20) NULL,
   Montee_maxi INT NULL,
+  Montee_tot INT NULL,
   Nb_participants INT NULL,
   PRIMARY KEY (Code_evenement, Code_epreuve)
 );
@@ -149,6 +150,8 @@ CREATE TABLE Epreuve_Nordique (
   Nom_dt VARCHAR(60) NULL,
   Style CHAR(4) NULL,
   Homologation CHAR(20) NULL,
+  Lieu CHAR(60) NULL,
+  Meteo CHAR(30) NULL,
   PRIMARY KEY (Code_evenement, Code_epreuve)
 );
 
@@ -157,6 +160,7 @@ CREATE TABLE Epreuve_Transfert (
   Code_epreuve INT NOT NULL,
   Mot_de_passe CHAR(25) NULL,
   Declaration_accident CHAR(1) NULL,
+  Commentaire VARCHAR(255) NULL,
   PRIMARY KEY (Code_evenement, Code_epreuve)
 );
 
@@ -244,6 +248,7 @@ CREATE TABLE Evenement_TicketCourse (
   Code_evenement INT NOT NULL,
   Liasse INT NULL,
   Numero_Depart INT NULL,
+  Nombre INT NULL,
   PRIMARY KEY (Code_evenement)
 );
 

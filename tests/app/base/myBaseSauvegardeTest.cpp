@@ -160,7 +160,7 @@ protected:
 // "M", CR LF kept.
 std::string MaskMachine(std::string bytes)
 {
-    const size_t key = bytes.find("/275/");
+    const size_t key = bytes.find("/276/");
     if (key == std::string::npos)
         return bytes;
     const size_t from = key + 5, to = bytes.find('/', from);
@@ -175,15 +175,15 @@ std::string MaskMachine(std::string bytes)
 // canonical texts each followed by "|" (nothing for a null; "%f" for a
 // double; dates "YYYY/MM/DD"), "|" as 0x08 and a line feed as 0x14, a tab
 // and a backslash as they are; Windows-1252 bytes ("\xEA", "\xE9"); every
-// line ending in CR LF; Key_hdd "<program version>/275/<machine>/" (no
+// line ending in CR LF; Key_hdd "<program version>/276/<machine>/" (no
 // program version in the tests, the machine masked "M"); the transfer
 // passwords empty.
 const char* const kGolden = "\\{KVB-NEVAR-SAV-v1}\\\r\n"
                             "\\{Evenement}\\1\r\n"
-                            "12|ALP|KVB|2027|KVB|||||Coupe d'hiver||Les Cr\xEAtes||||||||||/275/M/||2026/12/19||||\r\n"
+                            "12|ALP|KVB|2027|KVB|||||Coupe d'hiver||Les Cr\xEAtes||||||||||/276/M/||2026/12/19||||\r\n"
                             "\\{Epreuve}\\2\r\n"
-                            "12|1|ALP|KVB|2027||SL|||G1||U14||3|F|||2026/12/19|||1|||||||FT1|CX1|||||\r\n"
-                            "12|2|ALP|KVB|2027||SL|||G1||U16|||M||||||1|||||||FT2||||||\r\n"
+                            "12|1|ALP|KVB|2027||SL|||G1||U14||3|F|||2026/12/19|||1|||||||FT1|CX1||||||\r\n"
+                            "12|2|ALP|KVB|2027||SL|||G1||U16|||M||||||1|||||||FT2|||||||\r\n"
                             "\\{Epreuve_Alpine_Manche}\\2\r\n"
                             "12|1|1|1||Traceur||||||||||||||\r\n"
                             "12|2|1|0||||||||||||||||\r\n"
@@ -225,7 +225,7 @@ const char* const kGolden = "\\{KVB-NEVAR-SAV-v1}\\\r\n"
                             "\\{Evenement_Transfert}\\1\r\n"
                             "12||\r\n"
                             "\\{Epreuve_Transfert}\\1\r\n"
-                            "12|1||N|\r\n";
+                            "12|1||N||\r\n";
 
 } // namespace myBaseSauvegardeTesting
 using namespace myBaseSauvegardeTesting;
@@ -275,11 +275,11 @@ TEST_P(SauvegardeTest, BackupTextIsTheSameOnEveryEngine)
         if (found != std::string::npos)
             at = found;
     }
-    // The event row: its Key_hdd is "<version>/275/<machine>/".
-    EXPECT_NE(bytes.find("|/275/M/|"), std::string::npos);
+    // The event row: its Key_hdd is "<version>/276/<machine>/".
+    EXPECT_NE(bytes.find("|/276/M/|"), std::string::npos);
     // Rows by their exact text.
     EXPECT_NE(bytes.find("\r\n12|1|1|1||Traceur||||||||||||||\r\n12|2|1|0||||||||||||||||\r\n"), std::string::npos);
-    EXPECT_NE(bytes.find("\r\n12|1||N|\r\n"), std::string::npos);
+    EXPECT_NE(bytes.find("\r\n12|1||N||\r\n"), std::string::npos);
     EXPECT_NE(bytes.find("\r\n12||\r\n"), std::string::npos);
     EXPECT_NE(bytes.find("\r\n12|1|3|1|4||36003702|1||||||\r\n"), std::string::npos);
     EXPECT_NE(bytes.find("\r\nALP|KVB|2027|SL|Slalom||730.500000|1|"), std::string::npos);
@@ -558,7 +558,7 @@ TEST_F(SauvegardeReaderTest, NewerSchemaIsRefused)
     const std::string text =
         "\\{KVB-NEVAR-SAV-v1}\\\r\n\\{Evenement}\\1\r\n5|ALP|KVB|2027|" + std::string(17, '|') + "4.0u/999/3 abc/|\r\n";
     EXPECT_EQ(Read(text, false), -1);
-    EXPECT_TRUE(SinkHas(wxString::FromUTF8("Version de base du fichier 999 différente de la version de la base 275 : "
+    EXPECT_TRUE(SinkHas(wxString::FromUTF8("Version de base du fichier 999 différente de la version de la base 276 : "
                                            "importation impossible ..."),
                         advMESSAGE_ERROR))
         << SinkLines(sink);
@@ -879,7 +879,7 @@ TEST_F(SauvegardeFileTest, UploadSendsTheFileUnderItsName)
     EXPECT_TRUE(Has("Sauvegarde et Transfert FTP OK : " + path, advMESSAGE_SUCCESS));
     const std::string remote = ReadFileBytes(Env("RT_FTPS_ROOT") + "/sos12.sav");
     EXPECT_EQ(remote, ReadFileBytes(path));
-    EXPECT_NE(remote.find("/275/"), std::string::npos);
+    EXPECT_NE(remote.find("/276/"), std::string::npos);
     EXPECT_NE(remote.find("/Profil|"), std::string::npos);
     wxRemoveFile(Env("RT_FTPS_ROOT") + "/sos12.sav");
 

@@ -200,7 +200,7 @@ TEST_F(UpgradeTest, ADatabaseAt261RunsOnlyTheStepsAfterIt)
     EXPECT_TRUE(base.UpgradeBase(upgraded));
     EXPECT_TRUE(upgraded);
     EXPECT_EQ(VersionRows(*db.engine),
-              (std::vector<int>{261, 262, 263, 264, 265, 266, 267, 268, 269, 270, 271, 272, 273, 274, 275}));
+              (std::vector<int>{261, 262, 263, 264, 265, 266, 267, 268, 269, 270, 271, 272, 273, 274, 275, 276}));
     std::unique_ptr<sqlBase> read(db.engine->GetNewBase(wxString(), wxString()));
     EXPECT_EQ(dynamic_cast<const sqlChar*>(read->GetField("Resultat", "Club")->GetDataPtr())->GetMaxLength(), 40);
     EXPECT_TRUE(prompt.entries.empty());
@@ -230,7 +230,7 @@ void CheckEarlier262(sqlEngine& old, sqlEngine& fresh)
         myBase base(&old);
         EXPECT_EQ(base.GetBaseVersion(), myBase::kCurrentVersion);
     }
-    EXPECT_EQ(VersionRows(old), (std::vector<int>{262, 263, 264, 265, 266, 267, 268, 269, 270, 271, 272, 273, 274, 275}));
+    EXPECT_EQ(VersionRows(old), (std::vector<int>{262, 263, 264, 265, 266, 267, 268, 269, 270, 271, 272, 273, 274, 275, 276}));
     const std::vector<std::string> differences = Differences(ReadSchema(old), ReadSchema(fresh));
     EXPECT_TRUE(differences.empty()) << ::testing::PrintToString(differences);
     CheckIndexes(old, fresh);
@@ -283,7 +283,7 @@ TEST_F(UpgradeTest, EveryVersionRowNamesItsTimeAndTheProgramVersion)
     }
     std::unique_ptr<sqlTable> rows(engine->SelectTable("Select Version, Libelle From Base_Version Order By Version"));
     ASSERT_TRUE(rows);
-    ASSERT_EQ(rows->GetNbRows(), 15);
+    ASSERT_EQ(rows->GetNbRows(), 16);
     for (int r = 1; r < rows->GetNbRows(); ++r)
         EXPECT_EQ(rows->GetCell(1, r), "05-01-2022 08h07,4.0u") << rows->GetCell(0, r);
 }
@@ -491,8 +491,8 @@ TEST_F(UpgradeTest, SQLServerStatementsAreTransactSQL)
     ASSERT_FALSE(server.statements.empty());
     EXPECT_TRUE(server.With("sp_getapplock").size() == 1);
     EXPECT_TRUE(server.With("sp_releaseapplock").size() == 1);
-    // 46 version rows.
-    EXPECT_EQ(server.With("Insert Into Base_Version").size(), 46u);
+    // 47 version rows.
+    EXPECT_EQ(server.With("Insert Into Base_Version").size(), 47u);
     // The connector of the timing records is kept.
     EXPECT_TRUE(server.With("Connector").empty()) << server.With("Connector").front();
     // No MySQL dialect.
