@@ -62,13 +62,17 @@ bool InsertValues(sqlEngine& engine, sqlTable* table, const std::vector<RowValue
     wxString columns;
     for (const RowValue& v : values)
     {
-        if (!advTools::Assert(record->GetIndex(v.column) >= 0))
+        // Column names are ASCII: made once, without the locale's conversion.
+        const wxString name = wxString::FromAscii(v.column);
+        if (!advTools::Assert(record->GetIndex(name) >= 0))
             return false;
         if (v.isText)
-            record->SetByName(v.column, v.text);
+            record->SetByName(name, v.text);
         else
-            record->SetLongByName(v.column, v.number);
-        columns += (columns.empty() ? "" : ",") + wxString(v.column);
+            record->SetLongByName(name, v.number);
+        if (!columns.empty())
+            columns += ',';
+        columns += name;
     }
     return engine.TableInsertColumns(table, -1, columns);
 }
