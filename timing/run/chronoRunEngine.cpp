@@ -1124,7 +1124,9 @@ bool chronoRunEngine::GetStatRanking(luaTable& record) const
     const int32_t dsq = sqlChrono::GetDsq();
     for (int r = 0; r < m_ranking->GetNbRows(); ++r)
     {
-        const int32_t value = m_ranking->IsCellNull(column, r) ? 0 : m_ranking->GetCellInt(column, r);
+        // Every impulse counts the whole run: each cell is looked up once.
+        const sqlData* cell = m_ranking->GetCellData(column, r);
+        const int32_t value = !cell || cell->IsNull() ? 0 : cell->GetLong(0);
         if (sqlChrono::IsTime(value))
             ++stat.ok;
         else if (value == dns)
