@@ -122,35 +122,50 @@ int advNotificationServer::SendNotify(const wxString& key, luaTable* payload, lu
             return 1;
     }
 
-    if (devices && m_devices.GetCount() > 0)
-    {
-        // The devices open when the pass begins, each while it is still open:
-        // only a script's handler can close one, so the list is checked again
-        // once a handler has run.
-        std::vector<advDevice*> open;
-        open.reserve(static_cast<size_t>(m_devices.GetCount()));
-        for (int i = 0; i < m_devices.GetCount(); ++i)
-            open.push_back(m_devices.GetDevice(i));
-        bool called = false;
-        for (advDevice* device : open)
-        {
-            if (called && !m_devices.Contains(device))
-                continue;
-            luaAppConsole* host = device->GetLuaHost();
-            if (!host)
-                continue;
-            const int function = host->FindNotifyBinding(key);
-            if (function == -1)
-                continue;
-            called = true;
-            if (host->CallNotify(function, key, payload, reply) && ++consumed == limit)
-                return 1;
-        }
-    }
+    if (devices && m_devices.GetCount() > 0 && SendDevices(key, payload, reply, limit, consumed))
+        return 1;
 
     if (consumed == 0 && (advAppServices::Trace() & advAppServices::TRACE_NOTIFICATIONS))
         advMessage::SafeAddLineWarning(OwnerSink(), "advNotificationServer::SendNotify " + key + " no client !");
     return consumed;
+}
+
+bool advNotificationServer::SendDevices(const wxString& key, luaTable* payload, luaTable* reply, int limit,
+                                        int& consumed)
+{
+    // Until a device's script is called the list cannot change: the devices
+    // are looked through in place. From the first bound one on, the devices
+    // still to come are those open at that moment, each while it is still
+    // open: only a script's handler can close one, so the list is checked
+    // again once a handler has run.
+    const std::vector<advDevice*>& list = m_devices.GetList();
+    size_t first = 0;
+    int function = -1;
+    for (; first < list.size(); ++first)
+    {
+        const luaAppConsole* host = list[first]->GetLuaHost();
+        if (host && (function = host->FindNotifyBinding(key)) != -1)
+            break;
+    }
+    if (first == list.size())
+        return false;
+    const std::vector<advDevice*> open(list.begin() + static_cast<std::ptrdiff_t>(first), list.end());
+    bool called = false;
+    for (advDevice* device : open)
+    {
+        if (called && !m_devices.Contains(device))
+            continue;
+        luaAppConsole* host = device->GetLuaHost();
+        if (!host)
+            continue;
+        if (!called)
+            called = true; // the first device's binding was found above
+        else if ((function = host->FindNotifyBinding(key)) == -1)
+            continue;
+        if (host->CallNotify(function, key, payload, reply) && ++consumed == limit)
+            return true;
+    }
+    return false;
 }
 
 // ================================================================= signatures

@@ -124,6 +124,9 @@ private:
     };
 
     void AddClient(const wxString& key, const void* object, wxObject* window, Handler handler);
+    // The device scripts bound to the key, in list order, counted in
+    // `consumed`; true when the limit ended the send.
+    bool SendDevices(const wxString& key, luaTable* payload, luaTable* reply, int limit, int& consumed);
     template <typename Match>
     void RemoveClients(Match match);
     // Drops the records removed during sends, once no send runs.

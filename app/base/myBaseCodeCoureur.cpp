@@ -2,6 +2,7 @@
 // erasing of one run's timing so that the run can be timed again. Each is
 // one transaction: a failure leaves every table as it was.
 #include <memory>
+#include <vector>
 
 #include "advMessage.h"
 #include "advTools.h"
@@ -33,19 +34,15 @@ std::unique_ptr<sqlRecord> Values(std::initializer_list<sqlData*> values)
     return record;
 }
 
-// The statement with its values in place of its "?" as their literals:
-// the web database binds nothing (its session reads quotes doubled, never
-// a backslash escape).
+// The web database binds nothing: it gets the statement with the values'
+// literals in place of its "?" (its session reads quotes doubled, never a
+// backslash escape).
 wxString WithLiterals(const wxString& sql, const sqlRecord& values)
 {
-    wxString text;
-    int next = 0;
-    for (const wxUniChar c : sql)
-        if (c == '?' && next < values.GetCount())
-            text += values.GetValue(next++)->GetSQL();
-        else
-            text += c;
-    return text;
+    std::vector<const sqlData*> list;
+    for (int i = 0; i < values.GetCount(); ++i)
+        list.push_back(values.GetValue(i));
+    return sqlEngine::WithLiterals(sql, list.data(), list.size());
 }
 
 bool RunCodeStatement(sqlEngine& engine, const wxString& sql, const sqlRecord& values)

@@ -4,6 +4,7 @@
 // keys and inserts it when the update found none (the duel rank only
 // updates), so a row is never reported stored when it was not. A read-only timing station (noWrite)
 // writes none of them.
+#include <memory>
 #include <vector>
 
 #include "advTools.h"
@@ -23,18 +24,7 @@ enum class KeyedUpdate
     Row
 };
 
-KeyedUpdate UpdateByKeys(sqlEngine& engine, const wxString& table, const wxString& set, const myBaseWhere& keys)
-{
-    if (!engine.Query("Update " + table + " Set " + set + keys.Str()))
-        return KeyedUpdate::Failed;
-    const int64_t affected = engine.GetAffectedRows();
-    if (affected >= 0)
-        return affected > 0 ? KeyedUpdate::Row : KeyedUpdate::None;
-    // An engine that cannot tell (the web database): the row is looked for.
-    return engine.SelectInt("Select Count(*) From " + table + keys.Str(), 0) > 0 ? KeyedUpdate::Row : KeyedUpdate::None;
-}
-
-// One value of the inserted row: a whole number or a text.
+// One value of a written row: a whole number or a text.
 struct RowValue
 {
     const char* column;
@@ -53,6 +43,47 @@ RowValue TextValue(const char* column, const wxString& value)
     return {column, 0, value, true};
 }
 
+// "Update <table> Set <column> = <value>, ..." on the row of the keys. The
+// values and keys are bound to a statement the engine keeps prepared (the
+// web database gets their literals).
+KeyedUpdate UpdateByKeys(sqlEngine& engine, const wxString& table, const std::vector<RowValue>& set,
+                         const myBaseWhere& keys)
+{
+    std::vector<std::unique_ptr<sqlData>> owned;
+    std::vector<const sqlData*> values;
+    wxString assignments;
+    for (const RowValue& v : set)
+    {
+        if (!assignments.empty())
+            assignments += ", ";
+        assignments += wxString::FromAscii(v.column);
+        assignments += " = ?";
+        if (v.isText)
+            owned.push_back(std::make_unique<sqlChar>(sqlTypeText, v.text));
+        else
+            owned.push_back(std::make_unique<sqlLong>(v.number));
+        values.push_back(owned.back().get());
+    }
+    bool ok = false;
+    if (keys.IsBindable())
+    {
+        values.insert(values.end(), keys.Values().begin(), keys.Values().end());
+        ok = engine.QueryValues("Update " + table + " Set " + assignments + keys.BoundStr(), values.data(),
+                                values.size());
+    }
+    else
+        ok = engine.Query(sqlEngine::WithLiterals("Update " + table + " Set " + assignments, values.data(),
+                                                  values.size()) +
+                          keys.Str());
+    if (!ok)
+        return KeyedUpdate::Failed;
+    const int64_t affected = engine.GetAffectedRows();
+    if (affected >= 0)
+        return affected > 0 ? KeyedUpdate::Row : KeyedUpdate::None;
+    // An engine that cannot tell (the web database): the row is looked for.
+    return engine.SelectInt("Select Count(*) From " + table + keys.Str(), 0) > 0 ? KeyedUpdate::Row : KeyedUpdate::None;
+}
+
 // The table's record with these values only, inserted with exactly these
 // columns (a time of -1 is written as -1, not left out).
 bool InsertValues(sqlEngine& engine, sqlTable* table, const std::vector<RowValue>& values)
@@ -62,20 +93,19 @@ bool InsertValues(sqlEngine& engine, sqlTable* table, const std::vector<RowValue
     wxString columns;
     for (const RowValue& v : values)
     {
-        if (!advTools::Assert(record->GetIndex(v.column) >= 0))
+        // Column names are ASCII: made once, without the locale's conversion.
+        const wxString name = wxString::FromAscii(v.column);
+        if (!advTools::Assert(record->GetIndex(name) >= 0))
             return false;
         if (v.isText)
-            record->SetByName(v.column, v.text);
+            record->SetByName(name, v.text);
         else
-            record->SetLongByName(v.column, v.number);
-        columns += (columns.empty() ? "" : ",") + wxString(v.column);
+            record->SetLongByName(name, v.number);
+        if (!columns.empty())
+            columns += ',';
+        columns += name;
     }
     return engine.TableInsertColumns(table, -1, columns);
-}
-
-wxString IntLiteral(int value)
-{
-    return wxString::Format("%d", value);
 }
 
 // The key of one lane's row of Resultat_Duel.
@@ -100,9 +130,7 @@ bool UpsertRun(sqlEngine* engine, sqlTable* table, int event, int run, const wxS
         return false;
     myBaseWhere keys;
     keys.Int("Code_evenement", event).Int("Code_manche", run).Text("Code_coureur", competitor);
-    const wxString set =
-        wxString(value.column) + " = " + (value.isText ? sqlChar::Quote(value.text) : IntLiteral(value.number));
-    const KeyedUpdate updated = UpdateByKeys(*engine, "Resultat_Manche", set, keys);
+    const KeyedUpdate updated = UpdateByKeys(*engine, "Resultat_Manche", {value}, keys);
     if (updated != KeyedUpdate::None)
         return updated == KeyedUpdate::Row;
     return InsertValues(
@@ -121,8 +149,7 @@ bool myBase::UpdateResultatDuelTps(int event, int race, int tour, int duel, int 
         return false;
     const myBaseWhere keys = DuelLaneKeys(event, race, tour, duel, lane, run);
     const KeyedUpdate updated =
-        UpdateByKeys(*m_engine, "Resultat_Duel",
-                     "Tps = " + IntLiteral(tps) + ", Code_coureur = " + sqlChar::Quote(competitor), keys);
+        UpdateByKeys(*m_engine, "Resultat_Duel", {IntValue("Tps", tps), TextValue("Code_coureur", competitor)}, keys);
     if (updated != KeyedUpdate::None)
         return updated == KeyedUpdate::Row;
     return InsertValues(*m_engine, table,
@@ -139,7 +166,7 @@ bool myBase::UpdateResultatDuelClt(int event, int race, int tour, int duel, int 
         return false;
     const myBaseWhere keys = DuelLaneKeys(event, race, tour, duel, lane, run);
     // A lane without its row has no rank to take.
-    return UpdateByKeys(*m_engine, "Resultat_Duel", "Clt = " + IntLiteral(clt), keys) == KeyedUpdate::Row;
+    return UpdateByKeys(*m_engine, "Resultat_Duel", {IntValue("Clt", clt)}, keys) == KeyedUpdate::Row;
 }
 
 bool myBase::UpdateResultatInter(int event, int run, int inter, const wxString& competitor, int tps)
@@ -151,8 +178,8 @@ bool myBase::UpdateResultatInter(int event, int run, int inter, const wxString& 
         return false;
     myBaseWhere keys;
     keys.Int("Code_evenement", event).Int("Code_manche", run).Int("Code_inter", inter).Text("Code_coureur", competitor);
-    const KeyedUpdate updated = UpdateByKeys(*m_engine, "Resultat_Inter",
-                                             "Tps_chrono = " + IntLiteral(tps) + ", Tps = " + IntLiteral(tps), keys);
+    const KeyedUpdate updated =
+        UpdateByKeys(*m_engine, "Resultat_Inter", {IntValue("Tps_chrono", tps), IntValue("Tps", tps)}, keys);
     if (updated != KeyedUpdate::None)
         return updated == KeyedUpdate::Row;
     return InsertValues(*m_engine, table,

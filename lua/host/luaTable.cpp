@@ -20,7 +20,18 @@ using namespace luaTableDetail;
 
 // ---------------------------------------------------------------- keys
 
-luaKey::luaKey(const char* bytes) : m_data(bytes ? bytes : ""), m_size(bytes ? std::strlen(bytes) : 0) {}
+luaKey::luaKey(const char* bytes)
+    : m_data(bytes ? bytes : ""), m_size(bytes ? std::strlen(bytes) : 0), m_literal(true)
+{
+}
+
+void luaKey::Push(lua_State* state) const
+{
+    if (m_literal)
+        lua_pushstring(state, m_data);
+    else
+        lua_pushlstring(state, m_data, m_size);
+}
 
 luaKey::luaKey(const wxString& text)
 {
@@ -530,7 +541,7 @@ bool luaTable::CheckStack(int n)
 int luaTable::PushKeyValue(const luaKey& key)
 {
     CheckStack(2);
-    lua_pushlstring(m_state, key.data(), key.size());
+    key.Push(m_state);
     return lua_rawget(m_state, m_index);
 }
 
@@ -543,7 +554,7 @@ int luaTable::PushItem(int i)
 void luaTable::StoreTop(const luaKey& key)
 {
     CheckStack(2);
-    lua_pushlstring(m_state, key.data(), key.size());
+    key.Push(m_state);
     lua_insert(m_state, -2);
     lua_rawset(m_state, m_index);
 }
@@ -745,7 +756,7 @@ wxString luaTable::GetStringOfTableAt(int i, const luaKey& key, const wxString& 
     CheckStack(3);
     if (lua_rawgeti(m_state, m_index, i) != LUA_TTABLE)
         return def;
-    lua_pushlstring(m_state, key.data(), key.size());
+    key.Push(m_state);
     const int type = lua_rawget(m_state, -2);
     if (type != LUA_TNUMBER && type != LUA_TSTRING)
         return def;
@@ -897,7 +908,7 @@ bool luaTable::IsTableByPath(const wxArrayString& path)
     if (Ready())                                                                                                \
     {                                                                                                           \
         CheckStack(3);                                                                                          \
-        lua_pushlstring(m_state, key.data(), key.size());                                                       \
+        key.Push(m_state);                                                       \
         push;                                                                                                   \
         lua_rawset(m_state, m_index);                                                                           \
     }                                                                                                           \
@@ -1125,7 +1136,7 @@ luaTable luaTable::GetTable(const luaKey& key, bool create)
         return SubTableOnTop(false);
     lua_pop(m_state, 1);
     lua_newtable(m_state);
-    lua_pushlstring(m_state, key.data(), key.size());
+    key.Push(m_state);
     lua_pushvalue(m_state, -2);
     lua_rawset(m_state, m_index);
     return SubTableOnTop(true);
@@ -1168,12 +1179,12 @@ int luaTable::PushPath(const wxArrayString& path, int index)
     {
         const luaKey key(path[k]);
         CheckStack(3);
-        lua_pushlstring(m_state, key.data(), key.size());
+        key.Push(m_state);
         if (lua_rawget(m_state, inner) != LUA_TTABLE)
         {
             lua_pop(m_state, 1);
             lua_newtable(m_state);
-            lua_pushlstring(m_state, key.data(), key.size());
+            key.Push(m_state);
             lua_pushvalue(m_state, -2);
             lua_rawset(m_state, inner);
         }

@@ -50,11 +50,16 @@ public:
     const char* data() const { return m_data; }
     size_t size() const { return m_size; }
     bool empty() const { return m_size == 0; }
+    // Pushes the key as a Lua string. A literal's text goes through Lua's
+    // cache of recently pushed C strings (found by address, not hashed again).
+    void Push(lua_State* state) const;
 
 private:
     std::string m_buffer;
     const char* m_data;
     size_t m_size;
+    // The bytes end with a nul and hold none (a literal's own text).
+    bool m_literal = false;
 };
 
 class luaTable

@@ -275,6 +275,23 @@ bool sqlEngine::QueryBound(const wxString& sql, const sqlData* const* values, si
     return id > 0 && ExecuteStatement(id, values, count);
 }
 
+bool sqlEngine::QueryValues(const wxString& sql, const sqlData* const* values, size_t count)
+{
+    return GetKind() == sqlEngineCURL ? Query(WithLiterals(sql, values, count)) : QueryBound(sql, values, count);
+}
+
+wxString sqlEngine::WithLiterals(const wxString& sql, const sqlData* const* values, size_t count)
+{
+    wxString text;
+    size_t next = 0;
+    for (const wxUniChar c : sql)
+        if (c == '?' && next < count)
+            text += values[next++]->GetSQL();
+        else
+            text += c;
+    return text;
+}
+
 bool sqlEngine::QueryBound(const wxString& sql, const sqlRecord& values)
 {
     const RecordValues list(values);

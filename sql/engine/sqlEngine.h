@@ -220,6 +220,12 @@ public:
     bool QueryBound(const wxString& sql, const sqlRecord& values);
     // The same with the values given one by one.
     bool QueryBound(const wxString& sql, const sqlData* const* values, size_t count);
+    // QueryBound where the engine binds values; the web database, which
+    // binds none, gets the statement with the values' literals in place of
+    // its "?" (WithLiterals).
+    bool QueryValues(const wxString& sql, const sqlData* const* values, size_t count);
+    // The statement with each "?" replaced by the next value's SQL literal.
+    static wxString WithLiterals(const wxString& sql, const sqlData* const* values, size_t count);
     // A select bound the same way: a new table (the caller's) with the
     // result's columns and rows, as SelectTable; null on failure.
     virtual sqlTable* SelectTableBound(const wxString& sql, const sqlRecord& values);

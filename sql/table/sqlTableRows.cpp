@@ -66,11 +66,14 @@ int sqlTable::FindRowLong(int column, int32_t value, int from) const
 {
     if (!m_matrix || column < 0 || from < 0)
         return -1;
+    // Reading a cell changes no row: the list's bounds are read once.
     const sqlRowArray& rows = m_matrix->GetRows();
-    for (size_t i = static_cast<size_t>(from); i < rows.size(); ++i)
+    sqlRow* const* const list = rows.data();
+    const size_t count = rows.size();
+    for (size_t i = static_cast<size_t>(from); i < count; ++i)
     {
         int32_t cell = 0;
-        if (ReadLongCell(rows[i], column, cell) && cell == value)
+        if (ReadLongCell(list[i], column, cell) && cell == value)
             return static_cast<int>(i);
     }
     return -1;

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "advTools.h"
+#include "sqlRow.h"
 #include "sqlTable.h"
 
 namespace
@@ -13,9 +14,15 @@ namespace
 // else wherever it is; -1 when absent.
 int IndexOf(const sqlTable& table, const sqlRow* address, int place)
 {
-    const int count = table.GetNbRows();
+    // Looked at for every fade whenever the grid shows its rows again: the
+    // row list is read directly.
+    const sqlMatrix* matrix = table.GetMatrix();
+    if (!matrix)
+        return -1;
+    const sqlRowArray& rows = matrix->GetRows();
+    const int count = static_cast<int>(rows.size());
     for (const int at : {place, place + 1, place - 1})
-        if (place >= 0 && at >= 0 && at < count && table.GetRow(at) == address)
+        if (place >= 0 && at >= 0 && at < count && rows[static_cast<size_t>(at)] == address)
             return at;
     return table.GetRowIndex(address);
 }
@@ -25,7 +32,7 @@ int IndexOf(const sqlTable& table, const sqlRow* address, int place)
 sqlRow* FindRow(const sqlTable* table, const sqlRow* address, int rowId, int& index, int place = -1)
 {
     index = table ? IndexOf(*table, address, place) : -1;
-    sqlRow* row = index >= 0 ? table->GetRow(index) : nullptr;
+    sqlRow* row = index >= 0 ? table->GetMatrix()->Item(index) : nullptr;
     if (row && row->GetId() == rowId)
         return row;
     index = -1;

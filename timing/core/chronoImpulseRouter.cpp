@@ -225,25 +225,20 @@ advDevice* chronoImpulseRouter::FindDevice(std::string_view signature)
     advNotificationServer* bus = m_target.GetImpulseBus();
     if (!bus)
         return nullptr;
-    advDeviceContainer& devices = bus->GetDevices();
-    const int count = devices.GetCount();
+    const std::vector<advDevice*>& devices = bus->GetDevices().GetList();
     // The signatures made last time stand while the list holds the same
     // devices run by the same hosts (a signature depends on the host only).
-    bool same = m_devices.size() == static_cast<size_t>(count);
-    for (int i = 0; same && i < count; ++i)
-    {
-        const advDevice* device = devices.GetDevice(i);
-        same = device == m_devices[static_cast<size_t>(i)].device &&
-               device->GetLuaHost() == m_devices[static_cast<size_t>(i)].host;
-    }
+    bool same = m_devices.size() == devices.size();
+    for (size_t i = 0; same && i < devices.size(); ++i)
+        same = devices[i] == m_devices[i].device && devices[i]->GetLuaHost() == m_devices[i].host;
     if (!same)
     {
         m_devices.clear();
-        for (int i = 0; i < count; ++i)
+        for (advDevice* device : devices)
         {
             Device entry;
-            entry.device = devices.GetDevice(i);
-            entry.host = entry.device->GetLuaHost();
+            entry.device = device;
+            entry.host = device->GetLuaHost();
             if (entry.host)
                 entry.signature = advNotificationServer::MakeSignature(entry.host).utf8_string();
             m_devices.push_back(std::move(entry));

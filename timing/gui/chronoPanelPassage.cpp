@@ -864,8 +864,18 @@ void chronoPanelPassage::RemoveListRow(int row)
 
 void chronoPanelPassage::SelectListRow(int row)
 {
-    if (m_bib)
-        m_bib->SetSelection(row);
+    if (!m_bib)
+        return;
+    // A field already showing the row's bib keeps its text: setting the same
+    // text again redoes the whole entry in GTK (nothing here listens to the
+    // field's text events). The list's selection follows as it would.
+    advListViewComboPopup* list = m_bib->GetListPopup();
+    if (list && list->GetValueText(row) == m_bib->GetValue())
+    {
+        list->SetSelectedRow(row);
+        return;
+    }
+    m_bib->SetSelection(row);
 }
 
 wxString chronoPanelPassage::TakeNextBib(const wxString& bib)

@@ -4,6 +4,7 @@
 #include "chronoRunEngine.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 
 #include "advMessage.h"
@@ -54,14 +55,20 @@ int32_t RowIntByName(const sqlTable& table, const sqlRow* row, const wxString& c
     return RowInt(table, row, table.GetIndexColumn(column), def);
 }
 
+// Column names are ASCII and made several times per impulse: written as
+// bytes and taken as ASCII, without the formatter and the locale's conversion.
 wxString ColumnName(const char* stem, int run)
 {
-    return wxString::Format("%s%d", stem, run);
+    char name[64];
+    std::snprintf(name, sizeof name, "%s%d", stem, run);
+    return wxString::FromAscii(name);
 }
 
 wxString InterName(const char* stem, int run, int inter)
 {
-    return wxString::Format("%s%d_inter%d", stem, run, inter);
+    char name[64];
+    std::snprintf(name, sizeof name, "%s%d_inter%d", stem, run, inter);
+    return wxString::FromAscii(name);
 }
 } // namespace
 
@@ -549,9 +556,11 @@ int FirstRow(const chronoPassages& passages, int passage, int lap)
     const sqlTable* table = passages.table;
     if (!table)
         return -1;
-    const int id = table->GetIndexColumn("Id");
-    const int state = table->GetIndexColumn("State");
-    const int bib = table->GetIndexColumn("Dossard");
+    // Looked for several times per impulse: the names are made once.
+    static const wxString idName("Id"), stateName("State"), bibName("Dossard");
+    const int id = table->GetIndexColumn(idName);
+    const int state = table->GetIndexColumn(stateName);
+    const int bib = table->GetIndexColumn(bibName);
     for (const int r : passages.rows)
     {
         if (table->IsCellNull(id, r) || table->GetCellInt(id, r) != passage || !Counts(*table, r, state))
@@ -571,7 +580,8 @@ int FirstRow(const chronoPassages& passages, int passage, int lap)
 int32_t Heure(const chronoPassages& passages, int row)
 {
     const sqlTable* table = passages.table;
-    const int column = table->GetIndexColumn("Heure");
+    static const wxString name("Heure");
+    const int column = table->GetIndexColumn(name);
     return column < 0 || table->IsCellNull(column, row) ? -1 : table->GetCellInt(column, row);
 }
 } // namespace
@@ -1114,7 +1124,9 @@ bool chronoRunEngine::GetStatRanking(luaTable& record) const
     const int32_t dsq = sqlChrono::GetDsq();
     for (int r = 0; r < m_ranking->GetNbRows(); ++r)
     {
-        const int32_t value = m_ranking->IsCellNull(column, r) ? 0 : m_ranking->GetCellInt(column, r);
+        // Every impulse counts the whole run: each cell is looked up once.
+        const sqlData* cell = m_ranking->GetCellData(column, r);
+        const int32_t value = !cell || cell->IsNull() ? 0 : cell->GetLong(0);
         if (sqlChrono::IsTime(value))
             ++stat.ok;
         else if (value == dns)

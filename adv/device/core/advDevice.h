@@ -141,6 +141,8 @@ public:
     // Null outside the range.
     advDevice* GetDevice(int index) const;
     int GetCount() const { return static_cast<int>(m_devices.size()); }
+    // The devices in list order.
+    const std::vector<advDevice*>& GetList() const { return m_devices; }
     // Takes the device out of the list without deleting it; false when absent.
     bool RemoveDevice(advDevice* device);
     bool Contains(const advDevice* device) const;

@@ -290,6 +290,26 @@ TEST_F(NotificationTest, DeviceScriptsGetCopiesAndFillTheReply)
     EXPECT_EQ(first->Calls(), 1);
 }
 
+// Devices bound to other keys, before and between the bound ones, are passed
+// over; the limit counts windows and devices together.
+TEST_F(NotificationTest, UnboundDevicesArePassedOverAndTheLimitSpansDevices)
+{
+    Add("a", "<k>");
+    AddCountingDevice("<other>");
+    ScriptDevice* first = AddCountingDevice("<k>");
+    AddCountingDevice("<other>");
+    ScriptDevice* any = AddCountingDevice("<*>");
+    EXPECT_EQ(bus.SendNotify("<k>"), 3);
+    EXPECT_EQ(first->Calls(), 1);
+    EXPECT_EQ(any->Calls(), 1);
+    luaTable payload;
+    EXPECT_EQ(bus.SendNotify("<k>", &payload, nullptr, true, 2), 1);
+    EXPECT_EQ(first->Calls(), 2);
+    EXPECT_EQ(any->Calls(), 1);
+    EXPECT_EQ(bus.SendNotify("<none>", &payload, nullptr, true, -1), 1);
+    EXPECT_EQ(any->Calls(), 2);
+}
+
 TEST_F(NotificationTest, DeviceRemovalAndReload)
 {
     ScriptDevice* first = AddCountingDevice("<k>");

@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -298,6 +299,29 @@ TEST(luaTable, KeysAndTextForms)
     luaTable keys;
     record.CopyKeysTo(keys);
     EXPECT_TRUE(keys.GetBool("a") && keys.GetBool("Flag"));
+}
+
+// A key names the same field whatever form it is given in: a literal (found
+// through Lua's cache of C strings, where another text may have stood at the
+// same address), a byte string with a nul inside, a wide text.
+TEST(luaTable, KeysOfEveryFormNameTheSameField)
+{
+    luaTable record;
+    record.SetInt("seq", 4);
+    EXPECT_EQ(record.GetInt(std::string("seq")), 4);
+    EXPECT_EQ(record.GetInt(wxString("seq")), 4);
+    char buffer[8] = "seq";
+    EXPECT_EQ(record.GetInt(buffer), 4);
+    std::snprintf(buffer, sizeof buffer, "bib");
+    EXPECT_EQ(record.GetInt(buffer, -1), -1);
+    record.SetInt(buffer, 12);
+    EXPECT_EQ(record.GetInt("bib"), 12);
+    const std::string withNul("a\0b", 3);
+    record.SetInt(withNul, 7);
+    EXPECT_EQ(record.GetInt("a", -1), -1);
+    EXPECT_EQ(record.GetInt(withNul), 7);
+    record.SetNil("seq");
+    EXPECT_EQ(record.GetInt(std::string("seq"), -1), -1);
 }
 
 TEST(luaTable, PinnedHandlesSurviveTheStackAndCountReferences)

@@ -353,6 +353,27 @@ TEST_F(CurlEngineTest, StatementsRecordsRowsAndCursors)
     EXPECT_EQ(engine.SelectInt("Select Count(*) From " + name, -1), 0);
 }
 
+// The web database binds nothing: a statement with values reaches it with
+// their literals in place of its marks, a mark inside a value staying text.
+TEST_F(CurlEngineTest, StatementWithValuesIsSentWithTheirLiterals)
+{
+    REQUIRE_WEBDB();
+    sqlCURL& engine = Engine();
+    const wxString name = Table();
+    ASSERT_TRUE(engine.Query("Create Table " + name + " (Id int not null, Nom varchar(40), Primary Key (Id))"));
+    const sqlLong id(7);
+    const sqlChar nom(sqlTypeText, "O'Brien ? 50% \\");
+    const sqlData* values[] = {&id, &nom};
+    ASSERT_TRUE(engine.QueryValues("Insert Into " + name + " (Id, Nom) Values (?, ?)", values, 2)) << sink.All();
+    const sqlLong other(8);
+    const sqlData* update[] = {&other, &id};
+    ASSERT_TRUE(engine.QueryValues("Update " + name + " Set Id = ? Where Id = ?", update, 2)) << sink.All();
+    std::unique_ptr<sqlTable> rows(engine.SelectTable("Select Id, Nom From " + name));
+    ASSERT_EQ(rows->GetNbRows(), 1);
+    EXPECT_EQ(rows->GetCell(0, 0), "8");
+    EXPECT_EQ(rows->GetCell(1, 0), "O'Brien ? 50% \\");
+}
+
 TEST_F(CurlEngineTest, BatchIsOneRequestAndTheLastIdComesAfter)
 {
     REQUIRE_WEBDB();
