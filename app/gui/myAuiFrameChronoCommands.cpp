@@ -9,7 +9,6 @@
 #include <memory>
 
 #include <wx/aui/auibar.h>
-#include <wx/filedlg.h>
 #include <wx/menu.h>
 #include <wx/utils.h>
 
@@ -123,11 +122,9 @@ bool SaveRace(F& frame)
     }
     else
     {
-        wxFileDialog dialog(&frame, "Fichier SAV", wxString(), proposed, "Fichier SAV (*.sav)|*.sav",
-                            wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-        if (dialog.ShowModal() != wxID_OK)
+        path = proposed;
+        if (!advPrompt::Get().SaveFileChoice(&frame, "Fichier SAV", "Fichier SAV (*.sav)|*.sav", path))
             return true;
-        path = dialog.GetPath();
     }
     // The application's base, not the window's copy: the backup is the
     // competition's.

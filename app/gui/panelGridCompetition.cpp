@@ -9,7 +9,6 @@
 #include <wx/clipbrd.h>
 #include <wx/datectrl.h>
 #include <wx/display.h>
-#include <wx/filedlg.h>
 #include <wx/numdlg.h>
 #include <wx/sizer.h>
 #include <wx/textdlg.h>
@@ -882,11 +881,7 @@ bool panelGridCompetition::ChooseSaveFile(wxWindow* parent, const wxString& mess
 {
     if (panelGridCompetition::SaveChooser chooser = panelGridCompetition::SaveChooserHook::Get())
         return chooser(parent, message, wildcard, path);
-    wxFileDialog dialog(parent, message, wxString(), path, wildcard, wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-    if (dialog.ShowModal() != wxID_OK)
-        return false;
-    path = dialog.GetPath();
-    return true;
+    return advPrompt::Get().SaveFileChoice(parent, message, wildcard, path);
 }
 
 namespace competitionGrid

@@ -1,7 +1,6 @@
 #include "vpeFrame.h"
 
 #include <wx/dialog.h>
-#include <wx/filedlg.h>
 #include <wx/log.h>
 #include <wx/menu.h>
 #include <wx/spinctrl.h>
@@ -37,11 +36,8 @@ int FirstCommandId()
 
 bool ToolkitSaveDialog(wxWindow* parent, const wxString& title, const wxString& filter, wxString& path)
 {
-    wxFileDialog dialog(parent, title, wxString(), wxString(), filter, wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-    if (dialog.ShowModal() != wxID_OK)
-        return false;
-    path = dialog.GetPath();
-    return true;
+    path.clear();
+    return advPrompt::Get().SaveFileChoice(parent, title, filter, path);
 }
 
 wxPrinterError ToolkitPrint(wxWindow* parent, wxPrintDialogData& data, wxPrintout& printout)
