@@ -324,13 +324,17 @@ TEST(sqlTableStorage, RowsKeepTheirValuesInOneBlock)
 // cleared, out of the row maps) holding exactly what a new row would hold.
 TEST(sqlTableStorage, RowsFilledAgainAreNewRows)
 {
-    auto t = Passages({1, 2, 3});
+    auto t = Passages({});
     t->AddColumnCharNumber("Code");
     t->AddColumnAny("Any");
     t->AddColumnDouble("D");
     std::set<const sqlRow*> before;
-    for (int r = 0; r < t->GetNbRows(); ++r)
+    for (int r = 0; r < 3; ++r)
     {
+        t->AddRow();
+        t->SetCellInt(0, r, r + 1);
+        t->SetCell(1, r, wxString::Format("N%d", r + 1));
+        t->SetCellInt(2, r, 1000);
         before.insert(t->GetRow(r));
         t->SetCell(3, r, "0123456789");
         t->SetCellDouble(5, r, 2.5);
