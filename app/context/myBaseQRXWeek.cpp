@@ -1166,7 +1166,8 @@ void myBaseQRX::LoadElevesSelection(const std::vector<int32_t>& timetables, sqlT
     using namespace qrxWeek;
     if (!advTools::Assert(table != nullptr))
         return;
-    table->RemoveAllRows();
+    // The grid's rows of the last selection lend their memory to the new ones.
+    const sqlMatrix::Refill refill(table->GetMatrix());
     sqlTable* pupils = m_eleves.get();
     sqlTable* members = m_elevesBrisalp.get();
     if (!pupils || !members || timetables.empty())

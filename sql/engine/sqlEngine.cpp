@@ -313,8 +313,8 @@ int sqlEngine::SelectIntoTable(sqlTable* table, const wxString& sql, bool clear,
 {
     if (!advTools::Assert(table != nullptr))
         return 0;
-    if (clear)
-        table->RemoveAllRows();
+    // Rows read again take the memory of the rows they replace.
+    const sqlMatrix::Refill refill(clear ? table->GetMatrix() : nullptr);
     if (limit == 0)
         return 0;
     sqlRecord* record = table->GetRecord();

@@ -255,6 +255,23 @@ sqlChar::sqlChar(const sqlChar& other) : sqlData(), m_maxLength(other.m_maxLengt
     }
 }
 
+void sqlChar::AssignCopy(const sqlChar& other)
+{
+    m_maxLength = other.m_maxLength;
+    m_type = other.m_type;
+    m_buffer.reset();
+    if (!other.m_null && !other.m_text.empty())
+    {
+        m_text.assign(other.m_text);
+        m_null = false;
+    }
+    else
+    {
+        m_text.clear();
+        m_null = true;
+    }
+}
+
 void sqlChar::SetNull(bool flag)
 {
     m_null = flag;

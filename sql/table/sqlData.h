@@ -155,6 +155,9 @@ public:
     void Calc(char op, const sqlData& first, const sqlData& second) override;
 
     bool CopyFrom(const sqlChar* source);
+    // Becomes what a copy of `other` is (its copy constructor's value),
+    // keeping the memory of its own text.
+    void AssignCopy(const sqlChar& other);
     // After an engine filled the fetch buffer with 8-bit text: takes it as
     // the value's text (Windows-1252) without trailing white space.
     void ReadBuffer();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <mutex>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -273,6 +274,45 @@ sqlRow::~sqlRow()
     m_spilled.clear();
 }
 
+bool sqlRow::Refill(const sqlData* const* values, size_t count, int id)
+{
+    if (!m_cellsInBlock || static_cast<size_t>(m_count) != count || m_mapEntries != 0)
+        return false;
+    for (size_t i = 0; i < count; ++i)
+    {
+        sqlCell& cell = m_cells[i];
+        const sqlData* v = values[i];
+        sqlData* d = cell.GetData();
+        if (!v)
+        {
+            cell.Free();
+            continue;
+        }
+        // A value of the same class built in the block is made again where
+        // it lies; a text only takes the other's characters.
+        if (d && (cell.m_bits & sqlCell::kPlaced) && typeid(*d) == typeid(*v) && v->GetPlacementSize() > 0)
+        {
+            if (sqlChar* text = sqlChar::AsPlainText(d))
+            {
+                text->AssignCopy(*static_cast<const sqlChar*>(v));
+                continue;
+            }
+            const bool plain = (cell.m_bits & sqlCell::kPlain) != 0;
+            cell.m_bits = 0;
+            d->~sqlData();
+            cell.SetPlaced(v->CloneAt(d), plain);
+            continue;
+        }
+        cell.SetData(v->Clone());
+    }
+    m_state = 0;
+    m_stepCounter = 0;
+    m_mark = sqlNoValue;
+    m_id = id;
+    m_leaving = false;
+    return true;
+}
+
 sqlCellArray& sqlRow::Spill()
 {
     if (m_cellsInBlock)
@@ -336,9 +376,40 @@ void sqlRow::MoveCell(int from, int to)
 
 sqlMatrix::~sqlMatrix()
 {
+    EndRefill();
     if (m_ownsRows)
         for (auto it = m_rows.rbegin(); it != m_rows.rend(); ++it)
             delete *it;
+}
+
+void sqlMatrix::BeginRefill()
+{
+    EndRefill();
+    if (m_rows.empty())
+        return;
+    Touch();
+    if (m_table)
+        m_table->LeaveRowMaps(m_rows.data(), m_rows.size());
+    if (m_ownsRows)
+    {
+        m_spare.swap(m_rows);
+        // Filled again in the order of their memory.
+        std::sort(m_spare.begin(), m_spare.end(), std::less<sqlRow*>());
+    }
+    m_rows.clear();
+}
+
+sqlRow* sqlMatrix::TakeSpare()
+{
+    return m_spareNext < m_spare.size() ? m_spare[m_spareNext++] : nullptr;
+}
+
+void sqlMatrix::EndRefill()
+{
+    for (size_t i = m_spareNext; i < m_spare.size(); ++i)
+        delete m_spare[i];
+    m_spare.clear();
+    m_spareNext = 0;
 }
 
 void sqlMatrix::Touch()

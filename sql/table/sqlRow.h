@@ -163,6 +163,14 @@ public:
     int GetMark() const { return m_mark; }
     void SetMark(int mark) { m_mark = mark; }
 
+    // Makes the row what a row built from `values` with this id would be
+    // (cells holding copies of them; state, step counter and mark cleared),
+    // in the row's own memory: a text keeps the memory of its characters. A
+    // table filled again whole reuses its rows this way (sqlMatrix::Refill).
+    // False, the row unchanged, when its cells cannot take them (another
+    // count, cells moved out of the block).
+    bool Refill(const sqlData* const* values, size_t count, int id);
+
     // Column changes, kept in step with the table's column record.
     void InsertCell(int position, sqlData* value);
     void RemoveCells(int position, int count);
@@ -236,6 +244,35 @@ public:
     // list owns its rows.
     void RemoveAt(int position, int count = 1);
     void Clear() { RemoveAt(0, GetCount()); }
+    // A list filled again whole: BeginRefill takes every row out as Clear
+    // does, but keeps the rows it owns; TakeSpare hands them back, in the
+    // order of their memory, to be filled again (sqlRow::Refill) by the rows
+    // added next; EndRefill deletes those not taken. Only the memory is
+    // shared: a row taken back is a new row. A list that does not own its
+    // rows only drops them.
+    void BeginRefill();
+    sqlRow* TakeSpare();
+    void EndRefill();
+    // The refill of a table's list for a scope.
+    class Refill
+    {
+    public:
+        explicit Refill(sqlMatrix* matrix) : m_matrix(matrix)
+        {
+            if (m_matrix)
+                m_matrix->BeginRefill();
+        }
+        ~Refill()
+        {
+            if (m_matrix)
+                m_matrix->EndRefill();
+        }
+        Refill(const Refill&) = delete;
+        Refill& operator=(const Refill&) = delete;
+
+    private:
+        sqlMatrix* m_matrix;
+    };
 
     int GetCount() const { return static_cast<int>(m_rows.size()); }
     sqlRow* Item(int i) const { return m_rows[static_cast<size_t>(i)]; }
@@ -253,6 +290,8 @@ private:
     friend class sqlTable;
 
     sqlRowArray m_rows;
+    sqlRowArray m_spare; // rows taken out by BeginRefill, in memory order
+    size_t m_spareNext = 0;
     bool m_ownsRows;
     uint64_t m_stamp = 0;
     sqlTable* m_table = nullptr; // whose row maps removed rows leave

@@ -1076,6 +1076,9 @@ private:
     template <typename Result, typename Use>
     Result WithKeyTexts(std::initializer_list<wxString> texts, Result refused, Use&& use) const;
     int NewRowId() { return ++m_rowCounter; }
+    // A new row from a record (the list's spare row when it has one that
+    // fits, see sqlMatrix::BeginRefill).
+    sqlRow* NewRowFrom(const sqlRecord& record);
     // Copies of rows (their cells, states, step counters and marks) for
     // this table, each in one block of memory shared with the others through
     // slabs: with `keepIds` each copy keeps its row's id, else it takes a new

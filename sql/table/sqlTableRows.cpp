@@ -158,12 +158,36 @@ sqlRow* sqlTable::InsertRow(int position, const sqlRecord* record)
         sqlRecord full(*m_columns, true);
         full.SetNull(-1, true);
         source->CopyTo(full);
-        row = new sqlRow(full, NewRowId());
+        row = NewRowFrom(full);
     }
     else
-        row = new sqlRow(*source, NewRowId());
+        row = NewRowFrom(*source);
     m_matrix->Insert(row, std::clamp(position, 0, GetNbRows()));
     return row;
+}
+
+sqlRow* sqlTable::NewRowFrom(const sqlRecord& record)
+{
+    const int id = NewRowId();
+    // A table filled again whole: in the memory of a row it had.
+    if (sqlRow* spare = m_matrix->TakeSpare())
+    {
+        const sqlFieldArray& fields = record.GetFields();
+        const sqlData* local[64];
+        std::vector<const sqlData*> heap;
+        const sqlData** values = local;
+        if (fields.size() > 64)
+        {
+            heap.resize(fields.size());
+            values = heap.data();
+        }
+        for (size_t i = 0; i < fields.size(); ++i)
+            values[i] = fields[i]->GetDataPtr();
+        if (spare->Refill(values, fields.size(), id))
+            return spare;
+        delete spare;
+    }
+    return new sqlRow(record, id);
 }
 
 namespace
@@ -286,7 +310,12 @@ int sqlTable::AppendRowsRead(const std::function<int(sqlRow& row)>& read)
     int appended = 0;
     for (;;)
     {
-        std::unique_ptr<sqlRow> row(sqlRow::NewPacked(values.data(), values.size(), units, 0, &slabs, placements.data()));
+        // A table filled again whole reads into the rows it had.
+        std::unique_ptr<sqlRow> row(m_matrix->TakeSpare());
+        if (row && !row->Refill(values.data(), values.size(), 0))
+            row.reset();
+        if (!row)
+            row.reset(sqlRow::NewPacked(values.data(), values.size(), units, 0, &slabs, placements.data()));
         const int rc = read(*row);
         if (rc < 0)
             return appended == 0 ? -1 : appended;

@@ -226,6 +226,19 @@ TEST_F(BulkPaths, RowsLoadedIntoTablesAreBuiltAsBefore)
     const std::string appended = DescribeTable(*loaded);
     EXPECT_EQ(Fingerprint(appended), "3c57c9a227227d73c8a39563009ab422a7cb9a3224bec01681fb8ea56b48c033");
 
+    // Read again whole into a table holding rows (their memory is reused):
+    // the same rows as a table read afresh; a narrower read leaves the other
+    // cells null.
+    for (const char* sql : {"Select * From Passage Order By Id Desc", "Select Id, Dossard From Passage Where Id < 4"})
+    {
+        auto fresh = NewPassages(false);
+        fresh->SetRowCounter(loaded->GetRowCounter());
+        const int count = db.SelectIntoTable(fresh.get(), sql, true, -1);
+        EXPECT_GT(count, 0) << sql;
+        EXPECT_EQ(db.SelectIntoTable(loaded.get(), sql, true, -1), count) << sql;
+        EXPECT_EQ(DescribeTable(*loaded, false), DescribeTable(*fresh, false)) << sql;
+    }
+
     // Typed from the result.
     std::unique_ptr<sqlTable> selected(db.SelectTable("Select * From Passage Order By Id Desc"));
     ASSERT_NE(selected, nullptr);

@@ -318,3 +318,104 @@ TEST(sqlTableStorage, RowsKeepTheirValuesInOneBlock)
     EXPECT_EQ(t->GetCell(0, 0), "autre");
     EXPECT_EQ(t->GetCellInt(1, 0), 83456);
 }
+
+// A table filled again whole (a reload) makes its new rows in the memory of
+// the rows it had: each is a new row (new id, state, mark and step counter
+// cleared, out of the row maps) holding exactly what a new row would hold.
+TEST(sqlTableStorage, RowsFilledAgainAreNewRows)
+{
+    auto t = Passages({});
+    t->AddColumnCharNumber("Code");
+    t->AddColumnAny("Any");
+    t->AddColumnDouble("D");
+    std::set<const sqlRow*> before;
+    for (int r = 0; r < 3; ++r)
+    {
+        t->AddRow();
+        t->SetCellInt(0, r, r + 1);
+        t->SetCell(1, r, wxString::Format("N%d", r + 1));
+        t->SetCellInt(2, r, 1000);
+        before.insert(t->GetRow(r));
+        t->SetCell(3, r, "0123456789");
+        t->SetCellDouble(5, r, 2.5);
+        t->SetRowState(r, 7);
+        t->SetRowMark(r, 3);
+        t->GetRow(r)->SetStepCounter(4);
+    }
+    t->GetRow(1)->GetCell(1)->SetData(new sqlChar(sqlTypeText, "on its own"));
+    t->AddRowMap("Dossard");
+    const int counter = t->GetRowCounter();
+
+    struct Case
+    {
+        int bib;
+        const wchar_t* nom; // null: no value
+        const wchar_t* code;
+    };
+    const Case cases[] = {{10, L"Dupont-Duval Zo\u00e9 Marie", L"12"}, {11, L"Li", nullptr}, {12, nullptr, L"7"}};
+    {
+        const sqlMatrix::Refill refill(t->GetMatrix());
+        EXPECT_EQ(t->GetNbRows(), 0);
+        EXPECT_EQ(t->FindRowByMap("Dossard", "1"), nullptr);
+        sqlRecord& record = *t->GetRecord();
+        for (const Case& c : cases)
+        {
+            record.SetNull(-1, true);
+            record.SetLong(0, c.bib);
+            if (c.nom)
+                record.Set(1, c.nom);
+            if (c.code)
+                record.Set(3, c.code);
+            t->AddRow(&record);
+        }
+    }
+    ASSERT_EQ(t->GetNbRows(), 3);
+    int reused = 0;
+    for (int r = 0; r < 3; ++r)
+    {
+        const Case& c = cases[r];
+        reused += before.count(t->GetRow(r)) ? 1 : 0;
+        EXPECT_EQ(t->GetCellInt(0, r), c.bib);
+        EXPECT_EQ(t->IsCellNull(1, r), c.nom == nullptr) << r;
+        EXPECT_EQ(t->GetCell(1, r), c.nom ? wxString(c.nom) : wxString()) << r;
+        EXPECT_TRUE(t->IsCellNull(2, r));
+        EXPECT_EQ(t->GetCell(3, r), c.code ? wxString(c.code) : wxString()) << r;
+        EXPECT_TRUE(t->IsCellNull(5, r));
+        EXPECT_GT(t->GetRowId(r), counter);
+        EXPECT_EQ(t->GetRowState(r), 0);
+        EXPECT_EQ(t->GetRowMark(r), sqlNoValue);
+        EXPECT_EQ(t->GetRow(r)->GetStepCounter(), 0);
+    }
+    EXPECT_EQ(reused, 3);
+    EXPECT_EQ(t->GetCellInt(3, 0), 12); // still a number-sorting text
+    ExpectMapsHoldOnlyRows(*t, "Dossard", {"1", "2", "3", "10", "11", "12"});
+
+    // Rows read straight into their cells: a cell the reader leaves is null,
+    // rows beyond the old ones are new, a narrower row is not reused.
+    t->RemoveColumnAt(5);
+    t->AddRow();
+    {
+        const sqlMatrix::Refill refill(t->GetMatrix());
+        int n = 0;
+        EXPECT_EQ(t->AppendRowsRead([&](sqlRow& row) {
+            if (n == 5)
+                return 0;
+            row.GetData(0)->SetLong(100 + n++);
+            return 1;
+        }),
+                  5);
+    }
+    ASSERT_EQ(t->GetNbRows(), 5);
+    for (int r = 0; r < 5; ++r)
+    {
+        EXPECT_EQ(t->GetCellInt(0, r), 100 + r);
+        EXPECT_TRUE(t->IsCellNull(1, r)) << r;
+        EXPECT_TRUE(t->IsCellNull(3, r)) << r;
+    }
+    // Fewer rows than before: the others go.
+    {
+        const sqlMatrix::Refill refill(t->GetMatrix());
+        t->AddRow();
+    }
+    EXPECT_EQ(t->GetNbRows(), 1);
+}
