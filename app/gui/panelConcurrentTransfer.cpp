@@ -25,7 +25,7 @@
 
 namespace
 {
-namespace ci = myConcurrentIdentity;
+namespace identity = myConcurrentIdentity;
 namespace ct = myConcurrentTransfer;
 
 wxString U(const char* text)
@@ -118,11 +118,11 @@ void advGridConcurrent::OnCellContext(wxGridEvent& event)
             m_entity = base ? base->GetCodeEntite() : wxString();
             m_entityKnown = true;
         }
-        const ci::Warning warning = ci::WarningOf(m_entity, shown->GetCellByName("Code_coureur", row),
+        const identity::Warning warning = identity::WarningOf(m_entity, shown->GetCellByName("Code_coureur", row),
                                                   shown->GetCellByName("Modif_manuel", row));
-        if (warning == ci::Warning::None)
+        if (warning == identity::Warning::None)
             return;
-        const bool red = warning == ci::Warning::Red;
+        const bool red = warning == identity::Warning::Red;
         c->bkColorStart = red ? wxColour(192, 0, 0) : wxColour(255, 128, 0);
         c->bkColorEnd = red ? wxColour(128, 0, 0) : wxColour(255, 64, 0);
         c->bkDirection = wxDOWN;
@@ -317,10 +317,10 @@ void panelConcurrentGrid::ShowPalmares()
     const std::vector<int> rows = SelectedRows();
     if (!GetBase() || !shown || rows.empty())
         return;
-    const wxString address = ci::PalmaresAddress(myBaseContext::GetClubSiteQRX(), *shown, rows.front());
+    const wxString address = identity::PalmaresAddress(myBaseContext::GetClubSiteQRX(), *shown, rows.front());
     if (address.empty())
         return;
-    if (ci::LauncherFunction launcher = ci::LauncherHook::Get())
+    if (identity::LauncherFunction launcher = identity::LauncherHook::Get())
         launcher(address);
     else
         wxLaunchDefaultBrowser(address, wxBROWSER_NEW_WINDOW);

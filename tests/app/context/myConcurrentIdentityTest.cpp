@@ -25,7 +25,7 @@
 namespace
 {
 namespace cc = myConcurrentChecks;
-namespace ci = myConcurrentIdentity;
+namespace identity = myConcurrentIdentity;
 using myConcurrentList::Outcome;
 
 class ConcurrentIdentityTest : public CompetitionTest
@@ -127,7 +127,7 @@ TEST_P(ConcurrentIdentityTest, VerificationMarksEachReferenceKind)
         {"KVB99", "?"}, {"QRX56", "?"}, {"MONabc", "?"},
         {"QRX55", "A"}, // a member born another year
     };
-    EXPECT_EQ(ci::VerifyIdentities(page, Shown(), All(), false), Outcome::Done);
+    EXPECT_EQ(identity::VerifyIdentities(page, Shown(), All(), false), Outcome::Done);
     ASSERT_EQ(prompt.entries.size(), 1u);
     EXPECT_EQ(prompt.entries[0].text,
               wxString::FromUTF8("Confirmation de la vérification des Identités pour les 10 concurrents sélectionnés ? "));
@@ -144,7 +144,7 @@ TEST_P(ConcurrentIdentityTest, VerificationMarksEachReferenceKind)
 
 TEST_P(ConcurrentIdentityTest, UpdateOverwritesFoundIdentitiesOnly)
 {
-    EXPECT_EQ(ci::VerifyIdentities(page, Shown(), All(), true), Outcome::Done);
+    EXPECT_EQ(identity::VerifyIdentities(page, Shown(), All(), true), Outcome::Done);
     EXPECT_EQ(prompt.entries[0].text,
               wxString::FromUTF8("Confirmation de la mise à jour des Identités pour les 10 concurrents sélectionnés ? "));
     // A licence marked "D" keeps it, and still takes its identity.
@@ -168,11 +168,11 @@ TEST_P(ConcurrentIdentityTest, UpdateOverwritesFoundIdentitiesOnly)
 
 TEST_P(ConcurrentIdentityTest, NoSelectionNoAnswerOrNoRightChangeNothing)
 {
-    EXPECT_EQ(ci::VerifyIdentities(page, Shown(), {}, true), Outcome::Nothing);
+    EXPECT_EQ(identity::VerifyIdentities(page, Shown(), {}, true), Outcome::Nothing);
     EXPECT_EQ(prompt.entries.back().text, wxString::FromUTF8("Aucune ligne d'inscription sélectionnée !"));
     EXPECT_EQ(prompt.entries.back().caption, wxString::FromUTF8("Information Vérification"));
     prompt.answers = {wxNO};
-    EXPECT_EQ(ci::VerifyIdentities(page, Shown(), All(), true), Outcome::Cancelled);
+    EXPECT_EQ(identity::VerifyIdentities(page, Shown(), All(), true), Outcome::Cancelled);
     EXPECT_EQ(Stored("KVB11", "Nom"), "AUTRE");
 
     // A committee login of another committee: QRX55 (MB) untouched.
@@ -180,7 +180,7 @@ TEST_P(ConcurrentIdentityTest, NoSelectionNoAnswerOrNoRightChangeNothing)
     page.local = false;
     page.login.group = "CR";
     page.login.access = "SA";
-    EXPECT_EQ(ci::VerifyIdentities(page, Shown(), {Row("QRX55"), Row("KVB11")}, true), Outcome::Done);
+    EXPECT_EQ(identity::VerifyIdentities(page, Shown(), {Row("QRX55"), Row("KVB11")}, true), Outcome::Done);
     EXPECT_EQ(Stored("QRX55", "An"), "2011");
     EXPECT_EQ(Stored("QRX55", "Modif_manuel"), "<null>");
     EXPECT_EQ(Stored("KVB11", "Nom"), "DURAND");
@@ -193,13 +193,13 @@ TEST_P(ConcurrentIdentityTest, AdoptionRenamesWholeOrRefuses)
     members.RemoveAllRows();
     // The same code: the row only, the better points.
     const int same = Member(members, "k", "QRX55", "10");
-    EXPECT_TRUE(ci::AdoptCodeCoureur(page, Shown(), Row("QRX55"), members, same));
+    EXPECT_TRUE(identity::AdoptCodeCoureur(page, Shown(), Row("QRX55"), members, same));
     EXPECT_EQ(Stored("QRX55", "Nom"), "MEMBRE");
     EXPECT_EQ(Points("QRX55"), 10.0);
 
     // Another code: every result table of the event follows.
     const int other = Member(members, "k", "QRX77", "10");
-    EXPECT_TRUE(ci::AdoptCodeCoureur(page, Shown(), Row("KVB10"), members, other));
+    EXPECT_TRUE(identity::AdoptCodeCoureur(page, Shown(), Row("KVB10"), members, other));
     EXPECT_EQ(Stored("KVB10", "Nom"), "<none>");
     EXPECT_EQ(Points("QRX77"), 10.0) << "12.5 against 10";
     EXPECT_EQ(db->engine->SelectInt("Select Count(*) From Resultat_Manche Where Code_coureur = 'QRX77'", -1), 1);
@@ -209,7 +209,7 @@ TEST_P(ConcurrentIdentityTest, AdoptionRenamesWholeOrRefuses)
     // A code the event already holds: refused, nothing changed.
     const int taken = Member(members, "k", "KVB11", "1");
     sink.lines.clear();
-    EXPECT_FALSE(ci::AdoptCodeCoureur(page, Shown(), Row("KVB12"), members, taken));
+    EXPECT_FALSE(identity::AdoptCodeCoureur(page, Shown(), Row("KVB12"), members, taken));
     EXPECT_EQ(Stored("KVB12", "Nom"), " DUPONT");
     EXPECT_EQ(Stored("KVB11", "Nom"), "AUTRE");
     EXPECT_EQ(Shown().GetCellByName("Nom", Row("KVB12")), " DUPONT");
@@ -222,7 +222,7 @@ TEST_P(ConcurrentIdentityTest, AdoptionRenamesWholeOrRefuses)
     {
         const int row = Row(code);
         const int member = Member(members, "k", code, point);
-        EXPECT_TRUE(ci::AdoptCodeCoureur(page, Shown(), row, members, member)) << code;
+        EXPECT_TRUE(identity::AdoptCodeCoureur(page, Shown(), row, members, member)) << code;
         EXPECT_EQ(Points(code), expected) << code;
     }
 }
@@ -234,16 +234,16 @@ TEST_P(ConcurrentIdentityTest, AMemberIsAdoptedOnce)
     Member(members, "AUTRE|ZOE|F|2011", "QRX90", "3");
     Member(members, "BLANC|ZOE|F|2011", "QRX91", "4");
     Member(members, "BLANC|ZOE|F|2011", "QRX92", "5");
-    EXPECT_EQ(ci::IdentityKey(Shown(), Row("QRX55")), "BLANC|ZOE|F|2011");
+    EXPECT_EQ(identity::IdentityKey(Shown(), Row("QRX55")), "BLANC|ZOE|F|2011");
     std::vector<int> found;
-    EXPECT_EQ(ci::FindKeyOpen("BLANC|ZOE|F|2011", members, found), 3);
+    EXPECT_EQ(identity::FindKeyOpen("BLANC|ZOE|F|2011", members, found), 3);
     EXPECT_EQ(found, (std::vector<int>{1, 2}));
-    EXPECT_EQ(ci::FirstRow(found), 1);
-    ci::RemoveRows(members, found);
+    EXPECT_EQ(identity::FirstRow(found), 1);
+    identity::RemoveRows(members, found);
     EXPECT_TRUE(found.empty());
     ASSERT_EQ(members.GetNbRows(), 1);
     EXPECT_EQ(members.GetCellByName("Code_coureur", 0), "QRX90");
-    EXPECT_EQ(ci::FindKeyOpen("blanc|ZOE|F|2011", members, found), 1);
+    EXPECT_EQ(identity::FindKeyOpen("blanc|ZOE|F|2011", members, found), 1);
     EXPECT_TRUE(found.empty()) << "case-sensitive";
 }
 
@@ -273,14 +273,14 @@ TEST_P(ConcurrentIdentityTest, PointsUpdateFromTheClubSite)
     for (const char* bad : {"not json", R"({"erreur":1,"msg_erreur":["x"]})", "[1,2]"})
     {
         reply(bad);
-        EXPECT_FALSE(ci::UpdatePointsBrisalp(page, Shown(), {Row("QRX55")})) << bad;
+        EXPECT_FALSE(identity::UpdatePointsBrisalp(page, Shown(), {Row("QRX55")})) << bad;
         EXPECT_EQ(Stored("QRX55", "Nom"), "BLANC");
     }
     reply(R"({"erreur":0,"brisalp":[{"Key_Open":"BLANC|ZOE|F|2011","Code_coureur":"QRX55","Nom":"BLANC",)"
           R"("Prenom":"Zoe","Sexe":"F","An":"2011","Pts":"7.5"}, 3,)"
           R"({"Key_Open":"DUPONX|JEAN|F|2000","Code_coureur":"QRX78","Nom":"DUPONT","Prenom":"Jean","Sexe":"F",)"
           R"("An":"2000","Pts":""}]})");
-    EXPECT_TRUE(ci::UpdatePointsBrisalp(page, Shown(), {Row("QRX55"), Row("KVB10"), Row("KVB99")}));
+    EXPECT_TRUE(identity::UpdatePointsBrisalp(page, Shown(), {Row("QRX55"), Row("KVB10"), Row("KVB99")}));
     EXPECT_EQ(Points("QRX55"), 7.5);
     EXPECT_EQ(Points("QRX78"), 12.5) << "an empty member value keeps the registration's";
     EXPECT_EQ(Stored("QRX78", "Nom"), "DUPONT");
@@ -298,24 +298,24 @@ TEST(ConcurrentIdentityRulesTest, WarningsPalmaresAndLicenceLetters)
         const char* entity;
         const char* code;
         const char* marker;
-        ci::Warning warning;
+        identity::Warning warning;
     };
     const Case cases[] = {
-        {"KVB", "EXT1234", "X", ci::Warning::Red}, {"FIS", "EXT1234", "", ci::Warning::Red},
-        {"KVB", "KVB1", "X", ci::Warning::None},   {"KVB", "KVB1", "", ci::Warning::None},
-        {"KVB", "KVB1", "d", ci::Warning::Orange}, {"FIS", "KVB1", "L", ci::Warning::Orange},
-        {"KVB", "KVB1", "I", ci::Warning::Red},    {"KVB", "KVB1", "?", ci::Warning::Red},
-        {"QRX", "EXT1234", "I", ci::Warning::None}, {"kvb", "KVB1", "I", ci::Warning::None},
+        {"KVB", "EXT1234", "X", identity::Warning::Red}, {"FIS", "EXT1234", "", identity::Warning::Red},
+        {"KVB", "KVB1", "X", identity::Warning::None},   {"KVB", "KVB1", "", identity::Warning::None},
+        {"KVB", "KVB1", "d", identity::Warning::Orange}, {"FIS", "KVB1", "L", identity::Warning::Orange},
+        {"KVB", "KVB1", "I", identity::Warning::Red},    {"KVB", "KVB1", "?", identity::Warning::Red},
+        {"QRX", "EXT1234", "I", identity::Warning::None}, {"kvb", "KVB1", "I", identity::Warning::None},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ci::WarningOf(c.entity, c.code, c.marker), c.warning) << c.entity << " " << c.code << " " << c.marker;
+        EXPECT_EQ(identity::WarningOf(c.entity, c.code, c.marker), c.warning) << c.entity << " " << c.code << " " << c.marker;
 
     // The key percent-encoded on a fixed https base; anything else refused.
-    EXPECT_EQ(ci::PalmaresAddress("https://club.example/", "A#B|C?D/E%F+G|F|2010"),
+    EXPECT_EQ(identity::PalmaresAddress("https://club.example/", "A#B|C?D/E%F+G|F|2010"),
               "https://club.example/resultat/palmares.php?key_open=A%23B%7CC%3FD%2FE%25F%2BG%7CF%7C2010");
-    EXPECT_EQ(ci::PalmaresAddress("http://club.example", "A"), "");
-    EXPECT_EQ(ci::PalmaresAddress("", "A"), "");
-    EXPECT_EQ(ci::PalmaresAddress("javascript:alert(1)", "A"), "");
+    EXPECT_EQ(identity::PalmaresAddress("http://club.example", "A"), "");
+    EXPECT_EQ(identity::PalmaresAddress("", "A"), "");
+    EXPECT_EQ(identity::PalmaresAddress("javascript:alert(1)", "A"), "");
 
     // Letters of the answer's first rows to the registrations of the same
     // codes only.
@@ -341,7 +341,7 @@ TEST(ConcurrentIdentityRulesTest, WarningsPalmaresAndLicenceLetters)
         registrations.SetCellByName("Code_coureur", row, code);
         registrations.SetCellByName("Modif_manuel", row, "Z");
     }
-    EXPECT_EQ(ci::ApplyLicenceLetters(answer, registrations), 3);
+    EXPECT_EQ(identity::ApplyLicenceLetters(answer, registrations), 3);
     EXPECT_EQ(registrations.GetCellByName("Modif_manuel", 0), "D");
     EXPECT_EQ(registrations.GetCellByName("Modif_manuel", 1), "-");
     EXPECT_EQ(registrations.GetCellByName("Modif_manuel", 2), "");
