@@ -253,14 +253,24 @@ void sqlRowSlabs::Leave(Slab* slab)
 sqlRow::sqlRow(const sqlRow& row, int id)
     : wxObject(), m_state(row.m_state), m_stepCounter(row.m_stepCounter), m_id(id), m_mark(row.m_mark)
 {
-    Gather(row.m_count, [&](int i) { return row.m_cells[i].GetData(); });
+    Gather(row.m_count, [&](int i) { return row.m_cells[i].GetData(); },
+           [this](const sqlData* const* values, size_t count) { Build(values, count); });
 }
 
 sqlRow::sqlRow(const sqlRecord& record, int id, int state, int mark, int stepCounter)
     : m_state(state), m_stepCounter(stepCounter), m_id(id), m_mark(mark)
 {
     const sqlFieldArray& fields = record.GetFields();
-    Gather(static_cast<int>(fields.size()), [&](int i) { return fields[static_cast<size_t>(i)]->GetDataPtr(); });
+    Gather(static_cast<int>(fields.size()), [&](int i) { return fields[static_cast<size_t>(i)]->GetDataPtr(); },
+           [this](const sqlData* const* values, size_t count) { Build(values, count); });
+}
+
+bool sqlRow::Refill(const sqlRecord& record, int id)
+{
+    const sqlFieldArray& fields = record.GetFields();
+    return Gather(static_cast<int>(fields.size()),
+                  [&](int i) { return fields[static_cast<size_t>(i)]->GetDataPtr(); },
+                  [&](const sqlData* const* values, size_t count) { return Refill(values, count, id); });
 }
 
 sqlRow::~sqlRow()

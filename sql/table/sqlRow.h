@@ -170,6 +170,8 @@ public:
     // False, the row unchanged, when its cells cannot take them (another
     // count, cells moved out of the block).
     bool Refill(const sqlData* const* values, size_t count, int id);
+    // The same with the values of the record's fields.
+    bool Refill(const sqlRecord& record, int id);
 
     // Column changes, kept in step with the table's column record.
     void InsertCell(int position, sqlData* value);
@@ -187,9 +189,10 @@ private:
     // BlockUnits(values, count) units.
     void Construct(BlockUnit* block, const sqlData* const* values, size_t count,
                    const Placement* placements = nullptr, size_t spare = 0);
-    // Builds from the values that `at` gives for 0 to count - 1.
-    template <typename At>
-    void Gather(int count, At&& at)
+    // Calls `use` with the list of the values that `at` gives for 0 to
+    // count - 1.
+    template <typename At, typename Use>
+    static decltype(auto) Gather(int count, At&& at, Use&& use)
     {
         // Most rows are narrow: their values are gathered on the stack.
         const sqlData* local[64] = {};
@@ -202,7 +205,7 @@ private:
         }
         for (int i = 0; i < count; ++i)
             values[i] = at(i);
-        Build(values, static_cast<size_t>(count));
+        return use(values, static_cast<size_t>(count));
     }
     // Moves the cells out of the block into a list that can grow or shrink.
     sqlCellArray& Spill();

@@ -172,18 +172,7 @@ sqlRow* sqlTable::NewRowFrom(const sqlRecord& record)
     // A table filled again whole: in the memory of a row it had.
     if (sqlRow* spare = m_matrix->TakeSpare())
     {
-        const sqlFieldArray& fields = record.GetFields();
-        const sqlData* local[64];
-        std::vector<const sqlData*> heap;
-        const sqlData** values = local;
-        if (fields.size() > 64)
-        {
-            heap.resize(fields.size());
-            values = heap.data();
-        }
-        for (size_t i = 0; i < fields.size(); ++i)
-            values[i] = fields[i]->GetDataPtr();
-        if (spare->Refill(values, fields.size(), id))
+        if (spare->Refill(record, id))
             return spare;
         delete spare;
     }

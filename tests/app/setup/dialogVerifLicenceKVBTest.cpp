@@ -1,6 +1,8 @@
 // The licence check's dialog on Xvfb: three competitors in six rows, the
 // verdict columns merged per pair, backgrounds alternating per competitor,
 // verdict colours, no sort and no edit.
+#include <memory>
+
 #include <gtest/gtest.h>
 #include <wx/grid.h>
 
@@ -45,7 +47,9 @@ TEST_F(LicenceDialogTest, MergesPairsAndColoursVerdicts)
             answer.SetCellByName("Code_coureur", row, wxString::Format("KVB%d", k));
             answer.SetCellByName("Nom", row, origin);
         }
-    auto* dialog = new dialogVerifLicenceKVB(advContext().SetSqlTable(&answer));
+    // Deleted before the table it shows, whatever the case's end.
+    const std::unique_ptr<dialogVerifLicenceKVB> owned(new dialogVerifLicenceKVB(advContext().SetSqlTable(&answer)));
+    dialogVerifLicenceKVB* dialog = owned.get();
     dialog->Show();
     auto* grid = dialog->GetTemplateObject<advGrid>("grid");
     ASSERT_NE(grid, nullptr);
@@ -88,5 +92,4 @@ TEST_F(LicenceDialogTest, MergesPairsAndColoursVerdicts)
     EXPECT_TRUE(dialogVerifLicenceKVB::IsMergedColumn("json_Commentaire"));
     EXPECT_FALSE(dialogVerifLicenceKVB::IsMergedColumn("json_origine"));
     EXPECT_FALSE(dialogVerifLicenceKVB::IsMergedColumn("Json_id"));
-    dialog->Destroy();
 }
