@@ -90,7 +90,9 @@ wxString TargetName(const sqlTable& table, const wxString& target, wxChar quote 
 wxString InsertHead(const RowView& row, const wxString& name, const sqlIndexArray& columns,
                     const char* verb = "Insert")
 {
-    wxString out = verb + (" Into " + name + " (");
+    // Wide literals: a narrow one would go through the locale's conversion.
+    wxString out(verb);
+    out << L" Into " << name << L" (";
     for (size_t k = 0; k < columns.size(); ++k)
     {
         if (k)
@@ -465,17 +467,17 @@ int sqlEngine::FlushColumnsBound(sqlTable& table, int row, sqlIndexArray& column
         cut.push_back(std::make_unique<sqlChar>(sqlTypeText, scratch));
         return cut.back().get();
     };
-    wxString sql = "Update " + name + " Set ";
+    wxString sql = L"Update " + name + L" Set ";
     for (size_t k = 0; k < columns.size(); ++k)
     {
         view.PrepareForWrite(columns[k]);
-        sql += (k ? ", " : "") + view.Name(columns[k]) + "=?";
+        sql += (k ? L", " : L"") + view.Name(columns[k]) + L"=?";
         values.push_back(value(view.Value(columns[k])));
     }
     for (size_t k = 0; k < primary.size(); ++k)
     {
         // A null key matches no row: the insert that follows says why.
-        sql += (k ? " And " : " Where ") + view.Name(primary[k]) + "=?";
+        sql += (k ? L" And " : L" Where ") + view.Name(primary[k]) + L"=?";
         values.push_back(value(view.Value(primary[k])));
     }
     if (!QueryBound(sql, values.data(), values.size()))
@@ -670,9 +672,9 @@ sqlEngine::LiteralKind sqlEngine::ReadLiteral(const sqlData* value, int64_t& int
 
 wxString sqlEngine::BoundInsertText(const wxString& head, size_t count)
 {
-    wxString sql = head + " Values (";
+    wxString sql = head + L" Values (";
     for (size_t k = 0; k < count; ++k)
-        sql += k ? ",?" : "?";
+        sql += k ? L",?" : L"?";
     sql += ')';
     return sql;
 }
