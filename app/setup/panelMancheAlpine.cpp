@@ -161,27 +161,13 @@ bool panelMancheAlpine::AttachAutoComplete(const wxString& name, const wxString&
 
 void panelMancheAlpine::OnSelectCoureur(wxCommandEvent& event)
 {
-    auto* editor = dynamic_cast<dialogEntete*>(advDialog::FindDialog(this));
-    advAutoCompleteFrame* frame = editor ? editor->GetAutoCompleteFrame() : nullptr;
-    const sqlTable* licences = frame && editor->GetBase() ? editor->GetBase()->GetTable("Coureur") : nullptr;
-    const int row = event.GetInt();
-    if (!frame || !licences || row < 0 || row >= licences->GetNbRows() || !frame->GetOwner())
-        return;
-    const wxString owner = setupPages::NameOf(GetTemplate(false), frame->GetOwner());
-    wxString suffix;
-    if (owner == "code_traceur" || owner == "nom_traceur")
-        suffix = "_traceur";
-    else if (owner.StartsWith("code_ouvreur") || owner.StartsWith("nom_ouvreur"))
-        suffix = "_ouvreur" + owner.Right(1);
-    if (suffix.empty())
-        return;
-    frame->SetActive(false);
-    const setupPages::Licence licence = setupPages::LicenceOf(*licences, row, m_base->GetCodeEntite());
-    SetText("code" + suffix, licence.code);
-    SetText("nom" + suffix, licence.nom);
-    SetText("prenom" + suffix, licence.prenom);
-    SetText("nation" + suffix, licence.nation);
-    frame->SetActive(true);
+    setupPages::FillChosenLicence(this, event.GetInt(), m_base->GetCodeEntite(), [](const wxString& owner) {
+        if (owner == "code_traceur" || owner == "nom_traceur")
+            return wxString("_traceur");
+        if (owner.StartsWith("code_ouvreur") || owner.StartsWith("nom_ouvreur"))
+            return "_ouvreur" + owner.Right(1);
+        return wxString();
+    });
 }
 
 void panelMancheAlpine::OnNbMancheChanged(wxCommandEvent& event)

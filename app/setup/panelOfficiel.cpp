@@ -393,22 +393,12 @@ void panelOfficiel::OnButton(wxCommandEvent& event)
 
 void panelOfficiel::OnSelectCoureur(wxCommandEvent& event)
 {
-    auto* editor = dynamic_cast<dialogEntete*>(advDialog::FindDialog(this));
-    advAutoCompleteFrame* frame = editor ? editor->GetAutoCompleteFrame() : nullptr;
-    const sqlTable* licences = frame && editor->GetBase() ? editor->GetBase()->GetTable("Coureur") : nullptr;
-    const int row = event.GetInt();
-    if (!frame || !licences || row < 0 || row >= licences->GetNbRows() || !frame->GetOwner())
-        return;
-    wxString suffix = setupPages::NameOf(GetTemplate(false), frame->GetOwner());
-    if (!suffix.StartsWith("code_row", &suffix) && !suffix.StartsWith("nom_row", &suffix))
-        return;
-    frame->SetActive(false);
-    const setupPages::Licence licence = setupPages::LicenceOf(*licences, row, m_base->GetCodeEntite());
-    SetText("code_row" + suffix, licence.code);
-    SetText("nom_row" + suffix, licence.nom);
-    SetText("prenom_row" + suffix, licence.prenom);
-    SetText("nation_row" + suffix, licence.nation);
-    frame->SetActive(true);
+    setupPages::FillChosenLicence(this, event.GetInt(), m_base->GetCodeEntite(), [](const wxString& owner) {
+        wxString number;
+        if (!owner.StartsWith("code_row", &number) && !owner.StartsWith("nom_row", &number))
+            return wxString();
+        return "_row" + number;
+    });
 }
 
 // ---------------------------------------------------------------- details

@@ -8,10 +8,13 @@
 #include "advBitmap.h"
 #include "advContext.h"
 #include "advControlsEntry.h"
+#include "advDialog.h"
+#include "advPanel.h"
 #include "advSearchCtrl.h"
 #include "advTemplate.h"
 #include "luaAppConsole.h"
 #include "luaArgs.h"
+#include "dialogEntete.h"
 #include "myBase.h"
 #include "sqlRecord.h"
 #include "sqlTable.h"
@@ -194,5 +197,27 @@ Licence LicenceOf(const sqlTable& licences, int row, const wxString& entity)
     licence.prenom = licences.GetCellByName("Prenom", row);
     licence.nation = licences.GetCellByName(entity == "KVB" ? "Code_comite" : "Code_nation", row);
     return licence;
+}
+
+void FillChosenLicence(wxWindow* page, int row, const wxString& entity,
+                       const std::function<wxString(const wxString& owner)>& tailOf)
+{
+    auto* editor = dynamic_cast<dialogEntete*>(advDialog::FindDialog(page));
+    advAutoCompleteFrame* frame = editor ? editor->GetAutoCompleteFrame() : nullptr;
+    const sqlTable* licences = frame && editor->GetBase() ? editor->GetBase()->GetTable("Coureur") : nullptr;
+    auto* panel = dynamic_cast<advPanel*>(page);
+    if (!frame || !licences || !panel || row < 0 || row >= licences->GetNbRows() || !frame->GetOwner())
+        return;
+    advTemplateConsole* layout = panel->GetTemplate(false);
+    const wxString tail = tailOf(NameOf(layout, frame->GetOwner()));
+    if (tail.empty())
+        return;
+    frame->SetActive(false);
+    const Licence licence = LicenceOf(*licences, row, entity);
+    SetTextOf(layout, "code" + tail, licence.code);
+    SetTextOf(layout, "nom" + tail, licence.nom);
+    SetTextOf(layout, "prenom" + tail, licence.prenom);
+    SetTextOf(layout, "nation" + tail, licence.nation);
+    frame->SetActive(true);
 }
 } // namespace setupPages

@@ -82,4 +82,12 @@ struct Licence
     wxString code, nom, prenom, nation;
 };
 Licence LicenceOf(const sqlTable& licences, int row, const wxString& entity);
+// The licence chosen in the header editor's completion pop-up (row `row` of
+// the editor's "Coureur" table) written into the page's fields "code",
+// "nom", "prenom" and "nation", each followed by the tail `tailOf` gives for
+// the name of the field that owns the pop-up; an empty tail (not a field of
+// that kind), no editor, pop-up, owner or such row: nothing written. The
+// pop-up stays quiet while the fields change.
+void FillChosenLicence(wxWindow* page, int row, const wxString& entity,
+                       const std::function<wxString(const wxString& owner)>& tailOf);
 } // namespace setupPages
