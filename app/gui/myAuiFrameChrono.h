@@ -246,10 +246,6 @@ public:
     wxMenu* BuildToolsMenu() const;
     wxMenu* BuildTrafficLightMenu() const;
     wxMenu* BuildDeviceMenu() const;
-    // Where the backup file of 6003 is asked (tests answer it): parent,
-    // proposed name and the path chosen; false when cancelled.
-    using SaveFileAsker = std::function<bool(wxWindow* parent, const wxString& proposed, wxString& path)>;
-    using SaveFileHook = advHook<struct myChronoSaveFileTag, SaveFileAsker>;
 
 private:
     void Construct(int event, int run, int mode, bool readOnly, bool ownsData, myBase* source);

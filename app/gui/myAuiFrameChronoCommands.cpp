@@ -112,20 +112,9 @@ bool NbInter(F& frame)
 
 bool SaveRace(F& frame)
 {
-    const wxString proposed = wxString::Format("sos%d.sav", frame.GetCodeEvenement());
-    wxString path;
-    const F::SaveFileAsker asker = F::SaveFileHook::Get();
-    if (asker)
-    {
-        if (!asker(&frame, proposed, path))
-            return true;
-    }
-    else
-    {
-        path = proposed;
-        if (!advPrompt::Get().SaveFileChoice(&frame, "Fichier SAV", "Fichier SAV (*.sav)|*.sav", path))
-            return true;
-    }
+    wxString path = wxString::Format("sos%d.sav", frame.GetCodeEvenement());
+    if (!advPrompt::Get().SaveFileChoice(&frame, "Fichier SAV", "Fichier SAV (*.sav)|*.sav", path))
+        return true;
     // The application's base, not the window's copy: the backup is the
     // competition's.
     if (myBase* base = myApp::GetAppBase())

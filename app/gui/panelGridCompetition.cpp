@@ -876,14 +876,6 @@ wxMenu* DropMenu(std::initializer_list<std::pair<int, const char*>> items, const
 
 } // namespace competitionGrid
 
-bool panelGridCompetition::ChooseSaveFile(wxWindow* parent, const wxString& message, const wxString& wildcard,
-                                          wxString& path)
-{
-    if (panelGridCompetition::SaveChooser chooser = panelGridCompetition::SaveChooserHook::Get())
-        return chooser(parent, message, wildcard, path);
-    return advPrompt::Get().SaveFileChoice(parent, message, wildcard, path);
-}
-
 namespace competitionGrid
 {
 bool ReadClipboard(wxString& text)
@@ -1281,7 +1273,7 @@ bool panelGridCompetition::SaveSauvegarde()
         return false;
     const bool one = codes.size() == 1;
     wxString path = commands::SaveFileName(codes);
-    if (!ChooseSaveFile(this, one ? "Fichier SAV" : "Fichier ZIP",
+    if (!advPrompt::Get().SaveFileChoice(this, one ? "Fichier SAV" : "Fichier ZIP",
                         one ? "Fichier SAV (*.sav)|*.sav" : "Fichier ZIP (*.zip)|*.zip", path))
         return false;
     wxBusyCursor busy;
@@ -1300,7 +1292,7 @@ bool panelGridCompetition::ExportTransfer(bool tagsKvb, bool transfer)
     if (!commands::PrepareExport(*base, code, transfer, context->IsLoggedWebKVB(), stem))
         return false;
     wxString path = stem + (transfer ? ".sav" : ".xml");
-    if (!ChooseSaveFile(this, transfer ? "Fichier SAV" : "Fichier XML",
+    if (!advPrompt::Get().SaveFileChoice(this, transfer ? "Fichier SAV" : "Fichier XML",
                         transfer ? "Fichier SAV (*.sav)|*.sav" : "Fichier XML (*.xml)|*.xml", path))
         return false;
     wxBusyCursor busy;

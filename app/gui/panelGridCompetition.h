@@ -98,14 +98,6 @@ public:
     static constexpr const char* kMakerConcurrent = "concurrent";
     // The style of the windows the list opens: no close box.
     static long FrameStyle();
-    // The file a save asks for (message, wildcard, proposed name in, chosen
-    // path out; true when confirmed): the window library's save dialog with
-    // the overwrite question unless one is installed (tests).
-    using SaveChooser =
-        std::function<bool(wxWindow* parent, const wxString& message, const wxString& wildcard, wxString& path)>;
-    using SaveChooserHook = advHook<struct panelGridCompetitionSaveTag, SaveChooser>;
-    // The save through the installed chooser, else the window library's.
-    static bool ChooseSaveFile(wxWindow* parent, const wxString& message, const wxString& wildcard, wxString& path);
     // The clipboard's text (tests put theirs in place of the system's):
     // reading answers false when it holds none.
     struct Clipboard

@@ -168,7 +168,7 @@ bool myAuiFrameDiscipline::SaveBackup()
         return false;
     const int code = GetBoardEvent(board);
     wxString path = wxString::Format("sos%d.sav", code);
-    if (!panelGridCompetition::ChooseSaveFile(this, "Fichier SAV", "Fichier SAV (*.sav)|*.sav", path))
+    if (!advPrompt::Get().SaveFileChoice(this, "Fichier SAV", "Fichier SAV (*.sav)|*.sav", path))
         return false;
     if (advPanelMessage* sink = advAuiFrame::FindAuiMessage(this))
         sink->Clear();

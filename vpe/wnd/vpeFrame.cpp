@@ -34,12 +34,6 @@ int FirstCommandId()
     return first;
 }
 
-bool ToolkitSaveDialog(wxWindow* parent, const wxString& title, const wxString& filter, wxString& path)
-{
-    path.clear();
-    return advPrompt::Get().SaveFileChoice(parent, title, filter, path);
-}
-
 wxPrinterError ToolkitPrint(wxWindow* parent, wxPrintDialogData& data, wxPrintout& printout)
 {
     wxPrinter printer(&data);
@@ -584,9 +578,8 @@ void vpeFrame::Export(int exportCommand)
     const SaveDialogText text = SaveDialogFor(exportCommand);
     if (text.title.empty())
         return;
-    const SaveDialog ask = SaveDialogHook::Get();
     wxString path;
-    if (!(ask ? ask(this, text.title, text.filter, path) : ToolkitSaveDialog(this, text.title, text.filter, path)))
+    if (!advPrompt::Get().SaveFileChoice(this, text.title, text.filter, path))
         return;
     wxBusyCursor busy;
     if (!m_editor)

@@ -98,11 +98,6 @@ public:
     // The command of an export (vpeFrameRules::ExportCommand).
     static int CommandOfExport(int exportCommand) { return CMD_EXPORT_FIRST + exportCommand; }
 
-    // Asks a file name to write (parent, title, filter; the path proposed
-    // and chosen); false when cancelled. Without a hook: the toolkit's save
-    // dialog with overwrite confirmation.
-    using SaveDialog = std::function<bool(wxWindow*, const wxString& title, const wxString& filter, wxString& path)>;
-    using SaveDialogHook = advHook<struct vpeFrameSaveDialogTag, SaveDialog>;
     // Runs a print (parent, the dialog's data, the printout) and answers
     // the printer's result. Without a hook: the toolkit's printer with its
     // print dialog.

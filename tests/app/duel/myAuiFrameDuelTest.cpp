@@ -434,14 +434,8 @@ TEST_F(DuelWindowTest, TheWindowHoldsItsBoardsAndTheTimingOfEachDuel)
     chrono->Close(false);
     EXPECT_EQ(bus->GetDevices().GetCount(), 1);
 
-    wxString proposed;
-    panelGridCompetition::SaveChooserHook::Scope chooser(
-        [&proposed](wxWindow*, const wxString&, const wxString&, wxString& path) {
-        proposed = path;
-        return false;
-    });
     EXPECT_FALSE(frame->SaveBackup());
-    EXPECT_EQ(proposed, "sos12.sav");
+    EXPECT_EQ(prompt.filesAsked, std::vector<wxString>{"sos12.sav"});
 }
 
 TEST_F(DuelWindowTest, TheBoardDrawsItsCellsAndTimesAreTypedInOneField)

@@ -585,23 +585,16 @@ TEST_F(ChronoWindowCommandTest, ClockSyncTakesANewOffsetFromTheNextImpulse)
 TEST_F(ChronoWindowCommandTest, TheBackupProposesItsNameAndNeverWritesTheWindowsCopy)
 {
     myAuiFrameChrono* frame = Open();
-    wxString proposed;
     const wxString path = folder.File("backup.sav");
-    {
-        myAuiFrameChrono::SaveFileHook::Scope cancel([&proposed](wxWindow*, const wxString& name, wxString&) {
-            proposed = name;
-            return false;
-        });
-        Command(frame, myAuiFrameChrono::ID_SAVE_RACE);
-    }
-    EXPECT_EQ(proposed, "sos12.sav");
+    Command(frame, myAuiFrameChrono::ID_SAVE_RACE);
+    ASSERT_EQ(prompt.filesAsked.size(), 1u);
+    EXPECT_EQ(prompt.filesAsked[0], "sos12.sav");
+    EXPECT_EQ(prompt.entries.back().text, "Fichier SAV");
+    EXPECT_EQ(prompt.entries.back().choices[0], "Fichier SAV (*.sav)|*.sav");
     EXPECT_FALSE(wxFileExists(path));
     // Without the application's base (no program here) nothing is written:
     // the window's own copy is never the one saved.
-    myAuiFrameChrono::SaveFileHook::Scope save([&path](wxWindow*, const wxString&, wxString& out) {
-        out = path;
-        return true;
-    });
+    prompt.files = {path};
     Command(frame, myAuiFrameChrono::ID_SAVE_RACE);
     EXPECT_FALSE(wxFileExists(path));
 }

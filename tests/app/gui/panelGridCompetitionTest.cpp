@@ -332,22 +332,18 @@ TEST_F(CompetitionLaunchTest, DeleteLockAndDuplicateThroughTheCommands)
 TEST_F(CompetitionLaunchTest, SaveImportCopyAndPaste)
 {
     // Save: one competition a backup file, two a ZIP.
-    std::vector<wxString> proposed;
-    panelGridCompetition::SaveChooserHook::Scope chooser(
-        [&](wxWindow*, const wxString&, const wxString&, wxString& path) {
-        proposed.push_back(path);
-        path = folder.File(path);
-        return true;
-    });
+    const std::vector<wxString>& proposed = prompt.filesAsked;
     Select(12);
+    prompt.files = {folder.File("sos12.sav")};
     EXPECT_TRUE(list->SaveSauvegarde());
     list->GetGrid()->SelectAll();
+    prompt.files = {folder.File("all.zip")};
     EXPECT_TRUE(list->SaveSauvegarde());
     ASSERT_EQ(proposed.size(), 2u);
     EXPECT_EQ(proposed[0], "sos12.sav");
     EXPECT_EQ(proposed[1].Right(4), ".zip");
     EXPECT_TRUE(myBase::IsFichierSauvegarde(folder.File("sos12.sav")));
-    EXPECT_TRUE(wxFileExists(folder.File(proposed[1])));
+    EXPECT_TRUE(wxFileExists(folder.File("all.zip")));
 
     // Import of the file: a new competition in the list.
     const int rows = list->GetGrid()->GetTable()->GetNbRows();

@@ -195,14 +195,11 @@ TEST_F(SlopestyleWindowTest, NoteColumnsArePinkAndRefreshReadsTheDatabase)
 TEST_F(SlopestyleWindowTest, BackupProposesTheEventsFileAndExitClosesOnlyItsOwnTimingWindows)
 {
     Open({{12, 1}});
-    wxString proposed;
-    panelGridCompetition::SaveChooserHook::Scope chooser(
-        [&proposed](wxWindow*, const wxString& message, const wxString& wildcard, wxString& path) {
-        proposed = message + "|" + wildcard + "|" + path;
-        return false;
-    });
     EXPECT_FALSE(frame->SaveBackup());
-    EXPECT_EQ(proposed, "Fichier SAV|Fichier SAV (*.sav)|*.sav|sos12.sav");
+    ASSERT_EQ(prompt.filesAsked.size(), 1u);
+    EXPECT_EQ(prompt.entries.back().text + "|" + prompt.entries.back().choices[0] + "|" + prompt.filesAsked[0],
+              "Fichier SAV|Fichier SAV (*.sav)|*.sav|sos12.sav");
+    prompt.entries.clear();
 
     auto* others = new wxFrame(nullptr, wxID_ANY, "Chronométrage");
     auto* own = new wxFrame(nullptr, wxID_ANY, "Chronométrage");

@@ -89,6 +89,31 @@ struct PrintRun
 };
 
 // Runs the printout as the toolkit's printer does, onto a PostScript file.
+// An asked file is recorded with its wildcard as its one choice, no caption.
+bool IsFileAsked(const RecordingPrompt::Entry& entry)
+{
+    return entry.caption.empty() && entry.choices.size() == 1;
+}
+
+// The boxes a prompt showed, without the files it was asked for.
+std::vector<RecordingPrompt::Entry> Boxes(const RecordingPrompt& prompt)
+{
+    std::vector<RecordingPrompt::Entry> boxes;
+    for (const RecordingPrompt::Entry& entry : prompt.entries)
+        if (!IsFileAsked(entry))
+            boxes.push_back(entry);
+    return boxes;
+}
+
+// The title and filter of the last file asked.
+wxString LastFileAsked(const RecordingPrompt& prompt)
+{
+    for (auto entry = prompt.entries.rbegin(); entry != prompt.entries.rend(); ++entry)
+        if (IsFileAsked(*entry))
+            return entry->text + " " + entry->choices[0];
+    return wxString();
+}
+
 wxPrinterError PrintToPostScript(wxPrintDialogData& data, wxPrintout& printout, const wxString& file, PrintRun& run)
 {
     run.minPage = data.GetMinPage();
@@ -500,37 +525,28 @@ TEST_F(VpeFrameTest, ExportMenuWritesThroughTheSaveDialog)
     ASSERT_NE(menu->FindItemByPosition(3)->GetSubMenu(), nullptr);
     EXPECT_EQ(menu->FindItemByPosition(3)->GetSubMenu()->GetMenuItemCount(), 2u);
 
-    std::vector<wxString> titles;
-    std::vector<wxString> answers;
-    vpeFrame::SaveDialogHook::Scope dialog(
-        [&](wxWindow*, const wxString& title, const wxString& filter, wxString& path) {
-        titles.push_back(title + " " + filter);
-        if (answers.empty())
-            return false;
-        path = answers.front();
-        answers.erase(answers.begin());
-        return true;
-    });
     RecordingPrompt prompt;
     RecordingLauncher launcher;
     const auto exportTo = [&](int command, const wxString& path) {
-        answers = {path};
+        prompt.files = {path};
         made->RunCommand(vpeFrame::CommandOfExport(command));
     };
 
-    // Cancelled: nothing written, nothing asked.
+    // Cancelled: nothing written, no box; the file was asked with no name.
     made->RunCommand(vpeFrame::CommandOfExport(vpeFrameRules::EXPORT_PDF));
-    ASSERT_EQ(titles.size(), 1u);
-    EXPECT_EQ(titles[0], "Fichier PDF Fichier PDF (*.pdf)|*.pdf");
-    EXPECT_TRUE(prompt.entries.empty());
+    ASSERT_EQ(prompt.entries.size(), 1u);
+    EXPECT_EQ(LastFileAsked(prompt), "Fichier PDF Fichier PDF (*.pdf)|*.pdf");
+    EXPECT_EQ(prompt.filesAsked, std::vector<wxString>{wxString()});
+    EXPECT_EQ(prompt.fileParents, std::vector<wxWindow*>{made});
+    EXPECT_TRUE(Boxes(prompt).empty());
 
     prompt.answers = {wxNO, wxNO, wxNO, wxNO};
     exportTo(vpeFrameRules::EXPORT_PDF, folder.File("r.pdf"));
     EXPECT_EQ(PdfPages(folder.File("r.pdf")), 2);
     EXPECT_NE(RunCommand("pdftotext '" + folder.File("r.pdf").utf8_string() + "' -").find("Martin Paul"),
               std::string::npos);
-    ASSERT_EQ(prompt.entries.size(), 1u);
-    EXPECT_EQ(prompt.entries[0].text, L"Le fichier " + folder.File("r.pdf") +
+    ASSERT_EQ(Boxes(prompt).size(), 1u);
+    EXPECT_EQ(Boxes(prompt)[0].text, L"Le fichier " + folder.File("r.pdf") +
                                           L" a \u00e9t\u00e9 g\u00e9n\u00e9r\u00e9. Voulez vous l'\u00e9diter ?");
     EXPECT_TRUE(launcher.launched.empty());
 
@@ -543,20 +559,20 @@ TEST_F(VpeFrameTest, ExportMenuWritesThroughTheSaveDialog)
                          "zipfile.ZipFile(sys.argv[1]).read('xl/workbook.xml').decode()))\" '" +
                          folder.File("report.xlsx").utf8_string() + "' 2>&1"),
               "['Page 1', 'Page 2']\n");
-    EXPECT_EQ(titles.back(), "Fichier XLSX Fichier XLSX (*.xlsx)|*.xlsx");
+    EXPECT_EQ(LastFileAsked(prompt), "Fichier XLSX Fichier XLSX (*.xlsx)|*.xlsx");
 
     // No data table: the error naming the path, no question.
     prompt.entries.clear();
     exportTo(vpeFrameRules::EXPORT_CSV_COMPLETE, folder.File("body.csv"));
-    ASSERT_EQ(prompt.entries.size(), 1u);
-    EXPECT_TRUE(prompt.entries[0].text.Contains(folder.File("body.csv")));
-    EXPECT_EQ(prompt.entries[0].caption, "Erreur");
+    ASSERT_EQ(Boxes(prompt).size(), 1u);
+    EXPECT_TRUE(Boxes(prompt)[0].text.Contains(folder.File("body.csv")));
+    EXPECT_EQ(Boxes(prompt)[0].caption, "Erreur");
     EXPECT_FALSE(wxFileExists(folder.File("body.csv")));
     // An unwritable path: the error.
     prompt.entries.clear();
     exportTo(vpeFrameRules::EXPORT_PDF, "/nonexistent/r.pdf");
-    ASSERT_EQ(prompt.entries.size(), 1u);
-    EXPECT_EQ(prompt.entries[0].caption, "Erreur");
+    ASSERT_EQ(Boxes(prompt).size(), 1u);
+    EXPECT_EQ(Boxes(prompt)[0].caption, "Erreur");
 }
 
 TEST_F(VpeFrameTest, SearchFindsStepsAndTellsTheStatus)
@@ -655,11 +671,8 @@ TEST_F(VpeFrameTest, ReportLaidOutIsPrintedAndExported)
     EXPECT_EQ(run.printed, pages);
     EXPECT_EQ(Count(FileText(folder.File("start.ps")), "%%Page: "), static_cast<size_t>(pages));
 
-    vpeFrame::SaveDialogHook::Scope dialog([&](wxWindow*, const wxString&, const wxString&, wxString& path) {
-        path = folder.File("start.pdf");
-        return true;
-    });
     RecordingPrompt prompt;
+    prompt.files = {folder.File("start.pdf")};
     prompt.answers = {wxNO};
     made->RunCommand(vpeFrame::CommandOfExport(vpeFrameRules::EXPORT_PDF));
     EXPECT_EQ(PdfPages(folder.File("start.pdf")), pages);
@@ -682,21 +695,19 @@ TEST_F(VpeFrameTest, NothingToWriteAsksNothing)
     vpeEditor* editor = made->GetEditor(false);
     Text(editor, "Nom", "label", 1, 100);
     Text(editor, "Classement", "header", 1, 50);
-    vpeFrame::SaveDialogHook::Scope dialog([&](wxWindow*, const wxString&, const wxString& filter, wxString& path) {
-        path = folder.File(filter.AfterLast('.'));
-        return true;
-    });
     RecordingPrompt prompt;
+    prompt.files = {folder.File("csv"), folder.File("xlsx")};
     made->RunCommand(vpeFrame::CommandOfExport(vpeFrameRules::EXPORT_CSV_GRID));
     made->RunCommand(vpeFrame::CommandOfExport(vpeFrameRules::EXPORT_XLSX_GRID));
     EXPECT_FALSE(wxFileExists(folder.File("csv")));
     EXPECT_FALSE(wxFileExists(folder.File("xlsx")));
-    EXPECT_TRUE(prompt.entries.empty());
+    EXPECT_TRUE(Boxes(prompt).empty());
 
     vpeFrame bare;
+    prompt.files = {folder.File("pdf")};
     bare.Export(vpeFrameRules::EXPORT_PDF);
     EXPECT_FALSE(wxFileExists(folder.File("pdf")));
-    EXPECT_TRUE(prompt.entries.empty());
+    EXPECT_TRUE(Boxes(prompt).empty());
     vpePrintout printout(&bare);
     EXPECT_FALSE(printout.HasPage(1));
 }
