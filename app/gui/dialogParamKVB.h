@@ -29,7 +29,8 @@ class dialogParamKVB : public advDialog
 {
 public:
     // The header editor and the ranking-list choice, opened over the dialog
-    // on its base; the answer is the dialog result. Registered where those
+    // (the list choice also over the competitor window) on its base; the
+    // answer is the dialog result. Registered where those
     // dialogs are built; without one the command says it is not available.
     using SubDialog = std::function<int(wxWindow* parent, myBase* base)>;
     using HeaderHook = advHook<struct dialogParamKVBHeaderTag, SubDialog>;

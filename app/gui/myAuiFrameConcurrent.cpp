@@ -22,6 +22,7 @@
 #include "advPrompt.h"
 #include "advTemplate.h"
 #include "advTools.h"
+#include "dialogParamKVB.h"
 #include "myApp.h"
 #include "myArtProvider.h"
 #include "myBase.h"
@@ -724,6 +725,27 @@ void myAuiFrameConcurrent::ShowOutils()
     manager->Update();
 }
 
+bool myAuiFrameConcurrent::ChooseListe()
+{
+    panelConcurrentIdentite* identite = GetPanelIdentite();
+    if (!identite || !m_base)
+        return false;
+    const dialogParamKVB::SubDialog open = dialogParamKVB::ListHook::Get();
+    if (!open)
+    {
+        advPrompt::Box("Choix de la liste indisponible", "Information", wxOK | wxCENTRE);
+        return false;
+    }
+    if (open(this, m_base.get()) != wxID_OK)
+        return false;
+    UpdateTitle();
+    myBase* current = myApp::GetAppBase();
+    if (current && current != m_base.get())
+        current->LoadEvenement(EventCode());
+    identite->ResetCoureurSearch();
+    return true;
+}
+
 bool myAuiFrameConcurrent::AskClose()
 {
     if (advPrompt::Box(wxString::FromUTF8("Etes vous sûr de vouloir sortir de la gestion des Concurrents ?"),
@@ -819,6 +841,8 @@ void myAuiFrameConcurrent::OnToolCommand(wxCommandEvent& event)
         AddConcurrent();
     else if (id == ids.outils)
         ShowOutils();
+    else if (id == ids.liste)
+        ChooseListe();
     else if (id == ids.dossard)
         SetModeDossard(true);
     else if (id == ids.adresse)

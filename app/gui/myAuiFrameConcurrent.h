@@ -125,6 +125,10 @@ public:
     void ToggleAdresse();
     void ToggleAffichage();
     void ShowOutils();
+    // "Liste": the ranking-list choice over the window's base (with the
+    // identity page); chosen, the title is rebuilt, the application's base
+    // reads the event again and the next competitor search starts afresh.
+    bool ChooseListe();
     bool AskClose();
     bool ShowEdition();
     // Enables the main tools for the current competitor

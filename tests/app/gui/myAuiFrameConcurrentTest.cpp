@@ -29,8 +29,10 @@
 #include "advTemplate.h"
 #include "advTools.h"
 #include "luaRowCondition.h"
+#include "dialogParamKVB.h"
 #include "myAuiFrameConcurrent.h"
 #include "myLibraries.h"
+#include "myListeRules.h"
 #include "myPanelEdition.h"
 #include "panelConcurrent.h"
 #include "sqlEngine.h"
@@ -204,6 +206,38 @@ TEST_F(ConcurrentWindowTest, TitleAndGridColumnsFollowTheEvent)
     EXPECT_TRUE(
         frame->GetPanelGrid()->GetGrid()->GetTableBase()->GetVisibleColumnsText().StartsWith("Code_coureur, Dossard"));
     EXPECT_EQ(frame->GetPanelGrid()->GetGrid()->GetTableBase()->GetKey(), "/concurrent_QRX");
+}
+
+// "Liste": the choice writes the event's list; the window's title follows,
+// a cancelled choice leaves it, and without the dialog the command says so.
+TEST_F(ConcurrentWindowTest, TheListToolStoresTheChosenListAndRebuildsTheTitle)
+{
+    ASSERT_TRUE(Run("Update Epreuve Set Code_entite = 'KVB' Where Code_evenement = 1"));
+    Open();
+    const int liste = myAuiFrameConcurrent::GetIds().liste;
+    ASSERT_NE(frame->GetMainToolBar()->FindTool(liste), nullptr);
+    const wxString before = frame->GetTitle();
+    {
+        dialogParamKVB::ListHook::Scope none(nullptr);
+        SendCommand(frame, liste);
+        ASSERT_EQ(prompt.entries.size(), 1u);
+        EXPECT_EQ(prompt.entries[0].text, "Choix de la liste indisponible");
+    }
+    std::vector<myBase*> bases;
+    int answer = wxID_CANCEL;
+    dialogParamKVB::ListHook::Scope choice([&](wxWindow*, myBase* base) {
+        bases.push_back(base);
+        if (answer == wxID_OK)
+            myListeRules::SetCodeListe(*base, "1207");
+        return answer;
+    });
+    SendCommand(frame, liste);
+    EXPECT_EQ(frame->GetTitle(), before);
+    answer = wxID_OK;
+    SendCommand(frame, liste);
+    EXPECT_EQ(bases, (std::vector<myBase*>{frame->GetBase(), frame->GetBase()}));
+    EXPECT_TRUE(frame->GetTitle().EndsWith(" (Liste Support = 1207)")) << frame->GetTitle();
+    EXPECT_EQ(fixture.engine->SelectString("Select Code_liste From Evenement Where Code = 1", "-"), "1207");
 }
 
 // The installed maker: the report panel of the window's event and activity
