@@ -43,6 +43,7 @@
 #include "testModalScript.h"
 #include "testRowConditions.h"
 #include "testSupport.h"
+#include "testCompetitorWindow.h"
 #include "testTempFolder.h"
 
 namespace concurrentWindowTest
@@ -82,41 +83,9 @@ wxKeyEvent Key(int code, bool control = false, bool alt = false, bool shift = fa
     return event;
 }
 
-class ConcurrentWindowTest : public ::testing::Test
+class ConcurrentWindowTest : public CompetitorWindowBase
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        myLibraries::Install({"sql_table", "lua_graphics", "adv_template", "lua_template", "adv_gui", "adv_window",
-                              "adv_grid", "adv_complete", "adv_pick", "adv_message", "lua_wnd", "adv_template_wnd",
-                              "appgui", "appgui_filters"});
-    }
-    void SetUp() override
-    {
-        // The status pane brings the working folder back to the data folder
-        // when idle: the data folder is the resources folder here.
-        advTools::SetDataPath(wxGetCwd());
-        ASSERT_TRUE(fixture.Open(folder.path));
-        ping = std::make_unique<myAuiFrameConcurrent::PingHook::Scope>([] { return false; });
-    }
-    void TearDown() override
-    {
-        for (wxWindow* window : wxTopLevelWindows)
-            window->Destroy();
-        PumpUntil([] { return wxTopLevelWindows.IsEmpty(); }, 5);
-        advTools::SetDataPath(wxString());
-    }
-    bool Run(const wxString& sql) { return fixture.engine->Query(sql); }
-    myAuiFrameConcurrent* Open()
-    {
-        advContext context;
-        context.SetLabel("Gestion des Concurrents");
-        frame = new myAuiFrameConcurrent(context);
-        frame->SetSize(1200, 800);
-        EXPECT_TRUE(frame->Create(1, fixture.base.get()));
-        frame->Show();
-        return frame;
-    }
     sqlTable& Resultat() { return *frame->GetBase()->GetTable("Resultat"); }
     advGridConcurrent& Grid() { return *frame->GetPanelGrid()->GetGrid(); }
     wxString Stored(const wxString& code)
@@ -126,12 +95,7 @@ protected:
     }
     int ShownRow(const wxString& code) { return Grid().GetTable()->GetIndexRowByName("Code_coureur", code); }
 
-    RecordingPrompt prompt;
-    TempFolder folder;
-    testFilterBase fixture;
-    myAuiFrameConcurrent* frame = nullptr;
     testRowConditions conditions;
-    std::unique_ptr<myAuiFrameConcurrent::PingHook::Scope> ping;
 };
 
 TEST_F(ConcurrentWindowTest, PanesToolsAndASecondCreateWithoutDuplicates)

@@ -27,42 +27,14 @@
 #include "testGuiPump.h"
 #include "testModalScript.h"
 #include "testSupport.h"
+#include "testCompetitorWindow.h"
 #include "testTempFolder.h"
 
 namespace
 {
-class ConcurrentGridTest : public ::testing::Test
+class ConcurrentGridTest : public CompetitorWindowBase
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        myLibraries::Install({"sql_table", "lua_graphics", "adv_template", "lua_template", "adv_gui", "adv_window",
-                              "adv_grid", "adv_complete", "adv_pick", "adv_message", "lua_wnd", "adv_template_wnd",
-                              "appgui", "appgui_filters"});
-    }
-    void SetUp() override
-    {
-        advTools::SetDataPath(wxGetCwd());
-        ASSERT_TRUE(fixture.Open(folder.path));
-        ping = std::make_unique<myAuiFrameConcurrent::PingHook::Scope>([] { return false; });
-    }
-    void TearDown() override
-    {
-        for (wxWindow* window : wxTopLevelWindows)
-            window->Destroy();
-        PumpUntil([] { return wxTopLevelWindows.IsEmpty(); }, 5);
-        advTools::SetDataPath(wxString());
-    }
-    bool Run(const wxString& sql) { return fixture.engine->Query(sql); }
-    void Open()
-    {
-        advContext context;
-        context.SetLabel("Gestion des Concurrents");
-        frame = new myAuiFrameConcurrent(context);
-        frame->SetSize(1200, 800);
-        EXPECT_TRUE(frame->Create(1, fixture.base.get()));
-        frame->Show();
-    }
     advGridConcurrent& Grid() { return *frame->GetPanelGrid()->GetGrid(); }
     int Row(const wxString& code) { return Grid().GetTable()->GetIndexRowByName("Code_coureur", code); }
     int Col(const wxString& name)
@@ -84,12 +56,6 @@ protected:
         return context ? *context : advGridCellContext();
     }
     static bool Bold(const advGridCellContext& c) { return c.font.GetWeight() >= wxFONTWEIGHT_BOLD; }
-
-    RecordingPrompt prompt;
-    TempFolder folder;
-    testFilterBase fixture;
-    myAuiFrameConcurrent* frame = nullptr;
-    std::unique_ptr<myAuiFrameConcurrent::PingHook::Scope> ping;
 };
 
 std::vector<wxString> launched;

@@ -1,7 +1,6 @@
 // The competitor window of event 1 of the filter dialogs' SQLite competition
-// (tests/support/testFilterBase.h), opened shown on Xvfb with the libraries'
-// installers, the searches' local base and the ski-school ping answered
-// "no". A case's fixture adds its rows in Prepare, before the window opens.
+// (tests/support/testFilterBase.h), shown on Xvfb with the libraries'
+// installers and the ski-school ping answered "no".
 #pragma once
 
 #include <memory>
@@ -22,7 +21,8 @@
 #include "testSupport.h"
 #include "testTempFolder.h"
 
-class CompetitorWindowFixture : public ::testing::Test
+// The competition opened; the window opens when the case asks (Open).
+class CompetitorWindowBase : public ::testing::Test
 {
 protected:
     static void SetUpTestSuite()
@@ -31,36 +31,71 @@ protected:
                               "adv_grid", "adv_complete", "adv_pick", "adv_message", "lua_wnd", "adv_template_wnd",
                               "appgui", "appgui_filters"});
     }
+    void SetUp() override
+    {
+        // The status pane brings the working folder back to the data folder
+        // when idle: the data folder is the resources folder here.
+        advTools::SetDataPath(wxGetCwd());
+        ASSERT_TRUE(fixture.Open(folder.path));
+        ping = std::make_unique<myAuiFrameConcurrent::PingHook::Scope>([] { return false; });
+    }
+    void TearDown() override
+    {
+        for (wxWindow* window : wxTopLevelWindows)
+            window->Destroy();
+        PumpUntil([] { return wxTopLevelWindows.IsEmpty(); }, 5);
+        advTools::SetDataPath(wxString());
+    }
+    bool Run(const wxString& sql) { return fixture.engine->Query(sql); }
+    // The window of event 1 on the competition's base, shown.
+    myAuiFrameConcurrent* Open()
+    {
+        frame = new myAuiFrameConcurrent(advContext().SetLabel("Gestion des Concurrents"));
+        frame->SetSize(1200, 800);
+        EXPECT_TRUE(frame->Create(1, fixture.base.get()));
+        frame->Show();
+        return frame;
+    }
+
+    RecordingPrompt prompt;
+    TempFolder folder;
+    testFilterBase fixture;
+    myAuiFrameConcurrent* frame = nullptr;
+
+private:
+    std::unique_ptr<myAuiFrameConcurrent::PingHook::Scope> ping;
+};
+
+// The window opened in the set-up, with the searches' local base; a case's
+// fixture adds its rows in Prepare, before the window opens.
+class CompetitorWindowFixture : public CompetitorWindowBase
+{
+protected:
     // Rows of the case, before the window opens; false fails the set-up.
     virtual bool Prepare(sqlEngine& engine) = 0;
     virtual wxString Season() const { return "2022"; }
 
     void SetUp() override
     {
-        advTools::SetDataPath(wxGetCwd());
-        ASSERT_TRUE(fixture.Open(folder.path));
+        CompetitorWindowBase::SetUp();
+        if (HasFatalFailure())
+            return;
         ASSERT_TRUE(Prepare(*fixture.engine));
         fixture.base->SetActiveSaison(Season());
         LocalSlot() = fixture.base.get();
         local = std::make_unique<myCoureur::LocalBaseHook::Scope>(&LocalBase);
-        ping = std::make_unique<myAuiFrameConcurrent::PingHook::Scope>([] { return false; });
         myCoureur::RechercheEnLigne = false;
-        frame = new myAuiFrameConcurrent(advContext().SetLabel("Gestion des Concurrents"));
-        frame->SetSize(1200, 800);
-        ASSERT_TRUE(frame->Create(1, fixture.base.get()));
-        frame->Show();
+        Open();
+        ASSERT_FALSE(HasFailure()) << "the window opens";
         asserts = advTools::GetAssertCount();
     }
     void TearDown() override
     {
         EXPECT_EQ(advTools::GetAssertCount(), asserts) << "no consistency check fails";
-        for (wxWindow* window : wxTopLevelWindows)
-            window->Destroy();
-        PumpUntil([] { return wxTopLevelWindows.IsEmpty(); }, 5);
+        CompetitorWindowBase::TearDown();
         local.reset();
         LocalSlot() = nullptr;
         myCoureur::RechercheEnLigne = true;
-        advTools::SetDataPath(wxString());
     }
     advTemplate* Identite() { return dynamic_cast<advTemplate*>(frame->GetPanelIdentite()->GetTemplate(false)); }
     // The event's registrations stored, narrowed by the condition.
@@ -69,10 +104,6 @@ protected:
         return fixture.engine->SelectInt("Select Count(*) From Resultat Where Code_evenement = 1 " + where, -1);
     }
 
-    RecordingPrompt prompt;
-    TempFolder folder;
-    testFilterBase fixture;
-    myAuiFrameConcurrent* frame = nullptr;
     long asserts = 0;
 
 private:
@@ -84,5 +115,4 @@ private:
     static myBase* LocalBase() { return LocalSlot(); }
 
     std::unique_ptr<myCoureur::LocalBaseHook::Scope> local;
-    std::unique_ptr<myAuiFrameConcurrent::PingHook::Scope> ping;
 };
