@@ -139,9 +139,7 @@ int advNotificationServer::SendNotify(const wxString& key, luaTable* payload, lu
     for (size_t i = 0; i < count; ++i)
     {
         Client& client = *m_clients[i];
-        // Keys of another length are told apart without comparing their text.
-        if (client.removed || !client.object || !client.handler ||
-            (!client.anyKey && (client.key.length() != key.length() || client.key != key)))
+        if (client.removed || !client.object || !client.handler || (!client.anyKey && client.key != key))
             continue;
         if (client.handler(key, payload, reply) && ++consumed == limit)
             return 1;

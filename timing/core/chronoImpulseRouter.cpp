@@ -191,7 +191,9 @@ bool chronoImpulseRouter::OnOffsetTimeReset(const wxString& key, luaTable* paylo
 
 bool chronoImpulseRouter::OnPassageAdd(const wxString& key, luaTable* payload, luaTable* /*reply*/)
 {
-    if (!advTools::Assert(payload != nullptr && key == chronoNotify::PASSAGE_ADD))
+    // Senders mostly pass the catalogue's own key: that one is not compared.
+    if (!advTools::Assert(payload != nullptr &&
+                          (&key == &chronoNotify::PASSAGE_ADD || key == chronoNotify::PASSAGE_ADD)))
         return false;
     // Whatever the routing leaves on the payload's stack goes when it ends
     // (impulses may nest): the fields read below stay there until then.
