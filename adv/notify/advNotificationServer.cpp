@@ -1,6 +1,9 @@
 #include "advNotificationServer.h"
 
 #include <algorithm>
+#include <climits>
+
+#include <lua.hpp>
 
 #include "advAppServices.h"
 #include "advMessage.h"
@@ -11,6 +14,26 @@
 namespace
 {
 const wxString kAnyKey = "<*>";
+
+// The payload's "key_count", -1 when it has none. Read on every send: a
+// whole number is taken in place, any other value the record's usual way.
+int KeyCount(luaTable& payload)
+{
+    lua_State* const state = payload.GetState();
+    if (!state || payload.GetIndex() == 0 || !lua_istable(state, payload.GetIndex()) || !lua_checkstack(state, 2))
+        return payload.GetInt("key_count", -1);
+    const int table = lua_absindex(state, payload.GetIndex());
+    lua_pushliteral(state, "key_count");
+    const int type = lua_rawget(state, table);
+    const bool integer = lua_isinteger(state, -1);
+    const lua_Integer count = integer ? lua_tointeger(state, -1) : 0;
+    lua_pop(state, 1);
+    if (type == LUA_TNIL)
+        return -1;
+    if (integer && count >= INT32_MIN && count <= INT32_MAX)
+        return static_cast<int>(count);
+    return payload.GetInt("key_count", -1);
+}
 } // namespace
 
 advNotificationServer::advNotificationServer(advNotificationOwner* owner) : m_owner(owner) {}
@@ -96,7 +119,7 @@ int advNotificationServer::SendNotify(const wxString& key, luaTable* payload, lu
         advMessage::SafeAddLine(OwnerSink(), "trace notification : SendNotify " + key + payload->GetJSON(false),
                                 advMESSAGE_PLAIN);
     if (limit == -1 && payload)
-        limit = payload->GetInt("key_count", -1);
+        limit = KeyCount(*payload);
 
     struct Depth
     {
@@ -144,7 +167,7 @@ bool advNotificationServer::SendDevices(const wxString& key, luaTable* payload, 
     for (; first < list.size(); ++first)
     {
         const luaAppConsole* host = list[first]->GetLuaHost();
-        if (host && (function = host->FindNotifyBinding(key)) != -1)
+        if (host && host->HasNotifyBindings() && (function = host->FindNotifyBinding(key)) != -1)
             break;
     }
     if (first == list.size())

@@ -123,6 +123,8 @@ public:
     int BindNotify(const wxString& key, int function);
     // The function bound to the key, else the one bound to "<*>", else -1.
     int FindNotifyBinding(const wxString& key) const;
+    // Whether the script bound any key: a bus asks every device on every send.
+    bool HasNotifyBindings() const { return !m_notifyFirst.empty(); }
     // Calls the bound function with the key and a copy of the payload (copy
     // mode 1: the script cannot change the sender's record); a table it
     // returns is copied into the reply (mode 0). True when it ran without a

@@ -13,12 +13,12 @@ void luaStackGuard::Restore()
 {
     if (!m_state)
         return;
+    // Values popped below the height: reported, nothing else changes.
     const int top = lua_gettop(m_state);
-    if (advTools::Assert(top >= m_top))
-    {
+    if (top > m_top)
         lua_settop(m_state, m_top);
-        advTools::Assert(lua_gettop(m_state) == m_top);
-    }
+    else if (top < m_top)
+        advTools::Assert(false);
     m_state = nullptr;
     m_top = -1;
 }

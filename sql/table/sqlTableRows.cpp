@@ -37,6 +37,17 @@ bool sqlTable::ReadLongCell(const sqlRow* row, int column, int32_t& value)
     const sqlData* cell = row ? row->GetData(column) : nullptr;
     if (!cell)
         return false;
+    // Most cells read here are of the class sqlLong itself: its object type
+    // tells it without the virtual call a look-up would make on every row.
+    const std::type_info& type = typeid(*cell);
+    if (&type == &typeid(sqlLong) || type == typeid(sqlLong))
+    {
+        const auto* number = static_cast<const sqlLong*>(cell);
+        if (number->sqlData::IsNull())
+            return false;
+        value = number->sqlLong::GetLong(0);
+        return true;
+    }
     // A cell of either type is of that very class (the classes derived from
     // sqlLong answer types of their own), so the reads below are direct.
     switch (cell->GetType())

@@ -1,6 +1,8 @@
 #include "chronoImpulseRouter.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstring>
 
 #include <lua.hpp>
 
@@ -52,26 +54,65 @@ int FindLinkRow(const sqlTable& table, int input, int output, int32_t passage, i
     return -1;
 }
 
-// The fields the routing may change on an impulse it hands on in place
-// ("bib" and "passage"): their values as they came are kept on the record's
-// stack and put back when the hand-over ends, whatever path it took.
-class RoutedFields
+} // namespace
+
+// The fields the routing reads and may change on an impulse ("bib" and
+// "passage"), read once: each key and its value as it came are kept on the
+// record's stack, the key serving to read and to write the field. For a
+// record routed in place, the fields written are put back when the
+// hand-over ends, whatever path it took.
+class chronoImpulseRouter::ImpulseFields
 {
 public:
-    explicit RoutedFields(luaTable& record)
-        : m_state(record.GetState()), m_table(lua_absindex(m_state, record.GetIndex()))
+    ImpulseFields(luaTable& record, bool restore)
+        : m_record(record), m_state(record.GetState()), m_table(lua_absindex(m_state, record.GetIndex())),
+          m_restore(restore)
     {
         advTools::Assert(lua_checkstack(m_state, 6));
         m_bib = Keep("bib");
         m_passage = Keep("passage");
     }
-    ~RoutedFields()
+    ~ImpulseFields()
     {
-        Restore(m_bib);
-        Restore(m_passage);
+        if (!m_restore)
+            return;
+        if (m_bibWritten)
+            Write(m_bib, m_bib + 1);
+        if (m_passageWritten)
+            Write(m_passage, m_passage + 1);
     }
-    RoutedFields(const RoutedFields&) = delete;
-    RoutedFields& operator=(const RoutedFields&) = delete;
+    ImpulseFields(const ImpulseFields&) = delete;
+    ImpulseFields& operator=(const ImpulseFields&) = delete;
+
+    // The timing point as it came (chronoNotify::ReadPassage); an integer
+    // is read from the kept value, any other form the usual way.
+    int32_t Passage() const
+    {
+        const int value = m_passage + 1;
+        if (lua_isinteger(m_state, value))
+        {
+            const lua_Integer passage = lua_tointeger(m_state, value);
+            if (passage >= INT32_MIN && passage <= INT32_MAX)
+                return static_cast<int32_t>(passage);
+        }
+        return chronoNotify::ReadPassage(m_record);
+    }
+    void RemoveBib()
+    {
+        if (lua_isnil(m_state, m_bib + 1))
+            return;
+        lua_pushvalue(m_state, m_bib);
+        lua_pushnil(m_state);
+        lua_rawset(m_state, m_table);
+        m_bibWritten = true;
+    }
+    void SetPassage(int32_t passage)
+    {
+        lua_pushvalue(m_state, m_passage);
+        lua_pushinteger(m_state, passage);
+        lua_rawset(m_state, m_table);
+        m_passageWritten = true;
+    }
 
 private:
     // The key and its value, on the stack; the key's index.
@@ -82,20 +123,22 @@ private:
         lua_rawget(m_state, m_table);
         return lua_gettop(m_state) - 1;
     }
-    void Restore(int kept)
+    void Write(int key, int value)
     {
-        lua_pushvalue(m_state, kept);
-        lua_pushvalue(m_state, kept + 1);
+        lua_pushvalue(m_state, key);
+        lua_pushvalue(m_state, value);
         lua_rawset(m_state, m_table);
     }
 
+    luaTable& m_record;
     lua_State* m_state;
     int m_table;
+    bool m_restore;
     int m_bib = 0;
     int m_passage = 0;
+    bool m_bibWritten = false;
+    bool m_passageWritten = false;
 };
-
-} // namespace
 
 chronoImpulseRouter::chronoImpulseRouter(chronoImpulseTarget& target) : m_target(target) {}
 
@@ -148,16 +191,22 @@ bool chronoImpulseRouter::OnOffsetTimeReset(const wxString& key, luaTable* paylo
 
 bool chronoImpulseRouter::OnPassageAdd(const wxString& key, luaTable* payload, luaTable* /*reply*/)
 {
-    if (!advTools::Assert(payload != nullptr && key == chronoNotify::PASSAGE_ADD))
+    // Senders mostly pass the catalogue's own key: that one is not compared.
+    if (!advTools::Assert(payload != nullptr &&
+                          (&key == &chronoNotify::PASSAGE_ADD || key == chronoNotify::PASSAGE_ADD)))
         return false;
     // Whatever the routing leaves on the payload's stack goes when it ends
-    // (impulses may nest).
+    // (impulses may nest): the fields read below stay there until then.
     luaStackGuard keep(payload->GetState());
     lua_State* const state = payload->GetState();
     if (!advTools::Assert(state && payload->GetIndex() != 0 && lua_istable(state, payload->GetIndex())))
         return true;
+    const int table = lua_absindex(state, payload->GetIndex());
+    advTools::Assert(lua_checkstack(state, 4));
 
-    if (chronoNotify::IsRelayed(*payload))
+    // chronoNotify::IsRelayed, read in place.
+    lua_pushliteral(state, "socket");
+    if (lua_rawget(state, table) == LUA_TBOOLEAN && lua_toboolean(state, -1))
     {
         // Stored by another workstation's device: as it came, without clock,
         // device tables or duplication.
@@ -168,24 +217,21 @@ bool chronoImpulseRouter::OnPassageAdd(const wxString& key, luaTable* payload, l
         return true;
     }
 
-    // The signature is read in place (it stays in the record while it is
+    // The signature is read in place (it stays on the stack while it is
     // compared); one of another type is read as its text.
     std::string text;
     std::string_view signature;
+    lua_pushliteral(state, "signature");
+    if (lua_rawget(state, table) == LUA_TSTRING)
     {
-        luaStackGuard read(state);
-        lua_pushliteral(state, "signature");
-        if (lua_rawget(state, payload->GetIndex()) == LUA_TSTRING)
-        {
-            size_t length = 0;
-            const char* bytes = lua_tolstring(state, -1, &length);
-            signature = std::string_view(bytes, length);
-        }
-        else
-        {
-            text = payload->GetStringBytes("signature");
-            signature = text;
-        }
+        size_t length = 0;
+        const char* bytes = lua_tolstring(state, -1, &length);
+        signature = std::string_view(bytes, length);
+    }
+    else
+    {
+        text = payload->GetStringBytes("signature");
+        signature = text;
     }
     if (signature.empty())
     {
@@ -204,18 +250,14 @@ bool chronoImpulseRouter::OnPassageAdd(const wxString& key, luaTable* payload, l
     // those back once the impulse is handed on; a record already under way
     // (sent again from inside its own hand-over) is routed on a copy, pushed
     // on its state, so the outer routing keeps what it changed.
-    const void* identity = lua_topointer(state, payload->GetIndex());
+    const void* identity = lua_topointer(state, table);
     if (std::find(m_underWay.begin(), m_underWay.end(), identity) != m_underWay.end())
     {
         luaTable impulse = payload->PushCopy(0);
-        return !impulse.GetState() || RouteDevice(*device, impulse);
+        return !impulse.GetState() || RouteDevice(*device, impulse, false);
     }
     m_underWay.push_back(identity);
-    bool result = true;
-    {
-        RoutedFields restore(*payload);
-        result = RouteDevice(*device, *payload);
-    }
+    const bool result = RouteDevice(*device, *payload, true);
     m_underWay.pop_back();
     return result;
 }
@@ -227,38 +269,60 @@ advDevice* chronoImpulseRouter::FindDevice(std::string_view signature)
         return nullptr;
     const std::vector<advDevice*>& devices = bus->GetDevices().GetList();
     // The signatures made last time stand while the list holds the same
-    // devices run by the same hosts (a signature depends on the host only).
-    bool same = m_devices.size() == devices.size();
-    for (size_t i = 0; same && i < devices.size(); ++i)
-        same = devices[i] == m_devices[i].device && devices[i]->GetLuaHost() == m_devices[i].host;
-    if (!same)
+    // devices run by the same hosts (a signature depends on the host only):
+    // each entry is checked against the list as it is looked through, and
+    // the index is made again as soon as one differs.
+    if (m_devices.size() != devices.size())
+        IndexDevices(devices);
+    const uint64_t tail = SignatureTail(signature);
+    const size_t count = devices.size();
+    for (size_t i = 0; i < count; ++i)
     {
-        m_devices.clear();
-        for (advDevice* device : devices)
-        {
-            Device entry;
-            entry.device = device;
-            entry.host = device->GetLuaHost();
-            if (entry.host)
-                entry.signature = advNotificationServer::MakeSignature(entry.host).utf8_string();
-            m_devices.push_back(std::move(entry));
-        }
+        advDevice* const device = devices[i];
+        if (device != m_devices[i].device || device->GetLuaHost() != m_devices[i].host)
+            IndexDevices(devices);
+        const Device& entry = m_devices[i];
+        if (entry.tail == tail && !entry.signature.empty() && entry.signature == signature)
+            return device;
     }
-    for (const Device& entry : m_devices)
-        if (!entry.signature.empty() && entry.signature == signature)
-            return entry.device;
     return nullptr;
 }
 
-bool chronoImpulseRouter::RouteDevice(advDevice& device, luaTable& impulse)
+void chronoImpulseRouter::IndexDevices(const std::vector<advDevice*>& devices)
 {
+    m_devices.clear();
+    for (advDevice* device : devices)
+    {
+        Device entry;
+        entry.device = device;
+        entry.host = device->GetLuaHost();
+        if (entry.host)
+            entry.signature = advNotificationServer::MakeSignature(entry.host).utf8_string();
+        entry.tail = SignatureTail(entry.signature);
+        m_devices.push_back(std::move(entry));
+    }
+}
+
+uint64_t chronoImpulseRouter::SignatureTail(std::string_view signature)
+{
+    // The last bytes: the low digits of the host's address, where the
+    // signatures of different hosts nearly always differ already.
+    uint64_t tail = 0;
+    if (signature.size() >= sizeof(tail))
+        std::memcpy(&tail, signature.data() + signature.size() - sizeof(tail), sizeof(tail));
+    return tail;
+}
+
+bool chronoImpulseRouter::RouteDevice(advDevice& device, luaTable& impulse, bool inPlace)
+{
+    ImpulseFields fields(impulse, inPlace);
     if (!m_synchronised)
         SynchroniseClock(chronoNotify::ReadInt(impulse, "time", -1));
     // Devices that read no bib never impose one.
     if (!device.GetBib())
-        impulse.SetNil("bib");
+        fields.RemoveBib();
 
-    int32_t passage = chronoNotify::ReadPassage(impulse);
+    int32_t passage = fields.Passage();
     const sqlTable& redirection = device.GetRedirectionTable();
     int32_t to = 0;
     // The first matching row only. A status output sends the status for the
@@ -283,17 +347,18 @@ bool chronoImpulseRouter::RouteDevice(advDevice& device, luaTable& impulse)
         else
         {
             passage = to;
-            impulse.SetInt("passage", passage);
+            fields.SetPassage(passage);
         }
     }
 
     bool result = true;
-    if (!Deliver(impulse, passage, device.GetDuplicationTable(), result))
+    if (!Deliver(impulse, fields, passage, device.GetDuplicationTable(), result))
         Drop(L"aucun panneau pour ce point de chronométrage", impulse);
     return result;
 }
 
-bool chronoImpulseRouter::Deliver(luaTable& impulse, int32_t passage, sqlTable& duplication, bool& result)
+bool chronoImpulseRouter::Deliver(luaTable& impulse, ImpulseFields& fields, int32_t passage, sqlTable& duplication,
+                                  bool& result)
 {
     if (chronoPassagePane* pane = m_target.FindPassagePane(passage))
     {
@@ -309,7 +374,7 @@ bool chronoImpulseRouter::Deliver(luaTable& impulse, int32_t passage, sqlTable& 
          row = FindLinkRow(duplication, input, output, passage, row + 1, to))
     {
         passage = to;
-        impulse.SetInt("passage", passage);
+        fields.SetPassage(passage);
         if (chronoPassagePane* pane = m_target.FindPassagePane(passage))
         {
             result = pane->AddPassage(impulse);

@@ -94,14 +94,22 @@ private:
         advDevice* device = nullptr;
         const luaAppConsole* host = nullptr;
         std::string signature;
+        uint64_t tail = 0; // SignatureTail(signature)
     };
+    class ImpulseFields;
     // The device whose signature is exactly the text, null when none.
     advDevice* FindDevice(std::string_view signature);
-    bool RouteDevice(advDevice& device, luaTable& impulse);
+    // Makes the signatures of the devices of the list.
+    void IndexDevices(const std::vector<advDevice*>& devices);
+    // The last bytes of a signature in one word (0 when shorter), compared first.
+    static uint64_t SignatureTail(std::string_view signature);
+    // Routes the impulse of the device; `inPlace`: the caller's record,
+    // whose changed fields are put back afterwards.
+    bool RouteDevice(advDevice& device, luaTable& impulse, bool inPlace);
     // Hands the impulse to the pane of its point or, without one, along the
     // duplication table; false when no pane took delivery of it, else true
     // with the pane's answer in `result`.
-    bool Deliver(luaTable& impulse, int32_t passage, sqlTable& duplication, bool& result);
+    bool Deliver(luaTable& impulse, ImpulseFields& fields, int32_t passage, sqlTable& duplication, bool& result);
     void Drop(const wxString& why, luaTable& impulse);
 
     chronoImpulseTarget& m_target;

@@ -155,6 +155,34 @@ TEST_F(NotificationTest, OrderLimitsAndResults)
     }
 }
 
+TEST_F(NotificationTest, AKeyCountAsTextCountsAndAMissingOneLimitsNothing)
+{
+    Add("a", "<bib_time>");
+    Add("b", "<bib_time>");
+    Add("any", "<*>");
+    struct Case
+    {
+        const char* label;
+        const char* keyCount; // null: none
+        const char* called;
+    } cases[] = {
+        {"none", nullptr, "a,b,any"},
+        {"text", "2", "a,b"},
+        {"text of a negative", "-1", "a,b,any"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        calls.clear();
+        luaTable payload;
+        payload.SetInt("bib", 7);
+        if (c.keyCount)
+            payload.SetString("key_count", c.keyCount);
+        bus.SendNotify("<bib_time>", &payload);
+        EXPECT_EQ(Called(), c.called);
+    }
+}
+
 TEST_F(NotificationTest, AllFalseGivesZeroAndTracesNoClient)
 {
     Add("a", "<bib_time>", false);

@@ -15,6 +15,7 @@
 #include "chronoNotify.h"
 #include "chronoPanes.h"
 #include "chronoTestClock.h"
+#include "luaAppConsole.h"
 #include "luaTable.h"
 #include "sqlChrono.h"
 #include "sqlRankingStatus.h"
@@ -72,6 +73,23 @@ public:
 private:
     int m_passage;
     advNotificationServer& m_bus;
+};
+
+// A device whose script host the test gives it, so that a listed device can
+// change host (its script started again) and so its signature.
+class HostedDevice : public advDevice
+{
+public:
+    explicit HostedDevice(luaAppConsole* host) { SetHost(host); }
+    void SetHost(luaAppConsole* host) { m_host = host; }
+    // A redirection row (input, output).
+    void Link(int input, int output)
+    {
+        sqlTable& table = GetRedirectionTable();
+        const int row = table.AddRow();
+        table.SetCellInt(0, row, input);
+        table.SetCellInt(1, row, output);
+    }
 };
 
 // A timing window's bus with its devices, its passage panes and the lines
@@ -456,6 +474,19 @@ TEST_F(RouterTest, RowsWhoseCellsAreNoWholeNumbersAreSkipped)
     EXPECT_EQ(finish.impulses.size(), 1u);
 }
 
+TEST_F(RouterTest, APointGivenAsTextIsRoutedAndComesBackAsText)
+{
+    OpenDevices("<device interface='cell.lua'><redirection input='1' output='-1'/></device>");
+    RoutedPane& finish = Pane(-1);
+    luaTable payload;
+    payload.SetString("signature", Signature(0)).SetString("passage", "1").SetInt("time", 1000);
+    const wxString before = payload.GetJSON(false);
+    Impulse(payload);
+    ASSERT_EQ(finish.impulses.size(), 1u);
+    EXPECT_EQ(finish.impulses[0].passage, -1);
+    EXPECT_EQ(payload.GetJSON(false), before);
+}
+
 TEST_F(RouterTest, RelayedImpulsesGoAsTheyCameWithoutTouchingTheClock)
 {
     chronoTestClock clock(RC::At(10, 0, 0));
@@ -486,4 +517,54 @@ TEST_F(RouterTest, BadInputAssertsOrIsDroppedWithALine)
     EXPECT_EQ(Warnings(), 1u);
     EXPECT_TRUE(lines.lines.back().first.Contains("passage -99"));
     EXPECT_EQ(asserts.Count(), 2);
+}
+
+TEST_F(RouterTest, DevicesAddedRemovedOrGivenAnotherHostBetweenImpulsesAreFoundAsTheyAreNow)
+{
+    std::vector<std::unique_ptr<luaAppConsole>> hosts;
+    for (int i = 0; i < 4; ++i)
+        hosts.push_back(std::make_unique<luaAppConsole>(-1, 10, true));
+    const auto signature = [&](int host) { return advNotificationServer::MakeSignature(hosts[host].get()); };
+    auto* first = new HostedDevice(hosts[0].get());
+    first->Link(1, 2);
+    auto* second = new HostedDevice(hosts[1].get());
+    second->Link(1, -1);
+    bus.AddDevice(first);
+    bus.AddDevice(second);
+    RoutedPane& inter2 = Pane(2);
+    RoutedPane& finish = Pane(-1);
+    Impulse(signature(0), 1, 1000);
+    Impulse(signature(1), 1, 1000);
+    EXPECT_EQ(inter2.impulses.size(), 1u);
+    EXPECT_EQ(finish.impulses.size(), 1u);
+
+    // Removed: its signature no longer counts; the device that took its
+    // place in the list keeps its own tables.
+    bus.RemoveDevice(first);
+    Impulse(signature(0), 1, 2000);
+    EXPECT_EQ(Warnings(), 1u);
+    EXPECT_EQ(inter2.impulses.size(), 1u);
+    Impulse(signature(1), 1, 2000);
+    EXPECT_EQ(finish.impulses.size(), 2u);
+
+    // Added after the others.
+    auto* third = new HostedDevice(hosts[2].get());
+    third->Link(1, 2);
+    bus.AddDevice(third);
+    Impulse(signature(2), 1, 3000);
+    EXPECT_EQ(inter2.impulses.size(), 2u);
+
+    // Another host for a listed device: only the new signature counts.
+    second->SetHost(hosts[3].get());
+    Impulse(signature(1), 1, 4000);
+    EXPECT_EQ(Warnings(), 2u);
+    Impulse(signature(3), 1, 4000);
+    EXPECT_EQ(finish.impulses.size(), 3u);
+
+    // A row changed in place between impulses counts at once.
+    second->GetRedirectionTable().SetCellInt(1, 0, 2);
+    Impulse(signature(3), 1, 5000);
+    EXPECT_EQ(inter2.impulses.size(), 3u);
+    EXPECT_EQ(finish.impulses.size(), 3u);
+    bus.GetDevices().DeleteAll();
 }
