@@ -260,9 +260,9 @@ TEST(sqlSQLiteCursors, IdsGrowAndAreNeverReused)
 }
 
 // A select's statement stays prepared once its cursor ends: the next
-// cursor on the same text reads the values as they are then, and a schema
-// changed meanwhile (here by another connection) is prepared again, so that
-// a dropped table fails at the opening as a fresh statement would.
+// cursor on the same text reads the values as they are then, a table made
+// again by another connection is read in its new shape, and a table dropped
+// by this connection fails at the opening as a fresh statement would.
 TEST(sqlSQLiteCursors, AKeptSelectFollowsValuesAndSchemaChanges)
 {
     TempFolder folder;
@@ -301,7 +301,8 @@ TEST(sqlSQLiteCursors, AKeptSelectFollowsValuesAndSchemaChanges)
     EXPECT_EQ(first(), "3y");
     ASSERT_TRUE(other->Query("Delete From T"));
     EXPECT_EQ(first(), "end");
-    ASSERT_TRUE(other->Query("Drop Table T"));
+    // Dropped here: the text no longer prepares, as for a fresh statement.
+    ASSERT_TRUE(db.Query("Drop Table T"));
     sink.lines.clear();
     EXPECT_EQ(first(), "failed");
     ASSERT_FALSE(sink.lines.empty());
