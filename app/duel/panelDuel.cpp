@@ -431,9 +431,9 @@ void panelDuel::BuildCells()
         {
             const int lanes = GetNbCouloir(tour, duel);
             shape[static_cast<size_t>(tour - 1)].push_back(lanes);
-            texts.emplace_back();
-            for (int lane = 1; lane <= lanes; ++lane)
-                texts.back().push_back(GetLabelProgression(tour, duel, lane));
+            // As GetLabelProgression gives each lane ("" past the texts).
+            texts.push_back(GetLabelProgressions(tour, duel));
+            texts.back().resize(static_cast<size_t>(std::max(lanes, 0)));
         }
     }
     m_laneSeeds.clear();
@@ -715,15 +715,16 @@ bool panelDuel::RankDuel(int tour, int duel, int run)
     const std::vector<int32_t> ranks = duelLaneResolver::Rank(entries, tour == m_cells.GetNbTour());
     for (size_t i = 0; i < rows.size(); ++i)
     {
-        const duelLaneResolver::Lane row = *rows[i];
+        // What is needed of the row, kept before StoreRank changes the rows.
+        const int lane = rows[i]->lane;
+        const bool unchanged = rows[i]->hasClt && rows[i]->clt == ranks[i];
         if (ranks[i] > 0)
-            SetCellText(m_cells.LaneCell(tour, duel, row.lane, duelBoardCells::kRank),
-                        wxString(std::to_wstring(ranks[i])));
+            SetCellText(m_cells.LaneCell(tour, duel, lane, duelBoardCells::kRank), wxString(std::to_wstring(ranks[i])));
         // Only a changed rank is written.
-        if (row.hasClt && row.clt == ranks[i])
+        if (unchanged)
             continue;
-        if (m_base->UpdateResultatDuelClt(m_event, m_race, tour, duel, row.lane, 1, ranks[i]))
-            m_lanes.StoreRank(tour, duel, row.lane, 1, ranks[i]);
+        if (m_base->UpdateResultatDuelClt(m_event, m_race, tour, duel, lane, 1, ranks[i]))
+            m_lanes.StoreRank(tour, duel, lane, 1, ranks[i]);
     }
     return true;
 }

@@ -5,6 +5,7 @@
 
 #include <lua.hpp>
 
+#include "advString.h"
 #include "advTools.h"
 #include "luaStackGuard.h"
 #include "luaText.h"
@@ -82,6 +83,24 @@ wxString luaDuelProgression::GetProgression(lua_State* L, int progression, int r
     return TextAt(L, -1);
 }
 
+std::vector<wxString> luaDuelProgression::GetProgressions(lua_State* L, int progression, int round, int duel)
+{
+    luaStackGuard guard(L);
+    std::vector<wxString> texts;
+    const int lanes = WalkProgression(L, progression, {round, duel});
+    if (lanes <= 0)
+        return texts;
+    lua_checkstack(L, 2);
+    texts.reserve(static_cast<size_t>(lanes));
+    for (int lane = 1; lane <= lanes; ++lane)
+    {
+        lua_rawgeti(L, -1, lane);
+        texts.push_back(TextAt(L, -1));
+        lua_pop(L, 1);
+    }
+    return texts;
+}
+
 wxString luaDuelProgression::GetLabelTour(lua_State* L, int progression, int round)
 {
     luaStackGuard guard(L);
@@ -105,7 +124,7 @@ wxString luaDuelProgression::GetLabelDuel(lua_State* L, int progression, int rou
     luaStackGuard guard(L);
     if (CallMethod(L, progression, "GetLabelDuel", {round, duel}))
         return TextAt(L, -1);
-    return wxString::Format("D%d", duel);
+    return "D" + advString::FromInt(duel);
 }
 
 int luaDuelProgression::GetLabelDuelWidth(lua_State* L, int progression, int round, int duel)

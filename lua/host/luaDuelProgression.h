@@ -13,6 +13,8 @@
 // raises an error leaves the fallback to apply, and the error goes no further.
 #pragma once
 
+#include <vector>
+
 #include <wx/string.h>
 
 struct lua_State;
@@ -25,6 +27,9 @@ int GetNbDuelTour(lua_State* state, int progression, int round);
 int GetNbProgression(lua_State* state, int progression, int round, int duel);
 // The text of a lane ("" when it is missing or not a text or number).
 wxString GetProgression(lua_State* state, int progression, int round, int duel, int item);
+// The texts of every lane of a duel, as GetProgression gives each; none
+// (a failed check) when the duel is missing.
+std::vector<wxString> GetProgressions(lua_State* state, int progression, int round, int duel);
 // GetLabelTour(self, round) when it runs, else label[round], else "Tour <round>".
 wxString GetLabelTour(lua_State* state, int progression, int round);
 // GetLabelDuel(self, round, duel) when it runs, else "D<duel>".

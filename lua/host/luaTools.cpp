@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -376,6 +377,80 @@ bool luaTools::DoFile(lua_State* state, const wxString& path, int encoding, advM
     lua_checkstack(state, 2);
     if (!Succeeded(state, luaL_loadfilex(state, file.c_str(), "t"), base, sink))
         return false;
+    return CallChunk(state, base, sink);
+}
+
+namespace
+{
+// The scripts DoFileCompiledOnce compiled, by path: the bytes compiled and
+// their bytecode.
+struct CompiledScript
+{
+    std::string source;
+    std::string bytecode;
+};
+std::mutex g_compiledScriptsMutex;
+
+std::map<wxString, CompiledScript>& CompiledScripts()
+{
+    static std::map<wxString, CompiledScript> scripts;
+    return scripts;
+}
+
+int AppendToString(lua_State*, const void* block, size_t size, void* data)
+{
+    static_cast<std::string*>(data)->append(static_cast<const char*>(block), size);
+    return 0;
+}
+
+bool ReadBytes(const std::string& file, std::string& bytes)
+{
+    FILE* stream = std::fopen(file.c_str(), "rb");
+    if (!stream)
+        return false;
+    char block[16384];
+    size_t read = 0;
+    while ((read = std::fread(block, 1, sizeof block, stream)) > 0)
+        bytes.append(block, read);
+    const bool ok = std::ferror(stream) == 0;
+    std::fclose(stream);
+    return ok;
+}
+} // namespace
+
+bool luaTools::DoFileCompiledOnce(lua_State* state, const wxString& path, advMessage* sink)
+{
+    if (!advTools::Assert(state != nullptr))
+        return false;
+    const std::string file = std::string(path.fn_str());
+    std::string source;
+    if (!ReadBytes(file, source))
+        return DoFile(state, path, 0, sink);
+    std::string bytecode;
+    {
+        std::lock_guard<std::mutex> lock(g_compiledScriptsMutex);
+        const auto known = CompiledScripts().find(path);
+        if (known != CompiledScripts().end() && known->second.source == source)
+            bytecode = known->second.bytecode;
+    }
+    const int base = lua_gettop(state);
+    lua_checkstack(state, 2);
+    if (!bytecode.empty())
+    {
+        const std::string name = "@" + file;
+        if (!Succeeded(state, luaL_loadbufferx(state, bytecode.data(), bytecode.size(), name.c_str(), "b"), base,
+                       sink))
+            return false;
+        return CallChunk(state, base, sink);
+    }
+    if (!Succeeded(state, luaL_loadfilex(state, file.c_str(), "t"), base, sink))
+        return false;
+    std::string dumped;
+    if (lua_dump(state, AppendToString, &dumped, 0) == 0 && !dumped.empty())
+    {
+        std::lock_guard<std::mutex> lock(g_compiledScriptsMutex);
+        CompiledScripts()[path] = {std::move(source), std::move(dumped)};
+    }
     return CallChunk(state, base, sink);
 }
 

@@ -139,6 +139,11 @@ void InstallHooks(lua_State* state, int hookCount, bool trace);
 // that encoding and run converted to the local 8-bit set. The chunk is
 // called with no arguments; results and error values are dropped.
 bool DoFile(lua_State* state, const wxString& path, int encoding = 0, advMessage* sink = nullptr);
+// DoFile (the file's bytes are the chunk) for a script that new states run
+// again and again: compiled once per process, then loaded from its
+// bytecode (with its debug information) while the file holds the same
+// bytes; a changed file is compiled again.
+bool DoFileCompiledOnce(lua_State* state, const wxString& path, advMessage* sink = nullptr);
 // Runs a text chunk; an empty chunk name gives "string".
 bool DoString(lua_State* state, const wxString& text, const wxString& chunkName = wxString(),
               advMessage* sink = nullptr);

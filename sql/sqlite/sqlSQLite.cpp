@@ -30,7 +30,10 @@ void sqlCursorSQLite::Finalize()
     if (!m_alive)
         return;
     m_alive = false;
-    sqlite3_finalize(m_statement);
+    if (m_keeper)
+        m_keeper->KeepCursor(m_sql, m_statement, m_schema);
+    else
+        sqlite3_finalize(m_statement);
     m_statement = nullptr;
 }
 
@@ -486,6 +489,7 @@ bool sqlSQLite::Close()
     }
     // Statements left open would keep the connection from closing.
     m_cursors.Clear();
+    FinalizeKeptCursors();
     EndBound();
     CloseStatements();
     m_open = false;
@@ -630,13 +634,84 @@ int sqlSQLite::OpenCursor(const wxString& sql, sqlRecord* record)
     if (!advTools::Assert(record != nullptr))
         return -1;
     record->SetNull(-1);
-    sqlite3_stmt* statement = Prepare(sql);
+    const int64_t schema = SchemaVersion();
+    sqlite3_stmt* statement = TakeKeptCursor(sql, schema);
+    if (!statement)
+        statement = Prepare(sql);
     if (!statement)
     {
         Error("sqlSQLite::OpenCursor : _prepare_v2\n" + sql);
         return -1;
     }
-    return m_cursors.Add(std::make_unique<sqlCursorSQLite>(m_cursors.NewId(), record, statement, false));
+    auto cursor = std::make_unique<sqlCursorSQLite>(m_cursors.NewId(), record, statement, false);
+    if (schema >= 0)
+    {
+        cursor->m_keeper = this;
+        cursor->m_sql = sql;
+        cursor->m_schema = schema;
+    }
+    return m_cursors.Add(std::move(cursor));
+}
+
+int64_t sqlSQLite::SchemaVersion()
+{
+    if (!m_handle)
+        return -1;
+    if (!m_schemaStatement &&
+        sqlite3_prepare_v2(m_handle, "PRAGMA schema_version", -1, &m_schemaStatement, nullptr) != SQLITE_OK)
+    {
+        sqlite3_finalize(m_schemaStatement);
+        m_schemaStatement = nullptr;
+        return -1;
+    }
+    const int64_t version =
+        sqlite3_step(m_schemaStatement) == SQLITE_ROW ? sqlite3_column_int64(m_schemaStatement, 0) : -1;
+    sqlite3_reset(m_schemaStatement);
+    return version;
+}
+
+sqlite3_stmt* sqlSQLite::TakeKeptCursor(const wxString& sql, int64_t schema)
+{
+    for (auto kept = m_keptCursors.begin(); kept != m_keptCursors.end(); ++kept)
+        if (kept->sql == sql)
+        {
+            sqlite3_stmt* statement = kept->statement;
+            const bool current = schema >= 0 && kept->schema == schema;
+            m_keptCursors.erase(kept);
+            if (current)
+                return statement;
+            sqlite3_finalize(statement);
+            return nullptr;
+        }
+    return nullptr;
+}
+
+void sqlSQLite::KeepCursor(const wxString& sql, sqlite3_stmt* statement, int64_t schema)
+{
+    const bool known = std::any_of(m_keptCursors.begin(), m_keptCursors.end(),
+                                   [&sql](const KeptCursor& kept) { return kept.sql == sql; });
+    if (!m_handle || schema < 0 || known)
+    {
+        sqlite3_finalize(statement);
+        return;
+    }
+    // Reset, the statement holds no lock while it waits.
+    sqlite3_reset(statement);
+    m_keptCursors.insert(m_keptCursors.begin(), {sql, statement, schema});
+    if (m_keptCursors.size() > kKeptCursors)
+    {
+        sqlite3_finalize(m_keptCursors.back().statement);
+        m_keptCursors.pop_back();
+    }
+}
+
+void sqlSQLite::FinalizeKeptCursors()
+{
+    for (const KeptCursor& kept : m_keptCursors)
+        sqlite3_finalize(kept.statement);
+    m_keptCursors.clear();
+    sqlite3_finalize(m_schemaStatement);
+    m_schemaStatement = nullptr;
 }
 
 int sqlSQLite::OpenCursorRecord(const wxString& sql, sqlRecord* record)

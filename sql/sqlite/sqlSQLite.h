@@ -32,6 +32,8 @@ struct sqlite3_stmt;
 struct sqlite3_value;
 class sqlBase;
 
+class sqlSQLite;
+
 // An open select: its prepared statement and the record it reads into.
 class sqlCursorSQLite : public wxObject
 {
@@ -44,7 +46,8 @@ public:
     sqlCursorSQLite& operator=(const sqlCursorSQLite&) = delete;
     ~sqlCursorSQLite() override { Finalize(); }
 
-    // Finalizes the statement once.
+    // Finalizes the statement once, or hands it back to the engine that
+    // keeps it prepared for its text.
     void Finalize();
 
     int m_id;
@@ -54,12 +57,19 @@ public:
     // The statement stands on its first row, which the next Foreach returns
     // without stepping.
     bool m_firstRowPending;
+    // The engine that keeps the statement once the cursor ends (none: it is
+    // finalized), its text and the schema it was prepared on.
+    sqlSQLite* m_keeper = nullptr;
+    wxString m_sql;
+    int64_t m_schema = -1;
 };
 
 using sqlCursorSQLiteArray = sqlCursorArray<sqlCursorSQLite>;
 
 class sqlSQLite : public sqlEngine
 {
+    friend class sqlCursorSQLite;
+
 public:
     // Closed; no sink. The application names its engine "Base SQLite-" and
     // the file path.
@@ -214,6 +224,30 @@ private:
     // literal is neither null, an integer nor a quoted text.
     bool BindLiteral(sqlite3_stmt* statement, int index, const sqlData* value) const;
     bool BindText(sqlite3_stmt* statement, int index, const wxString& text) const;
+
+    // The selects of ended cursors stay prepared for their texts (the most
+    // recent first, at most kKeptCursors): a cursor opened again on the same
+    // text takes its statement back, unless the schema changed since it was
+    // prepared (by this connection or another).
+    struct KeptCursor
+    {
+        wxString sql;
+        sqlite3_stmt* statement;
+        int64_t schema;
+    };
+    static constexpr size_t kKeptCursors = 8;
+    // The database's schema version (PRAGMA schema_version); -1 when it
+    // cannot be read.
+    int64_t SchemaVersion();
+    // The kept statement of the text prepared on the schema, taken from the
+    // kept ones; null when there is none.
+    sqlite3_stmt* TakeKeptCursor(const wxString& sql, int64_t schema);
+    // An ended cursor's statement reset and kept (finalized when the schema
+    // is unknown or the text is kept already).
+    void KeepCursor(const wxString& sql, sqlite3_stmt* statement, int64_t schema);
+    void FinalizeKeptCursors();
+    std::vector<KeptCursor> m_keptCursors;
+    sqlite3_stmt* m_schemaStatement = nullptr;
 
     sqlite3* m_handle = nullptr;
     wxString m_path;

@@ -556,6 +556,9 @@ wxString sqlLong::Format(const wxString& pattern, const wxString& nullText) cons
 {
     if (m_null)
         return nullText;
+    // Without pattern the fallback "%-ld" is the plain decimal form.
+    if (pattern.empty())
+        return advString::FromLong(m_value);
     return advPrintf::Integer(pattern, m_value, "%-ld");
 }
 

@@ -8,6 +8,7 @@
 #include "luaAppConsole.h"
 #include "luaDuelProgression.h"
 #include "luaStackGuard.h"
+#include "luaTools.h"
 
 namespace
 {
@@ -133,6 +134,16 @@ wxString chronoDuelBracket::ProgressionText(luaAppConsole* console, int tour, in
     return luaDuelProgression::GetProgression(L, progression, tour, duel, lane);
 }
 
+std::vector<wxString> chronoDuelBracket::ProgressionTexts(luaAppConsole* console, int tour, int duel)
+{
+    lua_State* L = StateOf(console);
+    luaStackGuard guard(L);
+    const int progression = PushProgression(L);
+    if (!advTools::Assert(progression != 0))
+        return {};
+    return luaDuelProgression::GetProgressions(L, progression, tour, duel);
+}
+
 wxString chronoDuelBracket::LabelTour(luaAppConsole* console, int tour)
 {
     lua_State* L = StateOf(console);
@@ -173,7 +184,8 @@ bool chronoDuelBracket::LoadProgressionScript(luaAppConsole* console)
         advMessage::Report(console->GetMessage(), "Progression des duels introuvable : " + path);
         return false;
     }
-    return console->DoFile(path);
+    // Every board runs it in a state of its own: it is compiled once.
+    return luaTools::DoFileCompiledOnce(StateOf(console), path, console->GetMessage());
 }
 
 wxString chronoDuelBracket::SelectProgression(luaAppConsole* console, int count, luaTable& criteria)

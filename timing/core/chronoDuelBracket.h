@@ -64,6 +64,8 @@ int ProgressionTours(luaAppConsole* console);
 int ProgressionDuels(luaAppConsole* console, int tour, bool finalB);
 int ProgressionLanes(luaAppConsole* console, int tour, int duel);
 wxString ProgressionText(luaAppConsole* console, int tour, int duel, int lane);
+// The texts of every lane of a duel in one walk.
+std::vector<wxString> ProgressionTexts(luaAppConsole* console, int tour, int duel);
 // Labels from the progression's methods or array, else "Tour <n>", "D<n>"
 // and the duel label's length + 1 (also without console or progression).
 wxString LabelTour(luaAppConsole* console, int tour);

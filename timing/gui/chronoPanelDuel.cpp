@@ -194,6 +194,13 @@ wxString chronoPanelDuel::GetLabelProgression(int tour, int duel, int lane)
     return wxString();
 }
 
+std::vector<wxString> chronoPanelDuel::GetLabelProgressions(int tour, int duel)
+{
+    if (luaAppConsole* console = GetProgressionConsole())
+        return DuelRules::ProgressionTexts(console, tour, duel);
+    return {};
+}
+
 // ---------------------------------------------------------------- sizes
 
 int chronoPanelDuel::GetPrecision() const

@@ -11,6 +11,8 @@
 // Main thread only.
 #pragma once
 
+#include <vector>
+
 #include "advScrolledWindow.h"
 
 class luaAppConsole;
@@ -37,6 +39,9 @@ public:
     virtual wxString GetLabelDuel(int tour, int duel);
     virtual int GetLabelDuelWidth(int tour, int duel);
     virtual wxString GetLabelProgression(int tour, int duel, int lane);
+    // The progression texts of a duel's lanes (GetLabelProgression of each
+    // lane, read together; empty without progression).
+    std::vector<wxString> GetLabelProgressions(int tour, int duel);
     virtual int GetNbConcurrents() = 0;
     virtual wxString GetTitle() = 0;
     virtual wxString GetCellText(int tour, int duel, int lane, int column, const wxString& text) = 0;

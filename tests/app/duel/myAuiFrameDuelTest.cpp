@@ -249,6 +249,46 @@ TEST_F(DuelWindowTest, TimesRankDuelsAndWinnersMoveOn)
     EXPECT_FALSE(board->OnButtonName("a_btn_duel_1_1"));
 }
 
+// Every build and refresh reads the race as it is then, whatever was read
+// before: a lane stored by someone else, a changed competitor, another race
+// in between, a changed progression script.
+TEST_F(DuelWindowTest, EachBuildReadsTheRaceAndItsProgressionAsTheyAreThen)
+{
+    panelDuel* board = Board();
+    ASSERT_TRUE(board);
+    EXPECT_EQ(Cell(board, "bib_1_1_2"), "4");
+    ASSERT_TRUE(db->engine->Query("Insert Into Resultat_Duel (Code_evenement, Code_epreuve, Code_tour, Code_duel, "
+                                  "Code_couloir, Code_manche, Code_coureur, Tps) Values "
+                                  "(12, 1, 1, 1, 2, 1, 'C6', 40000)"));
+    board->Rebuild();
+    EXPECT_EQ(Cell(board, "bib_1_1_2"), "6");
+    EXPECT_EQ(Cell(board, "time_1_1_2"), sqlChrono::FormatChrono(40000, panelDuel::kFormatDefault));
+
+    ASSERT_TRUE(db->engine->Query("Update Resultat Set Nom = 'M2' Where Code_coureur = 'C2'"));
+    frame->Destroy();
+    board = Board(3);
+    ASSERT_TRUE(board);
+    EXPECT_EQ(board->GetNbConcurrents(), 16);
+    EXPECT_EQ(board->GetProgressionName(), "");
+    frame->Destroy();
+    board = Board();
+    ASSERT_TRUE(board);
+    EXPECT_EQ(board->GetNbConcurrents(), 8);
+    EXPECT_EQ(Cell(board, "identity_1_2_1"), "M2 p");
+    EXPECT_EQ(Cell(board, "bib_1_1_2"), "6");
+    EXPECT_EQ(Cell(board, "label_tour_2"), "Finale");
+
+    // The script changed, to a text of the same length.
+    wxString script(kEightScript);
+    ASSERT_EQ(script.Replace("'Finale'", "'FINALE'"), 1u);
+    Script(script.utf8_str());
+    frame->Destroy();
+    board = Board();
+    ASSERT_TRUE(board);
+    EXPECT_EQ(board->GetProgressionName(), "P8");
+    EXPECT_EQ(Cell(board, "label_tour_2"), "FINALE");
+}
+
 TEST_F(DuelWindowTest, TheTimingWindowHandsTimesByBib)
 {
     panelDuel* board = Board();

@@ -390,6 +390,44 @@ TEST_F(LuaToolsTest, DoFileTakesBytesOrConvertsFromTheGivenEncoding)
     EXPECT_EQ(lua_gettop(state.get()), 0);
 }
 
+TEST_F(LuaToolsTest, AScriptCompiledOnceFollowsItsFileAndKeepsItsLines)
+{
+    TempFolder folder;
+    folder.Write("ladder.lua", "size = 8\nfunction fail() error('boom') end\n");
+    const wxString path = folder.File("ladder.lua");
+    // Compiled, then run from its bytecode by a second state: the same
+    // values, and errors still name the file's lines.
+    for (int run = 1; run <= 2; ++run)
+    {
+        SCOPED_TRACE(run);
+        State state(luaTools::NewState());
+        sink.Clear();
+        ASSERT_TRUE(luaTools::DoFileCompiledOnce(state.get(), path, &sink));
+        EXPECT_EQ(luaTools::GetGlobalInt(state.get(), "size", 0), 8);
+        EXPECT_FALSE(luaTools::DoString(state.get(), "fail()", "call", &sink));
+        EXPECT_TRUE(sink.Has("ladder.lua:2: boom")) << sink.Text(1);
+    }
+    // Other bytes of the same length: compiled again.
+    folder.Write("ladder.lua", "size = 4\nfunction fail() error('boom') end\n");
+    {
+        State state(luaTools::NewState());
+        ASSERT_TRUE(luaTools::DoFileCompiledOnce(state.get(), path, &sink));
+        EXPECT_EQ(luaTools::GetGlobalInt(state.get(), "size", 0), 4);
+    }
+    // A file that no longer compiles, or is gone, fails as DoFile does.
+    folder.Write("ladder.lua", "size = = 4\n");
+    State state(luaTools::NewState());
+    sink.Clear();
+    EXPECT_FALSE(luaTools::DoFileCompiledOnce(state.get(), path, &sink));
+    EXPECT_EQ(sink.Text(0), wxString(L"ERROR n\u00b03"));
+    EXPECT_EQ(luaTools::GetGlobalInt(state.get(), "size", 0), 0);
+    wxRemoveFile(path);
+    sink.Clear();
+    EXPECT_FALSE(luaTools::DoFileCompiledOnce(state.get(), path, &sink));
+    EXPECT_EQ(sink.Text(0), wxString(L"ERROR n\u00b06"));
+    EXPECT_EQ(lua_gettop(state.get()), 0);
+}
+
 TEST_F(LuaToolsTest, DoBufferRunsCompiledCodeOnlyWhenAsked)
 {
     State state(luaTools::NewState());

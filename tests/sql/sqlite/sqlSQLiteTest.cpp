@@ -14,6 +14,7 @@
 #include "sqlEngineTestSupport.h"
 #include "sqlTable.h"
 #include "testSupport.h"
+#include "testTempFolder.h"
 
 using namespace sqlEngineTesting;
 
@@ -256,6 +257,58 @@ TEST(sqlSQLiteCursors, IdsGrowAndAreNeverReused)
     EXPECT_EQ(db.OpenCursorRecord("Select nonsense", &d), -1);
     EXPECT_EQ(db.GetNbCursors(), 2);
     // The engine closes what is left open.
+}
+
+// A select's statement stays prepared once its cursor ends: the next
+// cursor on the same text reads the values as they are then, a table made
+// again by another connection is read in its new shape, and a table dropped
+// by this connection fails at the opening as a fresh statement would.
+TEST(sqlSQLiteCursors, AKeptSelectFollowsValuesAndSchemaChanges)
+{
+    TempFolder folder;
+    MessageLines sink;
+    RecordingSQLite db;
+    db.SetMessage(&sink);
+    ASSERT_TRUE(db.OpenFile(folder.Native("kept.db")));
+    ASSERT_TRUE(db.Query("Create Table T (A int, B text); Insert Into T Values (1, 'x')"));
+    const wxString sql = "Select A, B From T";
+    sqlRecord record;
+    record.AddField(new sqlField(new sqlLong(), "A"));
+    record.AddField(new sqlField(new sqlChar(), "B"));
+    // The first value read by a new cursor on the text, "end" without row.
+    const auto first = [&]() -> wxString {
+        const int id = db.OpenCursor(sql, &record);
+        if (id < 0)
+            return "failed";
+        const sqlRecord* row = db.Foreach(id);
+        const wxString text = row ? row->GetString(0) + row->GetString(1) : wxString("end");
+        db.CloseCursor(id);
+        return text;
+    };
+    EXPECT_EQ(first(), "1x");
+    ASSERT_TRUE(db.Query("Update T Set A = 2"));
+    EXPECT_EQ(first(), "2x");
+    // The same text while a cursor on it is still open.
+    const int open = db.OpenCursor(sql, &record);
+    ASSERT_GE(open, 0);
+    EXPECT_EQ(first(), "2x");
+    ASSERT_NE(db.Foreach(open), nullptr);
+    EXPECT_TRUE(db.CloseCursor(open));
+
+    std::unique_ptr<sqlEngine> other(db.Clone());
+    ASSERT_TRUE(other);
+    ASSERT_TRUE(other->Query("Drop Table T; Create Table T (B text, A int); Insert Into T Values ('y', 3)"));
+    EXPECT_EQ(first(), "3y");
+    ASSERT_TRUE(other->Query("Delete From T"));
+    EXPECT_EQ(first(), "end");
+    // Dropped here: the text no longer prepares, as for a fresh statement.
+    ASSERT_TRUE(db.Query("Drop Table T"));
+    sink.lines.clear();
+    EXPECT_EQ(first(), "failed");
+    ASSERT_FALSE(sink.lines.empty());
+    EXPECT_EQ(sink.lines[0].first, "sqlSQLite::OpenCursor : _prepare_v2");
+    ASSERT_TRUE(db.Query("Create Table T (A int, B text); Insert Into T Values (4, 'z')"));
+    EXPECT_EQ(first(), "4z");
 }
 
 TEST(sqlSQLiteCursors, FailuresAreReportedWithSQLitesOwnLine)
