@@ -111,6 +111,14 @@ protected:
         opened->BindNotifications(bus, opened.get(), nullptr);
         return opened;
     }
+    // A jump as a judging workstation relays it: competitor, bib, status order.
+    static void RelayedJump(luaTable& payload, const char* code, const char* bib, int order)
+    {
+        payload.SetString("code_coureur", code);
+        payload.SetString("bib", bib);
+        payload.SetInt("note_ordre", order);
+        payload.SetBool("socket", true);
+    }
     // A request on the bus (no relay): whether a subscriber took it.
     bool Send(const wxString& key, luaTable* payload, luaTable* reply)
     {
@@ -317,12 +325,9 @@ TEST_F(SautRunTest, AFollowingWorkstationStoresAProvenRelayedJump)
 
     // A status: the key fields and Note_ordre alone.
     luaTable status;
-    status.SetString("code_coureur", "J4");
-    status.SetString("bib", "4");
+    RelayedJump(status, "J4", "4", 0);
     status.SetString("longueur", "90");
     status.SetString("note", "99");
-    status.SetInt("note_ordre", 0);
-    status.SetBool("socket", true);
     EXPECT_TRUE(Send("<bib_save>", &status, nullptr));
     EXPECT_EQ(Stored("Select Longueur, Note, Note_ordre From Resultat_Saut Where Code_evenement = 1 And Code_manche "
                      "= 2 And Code_coureur = 'J4'"),
@@ -458,11 +463,8 @@ TEST_F(SautRunTest, ASaveReadsAgainWhatAnotherWorkstationChanged)
                          "Update Epreuve_Nordique Set Depart = 'C' Where Code_evenement = 1"}));
 
     luaTable payload;
-    payload.SetString("code_coureur", "J3");
-    payload.SetString("bib", "3");
+    RelayedJump(payload, "J3", "3", 1);
     payload.SetString("note", "120");
-    payload.SetInt("note_ordre", 1);
-    payload.SetBool("socket", true);
     ASSERT_TRUE(Send("<bib_save>", &payload, nullptr));
 
     const sqlTable* ranking = run->GetRanking();
