@@ -451,6 +451,12 @@ public:
     // rows they name, the forerunners and timing records of the run and all
     // results, with the row maps of the result tables; sets the time format.
     void LoadEvenementData(int event, int race, int run);
+    // After LoadEvenementData of the same event, reads again only what a
+    // jumping ranking and its window use: the event, its races and nordic
+    // race, the hill and its gate table, the competitors and their jumps
+    // (row maps as LoadEvenementData gives them). The reference rows, runs
+    // and the other result tables stay as they are.
+    void LoadEvenementDataSaut(int event);
     // Appends the slopestyle set-up columns to the table and one row per
     // course of the loaded event's race.
     void LoadInfoNotationSlopestyle(sqlTable* table, int race);

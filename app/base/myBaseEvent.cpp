@@ -24,25 +24,58 @@ void AddRowMaps(sqlTable* table, std::initializer_list<const char*> maps)
         for (const char* map : maps)
             table->AddRowMap(map);
 }
+
+// The event's races. An event without race names no reference rows: the
+// record must not keep those of the event loaded before.
+void LoadRaces(myBase& base, int event, int race)
+{
+    sqlTable* races = base.LoadEpreuve(event, race);
+    if (races && races->GetNbRows() == 0)
+        races->GetRecord()->SetNull(-1, true);
+}
+
+// The hill of a jumping race (the loaded nordic race's) and its gate table.
+void LoadHill(myBase& base, const wxString& activity, const wxString& discipline)
+{
+    if (activity == "SAUT" || (activity == "CN" && discipline == "S"))
+    {
+        const sqlRecord* nordic = base.GetRecord("Epreuve_Nordique");
+        const wxString hill = nordic ? nordic->GetStringByName("Piste") : wxString();
+        base.GetTremplin(hill);
+        base.LoadTremplinCompensation(hill);
+    }
+}
+
+// The competitors and their jumps, with their row maps.
+void LoadResultatsSaut(myBase& base, int event)
+{
+    sqlTable* resultat = base.GetTable("Resultat");
+    sqlTable* saut = base.GetTable("Resultat_Saut");
+    ResetRowMaps(resultat);
+    ResetRowMaps(saut);
+    base.LoadResultat(event);
+    AddRowMaps(resultat, {"Code_coureur", "Dossard"});
+    base.LoadResultatSaut(event, 0);
+    AddRowMaps(saut, {"Code_coureur,Code_manche"});
+}
+
+wxString RaceCode(const myBase& base, const char* column)
+{
+    const sqlRecord* record = base.GetRecord("Epreuve");
+    return record ? record->GetStringByName(column) : wxString();
+}
 } // namespace
 
 void myBase::LoadEvenementData(int event, int race, int run)
 {
     LoadEvenement(event);
-    sqlTable* races = LoadEpreuve(event, race);
-    // An event without race names no reference rows: the record must not
-    // keep those of the event loaded before.
-    if (races && races->GetNbRows() == 0)
-        races->GetRecord()->SetNull(-1, true);
+    LoadRaces(*this, event, race);
 
     LoadTableEpreuve("Evenement_Officiel", event, 1);
     LoadEvenementParametre(event, 1);
     LoadEpreuveTransfert(event);
 
-    const sqlRecord* record = GetRecord("Epreuve");
-    const auto code = [record](const char* column) {
-        return record ? record->GetStringByName(column) : wxString();
-    };
+    const auto code = [this](const char* column) { return RaceCode(*this, column); };
     const wxString activity = code("Code_activite");
     const wxString entity = code("Code_entite");
     const wxString season = code("Code_saison");
@@ -82,32 +115,30 @@ void myBase::LoadEvenementData(int event, int race, int run)
     if (runs && runs->GetNbRows() > 0)
         LoadTablePiste(runs->GetCellIntByName("Code_piste", 0, 0), "ALP");
 
-    if (activity == "SAUT" || (activity == "CN" && discipline == "S"))
-    {
-        const sqlRecord* nordic = GetRecord("Epreuve_Nordique");
-        const wxString hill = nordic ? nordic->GetStringByName("Piste") : wxString();
-        GetTremplin(hill);
-        LoadTremplinCompensation(hill);
-    }
+    LoadHill(*this, activity, discipline);
 
-    sqlTable* resultat = GetTable("Resultat");
     sqlTable* manche = GetTable("Resultat_Manche");
     sqlTable* inter = GetTable("Resultat_Inter");
-    sqlTable* saut = GetTable("Resultat_Saut");
     sqlTable* chrono = GetTable("Resultat_Chrono");
-    for (sqlTable* table : {resultat, manche, inter, saut, chrono})
+    for (sqlTable* table : {manche, inter, chrono})
         ResetRowMaps(table);
-    LoadResultat(event);
-    AddRowMaps(resultat, {"Code_coureur", "Dossard"});
+    LoadResultatsSaut(*this, event);
     LoadResultatManche(event, 0);
     AddRowMaps(manche, {"Code_coureur,Code_manche"});
     LoadResultatInter(event, 0, 0);
     AddRowMaps(inter, {"Code_coureur,Code_manche,Code_inter"});
-    LoadResultatSaut(event, 0);
-    AddRowMaps(saut, {"Code_coureur,Code_manche"});
     LoadResultatChrono(event, run);
     AddRowMaps(chrono, {"Id,Dossard"});
     LoadResultatAdresse(event);
+}
+
+void myBase::LoadEvenementDataSaut(int event)
+{
+    LoadEvenement(event);
+    LoadRaces(*this, event, 0);
+    LoadEpreuveNordique(event, 0);
+    LoadHill(*this, RaceCode(*this, "Code_activite"), RaceCode(*this, "Code_discipline"));
+    LoadResultatsSaut(*this, event);
 }
 
 void myBase::LoadInfoNotationSlopestyle(sqlTable* table, int race)

@@ -106,7 +106,23 @@ void mySautRun::BindNotifications(advNotificationServer& bus, const void* owner,
 
 bool mySautRun::LoadRanking()
 {
-    m_base->LoadEvenementData(m_event, 0, m_run);
+    return RebuildRanking(true);
+}
+
+bool mySautRun::RebuildRanking(bool wholeEvent)
+{
+    // The event's rows read as one snapshot: one lock of the database for
+    // every read instead of one per statement, and a ranking that never
+    // mixes the states before and after another workstation's write.
+    std::unique_ptr<myBaseTransaction> snapshot;
+    if (sqlEngine* engine = m_base->GetEngine())
+        snapshot = std::make_unique<myBaseTransaction>(*engine);
+    if (wholeEvent || !m_ranking)
+        m_base->LoadEvenementData(m_event, 0, m_run);
+    else
+        m_base->LoadEvenementDataSaut(m_event);
+    if (snapshot)
+        snapshot->End(true);
 
     // Gate compensation asked for a hill without gate table: told in a box
     // once per opening (a box after every jump would stop the judging),
@@ -365,7 +381,8 @@ bool mySautRun::OnBibSave(const wxString& key, luaTable* payload, luaTable*)
     }
     if (bib > 0)
     {
-        LoadRanking();
+        // What a jump changes is read again, not the event's reference rows.
+        RebuildRanking(false);
         BroadcastSave(*payload, wxString::Format("%d", bib));
     }
     return true;

@@ -79,6 +79,10 @@ public:
     // opening, then the status bar), rebuilds the ranking table with the
     // start order of the run and its row maps.
     bool LoadRanking();
+    // The same after a jump: with `wholeEvent` false (and a ranking built
+    // before), only what a jump ranking reads is read again
+    // (myBase::LoadEvenementDataSaut).
+    bool RebuildRanking(bool wholeEvent);
 
     // The run's jumps erased (every competitor of the event), the ranking
     // rebuilt, then "<run_erase>" sent on the bus; nothing after a failed

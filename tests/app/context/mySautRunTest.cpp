@@ -111,6 +111,14 @@ protected:
         opened->BindNotifications(bus, opened.get(), nullptr);
         return opened;
     }
+    // A jump as a judging workstation relays it: competitor, bib, status order.
+    static void RelayedJump(luaTable& payload, const char* code, const char* bib, int order)
+    {
+        payload.SetString("code_coureur", code);
+        payload.SetString("bib", bib);
+        payload.SetInt("note_ordre", order);
+        payload.SetBool("socket", true);
+    }
     // A request on the bus (no relay): whether a subscriber took it.
     bool Send(const wxString& key, luaTable* payload, luaTable* reply)
     {
@@ -317,12 +325,9 @@ TEST_F(SautRunTest, AFollowingWorkstationStoresAProvenRelayedJump)
 
     // A status: the key fields and Note_ordre alone.
     luaTable status;
-    status.SetString("code_coureur", "J4");
-    status.SetString("bib", "4");
+    RelayedJump(status, "J4", "4", 0);
     status.SetString("longueur", "90");
     status.SetString("note", "99");
-    status.SetInt("note_ordre", 0);
-    status.SetBool("socket", true);
     EXPECT_TRUE(Send("<bib_save>", &status, nullptr));
     EXPECT_EQ(Stored("Select Longueur, Note, Note_ordre From Resultat_Saut Where Code_evenement = 1 And Code_manche "
                      "= 2 And Code_coureur = 'J4'"),
@@ -423,6 +428,71 @@ TEST_F(SautRunTest, ASaveBroadcastsTheEnrichedJumpThenTheWholeRanking)
     EXPECT_EQ(host.rankingRows[0], 6);
     // A follower without link does not write: the judging page did.
     EXPECT_EQ(Stored("Select Count(*) From Resultat_Saut Where Code_evenement = 1"), "6");
+}
+
+// Every cell of a ranking, row by row, with its column names.
+std::vector<wxString> SautCells(const sqlTable& table)
+{
+    std::vector<wxString> cells;
+    for (int c = 0; c < table.GetNbColumns(); ++c)
+        cells.push_back(table.GetColumnName(c));
+    for (int r = 0; r < table.GetNbRows(); ++r)
+        for (int c = 0; c < table.GetNbColumns(); ++c)
+            cells.push_back(table.GetCell(c, r));
+    return cells;
+}
+
+TEST_F(SautRunTest, ASaveReadsAgainWhatAnotherWorkstationChanged)
+{
+    Make(5);
+    host.relayClient = true;
+    host.proven = true;
+    auto run = Open(*base, 2, mySautRun::kOrderReverseRun1);
+    ASSERT_EQ(run->GetRanking()->GetNbRows(), 5);
+    EXPECT_TRUE(host.errors.empty());
+
+    // Written elsewhere while the window is open: a name, a new competitor,
+    // a jump of this run, the event's name and a hill start that asks for
+    // the gate table, which the hill lacks.
+    ASSERT_TRUE(db->Run({"Update Resultat Set Nom = 'AUTRE' Where Code_coureur = 'J1'",
+                         "Insert Into Resultat (Code_evenement, Code_coureur, Code_epreuve, Dossard, Nom, Prenom, Sexe, "
+                         "Categ, Club, Nation) Values (1, 'J6', 1, 6, 'NOM6', 'P', 'M', 'SEN', 'CLUB6', 'FRA')",
+                         "Insert Into Resultat_Saut (Code_evenement, Code_manche, Code_coureur, Note, Note_ordre) "
+                         "Values (1, 2, 'J2', 130, 1)",
+                         "Update Evenement Set Nom = 'Finale' Where Code = 1",
+                         "Update Epreuve_Nordique Set Depart = 'C' Where Code_evenement = 1"}));
+
+    luaTable payload;
+    RelayedJump(payload, "J3", "3", 1);
+    payload.SetString("note", "120");
+    ASSERT_TRUE(Send("<bib_save>", &payload, nullptr));
+
+    const sqlTable* ranking = run->GetRanking();
+    ASSERT_EQ(ranking->GetNbRows(), 6);
+    const auto cell = [ranking](const char* column, const char* bib) {
+        const sqlRow* row = ranking->FindRowByMap("Dossard", bib);
+        return row ? ranking->GetCellByName(column, ranking->GetRowIndex(row)) : wxString("<none>");
+    };
+    EXPECT_EQ(cell("Nom", "1"), "AUTRE");
+    EXPECT_EQ(cell("Note2", "2"), "130.0");
+    EXPECT_EQ(cell("Note2", "3"), "120.0");
+    EXPECT_EQ(cell("Clt2", "2"), "1");
+    ASSERT_EQ(host.errors.size(), 1u);
+    EXPECT_EQ(host.errors[0], "Erreur Compensation: Aucune Compensation pour le Tremplin T1 - Le Grand");
+    luaTable reply;
+    ASSERT_TRUE(Send("<race_load>", nullptr, &reply));
+    luaTable tables = reply.GetTablePinned("tables", false);
+    ASSERT_TRUE(tables.GetSqlTable("Evenement"));
+    EXPECT_EQ(tables.GetSqlTable("Evenement")->GetCellByName("Nom", 0), "Finale");
+    EXPECT_EQ(run->GetTitle().BeforeFirst(' '), "Finale");
+    // The event was read as one snapshot, closed at once.
+    EXPECT_EQ(db->engine->GetTransactionDepth(true), 0);
+
+    // The ranking and start order after the save are those of a whole load.
+    const std::vector<wxString> saved = SautCells(*ranking);
+    run->LoadRanking();
+    EXPECT_EQ(SautCells(*run->GetRanking()), saved);
+    EXPECT_TRUE(sink.lines.empty()) << SinkLines(sink);
 }
 
 TEST_F(SautRunTest, AResetErasesOnlyThatRunAndAnnouncesIt)
@@ -557,6 +627,8 @@ TEST_P(SautRunEngineTest, OpeningAndARelayedSave)
                            "Select Longueur, NoteC From Resultat_Saut Where Code_evenement = 1 And Code_manche = 2"),
               "1015/19.5");
     EXPECT_EQ(StoredRows(*db->engine, "Select Libelle_param From Parametre_Evenement"), (std::vector<wxString>{"1"}));
+    // The rebuild's snapshot of the event is closed.
+    EXPECT_EQ(db->engine->GetTransactionDepth(true), 0);
     EXPECT_TRUE(sink.lines.empty()) << SinkLines(sink);
 }
 
