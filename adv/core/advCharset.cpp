@@ -31,22 +31,25 @@ int ByteOf(wxUniChar::value_type cp)
 std::string advCharset::ToCP1252(const wxString& text, char replacement, bool* ok)
 {
     std::string out;
-    out.reserve(text.length());
-    bool all = true;
-    for (wxString::const_iterator it = text.begin(); it != text.end(); ++it)
-    {
-        const int b = ByteOf((*it).GetValue());
-        if (b < 0)
-        {
-            all = false;
-            out += replacement;
-        }
-        else
-            out += static_cast<char>(b);
-    }
+    const bool all = ToCP1252(text, out, replacement);
     if (ok)
         *ok = all;
     return out;
+}
+
+bool advCharset::ToCP1252(const wxString& text, std::string& out, char replacement)
+{
+    const size_t n = text.length();
+    out.resize(n);
+    const wchar_t* chars = text.wc_str();
+    bool all = true;
+    for (size_t i = 0; i < n; ++i)
+    {
+        const int b = ByteOf(static_cast<wxUniChar::value_type>(chars[i]));
+        all = all && b >= 0;
+        out[i] = b < 0 ? replacement : static_cast<char>(b);
+    }
+    return all;
 }
 
 wxString advCharset::FromCP1252(const char* data, size_t length)

@@ -46,6 +46,8 @@ std::string Encode(const wxString& text, bool utf8);
 // The forms for hot paths: the result goes into `out`, emptied first, whose
 // storage is reused from one call to the next; ASCII is copied as it is.
 void ToUTF8(const wxString& text, std::string& out);
+// ToCP1252 into `out`; whether every character fitted.
+bool ToCP1252(const wxString& text, std::string& out, char replacement = '?');
 void FromUTF8(const char* data, size_t length, std::wstring& out);
 void FromUTF8(const char* data, size_t length, wxString& out);
 // Appends the UTF-8 bytes of one character.

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwctype>
+#include <iterator>
 #include <limits>
 #include <string>
 
@@ -136,12 +137,23 @@ int64_t advString::LeadingInteger(const wxString& text)
 
 namespace
 {
+// ASCII bytes as a text, widened straight into it: FromAscii goes through
+// a buffer of its own and costs several times more.
+wxString AsciiText(const char* text, size_t n)
+{
+    wchar_t wide[400];
+    if (n > std::size(wide))
+        return wxString::FromAscii(text, n);
+    std::copy(text, text + n, wide);
+    return wxString(wide, n);
+}
+
 template <typename Integer>
 wxString IntegerText(Integer value)
 {
     char buf[24];
     const auto written = std::to_chars(buf, buf + sizeof buf, value);
-    return wxString::FromAscii(buf, static_cast<size_t>(written.ptr - buf));
+    return AsciiText(buf, static_cast<size_t>(written.ptr - buf));
 }
 } // namespace
 
@@ -208,7 +220,7 @@ wxString advString::FromDouble(double value)
         wxString s = wxString::Format("%-lf", value);
         return CommaToPoint(s);
     }
-    return wxString::FromAscii(text, n);
+    return AsciiText(text, n);
 }
 
 wxString advString::IntToBase(long value, int base)
@@ -227,7 +239,7 @@ wxString advString::IntToBase(long value, int base)
     if (value < 0)
         buf[n++] = '-';
     std::reverse(buf, buf + n);
-    return wxString::FromAscii(buf, n);
+    return AsciiText(buf, n);
 }
 
 wxString advString::ToHex(long value, int width)

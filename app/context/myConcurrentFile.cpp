@@ -1,5 +1,6 @@
 // The competitor text file of myConcurrentImport: export, import and the
 // merge of a competition backup.
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <unordered_map>
@@ -10,6 +11,7 @@
 #include "advCharset.h"
 #include "advMessage.h"
 #include "advPrompt.h"
+#include "advString.h"
 #include "myBase.h"
 #include "myBaseTransaction.h"
 #include "myConcurrentImport.h"
@@ -31,16 +33,17 @@ wxString Utf8(const char* text)
 const char* const kCaptionImport = "Information Importation des concurrents";
 
 // Positions 6 to 12 (address) and 13 to 22 (registration), from 1.
-const char* const kAdresseColumns[] = {"Adresse1", "Adresse2", "Code_postal", "Ville", "Adresse3", "Tel", "Email"};
-const char* const kResultatColumns[] = {"Dossard", "Nation", "Comite", "Club",     "Groupe",
-                                        "Equipe",  "Point",  "Critere", "Categ", "Distance"};
+const wchar_t* const kAdresseColumns[] = {L"Adresse1", L"Adresse2", L"Code_postal", L"Ville",
+                                          L"Adresse3", L"Tel",      L"Email"};
+const wchar_t* const kResultatColumns[] = {L"Dossard", L"Nation", L"Comite",  L"Club",  L"Groupe",
+                                           L"Equipe",  L"Point",  L"Critere", L"Categ", L"Distance"};
 constexpr int kFirstAdresse = 6;
 constexpr int kFirstResultat = 13;
 constexpr int kFirstRun = 23;
 
 wxString Num(long n)
 {
-    return wxString::Format("%ld", n);
+    return advString::FromLong(n);
 }
 
 // The leading digits of a text as a number (0 when it begins with none);
@@ -110,22 +113,46 @@ wxString HeaderLine(int runs)
     return line;
 }
 
-std::vector<wxString> SplitLine(const wxString& line, wxUniChar separator)
+namespace
 {
-    std::vector<wxString> fields;
+// SplitLine into `fields`, whose texts keep their storage from line to line.
+void SplitLineInto(const wxString& line, wxUniChar separator, std::vector<wxString>& fields)
+{
+    const wchar_t* const chars = line.wc_str();
+    const size_t n = line.length();
+    const auto bar = static_cast<wchar_t>(separator.GetValue());
+    // The blanks around a field are dropped, as Trim drops them.
+    const auto blank = [](wchar_t c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    size_t count = 0;
     size_t start = 0;
-    for (size_t i = 0; i <= line.length(); ++i)
+    for (size_t i = 0; i <= n; ++i)
     {
-        if (i < line.length() && line[i] != separator)
+        if (i < n && chars[i] != bar)
             continue;
-        wxString field = line.substr(start, i - start);
-        field.Trim(true).Trim(false);
-        fields.push_back(field);
+        size_t first = start;
+        size_t last = i;
+        while (first < last && blank(chars[first]))
+            ++first;
+        while (last > first && blank(chars[last - 1]))
+            --last;
+        if (count < fields.size())
+            fields[count].assign(chars + first, last - first);
+        else
+            fields.emplace_back(chars + first, last - first);
+        ++count;
         start = i + 1;
     }
+    fields.resize(count);
     // "a|b|" holds two fields.
     if (fields.size() > 1 && fields.back().empty())
         fields.pop_back();
+}
+} // namespace
+
+std::vector<wxString> SplitLine(const wxString& line, wxUniChar separator)
+{
+    std::vector<wxString> fields;
+    SplitLineInto(line, separator, fields);
     return fields;
 }
 
@@ -219,7 +246,7 @@ bool ExportConcurrents(myBase& base, const wxString& path, advMessage* sink)
     write(HeaderLine(runs));
 
     std::vector<wxString> names = {"Code_coureur", "Sexe", "Nom", "Prenom", "An"};
-    for (const char* column : kAdresseColumns)
+    for (const wchar_t* column : kAdresseColumns)
         names.emplace_back(column);
     names.insert(names.end(), std::begin(kResultatColumns), std::end(kResultatColumns));
     for (int n = 1; n <= runs; ++n)
@@ -373,13 +400,24 @@ bool ImportConcurrents(cc::Page& page, const wxString& path, Report* report)
     RegistrationWriter writer(page);
     if (!writer.IsReady())
         return false;
+    // The columns found once, not once a line.
+    const auto resultatIndex = [&writer](const wchar_t* name) { return writer.Resultat().GetIndex(name); };
+    const int sexeColumn = resultatIndex(L"Sexe"), nomColumn = resultatIndex(L"Nom"),
+              prenomColumn = resultatIndex(L"Prenom"), anColumn = resultatIndex(L"An");
+    const wxString chronoColumn(L"Tps_chrono"), penaliteColumn(L"Penalite");
+    std::vector<int> adresseColumns, resultatColumns;
+    for (const wchar_t* name : kAdresseColumns)
+        adresseColumns.push_back(writer.Adresse().GetIndex(name));
+    for (const wchar_t* name : kResultatColumns)
+        resultatColumns.push_back(resultatIndex(name));
     {
         myBaseTransaction transaction(*base.GetEngine());
         wxUniChar separator = 0;
+        std::vector<wxString> fields;
         for (size_t index = 0; transaction.IsOpen() && index < lines.size(); ++index)
         {
             const wxString number = Num(static_cast<long>(index) + 1);
-            advMessage::SafeSetProgression(page.sink, "Importation Concurrents : Ligne " + number);
+            advMessage::SafeSetProgression(page.sink, L"Importation Concurrents : Ligne " + number);
             const wxString& text = lines[index];
             if (text.empty() || text[0] == '#')
                 continue;
@@ -392,50 +430,50 @@ bool ImportConcurrents(cc::Page& page, const wxString& path, Report* report)
                     break;
                 }
             }
-            const std::vector<wxString> fields = SplitLine(text, separator);
-            const wxString where = "Ligne " + number + " du fichier " + path;
+            SplitLineInto(text, separator, fields);
+            const auto where = [&number, &path] { return L"Ligne " + number + L" du fichier " + path; };
             if (fields.size() < 5)
             {
-                Box(where + Utf8(" n'est pas valide !"));
+                Box(where() + Utf8(" n'est pas valide !"));
                 ++counts.refused;
                 continue;
             }
             wxString sexe = fields[1].Upper();
-            if (sexe == "1")
-                sexe = "M";
-            else if (sexe == "2" || sexe == "3")
-                sexe = "F";
-            if (sexe != "M" && sexe != "F")
+            if (sexe == L"1")
+                sexe = L"M";
+            else if (sexe == L"2" || sexe == L"3")
+                sexe = L"F";
+            if (sexe != L"M" && sexe != L"F")
             {
-                Box(where + " : Sexe " + sexe + Utf8(" non valide !"));
+                Box(where() + " : Sexe " + sexe + Utf8(" non valide !"));
                 ++counts.refused;
                 continue;
             }
             if (fields[2].empty() && fields[3].empty())
             {
-                Box(where + Utf8(" : Nom - Prénom vide !"));
+                Box(where() + Utf8(" : Nom - Prénom vide !"));
                 ++counts.refused;
                 continue;
             }
             writer.Start();
-            writer.SetResultat("Sexe", sexe);
-            writer.SetResultat("Nom", fields[2]);
-            writer.SetResultat("Prenom", fields[3]);
-            writer.SetResultat("An", ImportYear(fields[4], season));
-            for (size_t k = 0; k < std::size(kAdresseColumns); ++k)
+            writer.SetResultatAt(sexeColumn, sexe);
+            writer.SetResultatAt(nomColumn, fields[2]);
+            writer.SetResultatAt(prenomColumn, fields[3]);
+            writer.SetResultatAt(anColumn, ImportYear(fields[4], season));
+            for (size_t k = 0; k < adresseColumns.size(); ++k)
                 if (fields.size() >= kFirstAdresse + k)
-                    writer.SetAdresse(kAdresseColumns[k], fields[kFirstAdresse - 1 + k]);
-            for (size_t k = 0; k < std::size(kResultatColumns); ++k)
+                    writer.SetAdresseAt(adresseColumns[k], fields[kFirstAdresse - 1 + k]);
+            for (size_t k = 0; k < resultatColumns.size(); ++k)
                 if (fields.size() >= kFirstResultat + k)
-                    writer.SetResultat(kResultatColumns[k], fields[kFirstResultat - 1 + k]);
+                    writer.SetResultatAt(resultatColumns[k], fields[kFirstResultat - 1 + k]);
             for (int n = 1; n <= runs; ++n)
             {
                 const size_t position = kFirstRun + 4 * static_cast<size_t>(n - 1);
                 if (fields.size() < position)
                     break;
-                writer.SetManche(n, "Tps_chrono", fields[position - 1]);
+                writer.SetManche(n, chronoColumn, fields[position - 1]);
                 if (fields.size() >= position + 1)
-                    writer.SetManche(n, "Penalite", fields[position]);
+                    writer.SetManche(n, penaliteColumn, fields[position]);
             }
             wxString code = ImportCode(fields[0], entity, licensed);
             if (code.empty())
@@ -443,7 +481,7 @@ bool ImportConcurrents(cc::Page& page, const wxString& path, Report* report)
             RegistrationWriter::Written written = RegistrationWriter::Written::Failed;
             if (!code.empty())
                 written = writer.Write(code);
-            if (written == RegistrationWriter::Written::Done && code.StartsWith("QRX") &&
+            if (written == RegistrationWriter::Written::Done && code.StartsWith(L"QRX") &&
                 !WriteMembre(base, writer, code))
                 written = RegistrationWriter::Written::Failed;
             switch (written)
@@ -452,7 +490,7 @@ bool ImportConcurrents(cc::Page& page, const wxString& path, Report* report)
             case RegistrationWriter::Written::Refused: ++counts.refused; break;
             case RegistrationWriter::Written::Failed:
                 ++counts.failed;
-                advMessage::SafeAddLineError(page.sink, where + " : " + code + Utf8(" non enregistré"));
+                advMessage::SafeAddLineError(page.sink, where() + " : " + code + Utf8(" non enregistré"));
                 break;
             }
         }

@@ -77,6 +77,13 @@ RegistrationWriter::RegistrationWriter(cc::Page& page) : m_page(page)
     m_resultatRecord = m_resultat->GetRecord();
     m_adresseRecord = m_adresses->GetRecord();
     m_saved = new Saved(*m_resultatRecord, *m_adresseRecord, *m_manches->GetRecord());
+    const auto keys = [](const sqlRecord& record) {
+        return Keys{record.GetIndex(L"Code_evenement"), record.GetIndex(L"Code_coureur"),
+                    record.GetIndex(L"Code_manche")};
+    };
+    m_resultatKeys = keys(*m_resultatRecord);
+    m_adresseKeys = keys(*m_adresseRecord);
+    m_mancheKeys = keys(*m_manches->GetRecord());
 }
 
 RegistrationWriter::~RegistrationWriter()
@@ -97,21 +104,25 @@ void RegistrationWriter::Start()
 
 bool RegistrationWriter::SetResultat(const wxString& column, const wxString& text)
 {
-    if (!m_ready)
-        return false;
-    const int index = m_resultatRecord->GetIndex(column);
-    if (!SetText(*m_resultatRecord, index, text))
+    return m_ready && SetResultatAt(m_resultatRecord->GetIndex(column), text);
+}
+
+bool RegistrationWriter::SetAdresse(const wxString& column, const wxString& text)
+{
+    return m_ready && SetAdresseAt(m_adresseRecord->GetIndex(column), text);
+}
+
+bool RegistrationWriter::SetResultatAt(int index, const wxString& text)
+{
+    if (!m_ready || !SetText(*m_resultatRecord, index, text))
         return false;
     Add(m_resultatColumns, index);
     return true;
 }
 
-bool RegistrationWriter::SetAdresse(const wxString& column, const wxString& text)
+bool RegistrationWriter::SetAdresseAt(int index, const wxString& text)
 {
-    if (!m_ready)
-        return false;
-    const int index = m_adresseRecord->GetIndex(column);
-    if (!SetText(*m_adresseRecord, index, text))
+    if (!m_ready || !SetText(*m_adresseRecord, index, text))
         return false;
     Add(m_adresseColumns, index);
     return true;
@@ -147,10 +158,10 @@ RegistrationWriter::Written RegistrationWriter::Write(const wxString& rawCode)
     wxString code = rawCode;
     code.Trim(true).Trim(false);
     sqlRecord& record = *m_resultatRecord;
-    record.SetLongByName("Code_evenement", m_event);
-    record.SetByName("Code_coureur", code);
-    Add(m_resultatColumns, record.GetIndex("Code_evenement"));
-    Add(m_resultatColumns, record.GetIndex("Code_coureur"));
+    record.SetLong(m_resultatKeys.event, m_event);
+    record.Set(m_resultatKeys.code, code);
+    Add(m_resultatColumns, m_resultatKeys.event);
+    Add(m_resultatColumns, m_resultatKeys.code);
     // The rights see the registration as it is given; a web database tells
     // a creation from a modification.
     int action = cc::kModification;
@@ -165,11 +176,11 @@ RegistrationWriter::Written RegistrationWriter::Write(const wxString& rawCode)
     {
         manche.SetNull(-1);
         std::vector<int> columns;
-        for (const char* key : {"Code_evenement", "Code_coureur", "Code_manche"})
-            Add(columns, manche.GetIndex(key));
-        manche.SetLongByName("Code_evenement", m_event);
-        manche.SetByName("Code_coureur", code);
-        manche.SetLongByName("Code_manche", run);
+        for (const int key : {m_mancheKeys.event, m_mancheKeys.code, m_mancheKeys.run})
+            Add(columns, key);
+        manche.SetLong(m_mancheKeys.event, m_event);
+        manche.Set(m_mancheKeys.code, code);
+        manche.SetLong(m_mancheKeys.run, run);
         for (const auto& [column, text] : values)
         {
             SetText(manche, column, text);
@@ -180,10 +191,10 @@ RegistrationWriter::Written RegistrationWriter::Write(const wxString& rawCode)
 
     if (HasAdresse())
     {
-        m_adresseRecord->SetLongByName("Code_evenement", m_event);
-        m_adresseRecord->SetByName("Code_coureur", code);
-        Add(m_adresseColumns, m_adresseRecord->GetIndex("Code_evenement"));
-        Add(m_adresseColumns, m_adresseRecord->GetIndex("Code_coureur"));
+        m_adresseRecord->SetLong(m_adresseKeys.event, m_event);
+        m_adresseRecord->Set(m_adresseKeys.code, code);
+        Add(m_adresseColumns, m_adresseKeys.event);
+        Add(m_adresseColumns, m_adresseKeys.code);
         ok = m_engine->TableFlushColumns(m_adresses, -1, m_adresseColumns) && ok;
     }
     return ok ? Written::Done : Written::Failed;

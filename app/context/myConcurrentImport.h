@@ -65,6 +65,10 @@ public:
     bool SetResultat(const wxString& column, const wxString& text);
     bool SetAdresse(const wxString& column, const wxString& text);
     bool SetManche(int run, const wxString& column, const wxString& text);
+    // SetResultat and SetAdresse by the column's index in Resultat() or
+    // Adresse(), for a caller that sets the same columns line after line.
+    bool SetResultatAt(int index, const wxString& text);
+    bool SetAdresseAt(int index, const wxString& text);
     // Whether a given address field holds a value.
     bool HasAdresse() const;
     sqlRecord& Resultat() { return *m_resultatRecord; }
@@ -90,6 +94,14 @@ private:
     sqlTable* m_manches = nullptr;
     sqlRecord* m_resultatRecord = nullptr;
     sqlRecord* m_adresseRecord = nullptr;
+    // The key columns of each record, found once.
+    struct Keys
+    {
+        int event = -1;
+        int code = -1;
+        int run = -1;
+    };
+    Keys m_resultatKeys, m_adresseKeys, m_mancheKeys;
     std::vector<int> m_resultatColumns;
     std::vector<int> m_adresseColumns;
     // run -> (column, text)

@@ -246,11 +246,7 @@ int sqlEngine::KeptStatement(const wxString& sql)
     const auto kept = std::find_if(m_keptStatements.begin(), m_keptStatements.end(),
                                    [&sql](const auto& entry) { return entry.first == sql; });
     if (kept != m_keptStatements.end())
-    {
-        // The most recent first.
-        std::rotate(m_keptStatements.begin(), kept, kept + 1);
-        return m_keptStatements.front().second;
-    }
+        return KeptToFront(static_cast<size_t>(kept - m_keptStatements.begin()));
     const int id = PrepareStatement(sql);
     if (id < 0)
         return -1;
@@ -261,6 +257,34 @@ int sqlEngine::KeptStatement(const wxString& sql)
     }
     m_keptStatements.insert(m_keptStatements.begin(), {sql, id});
     return id;
+}
+
+int sqlEngine::KeptToFront(size_t index)
+{
+    // The most recent first. The texts trade places by swapping: moving one
+    // would copy it.
+    for (size_t i = index; i > 0; --i)
+    {
+        m_keptStatements[i].first.swap(m_keptStatements[i - 1].first);
+        std::swap(m_keptStatements[i].second, m_keptStatements[i - 1].second);
+    }
+    return m_keptStatements.front().second;
+}
+
+int sqlEngine::KeptStatement(const wxString& sql, int known)
+{
+    // Ids are never given twice, so a statement still kept under the id
+    // last found for this text is that text's: no text compared.
+    for (size_t i = 0; known > 0 && i < m_keptStatements.size(); ++i)
+        if (m_keptStatements[i].second == known)
+            return KeptToFront(i);
+    return KeptStatement(sql);
+}
+
+bool sqlEngine::QueryKept(const wxString& sql, int& known, const sqlData* const* values, size_t count)
+{
+    known = KeptStatement(sql, known);
+    return known > 0 && ExecuteStatement(known, values, count);
 }
 
 sqlEngine::Statement* sqlEngine::KeptStatementOf(const wxString& sql)

@@ -532,6 +532,13 @@ private:
     // first.
     static constexpr size_t kKeptStatements = 8;
     int KeptStatement(const wxString& sql);
+    // The same where `known` is the id this text had last (0 when none):
+    // found by the id while it is kept.
+    int KeptStatement(const wxString& sql, int known);
+    // Moves the kept statement at `index` first; its id.
+    int KeptToFront(size_t index);
+    // QueryBound through KeptStatement(sql, known); `known` takes the id.
+    bool QueryKept(const wxString& sql, int& known, const sqlData* const* values, size_t count);
     sqlCursorArray<Statement> m_statements;
     std::vector<std::pair<wxString, int>> m_keptStatements;
 
@@ -542,6 +549,25 @@ private:
     template <typename RowColumns>
     bool InsertRowsBound(sqlTable* table, bool emptyOpens, const wxString& target, RowColumns&& rowColumns);
     bool FlushColumnsInPlace(sqlTable* table, int row, sqlIndexArray& columns, const wxString& target);
+    // The statement texts of the bound flush, made once for a table's name,
+    // the names of the columns written and, for the update, of its key;
+    // with the id of the kept statement that runs each.
+    struct FlushText
+    {
+        bool update = false;
+        wxString table;
+        size_t written = 0;                 // the names written, then the key's
+        std::vector<wxString> names;
+        wxString sql;
+        int kept = 0;
+    };
+    // The most recently used first.
+    static constexpr size_t kFlushTexts = 16;
+    std::vector<std::unique_ptr<FlushText>> m_flushTexts;
+    // The text for the columns (and the key, for an update; null for an
+    // insert) of the table under `name`, made when none is known.
+    FlushText& FlushTextOf(const sqlTable& table, const wxString& name, const sqlIndexArray& columns,
+                           const sqlIndexArray* key);
     // The bound form of FlushColumnsInPlace: 1 written, 0 failed (reported),
     // -1 when it cannot be used for this row (nothing sent).
     int FlushColumnsBound(sqlTable& table, int row, sqlIndexArray& columns, const wxString& target);

@@ -3,6 +3,7 @@
 // each value's SQL literal; the bulk loops over rows; one-value selects,
 // table loads and the script runner.
 #include <algorithm>
+#include <cwchar>
 #include <memory>
 #include <typeinfo>
 #include <vector>
@@ -447,6 +448,69 @@ bool sqlEngine::CanFlushBound() const
     return false;
 }
 
+sqlEngine::FlushText& sqlEngine::FlushTextOf(const sqlTable& table, const wxString& name,
+                                             const sqlIndexArray& columns, const sqlIndexArray* key)
+{
+    const sqlRecord& record = *table.GetRecord();
+    const sqlFieldArray& fields = record.GetFields();
+    const auto nameOf = [&](int c) -> const wxString& {
+        static const wxString none;
+        const sqlField* f =
+            c >= 0 && static_cast<size_t>(c) < fields.size() ? fields[static_cast<size_t>(c)] : record.GetField(c);
+        return f ? f->GetName() : none;
+    };
+    const auto equal = [](const wxString& a, const wxString& b) {
+        return a.length() == b.length() && std::wmemcmp(a.wc_str(), b.wc_str(), a.length()) == 0;
+    };
+    const size_t count = columns.size() + (key ? key->size() : 0);
+    const auto columnAt = [&](size_t k) { return k < columns.size() ? columns[k] : (*key)[k - columns.size()]; };
+    // Known by the names themselves: a table read again, or another one
+    // under the same name, finds its text only where it would be the same.
+    const auto same = [&](const std::unique_ptr<FlushText>& entry) {
+        const FlushText& known = *entry;
+        if (known.update != (key != nullptr) || known.written != columns.size() || known.names.size() != count ||
+            !equal(known.table, name))
+            return false;
+        for (size_t k = 0; k < count; ++k)
+            if (!equal(known.names[k], nameOf(columnAt(k))))
+                return false;
+        return true;
+    };
+    const auto found = std::find_if(m_flushTexts.begin(), m_flushTexts.end(), same);
+    if (found != m_flushTexts.end())
+    {
+        std::rotate(m_flushTexts.begin(), found, found + 1);
+        return *m_flushTexts.front();
+    }
+    auto entry = std::make_unique<FlushText>();
+    FlushText& made = *entry;
+    made.update = key != nullptr;
+    made.table = name;
+    made.written = columns.size();
+    for (size_t k = 0; k < count; ++k)
+        made.names.push_back(nameOf(columnAt(k)));
+    if (key)
+    {
+        made.sql = L"Update " + name + L" Set ";
+        for (size_t k = 0; k < columns.size(); ++k)
+            made.sql << (k ? L", " : L"") << made.names[k] << L"=?";
+        // A null key matches no row: the insert that follows says why.
+        for (size_t k = columns.size(); k < count; ++k)
+            made.sql << (k > columns.size() ? L" And " : L" Where ") << made.names[k] << L"=?";
+    }
+    else
+    {
+        made.sql << L"Insert Into " << name << L" (";
+        for (size_t k = 0; k < count; ++k)
+            made.sql << (k ? L"," : L"") << made.names[k];
+        made.sql = BoundInsertText(made.sql + L")", count);
+    }
+    if (m_flushTexts.size() >= kFlushTexts)
+        m_flushTexts.pop_back();
+    m_flushTexts.insert(m_flushTexts.begin(), std::move(entry));
+    return made;
+}
+
 int sqlEngine::FlushColumnsBound(sqlTable& table, int row, sqlIndexArray& columns, const wxString& target)
 {
     const sqlIndexArray& primary = table.GetPrimary();
@@ -459,6 +523,21 @@ int sqlEngine::FlushColumnsBound(sqlTable& table, int row, sqlIndexArray& column
     // A text longer than its column is cut as its literal would be.
     std::vector<std::unique_ptr<sqlData>> cut;
     const auto value = [&cut](const sqlData* data) -> const sqlData* {
+        if (!data)
+            return data;
+        // Numbers and texts within their width are sent as they stand,
+        // without reading their literal.
+        const char* const type = typeid(*data).name();
+        if (type == typeid(sqlLong).name() || type == typeid(sqlShort).name() || type == typeid(sqlChrono).name() ||
+            type == typeid(sqlDouble).name())
+            return data;
+        if (type == typeid(sqlChar).name() || type == typeid(sqlCharNumber).name())
+        {
+            const auto* chars = static_cast<const sqlChar*>(data);
+            const int max = chars->GetMaxLength();
+            if (max <= 0 || chars->GetText().length() <= static_cast<size_t>(max))
+                return data;
+        }
         int64_t integer = 0;
         const wxString* text = nullptr;
         wxString scratch;
@@ -467,33 +546,29 @@ int sqlEngine::FlushColumnsBound(sqlTable& table, int row, sqlIndexArray& column
         cut.push_back(std::make_unique<sqlChar>(sqlTypeText, scratch));
         return cut.back().get();
     };
-    wxString sql = L"Update " + name + L" Set ";
-    for (size_t k = 0; k < columns.size(); ++k)
-    {
-        view.PrepareForWrite(columns[k]);
-        sql += (k ? L", " : L"") + view.Name(columns[k]) + L"=?";
-        values.push_back(value(view.Value(columns[k])));
-    }
-    for (size_t k = 0; k < primary.size(); ++k)
-    {
-        // A null key matches no row: the insert that follows says why.
-        sql += (k ? L" And " : L" Where ") + view.Name(primary[k]) + L"=?";
-        values.push_back(value(view.Value(primary[k])));
-    }
-    if (!QueryBound(sql, values.data(), values.size()))
-        return 0;
-    if (GetAffectedRows() != 0)
-        return 1;
-    AddMissingPrimaryColumns(table, row, columns);
-    values.clear();
     for (const int c : columns)
     {
         view.PrepareForWrite(c);
         values.push_back(value(view.Value(c)));
     }
-    return QueryBound(BoundInsertText(InsertHead(view, name, columns), columns.size()), values.data(), values.size())
-               ? 1
-               : 0;
+    for (const int c : primary)
+        values.push_back(value(view.Value(c)));
+    {
+        FlushText& update = FlushTextOf(table, name, columns, &primary);
+        if (!QueryKept(update.sql, update.kept, values.data(), values.size()))
+            return 0;
+    }
+    if (GetAffectedRows() != 0)
+        return 1;
+    // The insert sends the values of the update's columns again, then those
+    // of the key columns it adds (never null).
+    const size_t written = columns.size();
+    AddMissingPrimaryColumns(table, row, columns);
+    values.resize(written);
+    for (size_t k = written; k < columns.size(); ++k)
+        values.push_back(value(view.Value(columns[k])));
+    FlushText& insert = FlushTextOf(table, name, columns, nullptr);
+    return QueryKept(insert.sql, insert.kept, values.data(), values.size()) ? 1 : 0;
 }
 
 bool sqlEngine::FlushColumnsInPlace(sqlTable* table, int row, sqlIndexArray& columns, const wxString& target)
@@ -620,7 +695,7 @@ sqlEngine::LiteralKind sqlEngine::ReadLiteral(const sqlData* value, int64_t& int
     }
     // Any other class: what its literal reads as.
     const wxString literal = value->GetSQL();
-    if (literal == "null")
+    if (literal == L"null")
         return kLiteralNull;
     const size_t n = literal.length();
     if (n >= 2 && literal[0] == '\'' && literal[n - 1] == '\'')

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <typeinfo>
 
 #include <sqlite3.h>
 
@@ -62,7 +63,7 @@ void sqlSQLite::Encode(const wxString& text, std::string& bytes) const
     if (m_utf8)
         advCharset::ToUTF8(text, bytes);
     else
-        bytes = advCharset::ToCP1252(text);
+        advCharset::ToCP1252(text, bytes);
 }
 
 wxString sqlSQLite::Decode(const unsigned char* text, int length) const
@@ -258,6 +259,12 @@ int sqlSQLite::BindValue(sqlite3_stmt* statement, int index, const sqlData* valu
         return sqlite3_bind_double(statement, index, value->GetDouble(0));
     default:
     {
+        // A text's own characters, without the copy UnLoad makes.
+        if (kept && typeid(*value).name() == typeid(sqlChar).name())
+        {
+            Encode(static_cast<const sqlChar*>(value)->GetText(), *kept);
+            return sqlite3_bind_text(statement, index, kept->data(), static_cast<int>(kept->size()), SQLITE_STATIC);
+        }
         if (kept)
         {
             Encode(value->UnLoad(), *kept);

@@ -559,7 +559,7 @@ bool sqlChrono::SetString(const wxString& text, const wxString& pattern)
 
 bool sqlChrono::SetStatusText(const wxString& text)
 {
-    if (text.IsSameAs("KO", false))
+    if (text.IsSameAs(L"KO", false))
     {
         SetLong(-1);
         return true;

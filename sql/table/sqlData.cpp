@@ -665,7 +665,7 @@ void sqlLong::Calc(char op, const sqlData& first, const sqlData& second)
 bool sqlDouble::ReadNumber(const wxString& text, double& value)
 {
     wxString t = text;
-    t.Replace(",", ".");
+    t.Replace(L",", L".");
     advString::TrimBoth(t);
     if (t.empty())
         return false;
@@ -697,11 +697,8 @@ wxString sqlDouble::Format(const wxString& pattern, const wxString& nullText) co
 
 wxString sqlDouble::GetSQL() const
 {
-    if (m_null)
-        return "null";
-    wxString s = wxString::Format("%-lf", m_value);
-    s.Replace(",", ".");
-    return s;
+    // The "%f" form whatever the locale, as UnLoad writes it.
+    return m_null ? wxString(L"null") : advString::FromDouble(m_value);
 }
 
 wxString sqlDouble::UnLoad() const

@@ -335,6 +335,55 @@ TEST_P(ConcurrentImportTest, ImportWritesRunsAddressesAndMembersWhereGiven)
     EXPECT_EQ(Text("Select Prenom From Resultat Where Code_coureur = 'B1'"), "L'O\\;");
 }
 
+TEST_P(ConcurrentImportTest, ImportWritesEachLineWithItsOwnColumns)
+{
+    // Lines of different lengths give each table other columns from line to
+    // line; a text longer than its column is cut, an empty point is null.
+    const auto line = [](std::vector<std::string> fields) {
+        std::string out;
+        for (const std::string& field : fields)
+            out += field + "|";
+        return out + "\r\n";
+    };
+    const std::vector<std::string> address(7);
+    std::vector<std::string> first = {"C1", "M", "UN", "Un", "1980"};
+    first.insert(first.end(), address.begin(), address.end());
+    std::vector<std::string> third = first;
+    for (const char* field : {"21", "FRA", "ABCDEFGH", "CLUB", "G", "E", "12.5", "C", "U16", "D", "1:00.50", "5", "",
+                              "", "1:01.00"})
+        first.emplace_back(field);
+    std::vector<std::string> second = {"C2", "F", "DEUX", "Deux", "1981"};
+    second.insert(second.end(), address.begin(), address.end());
+    for (const char* field : {"7", "FRA", "LONGCOMITE"})
+        second.emplace_back(field);
+    for (const char* field : {"22", "FRA", "XY", "CLUB", "G", "E", "", "C", "U16", "D", "1:02.00", "", "", ""})
+        third.emplace_back(field);
+    ci::Report report;
+    ci::ImportConcurrents(page, File("lengths.txt", line(first) + line(second) + line(third)), &report);
+    EXPECT_EQ(report.written, 3);
+    EXPECT_EQ(Count("Select Count(*) From Resultat Where Code_coureur = 'C1' And Comite = 'XY' And Dossard = 22 "
+                    "And Point Is Null And Club = 'CLUB'"),
+              1);
+    EXPECT_EQ(Count("Select Count(*) From Resultat Where Code_coureur = 'C2' And Comite = 'LONGC' And Dossard = 7 "
+                    "And Point Is Null And Club Is Null And An = 1981"),
+              1);
+    EXPECT_EQ(Count("Select Tps_chrono From Resultat_Manche Where Code_coureur = 'C1' And Code_manche = 1"), 62000);
+    EXPECT_EQ(Count("Select Count(*) From Resultat_Manche Where Code_coureur = 'C1' And Code_manche = 1 And "
+                    "Penalite Is Null"),
+              1);
+    EXPECT_EQ(Count("Select Tps_chrono From Resultat_Manche Where Code_coureur = 'C1' And Code_manche = 2"), 61000);
+    EXPECT_EQ(Count("Select Count(*) From Resultat_Manche Where Code_coureur = 'C2'"), 0);
+    EXPECT_EQ(Count("Select Count(*) From Resultat_Adresse Where Code_coureur In ('C1', 'C2')"), 0);
+
+    // The first line again updates C1 in place: cut text, point back.
+    ci::ImportConcurrents(page, File("first.txt", line(first)), &report);
+    EXPECT_EQ(Count("Select Count(*) From Resultat Where Code_coureur = 'C1' And Comite = 'ABCDE' And Point = 12.5"),
+              1);
+    EXPECT_EQ(Count("Select Tps_chrono From Resultat_Manche Where Code_coureur = 'C1' And Code_manche = 1"), 60500);
+    EXPECT_EQ(Text("Select Penalite From Resultat_Manche Where Code_coureur = 'C1' And Code_manche = 1"), "5");
+    EXPECT_EQ(Count("Select Count(*) From Resultat Where Code_evenement = 5"), 4);
+}
+
 TEST_P(ConcurrentImportTest, ExportThenImportUpdatesInPlace)
 {
     base->LoadEvenementData(5, 1, 1);

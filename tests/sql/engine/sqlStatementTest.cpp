@@ -205,5 +205,89 @@ TEST_P(StatementTest, WrongValueCountsAndTextsAreRefused)
     EXPECT_EQ(asserts.Count(), 1);
 }
 
+// The single-row flush keeps a statement text per table and column names:
+// two tables and several column lists flushed in turn, a table of the same
+// name whose columns stand in another order, a text longer than its column,
+// a null decimal, and the kept statements given way to others.
+TEST_P(StatementTest, BoundFlushesFollowEachTableAndColumnList)
+{
+    ASSERT_TRUE(engine->Query("Create Table U (Id int primary key, Num int, Nom varchar(60))"));
+    // Nom holds 5 characters, as varchar(5) read from a server.
+    const auto nom5 = [] { return new sqlField(new sqlChar(sqlTypeVarchar, 5, wxString()), "Nom"); };
+    sqlTable t("T");
+    t.AddColumnLong("Id");
+    t.AddColumn(nom5());
+    t.AddColumnDouble("Pts");
+    t.AddColumnLong("Num");
+    t.SetPrimary("Id");
+    // U holds Num and Nom where T holds Nom and Pts.
+    sqlTable u("U");
+    u.AddColumnLong("Id");
+    u.AddColumnLong("Num");
+    u.AddColumnChar("Nom");
+    u.SetPrimary("Id");
+    for (int id = 1; id <= 2; ++id)
+    {
+        t.SetCellInt(0, t.AddRow(), id);
+        u.SetCellInt(0, u.AddRow(), id);
+    }
+    const auto uRows = [this] {
+        std::unique_ptr<sqlTable> read(engine->SelectTable("Select Id, Num, Nom From U Order By Id"));
+        std::vector<wxString> out;
+        for (int r = 0; read && r < read->GetNbRows(); ++r)
+            out.push_back(read->GetCell(0, r) + "/" + read->GetCell(1, r) + "/" + read->GetCell(2, r));
+        return out;
+    };
+    const sqlIndexArray first{1, 2}, second{2}, third{1};
+
+    t.SetCell(1, 0, "abcdefgh");
+    ASSERT_TRUE(engine->TableFlushColumns(&t, 0, first)) << sink.All();
+    u.SetCellInt(1, 0, 7);
+    u.SetCell(2, 0, "a text longer than five");
+    ASSERT_TRUE(engine->TableFlushColumns(&u, 0, first)) << sink.All();
+    t.SetCellDouble(2, 0, 12.5);
+    ASSERT_TRUE(engine->TableFlushColumns(&t, 0, second)) << sink.All();
+    u.SetCellInt(1, 0, 8);
+    ASSERT_TRUE(engine->TableFlushColumns(&u, 0, third)) << sink.All();
+    t.SetCell(1, 1, "xy");
+    t.SetCellDouble(2, 1, 0.25);
+    ASSERT_TRUE(engine->TableFlushColumns(&t, 1, first)) << sink.All();
+    t.SetCellNull(2, 0);
+    ASSERT_TRUE(engine->TableFlushColumns(&t, 0, second)) << sink.All();
+    EXPECT_EQ(Rows(), (std::vector<wxString>{"1/abcde//", "2/xy/0.25/"}));
+    EXPECT_EQ(uRows(), std::vector<wxString>{"1/8/a text longer than five"});
+
+    // Another table named T, its columns in another order: the same column
+    // indexes name other columns.
+    sqlTable other("T");
+    other.AddColumnLong("Id");
+    other.AddColumnLong("Num");
+    other.AddColumn(nom5());
+    other.AddColumnDouble("Pts");
+    other.SetPrimary("Id");
+    other.SetCellInt(0, other.AddRow(), 1);
+    other.SetCellInt(1, 0, 5);
+    ASSERT_TRUE(engine->TableFlushColumns(&other, 0, third)) << sink.All();
+    other.SetCellInt(0, other.AddRow(), 3);
+    other.SetCellInt(1, 1, 4);
+    other.SetCell(2, 1, "okay!");
+    ASSERT_TRUE(engine->TableFlushColumns(&other, 1, first)) << sink.All();
+    EXPECT_EQ(Rows(), (std::vector<wxString>{"1/abcde//5", "2/xy/0.25/", "3/okay!//4"}));
+
+    // The flush's statements give way to others and are prepared again.
+    sqlRecord record;
+    record.AddField(new sqlField(new sqlLong(0), "Id"));
+    for (int k = 0; k < 10; ++k)
+        ASSERT_TRUE(engine->QueryBound(wxString::Format("Update U Set Num = %d Where Id = ?", k), record));
+    t.SetCell(1, 1, "zz");
+    ASSERT_TRUE(engine->TableFlushColumns(&t, 1, third)) << sink.All();
+    u.SetCellInt(1, 1, 9);
+    ASSERT_TRUE(engine->TableFlushColumns(&u, 1, third)) << sink.All();
+    EXPECT_EQ(Rows(), (std::vector<wxString>{"1/abcde//5", "2/zz/0.25/", "3/okay!//4"}));
+    EXPECT_EQ(uRows(), (std::vector<wxString>{"1/8/a text longer than five", "2/9/"}));
+    EXPECT_LE(engine->GetNbStatements(), 8);
+    EXPECT_TRUE(sink.lines.empty()) << sink.All();
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, StatementTest, ::testing::Values("sqlite", "mariadb"),
                          [](const auto& engineInfo) { return std::string(engineInfo.param); });
