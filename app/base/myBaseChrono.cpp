@@ -147,9 +147,10 @@ bool myBase::BeginImmediate(sqlEngine& engine, int waitSeconds)
 
 bool myBase::SeqTaken(int event, int run, int seq)
 {
-    return m_engine->SelectInt("Select Count(*) From Resultat_Chrono" +
-                                   myBaseWhere().Int("Code_evenement", event).Int("Code_manche", run).Int("Seq", seq).Str(),
-                               0) > 0;
+    myBaseWhere where;
+    where.Int("Code_evenement", event).Int("Code_manche", run).Int("Seq", seq);
+    return m_engine->SelectIntBound("Select Count(*) From Resultat_Chrono" + where.BoundStr(), where.Values().data(),
+                                    where.Values().size(), 0) > 0;
 }
 
 int myBase::InsertResultatChrono(sqlTable* rows, int event, int run, int& seq)
@@ -211,7 +212,7 @@ int myBase::InsertResultatChrono(sqlTable* rows, int event, int run, int& seq)
         for (int attempt = 0; attempt < kSeqAttempts && !ok; ++attempt)
         {
             const sqlIndexArray columns = sqlEngine::GetInsertColumns(*rows, row, sqlEngine::kWriteSkipNull);
-            ok = m_engine->TableInsertColumns(rows, row, columns, "Resultat_Chrono");
+            ok = m_engine->TableInsertColumnsBound(rows, row, columns, "Resultat_Chrono");
             if (ok || !SeqTaken(event, run, rows->GetCellInt(seqColumn, row)))
                 break;
             // Taken meanwhile (a database without locks): the next free one.
