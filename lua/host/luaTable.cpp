@@ -363,7 +363,7 @@ namespace
 class SpareStates
 {
 public:
-    static constexpr size_t kKept = 4;
+    static constexpr size_t kKept = 8;
     static constexpr int kMaxKiB = 64;
 
     SpareStates() = default;
