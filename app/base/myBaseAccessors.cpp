@@ -62,6 +62,27 @@ double RoundWhole(double value)
 {
     return std::floor(value + 0.5);
 }
+
+// LoadRows for the reads made on every impulse: through a statement the
+// engine keeps prepared, the conditions' values bound. An engine that reads
+// through the table's record gets back what the record held.
+sqlTable* LoadRowsBound(sqlEngine* engine, sqlTable* table, const wxString& head, const myBaseWhere& where,
+                        const wxString& tail)
+{
+    if (!table || !engine)
+        return nullptr;
+    if (where.IsBindable() && engine->CanReadKept())
+    {
+        engine->SelectIntoTableBound(table, head + where.BoundStr() + tail, where.Values().data(),
+                                     where.Values().size(), true);
+        return table;
+    }
+    sqlRecord* record = table->GetRecord();
+    const sqlRecord kept(*record);
+    engine->SelectIntoTable(table, head + where.Str() + tail, true, -1);
+    kept.CopyTo(*record);
+    return table;
+}
 } // namespace
 
 // ---------------------------------------------------------------- the common load
@@ -352,7 +373,7 @@ sqlTable* myBase::LoadResultatChronoInto(sqlTable* target, int event, int run, c
         where.Add("Dossard <> ''");
     else
         where.Text("Dossard", bib);
-    return LoadRows(target, "Select * From Resultat_Chrono" + where.Str() + " Order By Seq", false);
+    return LoadRowsBound(m_engine, target, "Select * From Resultat_Chrono", where, " Order By Seq");
 }
 
 sqlTable* myBase::LoadResultatChrono(int event, int run, const wxString& bib)

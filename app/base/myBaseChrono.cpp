@@ -147,9 +147,10 @@ bool myBase::BeginImmediate(sqlEngine& engine, int waitSeconds)
 
 bool myBase::SeqTaken(int event, int run, int seq)
 {
-    return m_engine->SelectInt("Select Count(*) From Resultat_Chrono" +
-                                   myBaseWhere().Int("Code_evenement", event).Int("Code_manche", run).Int("Seq", seq).Str(),
-                               0) > 0;
+    myBaseWhere where;
+    where.Int("Code_evenement", event).Int("Code_manche", run).Int("Seq", seq);
+    return m_engine->SelectIntBound("Select Count(*) From Resultat_Chrono" + where.BoundStr(), where.Values().data(),
+                                    where.Values().size(), 0) > 0;
 }
 
 int myBase::InsertResultatChrono(sqlTable* rows, int event, int run, int& seq)
@@ -160,12 +161,14 @@ int myBase::InsertResultatChrono(sqlTable* rows, int event, int run, int& seq)
         return rows->GetNbRows();
     if (!m_engine || rows->GetNbRows() == 0)
         return 0;
-    const int seqColumn = rows->GetIndexColumn("Seq");
-    const int idColumn = rows->GetIndexColumn("Id");
-    const int eventColumn = rows->GetIndexColumn("Code_evenement");
-    const int runColumn = rows->GetIndexColumn("Code_manche");
-    const int origineColumn = rows->GetIndexColumn("Origine");
-    const int bibColumn = rows->GetIndexColumn("Dossard");
+    // Wide literals: a narrow one would go through the locale's conversion
+    // on every stored impulse.
+    const int seqColumn = rows->GetIndexColumn(L"Seq");
+    const int idColumn = rows->GetIndexColumn(L"Id");
+    const int eventColumn = rows->GetIndexColumn(L"Code_evenement");
+    const int runColumn = rows->GetIndexColumn(L"Code_manche");
+    const int origineColumn = rows->GetIndexColumn(L"Origine");
+    const int bibColumn = rows->GetIndexColumn(L"Dossard");
     if (!advTools::Assert(seqColumn >= 0 && idColumn >= 0 && eventColumn >= 0 && runColumn >= 0))
         return 0;
 
@@ -211,7 +214,7 @@ int myBase::InsertResultatChrono(sqlTable* rows, int event, int run, int& seq)
         for (int attempt = 0; attempt < kSeqAttempts && !ok; ++attempt)
         {
             const sqlIndexArray columns = sqlEngine::GetInsertColumns(*rows, row, sqlEngine::kWriteSkipNull);
-            ok = m_engine->TableInsertColumns(rows, row, columns, "Resultat_Chrono");
+            ok = m_engine->TableInsertColumnsBound(rows, row, columns, L"Resultat_Chrono");
             if (ok || !SeqTaken(event, run, rows->GetCellInt(seqColumn, row)))
                 break;
             // Taken meanwhile (a database without locks): the next free one.

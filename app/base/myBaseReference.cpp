@@ -67,9 +67,10 @@ int myBase::MaxSeqChrono(int event, int run, bool locked)
     // SQL Server reads under a range lock held to the end of the caller's
     // transaction: a second station waits instead of reading the same value.
     const wxString hint = locked && m_engine->GetKind() == sqlEngineODBC ? " With (UpdLock, HoldLock)" : "";
-    return m_engine->SelectInt("Select max(Seq) From Resultat_Chrono" + hint +
-                                   myBaseWhere().Int("Code_evenement", event).Int("Code_manche", run).Str(),
-                               0);
+    myBaseWhere where;
+    where.Int("Code_evenement", event).Int("Code_manche", run);
+    return m_engine->SelectIntBound("Select max(Seq) From Resultat_Chrono" + hint + where.BoundStr(),
+                                    where.Values().data(), where.Values().size(), 0);
 }
 
 int myBase::GetMaxSeqChrono(int event, int run)

@@ -90,22 +90,20 @@ bool InsertValues(sqlEngine& engine, sqlTable* table, const std::vector<RowValue
 {
     sqlRecord* record = table->GetRecord();
     record->SetNull(-1, true);
-    wxString columns;
+    sqlIndexArray columns;
     for (const RowValue& v : values)
     {
         // Column names are ASCII: made once, without the locale's conversion.
-        const wxString name = wxString::FromAscii(v.column);
-        if (!advTools::Assert(record->GetIndex(name) >= 0))
+        const int column = record->GetIndex(wxString::FromAscii(v.column));
+        if (!advTools::Assert(column >= 0))
             return false;
         if (v.isText)
-            record->SetByName(name, v.text);
+            record->Set(column, v.text);
         else
-            record->SetLongByName(name, v.number);
-        if (!columns.empty())
-            columns += ',';
-        columns += name;
+            record->SetLong(column, v.number);
+        columns.push_back(column);
     }
-    return engine.TableInsertColumns(table, -1, columns);
+    return engine.TableInsertColumnsBound(table, -1, columns);
 }
 
 // The key of one lane's row of Resultat_Duel.

@@ -351,12 +351,148 @@ void luaTable::CopyHandle(const luaTable& other)
         SetRefCounter(GetRefCounter() + 1);
 }
 
+namespace
+{
+// Records with a state of their own are made and dropped many times a second
+// (each message on the bus is one, often several). A new state costs far
+// more than emptying one: each thread keeps a few states of dropped records,
+// emptied as they are given back, for its next records. A state is closed
+// instead when its record changed what emptying does not put back (the
+// allocator, a hook, a running coroutine) or when it keeps more memory than
+// a small record needs.
+class SpareStates
+{
+public:
+    static constexpr size_t kKept = 8;
+    static constexpr int kMaxKiB = 64;
+
+    SpareStates() = default;
+    SpareStates(const SpareStates&) = delete;
+    SpareStates& operator=(const SpareStates&) = delete;
+    ~SpareStates()
+    {
+        for (size_t i = 0; i < m_count; ++i)
+            lua_close(m_states[i]);
+        m_count = 0;
+        s_gone = true;
+    }
+
+    lua_State* Take()
+    {
+        if (m_count > 0)
+            return m_states[--m_count];
+        return luaL_newstate();
+    }
+
+    void Give(lua_State* state)
+    {
+        if (s_gone || m_count >= kKept || !Empty(state))
+            lua_close(state);
+        else
+            m_states[m_count++] = state;
+    }
+
+    // The thread's spares; after they were destroyed (the thread ends),
+    // records close their states.
+    static SpareStates* Get()
+    {
+        thread_local SpareStates spares;
+        return s_gone ? nullptr : &spares;
+    }
+
+private:
+    // The state as a new one stands, but for the memory its strings and
+    // stack keep: nothing on the stack, no global, nothing in the registry
+    // but its two fixed entries, no metatable of a plain type. The garbage
+    // is collected now, which runs the finalizers closing would have run.
+    static bool Empty(lua_State* L)
+    {
+        // What a new state starts with.
+        struct Fresh
+        {
+            lua_Alloc allocator = nullptr;
+            void* data = nullptr;
+            lua_CFunction panic = nullptr;
+        };
+        static const Fresh fresh = [] {
+            Fresh made;
+            if (lua_State* state = luaL_newstate())
+            {
+                made.allocator = lua_getallocf(state, &made.data);
+                made.panic = lua_atpanic(state, nullptr);
+                lua_close(state);
+            }
+            return made;
+        }();
+        void* data = nullptr;
+        if (!fresh.allocator || lua_status(L) != LUA_OK || lua_gethook(L) != nullptr ||
+            lua_getallocf(L, &data) != fresh.allocator || data != fresh.data)
+            return false;
+        lua_settop(L, 0);
+        lua_atpanic(L, fresh.panic);
+        lua_pushglobaltable(L);
+        ClearTable(L, 1, 0);
+        lua_pushnil(L);
+        lua_setmetatable(L, 1);
+        lua_pop(L, 1);
+        lua_pushvalue(L, LUA_REGISTRYINDEX);
+        ClearTable(L, 1, LUA_RIDX_LAST);
+        lua_pop(L, 1);
+        // The metatables one value holds for its whole type.
+        lua_pushnil(L);
+        lua_pushboolean(L, 0);
+        lua_pushlightuserdata(L, nullptr);
+        lua_pushinteger(L, 0);
+        lua_pushliteral(L, "");
+        lua_pushcfunction(L, NoValue);
+        lua_pushthread(L);
+        for (int i = 1; i <= 7; ++i)
+        {
+            lua_pushnil(L);
+            lua_setmetatable(L, i);
+        }
+        lua_settop(L, 0);
+        if (!lua_gc(L, LUA_GCISRUNNING))
+            lua_gc(L, LUA_GCRESTART);
+        lua_gc(L, LUA_GCCOLLECT);
+        return lua_gc(L, LUA_GCCOUNT) <= kMaxKiB;
+    }
+
+    static int NoValue(lua_State*) { return 0; }
+
+    // Every key of the table at `index` removed but the integer keys 1 to
+    // `keep`.
+    static void ClearTable(lua_State* L, int index, lua_Integer keep)
+    {
+        lua_pushnil(L);
+        while (lua_next(L, index))
+        {
+            lua_pop(L, 1);
+            if (lua_isinteger(L, -1) && lua_tointeger(L, -1) >= 1 && lua_tointeger(L, -1) <= keep)
+                continue;
+            lua_pushvalue(L, -1);
+            lua_pushnil(L);
+            lua_rawset(L, index);
+        }
+    }
+
+    lua_State* m_states[kKept] = {};
+    size_t m_count = 0;
+    static inline thread_local bool s_gone = false;
+};
+} // namespace
+
 void luaTable::Release()
 {
     if (m_state)
     {
         if (m_mode == ModeOwn)
-            lua_close(m_state);
+        {
+            if (SpareStates* spares = SpareStates::Get())
+                spares->Give(m_state);
+            else
+                lua_close(m_state);
+        }
         else if (m_mode == ModePinned)
             ReleasePinned(m_state);
     }
@@ -393,7 +529,8 @@ void luaTable::ReleasePinned(lua_State* thread)
 bool luaTable::OpenOwnState()
 {
     Release();
-    lua_State* state = luaL_newstate();
+    SpareStates* spares = SpareStates::Get();
+    lua_State* state = spares ? spares->Take() : luaL_newstate();
     if (!advTools::Assert(state != nullptr))
         return false;
     m_mode = ModeOwn;

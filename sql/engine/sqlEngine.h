@@ -224,6 +224,17 @@ public:
     // binds none, gets the statement with the values' literals in place of
     // its "?" (WithLiterals).
     bool QueryValues(const wxString& sql, const sqlData* const* values, size_t count);
+    // SelectIntoTable through a statement the engine keeps prepared, as
+    // QueryBound keeps its own: each "?" of the text takes the next value,
+    // bound, never SQL text; the rows are read into the table's columns by
+    // position. An engine that cannot read through a kept statement
+    // (CanReadKept) runs the text with the values' literals instead. The
+    // count as SelectIntoTable gives it (no limit).
+    int SelectIntoTableBound(sqlTable* table, const wxString& sql, const sqlData* const* values, size_t count,
+                             bool clear);
+    // SelectInt the same way.
+    int32_t SelectIntBound(const wxString& sql, const sqlData* const* values, size_t count, int32_t def = 0);
+    virtual bool CanReadKept() const;
     // The statement with each "?" replaced by the next value's SQL literal.
     static wxString WithLiterals(const wxString& sql, const sqlData* const* values, size_t count);
     // A select bound the same way: a new table (the caller's) with the
@@ -358,6 +369,11 @@ public:
     bool TableInsertColumns(sqlTable* table, int row, const sqlIndexArray& columns,
                             const wxString& target = wxString());
     bool TableInsertColumns(sqlTable* table, int row, const wxString& list, const wxString& target = wxString());
+    // The same through a statement the engine keeps prepared (QueryBound),
+    // each value bound as its literal stands (a text cut to its column's
+    // width); the literal statement where the engine keeps none.
+    bool TableInsertColumnsBound(sqlTable* table, int row, const sqlIndexArray& columns,
+                                 const wxString& target = wxString());
     // By the row's primary key.
     bool TableUpdate(sqlTable* table, int row, int flags);
     bool TableUpdateColumns(sqlTable* table, int row, const sqlIndexArray& columns,
@@ -427,6 +443,12 @@ protected:
         Statement& operator=(const Statement&) = delete;
         virtual ~Statement() = default;
         virtual bool Execute(const sqlData* const* values, size_t count) = 0;
+        // A select run with the values bound: every row appended to the
+        // table (ReadInto), or the first row read into the record
+        // (ReadFirst). The rows read, -1 on failure (reported); -2 where the
+        // engine's statements cannot read.
+        virtual int ReadInto(const sqlData* const* values, size_t count, sqlTable& table);
+        virtual int ReadFirst(const sqlData* const* values, size_t count, sqlRecord& record);
         const wxString& GetSQL() const { return m_sql; }
 
         int m_id = 0;

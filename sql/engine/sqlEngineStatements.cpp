@@ -932,6 +932,53 @@ bool sqlEngine::InsertRecord(sqlRecord& record, const wxString& target, int flag
     return Query(GetInsertSQL(record, target, flags));
 }
 
+bool sqlEngine::TableInsertColumnsBound(sqlTable* table, int row, const sqlIndexArray& columns, const wxString& target)
+{
+    if (!advTools::Assert(table != nullptr))
+        return false;
+    if (!CanFlushBound() || columns.empty())
+        return TableInsertColumns(table, row, columns, target);
+    const RowView view(*table, row);
+    // Each value bound as its literal stands: a text cut to its column's
+    // width, a time without value as its -1. A value without such a form
+    // sends the literal statement.
+    std::vector<std::unique_ptr<sqlData>> made;
+    std::vector<const sqlData*> values;
+    values.reserve(columns.size());
+    for (const int c : columns)
+    {
+        view.PrepareForWrite(c);
+        const sqlData* data = view.Value(c);
+        int64_t integer = 0;
+        const wxString* text = nullptr;
+        wxString scratch;
+        switch (ReadLiteral(data, integer, text, scratch))
+        {
+        case kLiteralNull:
+            made.push_back(std::make_unique<sqlLong>());
+            break;
+        case kLiteralInteger:
+            if (integer < INT32_MIN || integer > INT32_MAX)
+                return TableInsertColumns(table, row, columns, target);
+            made.push_back(std::make_unique<sqlLong>(static_cast<int32_t>(integer)));
+            break;
+        case kLiteralText:
+            if (text != &scratch)
+            {
+                values.push_back(data);
+                continue;
+            }
+            made.push_back(std::make_unique<sqlChar>(sqlTypeText, scratch));
+            break;
+        default:
+            return TableInsertColumns(table, row, columns, target);
+        }
+        values.push_back(made.back().get());
+    }
+    return QueryBound(BoundInsertText(InsertHead(view, TargetName(*table, target), columns), columns.size()),
+                      values.data(), values.size());
+}
+
 // ---------------------------------------------------------------- scripts
 
 bool sqlEngine::RunScript(const wxString& path)

@@ -409,7 +409,47 @@ public:
         return true;
     }
 
+    int ReadInto(const sqlData* const* values, size_t count, sqlTable& table) override
+    {
+        if (!m_engine.BindValues("sqlSQLite::SelectIntoTableBound", m_statement, GetSQL(), values, count, &m_texts))
+            return -1;
+        bool failed = false;
+        const int rows = table.AppendRowsRead([&](sqlRow& row) {
+            const int rc = m_engine.Step(m_statement);
+            if (rc == SQLITE_ROW)
+            {
+                m_engine.ReadRow(m_statement, row);
+                return 1;
+            }
+            failed = rc != SQLITE_DONE;
+            return 0;
+        });
+        return Finish(failed, rows);
+    }
+
+    int ReadFirst(const sqlData* const* values, size_t count, sqlRecord& record) override
+    {
+        if (!m_engine.BindValues("sqlSQLite::SelectIntBound", m_statement, GetSQL(), values, count, &m_texts))
+            return -1;
+        const int rc = m_engine.Step(m_statement);
+        if (rc == SQLITE_ROW)
+            m_engine.ReadRow(m_statement, &record);
+        return Finish(rc != SQLITE_ROW && rc != SQLITE_DONE, rc == SQLITE_ROW ? 1 : 0);
+    }
+
 private:
+    // The statement made ready for its next run; the rows read, or -1
+    // (reported) after a failure.
+    int Finish(bool failed, int rows)
+    {
+        sqlite3_reset(m_statement);
+        sqlite3_clear_bindings(m_statement);
+        if (!failed)
+            return rows;
+        m_engine.Error("sqlSQLite::SelectIntoTableBound : Bad Request\n" + GetSQL());
+        return -1;
+    }
+
     sqlSQLite& m_engine;
     sqlite3_stmt* m_statement;
     std::vector<std::string> m_texts;

@@ -114,6 +114,7 @@ public:
                     const std::function<wxString()>& literal) override;
     void EndBound() override;
     bool CanFlushBound() const override { return true; }
+    bool CanReadKept() const override { return true; }
     int GetNbCursors() override { return static_cast<int>(m_cursors.size()); }
     // One multi-row statement for the whole table.
     bool Insert(sqlTable* table, const sqlIndexArray& columns, const wxString& target) override;

@@ -79,11 +79,14 @@ bool chronoHotRows::IsFading(const sqlRow* row) const
 
 int chronoHotRows::EndGone()
 {
+    // Every fade is looked for in the same tables: they are asked for once.
+    const sqlTable* table = m_view.GetHotTable();
+    const sqlTable* source = m_view.GetHotSourceTable();
     int ended = 0;
     for (auto fade = m_fades.begin(); fade != m_fades.end();)
     {
         int gridRow = -1;
-        if (Locate(*fade, gridRow))
+        if (Locate(*fade, table, source, gridRow))
         {
             ++fade;
             continue;
@@ -122,14 +125,18 @@ std::vector<chronoHotRows::Fade>::iterator chronoHotRows::Find(const sqlRow* key
 
 sqlRow* chronoHotRows::Locate(const Fade& fade, int& gridRow) const
 {
-    if (sqlRow* row = FindRow(m_view.GetHotTable(), fade.row, fade.rowId, gridRow, fade.place))
+    return Locate(fade, m_view.GetHotTable(), m_view.GetHotSourceTable(), gridRow);
+}
+
+sqlRow* chronoHotRows::Locate(const Fade& fade, const sqlTable* table, const sqlTable* source, int& gridRow) const
+{
+    if (sqlRow* row = FindRow(table, fade.row, fade.rowId, gridRow, fade.place))
     {
         fade.place = gridRow;
         return row;
     }
     int sourceIndex = -1;
-    sqlTable* source = m_view.GetHotSourceTable();
-    return source != m_view.GetHotTable() ? FindRow(source, fade.row, fade.rowId, sourceIndex) : nullptr;
+    return source != table ? FindRow(source, fade.row, fade.rowId, sourceIndex) : nullptr;
 }
 
 void chronoHotRows::End(std::vector<Fade>::iterator fade)

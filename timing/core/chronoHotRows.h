@@ -103,6 +103,8 @@ private:
     // The live row of a fade and its grid row (-1 when filtered out of view);
     // null when it is in neither table.
     sqlRow* Locate(const Fade& fade, int& gridRow) const;
+    // The same in the grid's table and its source, asked for by the caller.
+    sqlRow* Locate(const Fade& fade, const sqlTable* table, const sqlTable* source, int& gridRow) const;
     std::vector<Fade>::iterator Find(const sqlRow* key);
     // Takes the fade out; its timer is stopped and freed later (never from
     // inside its own tick).

@@ -1124,8 +1124,10 @@ bool chronoRunEngine::GetStatRanking(luaTable& record) const
     const int32_t dsq = sqlChrono::GetDsq();
     for (int r = 0; r < m_ranking->GetNbRows(); ++r)
     {
-        // Every impulse counts the whole run: each cell is looked up once.
-        const sqlData* cell = m_ranking->GetCellData(column, r);
+        // Every impulse counts the whole run: each cell is read straight
+        // from its row.
+        const sqlRow* row = m_ranking->GetMatrix()->Item(r);
+        const sqlData* cell = row ? row->GetData(column) : nullptr;
         const int32_t value = !cell || cell->IsNull() ? 0 : cell->GetLong(0);
         if (sqlChrono::IsTime(value))
             ++stat.ok;

@@ -222,6 +222,41 @@ TEST_P(ChronoTest, RunRecordsInSeqOrder)
     EXPECT_NE(run.get(), b.GetTable("Resultat_Chrono"));
 }
 
+// The reads made on every impulse keep their statements prepared: each
+// reads its own competition, run and bib, and the rows stored since.
+TEST_P(ChronoTest, TheImpulseReadsFollowTheCompetitionAndTheNewRows)
+{
+    myBase& b = *base;
+    auto rows = NewRows(b);
+    Add(*rows, 0, "7", 36000000);
+    Add(*rows, 0, "8", 36001000);
+    Add(*rows, -1, "7", 36060000);
+    int seq = 0;
+    ASSERT_EQ(b.InsertResultatChrono(rows.get(), 4, 1, seq), 3);
+    rows->RemoveAllRows();
+    Add(*rows, 0, "7", 37000000);
+    ASSERT_EQ(b.InsertResultatChrono(rows.get(), 5, 1, seq), 1);
+
+    auto passages = NewRows(b);
+    passages->GetRecord()->SetByName("Dossard", "kept");
+    EXPECT_EQ(Cells(b.LoadResultatChronoInto(passages.get(), 4, 1, "7"), "Seq,Id"), (Texts{"1/0", "3/-1"}));
+    EXPECT_EQ(passages->GetRecord()->GetStringByName("Dossard"), "kept");
+    EXPECT_EQ(Cells(b.LoadResultatChronoInto(passages.get(), 5, 1, "7"), "Seq,Dossard"), Texts{"1/7"});
+    EXPECT_EQ(b.LoadResultatChronoInto(passages.get(), 4, 1)->GetNbRows(), 3);
+    EXPECT_EQ(b.LoadResultatChronoInto(passages.get(), 4, 2, "7")->GetNbRows(), 0);
+    EXPECT_EQ(b.GetMaxSeqChrono(4, 1), 3);
+    EXPECT_EQ(b.GetMaxSeqChrono(5, 1), 1);
+    EXPECT_EQ(b.GetMaxSeqChrono(6, 1), 0);
+
+    rows->RemoveAllRows();
+    Add(*rows, 1, "7", 36030000, 1);
+    ASSERT_EQ(b.InsertResultatChrono(rows.get(), 4, 1, seq), 1);
+    EXPECT_EQ(seq, 4);
+    EXPECT_EQ(b.GetMaxSeqChrono(4, 1), 4);
+    EXPECT_EQ(Cells(b.LoadResultatChronoInto(passages.get(), 4, 1, "7"), "Seq,Id"), (Texts{"1/0", "3/-1", "4/1"}));
+    EXPECT_TRUE(sink.lines.empty()) << sink.lines.front().first;
+}
+
 TEST_P(ChronoTest, AHeatOfAParallelRaceIsWrittenOnce)
 {
     EXPECT_TRUE(base->InsertResultatParallele(1, 2, 3, 4, "O'B", "bleu"));

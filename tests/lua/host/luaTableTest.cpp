@@ -567,6 +567,86 @@ TEST(luaTable, ResetOnlyForOwnState)
     EXPECT_EQ(asserts.Count(), 1);
 }
 
+// A dropped record's state may serve the thread's next record: nothing the
+// first one left shows there, and what it held is finalised at the drop.
+TEST(luaTable, NextRecordStartsEmpty)
+{
+    static int finalised = 0;
+    finalised = 0;
+    {
+        luaTable record;
+        lua_State* L = record.GetState();
+        record.SetInt("x", 1);
+        lua_pushinteger(L, 7);
+        lua_setglobal(L, "left");
+        lua_pushliteral(L, "kept");
+        luaL_ref(L, LUA_REGISTRYINDEX);
+        luaL_newmetatable(L, "leftType");
+        lua_pop(L, 1);
+        lua_pushliteral(L, "s");
+        lua_newtable(L);
+        lua_setmetatable(L, -2);
+        lua_pop(L, 1);
+        *static_cast<int*>(lua_newuserdatauv(L, sizeof(int), 0)) = 0;
+        lua_newtable(L);
+        lua_pushcfunction(L, [](lua_State*) {
+            ++finalised;
+            return 0;
+        });
+        lua_setfield(L, -2, "__gc");
+        lua_setmetatable(L, -2);
+        lua_setglobal(L, "object");
+        luaTable pinned(L, 1, true);
+        EXPECT_EQ(PinnedEntries(L), 1);
+        lua_pushinteger(L, 5);
+    }
+    EXPECT_EQ(finalised, 1);
+    for (int round = 0; round < 3; ++round)
+    {
+        luaTable next;
+        lua_State* L = next.GetState();
+        ASSERT_NE(L, nullptr);
+        EXPECT_EQ(lua_gettop(L), 1);
+        EXPECT_TRUE(next.IsEmpty());
+        EXPECT_EQ(lua_getglobal(L, "left"), LUA_TNIL);
+        EXPECT_EQ(lua_getglobal(L, "_stackThread_"), LUA_TNIL);
+        lua_pop(L, 2);
+        int registryKeys = 0;
+        lua_pushnil(L);
+        while (lua_next(L, LUA_REGISTRYINDEX))
+        {
+            ++registryKeys;
+            lua_pop(L, 1);
+        }
+        EXPECT_EQ(registryKeys, LUA_RIDX_LAST);
+        lua_pushliteral(L, "");
+        EXPECT_EQ(lua_getmetatable(L, -1), 0);
+        lua_pop(L, 1);
+        EXPECT_EQ(lua_gethook(L), nullptr);
+        next.SetString("y", "z");
+        EXPECT_EQ(next.GetString("y"), "z");
+    }
+}
+
+// A state that grew, or got a hook, is not handed on as it is.
+TEST(luaTable, StateThatGrewOrHookedIsNotKept)
+{
+    {
+        luaTable big;
+        for (int i = 1; i <= 20000; ++i)
+            big.SetString(luaKey(std::to_string(i)), "a text that takes some room");
+        luaTable hooked;
+        lua_sethook(hooked.GetState(), [](lua_State*, lua_Debug*) {}, LUA_MASKCOUNT, 1000);
+    }
+    for (int round = 0; round < 2; ++round)
+    {
+        luaTable next;
+        EXPECT_EQ(lua_gethook(next.GetState()), nullptr);
+        EXPECT_LT(lua_gc(next.GetState(), LUA_GCCOUNT), 128);
+        EXPECT_TRUE(next.IsEmpty());
+    }
+}
+
 TEST(luaTable, MovedAndAssignedHandles)
 {
     luaTable record;

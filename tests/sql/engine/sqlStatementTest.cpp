@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include "sqlBase.h"
 #include "sqlEngineTestSupport.h"
 #include "sqlMySQLTestSupport.h"
 #include "sqlRecord.h"
@@ -287,6 +288,103 @@ TEST_P(StatementTest, BoundFlushesFollowEachTableAndColumnList)
     EXPECT_EQ(uRows(), (std::vector<wxString>{"1/8/a text longer than five", "2/9/"}));
     EXPECT_LE(engine->GetNbStatements(), 8);
     EXPECT_TRUE(sink.lines.empty()) << sink.All();
+}
+
+// Reads through kept statements: each run reads with its own values and
+// sees the rows stored since; SQLite prepares again after a schema change
+// and after a new connection; a run with a wrong count fails alone.
+TEST_P(StatementTest, KeptReadsFollowTheirValuesTheRowsAndTheSchema)
+{
+    const wxString evil(kEvil);
+    const wxString other("b");
+    for (const RowValues& row : {RowValues(1, &evil, 1.5, 12), RowValues(2, &other, 2.5, 7), RowValues(3, &evil, 3.5, 7)})
+        ASSERT_TRUE(engine->QueryBound("Insert Into T (Id, Nom, Pts, Num) Values (?, ?, ?, ?)", row.Data(), 4));
+    std::unique_ptr<sqlTable> table(engine->SelectTable("Select Id, Nom, Pts, Num From T Where Id < 0"));
+    ASSERT_NE(table, nullptr);
+    const auto ids = [&table] {
+        wxString out;
+        for (int r = 0; r < table->GetNbRows(); ++r)
+            out += table->GetCell(0, r) + "/" + table->GetCell(1, r) + ";";
+        return out;
+    };
+    const wxString byNum = "Select Id, Nom, Pts, Num From T Where Num = ? Order By Id";
+    const wxString byName = "Select Id, Nom, Pts, Num From T Where Nom = ? Order By Id";
+    const wxString highest = "Select max(Id) From T Where Num = ?";
+    sqlLong num(7);
+    sqlChar name(sqlTypeText, evil);
+    const sqlData* numValue[] = {&num};
+    const sqlData* nameValue[] = {&name};
+    EXPECT_EQ(engine->SelectIntoTableBound(table.get(), byNum, numValue, 1, true), 2);
+    EXPECT_EQ(ids(), "2/b;3/" + evil + ";");
+    num.SetLong(12);
+    EXPECT_EQ(engine->SelectIntoTableBound(table.get(), byNum, numValue, 1, true), 1);
+    EXPECT_EQ(ids(), "1/" + evil + ";");
+    EXPECT_EQ(engine->SelectIntoTableBound(table.get(), byName, nameValue, 1, false), 2);
+    EXPECT_EQ(ids(), "1/" + evil + ";1/" + evil + ";3/" + evil + ";");
+    EXPECT_EQ(engine->SelectIntBound(highest, numValue, 1, -1), 1);
+    num.SetLong(99);
+    EXPECT_EQ(engine->SelectIntBound(highest, numValue, 1, -1), -1);
+
+    // A row stored since, and a column added since.
+    ASSERT_TRUE(engine->QueryBound("Insert Into T (Id, Nom, Pts, Num) Values (?, ?, ?, ?)",
+                                   RowValues(4, &other, 4.5, 99).Data(), 4));
+    EXPECT_EQ(engine->SelectIntBound(highest, numValue, 1, -1), 4);
+    ASSERT_TRUE(engine->Query("Alter Table T Add Column Extra int"));
+    ASSERT_TRUE(engine->Query("Update T Set Num = 99 Where Id = 2"));
+    EXPECT_EQ(engine->SelectIntoTableBound(table.get(), byNum, numValue, 1, true), 2);
+    EXPECT_EQ(ids(), "2/b;4/b;");
+    EXPECT_TRUE(sink.lines.empty()) << sink.All();
+
+    if (!IsMySQL())
+    {
+        // A run with a wrong count fails alone: the next one reads. (The
+        // server gets the text with the literals.)
+        const sqlData* none[] = {&num, &num};
+        EXPECT_EQ(engine->SelectIntoTableBound(table.get(), byNum, none, 2, true), 0);
+        EXPECT_EQ(table->GetNbRows(), 0);
+        EXPECT_FALSE(sink.lines.empty());
+        sink.lines.clear();
+        EXPECT_EQ(engine->SelectIntoTableBound(table.get(), byNum, numValue, 1, true), 2) << sink.All();
+
+        // Another connection: the statements are prepared on it anew.
+        EXPECT_TRUE(engine->Close());
+        ASSERT_TRUE(sqlite->OpenMemory());
+        ASSERT_TRUE(engine->Query("Create Table T (Id int primary key, Nom varchar(60), Pts double, Num int)"));
+        EXPECT_EQ(engine->SelectIntBound(highest, numValue, 1, -1), -1);
+        EXPECT_EQ(engine->SelectIntoTableBound(table.get(), byNum, numValue, 1, true), 0);
+        EXPECT_TRUE(sink.lines.empty()) << sink.All();
+    }
+}
+
+// A bound insert stores what the literal insert stores: a text cut to its
+// column's width, a null that its column refuses made a value.
+TEST_P(StatementTest, ABoundInsertStoresWhatTheLiteralOneStores)
+{
+    std::unique_ptr<sqlBase> schema(engine->GetNewBase("schema", "T"));
+    ASSERT_NE(schema, nullptr);
+    sqlTable* t = schema->GetTable("T");
+    ASSERT_NE(t, nullptr);
+    sqlTable rows(*t, false, true, false, true);
+    const wxString longName = wxString(L'\u00e9', 50) + wxString('x', 30);
+    for (int id : {1, 2, 3, 4})
+    {
+        const int row = rows.AddRow();
+        rows.SetCellInt(0, row, id);
+        rows.SetCell(1, row, id % 2 ? longName : wxString(kEvil));
+        rows.SetCellInt(3, row, id * 10);
+    }
+    const sqlIndexArray columns{0, 1, 3};
+    EXPECT_TRUE(engine->TableInsertColumns(&rows, 0, columns));
+    EXPECT_TRUE(engine->TableInsertColumns(&rows, 1, columns));
+    EXPECT_TRUE(engine->TableInsertColumnsBound(&rows, 2, columns)) << sink.All();
+    EXPECT_TRUE(engine->TableInsertColumnsBound(&rows, 3, columns)) << sink.All();
+    const wxString cut = longName.Left(60);
+    const wxString evil(kEvil);
+    EXPECT_EQ(Rows(), (std::vector<wxString>{"1/" + cut + "//10", "2/" + evil + "//20", "3/" + cut + "//30",
+                                             "4/" + evil + "//40"}));
+    // The same key again: refused and reported as any insert.
+    EXPECT_FALSE(engine->TableInsertColumnsBound(&rows, 3, columns));
+    EXPECT_FALSE(sink.lines.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, StatementTest, ::testing::Values("sqlite", "mariadb"),
