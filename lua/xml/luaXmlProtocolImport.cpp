@@ -404,10 +404,14 @@ void luaXmlProtocol::ImportAttributes(int properties, int node, const std::strin
         std::string value;
         if (hasAttributes)
         {
-            if (!m_caseSensitive)
-                CopyKeyNoCase(L, attributes, name);
             lua_pushlstring(L, name.data(), name.size());
-            luaXmlTree::RawGet(L, attributes);
+            if (luaXmlTree::RawGet(L, attributes) == LUA_TNIL && !m_caseSensitive &&
+                CopyKeyNoCase(L, attributes, name))
+            {
+                lua_pop(L, 1);
+                lua_pushlstring(L, name.data(), name.size());
+                luaXmlTree::RawGet(L, attributes);
+            }
             value = Bytes(L, -1);
             lua_pop(L, 1);
         }
@@ -527,10 +531,14 @@ void luaXmlProtocol::ImportChildren(int properties, int node, const std::string&
         lua_Integer count = 0;
         if (hasChildren)
         {
-            if (!m_caseSensitive)
-                CopyKeyNoCase(L, children, name);
             lua_pushlstring(L, name.data(), name.size());
-            if (luaXmlTree::RawGet(L, children) == LUA_TTABLE)
+            if (luaXmlTree::RawGet(L, children) == LUA_TNIL && !m_caseSensitive && CopyKeyNoCase(L, children, name))
+            {
+                lua_pop(L, 1);
+                lua_pushlstring(L, name.data(), name.size());
+                luaXmlTree::RawGet(L, children);
+            }
+            if (lua_istable(L, -1))
             {
                 const int elements = lua_gettop(L);
                 count = luaXmlTree::RawLen(L, elements);
@@ -608,6 +616,10 @@ void luaXmlProtocol::ReportIgnored(int node, const std::string& path, const std:
         return;
     luaStackGuard guard(L);
     lua_checkstack(L, 8);
+    if (luaXmlTree::VisitUnchecked(L, node, path, name, [this](const std::string& at, int line, const std::string& tag) {
+            Warning(at, line, "tag " + tag + " ignored");
+        }))
+        return;
     luaXmlTree::RawGetField(L, node, "check");
     const bool visited = lua_toboolean(L, -1);
     lua_pop(L, 1);

@@ -87,6 +87,9 @@ struct Tree
     std::vector<uint32_t> members;
     std::vector<std::string> names;
     std::string texts;
+    // Parts made plain by a write; while none is, the stand-ins show the
+    // tree as it is.
+    size_t plainParts = 0;
 
     std::string_view Text(uint32_t at, uint32_t length) const { return std::string_view(texts).substr(at, length); }
     const std::string& Name(uint32_t name) const { return names[name]; }
@@ -483,6 +486,22 @@ void MakePlain(lua_State* L, int table, const Lazy& lazy)
     lua_pushvalue(L, table);
     lua_rawseti(L, -2, Code(lazy.kind, lazy.number));
     lua_pop(L, 1);
+    ++lazy.tree->plainParts;
+}
+
+void VisitUnchecked(const Tree& tree, uint32_t number, const std::string& path, const std::string& name,
+                    const luaXmlTree::UncheckedVisitor& visit)
+{
+    const Tree::Element& element = tree.elements[number];
+    if (!element.checked)
+        visit(path, element.line, name);
+    for (uint32_t g = 0; g < element.groupCount; ++g)
+    {
+        const Tree::Group& group = tree.groups[element.firstGroup + g];
+        const std::string childPath = path + "/" + tree.Name(group.name);
+        for (uint32_t m = 0; m < group.count; ++m)
+            VisitUnchecked(tree, tree.members[group.first + m], childPath, tree.Name(group.name), visit);
+    }
 }
 
 // Sets the key and value on top (popped): "check" on a node is kept in the
@@ -781,6 +800,19 @@ int Next(lua_State* L, int table)
     lua_remove(L, key);
     lua_remove(L, key);
     return 1;
+}
+
+bool VisitUnchecked(lua_State* L, int node, const std::string& path, const std::string& name,
+                    const UncheckedVisitor& visit)
+{
+    Lazy lazy;
+    if (!FindLazy(L, node, lazy))
+        return false;
+    lua_pop(L, 1);
+    if (lazy.kind != kNode || lazy.tree->plainParts > 0)
+        return false;
+    ::VisitUnchecked(*lazy.tree, lazy.number, path, name, visit);
+    return true;
 }
 
 void RawSet(lua_State* L, int table)

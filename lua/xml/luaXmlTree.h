@@ -17,6 +17,7 @@
 // value stands for (on any other table, as those functions).
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include <lua.hpp>
@@ -43,4 +44,12 @@ lua_Integer RawLen(lua_State* L, int table);
 int Next(lua_State* L, int table);
 // lua_rawset: the key and the value on top are popped.
 void RawSet(lua_State* L, int table);
+
+// Each element at or below a node without "check" (path, line, name; the
+// node itself under the path and name given), the children in the order
+// Next gives them: straight from the tree when the node at the index is a
+// stand-in and no script changed its tree (true), else nothing (false).
+using UncheckedVisitor = std::function<void(const std::string& path, int line, const std::string& name)>;
+bool VisitUnchecked(lua_State* L, int node, const std::string& path, const std::string& name,
+                    const UncheckedVisitor& visit);
 } // namespace luaXmlTree

@@ -101,6 +101,13 @@ function RootAfter(root)
 end
 )";
 
+// Only the whole document written out at the end.
+const char* const kDumpOnly = R"(
+function Before(n) base:GetTable('Points'):AddRow() end
+function After(n) end
+function RootAfter(root) seen = Dump(xmlData) end
+)";
+
 const std::string kDocument = "<liste type=\"points\" saison=\"2025\">\n"
                               "  <coureur id=\"1\">\n"
                               "    <code>A1</code><nom>H\xC3\xA9l\xC3\xA8ne</nom><vide/><blanc>  </blanc>\n"
@@ -118,12 +125,12 @@ struct Outcome
 
 // Imports the document with the script, from the file (compact tree) or
 // from the document's node tree (plain tables).
-Outcome ImportWith(const char* script, bool fromFile)
+Outcome ImportWith(const char* script, bool fromFile, const std::string& bytes = kDocument)
 {
     Exchange x;
     sqlTable* points = x.AddTable("Points", {"Code", "Nom"});
-    x.OneProtocol(std::string(kDump) + kDescription + script);
-    const wxString path = x.Document("doc.xml", kDocument);
+    x.OneProtocol(std::string(kDump) + kDescription + script, "LISTE");
+    const wxString path = x.Document("doc.xml", bytes);
     Outcome out;
     if (fromFile)
         out.done = x.engine.ImportFile(path);
@@ -176,4 +183,18 @@ TEST(XmlTree, ScriptsWriteTheSameDocument)
     EXPECT_EQ(tree.warnings, plain.warnings);
     EXPECT_EQ(tree.warnings.size(), 3u) << ::testing::PrintToString(tree.warnings);
     EXPECT_EQ(tree.errors, plain.errors);
+}
+
+TEST(XmlTree, IgnoredElementsAreReportedTheSame)
+{
+    // The root's name differs from the description's by case: its copy
+    // under the description's spelling is the one walked and reported.
+    const std::string document = "<LISTE type=\"points\">\n<coureur><code>A</code><nom>a</nom><x><y/></x></coureur>\n"
+                                 "<autre/>\n</LISTE>\n";
+    const Outcome tree = ImportWith(kDumpOnly, true, document);
+    const Outcome plain = ImportWith(kDumpOnly, false, document);
+    ASSERT_TRUE(tree.done) << ::testing::PrintToString(tree.errors);
+    EXPECT_EQ(tree.warnings, (std::vector<std::string>{"tag autre ignored", "tag x ignored", "tag y ignored"}));
+    EXPECT_EQ(tree.warnings, plain.warnings);
+    EXPECT_EQ(tree.seen, plain.seen);
 }
