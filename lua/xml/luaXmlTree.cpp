@@ -764,8 +764,29 @@ int RawGet(lua_State* L, int table)
 int RawGetField(lua_State* L, int table, const char* key)
 {
     table = lua_absindex(L, table);
-    lua_pushstring(L, key);
-    return RawGet(L, table);
+    Lazy lazy;
+    if (!FindLazy(L, table, lazy))
+    {
+        lua_pushstring(L, key);
+        return lua_rawget(L, table);
+    }
+    if (lazy.kind == kNode)
+    {
+        const Tree::Element& element = lazy.tree->elements[lazy.number];
+        const int k = NodeKey(key);
+        if (k < 0 || !NodeHas(element, k))
+            lua_pushnil(L);
+        else
+            PushNodeValue(L, lazy, element, k);
+    }
+    else
+    {
+        lua_pushstring(L, key);
+        LazyGet(L, lazy, -1);
+        lua_remove(L, -2);
+    }
+    lua_remove(L, -2);
+    return lua_type(L, -1);
 }
 
 int RawGetI(lua_State* L, int table, lua_Integer i)
