@@ -6,8 +6,12 @@
 #include <string>
 #include <vector>
 
+#include <wx/log.h>
+
 #include "advXmlDocument.h"
+#include "luaTable.h"
 #include "luaXmlTestSupport.h"
+#include "luaXmlTree.h"
 
 namespace
 {
@@ -197,4 +201,94 @@ TEST(XmlTree, IgnoredElementsAreReportedTheSame)
     EXPECT_EQ(tree.warnings, (std::vector<std::string>{"tag autre ignored", "tag x ignored", "tag y ignored"}));
     EXPECT_EQ(tree.warnings, plain.warnings);
     EXPECT_EQ(tree.seen, plain.seen);
+}
+
+TEST(XmlTree, TheTreeHoldsWhatTheNodeTreeHolds)
+{
+    TempFolder folder;
+    const char* const documents[] = {
+        "<liste type=\"points\">\n  <coureur>\n    <nom>  NOM  </nom>\n    <sexe>M</sexe>\n  </coureur>\n"
+        "  <coureur><nom>B</nom></coureur>\n</liste>\n",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<r a=\"x &amp; y\" b=\"\xC3\xA9\">\xC3\xA9t\xC3\xA9</r>",
+        // Blanks as whole content stay (an empty content), blanks between
+        // elements are layout.
+        "<r><empty>   </empty><none/><n>\n  text\n</n>  <x/>  </r>",
+        // Mixed content: the last text run counts, CDATA and comments do not.
+        "<r>first<a/>second<!-- c --><b/>   </r>",
+        "<r><c><![CDATA[raw <text>]]></c><d>t<![CDATA[x]]>u</d><?pi data?><e>v<!--c--></e></r>",
+        // Escapes written for control characters, in texts and attributes.
+        "<r v=\"a\xE2\x90\x9F" "07b\"><t>x\xE2\x90\x9F" "09y\xE2\x90\x9F\xE2\x90\x9Fz\xE2\x90\x9F" "99</t></r>",
+        // Encodings declared by the file.
+        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<r n=\"\xE9\">caf\xE9</r>",
+        "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n<r>\x80 100</r>",
+        // Children of one name in document order, whatever comes between.
+        "<r><same>1</same><other>2</other><same a=\"x\" b=\"y\">3</same><other/></r>",
+    };
+    int n = 0;
+    for (const char* bytes : documents)
+    {
+        const wxString path = folder.Write(wxString::Format("d%d.xml", n++), bytes);
+        advXmlDocument document;
+        {
+            wxLogNull quiet;
+            ASSERT_TRUE(document.Load(path)) << bytes;
+        }
+        lua_State* L = luaL_newstate();
+        luaL_openlibs(L);
+        ASSERT_EQ(luaL_dostring(L, kDump), LUA_OK);
+        lua_newtable(L);
+        luaTable plain(L, lua_gettop(L), false);
+        ASSERT_TRUE(plain.FromXmlDocument(document)) << bytes;
+        lua_setglobal(L, "plain");
+        std::string root;
+        wxString why;
+        ASSERT_TRUE(luaXmlTree::Load(L, path, nullptr, root, why)) << bytes << why;
+        lua_setglobal(L, "tree");
+        EXPECT_EQ(root, advCharset::ToCP1252(document.GetRoot()->GetName()));
+        lua_pushlstring(L, root.data(), root.size());
+        lua_setglobal(L, "root");
+        ASSERT_EQ(luaL_dostring(L, "return Dump(tree), Dump(plain[root])"), LUA_OK) << lua_tostring(L, -1);
+        EXPECT_EQ(std::string(lua_tostring(L, -2)), std::string(lua_tostring(L, -1))) << bytes;
+        EXPECT_EQ(lua_gettop(L), 2);
+        lua_close(L);
+    }
+}
+
+TEST(XmlTree, FilesThatDoNotReadPushNothing)
+{
+    TempFolder folder;
+    std::string deep;
+    for (int i = 0; i < 300; ++i)
+        deep += "<a>";
+    for (int i = 0; i < 300; ++i)
+        deep += "</a>";
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        const char* why;
+    } cases[] = {
+        {"truncated.xml", "<liste><coureur><nom>A</nom></coureur>", "XML mal form"},
+        {"two.xml", "<a/><b/>", "XML mal form"},
+        {"deep.xml", deep, "200 niveaux"},
+        {"latin1.xml", "<r>caf\xE9</r>", "XML mal form"},
+    };
+    lua_State* L = luaL_newstate();
+    std::string root;
+    for (const Case& c : cases)
+    {
+        wxString why;
+        EXPECT_FALSE(luaXmlTree::Load(L, folder.Write(c.name, c.bytes), nullptr, root, why)) << c.name;
+        EXPECT_TRUE(why.Contains(c.why)) << c.name << ": " << why;
+        EXPECT_EQ(lua_gettop(L), 0) << c.name;
+    }
+    wxString why;
+    EXPECT_FALSE(luaXmlTree::Load(L, folder.File("missing.xml"), nullptr, root, why));
+    EXPECT_EQ(lua_gettop(L), 0);
+    // ISO-8859-1 bytes without a declaration read when the encoding is forced.
+    ASSERT_TRUE(luaXmlTree::Load(L, folder.File("latin1.xml"), "ISO-8859-1", root, why)) << why;
+    EXPECT_EQ(root, "r");
+    EXPECT_EQ(luaXmlTree::RawGetField(L, -1, "content"), LUA_TSTRING);
+    EXPECT_STREQ(lua_tostring(L, -1), "caf\xE9");
+    lua_close(L);
 }
