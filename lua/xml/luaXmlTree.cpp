@@ -509,8 +509,8 @@ void VisitUnchecked(const Tree& tree, uint32_t number, const std::string& path, 
 void LazySet(lua_State* L, int table, const Lazy& lazy)
 {
     table = lua_absindex(L, table);
-    if (lazy.kind == kNode && KeyText(L, -2) == "check" && (lua_isnil(L, -1) || lua_toboolean(L, -1)) &&
-        (lua_isnil(L, -1) || lua_isboolean(L, -1)))
+    const bool flag = lua_isnil(L, -1) || (lua_isboolean(L, -1) && lua_toboolean(L, -1));
+    if (lazy.kind == kNode && flag && KeyText(L, -2) == "check")
     {
         lazy.tree->elements[lazy.number].checked = !lua_isnil(L, -1);
         lua_pop(L, 2);

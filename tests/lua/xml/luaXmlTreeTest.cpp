@@ -100,6 +100,7 @@ end
 function RootAfter(root)
     collectgarbage()
     root.children.coureur[2].check = nil
+    root.children.coureur[1].children.code[1].check = false
     table.remove(root.children.coureur[1].children.nom)
     seen = Dump(xmlData)
 end
@@ -183,9 +184,9 @@ TEST(XmlTree, ScriptsWriteTheSameDocument)
     EXPECT_EQ(tree.marks, plain.marks);
     EXPECT_EQ(tree.seen, plain.seen);
     EXPECT_NE(tree.seen.find("keep=string:k"), std::string::npos) << tree.seen;
-    // The competitor whose "check" a script took away is reported.
+    // The elements whose "check" a script took away are reported.
     EXPECT_EQ(tree.warnings, plain.warnings);
-    EXPECT_EQ(tree.warnings.size(), 3u) << ::testing::PrintToString(tree.warnings);
+    EXPECT_EQ(tree.warnings.size(), 4u) << ::testing::PrintToString(tree.warnings);
     EXPECT_EQ(tree.errors, plain.errors);
 }
 
