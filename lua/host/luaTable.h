@@ -267,12 +267,6 @@ public:
     bool ParseXML(const wxString& text);
     bool FromXmlDocument(const wxXmlDocument& document);
     bool FromXmlNode(const wxXmlNode* element);
-    // Fills the record from an XML file read as a stream, without a node
-    // tree, in the form FromXmlDocument gives: the root element's name as the
-    // key of its table. `encoding` forces the bytes' encoding (null: the one
-    // the file declares, else UTF-8). False, the record untouched, when the
-    // file does not read; `why` then says why in one line.
-    bool LoadXmlFile(const wxString& path, const char* encoding, wxString& why);
     bool ToXmlDocument(wxXmlDocument& document);
     bool ToXmlNode(wxXmlNode* element);
     bool ToXMLString(wxString& text);

@@ -1,8 +1,6 @@
 // XML form of the record: one key, the root element's name, whose table
 // holds "line", "attributes", "children" (name to array of element tables)
 // and "content".
-#include <algorithm>
-#include <cstring>
 #include <string>
 
 #include <lua.hpp>
@@ -13,7 +11,6 @@
 #include "advCharset.h"
 #include "advString.h"
 #include "advXmlDocument.h"
-#include "advXmlReader.h"
 #include "advTools.h"
 #include "luaStackGuard.h"
 #include "luaTable.h"
@@ -207,104 +204,6 @@ bool WriteElement(lua_State* L, int t, wxXmlNode* element, int depth)
     }
     return true;
 }
-// Pushes UTF-8 bytes as a Lua string in the local 8-bit form.
-void PushUTF8(lua_State* L, const char* bytes, size_t length)
-{
-    if (luaText::IsAscii(bytes, length))
-        lua_pushlstring(L, bytes, length);
-    else
-    {
-        const std::string local = luaText::UTF8ToLocal(bytes, length);
-        lua_pushlstring(L, local.data(), local.size());
-    }
-}
-
-// Builds the element tables of FillFromElement as the reader goes: one
-// table per open element on the stack, each added to its parent's list of
-// children of that name when it opens.
-class StreamFill : public advXmlReader::Handler
-{
-public:
-    explicit StreamFill(lua_State* state) : L(state) {}
-
-    bool Start(const char* name, const char** attributes, int line) override
-    {
-        if (!lua_checkstack(L, 8))
-            return false;
-        const size_t nameLength = std::strlen(name);
-        if (m_depth == 0)
-            m_root.assign(name, nameLength);
-        lua_createtable(L, 0, 3);
-        const int t = lua_gettop(L);
-        lua_pushinteger(L, line);
-        SetField(L, t, "line");
-        if (*attributes)
-        {
-            lua_newtable(L);
-            for (const char** a = attributes; *a; a += 2)
-            {
-                PushUTF8(L, a[0], std::strlen(a[0]));
-                PushUTF8(L, a[1], std::strlen(a[1]));
-                lua_rawset(L, -3);
-            }
-            SetField(L, t, "attributes");
-        }
-        if (m_depth > 0)
-        {
-            const int parent = t - 1;
-            lua_pushliteral(L, "children");
-            if (lua_rawget(L, parent) != LUA_TTABLE)
-            {
-                lua_pop(L, 1);
-                lua_newtable(L);
-                lua_pushliteral(L, "children");
-                lua_pushvalue(L, -2);
-                lua_rawset(L, parent);
-            }
-            PushUTF8(L, name, nameLength);
-            lua_pushvalue(L, -1);
-            if (lua_rawget(L, -3) != LUA_TTABLE)
-            {
-                lua_pop(L, 1);
-                lua_newtable(L);
-                lua_pushvalue(L, -2);
-                lua_pushvalue(L, -2);
-                lua_rawset(L, -5);
-            }
-            lua_pushvalue(L, t);
-            lua_rawseti(L, -2, static_cast<lua_Integer>(lua_rawlen(L, -2)) + 1);
-            lua_settop(L, t);
-        }
-        ++m_depth;
-        return true;
-    }
-
-    void End(const std::string* text) override
-    {
-        if (text)
-        {
-            const int t = lua_gettop(L);
-            const char* const blanks = " \t\n\v\f\r";
-            const size_t first = text->find_first_not_of(blanks);
-            const size_t last = text->find_last_not_of(blanks);
-            if (first == std::string::npos)
-                lua_pushliteral(L, "");
-            else
-                PushUTF8(L, text->data() + first, last - first + 1);
-            SetField(L, t, "content");
-        }
-        // The root's table stays on the stack for the caller.
-        if (--m_depth > 0)
-            lua_pop(L, 1);
-    }
-
-    const std::string& Root() const { return m_root; }
-
-private:
-    lua_State* L;
-    int m_depth = 0;
-    std::string m_root;
-};
 } // namespace
 
 bool luaTable::FromXmlNode(const wxXmlNode* element)
@@ -328,22 +227,6 @@ bool luaTable::FromXmlDocument(const wxXmlDocument& document)
     luaStackGuard guard(m_state);
     luaTable element = GetTable(luaKey(root->GetName()), true);
     return element.FromXmlNode(root);
-}
-
-bool luaTable::LoadXmlFile(const wxString& path, const char* encoding, wxString& why)
-{
-    if (!Ready())
-        return false;
-    luaStackGuard guard(m_state);
-    StreamFill fill(m_state);
-    const int depth = std::min(advXmlDocument::GetMaxDepth(), static_cast<int>(kMaxDepth));
-    if (!advXmlReader::ReadFile(path, fill, depth, encoding, why))
-        return false;
-    // Stack: the root element's table.
-    PushUTF8(m_state, fill.Root().data(), fill.Root().size());
-    lua_insert(m_state, -2);
-    lua_rawset(m_state, m_index);
-    return true;
 }
 
 bool luaTable::ParseXML(const wxString& text)

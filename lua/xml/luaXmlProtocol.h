@@ -108,7 +108,8 @@ public:
 
     // ---------------------------------------------------------------- import
     // Reads the file (UTF-8, else ISO-8859-1) and imports it. The file is
-    // read as a stream, without a node tree: its tables are all it costs.
+    // read as a stream into a compact tree (luaXmlTree): the scripts see
+    // "xmlData" as the node form's tables, made as they reach them.
     bool ImportFile(const wxString& path);
     // The document into "xmlData", the protocol whose import pattern fits,
     // then its description.
@@ -157,9 +158,9 @@ protected:
     // import pattern fits, then its description.
     bool ImportData(const std::function<bool()>& fill);
     bool FillData(const wxXmlDocument& document);
-    // The file read as a stream into "xmlData" (UTF-8 or the encoding it
-    // declares, else its bytes taken as ISO-8859-1); a line when it does not
-    // read.
+    // The file read as a stream into a compact tree under "xmlData" (UTF-8
+    // or the encoding it declares, else its bytes taken as ISO-8859-1); a
+    // line when it does not read.
     bool FillDataFromFile(const wxString& path);
     bool MatchDocument(int pattern, int data);
     bool MatchPattern(int pattern, int container);
@@ -198,8 +199,9 @@ private:
     bool CallHook(int properties, int node, const std::string& tag, int line, const char* key);
     bool GetDescriptionPart(const std::vector<std::string>& path, const char* part);
 
-    // The memory of the state's small objects (a document read into tables
-    // holds hundreds of thousands); it outlives the state.
+    // The memory of the state's small objects (tables of a document built
+    // from a node tree, stand-ins made and let go by the walk); it outlives
+    // the state.
     std::unique_ptr<luaBlockPool> m_blocks;
     lua_State* m_state = nullptr;
 };

@@ -12,6 +12,7 @@
 #include "advMessage.h"
 #include "luaTable.h"
 #include "luaText.h"
+#include "luaXmlTree.h"
 
 namespace luaXmlDetail
 {
@@ -58,12 +59,11 @@ inline std::string NameOf(lua_State* L, int table)
     return name;
 }
 
-// The integer "line" of a node; 0 when it has none.
+// The integer "line" of a node (a table or a document's stand-in); 0 when
+// it has none.
 inline int LineOf(lua_State* L, int node)
 {
-    node = lua_absindex(L, node);
-    lua_pushliteral(L, "line");
-    lua_rawget(L, node);
+    luaXmlTree::RawGetField(L, node, "line");
     const int line = lua_isinteger(L, -1) ? static_cast<int>(lua_tointeger(L, -1)) : 0;
     lua_pop(L, 1);
     return line;
@@ -107,18 +107,32 @@ inline bool ReadBool(lua_State* L, int table, const char* key, bool def)
     return view.GetBool(key, def);
 }
 
-// Makes the key of the table at the index that equals `name` without
-// regard to case hold its value under `name` as well; true when the table
-// holds a value under `name` afterwards.
+// Makes the key of the table at the index (a table or a document's
+// stand-in) that equals `name` without regard to case hold its value under
+// `name` as well; true when the table holds a value under `name` afterwards.
 inline bool CopyKeyNoCase(lua_State* L, int table, const std::string& name)
 {
+    table = lua_absindex(L, table);
     lua_pushlstring(L, name.data(), name.size());
-    const bool exact = lua_rawget(L, table) != LUA_TNIL;
+    const bool exact = luaXmlTree::RawGet(L, table) != LUA_TNIL;
     lua_pop(L, 1);
     if (exact)
         return true;
-    luaTable view(L, table, false);
-    return view.CopyKeyNoCase(ToWx(name));
+    lua_checkstack(L, 4);
+    lua_pushnil(L);
+    while (luaXmlTree::Next(L, table))
+    {
+        if (IsText(L, -2) && SameNoCase(Bytes(L, -2), name))
+        {
+            lua_pushlstring(L, name.data(), name.size());
+            lua_insert(L, -2);
+            luaXmlTree::RawSet(L, table);
+            lua_pop(L, 1);
+            return true;
+        }
+        lua_pop(L, 1);
+    }
+    return false;
 }
 
 // A sink that keeps nothing: the Lua error text of a description's

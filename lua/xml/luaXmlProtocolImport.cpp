@@ -13,6 +13,7 @@
 #include "luaTools.h"
 #include "luaXmlProtocol.h"
 #include "luaXmlProtocolDetail.h"
+#include "luaXmlTree.h"
 #include "sqlData.h"
 #include "sqlField.h"
 #include "sqlTable.h"
@@ -59,17 +60,27 @@ const wxString kNoImportProtocol = L"Aucun protocole d'échange de données XML 
 
 bool luaXmlProtocol::FillDataFromFile(const wxString& path)
 {
-    luaTable* data = luaTools::GetEnvTable(m_state, "xmlData", true);
-    if (!data)
+    lua_State* L = m_state;
+    luaStackGuard guard(L);
+    PushWorkTable("xmlData");
+    if (!lua_istable(L, -1))
         return false;
+    const int data = lua_gettop(L);
     wxLogNull quiet;
     wxString why;
+    std::string root;
     // The parser reads the encoding a file declares, UTF-8 when it declares
     // none: a file of ISO-8859-1 bytes that declares none (or UTF-8 wrongly)
-    // is read again with its bytes taken as ISO-8859-1.
-    if (data->LoadXmlFile(path, nullptr, why) ||
-        (wxFileName::FileExists(path) && data->LoadXmlFile(path, "ISO-8859-1", why)))
+    // is read again with its bytes taken as ISO-8859-1. The document stays
+    // in its compact tree; the scripts see its tables through stand-ins.
+    if (luaXmlTree::Load(L, path, nullptr, root, why) ||
+        (wxFileName::FileExists(path) && luaXmlTree::Load(L, path, "ISO-8859-1", root, why)))
+    {
+        lua_pushlstring(L, root.data(), root.size());
+        lua_insert(L, -2);
+        lua_rawset(L, data);
         return true;
+    }
     MessageError("Ouverture du fichier XML " + path + " impossible ...");
     return false;
 }
@@ -151,7 +162,7 @@ bool luaXmlProtocol::MatchPattern(int pattern, int container)
         return false;
     bool found = false;
     lua_pushnil(L);
-    while (!found && lua_next(L, container))
+    while (!found && luaXmlTree::Next(L, container))
     {
         if (lua_type(L, -2) == LUA_TSTRING && SameNoCase(Bytes(L, -2), name))
             found = true;
@@ -161,9 +172,9 @@ bool luaXmlProtocol::MatchPattern(int pattern, int container)
     if (!found || !lua_istable(L, -1))
         return false;
     int element = lua_gettop(L);
-    if (lua_rawlen(L, element) > 0)
+    if (luaXmlTree::RawLen(L, element) > 0)
     {
-        if (lua_rawgeti(L, element, 1) != LUA_TTABLE)
+        if (luaXmlTree::RawGetI(L, element, 1) != LUA_TTABLE)
             return false;
         element = lua_gettop(L);
     }
@@ -171,16 +182,15 @@ bool luaXmlProtocol::MatchPattern(int pattern, int container)
     if (lua_rawget(L, pattern) == LUA_TTABLE)
     {
         const int attributes = lua_gettop(L);
-        lua_pushliteral(L, "attributes");
-        if (lua_rawget(L, element) != LUA_TTABLE || !MatchAttributes(attributes, lua_gettop(L)))
+        if (luaXmlTree::RawGetField(L, element, "attributes") != LUA_TTABLE ||
+            !MatchAttributes(attributes, lua_gettop(L)))
             return false;
     }
     lua_pushliteral(L, "children");
     if (lua_rawget(L, pattern) == LUA_TTABLE)
     {
         const int children = lua_gettop(L);
-        lua_pushliteral(L, "children");
-        if (lua_rawget(L, element) != LUA_TTABLE)
+        if (luaXmlTree::RawGetField(L, element, "children") != LUA_TTABLE)
             return false;
         const int elementChildren = lua_gettop(L);
         const lua_Integer n = static_cast<lua_Integer>(lua_rawlen(L, children));
@@ -218,7 +228,7 @@ bool luaXmlProtocol::MatchAttributes(int pattern, int attributes)
         }
         bool found = false;
         lua_pushnil(L);
-        while (!found && !name.empty() && lua_next(L, attributes))
+        while (!found && !name.empty() && luaXmlTree::Next(L, attributes))
         {
             if (SameNoCase(Bytes(L, -2), name))
             {
@@ -306,7 +316,7 @@ void luaXmlProtocol::ImportNode(int description, int node, const std::string& pa
     }
     lua_pushliteral(L, "check");
     lua_pushboolean(L, 1);
-    lua_rawset(L, node);
+    luaXmlTree::RawSet(L, node);
     if (!ReadBool(L, description, "import", true))
         return;
     PushProperties(description);
@@ -354,8 +364,7 @@ void luaXmlProtocol::ImportAttributes(int properties, int node, const std::strin
     if (lua_rawget(L, properties) != LUA_TTABLE)
         return;
     const int descriptors = lua_gettop(L);
-    lua_pushliteral(L, "attributes");
-    lua_rawget(L, node);
+    luaXmlTree::RawGetField(L, node, "attributes");
     const int attributes = lua_gettop(L);
     const bool hasAttributes = lua_istable(L, attributes);
     const lua_Integer n = static_cast<lua_Integer>(lua_rawlen(L, descriptors));
@@ -395,10 +404,14 @@ void luaXmlProtocol::ImportAttributes(int properties, int node, const std::strin
         std::string value;
         if (hasAttributes)
         {
-            if (!m_caseSensitive)
-                CopyKeyNoCase(L, attributes, name);
             lua_pushlstring(L, name.data(), name.size());
-            lua_rawget(L, attributes);
+            if (luaXmlTree::RawGet(L, attributes) == LUA_TNIL && !m_caseSensitive &&
+                CopyKeyNoCase(L, attributes, name))
+            {
+                lua_pop(L, 1);
+                lua_pushlstring(L, name.data(), name.size());
+                luaXmlTree::RawGet(L, attributes);
+            }
             value = Bytes(L, -1);
             lua_pop(L, 1);
         }
@@ -436,8 +449,7 @@ std::string luaXmlProtocol::ImportContent(int properties, int node, const std::s
     lua_State* L = m_state;
     luaStackGuard guard(L);
     lua_checkstack(L, 8);
-    lua_pushliteral(L, "content");
-    lua_rawget(L, node);
+    luaXmlTree::RawGetField(L, node, "content");
     std::string value = Bytes(L, -1);
     lua_pop(L, 1);
     lua_pushliteral(L, "content");
@@ -501,8 +513,7 @@ void luaXmlProtocol::ImportChildren(int properties, int node, const std::string&
     if (lua_rawget(L, properties) != LUA_TTABLE)
         return;
     const int descriptions = lua_gettop(L);
-    lua_pushliteral(L, "children");
-    lua_rawget(L, node);
+    luaXmlTree::RawGetField(L, node, "children");
     const int children = lua_gettop(L);
     const bool hasChildren = lua_istable(L, children);
     const lua_Integer n = static_cast<lua_Integer>(lua_rawlen(L, descriptions));
@@ -520,16 +531,20 @@ void luaXmlProtocol::ImportChildren(int properties, int node, const std::string&
         lua_Integer count = 0;
         if (hasChildren)
         {
-            if (!m_caseSensitive)
-                CopyKeyNoCase(L, children, name);
             lua_pushlstring(L, name.data(), name.size());
-            if (lua_rawget(L, children) == LUA_TTABLE)
+            if (luaXmlTree::RawGet(L, children) == LUA_TNIL && !m_caseSensitive && CopyKeyNoCase(L, children, name))
+            {
+                lua_pop(L, 1);
+                lua_pushlstring(L, name.data(), name.size());
+                luaXmlTree::RawGet(L, children);
+            }
+            if (lua_istable(L, -1))
             {
                 const int elements = lua_gettop(L);
-                count = static_cast<lua_Integer>(lua_rawlen(L, elements));
+                count = luaXmlTree::RawLen(L, elements);
                 for (lua_Integer k = 1; k <= count; ++k)
                 {
-                    if (lua_rawgeti(L, elements, k) == LUA_TTABLE)
+                    if (luaXmlTree::RawGetI(L, elements, k) == LUA_TTABLE)
                         ImportNode(description, lua_gettop(L), tag, name, depth + 1);
                     lua_pop(L, 1);
                 }
@@ -601,28 +616,30 @@ void luaXmlProtocol::ReportIgnored(int node, const std::string& path, const std:
         return;
     luaStackGuard guard(L);
     lua_checkstack(L, 8);
-    lua_pushliteral(L, "check");
-    lua_rawget(L, node);
+    if (luaXmlTree::VisitUnchecked(L, node, path, name, [this](const std::string& at, int line, const std::string& tag) {
+            Warning(at, line, "tag " + tag + " ignored");
+        }))
+        return;
+    luaXmlTree::RawGetField(L, node, "check");
     const bool visited = lua_toboolean(L, -1);
     lua_pop(L, 1);
     if (!visited)
         Warning(path, LineOf(L, node), "tag " + name + " ignored");
-    lua_pushliteral(L, "children");
-    if (lua_rawget(L, node) != LUA_TTABLE)
+    if (luaXmlTree::RawGetField(L, node, "children") != LUA_TTABLE)
         return;
     const int children = lua_gettop(L);
     lua_pushnil(L);
-    while (lua_next(L, children))
+    while (luaXmlTree::Next(L, children))
     {
         const int elements = lua_gettop(L);
         if (lua_istable(L, elements))
         {
             const std::string key = Bytes(L, elements - 1);
             const std::string childPath = path + "/" + key;
-            const lua_Integer n = static_cast<lua_Integer>(lua_rawlen(L, elements));
+            const lua_Integer n = luaXmlTree::RawLen(L, elements);
             for (lua_Integer k = 1; k <= n; ++k)
             {
-                if (lua_rawgeti(L, elements, k) == LUA_TTABLE)
+                if (luaXmlTree::RawGetI(L, elements, k) == LUA_TTABLE)
                     ReportIgnored(lua_gettop(L), childPath, key, depth + 1);
                 lua_pop(L, 1);
             }

@@ -16,7 +16,6 @@
 #include "luaTestSupport.h"
 #include "sqlTable.h"
 #include "testSupport.h"
-#include "testTempFolder.h"
 
 namespace
 {
@@ -514,79 +513,3 @@ TEST(luaTableXML, SaveXML)
     wxRemoveFile(path);
 }
 
-// A file read as a stream gives the record its node tree gives, whatever
-// blanks, comments, CDATA sections, escapes and encodings it holds.
-TEST(luaTableXML, FileReadAsStreamMatchesItsTree)
-{
-    TempFolder folder;
-    const char* const documents[] = {
-        "<liste type=\"points\">\n  <coureur>\n    <nom>  NOM  </nom>\n    <sexe>M</sexe>\n  </coureur>\n"
-        "  <coureur><nom>B</nom></coureur>\n</liste>\n",
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<r a=\"x &amp; y\" b=\"\xC3\xA9\">\xC3\xA9t\xC3\xA9</r>",
-        // Blanks as whole content stay (an empty content), blanks between
-        // elements are layout.
-        "<r><empty>   </empty><none/><n>\n  text\n</n>  <x/>  </r>",
-        // Mixed content: the last text run counts, CDATA and comments do not.
-        "<r>first<a/>second<!-- c --><b/>   </r>",
-        "<r><c><![CDATA[raw <text>]]></c><d>t<![CDATA[x]]>u</d><?pi data?><e>v<!--c--></e></r>",
-        // Escapes written for control characters, in texts and attributes.
-        "<r v=\"a\xE2\x90\x9F" "07b\"><t>x\xE2\x90\x9F" "09y\xE2\x90\x9F\xE2\x90\x9Fz\xE2\x90\x9F" "99</t></r>",
-        // Encodings declared by the file.
-        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<r n=\"\xE9\">caf\xE9</r>",
-        "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n<r>\x80 100</r>",
-        "<r><same>1</same><other>2</other><same>3</same></r>",
-    };
-    int n = 0;
-    for (const char* bytes : documents)
-    {
-        const wxString path = folder.Write(wxString::Format("d%d.xml", n++), bytes);
-        advXmlDocument document;
-        {
-            wxLogNull quiet;
-            ASSERT_TRUE(document.Load(path)) << bytes;
-        }
-        luaTable fromTree;
-        ASSERT_TRUE(fromTree.FromXmlDocument(document)) << bytes;
-        luaTable streamed;
-        wxString why;
-        ASSERT_TRUE(streamed.LoadXmlFile(path, nullptr, why)) << bytes << why;
-        EXPECT_EQ(CanonOf(streamed), CanonOf(fromTree)) << bytes;
-    }
-}
-
-TEST(luaTableXML, FileThatDoesNotReadLeavesTheRecordUnchanged)
-{
-    TempFolder folder;
-    std::string deep;
-    for (int i = 0; i < 300; ++i)
-        deep += "<a>";
-    for (int i = 0; i < 300; ++i)
-        deep += "</a>";
-    struct Case
-    {
-        const char* name;
-        std::string bytes;
-        const char* why;
-    } cases[] = {
-        {"truncated.xml", "<liste><coureur><nom>A</nom></coureur>", "XML mal form"},
-        {"two.xml", "<a/><b/>", "XML mal form"},
-        {"deep.xml", deep, "200 niveaux"},
-        {"latin1.xml", "<r>caf\xE9</r>", "XML mal form"},
-    };
-    for (const Case& c : cases)
-    {
-        luaTable record;
-        record.SetString("keep", "me");
-        wxString why;
-        EXPECT_FALSE(record.LoadXmlFile(folder.Write(c.name, c.bytes), nullptr, why)) << c.name;
-        EXPECT_TRUE(why.Contains(c.why)) << c.name << ": " << why;
-        EXPECT_EQ(CanonOf(record), "{'keep'='me',}") << c.name;
-    }
-    wxString why;
-    luaTable record;
-    EXPECT_FALSE(record.LoadXmlFile(folder.File("missing.xml"), nullptr, why));
-    EXPECT_TRUE(record.IsEmpty());
-    // ISO-8859-1 bytes without a declaration read when the encoding is forced.
-    ASSERT_TRUE(record.LoadXmlFile(folder.File("latin1.xml"), "ISO-8859-1", why)) << why;
-    EXPECT_EQ(CanonOf(record), "{'r'={'content'='caf\xE9','line'=i1,},}");
-}
