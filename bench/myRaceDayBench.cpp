@@ -81,6 +81,8 @@ RaceDayLive* g_live = nullptr;
 
 // Per round: the mean chain per impulse (ms), and the p99 (ms).
 std::map<std::string, std::vector<double>> g_rounds;
+// Per round: the parts of ours's chain per impulse (ms).
+std::map<std::string, std::vector<double>> g_parts;
 
 double Seconds(Clock::duration d)
 {
@@ -249,15 +251,29 @@ bool KeepRound(benchmark::State& state, bool ok, double total, const char* name,
     return true;
 }
 
+// Where a round's chains went (ms per impulse, printed beside the rounds):
+// from the line written to its row shown, the typing of the bib, and from
+// then to the finish on the screen.
+struct ChainParts
+{
+    Clock::duration toRow{}, typing{}, toScreen{};
+};
+
 // One impulse through the program: written, stored and shown, its bib
 // typed, a finish on the screen. The time it took.
-double Chain(myAuiFrameChrono& frame, const RaceDayImpulse& impulse, bool& ok)
+double Chain(myAuiFrameChrono& frame, const RaceDayImpulse& impulse, bool& ok, ChainParts& parts)
 {
     const auto start = Clock::now();
     g_ptys[0]->Write(impulse.line);
-    ok = PumpUntil([&] { return RaceDayRow(frame, impulse) >= 0; }, 10, kPause) &&
-         RaceDayTypeBib(frame, impulse, *g_live, kPause) && ok;
-    return Seconds(Clock::now() - start);
+    ok = PumpUntil([&] { return RaceDayRow(frame, impulse) >= 0; }, 10, kPause) && ok;
+    const auto shown = Clock::now();
+    Clock::duration typing{};
+    ok = RaceDayTypeBib(frame, impulse, *g_live, kPause, &typing) && ok;
+    const auto end = Clock::now();
+    parts.toRow += shown - start;
+    parts.typing += typing;
+    parts.toScreen += end - shown - typing;
+    return Seconds(end - start);
 }
 
 void RaceDayOurs(benchmark::State& state)
@@ -276,16 +292,20 @@ void RaceDayOurs(benchmark::State& state)
         }
         bool ok = true;
         double total = 0;
+        ChainParts parts;
         for (const auto& [run, list] : {std::pair<int, const std::vector<RaceDayImpulse>*>{1, &run1}, {2, &run2}})
         {
             myAuiFrameChrono* frame = RaceDayOpenRun(event, run);
             PumpUntil([] { return !wxTheApp->HasPendingEvents(); }, 2, kPause);
             for (const RaceDayImpulse& impulse : *list)
-                total += Chain(*frame, impulse, ok);
+                total += Chain(*frame, impulse, ok, parts);
             CloseRun(frame);
         }
         if (!KeepRound(state, ok, total, "RaceDay/ours", impulses))
             break;
+        g_parts["RaceDay/ours  to row"].push_back(Seconds(parts.toRow) / impulses * 1000);
+        g_parts["RaceDay/ours  typing"].push_back(Seconds(parts.typing) / impulses * 1000);
+        g_parts["RaceDay/ours  to screen"].push_back(Seconds(parts.toScreen) / impulses * 1000);
     }
     state.counters["impulses"] = impulses;
 }
@@ -563,6 +583,13 @@ void Report()
             std::printf(" %8.3f", value);
         std::printf("\n");
     }
+    for (const auto& [name, rounds] : g_parts)
+    {
+        std::printf("  %-24s", name.c_str());
+        for (const double value : rounds)
+            std::printf(" %8.3f", value);
+        std::printf("\n");
+    }
     const double ours = Min("RaceDay/ours"), ref = Min("RaceDay/ref"), p99 = Min("RaceDayP99/ours");
     if (ours > 0 && ref > 0)
         std::printf("RaceDay: %.3f ms per impulse (ref %.3f ms): %.2fx (goal <= 3x: %s)\n", ours, ref, ours / ref,
@@ -587,8 +614,9 @@ public:
         // The live results start with the main loop: the benchmarks run in it.
         CallAfter([this] {
             Run();
+            // A forced close: the program does not ask whether to quit.
             if (myAuiFrameMain* main = GetFrameMain())
-                main->Close();
+                main->Close(true);
         });
         return myApp::OnRun();
     }

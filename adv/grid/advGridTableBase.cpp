@@ -421,9 +421,17 @@ void advGridTableBase::ApplyColumnWidths()
     advGrid* grid = GetGrid();
     if (!grid || !m_source || !m_view)
         return;
-    wxClientDC dc(grid);
-    dc.SetFont(grid->GetDefaultCellFont());
-    const int charWidth = dc.GetCharWidth();
+    const wxFont font = grid->GetDefaultCellFont();
+    const double scale = grid->GetContentScaleFactor();
+    if (m_charWidth <= 0 || scale != m_measuredScale || !(font == m_measuredFont))
+    {
+        wxClientDC dc(grid);
+        dc.SetFont(font);
+        m_charWidth = dc.GetCharWidth();
+        m_measuredFont = font;
+        m_measuredScale = scale;
+    }
+    const int charWidth = m_charWidth;
     const int count = std::min(grid->GetNumberCols(), m_view->GetVisibleColumnsCount());
     for (int c = 0; c < count; ++c)
     {

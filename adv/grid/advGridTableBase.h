@@ -147,4 +147,9 @@ private:
     sqlTable* m_view = nullptr;
     wxString m_visibleColumns;
     wxString m_key;
+    // The character width of the cell font last measured (measuring takes a
+    // drawing context): measured again when the font or the scale changes.
+    wxFont m_measuredFont;
+    double m_measuredScale = 0;
+    int m_charWidth = 0;
 };

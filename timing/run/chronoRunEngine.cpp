@@ -234,8 +234,33 @@ bool CopyPassageRow(const sqlTable& source, int row, sqlTable& target)
 }
 } // namespace
 
+// Holds the bib's passages read once while it lives (nothing when `hold`
+// is false); the read ends with the last hold.
+class chronoRunEngine::PassageHold
+{
+public:
+    PassageHold(chronoRunEngine& engine, const wxString& bib, bool hold) : m_engine(hold ? &engine : nullptr)
+    {
+        if (!m_engine)
+            return;
+        ++m_engine->m_holding;
+        m_engine->LoadPassages(bib);
+    }
+    ~PassageHold()
+    {
+        if (m_engine && --m_engine->m_holding == 0)
+            m_engine->m_heldValid = false;
+    }
+    PassageHold(const PassageHold&) = delete;
+    PassageHold& operator=(const PassageHold&) = delete;
+
+private:
+    chronoRunEngine* m_engine;
+};
+
 int32_t chronoRunEngine::StorePassage(sqlTable* table, int row, sqlTable* released, int releasedRow)
 {
+    ForgetHeldPassages();
     if (!advTools::Assert(table != nullptr && m_base != nullptr))
         return -1;
     const sqlTable* structure = m_base->GetTable("Resultat_Chrono");
@@ -260,6 +285,7 @@ int32_t chronoRunEngine::StorePassage(sqlTable* table, int row, sqlTable* releas
 
 bool chronoRunEngine::UpdatePassage(sqlTable* table, int row)
 {
+    ForgetHeldPassages();
     if (!advTools::Assert(table != nullptr && m_base != nullptr))
         return false;
     const sqlTable* structure = m_base->GetTable("Resultat_Chrono");
@@ -273,6 +299,7 @@ bool chronoRunEngine::UpdatePassage(sqlTable* table, int row)
 
 bool chronoRunEngine::UpdatePassages(sqlTable* table, int row, int otherRow)
 {
+    ForgetHeldPassages();
     if (otherRow < 0)
         return UpdatePassage(table, row);
     if (!advTools::Assert(table != nullptr && m_base != nullptr))
@@ -350,6 +377,7 @@ bool chronoRunEngine::PassageInsertStandard(luaTable* record)
         GetForerunnerRow(bib, passage.time);
     else if (passage.passage == N::PASSAGE_START || passage.passage == N::PASSAGE_FINISH)
         SetRealTime(bib, passage.passage, passage.time, true, false);
+    const PassageHold hold(*this, bib, kind == BibKind::Competitor && FindBibRow(bib));
     luaTable copy;
     copy.CopyFrom(*record, 0);
     Send(N::BIB_INSERT, copy);
@@ -368,6 +396,8 @@ bool chronoRunEngine::PassageUpdateStandard(luaTable* record)
     if (kind == BibKind::None)
         return true;
     const bool startOrFinish = update.passage == N::PASSAGE_START || update.passage == N::PASSAGE_FINISH;
+    const PassageHold hold(*this, bib,
+                           update.change == N::CHANGE_BIB_INSERTED && kind == BibKind::Competitor && FindBibRow(bib));
     if (update.change == N::CHANGE_BIB_DELETED)
     {
         if (startOrFinish)
@@ -393,14 +423,23 @@ bool chronoRunEngine::PassageUpdateStandard(luaTable* record)
 
 // ================================================================ recomputation
 
+const sqlTable* chronoRunEngine::GetHeldPassages(const wxString& bib) const
+{
+    return m_holding > 0 && m_heldValid && m_heldBib == bib ? m_passages.get() : nullptr;
+}
+
 chronoPassages chronoRunEngine::LoadPassages(const wxString& bib)
 {
+    if (const sqlTable* held = GetHeldPassages(bib))
+        return chronoPassages::All(held);
     const sqlTable* structure = m_base ? m_base->GetTable("Resultat_Chrono") : nullptr;
     if (!structure)
         return chronoPassages{};
     if (!m_passages)
         m_passages = std::make_unique<sqlTable>(*structure, false, true, false, true);
     m_base->LoadResultatChronoInto(m_passages.get(), m_event, m_run, bib);
+    m_heldBib = bib;
+    m_heldValid = m_holding > 0;
     return chronoPassages::All(m_passages.get());
 }
 

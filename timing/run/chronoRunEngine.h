@@ -142,6 +142,14 @@ public:
 
     // ---------------------------------------------------------------- recomputation
 
+    // While a bib just stored or typed is announced and recomputed, the
+    // panes that ask for its passages and the recomputation share one read
+    // of them: its rows, else null (outside that time, for another bib, or
+    // once a passage was written meanwhile).
+    const sqlTable* GetHeldPassages(const wxString& bib) const;
+    // A passage written or erased outside the engine: the shared read ends.
+    void ForgetHeldPassages() { m_heldValid = false; }
+
     // Recomputes one bib from its stored passages (one read): a competitor's
     // finish and intermediates, a forerunner's time or a lap bib's laps.
     bool RecomputeBib(const wxString& bib);
@@ -224,6 +232,8 @@ private:
         Forerunner
     };
     static BibKind KindOf(const wxString& bib);
+    // The shared read of a bib's passages, for the life of the object.
+    class PassageHold;
     int GetRunNumberOf(int run) const;
     void Send(const wxString& key, luaTable& record);
     void SendBroadcastToo(luaTable& record);
@@ -270,6 +280,11 @@ private:
     wxString m_activity;
     // The passages of the bib being recomputed.
     std::unique_ptr<sqlTable> m_passages;
+    // Shared reads under way (PassageHold); whether m_passages holds the
+    // passages of m_heldBib as stored, read under one of them.
+    int m_holding = 0;
+    bool m_heldValid = false;
+    wxString m_heldBib;
     // RecomputeAllBibs: the times are written, the rows ranked once, then
     // announced (row, passage).
     bool m_batch = false;

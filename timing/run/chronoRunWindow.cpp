@@ -371,7 +371,10 @@ bool chronoRunWindow::OnBibLoad(const wxString& key, luaTable* request, luaTable
         reply->SetString("key", N::BIB_LOAD);
         reply->SetSqlTable("ranking", CopyRankingRow(row), true);
         auto* passages = new sqlTable(*structure, false, true, false, true);
-        m_base->LoadResultatChronoInto(passages, m_event, m_run, bib);
+        if (const sqlTable* held = m_engine.GetHeldPassages(bib))
+            passages->AddRows(held);
+        else
+            m_base->LoadResultatChronoInto(passages, m_event, m_run, bib);
         reply->SetSqlTable("passage", passages, true);
         reply->SetString("bib", bib);
         return true;
@@ -544,6 +547,7 @@ bool chronoRunWindow::OnPassageErase(const wxString& key, luaTable* request, lua
 {
     if (!CheckKey(key, N::PASSAGE_ERASE) || !advTools::Assert(request && m_base))
         return false;
+    m_engine.ForgetHeldPassages();
     return m_base->DeleteResultatChronoId(m_event, m_run, N::ReadInt(*request, "passage", -1));
 }
 
@@ -782,6 +786,7 @@ bool chronoRunWindow::EraseRun()
         return false;
     // The passages, times and intermediates go together or not at all; a
     // failed erase leaves the panes and the other workstations as they are.
+    m_engine.ForgetHeldPassages();
     if (!m_base->EffaceChronoManche(m_event, m_run))
         return false;
     ReloadRun();

@@ -255,6 +255,29 @@ TEST_F(GridTest, EditsWriteBackAndMarkTheRow)
     EXPECT_GT(advTools::GetAssertCount(), before);
 }
 
+TEST_F(GridTest, ColumnWidthsFollowTheCellFont)
+{
+    // The character width is measured once per font: a new cell font gives
+    // new widths, the former font the former ones.
+    const auto charWidth = [&](const wxFont& font) {
+        wxClientDC dc(grid);
+        dc.SetFont(font);
+        return dc.GetCharWidth();
+    };
+    const wxFont first = grid->GetDefaultCellFont();
+    const int before = grid->GetColSize(0);
+    EXPECT_EQ(before, advGridTableBase::GridWidthOf(30, charWidth(first)));
+    wxFont bigger = first;
+    bigger.SetPointSize(first.GetPointSize() * 3);
+    grid->SetDefaultCellFont(bigger);
+    grid->Synchronize();
+    EXPECT_EQ(grid->GetColSize(0), advGridTableBase::GridWidthOf(30, charWidth(bigger)));
+    EXPECT_GT(grid->GetColSize(0), before * 2);
+    grid->SetDefaultCellFont(first);
+    grid->Synchronize();
+    EXPECT_EQ(grid->GetColSize(0), before);
+}
+
 TEST_F(GridTest, RowsReachTheTableUnderAFilteredView)
 {
     // A view holding the source's rows 1, 3 and 5.

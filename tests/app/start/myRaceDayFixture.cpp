@@ -222,11 +222,13 @@ bool RaceDayEditBib(myAuiFrameChrono& frame, const RaceDayImpulse& impulse)
 }
 
 bool RaceDayTypeBib(myAuiFrameChrono& frame, const RaceDayImpulse& impulse, RaceDayLive& live,
-                    std::chrono::microseconds pause)
+                    std::chrono::microseconds pause, std::chrono::steady_clock::duration* typingTime)
 {
     const size_t before = live.browsers.Count(live.screen);
     const auto typing = std::chrono::steady_clock::now();
     const bool typed = RaceDayEditBib(frame, impulse);
+    if (typingTime)
+        *typingTime += std::chrono::steady_clock::now() - typing;
     if (typed && impulse.passage == -1 && PumpUntil([&] { return live.Shows(before, impulse.bib); }, 5, pause))
         live.longest = std::max<long>(
             live.longest,

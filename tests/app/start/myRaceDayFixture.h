@@ -105,9 +105,11 @@ bool RaceDayEditBib(myAuiFrameChrono& frame, const RaceDayImpulse& impulse);
 
 // The timekeeper types the impulse's bib on its row; a finish is waited for
 // on the live screen (the main loop run with that pause between turns).
-// Whether the bib was taken.
+// Whether the bib was taken. With `typing`: the time the typing itself took
+// (the bib stored, ranked and announced), added to it.
 bool RaceDayTypeBib(myAuiFrameChrono& frame, const RaceDayImpulse& impulse, RaceDayLive& live,
-                    std::chrono::microseconds pause = std::chrono::milliseconds(1));
+                    std::chrono::microseconds pause = std::chrono::milliseconds(1),
+                    std::chrono::steady_clock::duration* typing = nullptr);
 
 // A program folder: the shipped resources (from the current folder) beside a
 // settings file holding the database profile (the program's SQLite database

@@ -285,6 +285,99 @@ TEST_P(RunWindowTest, BibLoadAnswersCompetitorsLapsAndForerunners)
     }
 }
 
+TEST_P(RunWindowTest, PanesOfATypedBibShareOneReadOfItsPassagesUntilAPassageIsWritten)
+{
+    // While a typed bib is announced, the panes asking for its passages and
+    // its recomputation share one read; a passage stored through the engine
+    // or erased through the window meanwhile is seen by what follows. The
+    // cases run in turn on the same run.
+    enum class Meanwhile
+    {
+        Nothing,
+        Stored,
+        Erased
+    };
+    int32_t stored = -1;
+    for (const Meanwhile meanwhile : {Meanwhile::Nothing, Meanwhile::Stored, Meanwhile::Erased})
+    {
+        SCOPED_TRACE(static_cast<int>(meanwhile));
+        Open(12, 1);
+        // The window and the pane below leave the bus with this case.
+        int pane = 0;
+        window->BindNotifications(*bus, &pane, nullptr);
+        const auto seqsOf = [&] {
+            luaTable request, reply;
+            request.SetString("bib", "12");
+            Ask(N::BIB_LOAD, request, reply);
+            std::vector<int> seqs;
+            const sqlTable* passages = reply.GetSqlTable("passage");
+            for (int r = 0; passages && r < passages->GetNbRows(); ++r)
+                seqs.push_back(passages->GetCellIntByName("Seq", r));
+            return seqs;
+        };
+        const std::vector<int> before = seqsOf();
+        std::vector<int> first, second;
+        bus->BindNotifyHandler(N::BIB_INSERT, &pane, nullptr, [&](const wxString&, luaTable*, luaTable*) {
+            first = seqsOf();
+            if (meanwhile == Meanwhile::Stored)
+            {
+                // An earlier start of the bib.
+                std::unique_ptr<sqlTable> rows(window->GetBase()->GetTableChronoPassage(12, 1, 0, false));
+                rows->RemoveAllRows();
+                const int row = rows->AddRow();
+                for (int col = 0; col < rows->GetNbColumns(); ++col)
+                    rows->SetCellNull(col, row);
+                rows->SetCellIntByName("Id", row, 0);
+                rows->SetCellByName("Dossard", row, "12");
+                rows->SetCellIntByName("Heure", row, 35990000);
+                stored = window->GetEngine().StorePassage(rows.get(), row);
+            }
+            else if (meanwhile == Meanwhile::Erased)
+            {
+                luaTable erase;
+                erase.SetInt("passage", -1);
+                window->OnPassageErase(N::PASSAGE_ERASE, &erase, nullptr);
+            }
+            second = seqsOf();
+            return false;
+        });
+        chronoPassageUpdate update;
+        update.change = N::CHANGE_BIB_INSERTED;
+        update.bib = "12";
+        update.passage = -1;
+        update.seq = 10;
+        update.time = 36061000;
+        luaTable record;
+        update.Write(record);
+        ASSERT_TRUE(window->OnPassageUpdate(N::PASSAGE_UPDATE, &record, nullptr));
+        EXPECT_EQ(first, before);
+        std::vector<int> expected = before;
+        if (meanwhile == Meanwhile::Stored)
+        {
+            ASSERT_GT(stored, 0);
+            expected.push_back(stored);
+        }
+        else if (meanwhile == Meanwhile::Erased)
+            expected.erase(expected.begin()); // the finish, Seq 10
+        EXPECT_EQ(second, expected);
+        // Once announced, nothing is held: a later ask reads the base, and
+        // the time is the one a new read gives.
+        EXPECT_EQ(window->GetEngine().GetHeldPassages("12"), nullptr);
+        EXPECT_EQ(seqsOf(), expected);
+        const auto runTime = [&] {
+            return Ranking().GetRowCellIntByName(window->GetEngine().FindBibRow("12"), "Tps_chrono1", -1);
+        };
+        const int32_t announced = runTime();
+        if (meanwhile == Meanwhile::Nothing)
+            EXPECT_EQ(announced, 61000);
+        else if (meanwhile == Meanwhile::Erased)
+            EXPECT_NE(announced, 61000);
+        window->GetEngine().RecomputeBib("12");
+        EXPECT_EQ(runTime(), announced);
+        bus->UnbindObject(&pane);
+    }
+}
+
 TEST_P(RunWindowTest, AForerunnerIsFoundInTheWindowsRunOnly)
 {
     Open(14, 1);
