@@ -165,15 +165,20 @@ TEST_F(LuaWndDialogsTest, CallsGiveTheirValuesAndFailures)
 
 TEST_F(LuaWndDialogsTest, CreatedDialogsKeepTheirSettings)
 {
+    // The choosers open on an empty folder of the test's own: the toolkit
+    // reads the folder in threads of its own, and a busy shared /tmp has
+    // been seen to stall them against the dialog's destruction.
+    TempFolder tmp;
+    host->SetGlobalString("tmp", tmp.path);
     ASSERT_TRUE(Run("red = wnd.CreateColorDialog({}, color.Create(255, 0, 0))\n"
                     "wnd.SetColor(red, color.Create(0, 0, 255))\n"
                     "plain = wnd.CreateColorDialog({})\n"
                     "f = font.Create() font.SetName(f, 'DejaVu Sans') font.SetSize(f, 14)\n"
                     "sized = wnd.CreateFontDialog({}, f)\n"
                     "default = wnd.CreateFontDialog({}, 5)\n"
-                    "files = wnd.CreateFileDialog({x = 10, y = 20, width = 500, height = 400}, 'Ouvrir', '/tmp', "
+                    "files = wnd.CreateFileDialog({x = 10, y = 20, width = 500, height = 400}, 'Ouvrir', tmp, "
                     "'a.txt', 'Textes (*.txt)|*.txt', 2)\n"
-                    "folders = wnd.CreateDirDialog({}, 'Dossier', '/tmp')"));
+                    "folders = wnd.CreateDirDialog({}, 'Dossier', tmp)"));
     auto* red = wxDynamicCast(host->GetGlobalWnd("red"), wxColourDialog);
     ASSERT_TRUE(red);
     EXPECT_EQ(red->GetColourData().GetColour(), *wxRED);
