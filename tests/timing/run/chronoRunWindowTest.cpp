@@ -369,9 +369,13 @@ TEST_P(RunWindowTest, PanesOfATypedBibShareOneReadOfItsPassagesUntilAPassageIsWr
         };
         const int32_t announced = runTime();
         if (meanwhile == Meanwhile::Nothing)
+        {
             EXPECT_EQ(announced, 61000);
+        }
         else if (meanwhile == Meanwhile::Erased)
+        {
             EXPECT_NE(announced, 61000);
+        }
         window->GetEngine().RecomputeBib("12");
         EXPECT_EQ(runTime(), announced);
         bus->UnbindObject(&pane);
