@@ -314,17 +314,27 @@ void advGrid::SynchronizeColumns(bool autosize)
     if (IsCellEditControlEnabled())
         DisableCellEditControl();
     const int old = GetNumberCols();
-    if (old > 0)
-    {
-        wxGridTableMessage removed(model, wxGRIDTABLE_NOTIFY_COLS_DELETED, 0, old);
-        ProcessTableMessage(removed);
-    }
     const int now = model->GetNumberCols();
-    if (now > 0)
+    // The same columns again keep the grid's own (their widths and
+    // attributes are set again by the model): only another list of columns
+    // rebuilds them.
+    std::vector<wxString> names(static_cast<size_t>(std::max(now, 0)));
+    for (int c = 0; c < now; ++c)
+        names[static_cast<size_t>(c)] = model->GetColName(c);
+    if (autosize || old != now || names != m_syncedColumns)
     {
-        wxGridTableMessage added(model, wxGRIDTABLE_NOTIFY_COLS_APPENDED, now);
-        ProcessTableMessage(added);
+        if (old > 0)
+        {
+            wxGridTableMessage removed(model, wxGRIDTABLE_NOTIFY_COLS_DELETED, 0, old);
+            ProcessTableMessage(removed);
+        }
+        if (now > 0)
+        {
+            wxGridTableMessage added(model, wxGRIDTABLE_NOTIFY_COLS_APPENDED, now);
+            ProcessTableMessage(added);
+        }
     }
+    m_syncedColumns = std::move(names);
     if (autosize)
         AutoSizeColumns(false);
     wxCommandEvent done(GRID_COLUMNS_SYNCHRONIZED, GetId());

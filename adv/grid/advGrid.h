@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <map>
+#include <vector>
 
 #include <wx/clntdata.h>
 #include <wx/grid.h>
@@ -434,6 +435,8 @@ private:
     advBitmap m_bitmaps[BMP_COUNT];
     std::map<wxString, wxString> m_filters;
     int m_drawingContext = 0;
+    // The model's column names at the last synchronisation of the columns.
+    std::vector<wxString> m_syncedColumns;
 
     wxDECLARE_DYNAMIC_CLASS(advGrid);
 };

@@ -278,6 +278,26 @@ TEST_F(GridTest, ColumnWidthsFollowTheCellFont)
     EXPECT_EQ(grid->GetColSize(0), before);
 }
 
+TEST_F(GridTest, ColumnsAreRebuiltOnlyForAnotherList)
+{
+    // The same columns synchronised again stay the grid's own (a column the
+    // user moved stays where it is); another list of as many columns
+    // rebuilds them, each with its own width.
+    const int nameWidth = grid->GetColSize(0);
+    ASSERT_NE(grid->GetColSize(1), nameWidth);
+    grid->SetColPos(0, 1);
+    grid->Synchronize();
+    EXPECT_EQ(grid->GetColPos(0), 1);
+    EXPECT_EQ(grid->GetColSize(0), nameWidth);
+
+    ASSERT_TRUE(grid->GetTableBase()->SetVisibleColumns("Dossard, Nom, Points, Temps, Naissance, Present, Plus"));
+    grid->Synchronize();
+    EXPECT_EQ(grid->GetColPos(0), 0);
+    EXPECT_EQ(grid->GetColName(0), "Dossard");
+    EXPECT_EQ(grid->GetColSize(1), nameWidth);
+    EXPECT_EQ(grid->GetCellValue(2, 1), "Nom 2");
+}
+
 TEST_F(GridTest, RowsReachTheTableUnderAFilteredView)
 {
     // A view holding the source's rows 1, 3 and 5.
