@@ -287,8 +287,8 @@ int GetKeyCode(lua_State* L)
 template <bool (wxKeyboardState::*Test)() const>
 int KeyState(lua_State* L)
 {
-    auto* event = EventAs<wxKeyEvent>(L);
-    return event ? Bool(L, (event->*Test)()) : FailBool(L);
+    const wxKeyboardState* state = EventAs<wxKeyEvent>(L);
+    return state ? Bool(L, (state->*Test)()) : FailBool(L);
 }
 template <typename Test>
 int MouseTest(lua_State* L, Test test)
