@@ -431,12 +431,9 @@ private:
         lua_settop(L, 0);
         lua_atpanic(L, fresh.panic);
         lua_pushglobaltable(L);
-        ClearTable(L, 1, 0);
+        ClearTable(L, 1, 0, false);
         lua_pushnil(L);
         lua_setmetatable(L, 1);
-        lua_pop(L, 1);
-        lua_pushvalue(L, LUA_REGISTRYINDEX);
-        ClearTable(L, 1, LUA_RIDX_LAST);
         lua_pop(L, 1);
         // The metatables one value holds for its whole type.
         lua_pushnil(L);
@@ -454,26 +451,40 @@ private:
         lua_settop(L, 0);
         if (!lua_gc(L, LUA_GCISRUNNING))
             lua_gc(L, LUA_GCRESTART);
+        // Finalizers find their values' kinds by the metatables the registry
+        // names: what the record dropped is collected while they are still
+        // there, then what only the registry's references held, and the
+        // registry's names go last.
+        lua_gc(L, LUA_GCCOLLECT);
+        lua_pushvalue(L, LUA_REGISTRYINDEX);
+        if (ClearTable(L, 1, LUA_RIDX_LAST, true))
+            lua_gc(L, LUA_GCCOLLECT);
+        ClearTable(L, 1, LUA_RIDX_LAST, false);
+        lua_pop(L, 1);
         lua_gc(L, LUA_GCCOLLECT);
         return lua_gc(L, LUA_GCCOUNT) <= kMaxKiB;
     }
 
     static int NoValue(lua_State*) { return 0; }
 
-    // Every key of the table at `index` removed but the integer keys 1 to
-    // `keep`.
-    static void ClearTable(lua_State* L, int index, lua_Integer keep)
+    // Every key of the table at `index` removed (only the integer ones when
+    // `integers`) but the integer keys 1 to `keep`; true when one was.
+    static bool ClearTable(lua_State* L, int index, lua_Integer keep, bool integers)
     {
+        bool removed = false;
         lua_pushnil(L);
         while (lua_next(L, index))
         {
             lua_pop(L, 1);
-            if (lua_isinteger(L, -1) && lua_tointeger(L, -1) >= 1 && lua_tointeger(L, -1) <= keep)
+            const bool integer = lua_isinteger(L, -1);
+            if ((integer && lua_tointeger(L, -1) >= 1 && lua_tointeger(L, -1) <= keep) || (integers && !integer))
                 continue;
             lua_pushvalue(L, -1);
             lua_pushnil(L);
             lua_rawset(L, index);
+            removed = true;
         }
+        return removed;
     }
 
     lua_State* m_states[kKept] = {};

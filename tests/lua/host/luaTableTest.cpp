@@ -572,7 +572,9 @@ TEST(luaTable, ResetOnlyForOwnState)
 TEST(luaTable, NextRecordStartsEmpty)
 {
     static int finalised = 0;
+    static int named = 0;
     finalised = 0;
+    named = 0;
     {
         luaTable record;
         lua_State* L = record.GetState();
@@ -596,11 +598,31 @@ TEST(luaTable, NextRecordStartsEmpty)
         lua_setfield(L, -2, "__gc");
         lua_setmetatable(L, -2);
         lua_setglobal(L, "object");
+        // Values whose finalizer finds their kind by its registered name:
+        // one the globals held, one only a registry reference held.
+        luaL_newmetatable(L, "namedKind");
+        lua_pushcfunction(L, [](lua_State* state) {
+            if (luaL_testudata(state, 1, "namedKind"))
+                ++named;
+            return 0;
+        });
+        lua_setfield(L, -2, "__gc");
+        lua_pop(L, 1);
+        for (int i = 0; i < 2; ++i)
+        {
+            lua_newuserdatauv(L, 1, 0);
+            luaL_setmetatable(L, "namedKind");
+            if (i == 0)
+                lua_setglobal(L, "named");
+            else
+                luaL_ref(L, LUA_REGISTRYINDEX);
+        }
         luaTable pinned(L, 1, true);
         EXPECT_EQ(PinnedEntries(L), 1);
         lua_pushinteger(L, 5);
     }
     EXPECT_EQ(finalised, 1);
+    EXPECT_EQ(named, 2);
     for (int round = 0; round < 3; ++round)
     {
         luaTable next;
