@@ -21,6 +21,7 @@
 #include "sqlEngine.h"
 #include "sqlRecord.h"
 #include "sqlTable.h"
+#include "testRegistrations.h"
 
 namespace
 {
@@ -28,7 +29,7 @@ namespace cc = myConcurrentChecks;
 namespace identity = myConcurrentIdentity;
 using myConcurrentList::Outcome;
 
-class ConcurrentIdentityTest : public CompetitionTest
+class ConcurrentIdentityTest : public RegistrationsTest
 {
 protected:
     std::initializer_list<wxString> FirstStatements() const override
@@ -61,17 +62,6 @@ protected:
             "Insert Into Resultat_Adresse (Code_evenement, Code_coureur, Ville) Values (5, 'KVB10', 'Lyon')"};
         return statements;
     }
-    void SetUp() override
-    {
-        CompetitionTest::SetUp();
-        if (HasFatalFailure() || IsSkipped())
-            return;
-        LoadRegistrations(*base, 5, "2022");
-        page.base = base.get();
-        page.sink = &sink;
-    }
-    sqlTable& Shown() { return *base->GetTable("Resultat"); }
-    int Row(const wxString& code) { return Shown().GetIndexRowByName("Code_coureur", code); }
     std::vector<int> All()
     {
         std::vector<int> rows;
@@ -105,8 +95,6 @@ protected:
             members.SetCellByName("Point", row, point);
         return row;
     }
-
-    cc::Page page;
 };
 } // namespace
 

@@ -15,13 +15,14 @@
 #include "sqlEngine.h"
 #include "sqlRecord.h"
 #include "sqlTable.h"
+#include "testRegistrations.h"
 
 namespace
 {
 namespace cc = myConcurrentChecks;
 namespace rl = myConcurrentList;
 
-class ConcurrentListTest : public CompetitionTest
+class ConcurrentListTest : public RegistrationsTest
 {
 protected:
     std::initializer_list<wxString> FirstStatements() const override
@@ -41,17 +42,12 @@ protected:
     }
     void SetUp() override
     {
-        CompetitionTest::SetUp();
+        RegistrationsTest::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
-        LoadRegistrations(*base, 5, "2022");
         base->LoadResultatAdresse(5);
-        page.base = base.get();
-        page.sink = &sink;
     }
-    sqlTable& Shown() { return *base->GetTable("Resultat"); }
     sqlRecord& Record() { return *Shown().GetRecord(); }
-    int Row(const wxString& code) { return Shown().GetIndexRowByName("Code_coureur", code); }
     int Count(const wxString& sql) { return db->engine->SelectInt(sql, -1); }
     int Registered(const wxString& code)
     {
@@ -72,8 +68,6 @@ protected:
                 lines.push_back(text);
         return lines;
     }
-
-    cc::Page page;
 };
 } // namespace
 

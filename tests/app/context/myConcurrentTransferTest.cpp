@@ -17,6 +17,7 @@
 #include "sqlEngine.h"
 #include "sqlRecord.h"
 #include "sqlTable.h"
+#include "testRegistrations.h"
 #include "testWebScriptServer.h"
 
 namespace
@@ -31,7 +32,7 @@ const std::initializer_list<wxString> kTargetStatements = {
     "(6, 1, 'ALP', 'KVB', Null), (7, 1, 'ALP', 'KVB', Null)",
     "Insert Into Resultat (Code_evenement, Code_coureur, Nom, Dossard) Values (6, 'KVB1', 'ANCIEN', 99)"};
 
-class ConcurrentTransferTest : public CompetitionTest
+class ConcurrentTransferTest : public RegistrationsTest
 {
 protected:
     std::initializer_list<wxString> FirstStatements() const override
@@ -50,15 +51,6 @@ protected:
             "Insert Into Qrx (Code, Nom) Values ('C1', 'Centre Un')"};
         return statements;
     }
-    void SetUp() override
-    {
-        CompetitionTest::SetUp();
-        if (HasFatalFailure() || IsSkipped())
-            return;
-        LoadRegistrations(*base, 5, "2022");
-        page.base = base.get();
-        page.sink = &sink;
-    }
     // A second database standing for the web or local target.
     myBase* Target()
     {
@@ -71,11 +63,9 @@ protected:
         }
         return target.get();
     }
-    sqlTable& Shown() { return *base->GetTable("Resultat"); }
     std::vector<int> All() { return {0, 1, 2}; }
     int Count(sqlEngine& engine, const wxString& sql) { return engine.SelectInt(sql, -1); }
 
-    cc::Page page;
     myConcurrentRules::Access login;
     TempFolder otherFolder;
     std::unique_ptr<CompetitionDatabase> other;
