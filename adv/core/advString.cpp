@@ -135,25 +135,25 @@ int64_t advString::LeadingInteger(const wxString& text)
     return static_cast<int64_t>(magnitude);
 }
 
-namespace
+wxString advString::WidenAscii(const char* text, size_t n)
 {
-// ASCII bytes as a text, widened straight into it: FromAscii goes through
-// a buffer of its own and costs several times more.
-wxString AsciiText(const char* text, size_t n)
-{
-    wchar_t wide[400];
+    // Short ones widen on the stack: the text is allocated once.
+    wchar_t wide[256];
     if (n > std::size(wide))
-        return wxString::FromAscii(text, n);
+        return wxString(std::wstring(text, text + n));
     std::copy(text, text + n, wide);
     return wxString(wide, n);
 }
+
+namespace
+{
 
 template <typename Integer>
 wxString IntegerText(Integer value)
 {
     char buf[24];
     const auto written = std::to_chars(buf, buf + sizeof buf, value);
-    return AsciiText(buf, static_cast<size_t>(written.ptr - buf));
+    return advString::WidenAscii(buf, static_cast<size_t>(written.ptr - buf));
 }
 } // namespace
 
@@ -220,7 +220,7 @@ wxString advString::FromDouble(double value)
         wxString s = wxString::Format("%-lf", value);
         return CommaToPoint(s);
     }
-    return AsciiText(text, n);
+    return WidenAscii(text, n);
 }
 
 wxString advString::IntToBase(long value, int base)
@@ -239,7 +239,7 @@ wxString advString::IntToBase(long value, int base)
     if (value < 0)
         buf[n++] = '-';
     std::reverse(buf, buf + n);
-    return AsciiText(buf, n);
+    return WidenAscii(buf, n);
 }
 
 wxString advString::ToHex(long value, int width)

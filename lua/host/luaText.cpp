@@ -11,6 +11,7 @@
 #include <lua.hpp>
 
 #include "advCharset.h"
+#include "advString.h"
 
 bool luaText::IsAscii(const char* bytes, size_t length)
 {
@@ -62,17 +63,7 @@ wxString luaText::Read(lua_State* state, int index)
     // library's conversion through the C locale: column names and codes are
     // read this way for every cell a row expression reads.
     if (IsAscii(bytes, length))
-    {
-        // Short ones widen on the stack: the text is allocated once.
-        constexpr size_t kShort = 256;
-        if (length <= kShort)
-        {
-            wchar_t wide[kShort];
-            std::copy(bytes, bytes + length, wide);
-            return wxString(wide, length);
-        }
-        return wxString(std::wstring(bytes, bytes + length));
-    }
+        return advString::WidenAscii(bytes, length);
     return advCharset::FromCP1252(bytes, length);
 }
 
