@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cwchar>
 #include <map>
 
 #include "advMessage.h"
@@ -16,6 +17,7 @@
 #include "myBase.h"
 #include "sqlChrono.h"
 #include "sqlEngine.h"
+#include "sqlField.h"
 #include "sqlRecord.h"
 #include "sqlTable.h"
 
@@ -70,7 +72,152 @@ wxString InterName(const char* stem, int run, int inter)
     std::snprintf(name, sizeof name, "%s%d_inter%d", stem, run, inter);
     return wxString::FromAscii(name);
 }
+
+// The count a raw time (0 for a null cell) falls in, by the status values
+// the counts were made with.
+int32_t& StatCount(chronoStatRanking& stat, const int32_t (&statuses)[3], int32_t value)
+{
+    if (sqlChrono::IsTime(value))
+        return stat.ok;
+    if (value == statuses[0])
+        return stat.dns;
+    if (value == statuses[1])
+        return stat.dnf;
+    if (value == statuses[2])
+        return stat.dsq;
+    return stat.ko;
+}
+
+// A raw time as the counts read it: a null cell is 0.
+int32_t StatValue(const sqlRow* row, int column)
+{
+    const sqlData* cell = row && column >= 0 ? row->GetData(column) : nullptr;
+    return !cell || cell->IsNull() ? 0 : cell->GetLong(0);
+}
 } // namespace
+
+// ================================================================ the run's columns
+
+// The columns of the ranking table that an impulse reads and writes: found
+// by name once for the table and the run, kept while the table's columns
+// stay those found (their count, and each kept index still holding its
+// field under its name); a missing column is -1. The intermediates' are
+// found as far as they are asked for.
+class chronoRunEngine::RunColumns
+{
+public:
+    struct Inter
+    {
+        int time = -1;      // Tps<r>_inter<k>
+        int chrono = -1;    // Tps_chrono<r>_inter<k>
+        int rank = -1;      // Clt<r>_inter<k>
+        int rankCateg = -1; // Cltc<r>_inter<k>
+        int cumul = -1;     // Tps_cumul<r>_inter<k>
+        int cumulRank = -1; // Clt_cumul<r>_inter<k>
+    };
+
+    // `run` names the intermediates' columns, `number` the run's others.
+    RunColumns(const sqlTable& table, int run, int number)
+        : m_table(&table), m_count(table.GetNbColumns()), m_run(run), m_number(number)
+    {
+        chrono = Resolve(ColumnName("Tps_chrono", number));
+        time = Resolve(ColumnName("Tps", number));
+        rankChrono = Resolve(ColumnName("Clt_chrono", number));
+        rankCategChrono = Resolve(ColumnName("Cltc_chrono", number));
+        rank = Resolve(ColumnName("Clt", number));
+        rankCateg = Resolve(ColumnName("Cltc", number));
+        penalty = Resolve(ColumnName("Penalite", number));
+        medal = Resolve(ColumnName("Medaille", number));
+        total = Resolve("Tps");
+        totalRank = Resolve("Clt");
+        totalRankCateg = Resolve("Cltc");
+        competitor = Resolve("Code_coureur");
+        bib = Resolve("Dossard");
+        race = Resolve("Code_epreuve");
+        event = Resolve("Code_evenement");
+        start = Resolve("Heure_depart_reelle");
+        finish = Resolve("Heure_arrivee_reelle");
+        for (int i = 1; i < run; ++i)
+            earlier.push_back(Resolve(ColumnName("Tps", i)));
+    }
+
+    bool Matches(const sqlTable& table, int run, int number) const
+    {
+        if (&table != m_table || table.GetNbColumns() != m_count || run != m_run || number != m_number)
+            return false;
+        // Looked at several times per impulse: the names are compared in place.
+        for (const Kept& kept : m_kept)
+        {
+            const sqlField* field = table.GetColumn(kept.index);
+            if (field != kept.field)
+                return false;
+            const wxString& name = field->GetName();
+            if (name.length() != kept.name.length() ||
+                std::wmemcmp(name.wx_str(), kept.name.wx_str(), name.length()) != 0)
+                return false;
+        }
+        return true;
+    }
+
+    // The columns of intermediate `passage` (1 or more).
+    Inter GetInter(int passage)
+    {
+        if (passage < 1 || passage > kMaxKept)
+            return MakeInter(passage);
+        while (m_inters.size() < static_cast<size_t>(passage))
+            m_inters.push_back(MakeInter(static_cast<int>(m_inters.size()) + 1));
+        return m_inters[static_cast<size_t>(passage - 1)];
+    }
+
+    int chrono, time, rankChrono, rankCategChrono, rank, rankCateg, penalty, medal;
+    int total, totalRank, totalRankCateg;
+    int competitor, bib, race, event, start, finish;
+    // Tps1 .. Tps<run - 1>.
+    std::vector<int> earlier;
+
+private:
+    // Intermediates beyond this are looked up at each use.
+    static constexpr int kMaxKept = 99;
+    struct Kept
+    {
+        int index;
+        const sqlField* field;
+        wxString name;
+    };
+
+    int Resolve(const wxString& name)
+    {
+        const int column = m_table->GetIndexColumn(name);
+        if (column >= 0)
+            m_kept.push_back(Kept{column, m_table->GetColumn(column), name});
+        return column;
+    }
+    Inter MakeInter(int passage)
+    {
+        Inter inter;
+        inter.time = Resolve(InterName("Tps", m_run, passage));
+        inter.chrono = Resolve(InterName("Tps_chrono", m_run, passage));
+        inter.rank = Resolve(InterName("Clt", m_run, passage));
+        inter.rankCateg = Resolve(InterName("Cltc", m_run, passage));
+        inter.cumul = Resolve(InterName("Tps_cumul", m_run, passage));
+        inter.cumulRank = Resolve(InterName("Clt_cumul", m_run, passage));
+        return inter;
+    }
+
+    const sqlTable* m_table;
+    int m_count;
+    int m_run;
+    int m_number;
+    std::vector<Kept> m_kept;
+    std::vector<Inter> m_inters;
+};
+
+chronoRunEngine::RunColumns& chronoRunEngine::Columns() const
+{
+    if (!m_columns || !m_columns->Matches(*m_ranking, m_run, GetRunNumber()))
+        m_columns = std::make_unique<RunColumns>(*m_ranking, m_run, GetRunNumber());
+    return *m_columns;
+}
 
 // ================================================================ passages
 
@@ -96,6 +243,8 @@ void chronoRunEngine::ClearRun()
 {
     m_best = nullptr;
     m_ranking = nullptr;
+    m_columns.reset();
+    m_statKept = false;
     m_ownedRanking.reset();
     m_passages.reset();
 }
@@ -138,6 +287,8 @@ void chronoRunEngine::AttachRun(myBase* base, sqlTable* ranking, int event, int 
     m_best = nullptr;
     m_passages.reset();
     m_noTime.clear();
+    m_columns.reset();
+    m_statKept = false;
     m_base = base;
     m_ranking = ranking;
     m_event = event;
@@ -473,10 +624,44 @@ bool chronoRunEngine::RecomputeFrom(const wxString& bib, const chronoPassages& p
     sqlRow* row = FindBibRow(bib);
     if (!row)
         return false;
-    bool changed = ComputeBibPassage(row, passages, N::PASSAGE_FINISH);
+    if (m_batch)
+    {
+        // RecomputeAllBibs holds the transaction and puts rows back itself.
+        bool changed = ComputeBibPassage(row, passages, N::PASSAGE_FINISH);
+        for (int inter = 1; inter <= m_nbInter; ++inter)
+            changed = ComputeBibPassage(row, passages, inter) || changed;
+        return changed;
+    }
+    // The bib's new times are written in one transaction (where the caller
+    // holds none), then shown and announced in passage order: the finish,
+    // then the intermediates. A write the database refuses leaves its time
+    // as it was; a transaction that cannot be committed leaves them all.
+    std::vector<TimeChange> changes;
+    TimeChange change;
+    if (MakeTimeChange(row, N::PASSAGE_FINISH, GetElapsedTime(passages, N::PASSAGE_START, N::PASSAGE_FINISH), change))
+        changes.push_back(change);
     for (int inter = 1; inter <= m_nbInter; ++inter)
-        changed = ComputeBibPassage(row, passages, inter) || changed;
-    return changed;
+        if (MakeTimeChange(row, inter, GetElapsedTime(passages, N::PASSAGE_START, inter), change))
+            changes.push_back(change);
+    if (changes.empty())
+        return false;
+    sqlEngine* db = m_base->GetEngine();
+    const bool own =
+        changes.size() > 1 && db && !m_base->IsNoWrite() && db->GetTransactionDepth(true) == 0 && db->Begin();
+    bool stored = false;
+    for (TimeChange& each : changes)
+        stored = WriteTimeChange(each) || stored;
+    if (own && !stored)
+        db->Rollback();
+    else if (own && !db->Commit(true))
+    {
+        db->Rollback();
+        return false;
+    }
+    for (const TimeChange& each : changes)
+        if (each.stored)
+            ApplyTimeChange(each);
+    return stored;
 }
 
 int chronoRunEngine::RecomputeAllBibs()
@@ -713,30 +898,71 @@ bool chronoRunEngine::SetBibTime(sqlRow* row, int passage, int32_t time)
 {
     if (!advTools::Assert(row != nullptr && m_ranking != nullptr && m_base != nullptr))
         return false;
-    if (passage == N::PASSAGE_FINISH)
-        return SetFinishTime(row, time);
-    if (!advTools::Assert(passage >= 1))
+    if (!advTools::Assert(passage == N::PASSAGE_FINISH || passage >= 1))
         return false;
-    return SetIntermediateTime(row, passage, time);
+    TimeChange change;
+    if (!MakeTimeChange(row, passage, time, change) || !WriteTimeChange(change))
+        return false;
+    ApplyTimeChange(change);
+    return true;
 }
 
-bool chronoRunEngine::SetFinishTime(sqlRow* row, int32_t time)
+bool chronoRunEngine::MakeTimeChange(sqlRow* row, int passage, int32_t time, TimeChange& change)
 {
     sqlTable& table = *m_ranking;
+    RunColumns& columns = Columns();
+    change = TimeChange{row, passage, time, -1, false};
+    if (passage == N::PASSAGE_FINISH)
+    {
+        if (!advTools::Assert(columns.chrono >= 0 && columns.time >= 0))
+            return false;
+        // A cell never computed reads 0, so that a first "no time" (-1, which
+        // the time column keeps as null) is announced once.
+        change.old = RowInt(table, row, columns.chrono, m_noTime.count(row) ? -1 : 0);
+        return time != change.old;
+    }
+    const RunColumns::Inter inter = columns.GetInter(passage);
+    if (inter.time < 0)
+        return false;
+    // A null cell is no time: an intermediate without time is not announced.
+    change.old = RowInt(table, row, inter.time, -1);
+    if (m_nbPena > 0 && time > 0)
+    {
+        const int index = table.GetRowIndex(row);
+        const int32_t count = myBase::GetTotalPenaTir(&table, index, m_run, m_nbPena);
+        // A row outside every race (-1) is timed in the window's race.
+        int race = RowInt(table, row, columns.race, 1);
+        if (race < 1)
+            race = m_race;
+        if (count != 0)
+            change.time +=
+                count * m_base->GetPenaliteTir(m_activity, RowInt(table, row, columns.event, -1), race, m_run);
+    }
+    return change.time != change.old;
+}
+
+bool chronoRunEngine::WriteTimeChange(TimeChange& change)
+{
+    const wxString code = m_ranking->GetRowCell(change.row, Columns().competitor);
+    change.stored = change.passage == N::PASSAGE_FINISH
+                        ? m_base->UpdateResultatMancheTpsChrono(m_event, m_run, code, change.time)
+                        : m_base->UpdateResultatInter(m_event, m_run, change.passage, code, change.time);
+    return change.stored;
+}
+
+void chronoRunEngine::ApplyTimeChange(const TimeChange& change)
+{
+    if (change.passage == N::PASSAGE_FINISH)
+        ApplyFinishTime(change.row, change.time, change.old);
+    else
+        ApplyIntermediateTime(change.row, change.passage, change.time, change.old);
+}
+
+void chronoRunEngine::ApplyFinishTime(sqlRow* row, int32_t time, int32_t old)
+{
+    sqlTable& table = *m_ranking;
+    const RunColumns& columns = Columns();
     const int r = GetRunNumber();
-    const int chronoColumn = table.GetIndexColumn(ColumnName("Tps_chrono", r));
-    const int timeColumn = table.GetIndexColumn(ColumnName("Tps", r));
-    if (!advTools::Assert(chronoColumn >= 0 && timeColumn >= 0))
-        return false;
-    // A cell never computed reads 0, so that a first "no time" (-1, which
-    // the time column keeps as null) is announced once.
-    const int32_t old = RowInt(table, row, chronoColumn, m_noTime.count(row) ? -1 : 0);
-    if (time == old)
-        return false;
-    const wxString code = table.GetRowCellByName(row, "Code_coureur");
-    // Stored first: a refused write changes nothing in memory.
-    if (!m_base->UpdateResultatMancheTpsChrono(m_event, m_run, code, time))
-        return false;
     if (time == -1)
         m_noTime.insert(row);
     else
@@ -745,52 +971,54 @@ bool chronoRunEngine::SetFinishTime(sqlRow* row, int32_t time)
     {
         // The run times, totals and ranks are made once for the whole table
         // at the end (RecomputeAllBibs).
-        table.SetRowCellInt(row, chronoColumn, time);
+        m_statKept = false;
+        table.SetRowCellInt(row, columns.chrono, time);
         m_batchRows.push_back({row, N::PASSAGE_FINISH, old == 0 ? -1 : old});
-        return true;
+        return;
     }
+    const int32_t counted = StatValue(row, columns.chrono);
     const int index = table.GetRowIndex(row);
     m_base->SetTpsChronoManche(&table, index, time, m_activity, r, m_nbManche);
     // The live update leaves a null cell null for "no time": the row now
     // holds the value it was given.
-    if (RowInt(table, row, chronoColumn, -1) != time)
-        table.SetRowCellInt(row, chronoColumn, time);
-    if (table.GetRowCellData(row, timeColumn)->IsNull())
-        table.SetRowCellInt(row, timeColumn, time);
+    if (RowInt(table, row, columns.chrono, -1) != time)
+        table.SetRowCellInt(row, columns.chrono, time);
+    MoveStatRanking(counted, StatValue(row, columns.chrono));
+    if (table.GetRowCellData(row, columns.time)->IsNull())
+        table.SetRowCellInt(row, columns.time, time);
     if (m_base->GetCodeEntite() == "QRX")
         m_base->CalculMedailleRow(&table, index, r, m_baseTime, m_base->GetTable("Medaille"),
                                   m_base->GetCodeDiscipline());
     AnnounceFinish(row, true);
-    return true;
 }
 
 void chronoRunEngine::AnnounceFinish(sqlRow* row, bool single)
 {
     sqlTable& table = *m_ranking;
+    const RunColumns& columns = Columns();
     const int r = GetRunNumber();
-    const int chronoColumn = table.GetIndexColumn(ColumnName("Tps_chrono", r));
-    const int timeColumn = table.GetIndexColumn(ColumnName("Tps", r));
+    const int timeColumn = columns.time;
     const bool oneRun = r == 1 || m_nbManche < 1;
     chronoBibTime announce;
     announce.passage = N::PASSAGE_FINISH;
-    announce.bib = table.GetRowCellByName(row, "Dossard");
+    announce.bib = table.GetRowCell(row, columns.bib);
     announce.codeActivite = m_activity;
     announce.codeManche = r;
     announce.nbManche = m_nbManche;
-    announce.timeChrono = RowInt(table, row, chronoColumn, -1);
-    announce.rankChrono = RowIntByName(table, row, ColumnName("Clt_chrono", r), 0);
-    announce.rankCategChrono = RowIntByName(table, row, ColumnName("Cltc_chrono", r), 0);
+    announce.timeChrono = RowInt(table, row, columns.chrono, -1);
+    announce.rankChrono = RowInt(table, row, columns.rankChrono, 0);
+    announce.rankCategChrono = RowInt(table, row, columns.rankCategChrono, 0);
     announce.nbPena = m_nbPena;
     announce.baseTime = m_baseTime;
     const int32_t runTime = RowInt(table, row, timeColumn, -1);
     announce.time = runTime;
-    announce.rank = RowIntByName(table, row, ColumnName("Clt", r), 0);
-    announce.rankCateg = RowIntByName(table, row, ColumnName("Cltc", r), 0);
-    announce.penalite = table.GetRowCellByName(row, ColumnName("Penalite", r));
-    announce.medal = table.GetRowCellByName(row, ColumnName("Medaille", r));
-    announce.totalTime = oneRun ? runTime : RowIntByName(table, row, "Tps", 0);
-    announce.totalRank = oneRun ? announce.rank : RowIntByName(table, row, "Clt", 0);
-    announce.totalRankCateg = oneRun ? announce.rankCateg : RowIntByName(table, row, "Cltc", 0);
+    announce.rank = RowInt(table, row, columns.rank, 0);
+    announce.rankCateg = RowInt(table, row, columns.rankCateg, 0);
+    announce.penalite = table.GetRowCell(row, columns.penalty);
+    announce.medal = table.GetRowCell(row, columns.medal);
+    announce.totalTime = oneRun ? runTime : RowInt(table, row, columns.total, 0);
+    announce.totalRank = oneRun ? announce.rank : RowInt(table, row, columns.totalRank, 0);
+    announce.totalRankCateg = oneRun ? announce.rankCateg : RowInt(table, row, columns.totalRankCateg, 0);
     if (sqlChrono::IsTime(runTime) && m_best)
     {
         const int32_t best = RowInt(table, m_best, timeColumn, -1);
@@ -801,8 +1029,8 @@ void chronoRunEngine::AnnounceFinish(sqlRow* row, bool single)
                 announce.totalDiff = announce.diff;
             else
             {
-                const int32_t total = RowIntByName(table, row, "Tps", -1);
-                const int32_t bestTotal = RowIntByName(table, m_best, "Tps", -1);
+                const int32_t total = RowInt(table, row, columns.total, -1);
+                const int32_t bestTotal = RowInt(table, m_best, columns.total, -1);
                 if (sqlChrono::IsTime(bestTotal) && sqlChrono::IsTime(total))
                     announce.totalDiff = total - bestTotal;
             }
@@ -825,8 +1053,8 @@ void chronoRunEngine::AnnounceFinish(sqlRow* row, bool single)
             m_best = row;
         else if (!oneRun)
         {
-            const int32_t total = RowIntByName(table, row, "Tps", -1);
-            const int32_t bestTotal = RowIntByName(table, m_best, "Tps", -1);
+            const int32_t total = RowInt(table, row, columns.total, -1);
+            const int32_t bestTotal = RowInt(table, m_best, columns.total, -1);
             if (sqlChrono::IsTime(total) && (!sqlChrono::IsTime(bestTotal) || total < bestTotal))
                 m_best = row;
         }
@@ -835,7 +1063,7 @@ void chronoRunEngine::AnnounceFinish(sqlRow* row, bool single)
     }
     // This row was the best one: its new time may hand the place on.
     if (m_best == row)
-        m_best = table.FindBestTimeRow(nullptr, oneRun ? timeColumn : table.GetIndexColumn("Tps"));
+        m_best = table.FindBestTimeRow(nullptr, oneRun ? timeColumn : columns.total);
     if (m_best != before || (m_best && RowInt(table, m_best, timeColumn, -1) != bestBefore))
         SendBestTime();
 
@@ -843,50 +1071,29 @@ void chronoRunEngine::AnnounceFinish(sqlRow* row, bool single)
         UpdateHeatOfFinish(row, runTime);
 }
 
-bool chronoRunEngine::SetIntermediateTime(sqlRow* row, int passage, int32_t time)
+void chronoRunEngine::ApplyIntermediateTime(sqlRow* row, int passage, int32_t time, int32_t old)
 {
     sqlTable& table = *m_ranking;
+    RunColumns& columns = Columns();
+    const RunColumns::Inter inter = columns.GetInter(passage);
     const int run = m_run;
-    const int timeColumn = table.GetIndexColumn(InterName("Tps", run, passage));
-    if (timeColumn < 0)
-        return false;
-    // A null cell is no time: an intermediate without time is not announced.
-    const int32_t old = RowInt(table, row, timeColumn, -1);
-    if (m_nbPena > 0 && time > 0)
-    {
-        const int index = table.GetRowIndex(row);
-        const int32_t count = myBase::GetTotalPenaTir(&table, index, run, m_nbPena);
-        // A row outside every race (-1) is timed in the window's race.
-        int race = RowIntByName(table, row, "Code_epreuve", 1);
-        if (race < 1)
-            race = m_race;
-        if (count != 0)
-            time +=
-                count * m_base->GetPenaliteTir(m_activity, RowIntByName(table, row, "Code_evenement", -1), race, run);
-    }
-    if (time == old)
-        return false;
-    const wxString code = table.GetRowCellByName(row, "Code_coureur");
-    if (!m_base->UpdateResultatInter(m_event, run, passage, code, time))
-        return false;
     if (m_batch)
-        table.SetRowCellInt(row, timeColumn, time);
+        table.SetRowCellInt(row, inter.time, time);
     else
         m_base->SetTpsInter(&table, row, time, run, passage);
-    if (RowInt(table, row, timeColumn, -1) != time)
-        table.SetRowCellInt(row, timeColumn, time);
+    if (RowInt(table, row, inter.time, -1) != time)
+        table.SetRowCellInt(row, inter.time, time);
     // Resultat_Inter holds the same value as raw time.
-    const int rawColumn = table.GetIndexColumn(InterName("Tps_chrono", run, passage));
-    if (rawColumn >= 0)
-        table.SetRowCellInt(row, rawColumn, time);
+    if (inter.chrono >= 0)
+        table.SetRowCellInt(row, inter.chrono, time);
 
     // The cumulated time over the earlier runs.
     const auto cumulated = [&](int32_t value) {
         if (!sqlChrono::IsTime(value))
             return value;
-        for (int i = 1; i < run; ++i)
+        for (const int column : columns.earlier)
         {
-            const int32_t earlier = RowIntByName(table, row, ColumnName("Tps", i), -1);
+            const int32_t earlier = RowInt(table, row, column, -1);
             if (!sqlChrono::IsTime(earlier))
                 return earlier;
             value += earlier;
@@ -894,51 +1101,47 @@ bool chronoRunEngine::SetIntermediateTime(sqlRow* row, int passage, int32_t time
         return value;
     };
     const int32_t cumul = cumulated(time);
-    const int cumulColumn = table.GetIndexColumn(InterName("Tps_cumul", run, passage));
-    const int cumulRank = table.GetIndexColumn(InterName("Clt_cumul", run, passage));
-    if (cumulColumn >= 0)
+    if (inter.cumul >= 0)
     {
-        const int32_t oldCumul = RowInt(table, row, cumulColumn, -1);
+        const int32_t oldCumul = RowInt(table, row, inter.cumul, -1);
         // Through the rank index, as every other time of the impulse: a
         // ranking beside it would make the index again at the next impulse.
-        if (cumulRank >= 0 && !m_batch)
-            table.UpdateRankTime(row, cumulColumn, cumulRank, oldCumul, cumul);
-        table.SetRowCellInt(row, cumulColumn, cumul);
+        if (inter.cumulRank >= 0 && !m_batch)
+            table.UpdateRankTime(row, inter.cumul, inter.cumulRank, oldCumul, cumul);
+        table.SetRowCellInt(row, inter.cumul, cumul);
     }
     if (m_batch)
         m_batchRows.push_back({row, passage, old});
     else
         AnnounceInter(row, passage);
-    return true;
 }
 
 void chronoRunEngine::AnnounceInter(sqlRow* row, int passage)
 {
     sqlTable& table = *m_ranking;
+    RunColumns& columns = Columns();
+    const RunColumns::Inter inter = columns.GetInter(passage);
     const int run = m_run;
-    const int timeColumn = table.GetIndexColumn(InterName("Tps", run, passage));
-    const int cumulColumn = table.GetIndexColumn(InterName("Tps_cumul", run, passage));
-    const int cumulRank = table.GetIndexColumn(InterName("Clt_cumul", run, passage));
-    const int32_t time = RowInt(table, row, timeColumn, -1);
-    const int32_t cumul = cumulColumn >= 0 ? RowInt(table, row, cumulColumn, -1) : time;
+    const int32_t time = RowInt(table, row, inter.time, -1);
+    const int32_t cumul = inter.cumul >= 0 ? RowInt(table, row, inter.cumul, -1) : time;
     chronoBibTime announce;
     announce.passage = passage;
-    announce.bib = table.GetRowCellByName(row, "Dossard");
+    announce.bib = table.GetRowCell(row, columns.bib);
     announce.codeActivite = m_activity;
     announce.codeManche = run;
     announce.nbManche = m_nbManche;
     announce.timeChrono = time;
     announce.time = time;
-    announce.rankText = table.GetRowCellByName(row, InterName("Clt", run, passage));
-    announce.rankCategText = table.GetRowCellByName(row, InterName("Cltc", run, passage));
+    announce.rankText = table.GetRowCell(row, inter.rank);
+    announce.rankCategText = table.GetRowCell(row, inter.rankCateg);
     announce.totalTime = cumul;
-    announce.totalRankText = cumulRank >= 0 ? table.GetRowCell(row, cumulRank) : wxString();
+    announce.totalRankText = inter.cumulRank >= 0 ? table.GetRowCell(row, inter.cumulRank) : wxString();
     if (m_best && sqlChrono::IsTime(time))
     {
-        const int32_t best = RowInt(table, m_best, timeColumn, -1);
+        const int32_t best = RowInt(table, m_best, inter.time, -1);
         if (sqlChrono::IsTime(best))
             announce.diff = time - best;
-        const int32_t bestCumul = cumulColumn >= 0 ? RowInt(table, m_best, cumulColumn, -1) : -1;
+        const int32_t bestCumul = inter.cumul >= 0 ? RowInt(table, m_best, inter.cumul, -1) : -1;
         if (sqlChrono::IsTime(bestCumul) && sqlChrono::IsTime(cumul))
             announce.totalDiff = cumul - bestCumul;
     }
@@ -1153,41 +1356,60 @@ void chronoRunEngine::SendBestTime()
 
 bool chronoRunEngine::GetStatRanking(luaTable& record) const
 {
-    const int column = m_ranking ? m_ranking->GetIndexColumn(ColumnName("Tps_chrono", GetRunNumber())) : -1;
-    if (!advTools::Assert(column >= 0))
-        return false;
     chronoStatRanking stat;
-    stat.total = m_ranking->GetNbRows();
-    const int32_t dns = sqlChrono::GetDns();
-    const int32_t dnf = sqlChrono::GetDnf();
-    const int32_t dsq = sqlChrono::GetDsq();
-    for (int r = 0; r < m_ranking->GetNbRows(); ++r)
-    {
-        // Every impulse counts the whole run: each cell is read straight
-        // from its row.
-        const sqlRow* row = m_ranking->GetMatrix()->Item(r);
-        const sqlData* cell = row ? row->GetData(column) : nullptr;
-        const int32_t value = !cell || cell->IsNull() ? 0 : cell->GetLong(0);
-        if (sqlChrono::IsTime(value))
-            ++stat.ok;
-        else if (value == dns)
-            ++stat.dns;
-        else if (value == dnf)
-            ++stat.dnf;
-        else if (value == dsq)
-            ++stat.dsq;
-        else
-            ++stat.ko;
-    }
+    if (!CountStatRanking(stat))
+        return false;
     stat.Write(record);
     return true;
 }
 
+
+bool chronoRunEngine::CountStatRanking(chronoStatRanking& stat) const
+{
+    m_statKept = false;
+    const int column = m_ranking ? Columns().chrono : -1;
+    if (!advTools::Assert(column >= 0))
+        return false;
+    stat = chronoStatRanking();
+    stat.total = m_ranking->GetNbRows();
+    m_statuses[0] = sqlChrono::GetDns();
+    m_statuses[1] = sqlChrono::GetDnf();
+    m_statuses[2] = sqlChrono::GetDsq();
+    for (int r = 0; r < m_ranking->GetNbRows(); ++r)
+        ++StatCount(stat, m_statuses, StatValue(m_ranking->GetMatrix()->Item(r), column));
+    m_stat = stat;
+    m_statTable = m_ranking;
+    m_statStamp = m_ranking->GetMatrix()->GetStamp();
+    m_statKept = true;
+    return true;
+}
+
+void chronoRunEngine::MoveStatRanking(int32_t before, int32_t after)
+{
+    if (!m_statKept || m_statTable != m_ranking || m_statStamp != m_ranking->GetMatrix()->GetStamp())
+    {
+        m_statKept = false;
+        return;
+    }
+    --StatCount(m_stat, m_statuses, before);
+    ++StatCount(m_stat, m_statuses, after);
+}
+
 void chronoRunEngine::SendStatRanking()
 {
+    const bool standard = m_mode == MODE_STD || m_mode == MODE_NET_TIME;
+    if (!standard || !m_statKept || m_statTable != m_ranking || !m_ranking ||
+        m_statStamp != m_ranking->GetMatrix()->GetStamp())
+    {
+        chronoStatRanking counted;
+        if (!CountStatRanking(counted))
+            return;
+    }
+    if (!standard)
+        m_statKept = false;
     luaTable record;
-    if (GetStatRanking(record))
-        Send(N::STAT_RANKING, record);
+    m_stat.Write(record);
+    Send(N::STAT_RANKING, record);
 }
 
 void chronoRunEngine::ResetBestRow()
