@@ -129,6 +129,23 @@ chronoPanelPassage::chronoPanelPassage(wxWindow* parent, const wxString& caption
     m_bib = new advComboTable(advContext().SetParent(this).SetSize(wxSize(64, -1)));
     m_bib->SetFont(wxFont(wxFontInfo(14).Bold().FaceName(kBibFace)));
     m_bib->SetFreeText(true);
+    // The timekeeper works on the text the field is about to show.
+    m_bib->Bind(wxEVT_COMBOBOX_DROPDOWN, [this](wxCommandEvent& event) {
+        PutBibTextIn();
+        event.Skip();
+    });
+    if (wxTextCtrl* text = m_bib->GetTextCtrl())
+    {
+        text->Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& event) {
+            PutBibTextIn();
+            event.Skip();
+        });
+        for (const auto type : {wxEVT_LEFT_DOWN, wxEVT_MIDDLE_DOWN, wxEVT_RIGHT_DOWN})
+            text->Bind(type, [this](wxMouseEvent& event) {
+                PutBibTextIn();
+                event.Skip();
+            });
+    }
 
     const bool parallel =
         mode == 2 || mode == 6 || ((mode == 3 || mode == 4 || mode == 7) && (passage == -1 || passage == 2));
@@ -375,7 +392,10 @@ bool chronoPanelPassage::InsertPassage(luaTable& impulse)
             }
         }
         else if (m_settings.bibMode == R::BIB_MANUAL && m_bib)
+        {
+            PutBibTextIn();
             m_bib->SetSelection(-1);
+        }
     }
     // Each copy is made from the row at the new row's place: the previous copy
     // when newest-first.
@@ -455,8 +475,8 @@ void chronoPanelPassage::ShowNewRow(int row)
     if (!m_grid)
         return;
     // A row more, the columns as they were: the rows only are shown again
-    // (the columns' widths and attributes stand).
-    m_grid->SynchronizeRowsView(false);
+    // (the columns' widths and attributes stand, no fading row went).
+    m_grid->SynchronizeAddedRows();
     if (row >= 0 && row < m_grid->GetNumberRows())
     {
         m_grid->SetGridCursor(row, m_grid->GetNumberCols() > 1 ? 1 : 0);
@@ -844,7 +864,15 @@ bool chronoPanelPassage::ImportPassages()
 
 wxString chronoPanelPassage::GetBibText() const
 {
+    if (m_bibTextWaiting)
+        return m_bibText;
     return m_bib ? m_bib->GetValue() : wxString();
+}
+
+advComboTable* chronoPanelPassage::GetBibField()
+{
+    PutBibTextIn();
+    return m_bib;
 }
 
 int chronoPanelPassage::FindListRow(const wxString& bib) const
@@ -864,18 +892,40 @@ void chronoPanelPassage::RemoveListRow(int row)
 
 void chronoPanelPassage::SelectListRow(int row)
 {
-    if (!m_bib)
+    advListViewComboPopup* list = m_bib ? m_bib->GetListPopup() : nullptr;
+    if (!list)
         return;
-    // A field already showing the row's bib keeps its text: setting the same
-    // text again redoes the whole entry in GTK (nothing here listens to the
-    // field's text events). The list's selection follows as it would.
-    advListViewComboPopup* list = m_bib->GetListPopup();
-    if (list && list->GetValueText(row) == m_bib->GetValue())
-    {
-        list->SetSelectedRow(row);
+    // The list's selection follows at once, the text when the field shows
+    // it. A field already showing the row's bib keeps its text: setting the
+    // same text again redoes the whole entry in GTK (nothing here listens to
+    // the field's text events).
+    list->SetSelectedRow(row);
+    const wxString text = list->GetValueText(row);
+    if (text != GetBibText())
+        ShowBibText(text);
+}
+
+void chronoPanelPassage::ShowBibText(const wxString& text)
+{
+    m_bibText = text;
+    m_bibTextWaiting = true;
+    if (m_bibTextQueued)
         return;
-    }
-    m_bib->SetSelection(row);
+    m_bibTextQueued = true;
+    CallAfter([this] {
+        m_bibTextQueued = false;
+        PutBibTextIn();
+    });
+}
+
+void chronoPanelPassage::PutBibTextIn()
+{
+    if (!m_bibTextWaiting)
+        return;
+    m_bibTextWaiting = false;
+    // As if chosen in the list (text event sent, the list's row selected).
+    if (m_bib && m_bib->GetValue() != m_bibText)
+        m_bib->SetValueByUser(m_bibText);
 }
 
 wxString chronoPanelPassage::TakeNextBib(const wxString& bib)
@@ -897,6 +947,7 @@ wxString chronoPanelPassage::TakeMultiBib()
 {
     if (!m_bib)
         return wxString();
+    PutBibTextIn();
     const wxString text = m_bib->GetValue();
     wxString taken, rest;
     int cut = 0;
@@ -926,6 +977,7 @@ bool chronoPanelPassage::RestoreBibToList(const wxString& bib)
 {
     if (m_bibList && !IsBibListed(bib))
         return LoadBib(bib);
+    PutBibTextIn();
     if (m_bib && GetBibText().empty())
         m_bib->ChangeValue(bib);
     return false;
@@ -1049,7 +1101,10 @@ void chronoPanelPassage::PutBibInCombo(const wxString& bib, bool reset)
         m_bib->RefreshList();
     }
     if (reset)
+    {
+        PutBibTextIn();
         m_bib->ChangeValue(bib);
+    }
 }
 
 bool chronoPanelPassage::LoadBibList()
@@ -1319,6 +1374,7 @@ int chronoPanelPassage::GetDelay() const
 
 void chronoPanelPassage::FocusBib()
 {
+    PutBibTextIn();
     if (m_bib)
         m_bib->SetFocus();
 }

@@ -205,6 +205,7 @@ public:
     bool EditTime(int row, const wxString& typed, const wxString& previous, int32_t previousTime);
 
     // ---------------------------------------------------------------- bib list
+    // The bib field's text, or the text it is about to show.
     wxString GetBibText() const;
     // The list row of the bib leaves; the next bib is proposed and returned.
     wxString TakeNextBib(const wxString& bib);
@@ -271,7 +272,8 @@ public:
     const wxString& GetCaption() const { return m_caption; }
     sqlTable* GetTablePassage() const { return m_table.get(); }
     chronoGridPassage* GetGrid() const { return m_grid; }
-    advComboTable* GetBibField() const { return m_bib; }
+    // The bib field, showing what the pane last gave it.
+    advComboTable* GetBibField();
     advSpinCtrl* GetDelayControl() const { return m_delay; }
     vpeBannerPassage* GetBanner() const { return m_banner; }
     vpeBannerLight* GetLight() const { return m_light; }
@@ -313,6 +315,14 @@ private:
     int FindListRow(const wxString& bib) const;
     void RemoveListRow(int row);
     void SelectListRow(int row);
+    // The bib field shows the text the list gives it from the next pass of
+    // the event loop: impulses that come together change it once, and an
+    // impulse's road to the ranking does not wait on the text entry. Until
+    // then the pane reads the text to come; whatever reaches the field
+    // itself (GetBibField, the pane's own changes of the field, the
+    // timekeeper's keys and clicks, the list opening) gets it put in first.
+    void ShowBibText(const wxString& text);
+    void PutBibTextIn();
     void ClearRows();
     // The bib's start time of day for the lists, -1 when none.
     int32_t GetStartTime(const wxString& bib);
@@ -337,6 +347,11 @@ private:
     advSpinCtrl* m_delay = nullptr;
     vpeBannerPassage* m_banner = nullptr;
     advComboTable* m_bib = nullptr;
+    // The text the bib field is about to show, while one is waiting; whether
+    // its showing is queued.
+    wxString m_bibText;
+    bool m_bibTextWaiting = false;
+    bool m_bibTextQueued = false;
     vpeBannerParallel* m_parallel = nullptr;
 
     wxDECLARE_DYNAMIC_CLASS_NO_COPY(chronoPanelPassage);
