@@ -247,6 +247,7 @@ void chronoRunEngine::ClearRun()
     m_statKept = false;
     m_ownedRanking.reset();
     m_passages.reset();
+    m_storeStructure = nullptr;
 }
 
 bool chronoRunEngine::LoadRun(myBase* base, int event, int race, int run, int nbInter)
@@ -286,6 +287,7 @@ void chronoRunEngine::AttachRun(myBase* base, sqlTable* ranking, int event, int 
         m_ownedRanking.reset();
     m_best = nullptr;
     m_passages.reset();
+    m_storeStructure = nullptr;
     m_noTime.clear();
     m_columns.reset();
     m_statKept = false;
@@ -417,18 +419,28 @@ int32_t chronoRunEngine::StorePassage(sqlTable* table, int row, sqlTable* releas
     const sqlTable* structure = m_base->GetTable("Resultat_Chrono");
     if (!advTools::Assert(structure != nullptr))
         return -1;
-    sqlTable rows(*structure, false, true, false, true);
+    // The rows written are copied into tables of the engine's own, made once
+    // for the table's columns.
+    if (!m_storeRows || m_storeStructure != structure || m_storeRows->GetNbColumns() != structure->GetNbColumns())
+    {
+        m_storeRows = std::make_unique<sqlTable>(*structure, false, true, false, true);
+        m_storeReleased = std::make_unique<sqlTable>(*structure, false, true, false, true);
+        m_storeStructure = structure;
+    }
+    sqlTable& rows = *m_storeRows;
+    rows.RemoveAllRows();
     if (!advTools::Assert(CopyPassageRow(*table, row, rows)))
         return -1;
-    std::unique_ptr<sqlTable> release;
+    sqlTable* release = nullptr;
     if (released)
     {
-        release = std::make_unique<sqlTable>(*structure, false, true, false, true);
+        release = m_storeReleased.get();
+        release->RemoveAllRows();
         if (!advTools::Assert(releasedRow >= 0 && CopyPassageRow(*released, releasedRow, *release)))
             return -1;
     }
     int seq = -1;
-    const int stored = m_base->InsertResultatChronoReleasing(&rows, m_event, m_run, seq, release.get());
+    const int stored = m_base->InsertResultatChronoReleasing(&rows, m_event, m_run, seq, release);
     if (m_base->IsNoWrite())
         return -1;
     return stored == 1 ? seq : -1;
@@ -770,30 +782,41 @@ namespace
 // Rows that count: not rejected.
 bool Counts(const sqlTable& table, int row, int stateColumn)
 {
-    return stateColumn < 0 || table.GetCell(stateColumn, row) != "X";
+    return stateColumn < 0 || table.IsCellNull(stateColumn, row) || table.GetCell(stateColumn, row) != "X";
 }
+
+// The columns of a table of passages the computations read, looked up once
+// per computation.
+struct PassageColumns
+{
+    explicit PassageColumns(const sqlTable& table)
+    {
+        static const wxString idName("Id"), stateName("State"), bibName("Dossard"), heureName("Heure");
+        id = table.GetIndexColumn(idName);
+        state = table.GetIndexColumn(stateName);
+        bib = table.GetIndexColumn(bibName);
+        heure = table.GetIndexColumn(heureName);
+    }
+    int id, state, bib, heure;
+};
 
 // The first counting row of a passage (with a lap index when lap > 0), -1
 // when none.
-int FirstRow(const chronoPassages& passages, int passage, int lap)
+int FirstRow(const chronoPassages& passages, const PassageColumns& columns, int passage, int lap)
 {
     const sqlTable* table = passages.table;
     if (!table)
         return -1;
-    // Looked for several times per impulse: the names are made once.
-    static const wxString idName("Id"), stateName("State"), bibName("Dossard");
-    const int id = table->GetIndexColumn(idName);
-    const int state = table->GetIndexColumn(stateName);
-    const int bib = table->GetIndexColumn(bibName);
     for (const int r : passages.rows)
     {
-        if (table->IsCellNull(id, r) || table->GetCellInt(id, r) != passage || !Counts(*table, r, state))
+        if (table->IsCellNull(columns.id, r) || table->GetCellInt(columns.id, r) != passage ||
+            !Counts(*table, r, columns.state))
             continue;
         if (lap > 0)
         {
             int number = 0;
             int index = 0;
-            if (!advTools::ParseNumberLetters(table->GetCell(bib, r), number, index) || index != lap)
+            if (!advTools::ParseNumberLetters(table->GetCell(columns.bib, r), number, index) || index != lap)
                 continue;
         }
         return r;
@@ -801,31 +824,32 @@ int FirstRow(const chronoPassages& passages, int passage, int lap)
     return -1;
 }
 
-int32_t Heure(const chronoPassages& passages, int row)
+int32_t Heure(const chronoPassages& passages, const PassageColumns& columns, int row)
 {
     const sqlTable* table = passages.table;
-    static const wxString name("Heure");
-    const int column = table->GetIndexColumn(name);
-    return column < 0 || table->IsCellNull(column, row) ? -1 : table->GetCellInt(column, row);
+    return columns.heure < 0 || table->IsCellNull(columns.heure, row) ? -1 : table->GetCellInt(columns.heure, row);
 }
 } // namespace
 
 int32_t chronoRunEngine::GetElapsedTime(const chronoPassages& passages, int start, int passage) const
 {
-    const int startRow = FirstRow(passages, start, 0);
-    const int passageRow = FirstRow(passages, passage, 0);
+    if (!passages.table)
+        return -1;
+    const PassageColumns columns(*passages.table);
+    const int startRow = FirstRow(passages, columns, start, 0);
+    const int passageRow = FirstRow(passages, columns, passage, 0);
     if (startRow < 0)
     {
         // Without a start only a status goes through.
-        const int32_t at = passageRow >= 0 ? Heure(passages, passageRow) : -1;
+        const int32_t at = passageRow >= 0 ? Heure(passages, columns, passageRow) : -1;
         return at < 0 ? at : -1;
     }
-    const int32_t from = Heure(passages, startRow);
+    const int32_t from = Heure(passages, columns, startRow);
     if (from < 0)
         return from;
     if (passageRow < 0)
         return -1;
-    const int32_t to = Heure(passages, passageRow);
+    const int32_t to = Heure(passages, columns, passageRow);
     if (to < 0)
         return to;
     if (to == from)
@@ -836,8 +860,11 @@ int32_t chronoRunEngine::GetElapsedTime(const chronoPassages& passages, int star
 
 int32_t chronoRunEngine::GetLapStartTime(const chronoPassages& passages, int passage, int lap) const
 {
-    const int row = FirstRow(passages, passage, lap);
-    return row < 0 ? -1 : Heure(passages, row);
+    if (!passages.table)
+        return -1;
+    const PassageColumns columns(*passages.table);
+    const int row = FirstRow(passages, columns, passage, lap);
+    return row < 0 ? -1 : Heure(passages, columns, row);
 }
 
 bool chronoRunEngine::RecomputeLaps(const wxString& bib, int number, const chronoPassages& rows)
@@ -849,9 +876,10 @@ bool chronoRunEngine::RecomputeLaps(const wxString& bib, int number, const chron
     const bool ownStarts = m_host && m_host->GetBibCountMax(N::PASSAGE_START) > 1;
     const int32_t commonStart = GetLapStartTime(rows, N::PASSAGE_START, 0);
     const sqlTable& table = *rows.table;
-    const int bibColumn = table.GetIndexColumn("Dossard");
-    const int idColumn = table.GetIndexColumn("Id");
-    const int state = table.GetIndexColumn("State");
+    const PassageColumns columns(table);
+    const int bibColumn = columns.bib;
+    const int idColumn = columns.id;
+    const int state = columns.state;
     const int precision = m_base ? sqlChrono::GetPrecision(m_base->GetFormatChrono()) : 1;
     bool any = false;
     for (const int r : rows.rows)
@@ -865,7 +893,7 @@ bool chronoRunEngine::RecomputeLaps(const wxString& bib, int number, const chron
         // A lap's own start row carries no lap time.
         if (passage == N::PASSAGE_START)
             continue;
-        const int32_t at = Heure(rows, r);
+        const int32_t at = Heure(rows, columns, r);
         const int32_t start = ownStarts ? GetLapStartTime(rows, N::PASSAGE_START, lap) : commonStart;
         int32_t time = -1;
         if (start >= 0 && at >= 0 && at != start)

@@ -306,6 +306,11 @@ private:
     wxString m_activity;
     // The passages of the bib being recomputed.
     std::unique_ptr<sqlTable> m_passages;
+    // The rows StorePassage writes (the new row, the row giving its bib up),
+    // made with the columns of `m_storeStructure`.
+    std::unique_ptr<sqlTable> m_storeRows;
+    std::unique_ptr<sqlTable> m_storeReleased;
+    const sqlTable* m_storeStructure = nullptr;
     // Shared reads under way (PassageHold); whether m_passages holds the
     // passages of m_heldBib as stored, read under one of them.
     int m_holding = 0;
