@@ -474,14 +474,33 @@ void chronoPanelPassage::ShowNewRow(int row)
 {
     if (!m_grid)
         return;
+    if (!m_gridBatch)
+    {
+        m_gridBatch = true;
+        m_grid->BeginBatch();
+        CallAfter(&chronoPanelPassage::EndGridBatch);
+    }
     // A row more, the columns as they were: the rows only are shown again
     // (the columns' widths and attributes stand, no fading row went).
     m_grid->SynchronizeAddedRows();
     if (row >= 0 && row < m_grid->GetNumberRows())
-    {
         m_grid->SetGridCursor(row, m_grid->GetNumberCols() > 1 ? 1 : 0);
-        m_grid->MakeCellVisible(row, m_grid->GetNumberCols() > 1 ? 1 : 0);
-    }
+}
+
+void chronoPanelPassage::EndGridBatch()
+{
+    if (!m_gridBatch || !m_grid)
+        return;
+    m_gridBatch = false;
+    m_grid->EndBatch();
+    if (m_grid->GetGridCursorRow() >= 0 && m_grid->GetGridCursorCol() >= 0)
+        m_grid->MakeCellVisible(m_grid->GetGridCursorRow(), m_grid->GetGridCursorCol());
+}
+
+chronoGridPassage* chronoPanelPassage::GetGrid()
+{
+    EndGridBatch();
+    return m_grid;
 }
 
 bool chronoPanelPassage::AddPassageKeyboard(int32_t time)
@@ -1383,6 +1402,7 @@ void chronoPanelPassage::FocusLastRow()
 {
     if (!m_grid)
         return;
+    EndGridBatch();
     m_grid->SetFocus();
     const int column = m_table ? m_table->FindVisibleColumnsIndexByName("Dossard") : -1;
     if (column < 0 || m_table->GetNbRows() == 0)

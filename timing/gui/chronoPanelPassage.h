@@ -271,7 +271,8 @@ public:
     // ---------------------------------------------------------------- parts
     const wxString& GetCaption() const { return m_caption; }
     sqlTable* GetTablePassage() const { return m_table.get(); }
-    chronoGridPassage* GetGrid() const { return m_grid; }
+    // The grid, its size and scrolling up to date.
+    chronoGridPassage* GetGrid();
     // The bib field, showing what the pane last gave it.
     advComboTable* GetBibField();
     advSpinCtrl* GetDelayControl() const { return m_delay; }
@@ -300,7 +301,12 @@ private:
     int StoreRecord(const wxString& bib);
     // The new row's place: 0 newest-first, else the end.
     int NewRowIndex() const;
+    // The grid gets the new row and its cursor at once; its size is made
+    // again and the cursor's row scrolled into view from the next pass of the
+    // event loop, once for the rows that came together (the grid holds its
+    // drawing until then).
     void ShowNewRow(int row);
+    void EndGridBatch();
     // A row's bib changed in memory: index and grid.
     void SetRowBib(int row, const wxString& bib, const wxString& previous);
     // The row gives its bib up in memory (Dossard null, the bib in Dossard_anc).
@@ -310,6 +316,8 @@ private:
     bool GiveBibUp(chronoAuiFrame& frame, int row, const wxString& bib);
     // The passage table went or changed as a whole.
     void BindTable(std::unique_ptr<sqlTable> table);
+    // The grid holds its drawing for rows added (ShowNewRow).
+    bool m_gridBatch = false;
     // The bib list table went or changed as a whole.
     void BindBibList(std::unique_ptr<sqlTable> table);
     int FindListRow(const wxString& bib) const;

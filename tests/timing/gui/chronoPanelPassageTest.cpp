@@ -419,6 +419,25 @@ TEST_F(ChronoPanelPassageTest, TheBibFieldShowsTheNextBibOnceTheImpulsesAreHandl
     EXPECT_EQ(Cell(start, 0, "Dossard"), "8");
 }
 
+TEST_F(ChronoPanelPassageTest, TheGridTakesEachRowAtOnceAndScrollsToTheNewestOnceTheImpulsesAreHandled)
+{
+    chronoPanelPassage* finish = Pane(-1);
+    ASSERT_TRUE(finish->ChangeOrderDesc(false));
+    chronoGridPassage* grid = nullptr;
+    for (wxWindow* child : finish->GetChildren())
+        if (auto* passages = dynamic_cast<chronoGridPassage*>(child))
+            grid = passages;
+    ASSERT_NE(grid, nullptr);
+    const int rows = grid->GetNumberRows();
+    for (int i = 0; i < 60; ++i)
+        ASSERT_TRUE(Add(finish, kPaneT10 + 1000 * i));
+    EXPECT_EQ(grid->GetNumberRows(), rows + 60);
+    EXPECT_EQ(grid->GetGridCursorRow(), rows + 59);
+    EXPECT_TRUE(PumpUntil([&] { return grid->GetBatchCount() == 0; }, 5));
+    EXPECT_TRUE(grid->IsVisible(rows + 59, grid->GetGridCursorCol(), false));
+    EXPECT_FALSE(grid->IsVisible(0, 0, false));
+}
+
 TEST_F(ChronoPanelPassageTest, StatusAndKeyboardImpulses)
 {
     chronoTestClock clock(kPaneT10);
