@@ -96,6 +96,23 @@ int32_t StatValue(const sqlRow* row, int column)
 }
 } // namespace
 
+namespace
+{
+// Names the engine looks up at every impulse, made once.
+const wxString& BibColumnName()
+{
+    static const wxString name("Dossard");
+    return name;
+}
+
+const wxString& PassageTableName()
+{
+    static const wxString name("Resultat_Chrono");
+    return name;
+}
+
+} // namespace
+
 // ================================================================ the run's columns
 
 // The columns of the ranking table that an impulse reads and writes: found
@@ -299,6 +316,7 @@ void chronoRunEngine::AttachRun(myBase* base, sqlTable* ranking, int event, int 
     if (m_base)
     {
         m_activity = m_base->GetCodeActivite();
+        m_medals = m_base->GetCodeEntite() == "QRX";
         m_nbManche = m_base->GetNombreDeManche();
         m_nbInter = std::max(0, m_base->GetNbTempsInter(event, GetRunNumber()));
         m_nbPena = m_base->GetNbTir(m_activity, event, race);
@@ -310,7 +328,7 @@ void chronoRunEngine::AttachRun(myBase* base, sqlTable* ranking, int event, int 
 
 sqlRow* chronoRunEngine::FindBibRow(const wxString& bib) const
 {
-    return m_ranking && !bib.empty() ? m_ranking->FindRowByMap("Dossard", bib) : nullptr;
+    return m_ranking && !bib.empty() ? m_ranking->FindRowByMap(BibColumnName(), bib) : nullptr;
 }
 
 chronoRunEngine::BibKind chronoRunEngine::KindOf(const wxString& bib)
@@ -416,7 +434,7 @@ int32_t chronoRunEngine::StorePassage(sqlTable* table, int row, sqlTable* releas
     ForgetHeldPassages();
     if (!advTools::Assert(table != nullptr && m_base != nullptr))
         return -1;
-    const sqlTable* structure = m_base->GetTable("Resultat_Chrono");
+    const sqlTable* structure = m_base->GetTable(PassageTableName());
     if (!advTools::Assert(structure != nullptr))
         return -1;
     // The rows written are copied into tables of the engine's own, made once
@@ -451,7 +469,7 @@ bool chronoRunEngine::UpdatePassage(sqlTable* table, int row)
     ForgetHeldPassages();
     if (!advTools::Assert(table != nullptr && m_base != nullptr))
         return false;
-    const sqlTable* structure = m_base->GetTable("Resultat_Chrono");
+    const sqlTable* structure = m_base->GetTable(PassageTableName());
     if (!advTools::Assert(structure != nullptr))
         return false;
     sqlTable rows(*structure, false, true, false, true);
@@ -467,7 +485,7 @@ bool chronoRunEngine::UpdatePassages(sqlTable* table, int row, int otherRow)
         return UpdatePassage(table, row);
     if (!advTools::Assert(table != nullptr && m_base != nullptr))
         return false;
-    const sqlTable* structure = m_base->GetTable("Resultat_Chrono");
+    const sqlTable* structure = m_base->GetTable(PassageTableName());
     if (!advTools::Assert(structure != nullptr))
         return false;
     sqlTable rows(*structure, false, true, false, true);
@@ -516,8 +534,7 @@ void chronoRunEngine::SetRealTime(const wxString& bib, int passage, int32_t time
     sqlRow* row = create ? FindOrCreateBibRow(bib) : FindBibRow(bib);
     if (!row)
         return;
-    const wxString column = passage == N::PASSAGE_START ? "Heure_depart_reelle" : "Heure_arrivee_reelle";
-    const int index = m_ranking->GetIndexColumn(column);
+    const int index = passage == N::PASSAGE_START ? Columns().start : Columns().finish;
     if (index < 0)
         return;
     if (clear)
@@ -595,7 +612,7 @@ chronoPassages chronoRunEngine::LoadPassages(const wxString& bib)
 {
     if (const sqlTable* held = GetHeldPassages(bib))
         return chronoPassages::All(held);
-    const sqlTable* structure = m_base ? m_base->GetTable("Resultat_Chrono") : nullptr;
+    const sqlTable* structure = m_base ? m_base->GetTable(PassageTableName()) : nullptr;
     if (!structure)
         return chronoPassages{};
     if (!m_passages)
@@ -1014,7 +1031,7 @@ void chronoRunEngine::ApplyFinishTime(sqlRow* row, int32_t time, int32_t old)
     MoveStatRanking(counted, StatValue(row, columns.chrono));
     if (table.GetRowCellData(row, columns.time)->IsNull())
         table.SetRowCellInt(row, columns.time, time);
-    if (m_base->GetCodeEntite() == "QRX")
+    if (m_medals)
         m_base->CalculMedailleRow(&table, index, r, m_baseTime, m_base->GetTable("Medaille"),
                                   m_base->GetCodeDiscipline());
     AnnounceFinish(row, true);

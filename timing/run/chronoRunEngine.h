@@ -304,6 +304,8 @@ private:
     int m_nbManche = 1;
     int m_nbPena = 0;
     wxString m_activity;
+    // The event's entity gives medals (QRX): read with the activity.
+    bool m_medals = false;
     // The passages of the bib being recomputed.
     std::unique_ptr<sqlTable> m_passages;
     // The rows StorePassage writes (the new row, the row giving its bib up),
