@@ -662,6 +662,15 @@ bool luaTable::Reset()
     return OpenOwnState();
 }
 
+bool luaTable::Clear()
+{
+    if (!advTools::Assert(m_state && m_mode == ModeOwn && m_index == 1))
+        return false;
+    lua_settop(m_state, 0);
+    lua_createtable(m_state, 0, kRecordFields);
+    return true;
+}
+
 bool luaTable::ResetIfOwner()
 {
     if (!m_state || m_mode != ModeOwn)

@@ -282,9 +282,9 @@ void chronoPanelPassage::SendBibDeleted(int row, const wxString& bib)
     update.tag = m_table->GetCellByName(PassageNames().tag, row);
     update.log = m_table->GetCellIntByName(PassageNames().log, row, -1);
     update.state = m_table->GetCellByName(PassageNames().state, row);
-    luaTable record;
-    update.Write(record);
-    Send(N::PASSAGE_UPDATE, record);
+    const chronoRecordPool::Lease record(m_records);
+    update.Write(*record);
+    Send(N::PASSAGE_UPDATE, *record);
 }
 
 // =================================================================== impulses
@@ -388,9 +388,11 @@ bool chronoPanelPassage::InsertPassage(luaTable& impulse)
         return false;
     if (time >= 1 && state.empty())
         m_grid->SetRowHot(m_table->GetRow(row));
-    luaTable inserted;
-    WriteRow(row, inserted);
-    Send(N::PASSAGE_INSERT, inserted);
+    {
+        const chronoRecordPool::Lease inserted(m_records);
+        WriteRow(row, *inserted);
+        Send(N::PASSAGE_INSERT, *inserted);
+    }
 
     if (!bib.empty() && state.empty() && light != LIGHT_RED)
     {
@@ -400,9 +402,9 @@ bool chronoPanelPassage::InsertPassage(luaTable& impulse)
             if (!next.empty() && m_passage == N::PASSAGE_START)
             {
                 chronoBibNext announce{N::PASSAGE_START, next};
-                luaTable nextRecord;
-                announce.Write(nextRecord);
-                Send(N::BIB_NEXT, nextRecord);
+                const chronoRecordPool::Lease nextRecord(m_records);
+                announce.Write(*nextRecord);
+                Send(N::BIB_NEXT, *nextRecord);
             }
         }
         else if (m_settings.bibMode == R::BIB_MANUAL && m_bib)

@@ -39,6 +39,7 @@
 
 #include "chronoBanners.h"
 #include "chronoGrid.h"
+#include "chronoNotify.h"
 #include "chronoPanes.h"
 #include "chronoPassageRules.h"
 #include "sqlTable.h"
@@ -341,6 +342,8 @@ private:
     int32_t m_lastDeviceTime = -1;
     std::unique_ptr<sqlTable> m_table;
     chronoPassageRules::BibIndex m_index;
+    // The records of what the pane announces at every impulse.
+    chronoRecordPool m_records;
     sqlTable m_pending;
     std::unique_ptr<sqlTable> m_bibList;
     std::unordered_set<wxString> m_listed;

@@ -558,9 +558,11 @@ bool chronoRunEngine::PassageInsertStandard(luaTable* record)
     else if (passage.passage == N::PASSAGE_START || passage.passage == N::PASSAGE_FINISH)
         SetRealTime(bib, passage.passage, passage.time, true, false);
     const PassageHold hold(*this, bib, kind == BibKind::Competitor && FindBibRow(bib));
-    luaTable copy;
-    copy.CopyFrom(*record, 0);
-    Send(N::BIB_INSERT, copy);
+    {
+        const chronoRecordPool::Lease copy(m_records);
+        (*copy).CopyFrom(*record, 0);
+        Send(N::BIB_INSERT, *copy);
+    }
     RecomputeBib(bib);
     return true;
 }
@@ -1081,10 +1083,10 @@ void chronoRunEngine::AnnounceFinish(sqlRow* row, bool single)
             }
         }
     }
-    luaTable record;
-    announce.Write(record);
-    Send(N::BIB_TIME, record);
-    SendBroadcastToo(record);
+    const chronoRecordPool::Lease record(m_records);
+    announce.Write(*record);
+    Send(N::BIB_TIME, *record);
+    SendBroadcastToo(*record);
     if (!single)
         return;
     SendStatRanking();
@@ -1190,10 +1192,10 @@ void chronoRunEngine::AnnounceInter(sqlRow* row, int passage)
         if (sqlChrono::IsTime(bestCumul) && sqlChrono::IsTime(cumul))
             announce.totalDiff = cumul - bestCumul;
     }
-    luaTable record;
-    announce.Write(record);
-    Send(N::BIB_TIME, record);
-    SendBroadcastToo(record);
+    const chronoRecordPool::Lease record(m_records);
+    announce.Write(*record);
+    Send(N::BIB_TIME, *record);
+    SendBroadcastToo(*record);
 }
 
 bool chronoRunEngine::SetInterTime(sqlTable* table, int row, luaTable& record)
@@ -1452,9 +1454,9 @@ void chronoRunEngine::SendStatRanking()
     }
     if (!standard)
         m_statKept = false;
-    luaTable record;
-    m_stat.Write(record);
-    Send(N::STAT_RANKING, record);
+    const chronoRecordPool::Lease record(m_records);
+    m_stat.Write(*record);
+    Send(N::STAT_RANKING, *record);
 }
 
 void chronoRunEngine::ResetBestRow()

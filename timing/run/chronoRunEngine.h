@@ -291,6 +291,8 @@ private:
 
     advNotificationServer* m_bus;
     chronoRunHost* m_host;
+    // The records of the announcements made at every impulse.
+    chronoRecordPool m_records;
     int m_mode;
     myBase* m_base = nullptr;
     sqlTable* m_ranking = nullptr;
