@@ -667,12 +667,15 @@ bool chronoRunEngine::RecomputeFrom(const wxString& bib, const chronoPassages& p
     // holds none), then shown and announced in passage order: the finish,
     // then the intermediates. A write the database refuses leaves its time
     // as it was; a transaction that cannot be committed leaves them all.
+    // Nothing is sent before the writes: the columns found stand until then.
+    RunColumns& columns = Columns();
     std::vector<TimeChange> changes;
     TimeChange change;
-    if (MakeTimeChange(row, N::PASSAGE_FINISH, GetElapsedTime(passages, N::PASSAGE_START, N::PASSAGE_FINISH), change))
+    if (MakeTimeChange(columns, row, N::PASSAGE_FINISH,
+                       GetElapsedTime(passages, N::PASSAGE_START, N::PASSAGE_FINISH), change))
         changes.push_back(change);
     for (int inter = 1; inter <= m_nbInter; ++inter)
-        if (MakeTimeChange(row, inter, GetElapsedTime(passages, N::PASSAGE_START, inter), change))
+        if (MakeTimeChange(columns, row, inter, GetElapsedTime(passages, N::PASSAGE_START, inter), change))
             changes.push_back(change);
     if (changes.empty())
         return false;
@@ -681,7 +684,7 @@ bool chronoRunEngine::RecomputeFrom(const wxString& bib, const chronoPassages& p
         changes.size() > 1 && db && !m_base->IsNoWrite() && db->GetTransactionDepth(true) == 0 && db->Begin();
     bool stored = false;
     for (TimeChange& each : changes)
-        stored = WriteTimeChange(each) || stored;
+        stored = WriteTimeChange(columns, each) || stored;
     if (own && !stored)
         db->Rollback();
     else if (own && !db->Commit(true))
@@ -956,8 +959,12 @@ bool chronoRunEngine::SetBibTime(sqlRow* row, int passage, int32_t time)
 
 bool chronoRunEngine::MakeTimeChange(sqlRow* row, int passage, int32_t time, TimeChange& change)
 {
+    return MakeTimeChange(Columns(), row, passage, time, change);
+}
+
+bool chronoRunEngine::MakeTimeChange(RunColumns& columns, sqlRow* row, int passage, int32_t time, TimeChange& change)
+{
     sqlTable& table = *m_ranking;
-    RunColumns& columns = Columns();
     change = TimeChange{row, passage, time, -1, false};
     if (passage == N::PASSAGE_FINISH)
     {
@@ -990,7 +997,12 @@ bool chronoRunEngine::MakeTimeChange(sqlRow* row, int passage, int32_t time, Tim
 
 bool chronoRunEngine::WriteTimeChange(TimeChange& change)
 {
-    const wxString code = m_ranking->GetRowCell(change.row, Columns().competitor);
+    return WriteTimeChange(Columns(), change);
+}
+
+bool chronoRunEngine::WriteTimeChange(const RunColumns& columns, TimeChange& change)
+{
+    const wxString code = m_ranking->GetRowCell(change.row, columns.competitor);
     change.stored = change.passage == N::PASSAGE_FINISH
                         ? m_base->UpdateResultatMancheTpsChrono(m_event, m_run, code, change.time)
                         : m_base->UpdateResultatInter(m_event, m_run, change.passage, code, change.time);

@@ -265,7 +265,9 @@ private:
     // first, so that a refused write changes nothing in memory; then put in
     // the row with its ranks and announced.
     bool MakeTimeChange(sqlRow* row, int passage, int32_t time, TimeChange& change);
+    bool MakeTimeChange(RunColumns& columns, sqlRow* row, int passage, int32_t time, TimeChange& change);
     bool WriteTimeChange(TimeChange& change);
+    bool WriteTimeChange(const RunColumns& columns, TimeChange& change);
     void ApplyTimeChange(const TimeChange& change);
     void ApplyFinishTime(sqlRow* row, int32_t time, int32_t old);
     void ApplyIntermediateTime(sqlRow* row, int passage, int32_t time, int32_t old);
