@@ -977,8 +977,10 @@ bool sqlEngine::TableInsertColumnsBound(sqlTable* table, int row, const sqlIndex
         }
         values.push_back(made.back().get());
     }
-    return QueryBound(BoundInsertText(InsertHead(view, TargetName(*table, target), columns), columns.size()),
-                      values.data(), values.size());
+    // The statement's text is kept by the table's name and column names
+    // (the same text as the one the head and placeholders make).
+    FlushText& insert = FlushTextOf(*table, TargetName(*table, target), columns, nullptr);
+    return QueryKept(insert.sql, insert.kept, values.data(), values.size());
 }
 
 // ---------------------------------------------------------------- scripts
