@@ -317,8 +317,6 @@ private:
     bool GiveBibUp(chronoAuiFrame& frame, int row, const wxString& bib);
     // The passage table went or changed as a whole.
     void BindTable(std::unique_ptr<sqlTable> table);
-    // The grid holds its drawing for rows added (ShowNewRow).
-    bool m_gridBatch = false;
     // The bib list table went or changed as a whole.
     void BindBibList(std::unique_ptr<sqlTable> table);
     int FindListRow(const wxString& bib) const;
@@ -363,6 +361,8 @@ private:
     wxString m_bibText;
     bool m_bibTextWaiting = false;
     bool m_bibTextQueued = false;
+    // The grid holds its drawing for rows added (ShowNewRow).
+    bool m_gridBatch = false;
     vpeBannerParallel* m_parallel = nullptr;
 
     wxDECLARE_DYNAMIC_CLASS_NO_COPY(chronoPanelPassage);

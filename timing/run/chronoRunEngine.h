@@ -271,6 +271,10 @@ private:
     void ApplyTimeChange(const TimeChange& change);
     void ApplyFinishTime(sqlRow* row, int32_t time, int32_t old);
     void ApplyIntermediateTime(sqlRow* row, int passage, int32_t time, int32_t old);
+    // The raw times counted over the whole table (the counts kept), and a
+    // finish's raw time moved from one count to another.
+    bool CountStatRanking(chronoStatRanking& stat) const;
+    void MoveStatRanking(int32_t before, int32_t after);
     // "<bib_time>" of a row's finish (with `single`: then the statistics, the
     // best row and the heat) or intermediate, from the row's cells.
     void AnnounceFinish(sqlRow* row, bool single);
@@ -338,8 +342,6 @@ private:
     // The counts of the last count of the raw times, the table and row list
     // (stamp) they were made on; kept only while finishes of the engine
     // alone changed raw times since.
-    bool CountStatRanking(chronoStatRanking& stat) const;
-    void MoveStatRanking(int32_t before, int32_t after);
     mutable chronoStatRanking m_stat;
     mutable int32_t m_statuses[3] = {}; // DNS, DNF, DSQ
     mutable const sqlTable* m_statTable = nullptr;
