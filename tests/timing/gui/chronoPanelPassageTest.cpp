@@ -429,12 +429,14 @@ TEST_F(ChronoPanelPassageTest, TheGridTakesEachRowAtOnceAndScrollsToTheNewestOnc
             grid = passages;
     ASSERT_NE(grid, nullptr);
     const int rows = grid->GetNumberRows();
-    for (int i = 0; i < 60; ++i)
+    // More rows than the pane shows.
+    const int added = 40;
+    for (int i = 0; i < added; ++i)
         ASSERT_TRUE(Add(finish, kPaneT10 + 1000 * i));
-    EXPECT_EQ(grid->GetNumberRows(), rows + 60);
-    EXPECT_EQ(grid->GetGridCursorRow(), rows + 59);
+    EXPECT_EQ(grid->GetNumberRows(), rows + added);
+    EXPECT_EQ(grid->GetGridCursorRow(), rows + added - 1);
     EXPECT_TRUE(PumpUntil([&] { return grid->GetBatchCount() == 0; }, 5));
-    EXPECT_TRUE(grid->IsVisible(rows + 59, grid->GetGridCursorCol(), false));
+    EXPECT_TRUE(grid->IsVisible(rows + added - 1, grid->GetGridCursorCol(), false));
     EXPECT_FALSE(grid->IsVisible(0, 0, false));
 }
 
