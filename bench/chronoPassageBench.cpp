@@ -4,7 +4,8 @@
 // - ImpulseToRanking/ours: a "<passage_add>" signed by a configured device
 //   goes on the frame's bus: routed to the finish pane (5,000 rows), stored
 //   under a new Seq, "<passage_insert>" sent, the run time computed, the
-//   ranking row updated and "<bib_time>" delivered;
+//   ranking row updated and "<bib_time>" delivered, then one pass of the
+//   event loop's pending work (what the pane leaves to it);
 // - ImpulseToRanking/ref: bare sqlite3 prepared statements and std
 //   containers doing the same work: the insert under the Seq lock, the start
 //   passage read, the result written, the time moved in a sorted ranking.
@@ -331,6 +332,9 @@ void ImpulseToRanking_ours(benchmark::State& state)
     {
         const auto start = Clock::now();
         window.Impulse(0, FinishTime(k), kRaceBibs + 1 + k);
+        // What the impulse leaves to the next pass of the event loop (the
+        // bib field's text, the grid's size and scrolling) is its work too.
+        wxTheApp->ProcessPendingEvents();
         best = std::min(best, MsSince(start));
         ++k;
     }

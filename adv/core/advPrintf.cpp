@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "advString.h"
+
 namespace
 {
 // Parses the pattern; on success returns the single conversion rewritten
@@ -92,8 +94,30 @@ bool advPrintf::Fits(const wxString& pattern, Kind kind)
     return Normalise(pattern, kind, out);
 }
 
+namespace
+{
+// "%d" with nothing around it, with at most a "-" flag and length letters:
+// the value's plain decimal form.
+bool IsPlainDecimal(const wxString& pattern)
+{
+    const size_t n = pattern.length();
+    if (n < 2 || pattern[0] != '%')
+        return false;
+    size_t i = 1;
+    if (pattern[i] == '-')
+        ++i;
+    while (i < n && (pattern[i] == 'l' || pattern[i] == 'h'))
+        ++i;
+    return i + 1 == n && (pattern[i] == 'd' || pattern[i] == 'i');
+}
+} // namespace
+
 wxString advPrintf::Integer(const wxString& pattern, int32_t value, const char* fallback)
 {
+    // Most patterns are the plain form (ranks, counts): written without the formatter.
+    if (pattern.empty() ? std::strcmp(fallback, "%-ld") == 0 || std::strcmp(fallback, "%d") == 0
+                        : IsPlainDecimal(pattern))
+        return advString::FromLong(value);
     wxString spec;
     char conversion = 'd';
     if (!Normalise(pattern, Kind::Integer, spec, &conversion))

@@ -368,12 +368,12 @@ sqlTable* myBase::LoadResultatChronoInto(sqlTable* target, int event, int run, c
     if (!advTools::Assert(target != nullptr))
         return nullptr;
     myBaseWhere where;
-    where.Int("Code_evenement", event).IntAbove0("Code_manche", run).Add("Dossard Is Not Null");
+    where.Int("Code_evenement", event).IntAbove0("Code_manche", run).Add(L"Dossard Is Not Null");
     if (bib.empty())
-        where.Add("Dossard <> ''");
+        where.Add(L"Dossard <> ''");
     else
         where.Text("Dossard", bib);
-    return LoadRowsBound(m_engine, target, "Select * From Resultat_Chrono", where, " Order By Seq");
+    return LoadRowsBound(m_engine, target, L"Select * From Resultat_Chrono", where, L" Order By Seq");
 }
 
 sqlTable* myBase::LoadResultatChrono(int event, int run, const wxString& bib)

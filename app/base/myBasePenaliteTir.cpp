@@ -76,7 +76,7 @@ void myBasePenaltyColumns::Apply(sqlTable& table, int row, const wxString& activ
     }
     // A biathlon race without a stage list counts a time penalty and a bonus.
     int64_t result = raw;
-    if (activity == "BIATH")
+    if (activity == L"BIATH")
     {
         const int32_t added = table.GetCellInt(penalty, row, 0);
         const int32_t taken = table.GetCellInt(bonus, row, 0);
@@ -116,14 +116,14 @@ const myBaseRaceSettings::Race& myBaseRaceSettings::Get(int event, int race)
 
 int myBaseRaceSettings::GetStages(const wxString& activity, int event, int race, bool& valid)
 {
-    if (activity != "TM" && activity != "BIATH")
+    if (activity != L"TM" && activity != L"BIATH")
         return 0;
     return Stages(activity, Get(event, race), valid);
 }
 
 int32_t myBaseRaceSettings::GetPenalty(const wxString& activity, int event, int race, int run)
 {
-    if (activity != "TM" && activity != "BIATH")
+    if (activity != L"TM" && activity != L"BIATH")
         return 0;
     return Penalty(activity, Get(event, race), run);
 }

@@ -66,10 +66,10 @@ int myBase::MaxSeqChrono(int event, int run, bool locked)
         return 0;
     // SQL Server reads under a range lock held to the end of the caller's
     // transaction: a second station waits instead of reading the same value.
-    const wxString hint = locked && m_engine->GetKind() == sqlEngineODBC ? " With (UpdLock, HoldLock)" : "";
+    const wchar_t* hint = locked && m_engine->GetKind() == sqlEngineODBC ? L" With (UpdLock, HoldLock)" : L"";
     myBaseWhere where;
     where.Int("Code_evenement", event).Int("Code_manche", run);
-    return m_engine->SelectIntBound("Select max(Seq) From Resultat_Chrono" + hint + where.BoundStr(),
+    return m_engine->SelectIntBound(L"Select max(Seq) From Resultat_Chrono" + wxString(hint) + where.BoundStr(),
                                     where.Values().data(), where.Values().size(), 0);
 }
 

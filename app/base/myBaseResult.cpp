@@ -4,9 +4,11 @@
 // keys and inserts it when the update found none (the duel rank only
 // updates), so a row is never reported stored when it was not. A read-only timing station (noWrite)
 // writes none of them.
+#include <cstring>
 #include <memory>
 #include <vector>
 
+#include "advString.h"
 #include "advTools.h"
 #include "myBase.h"
 #include "myBaseWhere.h"
@@ -43,6 +45,12 @@ RowValue TextValue(const char* column, const wxString& value)
     return {column, 0, value, true};
 }
 
+// Column names are ASCII: widened as they are, without the locale's conversion.
+wxString ResultColumnName(const char* column)
+{
+    return advString::WidenAscii(column, std::strlen(column));
+}
+
 // "Update <table> Set <column> = <value>, ..." on the row of the keys. The
 // values and keys are bound to a statement the engine keeps prepared (the
 // web database gets their literals).
@@ -55,9 +63,9 @@ KeyedUpdate UpdateByKeys(sqlEngine& engine, const wxString& table, const std::ve
     for (const RowValue& v : set)
     {
         if (!assignments.empty())
-            assignments += ", ";
-        assignments += wxString::FromAscii(v.column);
-        assignments += " = ?";
+            assignments += L", ";
+        assignments += ResultColumnName(v.column);
+        assignments += L" = ?";
         if (v.isText)
             owned.push_back(std::make_unique<sqlChar>(sqlTypeText, v.text));
         else
@@ -68,11 +76,11 @@ KeyedUpdate UpdateByKeys(sqlEngine& engine, const wxString& table, const std::ve
     if (keys.IsBindable())
     {
         values.insert(values.end(), keys.Values().begin(), keys.Values().end());
-        ok = engine.QueryValues("Update " + table + " Set " + assignments + keys.BoundStr(), values.data(),
+        ok = engine.QueryValues(L"Update " + table + L" Set " + assignments + keys.BoundStr(), values.data(),
                                 values.size());
     }
     else
-        ok = engine.Query(sqlEngine::WithLiterals("Update " + table + " Set " + assignments, values.data(),
+        ok = engine.Query(sqlEngine::WithLiterals(L"Update " + table + L" Set " + assignments, values.data(),
                                                   values.size()) +
                           keys.Str());
     if (!ok)
@@ -93,8 +101,7 @@ bool InsertValues(sqlEngine& engine, sqlTable* table, const std::vector<RowValue
     sqlIndexArray columns;
     for (const RowValue& v : values)
     {
-        // Column names are ASCII: made once, without the locale's conversion.
-        const int column = record->GetIndex(wxString::FromAscii(v.column));
+        const int column = record->GetIndex(ResultColumnName(v.column));
         if (!advTools::Assert(column >= 0))
             return false;
         if (v.isText)
@@ -128,7 +135,7 @@ bool UpsertRun(sqlEngine* engine, sqlTable* table, int event, int run, const wxS
         return false;
     myBaseWhere keys;
     keys.Int("Code_evenement", event).Int("Code_manche", run).Text("Code_coureur", competitor);
-    const KeyedUpdate updated = UpdateByKeys(*engine, "Resultat_Manche", {value}, keys);
+    const KeyedUpdate updated = UpdateByKeys(*engine, L"Resultat_Manche", {value}, keys);
     if (updated != KeyedUpdate::None)
         return updated == KeyedUpdate::Row;
     return InsertValues(
@@ -171,13 +178,13 @@ bool myBase::UpdateResultatInter(int event, int run, int inter, const wxString& 
 {
     if (m_noWrite)
         return true;
-    sqlTable* table = GetTable("Resultat_Inter");
+    sqlTable* table = GetTable(L"Resultat_Inter");
     if (!advTools::Assert(table != nullptr && m_engine != nullptr && run > 0 && inter > 0 && !competitor.empty()))
         return false;
     myBaseWhere keys;
     keys.Int("Code_evenement", event).Int("Code_manche", run).Int("Code_inter", inter).Text("Code_coureur", competitor);
     const KeyedUpdate updated =
-        UpdateByKeys(*m_engine, "Resultat_Inter", {IntValue("Tps_chrono", tps), IntValue("Tps", tps)}, keys);
+        UpdateByKeys(*m_engine, L"Resultat_Inter", {IntValue("Tps_chrono", tps), IntValue("Tps", tps)}, keys);
     if (updated != KeyedUpdate::None)
         return updated == KeyedUpdate::Row;
     return InsertValues(*m_engine, table,
@@ -187,19 +194,19 @@ bool myBase::UpdateResultatInter(int event, int run, int inter, const wxString& 
 
 bool myBase::UpdateResultatMancheTpsChrono(int event, int run, const wxString& competitor, int tpsChrono)
 {
-    return m_noWrite || UpsertRun(m_engine, GetTable("Resultat_Manche"), event, run, competitor,
+    return m_noWrite || UpsertRun(m_engine, GetTable(L"Resultat_Manche"), event, run, competitor,
                                   IntValue("Tps_chrono", tpsChrono));
 }
 
 bool myBase::UpdateResultatManchePenalite(int event, int run, const wxString& competitor, const wxString& penalty)
 {
     return m_noWrite ||
-           UpsertRun(m_engine, GetTable("Resultat_Manche"), event, run, competitor, TextValue("Penalite", penalty));
+           UpsertRun(m_engine, GetTable(L"Resultat_Manche"), event, run, competitor, TextValue("Penalite", penalty));
 }
 
 bool myBase::UpdateResultatMancheRang(int event, int run, const wxString& competitor, int rang)
 {
-    return m_noWrite || UpsertRun(m_engine, GetTable("Resultat_Manche"), event, run, competitor, IntValue("Rang", rang));
+    return m_noWrite || UpsertRun(m_engine, GetTable(L"Resultat_Manche"), event, run, competitor, IntValue("Rang", rang));
 }
 
 bool myBase::SetRecordResultatParallele(int tour, int niveau, int sequence, int row)

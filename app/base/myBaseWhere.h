@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <wx/string.h>
@@ -19,12 +20,14 @@ public:
     // Column = integer.
     myBaseWhere& Int(const char* column, long value)
     {
-        wxString literal = wxString::FromAscii(column);
+        if (value >= INT32_MIN && value <= INT32_MAX)
+            return Bind(column, Literal{column, value, wxString(), Literal::Number},
+                        std::make_shared<sqlLong>(static_cast<int32_t>(value)));
+        m_bindable = false;
+        wxString literal;
+        AppendAscii(literal, column);
         literal += L" = ";
         literal += advString::FromLong(value);
-        if (value >= INT32_MIN && value <= INT32_MAX)
-            return Bind(literal, column, std::make_shared<sqlLong>(static_cast<int32_t>(value)));
-        m_bindable = false;
         return Add(literal);
     }
     // Only for a positive code: 0 or below means every one.
@@ -32,10 +35,7 @@ public:
     // Column = text literal.
     myBaseWhere& Text(const char* column, const wxString& value)
     {
-        wxString literal = wxString::FromAscii(column);
-        literal += L" = ";
-        literal += sqlChar::Quote(value);
-        return Bind(literal, column, std::make_shared<sqlChar>(sqlTypeText, value));
+        return Bind(column, Literal{column, 0, value, Literal::Text}, std::make_shared<sqlChar>(sqlTypeText, value));
     }
     // Only for a text that is not empty: empty means every one.
     myBaseWhere& TextNotEmpty(const char* column, const wxString& value)
@@ -45,14 +45,36 @@ public:
     // A condition written by the database object itself (never data).
     myBaseWhere& Add(const wxString& condition)
     {
-        m_sql += Joiner(m_sql);
-        m_sql += condition;
+        m_literals.push_back(Literal{std::string(), 0, condition, Literal::Written});
+        m_sqlMade = false;
         m_bound += Joiner(m_bound);
         m_bound += condition;
         return *this;
     }
-    // " Where a = 1 And b = 'x'", or empty without condition.
-    const wxString& Str() const { return m_sql; }
+    // " Where a = 1 And b = 'x'", or empty without condition. Written when
+    // first asked: most statements bind their values.
+    const wxString& Str() const
+    {
+        if (!m_sqlMade)
+        {
+            m_sql.clear();
+            for (const Literal& literal : m_literals)
+            {
+                m_sql += Joiner(m_sql);
+                if (literal.kind == Literal::Written)
+                {
+                    m_sql += literal.text;
+                    continue;
+                }
+                AppendAscii(m_sql, literal.column.c_str());
+                m_sql += L" = ";
+                m_sql += literal.kind == Literal::Number ? advString::FromLong(literal.number)
+                                                         : sqlChar::Quote(literal.text);
+            }
+            m_sqlMade = true;
+        }
+        return m_sql;
+    }
 
     // The same conditions with a "?" for each value, and the values in
     // order, for a statement the engine keeps prepared. Every condition is
@@ -62,20 +84,43 @@ public:
     const std::vector<const sqlData*>& Values() const { return m_pointers; }
 
 private:
-    static const wchar_t* Joiner(const wxString& sql) { return sql.empty() ? L" Where " : L" And "; }
-    myBaseWhere& Bind(const wxString& literal, const char* column, std::shared_ptr<sqlData> value)
+    // A condition as its literal text will show it.
+    struct Literal
     {
-        m_sql += Joiner(m_sql);
-        m_sql += literal;
+        enum Kind
+        {
+            Number,
+            Text,
+            Written
+        };
+        std::string column;
+        long number;
+        wxString text;
+        Kind kind;
+    };
+
+    static const wchar_t* Joiner(const wxString& sql) { return sql.empty() ? L" Where " : L" And "; }
+    // Column names are ASCII: widened as they are, without the locale's conversion.
+    static void AppendAscii(wxString& to, const char* text)
+    {
+        for (; *text; ++text)
+            to += static_cast<wchar_t>(static_cast<unsigned char>(*text));
+    }
+    myBaseWhere& Bind(const char* column, Literal literal, std::shared_ptr<sqlData> value)
+    {
+        m_literals.push_back(std::move(literal));
+        m_sqlMade = false;
         m_bound += Joiner(m_bound);
-        m_bound += wxString::FromAscii(column);
+        AppendAscii(m_bound, column);
         m_bound += L" = ?";
         m_pointers.push_back(value.get());
         m_values.push_back(std::move(value));
         return *this;
     }
 
-    wxString m_sql;
+    std::vector<Literal> m_literals;
+    mutable wxString m_sql;
+    mutable bool m_sqlMade = true;
     wxString m_bound;
     // Shared, so that a copy's value list stays valid.
     std::vector<std::shared_ptr<sqlData>> m_values;

@@ -459,9 +459,12 @@ private:
         lua_pushvalue(L, LUA_REGISTRYINDEX);
         if (ClearTable(L, 1, LUA_RIDX_LAST, true))
             lua_gc(L, LUA_GCCOLLECT);
-        ClearTable(L, 1, LUA_RIDX_LAST, false);
+        const bool named = ClearTable(L, 1, LUA_RIDX_LAST, false);
         lua_pop(L, 1);
-        lua_gc(L, LUA_GCCOLLECT);
+        // A plain record's registry holds its two fixed entries only: what
+        // the first collection finalized goes with the next one.
+        if (named)
+            lua_gc(L, LUA_GCCOLLECT);
         return lua_gc(L, LUA_GCCOUNT) <= kMaxKiB;
     }
 
@@ -548,7 +551,8 @@ bool luaTable::OpenOwnState()
     m_state = state;
     if (m_reserve > 0)
         advTools::Assert(lua_checkstack(state, m_reserve));
-    lua_newtable(state);
+    // Room for a record's usual fields from the start: no growing field by field.
+    lua_createtable(state, 0, kRecordFields);
     m_index = lua_gettop(state);
     advTools::Assert(m_index == 1 && lua_istable(state, 1));
     return true;
@@ -656,6 +660,15 @@ bool luaTable::Reset()
     if (!advTools::Assert(m_state && m_mode == ModeOwn))
         return false;
     return OpenOwnState();
+}
+
+bool luaTable::Clear()
+{
+    if (!advTools::Assert(m_state && m_mode == ModeOwn && m_index == 1))
+        return false;
+    lua_settop(m_state, 0);
+    lua_createtable(m_state, 0, kRecordFields);
+    return true;
 }
 
 bool luaTable::ResetIfOwner()

@@ -108,6 +108,11 @@ public:
     // Own-state records only: a fresh state with an empty table.
     bool Reset();
     bool ResetIfOwner();
+    // Own-state records only: the record's table replaced by a new empty
+    // one in the same state, for a record made again and again (the same
+    // names then cost nothing more). The state keeps whatever else was set
+    // in it; its collector takes what the old table held in its own time.
+    bool Clear();
 
     lua_State* GetState() const { return m_state; }
     int GetIndex() const { return m_index; }

@@ -3,6 +3,7 @@
 // each value's SQL literal; the bulk loops over rows; one-value selects,
 // table loads and the script runner.
 #include <algorithm>
+#include <cstring>
 #include <cwchar>
 #include <memory>
 #include <typeinfo>
@@ -91,8 +92,9 @@ wxString TargetName(const sqlTable& table, const wxString& target, wxChar quote 
 wxString InsertHead(const RowView& row, const wxString& name, const sqlIndexArray& columns,
                     const char* verb = "Insert")
 {
-    // Wide literals: a narrow one would go through the locale's conversion.
-    wxString out(verb);
+    // Wide literals: a narrow one would go through the locale's conversion
+    // (the verb is ASCII, widened as it is).
+    wxString out = advString::WidenAscii(verb, std::strlen(verb));
     out << L" Into " << name << L" (";
     for (size_t k = 0; k < columns.size(); ++k)
     {
@@ -975,8 +977,10 @@ bool sqlEngine::TableInsertColumnsBound(sqlTable* table, int row, const sqlIndex
         }
         values.push_back(made.back().get());
     }
-    return QueryBound(BoundInsertText(InsertHead(view, TargetName(*table, target), columns), columns.size()),
-                      values.data(), values.size());
+    // The statement's text is kept by the table's name and column names
+    // (the same text as the one the head and placeholders make).
+    FlushText& insert = FlushTextOf(*table, TargetName(*table, target), columns, nullptr);
+    return QueryKept(insert.sql, insert.kept, values.data(), values.size());
 }
 
 // ---------------------------------------------------------------- scripts

@@ -603,12 +603,46 @@ void sqlSQLite::SyncDepth()
         m_depth = 0;
 }
 
+const char* sqlSQLite::TransactionText(KeptTransaction which)
+{
+    static const char* const texts[KEPT_TRANSACTIONS] = {"Begin Transaction", "Commit Transaction",
+                                                         "Rollback Transaction"};
+    return texts[which];
+}
+
+bool sqlSQLite::RunKeptTransaction(KeptTransaction which)
+{
+    m_affectedRows = -1;
+    const char* sql = TransactionText(which);
+    if (!m_handle)
+    {
+        Error("sqlSQLite::Query : Bad Request\n" + wxString::FromAscii(sql));
+        return false;
+    }
+    sqlite3_stmt*& statement = m_transactionStatements[which];
+    int rc = statement ? SQLITE_OK : sqlite3_prepare_v2(m_handle, sql, -1, &statement, nullptr);
+    if (rc == SQLITE_OK)
+    {
+        rc = sqlite3_step(statement);
+        sqlite3_reset(statement);
+    }
+    if (rc != SQLITE_OK && rc != SQLITE_DONE)
+    {
+        const char* message = sqlite3_errmsg(m_handle);
+        Error("sqlSQLite::Query : Bad Request\n" + wxString::FromAscii(sql) + "\n" +
+              Decode(reinterpret_cast<const unsigned char*>(message), static_cast<int>(strlen(message))));
+        return false;
+    }
+    m_affectedRows = 0;
+    return true;
+}
+
 bool sqlSQLite::Begin()
 {
     SyncDepth();
     // Inside an open transaction SQLite refuses the statement (reported) and
     // the depth stays as it is.
-    if (!Query("Begin Transaction"))
+    if (!RunKeptTransaction(KEPT_BEGIN))
         return false;
     m_depth = 1;
     return true;
@@ -622,7 +656,7 @@ bool sqlSQLite::Commit(bool all)
         advTools::Assert(false);
         return true;
     }
-    const bool ok = Query("Commit Transaction");
+    const bool ok = RunKeptTransaction(KEPT_COMMIT);
     if (ok)
         m_depth = 0;
     SyncDepth();
@@ -631,7 +665,7 @@ bool sqlSQLite::Commit(bool all)
 
 bool sqlSQLite::Rollback()
 {
-    const bool ok = Query("Rollback Transaction");
+    const bool ok = RunKeptTransaction(KEPT_ROLLBACK);
     m_depth = 0;
     SyncDepth();
     return ok;
@@ -759,6 +793,11 @@ void sqlSQLite::FinalizeKeptCursors()
     m_keptCursors.clear();
     sqlite3_finalize(m_schemaStatement);
     m_schemaStatement = nullptr;
+    for (sqlite3_stmt*& statement : m_transactionStatements)
+    {
+        sqlite3_finalize(statement);
+        statement = nullptr;
+    }
 }
 
 int sqlSQLite::OpenCursorRecord(const wxString& sql, sqlRecord* record)

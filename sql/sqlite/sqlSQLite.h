@@ -174,6 +174,20 @@ public:
     int GetBusyTimeout() const { return m_busyTimeout; }
     void SetBusyTimeout(int milliseconds);
 
+protected:
+    // The transaction statements, prepared once (timing begins and commits
+    // at every impulse): run as Query runs a statement, the same failures
+    // reported.
+    enum KeptTransaction
+    {
+        KEPT_BEGIN,
+        KEPT_COMMIT,
+        KEPT_ROLLBACK,
+        KEPT_TRANSACTIONS
+    };
+    static const char* TransactionText(KeptTransaction which);
+    virtual bool RunKeptTransaction(KeptTransaction which);
+
 private:
     // Text to and from SQLite in the engine's mode.
     std::string Encode(const wxString& text) const;
@@ -249,6 +263,7 @@ private:
     void FinalizeKeptCursors();
     std::vector<KeptCursor> m_keptCursors;
     sqlite3_stmt* m_schemaStatement = nullptr;
+    sqlite3_stmt* m_transactionStatements[KEPT_TRANSACTIONS] = {};
 
     sqlite3* m_handle = nullptr;
     wxString m_path;

@@ -740,6 +740,9 @@ wxString sqlRanking::Format(const wxString& pattern, const wxString& nullText) c
 {
     if (m_null || m_value <= 0)
         return nullText;
+    // Without pattern the fallback "%-ld" is the plain decimal form.
+    if (pattern.empty())
+        return advString::FromLong(m_value);
     return advPrintf::Integer(pattern, m_value, "%-ld");
 }
 

@@ -213,12 +213,12 @@ void sqlTable::UpdateRankTime(sqlRow* row, int key, int rankColumn, int32_t oldV
         return std::upper_bound(group.begin(), group.end(), time,
                                 [](int32_t t, const sqlTableRankIndex::Entry& e) { return t < e.time; });
     };
+    // Each row passed moves by one: its rank cell is changed in place (a new
+    // time in front of a whole field moves every rank behind it).
     const auto move = [&](auto first, auto last, int delta) {
         for (auto it = first; it != last; ++it)
-        {
-            sqlRow* mate = m_rankIndex->rows[it->slot];
-            SetRowCellInt(mate, rankColumn, GetRowCellInt(mate, rankColumn, 0) + delta);
-        }
+            if (sqlData* rank = m_rankIndex->rows[it->slot]->GetData(rankColumn))
+                rank->SetLong(rank->GetLong(0) + delta);
     };
     if (from != 0 && to != 0)
     {

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -460,4 +461,44 @@ struct chronoForerunnerLoad
 
     void Read(luaTable& record);
     void Write(luaTable& record) const;
+};
+
+// The records of the events a sender announces at every impulse, kept and
+// emptied for the next announcement instead of made and dropped: a kept
+// record's state keeps the names of the fields and collects what the
+// emptied records held in its own time. A record is the sender's until its
+// lease ends; an announcement made while the kept ones are all out (one
+// sent from a handler of another) gets a record of its own. Handlers must
+// not keep the record beyond their call (as with any record sent).
+class chronoRecordPool
+{
+public:
+    chronoRecordPool();
+    ~chronoRecordPool();
+    chronoRecordPool(const chronoRecordPool&) = delete;
+    chronoRecordPool& operator=(const chronoRecordPool&) = delete;
+
+    // An empty record for one announcement.
+    class Lease
+    {
+    public:
+        explicit Lease(chronoRecordPool& pool);
+        ~Lease();
+        Lease(const Lease&) = delete;
+        Lease& operator=(const Lease&) = delete;
+        luaTable& operator*() const { return *m_record; }
+        luaTable* get() const { return m_record; }
+
+    private:
+        chronoRecordPool& m_pool;
+        std::unique_ptr<luaTable> m_own; // when every kept record was out
+        luaTable* m_record = nullptr;
+        int m_slot = -1;
+    };
+
+private:
+    // Announcements sent from handlers of others nest this deep at most.
+    static constexpr int kKept = 4;
+    std::unique_ptr<luaTable> m_records[kKept];
+    bool m_out[kKept] = {};
 };

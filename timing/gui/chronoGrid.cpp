@@ -88,3 +88,8 @@ void chronoGrid::SynchronizeRowsView(bool autosize)
     advGrid::SynchronizeRowsView(autosize);
     m_hot.EndGone();
 }
+
+void chronoGrid::SynchronizeAddedRows()
+{
+    advGrid::SynchronizeRowsView(false);
+}

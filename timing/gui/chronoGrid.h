@@ -43,6 +43,9 @@ public:
 
     // The rows rebuilt: the fades of rows that went end.
     void SynchronizeRowsView(bool autosize) override;
+    // The rows shown again after rows were only added to the table: every
+    // fading row is still there, the columns stand as they are.
+    void SynchronizeAddedRows();
 
 private:
     // ---- chronoHotRowsView ----

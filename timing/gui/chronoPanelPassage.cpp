@@ -49,6 +49,20 @@ advMessage* SinkOf(chronoAuiFrame* frame)
 {
     return frame ? frame->GetNotificationMessage() : nullptr;
 }
+
+// The passage table's column names, made once: the pane reads and writes
+// them at every impulse.
+struct PassageColumnNames
+{
+    const wxString seq{"Seq"}, id{"Id"}, bib{"Dossard"}, oldBib{"Dossard_anc"}, time{"Heure"}, device{"Device"},
+        tag{"Tag"}, log{"Log"}, state{"State"};
+};
+
+const PassageColumnNames& PassageNames()
+{
+    static const PassageColumnNames names;
+    return names;
+}
 } // namespace
 
 // =================================================================== grid
@@ -129,6 +143,23 @@ chronoPanelPassage::chronoPanelPassage(wxWindow* parent, const wxString& caption
     m_bib = new advComboTable(advContext().SetParent(this).SetSize(wxSize(64, -1)));
     m_bib->SetFont(wxFont(wxFontInfo(14).Bold().FaceName(kBibFace)));
     m_bib->SetFreeText(true);
+    // The timekeeper works on the text the field is about to show.
+    m_bib->Bind(wxEVT_COMBOBOX_DROPDOWN, [this](wxCommandEvent& event) {
+        PutBibTextIn();
+        event.Skip();
+    });
+    if (wxTextCtrl* text = m_bib->GetTextCtrl())
+    {
+        text->Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& event) {
+            PutBibTextIn();
+            event.Skip();
+        });
+        for (const auto type : {wxEVT_LEFT_DOWN, wxEVT_MIDDLE_DOWN, wxEVT_RIGHT_DOWN})
+            text->Bind(type, [this](wxMouseEvent& event) {
+                PutBibTextIn();
+                event.Skip();
+            });
+    }
 
     const bool parallel =
         mode == 2 || mode == 6 || ((mode == 3 || mode == 4 || mode == 7) && (passage == -1 || passage == 2));
@@ -229,13 +260,13 @@ void chronoPanelPassage::WriteRow(int row, luaTable& record) const
 {
     chronoPassageRow written;
     written.passage = m_passage;
-    written.seq = m_table->GetCellIntByName("Seq", row, 0);
-    written.bib = m_table->GetCellByName("Dossard", row);
-    written.time = m_table->GetCellIntByName("Heure", row, -1);
-    written.device = m_table->GetCellByName("Device", row);
-    written.tag = m_table->GetCellByName("Tag", row);
-    written.log = m_table->GetCellIntByName("Log", row, -1);
-    written.state = m_table->GetCellByName("State", row);
+    written.seq = m_table->GetCellIntByName(PassageNames().seq, row, 0);
+    written.bib = m_table->GetCellByName(PassageNames().bib, row);
+    written.time = m_table->GetCellIntByName(PassageNames().time, row, -1);
+    written.device = m_table->GetCellByName(PassageNames().device, row);
+    written.tag = m_table->GetCellByName(PassageNames().tag, row);
+    written.log = m_table->GetCellIntByName(PassageNames().log, row, -1);
+    written.state = m_table->GetCellByName(PassageNames().state, row);
     written.Write(record);
 }
 
@@ -245,15 +276,15 @@ void chronoPanelPassage::SendBibDeleted(int row, const wxString& bib)
     update.change = N::CHANGE_BIB_DELETED;
     update.bib = bib;
     update.passage = m_passage;
-    update.seq = m_table->GetCellIntByName("Seq", row, 0);
-    update.time = m_table->GetCellIntByName("Heure", row, -1);
-    update.device = m_table->GetCellByName("Device", row);
-    update.tag = m_table->GetCellByName("Tag", row);
-    update.log = m_table->GetCellIntByName("Log", row, -1);
-    update.state = m_table->GetCellByName("State", row);
-    luaTable record;
-    update.Write(record);
-    Send(N::PASSAGE_UPDATE, record);
+    update.seq = m_table->GetCellIntByName(PassageNames().seq, row, 0);
+    update.time = m_table->GetCellIntByName(PassageNames().time, row, -1);
+    update.device = m_table->GetCellByName(PassageNames().device, row);
+    update.tag = m_table->GetCellByName(PassageNames().tag, row);
+    update.log = m_table->GetCellIntByName(PassageNames().log, row, -1);
+    update.state = m_table->GetCellByName(PassageNames().state, row);
+    const chronoRecordPool::Lease record(m_records);
+    update.Write(*record);
+    Send(N::PASSAGE_UPDATE, *record);
 }
 
 // =================================================================== impulses
@@ -340,26 +371,28 @@ bool chronoPanelPassage::InsertPassage(luaTable& impulse)
     sqlRecord* record = m_table->GetRecord();
     for (int c = 0; c < record->GetCount(); ++c)
         record->SetNull(c);
-    record->SetLongByName("Id", m_passage);
-    record->SetByName("Device", device);
+    record->SetLongByName(PassageNames().id, m_passage);
+    record->SetByName(PassageNames().device, device);
     if (!bib.empty())
-        record->SetByName("Dossard", bib);
+        record->SetByName(PassageNames().bib, bib);
     if (!bibOld.empty())
-        record->SetByName("Dossard_anc", bibOld);
-    record->SetLongByName("Heure", time);
+        record->SetByName(PassageNames().oldBib, bibOld);
+    record->SetLongByName(PassageNames().time, time);
     if (!tag.empty())
-        record->SetByName("Tag", tag);
-    record->SetLongByName("Log", log);
+        record->SetByName(PassageNames().tag, tag);
+    record->SetLongByName(PassageNames().log, log);
     if (!state.empty())
-        record->SetByName("State", state);
+        record->SetByName(PassageNames().state, state);
     const int row = StoreRecord(bib);
     if (row < 0)
         return false;
     if (time >= 1 && state.empty())
         m_grid->SetRowHot(m_table->GetRow(row));
-    luaTable inserted;
-    WriteRow(row, inserted);
-    Send(N::PASSAGE_INSERT, inserted);
+    {
+        const chronoRecordPool::Lease inserted(m_records);
+        WriteRow(row, *inserted);
+        Send(N::PASSAGE_INSERT, *inserted);
+    }
 
     if (!bib.empty() && state.empty() && light != LIGHT_RED)
     {
@@ -369,13 +402,16 @@ bool chronoPanelPassage::InsertPassage(luaTable& impulse)
             if (!next.empty() && m_passage == N::PASSAGE_START)
             {
                 chronoBibNext announce{N::PASSAGE_START, next};
-                luaTable nextRecord;
-                announce.Write(nextRecord);
-                Send(N::BIB_NEXT, nextRecord);
+                const chronoRecordPool::Lease nextRecord(m_records);
+                announce.Write(*nextRecord);
+                Send(N::BIB_NEXT, *nextRecord);
             }
         }
         else if (m_settings.bibMode == R::BIB_MANUAL && m_bib)
+        {
+            PutBibTextIn();
             m_bib->SetSelection(-1);
+        }
     }
     // Each copy is made from the row at the new row's place: the previous copy
     // when newest-first.
@@ -413,10 +449,10 @@ int chronoPanelPassage::StoreRecord(const wxString& bib)
     bool releasedOldNull = true;
     if (released >= 0)
     {
-        releasedOldNull = m_table->IsCellNullByName("Dossard_anc", released);
-        releasedOld = m_table->GetCellByName("Dossard_anc", released);
-        m_table->SetCellNullByName("Dossard", released);
-        m_table->SetCellByName("Dossard_anc", released, bib);
+        releasedOldNull = m_table->IsCellNullByName(PassageNames().oldBib, released);
+        releasedOld = m_table->GetCellByName(PassageNames().oldBib, released);
+        m_table->SetCellNullByName(PassageNames().bib, released);
+        m_table->SetCellByName(PassageNames().oldBib, released, bib);
     }
     const int32_t seq = released >= 0 ? frame->StorePassageReleasing(m_table.get(), -1, m_table.get(), released)
                                       : frame->StorePassage(m_table.get(), -1);
@@ -424,11 +460,11 @@ int chronoPanelPassage::StoreRecord(const wxString& bib)
     {
         if (released >= 0)
         {
-            m_table->SetCellByName("Dossard", released, bib);
+            m_table->SetCellByName(PassageNames().bib, released, bib);
             if (releasedOldNull)
-                m_table->SetCellNullByName("Dossard_anc", released);
+                m_table->SetCellNullByName(PassageNames().oldBib, released);
             else
-                m_table->SetCellByName("Dossard_anc", released, releasedOld);
+                m_table->SetCellByName(PassageNames().oldBib, released, releasedOld);
         }
         return -1;
     }
@@ -438,13 +474,13 @@ int chronoPanelPassage::StoreRecord(const wxString& bib)
         m_grid->RefreshRow(released);
         SendBibDeleted(released, bib);
     }
-    m_table->GetRecord()->SetLongByName("Seq", seq);
+    m_table->GetRecord()->SetLongByName(PassageNames().seq, seq);
     const int row = NewRowIndex();
     if (row == 0)
         m_table->InsertRow(0, m_table->GetRecord());
     else
         m_table->AddRow(m_table->GetRecord());
-    m_index.Add(m_table->GetRow(row), m_table->GetCellByName("Dossard", row), seq);
+    m_index.Add(m_table->GetRow(row), m_table->GetCellByName(PassageNames().bib, row), seq);
     m_index.AddSeq(m_table->GetRow(row), seq);
     ShowNewRow(row);
     return row;
@@ -454,14 +490,33 @@ void chronoPanelPassage::ShowNewRow(int row)
 {
     if (!m_grid)
         return;
-    // A row more, the columns as they were: the rows only are shown again
-    // (the columns' widths and attributes stand).
-    m_grid->SynchronizeRowsView(false);
-    if (row >= 0 && row < m_grid->GetNumberRows())
+    if (!m_gridBatch)
     {
-        m_grid->SetGridCursor(row, m_grid->GetNumberCols() > 1 ? 1 : 0);
-        m_grid->MakeCellVisible(row, m_grid->GetNumberCols() > 1 ? 1 : 0);
+        m_gridBatch = true;
+        m_grid->BeginBatch();
+        CallAfter(&chronoPanelPassage::EndGridBatch);
     }
+    // A row more, the columns as they were: the rows only are shown again
+    // (the columns' widths and attributes stand, no fading row went).
+    m_grid->SynchronizeAddedRows();
+    if (row >= 0 && row < m_grid->GetNumberRows())
+        m_grid->SetGridCursor(row, m_grid->GetNumberCols() > 1 ? 1 : 0);
+}
+
+void chronoPanelPassage::EndGridBatch()
+{
+    if (!m_gridBatch || !m_grid)
+        return;
+    m_gridBatch = false;
+    m_grid->EndBatch();
+    if (m_grid->GetGridCursorRow() >= 0 && m_grid->GetGridCursorCol() >= 0)
+        m_grid->MakeCellVisible(m_grid->GetGridCursorRow(), m_grid->GetGridCursorCol());
+}
+
+chronoGridPassage* chronoPanelPassage::GetGrid()
+{
+    EndGridBatch();
+    return m_grid;
 }
 
 bool chronoPanelPassage::AddPassageKeyboard(int32_t time)
@@ -515,8 +570,8 @@ bool chronoPanelPassage::SendDnfBib(const wxString& bib)
 
 void chronoPanelPassage::TakeBibOff(int row, const wxString& bib)
 {
-    m_table->SetCellNullByName("Dossard", row);
-    m_table->SetCellByName("Dossard_anc", row, bib);
+    m_table->SetCellNullByName(PassageNames().bib, row);
+    m_table->SetCellByName(PassageNames().oldBib, row, bib);
     m_index.Remove(m_table->GetRow(row), bib);
 }
 
@@ -524,10 +579,10 @@ void chronoPanelPassage::SetRowBib(int row, const wxString& bib, const wxString&
 {
     m_index.Remove(m_table->GetRow(row), previous);
     if (bib.empty())
-        m_table->SetCellNullByName("Dossard", row);
+        m_table->SetCellNullByName(PassageNames().bib, row);
     else
-        m_table->SetCellByName("Dossard", row, bib);
-    m_index.Add(m_table->GetRow(row), bib, m_table->GetCellIntByName("Seq", row, -1));
+        m_table->SetCellByName(PassageNames().bib, row, bib);
+    m_index.Add(m_table->GetRow(row), bib, m_table->GetCellIntByName(PassageNames().seq, row, -1));
 }
 
 bool chronoPanelPassage::ReleaseBib(const wxString& bib)
@@ -571,7 +626,7 @@ bool chronoPanelPassage::CancelLastPassage()
     for (int k = 0; k < rows; ++k)
     {
         const int row = m_settings.orderDesc ? k : rows - 1 - k;
-        const wxString bib = m_table->GetCellByName("Dossard", row);
+        const wxString bib = m_table->GetCellByName(PassageNames().bib, row);
         if (bib.empty())
             continue;
         // A row not written keeps its bib and the next older one is tried.
@@ -583,8 +638,8 @@ bool chronoPanelPassage::CancelLastPassage()
 
 bool chronoPanelPassage::GiveBibUp(chronoAuiFrame& frame, int row, const wxString& bib)
 {
-    const bool previousNull = m_table->IsCellNullByName("Dossard_anc", row);
-    const wxString previous = m_table->GetCellByName("Dossard_anc", row);
+    const bool previousNull = m_table->IsCellNullByName(PassageNames().oldBib, row);
+    const wxString previous = m_table->GetCellByName(PassageNames().oldBib, row);
     TakeBibOff(row, bib);
     if (frame.UpdatePassage(m_table.get(), row))
     {
@@ -595,9 +650,9 @@ bool chronoPanelPassage::GiveBibUp(chronoAuiFrame& frame, int row, const wxStrin
     }
     SetRowBib(row, bib, wxString());
     if (previousNull)
-        m_table->SetCellNullByName("Dossard_anc", row);
+        m_table->SetCellNullByName(PassageNames().oldBib, row);
     else
-        m_table->SetCellByName("Dossard_anc", row, previous);
+        m_table->SetCellByName(PassageNames().oldBib, row, previous);
     return false;
 }
 
@@ -608,17 +663,17 @@ bool chronoPanelPassage::DuplicatePassage(sqlRow* row, const wxString& bib)
     int from = row ? m_table->GetRowIndex(row) : (m_settings.orderDesc ? 0 : m_table->GetNbRows() - 1);
     if (from < 0)
         return false;
-    const int32_t copied = m_table->GetCellIntByName("Seq", from, 0);
+    const int32_t copied = m_table->GetCellIntByName(PassageNames().seq, from, 0);
     m_table->CopyRowToRecord(from);
     sqlRecord* record = m_table->GetRecord();
     if (bib.empty())
-        record->SetNullByName("Dossard");
+        record->SetNullByName(PassageNames().bib);
     else
-        record->SetByName("Dossard", bib);
-    record->SetNullByName("Dossard_anc");
-    record->SetNullByName("Seq");
-    record->SetLongByName("Id", m_passage);
-    record->SetByName("Device", wxString::Format("copy %d", copied));
+        record->SetByName(PassageNames().bib, bib);
+    record->SetNullByName(PassageNames().oldBib);
+    record->SetNullByName(PassageNames().seq);
+    record->SetLongByName(PassageNames().id, m_passage);
+    record->SetByName(PassageNames().device, wxString::Format("copy %d", copied));
     const int added = StoreRecord(bib);
     if (added < 0)
         return false;
@@ -645,42 +700,42 @@ bool chronoPanelPassage::EditBib(int row, const wxString& typed, const wxString&
         if (k < m_settings.bibCountMax)
             bib += advTools::GetColumnLetters(k);
     }
-    const bool previousOldNull = m_table->IsCellNullByName("Dossard_anc", row);
-    const wxString previousOld = m_table->GetCellByName("Dossard_anc", row);
+    const bool previousOldNull = m_table->IsCellNullByName(PassageNames().oldBib, row);
+    const wxString previousOld = m_table->GetCellByName(PassageNames().oldBib, row);
     // The older row that holds the new bib gives it up in the same store.
     const int other = bib.empty() ? -1 : FindBibRow(bib);
-    const bool otherOldNull = other >= 0 && m_table->IsCellNullByName("Dossard_anc", other);
-    const wxString otherOld = other >= 0 ? m_table->GetCellByName("Dossard_anc", other) : wxString();
+    const bool otherOldNull = other >= 0 && m_table->IsCellNullByName(PassageNames().oldBib, other);
+    const wxString otherOld = other >= 0 ? m_table->GetCellByName(PassageNames().oldBib, other) : wxString();
 
     // The row leaves the index under its former bib now and enters it under
     // the new one only once the removals are announced: a pane that releases
     // an announced bib from the row holding it must not find this row.
     const sqlRow* edited = m_table->GetRow(row);
-    const int32_t seq = m_table->GetCellIntByName("Seq", row, -1);
+    const int32_t seq = m_table->GetCellIntByName(PassageNames().seq, row, -1);
     if (!previous.empty())
-        m_table->SetCellByName("Dossard_anc", row, previous);
+        m_table->SetCellByName(PassageNames().oldBib, row, previous);
     if (other >= 0)
         TakeBibOff(other, bib);
     m_index.Remove(edited, previous);
     if (bib.empty())
-        m_table->SetCellNullByName("Dossard", row);
+        m_table->SetCellNullByName(PassageNames().bib, row);
     else
-        m_table->SetCellByName("Dossard", row, bib);
+        m_table->SetCellByName(PassageNames().bib, row, bib);
     if (!frame->UpdatePassageReleasing(m_table.get(), row, other))
     {
         // Nothing written: both rows as they were, nothing announced.
         SetRowBib(row, previous, wxString());
         if (previousOldNull)
-            m_table->SetCellNullByName("Dossard_anc", row);
+            m_table->SetCellNullByName(PassageNames().oldBib, row);
         else
-            m_table->SetCellByName("Dossard_anc", row, previousOld);
+            m_table->SetCellByName(PassageNames().oldBib, row, previousOld);
         if (other >= 0)
         {
             SetRowBib(other, bib, wxString());
             if (otherOldNull)
-                m_table->SetCellNullByName("Dossard_anc", other);
+                m_table->SetCellNullByName(PassageNames().oldBib, other);
             else
-                m_table->SetCellByName("Dossard_anc", other, otherOld);
+                m_table->SetCellByName(PassageNames().oldBib, other, otherOld);
             m_grid->RefreshRow(other);
         }
         m_grid->RefreshRow(row);
@@ -700,12 +755,12 @@ bool chronoPanelPassage::EditBib(int row, const wxString& typed, const wxString&
         update.change = N::CHANGE_BIB_INSERTED;
         update.bib = bib;
         update.passage = m_passage;
-        update.seq = m_table->GetCellIntByName("Seq", row, 0);
-        update.time = m_table->GetCellIntByName("Heure", row, 0);
-        update.device = m_table->GetCellByName("Device", row);
-        update.tag = m_table->GetCellByName("Tag", row);
-        update.log = m_table->GetCellIntByName("Log", row, -1);
-        update.state = m_table->GetCellByName("State", row);
+        update.seq = m_table->GetCellIntByName(PassageNames().seq, row, 0);
+        update.time = m_table->GetCellIntByName(PassageNames().time, row, 0);
+        update.device = m_table->GetCellByName(PassageNames().device, row);
+        update.tag = m_table->GetCellByName(PassageNames().tag, row);
+        update.log = m_table->GetCellIntByName(PassageNames().log, row, -1);
+        update.state = m_table->GetCellByName(PassageNames().state, row);
         luaTable record;
         update.Write(record);
         Send(N::PASSAGE_UPDATE, record);
@@ -720,25 +775,25 @@ bool chronoPanelPassage::EditTime(int row, const wxString& typed, const wxString
     if (!m_table || row < 0 || row >= m_table->GetNbRows() || !frame)
         return false;
     const auto restore = [&] {
-        m_table->SetCellIntByName("Heure", row, previousTime);
+        m_table->SetCellIntByName(PassageNames().time, row, previousTime);
         m_grid->RefreshRow(row);
         return false;
     };
     int32_t time = -1;
     if (!chronoCommandRules::ParsePassageTime(typed, time))
         return restore();
-    m_table->SetCellIntByName("Heure", row, time);
+    m_table->SetCellIntByName(PassageNames().time, row, time);
     if (!frame->UpdatePassage(m_table.get(), row))
         return restore();
     chronoPassageUpdate update;
     update.change = N::CHANGE_TIME;
-    update.bib = m_table->GetCellByName("Dossard", row);
+    update.bib = m_table->GetCellByName(PassageNames().bib, row);
     update.passage = m_passage;
-    update.seq = m_table->GetCellIntByName("Seq", row, 0);
-    update.device = m_table->GetCellByName("Device", row);
-    update.tag = m_table->GetCellByName("Tag", row);
-    update.log = m_table->GetCellIntByName("Log", row, -1);
-    update.state = m_table->GetCellByName("State", row);
+    update.seq = m_table->GetCellIntByName(PassageNames().seq, row, 0);
+    update.device = m_table->GetCellByName(PassageNames().device, row);
+    update.tag = m_table->GetCellByName(PassageNames().tag, row);
+    update.log = m_table->GetCellIntByName(PassageNames().log, row, -1);
+    update.state = m_table->GetCellByName(PassageNames().state, row);
     luaTable record;
     update.Write(record);
     // The corrected time and the former one travel as the cells show them.
@@ -761,19 +816,19 @@ bool chronoPanelPassage::AddPassageRow(luaTable& record)
     sqlRecord* row = m_table->GetRecord();
     for (int c = 0; c < row->GetCount(); ++c)
         row->SetNull(c);
-    row->SetLongByName("Id", m_passage);
-    row->SetByName("Device", mirrored.device);
+    row->SetLongByName(PassageNames().id, m_passage);
+    row->SetByName(PassageNames().device, mirrored.device);
     if (!mirrored.bib.empty())
-        row->SetByName("Dossard", mirrored.bib);
+        row->SetByName(PassageNames().bib, mirrored.bib);
     if (const wxString old = N::ReadText(record, "bib_old"); !old.empty())
-        row->SetByName("Dossard_anc", old);
-    row->SetLongByName("Heure", mirrored.time);
+        row->SetByName(PassageNames().oldBib, old);
+    row->SetLongByName(PassageNames().time, mirrored.time);
     if (!mirrored.tag.empty())
-        row->SetByName("Tag", mirrored.tag);
-    row->SetLongByName("Log", mirrored.log);
+        row->SetByName(PassageNames().tag, mirrored.tag);
+    row->SetLongByName(PassageNames().log, mirrored.log);
     if (!mirrored.state.empty())
-        row->SetByName("State", mirrored.state);
-    row->SetLongByName("Seq", mirrored.seq);
+        row->SetByName(PassageNames().state, mirrored.state);
+    row->SetLongByName(PassageNames().seq, mirrored.seq);
     const int at = NewRowIndex();
     if (at == 0)
         m_table->InsertRow(0, row);
@@ -792,12 +847,12 @@ bool chronoPanelPassage::UpdatePassageRow(luaTable& record)
     const int row = FindRowBySeq(update.seq);
     if (!advTools::Assert(row >= 0 && !update.change.empty()))
         return false;
-    const wxString current = m_table->GetCellByName("Dossard", row);
+    const wxString current = m_table->GetCellByName(PassageNames().bib, row);
     if (update.change == N::CHANGE_BIB_DELETED)
     {
         m_index.Remove(m_table->GetRow(row), current);
-        m_table->SetCellNullByName("Dossard", row);
-        m_table->SetCellByName("Dossard_anc", row, update.bib);
+        m_table->SetCellNullByName(PassageNames().bib, row);
+        m_table->SetCellByName(PassageNames().oldBib, row, update.bib);
     }
     else if (update.change == N::CHANGE_BIB_INSERTED)
         SetRowBib(row, update.bib, current);
@@ -808,7 +863,7 @@ bool chronoPanelPassage::UpdatePassageRow(luaTable& record)
         int32_t time = -1;
         if (!chronoCommandRules::ParsePassageTime(N::ReadText(record, "time"), time))
             time = N::ReadInt(record, "time", -1);
-        m_table->SetCellIntByName("Heure", row, time);
+        m_table->SetCellIntByName(PassageNames().time, row, time);
     }
     else
         return advTools::Assert(false);
@@ -844,19 +899,27 @@ bool chronoPanelPassage::ImportPassages()
 
 wxString chronoPanelPassage::GetBibText() const
 {
+    if (m_bibTextWaiting)
+        return m_bibText;
     return m_bib ? m_bib->GetValue() : wxString();
+}
+
+advComboTable* chronoPanelPassage::GetBibField()
+{
+    PutBibTextIn();
+    return m_bib;
 }
 
 int chronoPanelPassage::FindListRow(const wxString& bib) const
 {
     if (!m_bibList || !IsBibListed(bib))
         return -1;
-    return m_bibList->GetIndexRowByName("Dossard", bib);
+    return m_bibList->GetIndexRowByName(PassageNames().bib, bib);
 }
 
 void chronoPanelPassage::RemoveListRow(int row)
 {
-    m_listed.erase(m_bibList->GetCellByName("Dossard", row));
+    m_listed.erase(m_bibList->GetCellByName(PassageNames().bib, row));
     m_bibList->RemoveRowAt(row);
     if (m_bib)
         m_bib->RefreshList();
@@ -864,18 +927,40 @@ void chronoPanelPassage::RemoveListRow(int row)
 
 void chronoPanelPassage::SelectListRow(int row)
 {
-    if (!m_bib)
+    advListViewComboPopup* list = m_bib ? m_bib->GetListPopup() : nullptr;
+    if (!list)
         return;
-    // A field already showing the row's bib keeps its text: setting the same
-    // text again redoes the whole entry in GTK (nothing here listens to the
-    // field's text events). The list's selection follows as it would.
-    advListViewComboPopup* list = m_bib->GetListPopup();
-    if (list && list->GetValueText(row) == m_bib->GetValue())
-    {
-        list->SetSelectedRow(row);
+    // The list's selection follows at once, the text when the field shows
+    // it. A field already showing the row's bib keeps its text: setting the
+    // same text again redoes the whole entry in GTK (nothing here listens to
+    // the field's text events).
+    list->SetSelectedRow(row);
+    const wxString text = list->GetValueText(row);
+    if (text != GetBibText())
+        ShowBibText(text);
+}
+
+void chronoPanelPassage::ShowBibText(const wxString& text)
+{
+    m_bibText = text;
+    m_bibTextWaiting = true;
+    if (m_bibTextQueued)
         return;
-    }
-    m_bib->SetSelection(row);
+    m_bibTextQueued = true;
+    CallAfter([this] {
+        m_bibTextQueued = false;
+        PutBibTextIn();
+    });
+}
+
+void chronoPanelPassage::PutBibTextIn()
+{
+    if (!m_bibTextWaiting)
+        return;
+    m_bibTextWaiting = false;
+    // As if chosen in the list (text event sent, the list's row selected).
+    if (m_bib && m_bib->GetValue() != m_bibText)
+        m_bib->SetValueByUser(m_bibText);
 }
 
 wxString chronoPanelPassage::TakeNextBib(const wxString& bib)
@@ -887,7 +972,7 @@ wxString chronoPanelPassage::TakeNextBib(const wxString& bib)
     if (m_bibList->GetNbRows() > 0)
     {
         SelectListRow(0);
-        return m_bibList->GetCellByName("Dossard", 0);
+        return m_bibList->GetCellByName(PassageNames().bib, 0);
     }
     SelectListRow(-1);
     return wxString();
@@ -897,6 +982,7 @@ wxString chronoPanelPassage::TakeMultiBib()
 {
     if (!m_bib)
         return wxString();
+    PutBibTextIn();
     const wxString text = m_bib->GetValue();
     wxString taken, rest;
     int cut = 0;
@@ -926,6 +1012,7 @@ bool chronoPanelPassage::RestoreBibToList(const wxString& bib)
 {
     if (m_bibList && !IsBibListed(bib))
         return LoadBib(bib);
+    PutBibTextIn();
     if (m_bib && GetBibText().empty())
         m_bib->ChangeValue(bib);
     return false;
@@ -937,7 +1024,7 @@ void chronoPanelPassage::BindBibList(std::unique_ptr<sqlTable> table)
     m_bibList = std::move(table);
     m_listed.clear();
     for (int i = 0; m_bibList && i < m_bibList->GetNbRows(); ++i)
-        m_listed.insert(m_bibList->GetCellByName("Dossard", i));
+        m_listed.insert(m_bibList->GetCellByName(PassageNames().bib, i));
     if (m_bib && m_bibList)
         m_bib->SetTable(m_bibList.get(), "Dossard", wxString());
 }
@@ -971,7 +1058,7 @@ int32_t chronoPanelPassage::GetStartTime(const wxString& bib)
     chronoAuiFrame* frame = Frame();
     auto* start = frame ? dynamic_cast<chronoPanelPassage*>(frame->GetPanelPassage(N::PASSAGE_START)) : nullptr;
     const int row = start ? start->FindLastBibRow(bib) : -1;
-    return row >= 0 ? start->GetTablePassage()->GetCellIntByName("Heure", row, -1) : -1;
+    return row >= 0 ? start->GetTablePassage()->GetCellIntByName(PassageNames().time, row, -1) : -1;
 }
 
 bool chronoPanelPassage::LoadBib(const wxString& bib)
@@ -1006,7 +1093,7 @@ bool chronoPanelPassage::LoadBib(const wxString& bib)
         const int row = m_bibList->AddRow();
         for (int c = 0; c < m_bibList->GetNbColumns(); ++c)
             m_bibList->SetCellNull(c, row);
-        m_bibList->SetCellByName("Dossard", row, bib);
+        m_bibList->SetCellByName(PassageNames().bib, row, bib);
         if (m_passage != N::PASSAGE_START && startColumn >= 0)
             m_bibList->SetCellInt(startColumn, row, GetStartTime(bib));
         if (const wxString name = reply.GetString("nom"); !name.empty())
@@ -1023,7 +1110,7 @@ bool chronoPanelPassage::LoadBib(const wxString& bib)
     {
         if (m_bibList->GetNbRows() == 0)
             SelectListRow(-1);
-        else if (GetBibText() != m_bibList->GetCellByName("Dossard", 0))
+        else if (GetBibText() != m_bibList->GetCellByName(PassageNames().bib, 0))
             SelectListRow(0);
     }
     return true;
@@ -1044,12 +1131,15 @@ void chronoPanelPassage::PutBibInCombo(const wxString& bib, bool reset)
         const int row = list->AddRow();
         for (int c = 0; c < list->GetNbColumns(); ++c)
             list->SetCellNull(c, row);
-        list->SetCellByName("Dossard", row, bib);
+        list->SetCellByName(PassageNames().bib, row, bib);
         m_listed.insert(bib);
         m_bib->RefreshList();
     }
     if (reset)
+    {
+        PutBibTextIn();
         m_bib->ChangeValue(bib);
+    }
 }
 
 bool chronoPanelPassage::LoadBibList()
@@ -1074,7 +1164,7 @@ bool chronoPanelPassage::LoadBibList()
     else if (const wxString start = reply.GetString("columns_start"); !start.empty())
         visible += "," + start;
     list->SetVisibleColumns(visible);
-    list->SetColumnWidthByName("Dossard", 6);
+    list->SetColumnWidthByName(PassageNames().bib, 6);
     if (m_passage != N::PASSAGE_START)
     {
         m_bibListOrder = R::kCourseOrder;
@@ -1083,7 +1173,7 @@ bool chronoPanelPassage::LoadBibList()
         {
             // The bibs already through this point leave the list, in one pass.
             auto kept = std::make_unique<sqlTable>(*list, false, false, false, true);
-            const int bibColumn = list->GetIndexColumn("Dossard");
+            const int bibColumn = list->GetIndexColumn(PassageNames().bib);
             for (int i = 0; i < list->GetNbRows(); ++i)
                 if (!m_index.Has(list->GetCell(bibColumn, i)))
                     kept->AddRowCopy(list->GetRow(i));
@@ -1101,7 +1191,7 @@ bool chronoPanelPassage::LoadBibList()
         SelectListRow(0);
         if (m_passage == N::PASSAGE_START)
         {
-            chronoBibNext announce{N::PASSAGE_START, m_bibList->GetCellByName("Dossard", 0)};
+            chronoBibNext announce{N::PASSAGE_START, m_bibList->GetCellByName(PassageNames().bib, 0)};
             luaTable next;
             announce.Write(next);
             Send(N::BIB_NEXT, next);
@@ -1189,7 +1279,7 @@ bool chronoPanelPassage::OnBibDelete(const wxString& key, luaTable* record, luaT
             ReleaseBib(bib);
         RestoreBibToList(bib);
         if (m_passage == N::PASSAGE_START && m_bibList && m_bibList->GetNbRows() > 0)
-            if (const wxString first = m_bibList->GetCellByName("Dossard", 0); !first.empty())
+            if (const wxString first = m_bibList->GetCellByName(PassageNames().bib, 0); !first.empty())
             {
                 chronoBibNext announce{N::PASSAGE_START, first};
                 luaTable next;
@@ -1300,12 +1390,12 @@ int32_t chronoPanelPassage::GetLastBibRow(wxString& bib, int32_t& time) const
     time = -1;
     for (int i = m_table ? m_table->GetNbRows() - 1 : -1; i >= 0; --i)
     {
-        const wxString held = m_table->GetCellByName("Dossard", i);
+        const wxString held = m_table->GetCellByName(PassageNames().bib, i);
         if (held.empty())
             continue;
         bib = held;
-        time = m_table->GetCellIntByName("Heure", i, -1);
-        return m_table->GetCellIntByName("Seq", i, -1);
+        time = m_table->GetCellIntByName(PassageNames().time, i, -1);
+        return m_table->GetCellIntByName(PassageNames().seq, i, -1);
     }
     return -1;
 }
@@ -1319,6 +1409,7 @@ int chronoPanelPassage::GetDelay() const
 
 void chronoPanelPassage::FocusBib()
 {
+    PutBibTextIn();
     if (m_bib)
         m_bib->SetFocus();
 }
@@ -1327,8 +1418,9 @@ void chronoPanelPassage::FocusLastRow()
 {
     if (!m_grid)
         return;
+    EndGridBatch();
     m_grid->SetFocus();
-    const int column = m_table ? m_table->FindVisibleColumnsIndexByName("Dossard") : -1;
+    const int column = m_table ? m_table->FindVisibleColumnsIndexByName(PassageNames().bib) : -1;
     if (column < 0 || m_table->GetNbRows() == 0)
         return;
     const int row = m_settings.orderDesc ? 0 : m_table->GetNbRows() - 1;

@@ -39,6 +39,7 @@
 
 #include "chronoBanners.h"
 #include "chronoGrid.h"
+#include "chronoNotify.h"
 #include "chronoPanes.h"
 #include "chronoPassageRules.h"
 #include "sqlTable.h"
@@ -205,6 +206,7 @@ public:
     bool EditTime(int row, const wxString& typed, const wxString& previous, int32_t previousTime);
 
     // ---------------------------------------------------------------- bib list
+    // The bib field's text, or the text it is about to show.
     wxString GetBibText() const;
     // The list row of the bib leaves; the next bib is proposed and returned.
     wxString TakeNextBib(const wxString& bib);
@@ -270,8 +272,10 @@ public:
     // ---------------------------------------------------------------- parts
     const wxString& GetCaption() const { return m_caption; }
     sqlTable* GetTablePassage() const { return m_table.get(); }
-    chronoGridPassage* GetGrid() const { return m_grid; }
-    advComboTable* GetBibField() const { return m_bib; }
+    // The grid, its size and scrolling up to date.
+    chronoGridPassage* GetGrid();
+    // The bib field, showing what the pane last gave it.
+    advComboTable* GetBibField();
     advSpinCtrl* GetDelayControl() const { return m_delay; }
     vpeBannerPassage* GetBanner() const { return m_banner; }
     vpeBannerLight* GetLight() const { return m_light; }
@@ -298,7 +302,12 @@ private:
     int StoreRecord(const wxString& bib);
     // The new row's place: 0 newest-first, else the end.
     int NewRowIndex() const;
+    // The grid gets the new row and its cursor at once; its size is made
+    // again and the cursor's row scrolled into view from the next pass of the
+    // event loop, once for the rows that came together (the grid holds its
+    // drawing until then).
     void ShowNewRow(int row);
+    void EndGridBatch();
     // A row's bib changed in memory: index and grid.
     void SetRowBib(int row, const wxString& bib, const wxString& previous);
     // The row gives its bib up in memory (Dossard null, the bib in Dossard_anc).
@@ -313,6 +322,14 @@ private:
     int FindListRow(const wxString& bib) const;
     void RemoveListRow(int row);
     void SelectListRow(int row);
+    // The bib field shows the text the list gives it from the next pass of
+    // the event loop: impulses that come together change it once, and an
+    // impulse's road to the ranking does not wait on the text entry. Until
+    // then the pane reads the text to come; whatever reaches the field
+    // itself (GetBibField, the pane's own changes of the field, the
+    // timekeeper's keys and clicks, the list opening) gets it put in first.
+    void ShowBibText(const wxString& text);
+    void PutBibTextIn();
     void ClearRows();
     // The bib's start time of day for the lists, -1 when none.
     int32_t GetStartTime(const wxString& bib);
@@ -323,6 +340,8 @@ private:
     int32_t m_lastDeviceTime = -1;
     std::unique_ptr<sqlTable> m_table;
     chronoPassageRules::BibIndex m_index;
+    // The records of what the pane announces at every impulse.
+    chronoRecordPool m_records;
     sqlTable m_pending;
     std::unique_ptr<sqlTable> m_bibList;
     std::unordered_set<wxString> m_listed;
@@ -337,6 +356,13 @@ private:
     advSpinCtrl* m_delay = nullptr;
     vpeBannerPassage* m_banner = nullptr;
     advComboTable* m_bib = nullptr;
+    // The text the bib field is about to show, while one is waiting; whether
+    // its showing is queued.
+    wxString m_bibText;
+    bool m_bibTextWaiting = false;
+    bool m_bibTextQueued = false;
+    // The grid holds its drawing for rows added (ShowNewRow).
+    bool m_gridBatch = false;
     vpeBannerParallel* m_parallel = nullptr;
 
     wxDECLARE_DYNAMIC_CLASS_NO_COPY(chronoPanelPassage);

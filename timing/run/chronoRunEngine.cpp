@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cwchar>
 #include <map>
 
 #include "advMessage.h"
@@ -16,6 +17,7 @@
 #include "myBase.h"
 #include "sqlChrono.h"
 #include "sqlEngine.h"
+#include "sqlField.h"
 #include "sqlRecord.h"
 #include "sqlTable.h"
 
@@ -70,7 +72,169 @@ wxString InterName(const char* stem, int run, int inter)
     std::snprintf(name, sizeof name, "%s%d_inter%d", stem, run, inter);
     return wxString::FromAscii(name);
 }
+
+// The count a raw time (0 for a null cell) falls in, by the status values
+// the counts were made with.
+int32_t& StatCount(chronoStatRanking& stat, const int32_t (&statuses)[3], int32_t value)
+{
+    if (sqlChrono::IsTime(value))
+        return stat.ok;
+    if (value == statuses[0])
+        return stat.dns;
+    if (value == statuses[1])
+        return stat.dnf;
+    if (value == statuses[2])
+        return stat.dsq;
+    return stat.ko;
+}
+
+// A raw time as the counts read it: a null cell is 0.
+int32_t StatValue(const sqlRow* row, int column)
+{
+    const sqlData* cell = row && column >= 0 ? row->GetData(column) : nullptr;
+    return !cell || cell->IsNull() ? 0 : cell->GetLong(0);
+}
 } // namespace
+
+namespace
+{
+// Names the engine looks up at every impulse, made once.
+const wxString& BibColumnName()
+{
+    static const wxString name("Dossard");
+    return name;
+}
+
+const wxString& PassageTableName()
+{
+    static const wxString name("Resultat_Chrono");
+    return name;
+}
+
+} // namespace
+
+// ================================================================ the run's columns
+
+// The columns of the ranking table that an impulse reads and writes: found
+// by name once for the table and the run, kept while the table's columns
+// stay those found (their count, and each kept index still holding its
+// field under its name); a missing column is -1. The intermediates' are
+// found as far as they are asked for.
+class chronoRunEngine::RunColumns
+{
+public:
+    struct Inter
+    {
+        int time = -1;      // Tps<r>_inter<k>
+        int chrono = -1;    // Tps_chrono<r>_inter<k>
+        int rank = -1;      // Clt<r>_inter<k>
+        int rankCateg = -1; // Cltc<r>_inter<k>
+        int cumul = -1;     // Tps_cumul<r>_inter<k>
+        int cumulRank = -1; // Clt_cumul<r>_inter<k>
+    };
+
+    // `run` names the intermediates' columns, `number` the run's others.
+    RunColumns(const sqlTable& table, int run, int number)
+        : m_table(&table), m_count(table.GetNbColumns()), m_run(run), m_number(number)
+    {
+        chrono = Resolve(ColumnName("Tps_chrono", number));
+        time = Resolve(ColumnName("Tps", number));
+        rankChrono = Resolve(ColumnName("Clt_chrono", number));
+        rankCategChrono = Resolve(ColumnName("Cltc_chrono", number));
+        rank = Resolve(ColumnName("Clt", number));
+        rankCateg = Resolve(ColumnName("Cltc", number));
+        penalty = Resolve(ColumnName("Penalite", number));
+        medal = Resolve(ColumnName("Medaille", number));
+        total = Resolve("Tps");
+        totalRank = Resolve("Clt");
+        totalRankCateg = Resolve("Cltc");
+        competitor = Resolve("Code_coureur");
+        bib = Resolve("Dossard");
+        race = Resolve("Code_epreuve");
+        event = Resolve("Code_evenement");
+        start = Resolve("Heure_depart_reelle");
+        finish = Resolve("Heure_arrivee_reelle");
+        for (int i = 1; i < run; ++i)
+            earlier.push_back(Resolve(ColumnName("Tps", i)));
+    }
+
+    bool Matches(const sqlTable& table, int run, int number) const
+    {
+        if (&table != m_table || table.GetNbColumns() != m_count || run != m_run || number != m_number)
+            return false;
+        // Looked at several times per impulse: the names are compared in place.
+        for (const Kept& kept : m_kept)
+        {
+            const sqlField* field = table.GetColumn(kept.index);
+            if (field != kept.field)
+                return false;
+            const wxString& name = field->GetName();
+            if (name.length() != kept.name.length() ||
+                std::wmemcmp(name.wx_str(), kept.name.wx_str(), name.length()) != 0)
+                return false;
+        }
+        return true;
+    }
+
+    // The columns of intermediate `passage` (1 or more).
+    Inter GetInter(int passage)
+    {
+        if (passage < 1 || passage > kMaxKept)
+            return MakeInter(passage);
+        while (m_inters.size() < static_cast<size_t>(passage))
+            m_inters.push_back(MakeInter(static_cast<int>(m_inters.size()) + 1));
+        return m_inters[static_cast<size_t>(passage - 1)];
+    }
+
+    int chrono, time, rankChrono, rankCategChrono, rank, rankCateg, penalty, medal;
+    int total, totalRank, totalRankCateg;
+    int competitor, bib, race, event, start, finish;
+    // Tps1 .. Tps<run - 1>.
+    std::vector<int> earlier;
+
+private:
+    // Intermediates beyond this are looked up at each use.
+    static constexpr int kMaxKept = 99;
+    struct Kept
+    {
+        int index;
+        const sqlField* field;
+        wxString name;
+    };
+
+    int Resolve(const wxString& name)
+    {
+        const int column = m_table->GetIndexColumn(name);
+        if (column >= 0)
+            m_kept.push_back(Kept{column, m_table->GetColumn(column), name});
+        return column;
+    }
+    Inter MakeInter(int passage)
+    {
+        Inter inter;
+        inter.time = Resolve(InterName("Tps", m_run, passage));
+        inter.chrono = Resolve(InterName("Tps_chrono", m_run, passage));
+        inter.rank = Resolve(InterName("Clt", m_run, passage));
+        inter.rankCateg = Resolve(InterName("Cltc", m_run, passage));
+        inter.cumul = Resolve(InterName("Tps_cumul", m_run, passage));
+        inter.cumulRank = Resolve(InterName("Clt_cumul", m_run, passage));
+        return inter;
+    }
+
+    const sqlTable* m_table;
+    int m_count;
+    int m_run;
+    int m_number;
+    std::vector<Kept> m_kept;
+    std::vector<Inter> m_inters;
+};
+
+chronoRunEngine::RunColumns& chronoRunEngine::Columns() const
+{
+    if (!m_columns || !m_columns->Matches(*m_ranking, m_run, GetRunNumber()))
+        m_columns = std::make_unique<RunColumns>(*m_ranking, m_run, GetRunNumber());
+    return *m_columns;
+}
 
 // ================================================================ passages
 
@@ -96,8 +260,11 @@ void chronoRunEngine::ClearRun()
 {
     m_best = nullptr;
     m_ranking = nullptr;
+    m_columns.reset();
+    m_statKept = false;
     m_ownedRanking.reset();
     m_passages.reset();
+    m_storeStructure = nullptr;
 }
 
 bool chronoRunEngine::LoadRun(myBase* base, int event, int race, int run, int nbInter)
@@ -137,7 +304,10 @@ void chronoRunEngine::AttachRun(myBase* base, sqlTable* ranking, int event, int 
         m_ownedRanking.reset();
     m_best = nullptr;
     m_passages.reset();
+    m_storeStructure = nullptr;
     m_noTime.clear();
+    m_columns.reset();
+    m_statKept = false;
     m_base = base;
     m_ranking = ranking;
     m_event = event;
@@ -146,6 +316,7 @@ void chronoRunEngine::AttachRun(myBase* base, sqlTable* ranking, int event, int 
     if (m_base)
     {
         m_activity = m_base->GetCodeActivite();
+        m_medals = m_base->GetCodeEntite() == "QRX";
         m_nbManche = m_base->GetNombreDeManche();
         m_nbInter = std::max(0, m_base->GetNbTempsInter(event, GetRunNumber()));
         m_nbPena = m_base->GetNbTir(m_activity, event, race);
@@ -157,7 +328,7 @@ void chronoRunEngine::AttachRun(myBase* base, sqlTable* ranking, int event, int 
 
 sqlRow* chronoRunEngine::FindBibRow(const wxString& bib) const
 {
-    return m_ranking && !bib.empty() ? m_ranking->FindRowByMap("Dossard", bib) : nullptr;
+    return m_ranking && !bib.empty() ? m_ranking->FindRowByMap(BibColumnName(), bib) : nullptr;
 }
 
 chronoRunEngine::BibKind chronoRunEngine::KindOf(const wxString& bib)
@@ -263,21 +434,31 @@ int32_t chronoRunEngine::StorePassage(sqlTable* table, int row, sqlTable* releas
     ForgetHeldPassages();
     if (!advTools::Assert(table != nullptr && m_base != nullptr))
         return -1;
-    const sqlTable* structure = m_base->GetTable("Resultat_Chrono");
+    const sqlTable* structure = m_base->GetTable(PassageTableName());
     if (!advTools::Assert(structure != nullptr))
         return -1;
-    sqlTable rows(*structure, false, true, false, true);
+    // The rows written are copied into tables of the engine's own, made once
+    // for the table's columns.
+    if (!m_storeRows || m_storeStructure != structure || m_storeRows->GetNbColumns() != structure->GetNbColumns())
+    {
+        m_storeRows = std::make_unique<sqlTable>(*structure, false, true, false, true);
+        m_storeReleased = std::make_unique<sqlTable>(*structure, false, true, false, true);
+        m_storeStructure = structure;
+    }
+    sqlTable& rows = *m_storeRows;
+    rows.RemoveAllRows();
     if (!advTools::Assert(CopyPassageRow(*table, row, rows)))
         return -1;
-    std::unique_ptr<sqlTable> release;
+    sqlTable* release = nullptr;
     if (released)
     {
-        release = std::make_unique<sqlTable>(*structure, false, true, false, true);
+        release = m_storeReleased.get();
+        release->RemoveAllRows();
         if (!advTools::Assert(releasedRow >= 0 && CopyPassageRow(*released, releasedRow, *release)))
             return -1;
     }
     int seq = -1;
-    const int stored = m_base->InsertResultatChronoReleasing(&rows, m_event, m_run, seq, release.get());
+    const int stored = m_base->InsertResultatChronoReleasing(&rows, m_event, m_run, seq, release);
     if (m_base->IsNoWrite())
         return -1;
     return stored == 1 ? seq : -1;
@@ -288,7 +469,7 @@ bool chronoRunEngine::UpdatePassage(sqlTable* table, int row)
     ForgetHeldPassages();
     if (!advTools::Assert(table != nullptr && m_base != nullptr))
         return false;
-    const sqlTable* structure = m_base->GetTable("Resultat_Chrono");
+    const sqlTable* structure = m_base->GetTable(PassageTableName());
     if (!advTools::Assert(structure != nullptr))
         return false;
     sqlTable rows(*structure, false, true, false, true);
@@ -304,7 +485,7 @@ bool chronoRunEngine::UpdatePassages(sqlTable* table, int row, int otherRow)
         return UpdatePassage(table, row);
     if (!advTools::Assert(table != nullptr && m_base != nullptr))
         return false;
-    const sqlTable* structure = m_base->GetTable("Resultat_Chrono");
+    const sqlTable* structure = m_base->GetTable(PassageTableName());
     if (!advTools::Assert(structure != nullptr))
         return false;
     sqlTable rows(*structure, false, true, false, true);
@@ -353,8 +534,7 @@ void chronoRunEngine::SetRealTime(const wxString& bib, int passage, int32_t time
     sqlRow* row = create ? FindOrCreateBibRow(bib) : FindBibRow(bib);
     if (!row)
         return;
-    const wxString column = passage == N::PASSAGE_START ? "Heure_depart_reelle" : "Heure_arrivee_reelle";
-    const int index = m_ranking->GetIndexColumn(column);
+    const int index = passage == N::PASSAGE_START ? Columns().start : Columns().finish;
     if (index < 0)
         return;
     if (clear)
@@ -378,9 +558,11 @@ bool chronoRunEngine::PassageInsertStandard(luaTable* record)
     else if (passage.passage == N::PASSAGE_START || passage.passage == N::PASSAGE_FINISH)
         SetRealTime(bib, passage.passage, passage.time, true, false);
     const PassageHold hold(*this, bib, kind == BibKind::Competitor && FindBibRow(bib));
-    luaTable copy;
-    copy.CopyFrom(*record, 0);
-    Send(N::BIB_INSERT, copy);
+    {
+        const chronoRecordPool::Lease copy(m_records);
+        (*copy).CopyFrom(*record, 0);
+        Send(N::BIB_INSERT, *copy);
+    }
     RecomputeBib(bib);
     return true;
 }
@@ -432,7 +614,7 @@ chronoPassages chronoRunEngine::LoadPassages(const wxString& bib)
 {
     if (const sqlTable* held = GetHeldPassages(bib))
         return chronoPassages::All(held);
-    const sqlTable* structure = m_base ? m_base->GetTable("Resultat_Chrono") : nullptr;
+    const sqlTable* structure = m_base ? m_base->GetTable(PassageTableName()) : nullptr;
     if (!structure)
         return chronoPassages{};
     if (!m_passages)
@@ -473,10 +655,47 @@ bool chronoRunEngine::RecomputeFrom(const wxString& bib, const chronoPassages& p
     sqlRow* row = FindBibRow(bib);
     if (!row)
         return false;
-    bool changed = ComputeBibPassage(row, passages, N::PASSAGE_FINISH);
+    if (m_batch)
+    {
+        // RecomputeAllBibs holds the transaction and puts rows back itself.
+        bool changed = ComputeBibPassage(row, passages, N::PASSAGE_FINISH);
+        for (int inter = 1; inter <= m_nbInter; ++inter)
+            changed = ComputeBibPassage(row, passages, inter) || changed;
+        return changed;
+    }
+    // The bib's new times are written in one transaction (where the caller
+    // holds none), then shown and announced in passage order: the finish,
+    // then the intermediates. A write the database refuses leaves its time
+    // as it was; a transaction that cannot be committed leaves them all.
+    // Nothing is sent before the writes: the columns found stand until then.
+    RunColumns& columns = Columns();
+    std::vector<TimeChange> changes;
+    TimeChange change;
+    if (MakeTimeChange(columns, row, N::PASSAGE_FINISH,
+                       GetElapsedTime(passages, N::PASSAGE_START, N::PASSAGE_FINISH), change))
+        changes.push_back(change);
     for (int inter = 1; inter <= m_nbInter; ++inter)
-        changed = ComputeBibPassage(row, passages, inter) || changed;
-    return changed;
+        if (MakeTimeChange(columns, row, inter, GetElapsedTime(passages, N::PASSAGE_START, inter), change))
+            changes.push_back(change);
+    if (changes.empty())
+        return false;
+    sqlEngine* db = m_base->GetEngine();
+    const bool own =
+        changes.size() > 1 && db && !m_base->IsNoWrite() && db->GetTransactionDepth(true) == 0 && db->Begin();
+    bool stored = false;
+    for (TimeChange& each : changes)
+        stored = WriteTimeChange(columns, each) || stored;
+    if (own && !stored)
+        db->Rollback();
+    else if (own && !db->Commit(true))
+    {
+        db->Rollback();
+        return false;
+    }
+    for (const TimeChange& each : changes)
+        if (each.stored)
+            ApplyTimeChange(each);
+    return stored;
 }
 
 int chronoRunEngine::RecomputeAllBibs()
@@ -585,30 +804,41 @@ namespace
 // Rows that count: not rejected.
 bool Counts(const sqlTable& table, int row, int stateColumn)
 {
-    return stateColumn < 0 || table.GetCell(stateColumn, row) != "X";
+    return stateColumn < 0 || table.IsCellNull(stateColumn, row) || table.GetCell(stateColumn, row) != "X";
 }
+
+// The columns of a table of passages the computations read, looked up once
+// per computation.
+struct PassageColumns
+{
+    explicit PassageColumns(const sqlTable& table)
+    {
+        static const wxString idName("Id"), stateName("State"), bibName("Dossard"), heureName("Heure");
+        id = table.GetIndexColumn(idName);
+        state = table.GetIndexColumn(stateName);
+        bib = table.GetIndexColumn(bibName);
+        heure = table.GetIndexColumn(heureName);
+    }
+    int id, state, bib, heure;
+};
 
 // The first counting row of a passage (with a lap index when lap > 0), -1
 // when none.
-int FirstRow(const chronoPassages& passages, int passage, int lap)
+int FirstRow(const chronoPassages& passages, const PassageColumns& columns, int passage, int lap)
 {
     const sqlTable* table = passages.table;
     if (!table)
         return -1;
-    // Looked for several times per impulse: the names are made once.
-    static const wxString idName("Id"), stateName("State"), bibName("Dossard");
-    const int id = table->GetIndexColumn(idName);
-    const int state = table->GetIndexColumn(stateName);
-    const int bib = table->GetIndexColumn(bibName);
     for (const int r : passages.rows)
     {
-        if (table->IsCellNull(id, r) || table->GetCellInt(id, r) != passage || !Counts(*table, r, state))
+        if (table->IsCellNull(columns.id, r) || table->GetCellInt(columns.id, r) != passage ||
+            !Counts(*table, r, columns.state))
             continue;
         if (lap > 0)
         {
             int number = 0;
             int index = 0;
-            if (!advTools::ParseNumberLetters(table->GetCell(bib, r), number, index) || index != lap)
+            if (!advTools::ParseNumberLetters(table->GetCell(columns.bib, r), number, index) || index != lap)
                 continue;
         }
         return r;
@@ -616,31 +846,32 @@ int FirstRow(const chronoPassages& passages, int passage, int lap)
     return -1;
 }
 
-int32_t Heure(const chronoPassages& passages, int row)
+int32_t Heure(const chronoPassages& passages, const PassageColumns& columns, int row)
 {
     const sqlTable* table = passages.table;
-    static const wxString name("Heure");
-    const int column = table->GetIndexColumn(name);
-    return column < 0 || table->IsCellNull(column, row) ? -1 : table->GetCellInt(column, row);
+    return columns.heure < 0 || table->IsCellNull(columns.heure, row) ? -1 : table->GetCellInt(columns.heure, row);
 }
 } // namespace
 
 int32_t chronoRunEngine::GetElapsedTime(const chronoPassages& passages, int start, int passage) const
 {
-    const int startRow = FirstRow(passages, start, 0);
-    const int passageRow = FirstRow(passages, passage, 0);
+    if (!passages.table)
+        return -1;
+    const PassageColumns columns(*passages.table);
+    const int startRow = FirstRow(passages, columns, start, 0);
+    const int passageRow = FirstRow(passages, columns, passage, 0);
     if (startRow < 0)
     {
         // Without a start only a status goes through.
-        const int32_t at = passageRow >= 0 ? Heure(passages, passageRow) : -1;
+        const int32_t at = passageRow >= 0 ? Heure(passages, columns, passageRow) : -1;
         return at < 0 ? at : -1;
     }
-    const int32_t from = Heure(passages, startRow);
+    const int32_t from = Heure(passages, columns, startRow);
     if (from < 0)
         return from;
     if (passageRow < 0)
         return -1;
-    const int32_t to = Heure(passages, passageRow);
+    const int32_t to = Heure(passages, columns, passageRow);
     if (to < 0)
         return to;
     if (to == from)
@@ -651,8 +882,11 @@ int32_t chronoRunEngine::GetElapsedTime(const chronoPassages& passages, int star
 
 int32_t chronoRunEngine::GetLapStartTime(const chronoPassages& passages, int passage, int lap) const
 {
-    const int row = FirstRow(passages, passage, lap);
-    return row < 0 ? -1 : Heure(passages, row);
+    if (!passages.table)
+        return -1;
+    const PassageColumns columns(*passages.table);
+    const int row = FirstRow(passages, columns, passage, lap);
+    return row < 0 ? -1 : Heure(passages, columns, row);
 }
 
 bool chronoRunEngine::RecomputeLaps(const wxString& bib, int number, const chronoPassages& rows)
@@ -664,9 +898,10 @@ bool chronoRunEngine::RecomputeLaps(const wxString& bib, int number, const chron
     const bool ownStarts = m_host && m_host->GetBibCountMax(N::PASSAGE_START) > 1;
     const int32_t commonStart = GetLapStartTime(rows, N::PASSAGE_START, 0);
     const sqlTable& table = *rows.table;
-    const int bibColumn = table.GetIndexColumn("Dossard");
-    const int idColumn = table.GetIndexColumn("Id");
-    const int state = table.GetIndexColumn("State");
+    const PassageColumns columns(table);
+    const int bibColumn = columns.bib;
+    const int idColumn = columns.id;
+    const int state = columns.state;
     const int precision = m_base ? sqlChrono::GetPrecision(m_base->GetFormatChrono()) : 1;
     bool any = false;
     for (const int r : rows.rows)
@@ -680,7 +915,7 @@ bool chronoRunEngine::RecomputeLaps(const wxString& bib, int number, const chron
         // A lap's own start row carries no lap time.
         if (passage == N::PASSAGE_START)
             continue;
-        const int32_t at = Heure(rows, r);
+        const int32_t at = Heure(rows, columns, r);
         const int32_t start = ownStarts ? GetLapStartTime(rows, N::PASSAGE_START, lap) : commonStart;
         int32_t time = -1;
         if (start >= 0 && at >= 0 && at != start)
@@ -713,30 +948,80 @@ bool chronoRunEngine::SetBibTime(sqlRow* row, int passage, int32_t time)
 {
     if (!advTools::Assert(row != nullptr && m_ranking != nullptr && m_base != nullptr))
         return false;
-    if (passage == N::PASSAGE_FINISH)
-        return SetFinishTime(row, time);
-    if (!advTools::Assert(passage >= 1))
+    if (!advTools::Assert(passage == N::PASSAGE_FINISH || passage >= 1))
         return false;
-    return SetIntermediateTime(row, passage, time);
+    TimeChange change;
+    if (!MakeTimeChange(row, passage, time, change) || !WriteTimeChange(change))
+        return false;
+    ApplyTimeChange(change);
+    return true;
 }
 
-bool chronoRunEngine::SetFinishTime(sqlRow* row, int32_t time)
+bool chronoRunEngine::MakeTimeChange(sqlRow* row, int passage, int32_t time, TimeChange& change)
+{
+    return MakeTimeChange(Columns(), row, passage, time, change);
+}
+
+bool chronoRunEngine::MakeTimeChange(RunColumns& columns, sqlRow* row, int passage, int32_t time, TimeChange& change)
 {
     sqlTable& table = *m_ranking;
+    change = TimeChange{row, passage, time, -1, false};
+    if (passage == N::PASSAGE_FINISH)
+    {
+        if (!advTools::Assert(columns.chrono >= 0 && columns.time >= 0))
+            return false;
+        // A cell never computed reads 0, so that a first "no time" (-1, which
+        // the time column keeps as null) is announced once.
+        change.old = RowInt(table, row, columns.chrono, m_noTime.count(row) ? -1 : 0);
+        return time != change.old;
+    }
+    const RunColumns::Inter inter = columns.GetInter(passage);
+    if (inter.time < 0)
+        return false;
+    // A null cell is no time: an intermediate without time is not announced.
+    change.old = RowInt(table, row, inter.time, -1);
+    if (m_nbPena > 0 && time > 0)
+    {
+        const int index = table.GetRowIndex(row);
+        const int32_t count = myBase::GetTotalPenaTir(&table, index, m_run, m_nbPena);
+        // A row outside every race (-1) is timed in the window's race.
+        int race = RowInt(table, row, columns.race, 1);
+        if (race < 1)
+            race = m_race;
+        if (count != 0)
+            change.time +=
+                count * m_base->GetPenaliteTir(m_activity, RowInt(table, row, columns.event, -1), race, m_run);
+    }
+    return change.time != change.old;
+}
+
+bool chronoRunEngine::WriteTimeChange(TimeChange& change)
+{
+    return WriteTimeChange(Columns(), change);
+}
+
+bool chronoRunEngine::WriteTimeChange(const RunColumns& columns, TimeChange& change)
+{
+    const wxString code = m_ranking->GetRowCell(change.row, columns.competitor);
+    change.stored = change.passage == N::PASSAGE_FINISH
+                        ? m_base->UpdateResultatMancheTpsChrono(m_event, m_run, code, change.time)
+                        : m_base->UpdateResultatInter(m_event, m_run, change.passage, code, change.time);
+    return change.stored;
+}
+
+void chronoRunEngine::ApplyTimeChange(const TimeChange& change)
+{
+    if (change.passage == N::PASSAGE_FINISH)
+        ApplyFinishTime(change.row, change.time, change.old);
+    else
+        ApplyIntermediateTime(change.row, change.passage, change.time, change.old);
+}
+
+void chronoRunEngine::ApplyFinishTime(sqlRow* row, int32_t time, int32_t old)
+{
+    sqlTable& table = *m_ranking;
+    const RunColumns& columns = Columns();
     const int r = GetRunNumber();
-    const int chronoColumn = table.GetIndexColumn(ColumnName("Tps_chrono", r));
-    const int timeColumn = table.GetIndexColumn(ColumnName("Tps", r));
-    if (!advTools::Assert(chronoColumn >= 0 && timeColumn >= 0))
-        return false;
-    // A cell never computed reads 0, so that a first "no time" (-1, which
-    // the time column keeps as null) is announced once.
-    const int32_t old = RowInt(table, row, chronoColumn, m_noTime.count(row) ? -1 : 0);
-    if (time == old)
-        return false;
-    const wxString code = table.GetRowCellByName(row, "Code_coureur");
-    // Stored first: a refused write changes nothing in memory.
-    if (!m_base->UpdateResultatMancheTpsChrono(m_event, m_run, code, time))
-        return false;
     if (time == -1)
         m_noTime.insert(row);
     else
@@ -745,52 +1030,54 @@ bool chronoRunEngine::SetFinishTime(sqlRow* row, int32_t time)
     {
         // The run times, totals and ranks are made once for the whole table
         // at the end (RecomputeAllBibs).
-        table.SetRowCellInt(row, chronoColumn, time);
+        m_statKept = false;
+        table.SetRowCellInt(row, columns.chrono, time);
         m_batchRows.push_back({row, N::PASSAGE_FINISH, old == 0 ? -1 : old});
-        return true;
+        return;
     }
+    const int32_t counted = StatValue(row, columns.chrono);
     const int index = table.GetRowIndex(row);
     m_base->SetTpsChronoManche(&table, index, time, m_activity, r, m_nbManche);
     // The live update leaves a null cell null for "no time": the row now
     // holds the value it was given.
-    if (RowInt(table, row, chronoColumn, -1) != time)
-        table.SetRowCellInt(row, chronoColumn, time);
-    if (table.GetRowCellData(row, timeColumn)->IsNull())
-        table.SetRowCellInt(row, timeColumn, time);
-    if (m_base->GetCodeEntite() == "QRX")
+    if (RowInt(table, row, columns.chrono, -1) != time)
+        table.SetRowCellInt(row, columns.chrono, time);
+    MoveStatRanking(counted, StatValue(row, columns.chrono));
+    if (table.GetRowCellData(row, columns.time)->IsNull())
+        table.SetRowCellInt(row, columns.time, time);
+    if (m_medals)
         m_base->CalculMedailleRow(&table, index, r, m_baseTime, m_base->GetTable("Medaille"),
                                   m_base->GetCodeDiscipline());
     AnnounceFinish(row, true);
-    return true;
 }
 
 void chronoRunEngine::AnnounceFinish(sqlRow* row, bool single)
 {
     sqlTable& table = *m_ranking;
+    const RunColumns& columns = Columns();
     const int r = GetRunNumber();
-    const int chronoColumn = table.GetIndexColumn(ColumnName("Tps_chrono", r));
-    const int timeColumn = table.GetIndexColumn(ColumnName("Tps", r));
+    const int timeColumn = columns.time;
     const bool oneRun = r == 1 || m_nbManche < 1;
     chronoBibTime announce;
     announce.passage = N::PASSAGE_FINISH;
-    announce.bib = table.GetRowCellByName(row, "Dossard");
+    announce.bib = table.GetRowCell(row, columns.bib);
     announce.codeActivite = m_activity;
     announce.codeManche = r;
     announce.nbManche = m_nbManche;
-    announce.timeChrono = RowInt(table, row, chronoColumn, -1);
-    announce.rankChrono = RowIntByName(table, row, ColumnName("Clt_chrono", r), 0);
-    announce.rankCategChrono = RowIntByName(table, row, ColumnName("Cltc_chrono", r), 0);
+    announce.timeChrono = RowInt(table, row, columns.chrono, -1);
+    announce.rankChrono = RowInt(table, row, columns.rankChrono, 0);
+    announce.rankCategChrono = RowInt(table, row, columns.rankCategChrono, 0);
     announce.nbPena = m_nbPena;
     announce.baseTime = m_baseTime;
     const int32_t runTime = RowInt(table, row, timeColumn, -1);
     announce.time = runTime;
-    announce.rank = RowIntByName(table, row, ColumnName("Clt", r), 0);
-    announce.rankCateg = RowIntByName(table, row, ColumnName("Cltc", r), 0);
-    announce.penalite = table.GetRowCellByName(row, ColumnName("Penalite", r));
-    announce.medal = table.GetRowCellByName(row, ColumnName("Medaille", r));
-    announce.totalTime = oneRun ? runTime : RowIntByName(table, row, "Tps", 0);
-    announce.totalRank = oneRun ? announce.rank : RowIntByName(table, row, "Clt", 0);
-    announce.totalRankCateg = oneRun ? announce.rankCateg : RowIntByName(table, row, "Cltc", 0);
+    announce.rank = RowInt(table, row, columns.rank, 0);
+    announce.rankCateg = RowInt(table, row, columns.rankCateg, 0);
+    announce.penalite = table.GetRowCell(row, columns.penalty);
+    announce.medal = table.GetRowCell(row, columns.medal);
+    announce.totalTime = oneRun ? runTime : RowInt(table, row, columns.total, 0);
+    announce.totalRank = oneRun ? announce.rank : RowInt(table, row, columns.totalRank, 0);
+    announce.totalRankCateg = oneRun ? announce.rankCateg : RowInt(table, row, columns.totalRankCateg, 0);
     if (sqlChrono::IsTime(runTime) && m_best)
     {
         const int32_t best = RowInt(table, m_best, timeColumn, -1);
@@ -801,17 +1088,17 @@ void chronoRunEngine::AnnounceFinish(sqlRow* row, bool single)
                 announce.totalDiff = announce.diff;
             else
             {
-                const int32_t total = RowIntByName(table, row, "Tps", -1);
-                const int32_t bestTotal = RowIntByName(table, m_best, "Tps", -1);
+                const int32_t total = RowInt(table, row, columns.total, -1);
+                const int32_t bestTotal = RowInt(table, m_best, columns.total, -1);
                 if (sqlChrono::IsTime(bestTotal) && sqlChrono::IsTime(total))
                     announce.totalDiff = total - bestTotal;
             }
         }
     }
-    luaTable record;
-    announce.Write(record);
-    Send(N::BIB_TIME, record);
-    SendBroadcastToo(record);
+    const chronoRecordPool::Lease record(m_records);
+    announce.Write(*record);
+    Send(N::BIB_TIME, *record);
+    SendBroadcastToo(*record);
     if (!single)
         return;
     SendStatRanking();
@@ -825,8 +1112,8 @@ void chronoRunEngine::AnnounceFinish(sqlRow* row, bool single)
             m_best = row;
         else if (!oneRun)
         {
-            const int32_t total = RowIntByName(table, row, "Tps", -1);
-            const int32_t bestTotal = RowIntByName(table, m_best, "Tps", -1);
+            const int32_t total = RowInt(table, row, columns.total, -1);
+            const int32_t bestTotal = RowInt(table, m_best, columns.total, -1);
             if (sqlChrono::IsTime(total) && (!sqlChrono::IsTime(bestTotal) || total < bestTotal))
                 m_best = row;
         }
@@ -835,7 +1122,7 @@ void chronoRunEngine::AnnounceFinish(sqlRow* row, bool single)
     }
     // This row was the best one: its new time may hand the place on.
     if (m_best == row)
-        m_best = table.FindBestTimeRow(nullptr, oneRun ? timeColumn : table.GetIndexColumn("Tps"));
+        m_best = table.FindBestTimeRow(nullptr, oneRun ? timeColumn : columns.total);
     if (m_best != before || (m_best && RowInt(table, m_best, timeColumn, -1) != bestBefore))
         SendBestTime();
 
@@ -843,50 +1130,29 @@ void chronoRunEngine::AnnounceFinish(sqlRow* row, bool single)
         UpdateHeatOfFinish(row, runTime);
 }
 
-bool chronoRunEngine::SetIntermediateTime(sqlRow* row, int passage, int32_t time)
+void chronoRunEngine::ApplyIntermediateTime(sqlRow* row, int passage, int32_t time, int32_t old)
 {
     sqlTable& table = *m_ranking;
+    RunColumns& columns = Columns();
+    const RunColumns::Inter inter = columns.GetInter(passage);
     const int run = m_run;
-    const int timeColumn = table.GetIndexColumn(InterName("Tps", run, passage));
-    if (timeColumn < 0)
-        return false;
-    // A null cell is no time: an intermediate without time is not announced.
-    const int32_t old = RowInt(table, row, timeColumn, -1);
-    if (m_nbPena > 0 && time > 0)
-    {
-        const int index = table.GetRowIndex(row);
-        const int32_t count = myBase::GetTotalPenaTir(&table, index, run, m_nbPena);
-        // A row outside every race (-1) is timed in the window's race.
-        int race = RowIntByName(table, row, "Code_epreuve", 1);
-        if (race < 1)
-            race = m_race;
-        if (count != 0)
-            time +=
-                count * m_base->GetPenaliteTir(m_activity, RowIntByName(table, row, "Code_evenement", -1), race, run);
-    }
-    if (time == old)
-        return false;
-    const wxString code = table.GetRowCellByName(row, "Code_coureur");
-    if (!m_base->UpdateResultatInter(m_event, run, passage, code, time))
-        return false;
     if (m_batch)
-        table.SetRowCellInt(row, timeColumn, time);
+        table.SetRowCellInt(row, inter.time, time);
     else
         m_base->SetTpsInter(&table, row, time, run, passage);
-    if (RowInt(table, row, timeColumn, -1) != time)
-        table.SetRowCellInt(row, timeColumn, time);
+    if (RowInt(table, row, inter.time, -1) != time)
+        table.SetRowCellInt(row, inter.time, time);
     // Resultat_Inter holds the same value as raw time.
-    const int rawColumn = table.GetIndexColumn(InterName("Tps_chrono", run, passage));
-    if (rawColumn >= 0)
-        table.SetRowCellInt(row, rawColumn, time);
+    if (inter.chrono >= 0)
+        table.SetRowCellInt(row, inter.chrono, time);
 
     // The cumulated time over the earlier runs.
     const auto cumulated = [&](int32_t value) {
         if (!sqlChrono::IsTime(value))
             return value;
-        for (int i = 1; i < run; ++i)
+        for (const int column : columns.earlier)
         {
-            const int32_t earlier = RowIntByName(table, row, ColumnName("Tps", i), -1);
+            const int32_t earlier = RowInt(table, row, column, -1);
             if (!sqlChrono::IsTime(earlier))
                 return earlier;
             value += earlier;
@@ -894,58 +1160,54 @@ bool chronoRunEngine::SetIntermediateTime(sqlRow* row, int passage, int32_t time
         return value;
     };
     const int32_t cumul = cumulated(time);
-    const int cumulColumn = table.GetIndexColumn(InterName("Tps_cumul", run, passage));
-    const int cumulRank = table.GetIndexColumn(InterName("Clt_cumul", run, passage));
-    if (cumulColumn >= 0)
+    if (inter.cumul >= 0)
     {
-        const int32_t oldCumul = RowInt(table, row, cumulColumn, -1);
+        const int32_t oldCumul = RowInt(table, row, inter.cumul, -1);
         // Through the rank index, as every other time of the impulse: a
         // ranking beside it would make the index again at the next impulse.
-        if (cumulRank >= 0 && !m_batch)
-            table.UpdateRankTime(row, cumulColumn, cumulRank, oldCumul, cumul);
-        table.SetRowCellInt(row, cumulColumn, cumul);
+        if (inter.cumulRank >= 0 && !m_batch)
+            table.UpdateRankTime(row, inter.cumul, inter.cumulRank, oldCumul, cumul);
+        table.SetRowCellInt(row, inter.cumul, cumul);
     }
     if (m_batch)
         m_batchRows.push_back({row, passage, old});
     else
         AnnounceInter(row, passage);
-    return true;
 }
 
 void chronoRunEngine::AnnounceInter(sqlRow* row, int passage)
 {
     sqlTable& table = *m_ranking;
+    RunColumns& columns = Columns();
+    const RunColumns::Inter inter = columns.GetInter(passage);
     const int run = m_run;
-    const int timeColumn = table.GetIndexColumn(InterName("Tps", run, passage));
-    const int cumulColumn = table.GetIndexColumn(InterName("Tps_cumul", run, passage));
-    const int cumulRank = table.GetIndexColumn(InterName("Clt_cumul", run, passage));
-    const int32_t time = RowInt(table, row, timeColumn, -1);
-    const int32_t cumul = cumulColumn >= 0 ? RowInt(table, row, cumulColumn, -1) : time;
+    const int32_t time = RowInt(table, row, inter.time, -1);
+    const int32_t cumul = inter.cumul >= 0 ? RowInt(table, row, inter.cumul, -1) : time;
     chronoBibTime announce;
     announce.passage = passage;
-    announce.bib = table.GetRowCellByName(row, "Dossard");
+    announce.bib = table.GetRowCell(row, columns.bib);
     announce.codeActivite = m_activity;
     announce.codeManche = run;
     announce.nbManche = m_nbManche;
     announce.timeChrono = time;
     announce.time = time;
-    announce.rankText = table.GetRowCellByName(row, InterName("Clt", run, passage));
-    announce.rankCategText = table.GetRowCellByName(row, InterName("Cltc", run, passage));
+    announce.rankText = table.GetRowCell(row, inter.rank);
+    announce.rankCategText = table.GetRowCell(row, inter.rankCateg);
     announce.totalTime = cumul;
-    announce.totalRankText = cumulRank >= 0 ? table.GetRowCell(row, cumulRank) : wxString();
+    announce.totalRankText = inter.cumulRank >= 0 ? table.GetRowCell(row, inter.cumulRank) : wxString();
     if (m_best && sqlChrono::IsTime(time))
     {
-        const int32_t best = RowInt(table, m_best, timeColumn, -1);
+        const int32_t best = RowInt(table, m_best, inter.time, -1);
         if (sqlChrono::IsTime(best))
             announce.diff = time - best;
-        const int32_t bestCumul = cumulColumn >= 0 ? RowInt(table, m_best, cumulColumn, -1) : -1;
+        const int32_t bestCumul = inter.cumul >= 0 ? RowInt(table, m_best, inter.cumul, -1) : -1;
         if (sqlChrono::IsTime(bestCumul) && sqlChrono::IsTime(cumul))
             announce.totalDiff = cumul - bestCumul;
     }
-    luaTable record;
-    announce.Write(record);
-    Send(N::BIB_TIME, record);
-    SendBroadcastToo(record);
+    const chronoRecordPool::Lease record(m_records);
+    announce.Write(*record);
+    Send(N::BIB_TIME, *record);
+    SendBroadcastToo(*record);
 }
 
 bool chronoRunEngine::SetInterTime(sqlTable* table, int row, luaTable& record)
@@ -1153,41 +1415,60 @@ void chronoRunEngine::SendBestTime()
 
 bool chronoRunEngine::GetStatRanking(luaTable& record) const
 {
-    const int column = m_ranking ? m_ranking->GetIndexColumn(ColumnName("Tps_chrono", GetRunNumber())) : -1;
-    if (!advTools::Assert(column >= 0))
-        return false;
     chronoStatRanking stat;
-    stat.total = m_ranking->GetNbRows();
-    const int32_t dns = sqlChrono::GetDns();
-    const int32_t dnf = sqlChrono::GetDnf();
-    const int32_t dsq = sqlChrono::GetDsq();
-    for (int r = 0; r < m_ranking->GetNbRows(); ++r)
-    {
-        // Every impulse counts the whole run: each cell is read straight
-        // from its row.
-        const sqlRow* row = m_ranking->GetMatrix()->Item(r);
-        const sqlData* cell = row ? row->GetData(column) : nullptr;
-        const int32_t value = !cell || cell->IsNull() ? 0 : cell->GetLong(0);
-        if (sqlChrono::IsTime(value))
-            ++stat.ok;
-        else if (value == dns)
-            ++stat.dns;
-        else if (value == dnf)
-            ++stat.dnf;
-        else if (value == dsq)
-            ++stat.dsq;
-        else
-            ++stat.ko;
-    }
+    if (!CountStatRanking(stat))
+        return false;
     stat.Write(record);
     return true;
 }
 
+
+bool chronoRunEngine::CountStatRanking(chronoStatRanking& stat) const
+{
+    m_statKept = false;
+    const int column = m_ranking ? Columns().chrono : -1;
+    if (!advTools::Assert(column >= 0))
+        return false;
+    stat = chronoStatRanking();
+    stat.total = m_ranking->GetNbRows();
+    m_statuses[0] = sqlChrono::GetDns();
+    m_statuses[1] = sqlChrono::GetDnf();
+    m_statuses[2] = sqlChrono::GetDsq();
+    for (int r = 0; r < m_ranking->GetNbRows(); ++r)
+        ++StatCount(stat, m_statuses, StatValue(m_ranking->GetMatrix()->Item(r), column));
+    m_stat = stat;
+    m_statTable = m_ranking;
+    m_statStamp = m_ranking->GetMatrix()->GetStamp();
+    m_statKept = true;
+    return true;
+}
+
+void chronoRunEngine::MoveStatRanking(int32_t before, int32_t after)
+{
+    if (!m_statKept || m_statTable != m_ranking || m_statStamp != m_ranking->GetMatrix()->GetStamp())
+    {
+        m_statKept = false;
+        return;
+    }
+    --StatCount(m_stat, m_statuses, before);
+    ++StatCount(m_stat, m_statuses, after);
+}
+
 void chronoRunEngine::SendStatRanking()
 {
-    luaTable record;
-    if (GetStatRanking(record))
-        Send(N::STAT_RANKING, record);
+    const bool standard = m_mode == MODE_STD || m_mode == MODE_NET_TIME;
+    if (!standard || !m_statKept || m_statTable != m_ranking || !m_ranking ||
+        m_statStamp != m_ranking->GetMatrix()->GetStamp())
+    {
+        chronoStatRanking counted;
+        if (!CountStatRanking(counted))
+            return;
+    }
+    if (!standard)
+        m_statKept = false;
+    const chronoRecordPool::Lease record(m_records);
+    m_stat.Write(*record);
+    Send(N::STAT_RANKING, *record);
 }
 
 void chronoRunEngine::ResetBestRow()

@@ -39,6 +39,7 @@
 #include <wx/string.h>
 
 #include "advHook.h"
+#include "chronoNotify.h"
 #include "chronoRunBoards.h"
 
 class advNotificationServer;
@@ -184,8 +185,12 @@ public:
     bool CreateUnknownBib(const wxString& bib);
     void SendBestTime();
     // The counts of the run's raw times into the record ("total", "ok",
-    // "dns", "dnf", "dsq", "ko").
+    // "dns", "dnf", "dsq", "ko"), counted over the whole ranking table.
     bool GetStatRanking(luaTable& record) const;
+    // "<stat_ranking>": in the standard modes the counts of the last count
+    // carried from finish to finish (each finish moves its row's raw time
+    // from one count to another) while the table keeps its rows; else
+    // counted again.
     void SendStatRanking();
     // The best row on the run time (Tps<r>), or on the total Tps from run 2
     // of a race of several runs.
@@ -241,8 +246,35 @@ private:
     chronoPassages LoadPassages(const wxString& bib);
     bool RecomputeFrom(const wxString& bib, const chronoPassages& passages);
     bool RecomputeLaps(const wxString& bib, int number, const chronoPassages& rows);
-    bool SetFinishTime(sqlRow* row, int32_t time);
-    bool SetIntermediateTime(sqlRow* row, int passage, int32_t time);
+    // The ranking table's columns of the run that the times of an impulse
+    // read and write, found by name once for the table (RunColumns).
+    class RunColumns;
+    RunColumns& Columns() const;
+    // A finish (-1) or intermediate time of a row to be set: what the row
+    // held, the new value, whether the database took it.
+    struct TimeChange
+    {
+        sqlRow* row = nullptr;
+        int passage = 0;
+        int32_t time = -1;
+        int32_t old = -1;
+        bool stored = false;
+    };
+    // A time set in three steps: the change, if any, made out (the
+    // intermediate's shooting penalties added); written to the database
+    // first, so that a refused write changes nothing in memory; then put in
+    // the row with its ranks and announced.
+    bool MakeTimeChange(sqlRow* row, int passage, int32_t time, TimeChange& change);
+    bool MakeTimeChange(RunColumns& columns, sqlRow* row, int passage, int32_t time, TimeChange& change);
+    bool WriteTimeChange(TimeChange& change);
+    bool WriteTimeChange(const RunColumns& columns, TimeChange& change);
+    void ApplyTimeChange(const TimeChange& change);
+    void ApplyFinishTime(sqlRow* row, int32_t time, int32_t old);
+    void ApplyIntermediateTime(sqlRow* row, int passage, int32_t time, int32_t old);
+    // The raw times counted over the whole table (the counts kept), and a
+    // finish's raw time moved from one count to another.
+    bool CountStatRanking(chronoStatRanking& stat) const;
+    void MoveStatRanking(int32_t before, int32_t after);
     // "<bib_time>" of a row's finish (with `single`: then the statistics, the
     // best row and the heat) or intermediate, from the row's cells.
     void AnnounceFinish(sqlRow* row, bool single);
@@ -265,6 +297,8 @@ private:
 
     advNotificationServer* m_bus;
     chronoRunHost* m_host;
+    // The records of the announcements made at every impulse.
+    chronoRecordPool m_records;
     int m_mode;
     myBase* m_base = nullptr;
     sqlTable* m_ranking = nullptr;
@@ -278,8 +312,15 @@ private:
     int m_nbManche = 1;
     int m_nbPena = 0;
     wxString m_activity;
+    // The event's entity gives medals (QRX): read with the activity.
+    bool m_medals = false;
     // The passages of the bib being recomputed.
     std::unique_ptr<sqlTable> m_passages;
+    // The rows StorePassage writes (the new row, the row giving its bib up),
+    // made with the columns of `m_storeStructure`.
+    std::unique_ptr<sqlTable> m_storeRows;
+    std::unique_ptr<sqlTable> m_storeReleased;
+    const sqlTable* m_storeStructure = nullptr;
     // Shared reads under way (PassageHold); whether m_passages holds the
     // passages of m_heldBib as stored, read under one of them.
     int m_holding = 0;
@@ -297,6 +338,15 @@ private:
     std::vector<BatchRow> m_batchRows;
     // Rows whose "no time" was announced (the time column keeps -1 as null).
     std::unordered_set<const sqlRow*> m_noTime;
+    mutable std::unique_ptr<RunColumns> m_columns;
+    // The counts of the last count of the raw times, the table and row list
+    // (stamp) they were made on; kept only while finishes of the engine
+    // alone changed raw times since.
+    mutable chronoStatRanking m_stat;
+    mutable int32_t m_statuses[3] = {}; // DNS, DNF, DSQ
+    mutable const sqlTable* m_statTable = nullptr;
+    mutable uint64_t m_statStamp = 0;
+    mutable bool m_statKept = false;
     chronoParallelBoard* m_parallel = nullptr;
     chronoDuelBoard* m_duel = nullptr;
 };

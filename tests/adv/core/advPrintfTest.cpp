@@ -43,3 +43,16 @@ TEST(advPrintf, UnfitPatternFallsBackToDefault)
     EXPECT_EQ(advPrintf::Text("%d", "texte"), "texte");
     EXPECT_EQ(advPrintf::Text("%-4s|", L"é"), wxString(L"é   |"));
 }
+
+TEST(advPrintf, PlainDecimalPatternsWriteWhatTheFormatterWrites)
+{
+    for (const char* pattern : {"", "%d", "%i", "%ld", "%-ld", "%li", "%lld", "%-d", "%hd", "%-lld"})
+        for (const int32_t value : {0, 7, -5, 70000, INT32_MAX, INT32_MIN})
+            EXPECT_EQ(advPrintf::Integer(pattern, value, "%-ld"), wxString::Format("%lld", static_cast<long long>(value)))
+                << pattern << " " << value;
+    // Widths, flags and words around the number keep the formatter's form.
+    EXPECT_EQ(advPrintf::Integer("%3d", 7, "%-ld"), "  7");
+    EXPECT_EQ(advPrintf::Integer("%+d", 7, "%-ld"), "+7");
+    EXPECT_EQ(advPrintf::Integer("%d.", 7, "%-ld"), "7.");
+    EXPECT_EQ(advPrintf::Integer("", 7, "%03d"), "007");
+}

@@ -8,6 +8,7 @@
 
 #include "myBase.h"
 #include "myBaseTestSupport.h"
+#include "myBaseWhere.h"
 #include "sqlRecord.h"
 
 namespace
@@ -24,6 +25,30 @@ class AccessorTest : public CompetitionTest
 {
 };
 } // namespace
+
+TEST(myBaseWhereTest, ConditionsWrittenAndBoundSayTheSame)
+{
+    myBaseWhere where;
+    EXPECT_EQ(where.Str(), "");
+    where.Int("Code_evenement", 12).IntAbove0("Code_manche", 0).Text("Dossard", "l'a").Add("Seq Is Not Null");
+    EXPECT_EQ(where.Str(), " Where Code_evenement = 12 And Dossard = 'l''a' And Seq Is Not Null");
+    EXPECT_EQ(where.BoundStr(), " Where Code_evenement = ? And Dossard = ? And Seq Is Not Null");
+    ASSERT_EQ(where.Values().size(), 2u);
+    EXPECT_EQ(where.Values()[0]->GetLong(0), 12);
+    EXPECT_EQ(where.Values()[1]->UnLoad(), "l'a");
+    EXPECT_TRUE(where.IsBindable());
+    // A condition added after the text was read is in the next reading; an
+    // integer beyond 32 bits is written, never bound.
+    where.Int("Code", 5000000000L).TextNotEmpty("Nom", "").Int("Code_inter", -3);
+    EXPECT_EQ(where.Str(), " Where Code_evenement = 12 And Dossard = 'l''a' And Seq Is Not Null And Code = 5000000000 "
+                           "And Code_inter = -3");
+    EXPECT_EQ(where.BoundStr(),
+              " Where Code_evenement = ? And Dossard = ? And Seq Is Not Null And Code = 5000000000 And Code_inter = ?");
+    EXPECT_FALSE(where.IsBindable());
+    const myBaseWhere copy = where;
+    EXPECT_EQ(copy.Str(), where.Str());
+    EXPECT_EQ(copy.Values().size(), 3u);
+}
 
 TEST_P(AccessorTest, EventRaceAndRunTablesFollowTheirKeysInOrder)
 {

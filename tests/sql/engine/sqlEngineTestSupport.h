@@ -38,6 +38,12 @@ public:
         statements.push_back(sql);
         return sqlSQLite::OpenCursor(sql, record);
     }
+    // The transaction statements, which the engine runs prepared.
+    bool RunKeptTransaction(KeptTransaction which) override
+    {
+        statements.push_back(TransactionText(which));
+        return sqlSQLite::RunKeptTransaction(which);
+    }
     bool OpenMemory() { return Connect(wxString(), ":memory:", wxString(), wxString(), 0, wxString()); }
     bool OpenFile(const std::string& path)
     {

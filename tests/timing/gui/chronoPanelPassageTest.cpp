@@ -384,6 +384,62 @@ TEST_F(ChronoPanelPassageTest, TheStartPaneTakesItsListWithCopies)
     EXPECT_EQ(StoredRows(0), 3);
 }
 
+TEST_F(ChronoPanelPassageTest, TheBibFieldShowsTheNextBibOnceTheImpulsesAreHandled)
+{
+    chronoPanelPassage* start = Pane(0);
+    start->PutBibInCombo("5", true);
+    for (const char* bib : {"6", "7", "8"})
+        start->PutBibInCombo(bib, false);
+    start->SetTrafficLight(chronoPassagePane::LIGHT_GREEN);
+    // The field as the screen has it, not through the pane.
+    advComboTable* field = nullptr;
+    for (wxWindow* child : start->GetChildren())
+        if (auto* combo = dynamic_cast<advComboTable*>(child))
+            field = combo;
+    ASSERT_NE(field, nullptr);
+    ASSERT_EQ(field->GetValue(), "5");
+    // Two impulses together change the field once, when they are handled.
+    ASSERT_TRUE(Add(start, kPaneT10));
+    ASSERT_TRUE(Add(start, kPaneT10 + 10000));
+    EXPECT_EQ(start->GetBibText(), "7");
+    EXPECT_EQ(field->GetValue(), "5");
+    EXPECT_TRUE(PumpUntil([&] { return field->GetValue() == "7"; }, 5));
+    EXPECT_EQ(field->GetListPopup()->GetSelectedRow(), 0);
+    // A key typed meanwhile works on the bib to come.
+    ASSERT_TRUE(Add(start, kPaneT10 + 20000));
+    EXPECT_EQ(field->GetValue(), "7");
+    wxKeyEvent key(wxEVT_KEY_DOWN);
+    key.SetEventObject(field->GetTextCtrl());
+    field->GetTextCtrl()->GetEventHandler()->ProcessEvent(key);
+    EXPECT_EQ(field->GetValue(), "8");
+    // The field reached through the pane shows what the pane gave it.
+    ASSERT_TRUE(Add(start, kPaneT10 + 30000));
+    EXPECT_EQ(start->GetBibText(), "");
+    EXPECT_EQ(start->GetBibField()->GetValue(), "");
+    EXPECT_EQ(Cell(start, 0, "Dossard"), "8");
+}
+
+TEST_F(ChronoPanelPassageTest, TheGridTakesEachRowAtOnceAndScrollsToTheNewestOnceTheImpulsesAreHandled)
+{
+    chronoPanelPassage* finish = Pane(-1);
+    ASSERT_TRUE(finish->ChangeOrderDesc(false));
+    chronoGridPassage* grid = nullptr;
+    for (wxWindow* child : finish->GetChildren())
+        if (auto* passages = dynamic_cast<chronoGridPassage*>(child))
+            grid = passages;
+    ASSERT_NE(grid, nullptr);
+    const int rows = grid->GetNumberRows();
+    // More rows than the pane shows.
+    const int added = 40;
+    for (int i = 0; i < added; ++i)
+        ASSERT_TRUE(Add(finish, kPaneT10 + 1000 * i));
+    EXPECT_EQ(grid->GetNumberRows(), rows + added);
+    EXPECT_EQ(grid->GetGridCursorRow(), rows + added - 1);
+    EXPECT_TRUE(PumpUntil([&] { return grid->GetBatchCount() == 0; }, 5));
+    EXPECT_TRUE(grid->IsVisible(rows + added - 1, grid->GetGridCursorCol(), false));
+    EXPECT_FALSE(grid->IsVisible(0, 0, false));
+}
+
 TEST_F(ChronoPanelPassageTest, StatusAndKeyboardImpulses)
 {
     chronoTestClock clock(kPaneT10);

@@ -535,6 +535,74 @@ TEST_P(RunEngineTest, StatisticsCountTimesAndEachStatus)
               (std::vector<int>{7, 2, 1, 1, 1, 2}));
 }
 
+TEST_P(RunEngineTest, TheCountsSentWithEachFinishAreThoseOfTheWholeTable)
+{
+    const auto counts = [](luaTable& record) {
+        chronoStatRanking stat;
+        stat.Read(record);
+        return std::vector<int>{stat.total, stat.ok, stat.dns, stat.dnf, stat.dsq, stat.ko};
+    };
+    const auto check = [&](const char* step) {
+        ASSERT_GT(Count(N::STAT_RANKING), 0) << step;
+        luaTable whole;
+        ASSERT_TRUE(engine->GetStatRanking(whole));
+        EXPECT_EQ(counts(Last(N::STAT_RANKING)), counts(whole)) << step;
+    };
+    const int32_t start = Passage(0, "11", T10h);
+    Passage(-1, "11", T10h + 60000);
+    check("a time");
+    Passage(-1, "12", sqlChrono::GetDnf());
+    check("a status without start");
+    // A row joins the table between two finishes.
+    ASSERT_TRUE(engine->CreateUnknownBib("21"));
+    Passage(-1, "21", sqlChrono::GetDsq());
+    check("a new row");
+    Passage(0, "13", T10h + 1000);
+    Passage(-1, "13", T10h + 61000);
+    check("a second time");
+    // A time that goes: the start given up.
+    ASSERT_TRUE(db->Run({wxString::Format("Update Resultat_Chrono Set Dossard = Null, Dossard_anc = '11' Where "
+                                          "Seq = %d",
+                                          start)}));
+    chronoPassageUpdate update;
+    update.change = N::CHANGE_BIB_DELETED;
+    update.bib = "11";
+    update.passage = 0;
+    update.seq = start;
+    update.time = T10h;
+    luaTable record;
+    update.Write(record);
+    sent.clear();
+    engine->OnPassageUpdate(&record);
+    check("a time given back");
+    luaTable whole;
+    ASSERT_TRUE(engine->GetStatRanking(whole));
+    EXPECT_EQ(counts(whole), (std::vector<int>{4, 1, 0, 1, 1, 1}));
+}
+
+TEST_P(RunEngineTest, AnImpulseWritesItsTimesTogetherAndARefusedOneLeavesOnlyItself)
+{
+    if (GetParam() != "sqlite")
+        GTEST_SKIP() << "the refusing triggers are written for SQLite";
+    Passage(0, "12", T10h);
+    Passage(1, "12", T10h + 20000);
+    ASSERT_EQ(Cell("12", "Tps1_inter1"), 20000);
+    // The intermediate row is written again with another time and refused;
+    // the finish of the same recomputation is stored.
+    ASSERT_TRUE(db->Run({"Create Trigger refuse_inter Before Update On Resultat_Inter Begin "
+                         "Select Raise(Abort, 'refused'); End",
+                         "Update Resultat_Chrono Set Heure = Heure + 500 Where Id = 1"}));
+    sent.clear();
+    Passage(-1, "12", T10h + 60000);
+    EXPECT_EQ(Cell("12", "Tps_chrono1"), 60000);
+    EXPECT_EQ(Cell("12", "Tps1_inter1"), 20000);
+    EXPECT_EQ(db->engine->SelectInt("Select Tps_chrono From Resultat_Manche Where Code_coureur = 'B'", 0), 60000);
+    EXPECT_EQ(db->engine->SelectInt("Select Tps From Resultat_Inter Where Code_coureur = 'B'", 0), 20000);
+    EXPECT_EQ(Count(N::BIB_TIME), 1);
+    EXPECT_EQ(LastBibTime().passage, -1);
+    EXPECT_EQ(db->engine->GetTransactionDepth(true), 0);
+}
+
 TEST_P(RunEngineTest, ADatabaseFailureLeavesTheRowAsItWasWithOneLine)
 {
     if (GetParam() != "sqlite")
