@@ -12,6 +12,7 @@
 #include "advContext.h"
 #include "advDisplayList.h"
 #include "advGridMessage.h"
+#include "advKeptAttributes.h"
 #include "advPanel.h"
 #include "advPanelMessage.h"
 #include "advScrolledWindow.h"
@@ -28,6 +29,11 @@ int advAuiManager::s_messagePaneCounter = 0;
 advAuiManager::advAuiManager(wxWindow* managed, unsigned int flags) : wxAuiManager(managed, flags)
 {
     Bind(wxEVT_AUI_PANE_CLOSE, &advAuiManager::OnPaneClose, this);
+}
+
+wxAuiFloatingFrame* advAuiManager::CreateFloatingFrame(wxWindow* parent, const wxAuiPaneInfo& pane)
+{
+    return new advKeptAttributes<wxAuiFloatingFrame>(parent, this, pane);
 }
 
 void advAuiManager::OnPaneClose(wxAuiManagerEvent& event)

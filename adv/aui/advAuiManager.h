@@ -94,6 +94,11 @@ public:
     // The shared counter's next value (tests and the download pane).
     static int NextMessagePaneNumber() { return ++s_messagePaneCounter; }
 
+protected:
+    // A floating pane's frame keeps its default font and colours
+    // (advKeptAttributes): it is painted under its pane's every change.
+    wxAuiFloatingFrame* CreateFloatingFrame(wxWindow* parent, const wxAuiPaneInfo& pane) override;
+
 private:
     void OnPaneClose(wxAuiManagerEvent& event);
     // The pane of a window: the library's null description when absent.

@@ -11,7 +11,8 @@
 // Create or after the close event.
 //
 // Configure it (document mode, graphics mode, scales, flags) between
-// construction and Create. Main thread only.
+// construction and Create. It keeps its default font and colours
+// (advKeptAttributes): banners repaint at every impulse. Main thread only.
 #pragma once
 
 #include <functional>
@@ -21,6 +22,7 @@
 #include <wx/scrolwin.h>
 
 #include "advHook.h"
+#include "advKeptAttributes.h"
 #include "vpeEditTool.h"
 #include "vpeEditorEngine.h"
 
@@ -65,7 +67,7 @@ enum
     vpeGRAPHICS_MEMORY_DC = 3,
 };
 
-class vpeEditor : public wxScrolledWindow
+class vpeEditor : public advKeptAttributes<wxScrolledWindow>
 {
 public:
     // The class factory's form: (1, 1).
