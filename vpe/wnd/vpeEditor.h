@@ -218,7 +218,7 @@ public:
 
     // ---------------------------------------------------------------- painting
     // By graphics mode on the given context; DrawNow at once on a client context.
-    void Draw(wxDC& dc);
+    void Draw(wxDC& dc) { Draw(dc, nullptr); }
     void DrawNow();
     // How many times the window drew its page (paints and DrawNow).
     int GetDrawCount() const { return m_drawCount; }
@@ -388,6 +388,9 @@ public:
 
 private:
     void Init(int drawingMode, int documentMode);
+    // Draw; in the standard graphics mode with an area (a paint's uncovered
+    // region) only the objects touching it.
+    void Draw(wxDC& dc, const wxRegion* area);
     // Refresh when the new last page is shown, then PAGE_CHANGED.
     void AnnouncePageBreak();
     bool HasBodyTable();
