@@ -12,6 +12,7 @@
 #include "advContext.h"
 #include "advDisplayList.h"
 #include "advGridMessage.h"
+#include "advKeptAttributes.h"
 #include "advPanel.h"
 #include "advPanelMessage.h"
 #include "advScrolledWindow.h"
@@ -28,6 +29,50 @@ int advAuiManager::s_messagePaneCounter = 0;
 advAuiManager::advAuiManager(wxWindow* managed, unsigned int flags) : wxAuiManager(managed, flags)
 {
     Bind(wxEVT_AUI_PANE_CLOSE, &advAuiManager::OnPaneClose, this);
+    Bind(wxEVT_AUI_RENDER, &advAuiManager::RenderUncovered, this);
+}
+
+wxAuiFloatingFrame* advAuiManager::CreateFloatingFrame(wxWindow* parent, const wxAuiPaneInfo& pane)
+{
+    return new advKeptAttributes<wxAuiFloatingFrame>(parent, this, pane);
+}
+
+void advAuiManager::RenderUncovered(wxAuiManagerEvent& event)
+{
+    wxDC* dc = event.GetDC();
+    if (!m_frame || !dc || wxPendingDelete.Member(m_frame))
+        return;
+    // Outside a paint of the frame (a layout, a button state) the region is
+    // empty and every part is drawn.
+    const wxRegion& uncovered = m_frame->GetUpdateRegion();
+    const wxPoint origin = m_frame->GetClientAreaOrigin();
+    for (size_t i = 0; i < m_uiParts.GetCount(); ++i)
+    {
+        wxAuiDockUIPart& part = m_uiParts.Item(i);
+        // Hidden pane items and items that are no windows are not drawn.
+        if (part.sizer_item &&
+            ((!part.sizer_item->IsWindow() && !part.sizer_item->IsSpacer() && !part.sizer_item->IsSizer()) ||
+             !part.sizer_item->IsShown() || part.rect.IsEmpty()))
+            continue;
+        if (!uncovered.IsEmpty() && uncovered.Contains(part.rect.x + origin.x, part.rect.y + origin.y, part.rect.width,
+                                                       part.rect.height) == wxOutRegion)
+            continue;
+        switch (part.type)
+        {
+        case wxAuiDockUIPart::typeDockSizer:
+        case wxAuiDockUIPart::typePaneSizer: m_art->DrawSash(*dc, m_frame, part.orientation, part.rect); break;
+        case wxAuiDockUIPart::typeBackground: m_art->DrawBackground(*dc, m_frame, part.orientation, part.rect); break;
+        case wxAuiDockUIPart::typeCaption:
+            m_art->DrawCaption(*dc, m_frame, part.pane->caption, part.rect, *part.pane);
+            break;
+        case wxAuiDockUIPart::typeGripper: m_art->DrawGripper(*dc, m_frame, part.rect, *part.pane); break;
+        case wxAuiDockUIPart::typePaneBorder: m_art->DrawBorder(*dc, m_frame, part.rect, *part.pane); break;
+        case wxAuiDockUIPart::typePaneButton:
+            m_art->DrawPaneButton(*dc, m_frame, part.button, wxAUI_BUTTON_STATE_NORMAL, part.rect, *part.pane);
+            break;
+        default: break;
+        }
+    }
 }
 
 void advAuiManager::OnPaneClose(wxAuiManagerEvent& event)

@@ -3,7 +3,8 @@
 // showing, hiding, detaching and closing panes by window, name or name
 // prefix, moving the active pane to a display, the frame's context menu
 // handed to the active pane, and the pane attribute names scripts use to
-// describe panes. Main thread only.
+// describe panes. A paint of the managed window draws only the captions,
+// borders, sashes and buttons it uncovers. Main thread only.
 #pragma once
 
 #include <functional>
@@ -94,8 +95,16 @@ public:
     // The shared counter's next value (tests and the download pane).
     static int NextMessagePaneNumber() { return ++s_messagePaneCounter; }
 
+protected:
+    // A floating pane's frame keeps its default font and colours
+    // (advKeptAttributes): it is painted under its pane's every change.
+    wxAuiFloatingFrame* CreateFloatingFrame(wxWindow* parent, const wxAuiPaneInfo& pane) override;
+
 private:
     void OnPaneClose(wxAuiManagerEvent& event);
+    // The library's rendering of the parts, skipping during a paint the
+    // parts outside what the paint uncovers.
+    void RenderUncovered(wxAuiManagerEvent& event);
     // The pane of a window: the library's null description when absent.
     static bool HasWindow(const wxAuiPaneInfo& info) { return info.IsOk() && info.window != nullptr; }
 

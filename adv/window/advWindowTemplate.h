@@ -1,7 +1,9 @@
 // What the frame, dialog and panel bases do alike with the template that
 // holds their content: made on request (without page engine), loaded from a
 // layout file, laid out again on every resize, the window sized to it, and
-// told when its window goes away.
+// told when its window goes away. They keep their default font and colours
+// (advKeptAttributes): a timing window paints its frame and panels under
+// every banner that changes.
 #pragma once
 
 #include <memory>
@@ -10,6 +12,7 @@
 #include <wx/gdicmn.h>
 #include <wx/string.h>
 
+#include "advKeptAttributes.h"
 #include "advTemplateConsole.h"
 
 class wxWindow;
@@ -25,7 +28,7 @@ void Fit(advTemplateConsole& layout, wxWindow* window);
 
 // A window of the library's class `Window` whose content may be a template.
 template <class Window>
-class advTemplateHost : public Window
+class advTemplateHost : public advKeptAttributes<Window>
 {
 public:
     advTemplateHost() = default;

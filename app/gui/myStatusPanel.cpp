@@ -232,7 +232,11 @@ void myStatusPanel::OnIdle(wxIdleEvent& event)
     const wxString folder = advTools::GetDataPath();
     if (wxGetCwd() != folder)
         wxSetWorkingDirectory(folder);
-    RefreshCells();
+    // Hidden (the main window steps back while another frame is shown, as
+    // a timing window fed impulse after impulse), nothing is drawn: the
+    // cells are read again once it shows.
+    if (IsShownOnScreen())
+        RefreshCells();
     event.Skip();
 }
 

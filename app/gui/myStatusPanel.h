@@ -2,8 +2,8 @@
 // cells (number of screens, web identification, network state, last
 // message) on the theme's gradient. At every idle event it puts the working
 // folder back to the program's folder when a dialog or a script has moved
-// it, reads the cells' values from memory and redraws only the cells that
-// changed. Clicking the identification cell opens the web login, the
+// it and, while it is shown on screen, reads the cells' values from memory
+// and redraws only the cells that changed. Clicking the identification cell opens the web login, the
 // network cell the network settings.
 #pragma once
 

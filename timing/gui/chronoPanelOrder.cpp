@@ -226,7 +226,8 @@ wxString chronoPanelOrder::GetBannerText() const
 
 void chronoPanelOrder::SetBannerText(const wxString& text)
 {
-    if (vpeObjectText* object = BannerText(m_banner))
+    // Every impulse sets the count again: an unchanged one is not repainted.
+    if (vpeObjectText* object = BannerText(m_banner); object && object->GetText() != text)
     {
         object->SetText(text);
         m_banner->Refresh();

@@ -62,10 +62,17 @@ bool chronoPanelStatRanking::ShowCounts(luaTable* record)
     advTemplateConsole* layout = m_banner ? m_banner->GetEditor()->GetTemplate(false) : nullptr;
     if (!advTools::Assert(Bus() != nullptr && record != nullptr && layout != nullptr))
         return false;
+    // Each impulse announces the counts again: only a count that changed is
+    // repainted.
     for (const char* name : kCounters)
         if (auto* text = dynamic_cast<vpeObjectText*>(layout->GetObjText(name)))
-            text->SetText(wxString::Format("%-ld", static_cast<long>(N::ReadInt(*record, name, 0))));
-    m_banner->Refresh();
+        {
+            const wxString shown = wxString::Format("%-ld", static_cast<long>(N::ReadInt(*record, name, 0)));
+            if (text->GetText() == shown)
+                continue;
+            text->SetText(shown);
+            text->Refresh(true);
+        }
     return true;
 }
 

@@ -24,6 +24,8 @@
 #include <wx/string.h>
 
 #include "vpeContainer.h"
+
+class wxRegion;
 #include "vpeTemplateLink.h"
 
 class sqlTable;
@@ -160,8 +162,11 @@ public:
     // standing on it in selection order, then all their handles (the
     // focused object's last). While printing
     // only the visible printable objects, in id order, with no selection
-    // marks. A page that does not exist draws nothing.
-    void DrawPage(wxDC& dc, int page);
+    // marks. A page that does not exist draws nothing. With an area (what a
+    // paint uncovers, in device pixels) only the objects whose rectangle,
+    // handles included, touches it are drawn: a banner whose one text
+    // changed draws that text alone.
+    void DrawPage(wxDC& dc, int page, const wxRegion* area = nullptr);
     // The page at true size at the device context's resolution, printable
     // objects only.
     void PrintPage(wxDC& dc, int page);

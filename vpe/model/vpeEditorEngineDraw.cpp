@@ -8,13 +8,14 @@
 #include <wx/dc.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
+#include <wx/region.h>
 #include <wx/window.h>
 
 #include "advTools.h"
 #include "vpeEditorEngine.h"
 #include "vpeObject.h"
 
-void vpeEditorEngine::DrawPage(wxDC& dc, int page)
+void vpeEditorEngine::DrawPage(wxDC& dc, int page, const wxRegion* area)
 {
     if (page < 0)
         page = m_document.GetPagePreview();
@@ -28,11 +29,18 @@ void vpeEditorEngine::DrawPage(wxDC& dc, int page)
     // Paper shows no editing marks: printing draws the selected objects as
     // any other, in their place.
     const bool showSelection = m_drawingMode != 2;
+    const wxSize handle = m_document.GetHandleSize();
+    const auto outside = [&](const vpeObject& object) {
+        if (!area)
+            return false;
+        const wxRect rect = DocToDeviceEdges(object.GetRect()).Inflate(handle.GetWidth(), handle.GetHeight());
+        return area->Contains(rect) == wxOutRegion;
+    };
     for (size_t i = 0; i < sheet->GetIdCount(); ++i)
     {
         vpeObject* const object = m_document.GetObject(sheet->GetIdAt(i));
         if (object == nullptr || !object->IsVisible() || (m_drawingMode == 2 && !object->IsPrintable()) ||
-            (showSelection && m_document.IsSelected(object)))
+            (showSelection && m_document.IsSelected(object)) || outside(*object))
             continue;
         object->Paint(dc, *this);
     }
@@ -46,7 +54,7 @@ void vpeEditorEngine::DrawPage(wxDC& dc, int page)
     for (int i = 0; i < m_document.GetSelectedCount(); ++i)
     {
         vpeObject* const object = m_document.GetSelectedObject(i);
-        if (m_document.FindPageOfObject(object->GetId()) != page)
+        if (m_document.FindPageOfObject(object->GetId()) != page || outside(*object))
             continue;
         const wxRect rect = DocToDeviceEdges(object->GetRect());
         object->Draw(dc, rect);

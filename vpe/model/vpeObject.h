@@ -43,6 +43,8 @@ class wxXmlNode;
 // ends; a text without a font of its own is still drawn in the caller's
 // font. A page of many texts in one font then sets that font once instead of
 // twice per text (each setting makes a font anew on a graphics context).
+// The device's resolution is asked once per page: a window's device asks
+// the display server, and each text would wait for its answer.
 // Held on the drawing thread's stack (pages may nest, each for its own
 // device); DrawPage makes one around its objects.
 class vpeTextPage
@@ -57,12 +59,15 @@ public:
     static const vpeTextPage* Of(const wxDC& dc);
     // Puts the caller's font back on the device when another is set.
     void RestoreFont() const;
+    // The device's resolution, asked at the first call.
+    wxSize GetPPI() const;
 
 private:
     wxDC& m_dc;
     wxFont m_font;
     wxColour m_colour;
     const vpeTextPage* m_outer;
+    mutable wxSize m_ppi;
 };
 
 // Selection handles, named by the sides of the object they touch; corners
@@ -335,9 +340,10 @@ public:
                   int adjust) const;
     // Shrinks a copy of the font a pixel at a time (never below 2 pixels)
     // until the text fits the rectangle in the directions the adjust mode
-    // asks; false when the mode asks no shrinking or there is no font.
-    bool FitFont(wxDC& dc, const wxString& text, const wxRect& rect, const wxFont* font, int adjust,
-                 wxFont& fitted) const;
+    // asks; false when the mode asks no shrinking or there is no font. With
+    // `extent`, the text's extent in the fitted font as drawn.
+    bool FitFont(wxDC& dc, const wxString& text, const wxRect& rect, const wxFont* font, int adjust, wxFont& fitted,
+                 wxSize* extent = nullptr) const;
 
 protected:
     // The font as drawn: the engine's device font, or the font itself.

@@ -6,6 +6,7 @@
 
 #include <wx/control.h>
 #include <wx/dc.h>
+#include <wx/display.h>
 #include <wx/graphics.h>
 #include <wx/settings.h>
 
@@ -142,6 +143,15 @@ void vpeTextPage::RestoreFont() const
         m_dc.SetFont(m_font);
 }
 
+wxSize vpeTextPage::GetPPI() const
+{
+    // A window's device asks the display server which display shows the
+    // window; with one display it can only be that one.
+    if (m_ppi == wxSize())
+        m_ppi = m_dc.GetWindow() && wxDisplay::GetCount() == 1 ? wxDisplay(0u).GetPPI() : m_dc.GetPPI();
+    return m_ppi;
+}
+
 wxFont vpeObjectFrame::DeviceFont(const wxFont& font) const
 {
     const vpeEditorEngine* engine = GetEngine();
@@ -162,7 +172,7 @@ void vpeObjectText::Draw(wxDC& dc, const wxRect& rect) const
 }
 
 bool vpeObjectFrame::FitFont(wxDC& dc, const wxString& text, const wxRect& rect, const wxFont* font, int adjust,
-                             wxFont& fitted) const
+                             wxFont& fitted, wxSize* measured) const
 {
     if (!font || !font->IsOk() || adjust == 0 || adjust == 4)
         return false;
@@ -179,7 +189,11 @@ bool vpeObjectFrame::FitFont(wxDC& dc, const wxString& text, const wxRect& rect,
         const bool widthFits = !(adjust & 1) || rect.width >= extent.GetWidth() - 1;
         const bool heightFits = !(adjust & 2) || rect.height >= extent.GetHeight() - 1;
         if ((widthFits && heightFits) || n < 3)
+        {
+            if (measured)
+                *measured = extent;
             return true;
+        }
         --n;
         fitted.SetPixelSize(wxSize(0, n));
     }
@@ -215,13 +229,19 @@ struct vpeObjectFrame::FitMemo
 namespace vpeTextDraw
 {
 // The line a single-line text shows in the device's current font: "." in
-// a box of 10 pixels or less, else ellipsized at its end, when asked.
-wxString ShownLine(wxDC& dc, const wxString& text, int width, int adjust)
+// a box of 10 pixels or less, else ellipsized at its end, when asked. With
+// the text's extent known, a text that fits is shown whole without asking
+// the ellipsizer, which would measure it again character by character (and
+// the ellipsis) to find that it fits: its widths in whole pixels never sum
+// to more than the text's extent.
+wxString ShownLine(wxDC& dc, const wxString& text, int width, int adjust, const wxSize* extent = nullptr)
 {
     if (!(adjust & 4))
         return text;
     if (width <= 10 && text.length() > 1)
         return ".";
+    if (extent && extent->GetWidth() >= 0 && extent->GetWidth() <= width && width > 0)
+        return text;
     return wxControl::Ellipsize(text, dc, wxELLIPSIZE_END, width, wxELLIPSIZE_FLAGS_NONE);
 }
 
@@ -268,13 +288,15 @@ const vpeObjectFrame::FitMemo& vpeObjectFrame::FitFontRemembered(wxDC& dc, const
         key.resolution = engine->GetResolution();
         key.drawingMode = engine->GetDrawingMode();
     }
-    key.ppi = dc.GetPPI();
+    const vpeTextPage* page = vpeTextPage::Of(dc);
+    key.ppi = page ? page->GetPPI() : dc.GetPPI();
     // A repaint of an unchanged text finds its case remembered without
     // copying the text or allocating.
     if (m_fitMemo && m_fitMemo->SameCase(key, text))
         return *m_fitMemo;
     key.text = text;
-    key.fitted = FitFont(dc, text, rect, font, adjust, key.result);
+    wxSize extent = wxDefaultSize;
+    key.fitted = FitFont(dc, text, rect, font, adjust, key.result, &extent);
     if (key.fitted)
         key.device = DeviceFont(key.result);
     else if (font && font->IsOk())
@@ -283,9 +305,13 @@ const vpeObjectFrame::FitMemo& vpeObjectFrame::FitFontRemembered(wxDC& dc, const
     // paint of the case: measured once here.
     if (key.device.IsOk() && !vpeTextDraw::HasLineFeed(text))
     {
+        // The text is measured once, by the fitting or here: shown whole, its
+        // extent is the line's.
         dc.SetFont(key.device);
-        key.line = vpeTextDraw::ShownLine(dc, text, rect.width, adjust);
-        key.lineExtent = vpeTextDraw::Extent(dc, key.line);
+        if (!key.fitted)
+            extent = vpeTextDraw::Extent(dc, text);
+        key.line = vpeTextDraw::ShownLine(dc, text, rect.width, adjust, &extent);
+        key.lineExtent = key.line == text ? extent : vpeTextDraw::Extent(dc, key.line);
         key.lineKnown = true;
     }
     m_fitMemo = std::make_shared<const FitMemo>(std::move(key));

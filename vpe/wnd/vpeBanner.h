@@ -15,10 +15,11 @@
 #include <wx/control.h>
 #include <wx/weakref.h>
 
+#include "advKeptAttributes.h"
 #include "vpeEditor.h"
 #include "vpeToolTip.h"
 
-class vpeBanner : public wxControl
+class vpeBanner : public advKeptAttributes<wxControl>
 {
 public:
     // A tooltip registration: plain text and picture, or a template node.

@@ -367,7 +367,7 @@ void vpeEditor::AnnouncePageBreak()
 
 // ---------------------------------------------------------------- painting
 
-void vpeEditor::Draw(wxDC& dc)
+void vpeEditor::Draw(wxDC& dc, const wxRegion* area)
 {
     ++m_drawCount;
     switch (m_graphicsMode)
@@ -402,7 +402,7 @@ void vpeEditor::Draw(wxDC& dc)
         ShowMemoryDC();
         return;
     default:
-        m_engine.DrawPage(dc, -1);
+        m_engine.DrawPage(dc, -1, area);
         return;
     }
 }
@@ -758,7 +758,9 @@ bool vpeEditor::SendEditorEvent(wxEventType type, int value, const wxString& tex
 void vpeEditor::OnPaint(wxPaintEvent&)
 {
     wxPaintDC dc(this);
-    Draw(dc);
+    // Unscrolled, the uncovered region is in the page's device pixels: the
+    // objects outside it are not drawn again.
+    Draw(dc, GetViewStart() == wxPoint(0, 0) ? &GetUpdateRegion() : nullptr);
 }
 
 void vpeEditor::OnEraseBackground(wxEraseEvent&)

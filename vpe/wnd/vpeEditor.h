@@ -11,7 +11,8 @@
 // Create or after the close event.
 //
 // Configure it (document mode, graphics mode, scales, flags) between
-// construction and Create. Main thread only.
+// construction and Create. It keeps its default font and colours
+// (advKeptAttributes): banners repaint at every impulse. Main thread only.
 #pragma once
 
 #include <functional>
@@ -21,6 +22,7 @@
 #include <wx/scrolwin.h>
 
 #include "advHook.h"
+#include "advKeptAttributes.h"
 #include "vpeEditTool.h"
 #include "vpeEditorEngine.h"
 
@@ -65,7 +67,7 @@ enum
     vpeGRAPHICS_MEMORY_DC = 3,
 };
 
-class vpeEditor : public wxScrolledWindow
+class vpeEditor : public advKeptAttributes<wxScrolledWindow>
 {
 public:
     // The class factory's form: (1, 1).
@@ -216,7 +218,7 @@ public:
 
     // ---------------------------------------------------------------- painting
     // By graphics mode on the given context; DrawNow at once on a client context.
-    void Draw(wxDC& dc);
+    void Draw(wxDC& dc) { Draw(dc, nullptr); }
     void DrawNow();
     // How many times the window drew its page (paints and DrawNow).
     int GetDrawCount() const { return m_drawCount; }
@@ -386,6 +388,9 @@ public:
 
 private:
     void Init(int drawingMode, int documentMode);
+    // Draw; in the standard graphics mode with an area (a paint's uncovered
+    // region) only the objects touching it.
+    void Draw(wxDC& dc, const wxRegion* area);
     // Refresh when the new last page is shown, then PAGE_CHANGED.
     void AnnouncePageBreak();
     bool HasBodyTable();

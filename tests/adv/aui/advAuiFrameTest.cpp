@@ -11,6 +11,7 @@
 
 #include <lua.hpp>
 #include <wx/aui/aui.h>
+#include <wx/dcmemory.h>
 #include <wx/image.h>
 #include <wx/menu.h>
 
@@ -64,6 +65,9 @@ public:
         reloads.push_back({host, wxThread::IsMain()});
         return true;
     }
+    // What a paint of the frame would uncover (the toolkit sets it during
+    // a paint only).
+    void SetUncovered(const wxRegion& region) { m_updateRegion = region; }
     std::vector<std::pair<luaAppConsole*, bool>> reloads;
     std::vector<wxString> closed;
 };
@@ -132,7 +136,49 @@ protected:
     lua_State* L = nullptr;
 };
 
+// The dock art's captions, counted by caption as they are drawn.
+class CountingArt : public wxAuiDefaultDockArt
+{
+public:
+    void DrawCaption(wxDC& dc, wxWindow* window, const wxString& text, const wxRect& rect, wxAuiPaneInfo& pane) override
+    {
+        ++drawn[text];
+        wxAuiDefaultDockArt::DrawCaption(dc, window, text, rect, pane);
+    }
+    std::map<wxString, int> drawn;
+};
+
 // ------------------------------------------------------------ standard panes
+
+TEST_F(AuiTest, APaintDrawsOnlyTheCaptionsItUncovers)
+{
+    auto* art = new CountingArt;
+    Manager()->SetArtProvider(art);
+    wxPanel* left = AddPane("left");
+    Manager()->AddPane(new wxPanel(frame), wxAuiPaneInfo().Name("right").Caption("right").Right());
+    Manager()->Update();
+    // The rendering as a paint asks for it, on a device of the frame's size.
+    const auto render = [&](const wxRegion& uncovered) {
+        art->drawn.clear();
+        frame->SetUncovered(uncovered);
+        wxBitmap bitmap(frame->GetClientSize());
+        wxMemoryDC dc(bitmap);
+        wxAuiManagerEvent event(wxEVT_AUI_RENDER);
+        event.SetManager(Manager());
+        event.SetDC(&dc);
+        Manager()->ProcessEvent(event);
+        frame->SetUncovered(wxRegion());
+    };
+    // A strip just above the left pane's window: its caption alone.
+    const wxRect pane = left->GetRect();
+    render(wxRegion(pane.x, pane.y - 4, pane.width, 2));
+    EXPECT_EQ(art->drawn["left"], 1);
+    EXPECT_EQ(art->drawn["right"], 0);
+    // Outside a paint (a layout, a button state): every caption.
+    render(wxRegion());
+    EXPECT_EQ(art->drawn["left"], 1);
+    EXPECT_EQ(art->drawn["right"], 1);
+}
 
 TEST_F(AuiTest, FrameShowsTheMainMessagePaneAndTheStatusPane)
 {

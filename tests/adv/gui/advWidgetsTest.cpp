@@ -9,6 +9,7 @@
 #include "advBitmap.h"
 #include "advContext.h"
 #include "advControls.h"
+#include "advKeptAttributes.h"
 #include "advPropertyGrid.h"
 #include "advScrolledWindow.h"
 #include "advTemplateConsole.h"
@@ -45,6 +46,40 @@ TEST_F(advWidgets, StylesAndNames)
     EXPECT_FALSE(box.HasFlag(wxCHK_3STATE));
     EXPECT_EQ(box.GetLabel(), "case");
     EXPECT_EQ(box.GetName(), "advCheckBox");
+}
+
+// A window whose default attributes count how often the toolkit is asked.
+class AskedAttributes : public wxWindow
+{
+public:
+    using wxWindow::wxWindow;
+    wxVisualAttributes GetDefaultAttributes() const override
+    {
+        ++asked;
+        return wxWindow::GetDefaultAttributes();
+    }
+    mutable int asked = 0;
+};
+
+TEST_F(advWidgets, DefaultAttributesAreKeptUntilTheSystemColoursChange)
+{
+    advKeptAttributes<AskedAttributes> window(frame, wxID_ANY);
+    const wxFont font = window.GetFont();
+    // What a device context made on the window asks: font and colours.
+    for (int paint = 0; paint < 3; ++paint)
+    {
+        EXPECT_TRUE(window.GetFont().IsSameAs(font));
+        window.GetForegroundColour();
+        window.GetBackgroundColour();
+    }
+    EXPECT_EQ(window.asked, 1);
+    EXPECT_EQ(window.GetDefaultAttributes().colBg, window.AskedAttributes::GetDefaultAttributes().colBg);
+    wxSysColourChangedEvent changed;
+    window.GetEventHandler()->ProcessEvent(changed);
+    const int before = window.asked;
+    window.GetBackgroundColour();
+    window.GetFont();
+    EXPECT_EQ(window.asked, before + 1);
 }
 
 TEST_F(advWidgets, PickerComboBannerAndPane)

@@ -175,6 +175,29 @@ TEST_F(StatusPanelTest, IdleRefreshTouchesNoEngineAndRedrawsOnlyChanges)
     EXPECT_EQ(wxGetCwd(), advTools::GetDataPath());
 }
 
+TEST_F(StatusPanelTest, AHiddenPanelReadsItsCellsAgainOnceShown)
+{
+    int calls = 0;
+    auto* engine = new CountingEngine(&calls, "anna", "CLUB", "A1");
+    Context().SetRemoteEngine(myBaseContext::KIND_WEB_KVB, engine);
+    myStatusPanel* panel = MakePanel();
+    Idle(panel, 1);
+    const int redraws = panel->GetRedrawCount();
+    // The main window steps back for another frame: its idle events read
+    // nothing, but still put the working folder back.
+    frame->Hide();
+    engine->SetGroup("KVB");
+    wxSetWorkingDirectory(wxFileName::GetTempDir());
+    Idle(panel, 3);
+    EXPECT_EQ(panel->GetRedrawCount(), redraws);
+    EXPECT_EQ(panel->GetCells().Get(myStatusCells::CELL_IDENTIFICATION).text, "anna (CLUB/A1)");
+    EXPECT_EQ(wxGetCwd(), advTools::GetDataPath());
+    frame->Show();
+    Idle(panel, 1);
+    EXPECT_EQ(panel->GetRedrawCount(), redraws + 1);
+    EXPECT_EQ(panel->GetCells().Get(myStatusCells::CELL_IDENTIFICATION).text, "anna (KVB/A1)");
+}
+
 TEST_F(StatusPanelTest, LoginDialogIsFilledFromWhatWasRemembered)
 {
     Settings("<identification site_zdpl=\"https://zdpl.example.org\" publisher=\"https://soft.example.org\"/>");

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <wx/app.h>
+#include <wx/display.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/xml/xml.h>
@@ -167,7 +168,10 @@ myAuiFrameChrono* RaceDayOpenRun(int event, int run)
     advContext context;
     context.SetLabel(wxString::FromUTF8("Chronométrage"));
     auto* frame = new myAuiFrameChrono(context, event, run, chronoAuiFrame::MODE_STD, false, true, nullptr, nullptr);
-    advApp::GetApp()->ShowFrame(frame, -1);
+    // On the main window's display, as the competitions list opens it: the
+    // window fills the display and its panes are laid out and painted.
+    advAppFrame* main = advApp::GetApp()->GetMainFrame();
+    advApp::GetApp()->ShowFrame(frame, main ? wxDisplay::GetFromWindow(main->GetFrameWindow()) : 0);
     frame->Init();
     return frame;
 }

@@ -382,6 +382,26 @@ TEST(VpeObjectDrawTest, PageDrawsSelectedObjectsOnTop)
     EXPECT_EQ(p.engine.GetContainer()->GetSelectedCount(), 0);
 }
 
+// A paint's uncovered area: the objects touching it are drawn (whole: the
+// device clips them), the others are left as the device has them.
+TEST(VpeObjectDrawTest, APageDrawnForAnAreaDrawsOnlyTheObjectsTouchingIt)
+{
+    PixelEngine p;
+    p.context.SetType(vpeOBJECT_FRAME).SetRect(0, 0, 30, 30).SetBackgroundMode('S');
+    p.Add(p.context.SetBackgroundColor(kRedRecord));
+    p.Add(p.context.SetRect(60, 0, 30, 30).SetBackgroundColor(kBlueRecord));
+    const wxRegion corner(25, 20, 10, 10);
+    wxImage image = Render(100, 40, [&](wxDC& dc) { p.engine.DrawPage(dc, 1, &corner); });
+    EXPECT_EQ(Pixel(image, 5, 5), kRed);
+    EXPECT_EQ(Pixel(image, 75, 15), kWhite);
+    const wxRegion both(wxRect(20, 35, 80, 5));
+    image = Render(100, 40, [&](wxDC& dc) { p.engine.DrawPage(dc, 1, &both); });
+    EXPECT_EQ(Pixel(image, 5, 5), kRed);
+    EXPECT_EQ(Pixel(image, 75, 15), kBlue);
+    image = Render(100, 40, [&](wxDC& dc) { p.engine.DrawPage(dc, 1); });
+    EXPECT_EQ(Pixel(image, 75, 15), kBlue);
+}
+
 // Printing: true size at the printer's resolution whatever the zoom, and
 // only printable objects. The SVG device context says what it was given.
 TEST(VpeObjectDrawTest, PrintPageAtTheDeviceResolutionPrintableOnly)

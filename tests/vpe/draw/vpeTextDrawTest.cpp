@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/control.h>
 #include <wx/frame.h>
 #include <wx/settings.h>
 
@@ -128,6 +129,26 @@ TEST(VpeTextDrawTest, Ellipsis)
     const wxRect ink = InkBox(image, wxRect(0, 0, 100, 40));
     ASSERT_GT(ink.width, 0);
     EXPECT_LE(InkBox(image, wxRect(ink.GetRight() - 2, 0, 3, 40)).height, 4);
+
+    // A text as wide as its box shows whole, as the ellipsizer shows it; a
+    // pixel narrower it ends in dots.
+    const wxString label = "Whole words";
+    TextCase wide(label, wxRect(0, 0, 190, 40), 4, 14);
+    int width = 0;
+    Render(10, 10, [&](wxDC& dc) {
+        dc.SetFont(*wide.text->GetFont());
+        width = dc.GetTextExtent(label).GetWidth();
+        EXPECT_EQ(wxControl::Ellipsize(label, dc, wxELLIPSIZE_END, width, wxELLIPSIZE_FLAGS_NONE), label);
+        EXPECT_NE(wxControl::Ellipsize(label, dc, wxELLIPSIZE_END, width - 1, wxELLIPSIZE_FLAGS_NONE), label);
+    });
+    ASSERT_GT(width, 10);
+    const wxRect shown = InkBox(wide.Draw(), wxRect(0, 0, 190, 40));
+    TextCase fits(label, wxRect(0, 0, width, 40), 4, 14);
+    EXPECT_EQ(InkBox(fits.Draw(), wxRect(0, 0, width, 40)), shown);
+    TextCase over(label, wxRect(0, 0, width - 1, 40), 4, 14);
+    const wxImage cut = over.Draw();
+    const wxRect dots = InkBox(cut, wxRect(0, 0, width - 1, 40));
+    EXPECT_LE(InkBox(cut, wxRect(dots.GetRight() - 2, 0, 3, 40)).height, 4);
 }
 
 TEST(VpeTextDrawTest, LinesSplitAtLineFeedsEachInItsBand)
