@@ -128,16 +128,17 @@ bool myBase::BeginImmediate(sqlEngine& engine, int waitSeconds)
     sqlite3* handle = sqlite ? sqlite->GetHandle() : nullptr;
     if (!handle)
         return false;
-    // Waiting is not an error: the attempts go to SQLite directly, each
-    // looking again and again through the engine's busy time-out,
-    // unreported; the engine's own busy wait is put back afterwards.
+    // Waiting is not an error: the attempts go through the engine's kept
+    // statement unreported, each looking again and again through the
+    // engine's busy time-out; the engine's own busy wait is put back
+    // afterwards.
     const wxLongLong start = wxGetUTCTimeMillis();
     int code = SQLITE_MISUSE;
     do
     {
         FairWait wait{wxGetUTCTimeMillis() + sqlite->GetBusyTimeout()};
         sqlite3_busy_handler(handle, FairBusy, &wait);
-        code = sqlite3_exec(handle, "Begin Immediate Transaction", nullptr, nullptr, nullptr);
+        code = sqlite->BeginImmediate();
         sqlite->SetBusyTimeout(sqlite->GetBusyTimeout());
     } while (code == SQLITE_BUSY && (wxGetUTCTimeMillis() - start).GetValue() < waitSeconds * 1000LL);
     // The engine's depth follows SQLite's own state.
@@ -340,6 +341,18 @@ bool myBase::InsertResultatParallele(int event, int tour, int niveau, int sequen
     record->SetByName("Info", info);
     ClearCacheParallele(event, tour, niveau);
     return m_engine->TableInsert(table, -1, sqlEngine::kWriteSkipNull);
+}
+
+bool myBase::BeginPassageStore()
+{
+    if (m_noWrite || !m_engine || m_engine->GetTransactionDepth(true) != 0)
+        return false;
+    switch (m_engine->GetKind())
+    {
+    case sqlEngineSQLite: return BeginImmediate(*m_engine, 0);
+    case sqlEngineODBC: return m_engine->Begin();
+    default: return false;
+    }
 }
 
 int myBase::InsertResultatChronoReleasing(sqlTable* rows, int event, int run, int& seq, sqlTable* released)

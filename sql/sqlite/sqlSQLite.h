@@ -173,6 +173,10 @@ public:
     // fails, in milliseconds (5 s unless set otherwise).
     int GetBusyTimeout() const { return m_busyTimeout; }
     void SetBusyTimeout(int milliseconds);
+    // "Begin Immediate Transaction" through a statement prepared once,
+    // unreported: SQLite's result code (SQLITE_BUSY while another connection
+    // writes, for a caller that waits its own way).
+    int BeginImmediate();
 
 protected:
     // The transaction statements, prepared once (timing begins and commits
@@ -183,10 +187,13 @@ protected:
         KEPT_BEGIN,
         KEPT_COMMIT,
         KEPT_ROLLBACK,
+        KEPT_BEGIN_IMMEDIATE,
         KEPT_TRANSACTIONS
     };
     static const char* TransactionText(KeptTransaction which);
     virtual bool RunKeptTransaction(KeptTransaction which);
+    // The statement run once: SQLite's result code, nothing reported.
+    int StepKeptTransaction(KeptTransaction which);
 
 private:
     // Text to and from SQLite in the engine's mode.

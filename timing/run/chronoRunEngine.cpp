@@ -264,6 +264,7 @@ void chronoRunEngine::ClearRun()
     m_statKept = false;
     m_ownedRanking.reset();
     m_passages.reset();
+    DropStoredTimes();
     m_storeStructure = nullptr;
 }
 
@@ -304,6 +305,7 @@ void chronoRunEngine::AttachRun(myBase* base, sqlTable* ranking, int event, int 
         m_ownedRanking.reset();
     m_best = nullptr;
     m_passages.reset();
+    DropStoredTimes();
     m_storeStructure = nullptr;
     m_noTime.clear();
     m_columns.reset();
@@ -457,11 +459,101 @@ int32_t chronoRunEngine::StorePassage(sqlTable* table, int row, sqlTable* releas
         if (!advTools::Assert(releasedRow >= 0 && CopyPassageRow(*released, releasedRow, *release)))
             return -1;
     }
+    // A competitor of the ranking: its new times go in the store's
+    // transaction where the base lets the engine hold it.
+    sqlRow* ranked = nullptr;
+    wxString bib;
+    if ((m_mode == MODE_STD || m_mode == MODE_NET_TIME) && !m_batch && m_ranking)
+    {
+        const int bibColumn = rows.GetIndexColumn(BibColumnName());
+        if (bibColumn >= 0 && !rows.IsCellNull(bibColumn, 0))
+            bib = rows.GetCell(bibColumn, 0).Strip(wxString::both);
+        if (KindOf(bib) == BibKind::Competitor)
+            ranked = FindBibRow(bib);
+    }
+    const bool together = ranked && m_base->BeginPassageStore();
     int seq = -1;
     const int stored = m_base->InsertResultatChronoReleasing(&rows, m_event, m_run, seq, release);
     if (m_base->IsNoWrite())
         return -1;
-    return stored == 1 ? seq : -1;
+    if (!together)
+        return stored == 1 ? seq : -1;
+    sqlEngine* db = m_base->GetEngine();
+    if (stored == 1)
+    {
+        if (WriteStoredTimes(bib, ranked, seq) && db->Commit(true))
+            return seq;
+        db->ErrorLine(wxString::Format(L"chronoRunEngine::StorePassage : validation impossible, passage non "
+                                       L"enregistré (dossard %s)",
+                                       bib));
+    }
+    // Neither the row nor its times: the engine shows and tells nothing.
+    db->Rollback();
+    ForgetHeldPassages();
+    return -1;
+}
+
+bool chronoRunEngine::WriteStoredTimes(const wxString& bib, sqlRow* row, int32_t seq)
+{
+    sqlEngine* db = m_base->GetEngine();
+    const chronoPassages passages = LoadPassages(bib);
+    m_stored.valid = true;
+    m_stored.read = true;
+    m_stored.seq = seq;
+    m_stored.bib = bib;
+    RunColumns& columns = Columns();
+    MakeBibChanges(columns, row, passages, m_stored.changes);
+    for (TimeChange& change : m_stored.changes)
+    {
+        // A transaction SQLite ended itself (a full disk) took the row with
+        // it: nothing more is written outside it.
+        if (db->GetTransactionDepth(true) == 0)
+            return false;
+        WriteTimeChange(columns, change);
+        change.sent = true;
+    }
+    return db->GetTransactionDepth(true) > 0;
+}
+
+bool chronoRunEngine::TakeStoredTimes(int32_t seq, const wxString& bib)
+{
+    if (m_stored.valid && m_stored.seq == seq && m_stored.bib == bib)
+    {
+        m_stored.active = true;
+        return true;
+    }
+    DropStoredTimes();
+    return false;
+}
+
+void chronoRunEngine::DropStoredTimes()
+{
+    m_stored.valid = false;
+    m_stored.read = false;
+    m_stored.active = false;
+    m_stored.seq = -1;
+    m_stored.changes.clear();
+}
+
+bool chronoRunEngine::FindStoredChange(const wxString& bib, TimeChange& change) const
+{
+    if (!m_stored.active || m_stored.bib != bib)
+        return false;
+    for (const TimeChange& made : m_stored.changes)
+        if (made.row == change.row && made.passage == change.passage && made.time == change.time &&
+            made.old == change.old)
+        {
+            change.stored = made.stored;
+            change.sent = true;
+            return true;
+        }
+    return false;
+}
+
+void chronoRunEngine::ForgetHeldPassages()
+{
+    m_heldValid = false;
+    DropStoredTimes();
 }
 
 bool chronoRunEngine::UpdatePassage(sqlTable* table, int row)
@@ -557,6 +649,14 @@ bool chronoRunEngine::PassageInsertStandard(luaTable* record)
         GetForerunnerRow(bib, passage.time);
     else if (passage.passage == N::PASSAGE_START || passage.passage == N::PASSAGE_FINISH)
         SetRealTime(bib, passage.passage, passage.time, true, false);
+    // The times the store wrote with this row are shown and told now; they
+    // go with the end of this insert, whatever it did.
+    struct StoredTimesEnd
+    {
+        chronoRunEngine& engine;
+        ~StoredTimesEnd() { engine.DropStoredTimes(); }
+    } storedEnd{*this};
+    TakeStoredTimes(passage.seq, bib);
     const PassageHold hold(*this, bib, kind == BibKind::Competitor && FindBibRow(bib));
     {
         const chronoRecordPool::Lease copy(m_records);
@@ -614,12 +714,19 @@ chronoPassages chronoRunEngine::LoadPassages(const wxString& bib)
 {
     if (const sqlTable* held = GetHeldPassages(bib))
         return chronoPassages::All(held);
+    // The store's read, in its transaction, while its row is announced.
+    if (m_stored.active && m_stored.read && m_passages && m_heldBib == bib)
+    {
+        m_heldValid = m_holding > 0;
+        return chronoPassages::All(m_passages.get());
+    }
     const sqlTable* structure = m_base ? m_base->GetTable(PassageTableName()) : nullptr;
     if (!structure)
         return chronoPassages{};
     if (!m_passages)
         m_passages = std::make_unique<sqlTable>(*structure, false, true, false, true);
     m_base->LoadResultatChronoInto(m_passages.get(), m_event, m_run, bib);
+    m_stored.read = false;
     m_heldBib = bib;
     m_heldValid = m_holding > 0;
     return chronoPassages::All(m_passages.get());
@@ -668,40 +775,58 @@ bool chronoRunEngine::RecomputeFrom(const wxString& bib, const chronoPassages& p
     // then the intermediates. A write the database refuses leaves its time
     // as it was; a transaction that cannot be committed leaves them all.
     // Nothing is sent before the writes: the columns found stand until then.
+    // What the store of the announced row wrote already is not written again.
     RunColumns& columns = Columns();
     std::vector<TimeChange> changes;
-    TimeChange change;
-    if (MakeTimeChange(columns, row, N::PASSAGE_FINISH,
-                       GetElapsedTime(passages, N::PASSAGE_START, N::PASSAGE_FINISH), change))
-        changes.push_back(change);
-    for (int inter = 1; inter <= m_nbInter; ++inter)
-        if (MakeTimeChange(columns, row, inter, GetElapsedTime(passages, N::PASSAGE_START, inter), change))
-            changes.push_back(change);
+    MakeBibChanges(columns, row, passages, changes);
     if (changes.empty())
         return false;
-    sqlEngine* db = m_base->GetEngine();
-    const bool own =
-        changes.size() > 1 && db && !m_base->IsNoWrite() && db->GetTransactionDepth(true) == 0 && db->Begin();
-    bool stored = false;
+    size_t unwritten = 0;
     for (TimeChange& each : changes)
-        stored = WriteTimeChange(columns, each) || stored;
-    if (own && !stored)
+        if (!FindStoredChange(bib, each))
+            ++unwritten;
+    sqlEngine* db = m_base->GetEngine();
+    const bool own = unwritten > 1 && db && !m_base->IsNoWrite() && db->GetTransactionDepth(true) == 0 && db->Begin();
+    bool written = false;
+    for (TimeChange& each : changes)
+        if (!each.sent)
+            written = WriteTimeChange(columns, each) || written;
+    if (own && !written)
         db->Rollback();
     else if (own && !db->Commit(true))
     {
         db->Rollback();
-        return false;
+        for (TimeChange& each : changes)
+            if (!each.sent)
+                each.stored = false;
     }
+    bool stored = false;
     for (const TimeChange& each : changes)
         if (each.stored)
+        {
             ApplyTimeChange(each);
+            stored = true;
+        }
     return stored;
+}
+
+void chronoRunEngine::MakeBibChanges(RunColumns& columns, sqlRow* row, const chronoPassages& passages,
+                                     std::vector<TimeChange>& changes)
+{
+    TimeChange change;
+    if (MakeTimeChange(columns, row, N::PASSAGE_FINISH, GetElapsedTime(passages, N::PASSAGE_START, N::PASSAGE_FINISH),
+                       change))
+        changes.push_back(change);
+    for (int inter = 1; inter <= m_nbInter; ++inter)
+        if (MakeTimeChange(columns, row, inter, GetElapsedTime(passages, N::PASSAGE_START, inter), change))
+            changes.push_back(change);
 }
 
 int chronoRunEngine::RecomputeAllBibs()
 {
     if (!m_ranking || !m_base)
         return 0;
+    DropStoredTimes();
     // One read of the run's passages, shared out by bib.
     std::unique_ptr<sqlTable> all(m_base->GetTableChronoRun(m_event, m_run));
     if (!all)
