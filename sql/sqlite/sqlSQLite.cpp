@@ -595,6 +595,17 @@ bool sqlSQLite::Truncate(const wxString& table)
     return Query("Delete From " + table);
 }
 
+wxString sqlSQLite::UpsertClause(const std::vector<wxString>& key, const std::vector<wxString>& set) const
+{
+    wxString clause = L" On Conflict (";
+    for (size_t k = 0; k < key.size(); ++k)
+        clause << (k ? L"," : L"") << key[k];
+    clause << L") Do Update Set ";
+    for (size_t k = 0; k < set.size(); ++k)
+        clause << (k ? L", " : L"") << set[k] << L"=excluded." << set[k];
+    return clause;
+}
+
 // ---------------------------------------------------------------- transactions
 
 void sqlSQLite::SyncDepth()

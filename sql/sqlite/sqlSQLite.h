@@ -115,6 +115,7 @@ public:
     void EndBound() override;
     bool CanFlushBound() const override { return true; }
     bool CanReadKept() const override { return true; }
+    wxString UpsertClause(const std::vector<wxString>& key, const std::vector<wxString>& set) const override;
     int GetNbCursors() override { return static_cast<int>(m_cursors.size()); }
     // One multi-row statement for the whole table.
     bool Insert(sqlTable* table, const sqlIndexArray& columns, const wxString& target) override;
