@@ -236,6 +236,78 @@ chronoRunEngine::RunColumns& chronoRunEngine::Columns() const
     return *m_columns;
 }
 
+// ================================================================ stored rows' copies
+
+namespace
+{
+bool SameName(const wxString& a, const wxString& b)
+{
+    return a.length() == b.length() && std::wmemcmp(a.wx_str(), b.wx_str(), a.length()) == 0;
+}
+} // namespace
+
+// CopyPassageRow into the one row of a table of the engine's own, which
+// keeps its columns: the source's columns are matched by name once, and
+// again when the source is another table or its columns changed (their
+// count, or a name at any place).
+class chronoRunEngine::PassageCopy
+{
+public:
+    bool Copy(const sqlTable& source, int row, sqlTable& target)
+    {
+        if (row >= source.GetNbRows())
+            return false;
+        if (!Matches(source, target))
+            Match(source, target);
+        if (target.GetNbRows() != 1)
+        {
+            target.RemoveAllRows();
+            target.AddRow();
+        }
+        for (int c = 0; c < target.GetNbColumns(); ++c)
+        {
+            sqlData* to = target.GetCellData(c, 0);
+            const int from = m_from[static_cast<size_t>(c)];
+            const sqlData* cell = from < 0  ? nullptr
+                                  : row < 0 ? source.GetRecord()->GetValue(from)
+                                            : source.GetCellData(from, row);
+            if (cell && !cell->IsNull())
+                cell->CopyTo(to);
+            else if (to)
+                to->SetNull(true);
+        }
+        return true;
+    }
+
+private:
+    bool Matches(const sqlTable& source, const sqlTable& target) const
+    {
+        if (&source != m_source || &target != m_target || source.GetNbColumns() != static_cast<int>(m_names.size()) ||
+            target.GetNbColumns() != static_cast<int>(m_from.size()))
+            return false;
+        for (size_t c = 0; c < m_names.size(); ++c)
+            if (!SameName(source.GetColumn(static_cast<int>(c))->GetName(), m_names[c]))
+                return false;
+        return true;
+    }
+    void Match(const sqlTable& source, const sqlTable& target)
+    {
+        m_source = &source;
+        m_target = &target;
+        m_names.clear();
+        for (int c = 0; c < source.GetNbColumns(); ++c)
+            m_names.push_back(source.GetColumn(c)->GetName());
+        m_from.clear();
+        for (int c = 0; c < target.GetNbColumns(); ++c)
+            m_from.push_back(source.GetIndexColumn(target.GetColumnName(c)));
+    }
+
+    const sqlTable* m_source = nullptr;
+    const sqlTable* m_target = nullptr;
+    std::vector<wxString> m_names;
+    std::vector<int> m_from;
+};
+
 // ================================================================ passages
 
 chronoPassages chronoPassages::All(const sqlTable* table)
@@ -445,11 +517,11 @@ int32_t chronoRunEngine::StorePassage(sqlTable* table, int row, sqlTable* releas
     {
         m_storeRows = std::make_unique<sqlTable>(*structure, false, true, false, true);
         m_storeReleased = std::make_unique<sqlTable>(*structure, false, true, false, true);
+        m_storeCopy = std::make_unique<PassageCopy>();
         m_storeStructure = structure;
     }
     sqlTable& rows = *m_storeRows;
-    rows.RemoveAllRows();
-    if (!advTools::Assert(CopyPassageRow(*table, row, rows)))
+    if (!advTools::Assert(m_storeCopy->Copy(*table, row, rows)))
         return -1;
     sqlTable* release = nullptr;
     if (released)
@@ -502,7 +574,8 @@ bool chronoRunEngine::WriteStoredTimes(const wxString& bib, sqlRow* row, int32_t
     m_stored.seq = seq;
     m_stored.bib = bib;
     RunColumns& columns = Columns();
-    MakeBibChanges(columns, row, passages, m_stored.changes);
+    GetElapsedTimes(passages, m_stored.elapsed);
+    MakeBibChanges(columns, row, m_stored.elapsed, m_stored.changes);
     for (TimeChange& change : m_stored.changes)
     {
         // A transaction SQLite ended itself (a full disk) took the row with
@@ -777,8 +850,15 @@ bool chronoRunEngine::RecomputeFrom(const wxString& bib, const chronoPassages& p
     // Nothing is sent before the writes: the columns found stand until then.
     // What the store of the announced row wrote already is not written again.
     RunColumns& columns = Columns();
+    // The store's read gave the elapsed times already.
+    std::vector<int32_t> elapsed;
+    if (m_stored.active && m_stored.read && m_stored.bib == bib && passages.table == m_passages.get() &&
+        m_stored.elapsed.size() == static_cast<size_t>(std::max(0, m_nbInter)) + 1)
+        elapsed = m_stored.elapsed;
+    else
+        GetElapsedTimes(passages, elapsed);
     std::vector<TimeChange> changes;
-    MakeBibChanges(columns, row, passages, changes);
+    MakeBibChanges(columns, row, elapsed, changes);
     if (changes.empty())
         return false;
     size_t unwritten = 0;
@@ -804,22 +884,24 @@ bool chronoRunEngine::RecomputeFrom(const wxString& bib, const chronoPassages& p
     for (const TimeChange& each : changes)
         if (each.stored)
         {
-            ApplyTimeChange(each);
+            // The first on the columns found above; the others after an
+            // announcement.
+            ApplyTimeChange(stored ? Columns() : columns, each);
             stored = true;
         }
     return stored;
 }
 
-void chronoRunEngine::MakeBibChanges(RunColumns& columns, sqlRow* row, const chronoPassages& passages,
+void chronoRunEngine::MakeBibChanges(RunColumns& columns, sqlRow* row, const std::vector<int32_t>& times,
                                      std::vector<TimeChange>& changes)
 {
     TimeChange change;
-    if (MakeTimeChange(columns, row, N::PASSAGE_FINISH, GetElapsedTime(passages, N::PASSAGE_START, N::PASSAGE_FINISH),
-                       change))
-        changes.push_back(change);
-    for (int inter = 1; inter <= m_nbInter; ++inter)
-        if (MakeTimeChange(columns, row, inter, GetElapsedTime(passages, N::PASSAGE_START, inter), change))
+    for (size_t k = 0; k < times.size(); ++k)
+    {
+        const int passage = k == 0 ? N::PASSAGE_FINISH : static_cast<int>(k);
+        if (MakeTimeChange(columns, row, passage, times[k], change))
             changes.push_back(change);
+    }
 }
 
 int chronoRunEngine::RecomputeAllBibs()
@@ -906,9 +988,9 @@ int chronoRunEngine::RecomputeAllBibs()
     for (const BatchRow& changed : m_batchRows)
     {
         if (changed.passage == N::PASSAGE_FINISH)
-            AnnounceFinish(changed.row, false);
+            AnnounceFinish(Columns(), changed.row, false);
         else
-            AnnounceInter(changed.row, changed.passage);
+            AnnounceInter(Columns(), changed.row, changed.passage);
     }
     m_batchRows.clear();
     SendStatRanking();
@@ -976,13 +1058,11 @@ int32_t Heure(const chronoPassages& passages, const PassageColumns& columns, int
     const sqlTable* table = passages.table;
     return columns.heure < 0 || table->IsCellNull(columns.heure, row) ? -1 : table->GetCellInt(columns.heure, row);
 }
-} // namespace
 
-int32_t chronoRunEngine::GetElapsedTime(const chronoPassages& passages, int start, int passage) const
+// GetElapsedTime on the columns and precision found once.
+int32_t ElapsedTime(const chronoPassages& passages, const PassageColumns& columns, int start, int passage,
+                    int precision)
 {
-    if (!passages.table)
-        return -1;
-    const PassageColumns columns(*passages.table);
     const int startRow = FirstRow(passages, columns, start, 0);
     const int passageRow = FirstRow(passages, columns, passage, 0);
     if (startRow < 0)
@@ -1001,8 +1081,28 @@ int32_t chronoRunEngine::GetElapsedTime(const chronoPassages& passages, int star
         return to;
     if (to == from)
         return -1;
-    const int precision = m_base ? sqlChrono::GetPrecision(m_base->GetFormatChrono()) : 1;
     return sqlChrono::Truncate(sqlChrono::ElapsedOfDay(from, to), precision);
+}
+} // namespace
+
+int32_t chronoRunEngine::GetElapsedTime(const chronoPassages& passages, int start, int passage) const
+{
+    if (!passages.table)
+        return -1;
+    return ElapsedTime(passages, PassageColumns(*passages.table), start, passage,
+                       m_base ? sqlChrono::GetPrecision(m_base->GetFormatChrono()) : 1);
+}
+
+void chronoRunEngine::GetElapsedTimes(const chronoPassages& passages, std::vector<int32_t>& times) const
+{
+    times.assign(static_cast<size_t>(std::max(0, m_nbInter)) + 1, -1);
+    if (!passages.table)
+        return;
+    const PassageColumns columns(*passages.table);
+    const int precision = m_base ? sqlChrono::GetPrecision(m_base->GetFormatChrono()) : 1;
+    for (size_t k = 0; k < times.size(); ++k)
+        times[k] = ElapsedTime(passages, columns, N::PASSAGE_START, k == 0 ? N::PASSAGE_FINISH : static_cast<int>(k),
+                               precision);
 }
 
 int32_t chronoRunEngine::GetLapStartTime(const chronoPassages& passages, int passage, int lap) const
@@ -1075,16 +1175,12 @@ bool chronoRunEngine::SetBibTime(sqlRow* row, int passage, int32_t time)
         return false;
     if (!advTools::Assert(passage == N::PASSAGE_FINISH || passage >= 1))
         return false;
+    RunColumns& columns = Columns();
     TimeChange change;
-    if (!MakeTimeChange(row, passage, time, change) || !WriteTimeChange(change))
+    if (!MakeTimeChange(columns, row, passage, time, change) || !WriteTimeChange(columns, change))
         return false;
-    ApplyTimeChange(change);
+    ApplyTimeChange(columns, change);
     return true;
-}
-
-bool chronoRunEngine::MakeTimeChange(sqlRow* row, int passage, int32_t time, TimeChange& change)
-{
-    return MakeTimeChange(Columns(), row, passage, time, change);
 }
 
 bool chronoRunEngine::MakeTimeChange(RunColumns& columns, sqlRow* row, int passage, int32_t time, TimeChange& change)
@@ -1120,11 +1216,6 @@ bool chronoRunEngine::MakeTimeChange(RunColumns& columns, sqlRow* row, int passa
     return change.time != change.old;
 }
 
-bool chronoRunEngine::WriteTimeChange(TimeChange& change)
-{
-    return WriteTimeChange(Columns(), change);
-}
-
 bool chronoRunEngine::WriteTimeChange(const RunColumns& columns, TimeChange& change)
 {
     const wxString code = m_ranking->GetRowCell(change.row, columns.competitor);
@@ -1134,18 +1225,17 @@ bool chronoRunEngine::WriteTimeChange(const RunColumns& columns, TimeChange& cha
     return change.stored;
 }
 
-void chronoRunEngine::ApplyTimeChange(const TimeChange& change)
+void chronoRunEngine::ApplyTimeChange(RunColumns& columns, const TimeChange& change)
 {
     if (change.passage == N::PASSAGE_FINISH)
-        ApplyFinishTime(change.row, change.time, change.old);
+        ApplyFinishTime(columns, change.row, change.time, change.old);
     else
-        ApplyIntermediateTime(change.row, change.passage, change.time, change.old);
+        ApplyIntermediateTime(columns, change.row, change.passage, change.time, change.old);
 }
 
-void chronoRunEngine::ApplyFinishTime(sqlRow* row, int32_t time, int32_t old)
+void chronoRunEngine::ApplyFinishTime(RunColumns& columns, sqlRow* row, int32_t time, int32_t old)
 {
     sqlTable& table = *m_ranking;
-    const RunColumns& columns = Columns();
     const int r = GetRunNumber();
     if (time == -1)
         m_noTime.insert(row);
@@ -1173,13 +1263,12 @@ void chronoRunEngine::ApplyFinishTime(sqlRow* row, int32_t time, int32_t old)
     if (m_medals)
         m_base->CalculMedailleRow(&table, index, r, m_baseTime, m_base->GetTable("Medaille"),
                                   m_base->GetCodeDiscipline());
-    AnnounceFinish(row, true);
+    AnnounceFinish(columns, row, true);
 }
 
-void chronoRunEngine::AnnounceFinish(sqlRow* row, bool single)
+void chronoRunEngine::AnnounceFinish(RunColumns& columns, sqlRow* row, bool single)
 {
     sqlTable& table = *m_ranking;
-    const RunColumns& columns = Columns();
     const int r = GetRunNumber();
     const int timeColumn = columns.time;
     const bool oneRun = r == 1 || m_nbManche < 1;
@@ -1255,10 +1344,9 @@ void chronoRunEngine::AnnounceFinish(sqlRow* row, bool single)
         UpdateHeatOfFinish(row, runTime);
 }
 
-void chronoRunEngine::ApplyIntermediateTime(sqlRow* row, int passage, int32_t time, int32_t old)
+void chronoRunEngine::ApplyIntermediateTime(RunColumns& columns, sqlRow* row, int passage, int32_t time, int32_t old)
 {
     sqlTable& table = *m_ranking;
-    RunColumns& columns = Columns();
     const RunColumns::Inter inter = columns.GetInter(passage);
     const int run = m_run;
     if (m_batch)
@@ -1297,13 +1385,12 @@ void chronoRunEngine::ApplyIntermediateTime(sqlRow* row, int passage, int32_t ti
     if (m_batch)
         m_batchRows.push_back({row, passage, old});
     else
-        AnnounceInter(row, passage);
+        AnnounceInter(columns, row, passage);
 }
 
-void chronoRunEngine::AnnounceInter(sqlRow* row, int passage)
+void chronoRunEngine::AnnounceInter(RunColumns& columns, sqlRow* row, int passage)
 {
     sqlTable& table = *m_ranking;
-    RunColumns& columns = Columns();
     const RunColumns::Inter inter = columns.GetInter(passage);
     const int run = m_run;
     const int32_t time = RowInt(table, row, inter.time, -1);

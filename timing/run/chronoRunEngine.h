@@ -246,6 +246,9 @@ private:
     static BibKind KindOf(const wxString& bib);
     // The shared read of a bib's passages, for the life of the object.
     class PassageHold;
+    // A pane's passage row copied into a Resultat_Chrono row by column
+    // name, the names matched once for the pane's columns.
+    class PassageCopy;
     int GetRunNumberOf(int run) const;
     void Send(const wxString& key, luaTable& record);
     void SendBroadcastToo(luaTable& record);
@@ -273,17 +276,21 @@ private:
     // intermediate's shooting penalties added); written to the database
     // first, so that a refused write changes nothing in memory; then put in
     // the row with its ranks and announced.
-    bool MakeTimeChange(sqlRow* row, int passage, int32_t time, TimeChange& change);
+    // The columns go with the calls while nothing is announced: a handler
+    // of an announcement may change the table's columns, so they are found
+    // again (Columns()) after each.
     bool MakeTimeChange(RunColumns& columns, sqlRow* row, int passage, int32_t time, TimeChange& change);
-    // The changes a competitor's passages make: the finish, then the
+    // The elapsed times of a competitor's passages: the finish, then each
+    // intermediate (GetElapsedTime).
+    void GetElapsedTimes(const chronoPassages& passages, std::vector<int32_t>& times) const;
+    // The changes these elapsed times make: the finish, then the
     // intermediates; unchanged times left out.
-    void MakeBibChanges(RunColumns& columns, sqlRow* row, const chronoPassages& passages,
+    void MakeBibChanges(RunColumns& columns, sqlRow* row, const std::vector<int32_t>& times,
                         std::vector<TimeChange>& changes);
-    bool WriteTimeChange(TimeChange& change);
     bool WriteTimeChange(const RunColumns& columns, TimeChange& change);
-    void ApplyTimeChange(const TimeChange& change);
-    void ApplyFinishTime(sqlRow* row, int32_t time, int32_t old);
-    void ApplyIntermediateTime(sqlRow* row, int passage, int32_t time, int32_t old);
+    void ApplyTimeChange(RunColumns& columns, const TimeChange& change);
+    void ApplyFinishTime(RunColumns& columns, sqlRow* row, int32_t time, int32_t old);
+    void ApplyIntermediateTime(RunColumns& columns, sqlRow* row, int passage, int32_t time, int32_t old);
     // The raw times counted over the whole table (the counts kept), and a
     // finish's raw time moved from one count to another.
     bool CountStatRanking(chronoStatRanking& stat) const;
@@ -302,8 +309,8 @@ private:
     bool FindStoredChange(const wxString& bib, TimeChange& change) const;
     // "<bib_time>" of a row's finish (with `single`: then the statistics, the
     // best row and the heat) or intermediate, from the row's cells.
-    void AnnounceFinish(sqlRow* row, bool single);
-    void AnnounceInter(sqlRow* row, int passage);
+    void AnnounceFinish(RunColumns& columns, sqlRow* row, bool single);
+    void AnnounceInter(RunColumns& columns, sqlRow* row, int passage);
     // The row of an integer bib, made as a placeholder when missing.
     sqlRow* FindOrCreateBibRow(const wxString& bib);
     // The real start or finish time of the bib's row.
@@ -345,6 +352,7 @@ private:
     // made with the columns of `m_storeStructure`.
     std::unique_ptr<sqlTable> m_storeRows;
     std::unique_ptr<sqlTable> m_storeReleased;
+    std::unique_ptr<PassageCopy> m_storeCopy;
     const sqlTable* m_storeStructure = nullptr;
     // Shared reads under way (PassageHold); whether m_passages holds the
     // passages of m_heldBib as stored, read under one of them.
@@ -354,7 +362,8 @@ private:
     // What the last store wrote beyond its row, for that row's
     // "<passage_insert>" (StoredTimes): its Seq and bib, the time changes
     // it made; `read` while m_passages holds the bib's passages read in the
-    // store's transaction; `active` while that "<passage_insert>" is handled.
+    // store's transaction (and `elapsed` its elapsed times); `active` while
+    // that "<passage_insert>" is handled.
     struct StoredTimes
     {
         bool valid = false;
@@ -362,6 +371,7 @@ private:
         bool active = false;
         int32_t seq = -1;
         wxString bib;
+        std::vector<int32_t> elapsed;
         std::vector<TimeChange> changes;
     };
     StoredTimes m_stored;

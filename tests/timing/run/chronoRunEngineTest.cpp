@@ -371,6 +371,27 @@ TEST_P(RunEngineTest, AFailedStoreKeepsTheOlderRowsBib)
               (std::vector<wxString>{"/12", "12/"}));
 }
 
+TEST_P(RunEngineTest, AStoredRowTakesThePanesColumnsAsTheyAreNow)
+{
+    // One pane row stored three times: as it is, with its time column
+    // renamed (no time stored), then with its columns in another order.
+    std::unique_ptr<sqlTable> pane(base->GetTableChronoPassage(1, 1, -1, false));
+    const int row = pane->AddRow();
+    for (int c = 0; c < pane->GetNbColumns(); ++c)
+        pane->SetCellNull(c, row);
+    pane->SetCellIntByName("Id", row, -1);
+    pane->SetCellByName("Dossard", row, "12");
+    pane->SetCellIntByName("Heure", row, T10h);
+    ASSERT_GT(engine->StorePassage(pane.get(), row), 0);
+    pane->SetColumnName(pane->GetIndexColumn("Heure"), "Heure_pane");
+    ASSERT_GT(engine->StorePassage(pane.get(), row), 0);
+    pane->SetColumnName(pane->GetIndexColumn("Heure_pane"), "Heure");
+    pane->MoveColumn(0, pane->GetIndexColumn("Heure"));
+    ASSERT_GT(engine->StorePassage(pane.get(), row), 0);
+    EXPECT_EQ(StoredRows(*db->engine, "Select Dossard, Heure From Resultat_Chrono Order By Seq"),
+              (std::vector<wxString>{wxString::Format("12/%d", T10h), "12/", wxString::Format("12/%d", T10h)}));
+}
+
 TEST_P(RunEngineTest, ANoWriteBaseStoresNothingAndStillAnnounces)
 {
     base->SetNoWrite(true);
