@@ -28,20 +28,15 @@ namespace
 constexpr int kSeqAttempts = 20;
 
 // The character of the passage: start, finish, intermediates 1 and 2.
-const char* Origine(int id)
+const wchar_t* Origine(int id)
 {
     switch (id)
     {
-    case -1:
-        return "A";
-    case 0:
-        return "D";
-    case 1:
-        return "1";
-    case 2:
-        return "2";
-    default:
-        return "?";
+    case -1: return L"A";
+    case 0: return L"D";
+    case 1: return L"1";
+    case 2: return L"2";
+    default: return L"?";
     }
 }
 

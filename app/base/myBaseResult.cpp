@@ -112,7 +112,7 @@ bool FillRecord(sqlTable* table, const std::vector<RowValue>& values, sqlIndexAr
     sqlRecord* record = table->GetRecord();
     for (const RowValue& v : values)
     {
-        const int column = record->GetIndex(ResultColumnName(v.column));
+        const int column = record->GetIndexLocal(v.column, std::strlen(v.column));
         if (!advTools::Assert(column >= 0))
             return false;
         if (v.isText)

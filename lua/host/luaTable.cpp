@@ -662,12 +662,12 @@ bool luaTable::Reset()
     return OpenOwnState();
 }
 
-bool luaTable::Clear()
+bool luaTable::Clear(int fields)
 {
     if (!advTools::Assert(m_state && m_mode == ModeOwn && m_index == 1))
         return false;
     lua_settop(m_state, 0);
-    lua_createtable(m_state, 0, kRecordFields);
+    lua_createtable(m_state, 0, fields);
     return true;
 }
 

@@ -109,10 +109,11 @@ public:
     bool Reset();
     bool ResetIfOwner();
     // Own-state records only: the record's table replaced by a new empty
-    // one in the same state, for a record made again and again (the same
-    // names then cost nothing more). The state keeps whatever else was set
-    // in it; its collector takes what the old table held in its own time.
-    bool Clear();
+    // one in the same state with room for `fields` named fields, for a
+    // record made again and again (the same names then cost nothing more).
+    // The state keeps whatever else was set in it; its collector takes what
+    // the old table held in its own time.
+    bool Clear(int fields = kRecordFields);
 
     lua_State* GetState() const { return m_state; }
     int GetIndex() const { return m_index; }

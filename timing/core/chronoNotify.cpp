@@ -572,7 +572,7 @@ chronoRecordPool::Lease::Lease(chronoRecordPool& pool) : m_pool(pool)
         std::unique_ptr<luaTable>& kept = pool.m_records[k];
         if (!kept)
             kept = std::make_unique<luaTable>();
-        else if (!kept->Clear())
+        else if (!kept->Clear(kFields))
             kept = std::make_unique<luaTable>();
         pool.m_out[k] = true;
         m_slot = k;
