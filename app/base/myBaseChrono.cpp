@@ -338,16 +338,22 @@ bool myBase::InsertResultatParallele(int event, int tour, int niveau, int sequen
     return m_engine->TableInsert(table, -1, sqlEngine::kWriteSkipNull);
 }
 
-bool myBase::BeginPassageStore()
+bool myBase::CanExtendPassageStore()
 {
     if (m_noWrite || !m_engine || m_engine->GetTransactionDepth(true) != 0)
         return false;
-    switch (m_engine->GetKind())
-    {
-    case sqlEngineSQLite: return BeginImmediate(*m_engine, 0);
-    case sqlEngineODBC: return m_engine->Begin();
-    default: return false;
-    }
+    const int kind = m_engine->GetKind();
+    return kind == sqlEngineSQLite || kind == sqlEngineODBC;
+}
+
+bool myBase::BeginPassageStore()
+{
+    if (!advTools::Assert(CanExtendPassageStore()))
+        return false;
+    if (m_engine->GetKind() == sqlEngineSQLite ? BeginImmediate(*m_engine, 0) : m_engine->Begin())
+        return true;
+    m_engine->ErrorLine(L"myBase::InsertResultatChrono : base verrouillée, passage non enregistré");
+    return false;
 }
 
 int myBase::InsertResultatChronoReleasing(sqlTable* rows, int event, int run, int& seq, sqlTable* released)

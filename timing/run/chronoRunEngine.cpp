@@ -543,7 +543,10 @@ int32_t chronoRunEngine::StorePassage(sqlTable* table, int row, sqlTable* releas
         if (KindOf(bib) == BibKind::Competitor)
             ranked = FindBibRow(bib);
     }
-    const bool together = ranked && m_base->BeginPassageStore();
+    // Not inside the handling of another impulse, whose read it would take.
+    const bool together = ranked && m_holding == 0 && m_base->CanExtendPassageStore();
+    if (together && !m_base->BeginPassageStore())
+        return -1;
     int seq = -1;
     const int stored = m_base->InsertResultatChronoReleasing(&rows, m_event, m_run, seq, release);
     if (m_base->IsNoWrite())

@@ -678,7 +678,7 @@ int CountCommit(void* count)
 }
 } // namespace
 
-TEST_P(RunEngineTest, AnImpulseCommitsItsRowWithItsTimesAndAFailedCommitLeavesNothing)
+TEST_P(RunEngineTest, AnImpulseCommitsItsRowWithItsTimesAndAFailedCommitOrALockLeavesNothing)
 {
     if (GetParam() != "sqlite")
         GTEST_SKIP() << "SQLite numbers the passage in a transaction the engine extends";
@@ -713,8 +713,21 @@ TEST_P(RunEngineTest, AnImpulseCommitsItsRowWithItsTimesAndAFailedCommitLeavesNo
     EXPECT_EQ(db->engine->GetTransactionDepth(true), 0);
     EXPECT_FALSE(sink.lines.empty());
 
-    // The next impulse is stored with its time.
+    // Another station holds the writing transaction: nothing either, said once.
     ASSERT_TRUE(db->Run({"Drop Trigger refuse_commit"}));
+    std::unique_ptr<sqlEngine> other = db->Connect();
+    ASSERT_TRUE(other && other->Query("Begin Immediate Transaction"));
+    sqlite->SetBusyTimeout(20);
+    sink.lines.clear();
+    EXPECT_EQ(Store(-1, "12", T10h + 60000), -1);
+    int reports = 0;
+    for (const auto& line : sink.lines)
+        reports += line.first.Contains(wxString::FromUTF8("non enregistré"));
+    EXPECT_EQ(reports, 1) << SinkLines(sink);
+    EXPECT_TRUE(sent.empty());
+    ASSERT_TRUE(other->Query("Rollback"));
+
+    // The next impulse is stored with its time.
     ASSERT_GT(Passage(-1, "12", T10h + 61000), 0);
     EXPECT_EQ(Cell("12", "Tps_chrono1"), 61000);
     EXPECT_EQ(db->engine->SelectInt("Select Tps_chrono From Resultat_Manche Where Code_coureur = 'B'", 0), 61000);
