@@ -992,6 +992,19 @@ bool luaTable::TryGetBool(const luaKey& key, bool& value)
     return result;
 }
 
+bool luaTable::TryGetString(const luaKey& key, wxString& value)
+{
+    if (!m_state || lua_type(m_state, m_index) != LUA_TTABLE)
+        return false;
+    PushKeyValue(key);
+    const int type = lua_type(m_state, -1);
+    const bool text = type == LUA_TSTRING || type == LUA_TNUMBER;
+    if (text)
+        value = luaText::ValueText(m_state, -1);
+    lua_pop(m_state, 1);
+    return text;
+}
+
 bool luaTable::IsString(const luaKey& key)
 {
     LUATABLE_TEST_KEY(type == LUA_TSTRING || type == LUA_TNUMBER);

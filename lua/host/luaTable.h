@@ -161,6 +161,8 @@ public:
     // accepts, or a boolean; false and `value` unchanged otherwise.
     bool TryGetInt(const luaKey& key, int32_t& value);
     bool TryGetBool(const luaKey& key, bool& value);
+    // The same for what IsString accepts: its text as GetString reads it.
+    bool TryGetString(const luaKey& key, wxString& value);
     bool IsString(const luaKey& key);
     bool IsTable(const luaKey& key);
     bool IsFunction(const luaKey& key);

@@ -86,7 +86,9 @@ int32_t chronoNotify::ReadInt(luaTable& record, const char* field, int32_t def)
 
 wxString chronoNotify::ReadText(luaTable& record, const char* field, const wxString& def)
 {
-    return record.IsString(field) || record.IsNumber(field) ? record.GetString(field, def) : def;
+    wxString value = def;
+    record.TryGetString(field, value);
+    return value;
 }
 
 bool chronoNotify::ReadBool(luaTable& record, const char* field, bool def)
