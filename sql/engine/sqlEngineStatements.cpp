@@ -981,6 +981,12 @@ bool sqlEngine::BindableValues(sqlTable& table, int row, const sqlIndexArray& co
     {
         view.PrepareForWrite(c);
         const sqlData* data = view.Value(c);
+        // A whole number binds as its literal stands.
+        if (data && !data->IsNull() && typeid(*data).name() == typeid(sqlLong).name())
+        {
+            values.push_back(data);
+            continue;
+        }
         int64_t integer = 0;
         const wxString* text = nullptr;
         wxString scratch;
