@@ -576,6 +576,7 @@ bool chronoRunEngine::WriteStoredTimes(const wxString& bib, sqlRow* row, int32_t
     m_stored.read = true;
     m_stored.seq = seq;
     m_stored.bib = bib;
+    m_stored.row = row;
     RunColumns& columns = Columns();
     GetElapsedTimes(passages, m_stored.elapsed);
     MakeBibChanges(columns, row, m_stored.elapsed, m_stored.changes);
@@ -593,7 +594,7 @@ bool chronoRunEngine::WriteStoredTimes(const wxString& bib, sqlRow* row, int32_t
 
 bool chronoRunEngine::TakeStoredTimes(int32_t seq, const wxString& bib)
 {
-    if (m_stored.valid && m_stored.seq == seq && m_stored.bib == bib)
+    if (m_stored.valid && m_stored.seq == seq && m_stored.bib == bib && FindBibRow(bib) == m_stored.row)
     {
         m_stored.active = true;
         return true;
@@ -608,6 +609,7 @@ void chronoRunEngine::DropStoredTimes()
     m_stored.read = false;
     m_stored.active = false;
     m_stored.seq = -1;
+    m_stored.row = nullptr;
     m_stored.changes.clear();
 }
 

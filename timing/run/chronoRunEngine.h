@@ -301,7 +301,8 @@ private:
     // ended on the way (the row went with it).
     bool WriteStoredTimes(const wxString& bib, sqlRow* row, int32_t seq);
     // Whether the "<passage_insert>" of this Seq and bib is the row the last
-    // store wrote times for; otherwise they are dropped.
+    // store wrote times for, the bib still on the same ranking row;
+    // otherwise they are dropped.
     bool TakeStoredTimes(int32_t seq, const wxString& bib);
     void DropStoredTimes();
     // The change made already by the store, as it was made: taken as
@@ -360,8 +361,8 @@ private:
     bool m_heldValid = false;
     wxString m_heldBib;
     // What the last store wrote beyond its row, for that row's
-    // "<passage_insert>" (StoredTimes): its Seq and bib, the time changes
-    // it made; `read` while m_passages holds the bib's passages read in the
+    // "<passage_insert>" (StoredTimes): its Seq, bib and ranking row, the
+    // time changes it made; `read` while m_passages holds the bib's passages read in the
     // store's transaction (and `elapsed` its elapsed times); `active` while
     // that "<passage_insert>" is handled.
     struct StoredTimes
@@ -371,6 +372,7 @@ private:
         bool active = false;
         int32_t seq = -1;
         wxString bib;
+        const sqlRow* row = nullptr;
         std::vector<int32_t> elapsed;
         std::vector<TimeChange> changes;
     };
