@@ -490,6 +490,17 @@ public:
     // are stored or neither (in one transaction where the engine has one).
     // Without `released`, InsertResultatChrono.
     int InsertResultatChronoReleasing(sqlTable* rows, int event, int run, int& seq, sqlTable* released);
+    // Whether the next passage can be numbered and stored in a transaction
+    // its caller begins (BeginPassageStore) and extends with what the
+    // passage changes before it commits (the two functions above then
+    // number inside it): SQLite's writing transaction, or SQL Server's. Not
+    // on a base that does not write, inside an open transaction, nor where
+    // the numbering's lock is no transaction to extend: MySQL's table lock
+    // admits no other table, the web database has no transaction.
+    bool CanExtendPassageStore();
+    // Begins that transaction; false, reported, when the database stays
+    // locked through the engine's busy time-out.
+    bool BeginPassageStore();
     // New tables (the caller's) with the run's records of a passage (by Seq)
     // or of one Seq, presented for the passage lists.
     sqlTable* GetTableChronoPassage(int event, int run, int id, bool descending);

@@ -83,6 +83,24 @@ sqlTable* LoadRowsBound(sqlEngine* engine, sqlTable* table, const wxString& head
     kept.CopyTo(*record);
     return table;
 }
+
+// The same with a statement the caller wrote with "?" for its values.
+sqlTable* LoadRowsBound(sqlEngine* engine, sqlTable* table, const wxString& sql, const sqlData* const* values,
+                        size_t count)
+{
+    if (!table || !engine)
+        return nullptr;
+    if (engine->CanReadKept())
+    {
+        engine->SelectIntoTableBound(table, sql, values, count, true);
+        return table;
+    }
+    sqlRecord* record = table->GetRecord();
+    const sqlRecord kept(*record);
+    engine->SelectIntoTable(table, sqlEngine::WithLiterals(sql, values, count), true, -1);
+    kept.CopyTo(*record);
+    return table;
+}
 } // namespace
 
 // ---------------------------------------------------------------- the common load
@@ -367,13 +385,27 @@ sqlTable* myBase::LoadResultatChronoInto(sqlTable* target, int event, int run, c
 {
     if (!advTools::Assert(target != nullptr))
         return nullptr;
-    myBaseWhere where;
-    where.Int("Code_evenement", event).IntAbove0("Code_manche", run).Add(L"Dossard Is Not Null");
-    if (bib.empty())
-        where.Add(L"Dossard <> ''");
-    else
-        where.Text("Dossard", bib);
-    return LoadRowsBound(m_engine, target, L"Select * From Resultat_Chrono", where, L" Order By Seq");
+    // Read at every impulse: the texts (the run given or every run, one bib
+    // or every bib) are made once.
+    static const wxString texts[2][2] = {
+        {L"Select * From Resultat_Chrono Where Code_evenement = ? And Dossard Is Not Null And Dossard <> '' "
+         L"Order By Seq",
+         L"Select * From Resultat_Chrono Where Code_evenement = ? And Dossard Is Not Null And Dossard = ? "
+         L"Order By Seq"},
+        {L"Select * From Resultat_Chrono Where Code_evenement = ? And Code_manche = ? And Dossard Is Not Null And "
+         L"Dossard <> '' Order By Seq",
+         L"Select * From Resultat_Chrono Where Code_evenement = ? And Code_manche = ? And Dossard Is Not Null And "
+         L"Dossard = ? Order By Seq"}};
+    const sqlLong eventValue(event);
+    const sqlLong runValue(run);
+    const sqlChar bibValue(sqlTypeText, bib);
+    const sqlData* values[3] = {&eventValue};
+    size_t count = 1;
+    if (run > 0)
+        values[count++] = &runValue;
+    if (!bib.empty())
+        values[count++] = &bibValue;
+    return LoadRowsBound(m_engine, target, texts[run > 0 ? 1 : 0][bib.empty() ? 0 : 1], values, count);
 }
 
 sqlTable* myBase::LoadResultatChrono(int event, int run, const wxString& bib)

@@ -28,20 +28,15 @@ namespace
 constexpr int kSeqAttempts = 20;
 
 // The character of the passage: start, finish, intermediates 1 and 2.
-const char* Origine(int id)
+const wchar_t* Origine(int id)
 {
     switch (id)
     {
-    case -1:
-        return "A";
-    case 0:
-        return "D";
-    case 1:
-        return "1";
-    case 2:
-        return "2";
-    default:
-        return "?";
+    case -1: return L"A";
+    case 0: return L"D";
+    case 1: return L"1";
+    case 2: return L"2";
+    default: return L"?";
     }
 }
 
@@ -128,16 +123,17 @@ bool myBase::BeginImmediate(sqlEngine& engine, int waitSeconds)
     sqlite3* handle = sqlite ? sqlite->GetHandle() : nullptr;
     if (!handle)
         return false;
-    // Waiting is not an error: the attempts go to SQLite directly, each
-    // looking again and again through the engine's busy time-out,
-    // unreported; the engine's own busy wait is put back afterwards.
+    // Waiting is not an error: the attempts go through the engine's kept
+    // statement unreported, each looking again and again through the
+    // engine's busy time-out; the engine's own busy wait is put back
+    // afterwards.
     const wxLongLong start = wxGetUTCTimeMillis();
     int code = SQLITE_MISUSE;
     do
     {
         FairWait wait{wxGetUTCTimeMillis() + sqlite->GetBusyTimeout()};
         sqlite3_busy_handler(handle, FairBusy, &wait);
-        code = sqlite3_exec(handle, "Begin Immediate Transaction", nullptr, nullptr, nullptr);
+        code = sqlite->BeginImmediate();
         sqlite->SetBusyTimeout(sqlite->GetBusyTimeout());
     } while (code == SQLITE_BUSY && (wxGetUTCTimeMillis() - start).GetValue() < waitSeconds * 1000LL);
     // The engine's depth follows SQLite's own state.
@@ -340,6 +336,24 @@ bool myBase::InsertResultatParallele(int event, int tour, int niveau, int sequen
     record->SetByName("Info", info);
     ClearCacheParallele(event, tour, niveau);
     return m_engine->TableInsert(table, -1, sqlEngine::kWriteSkipNull);
+}
+
+bool myBase::CanExtendPassageStore()
+{
+    if (m_noWrite || !m_engine || m_engine->GetTransactionDepth(true) != 0)
+        return false;
+    const int kind = m_engine->GetKind();
+    return kind == sqlEngineSQLite || kind == sqlEngineODBC;
+}
+
+bool myBase::BeginPassageStore()
+{
+    if (!advTools::Assert(CanExtendPassageStore()))
+        return false;
+    if (m_engine->GetKind() == sqlEngineSQLite ? BeginImmediate(*m_engine, 0) : m_engine->Begin())
+        return true;
+    m_engine->ErrorLine(L"myBase::InsertResultatChrono : base verrouillée, passage non enregistré");
+    return false;
 }
 
 int myBase::InsertResultatChronoReleasing(sqlTable* rows, int event, int run, int& seq, sqlTable* released)

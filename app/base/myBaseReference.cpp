@@ -66,11 +66,14 @@ int myBase::MaxSeqChrono(int event, int run, bool locked)
         return 0;
     // SQL Server reads under a range lock held to the end of the caller's
     // transaction: a second station waits instead of reading the same value.
-    const wchar_t* hint = locked && m_engine->GetKind() == sqlEngineODBC ? L" With (UpdLock, HoldLock)" : L"";
-    myBaseWhere where;
-    where.Int("Code_evenement", event).Int("Code_manche", run);
-    return m_engine->SelectIntBound(L"Select max(Seq) From Resultat_Chrono" + wxString(hint) + where.BoundStr(),
-                                    where.Values().data(), where.Values().size(), 0);
+    // Read at every stored impulse: the texts are made once.
+    static const wxString plain(L"Select max(Seq) From Resultat_Chrono Where Code_evenement = ? And Code_manche = ?");
+    static const wxString ranged(L"Select max(Seq) From Resultat_Chrono With (UpdLock, HoldLock) Where "
+                                 L"Code_evenement = ? And Code_manche = ?");
+    const sqlLong eventValue(event);
+    const sqlLong runValue(run);
+    const sqlData* const values[] = {&eventValue, &runValue};
+    return m_engine->SelectIntBound(locked && m_engine->GetKind() == sqlEngineODBC ? ranged : plain, values, 2, 0);
 }
 
 int myBase::GetMaxSeqChrono(int event, int run)

@@ -1,9 +1,11 @@
 // Result rows written the moment a time is taken or corrected: a duel
 // lane's time, competitor and rank, an intermediate time, a run's raw time
-// and penalty, and its start rank. Each updates the row of exactly its
-// keys and inserts it when the update found none (the duel rank only
-// updates), so a row is never reported stored when it was not. A read-only timing station (noWrite)
+// and penalty, and its start rank. Each writes the row of exactly its keys
+// and inserts it when there is none (the duel rank only updates), in one
+// statement where the engine has an upsert on that key, so a row is never
+// reported stored when it was not. A read-only timing station (noWrite)
 // writes none of them.
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -92,16 +94,25 @@ KeyedUpdate UpdateByKeys(sqlEngine& engine, const wxString& table, const std::ve
     return engine.SelectInt("Select Count(*) From " + table + keys.Str(), 0) > 0 ? KeyedUpdate::Row : KeyedUpdate::None;
 }
 
-// The table's record with these values only, inserted with exactly these
-// columns (a time of -1 is written as -1, not left out).
-bool InsertValues(sqlEngine& engine, sqlTable* table, const std::vector<RowValue>& values)
+// The condition "a = ? And b = ?" on the keys' values.
+myBaseWhere WhereOf(const std::vector<RowValue>& keys)
+{
+    myBaseWhere where;
+    for (const RowValue& k : keys)
+        if (k.isText)
+            where.Text(k.column, k.text);
+        else
+            where.Int(k.column, k.number);
+    return where;
+}
+
+// These values into the table's record, their columns appended.
+bool FillRecord(sqlTable* table, const std::vector<RowValue>& values, sqlIndexArray& columns)
 {
     sqlRecord* record = table->GetRecord();
-    record->SetNull(-1, true);
-    sqlIndexArray columns;
     for (const RowValue& v : values)
     {
-        const int column = record->GetIndex(ResultColumnName(v.column));
+        const int column = record->GetIndexLocal(v.column, std::strlen(v.column));
         if (!advTools::Assert(column >= 0))
             return false;
         if (v.isText)
@@ -110,20 +121,52 @@ bool InsertValues(sqlEngine& engine, sqlTable* table, const std::vector<RowValue
             record->SetLong(column, v.number);
         columns.push_back(column);
     }
-    return engine.TableInsertColumnsBound(table, -1, columns);
+    return true;
+}
+
+// The table's record with these values only, inserted with exactly these
+// columns (a time of -1 is written as -1, not left out).
+bool InsertValues(sqlEngine& engine, sqlTable* table, const std::vector<RowValue>& values)
+{
+    table->GetRecord()->SetNull(-1, true);
+    sqlIndexArray columns;
+    return FillRecord(table, values, columns) && engine.TableInsertColumnsBound(table, -1, columns);
+}
+
+// The row of the keys given the values `set`, inserted with both where
+// there is none. One statement where the table's key in the database is
+// exactly these keys and the engine has one (TableUpsertColumnsBound);
+// else the update by the keys and, where it found no row, the insert.
+bool WriteKeyedRow(sqlEngine& engine, sqlTable* table, const wxString& name, const std::vector<RowValue>& keys,
+                   const std::vector<RowValue>& set)
+{
+    table->GetRecord()->SetNull(-1, true);
+    sqlIndexArray columns;
+    if (!FillRecord(table, keys, columns))
+        return false;
+    sqlIndexArray key = columns;
+    sqlIndexArray primary = table->GetPrimary();
+    std::sort(key.begin(), key.end());
+    std::sort(primary.begin(), primary.end());
+    if (key == primary && FillRecord(table, set, columns))
+    {
+        const int upserted = engine.TableUpsertColumnsBound(table, -1, columns);
+        if (upserted >= 0)
+            return upserted == 1;
+    }
+    const KeyedUpdate updated = UpdateByKeys(engine, name, set, WhereOf(keys));
+    if (updated != KeyedUpdate::None)
+        return updated == KeyedUpdate::Row;
+    std::vector<RowValue> row = keys;
+    row.insert(row.end(), set.begin(), set.end());
+    return InsertValues(engine, table, row);
 }
 
 // The key of one lane's row of Resultat_Duel.
-myBaseWhere DuelLaneKeys(int event, int race, int tour, int duel, int lane, int run)
+std::vector<RowValue> DuelLaneKeys(int event, int race, int tour, int duel, int lane, int run)
 {
-    myBaseWhere keys;
-    keys.Int("Code_evenement", event)
-        .Int("Code_epreuve", race)
-        .Int("Code_tour", tour)
-        .Int("Code_duel", duel)
-        .Int("Code_couloir", lane)
-        .Int("Code_manche", run);
-    return keys;
+    return {IntValue("Code_evenement", event), IntValue("Code_epreuve", race), IntValue("Code_tour", tour),
+            IntValue("Code_duel", duel),       IntValue("Code_couloir", lane), IntValue("Code_manche", run)};
 }
 
 // One column of a competitor's row of a run in Resultat_Manche, the row
@@ -133,14 +176,10 @@ bool UpsertRun(sqlEngine* engine, sqlTable* table, int event, int run, const wxS
 {
     if (!advTools::Assert(table != nullptr && engine != nullptr && run > 0 && !competitor.empty()))
         return false;
-    myBaseWhere keys;
-    keys.Int("Code_evenement", event).Int("Code_manche", run).Text("Code_coureur", competitor);
-    const KeyedUpdate updated = UpdateByKeys(*engine, L"Resultat_Manche", {value}, keys);
-    if (updated != KeyedUpdate::None)
-        return updated == KeyedUpdate::Row;
-    return InsertValues(
-        *engine, table,
-        {IntValue("Code_evenement", event), IntValue("Code_manche", run), TextValue("Code_coureur", competitor), value});
+    return WriteKeyedRow(
+        *engine, table, L"Resultat_Manche",
+        {IntValue("Code_evenement", event), IntValue("Code_manche", run), TextValue("Code_coureur", competitor)},
+        {value});
 }
 } // namespace
 
@@ -152,15 +191,8 @@ bool myBase::UpdateResultatDuelTps(int event, int race, int tour, int duel, int 
     sqlTable* table = GetTable("Resultat_Duel");
     if (!advTools::Assert(table != nullptr && m_engine != nullptr))
         return false;
-    const myBaseWhere keys = DuelLaneKeys(event, race, tour, duel, lane, run);
-    const KeyedUpdate updated =
-        UpdateByKeys(*m_engine, "Resultat_Duel", {IntValue("Tps", tps), TextValue("Code_coureur", competitor)}, keys);
-    if (updated != KeyedUpdate::None)
-        return updated == KeyedUpdate::Row;
-    return InsertValues(*m_engine, table,
-                        {IntValue("Code_evenement", event), IntValue("Code_epreuve", race), IntValue("Code_tour", tour),
-                         IntValue("Code_duel", duel), IntValue("Code_couloir", lane), IntValue("Code_manche", run),
-                         IntValue("Tps", tps), TextValue("Code_coureur", competitor)});
+    return WriteKeyedRow(*m_engine, table, L"Resultat_Duel", DuelLaneKeys(event, race, tour, duel, lane, run),
+                         {IntValue("Tps", tps), TextValue("Code_coureur", competitor)});
 }
 
 bool myBase::UpdateResultatDuelClt(int event, int race, int tour, int duel, int lane, int run, int clt)
@@ -169,9 +201,9 @@ bool myBase::UpdateResultatDuelClt(int event, int race, int tour, int duel, int 
         return true;
     if (!advTools::Assert(m_engine != nullptr))
         return false;
-    const myBaseWhere keys = DuelLaneKeys(event, race, tour, duel, lane, run);
     // A lane without its row has no rank to take.
-    return UpdateByKeys(*m_engine, "Resultat_Duel", {IntValue("Clt", clt)}, keys) == KeyedUpdate::Row;
+    return UpdateByKeys(*m_engine, L"Resultat_Duel", {IntValue("Clt", clt)},
+                        WhereOf(DuelLaneKeys(event, race, tour, duel, lane, run))) == KeyedUpdate::Row;
 }
 
 bool myBase::UpdateResultatInter(int event, int run, int inter, const wxString& competitor, int tps)
@@ -181,15 +213,10 @@ bool myBase::UpdateResultatInter(int event, int run, int inter, const wxString& 
     sqlTable* table = GetTable(L"Resultat_Inter");
     if (!advTools::Assert(table != nullptr && m_engine != nullptr && run > 0 && inter > 0 && !competitor.empty()))
         return false;
-    myBaseWhere keys;
-    keys.Int("Code_evenement", event).Int("Code_manche", run).Int("Code_inter", inter).Text("Code_coureur", competitor);
-    const KeyedUpdate updated =
-        UpdateByKeys(*m_engine, L"Resultat_Inter", {IntValue("Tps_chrono", tps), IntValue("Tps", tps)}, keys);
-    if (updated != KeyedUpdate::None)
-        return updated == KeyedUpdate::Row;
-    return InsertValues(*m_engine, table,
-                        {IntValue("Code_evenement", event), IntValue("Code_manche", run), IntValue("Code_inter", inter),
-                         TextValue("Code_coureur", competitor), IntValue("Tps_chrono", tps), IntValue("Tps", tps)});
+    return WriteKeyedRow(*m_engine, table, L"Resultat_Inter",
+                         {IntValue("Code_evenement", event), IntValue("Code_manche", run),
+                          IntValue("Code_inter", inter), TextValue("Code_coureur", competitor)},
+                         {IntValue("Tps_chrono", tps), IntValue("Tps", tps)});
 }
 
 bool myBase::UpdateResultatMancheTpsChrono(int event, int run, const wxString& competitor, int tpsChrono)

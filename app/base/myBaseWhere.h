@@ -100,14 +100,32 @@ private:
     };
 
     static const wchar_t* Joiner(const wxString& sql) { return sql.empty() ? L" Where " : L" And "; }
-    // Column names are ASCII: widened as they are, without the locale's conversion.
+    // Column names are ASCII: widened as they are, without the locale's
+    // conversion, and appended at once.
     static void AppendAscii(wxString& to, const char* text)
     {
+        wchar_t wide[64];
+        size_t count = 0;
         for (; *text; ++text)
-            to += static_cast<wchar_t>(static_cast<unsigned char>(*text));
+        {
+            if (count == sizeof wide / sizeof *wide)
+            {
+                to.append(wide, count);
+                count = 0;
+            }
+            wide[count++] = static_cast<wchar_t>(static_cast<unsigned char>(*text));
+        }
+        to.append(wide, count);
     }
     myBaseWhere& Bind(const char* column, Literal literal, std::shared_ptr<sqlData> value)
     {
+        // Room for the usual few conditions at the first.
+        if (m_literals.empty())
+        {
+            m_literals.reserve(kUsualConditions);
+            m_values.reserve(kUsualConditions);
+            m_pointers.reserve(kUsualConditions);
+        }
         m_literals.push_back(std::move(literal));
         m_sqlMade = false;
         m_bound += Joiner(m_bound);
@@ -118,6 +136,7 @@ private:
         return *this;
     }
 
+    static constexpr size_t kUsualConditions = 4;
     std::vector<Literal> m_literals;
     mutable wxString m_sql;
     mutable bool m_sqlMade = true;

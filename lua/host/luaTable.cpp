@@ -662,12 +662,12 @@ bool luaTable::Reset()
     return OpenOwnState();
 }
 
-bool luaTable::Clear()
+bool luaTable::Clear(int fields)
 {
     if (!advTools::Assert(m_state && m_mode == ModeOwn && m_index == 1))
         return false;
     lua_settop(m_state, 0);
-    lua_createtable(m_state, 0, kRecordFields);
+    lua_createtable(m_state, 0, fields);
     return true;
 }
 
@@ -990,6 +990,19 @@ bool luaTable::TryGetBool(const luaKey& key, bool& value)
         value = lua_toboolean(m_state, -1) != 0;
     lua_pop(m_state, 1);
     return result;
+}
+
+bool luaTable::TryGetString(const luaKey& key, wxString& value)
+{
+    if (!m_state || lua_type(m_state, m_index) != LUA_TTABLE)
+        return false;
+    PushKeyValue(key);
+    const int type = lua_type(m_state, -1);
+    const bool text = type == LUA_TSTRING || type == LUA_TNUMBER;
+    if (text)
+        value = luaText::ValueText(m_state, -1);
+    lua_pop(m_state, 1);
+    return text;
 }
 
 bool luaTable::IsString(const luaKey& key)

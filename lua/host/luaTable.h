@@ -109,10 +109,11 @@ public:
     bool Reset();
     bool ResetIfOwner();
     // Own-state records only: the record's table replaced by a new empty
-    // one in the same state, for a record made again and again (the same
-    // names then cost nothing more). The state keeps whatever else was set
-    // in it; its collector takes what the old table held in its own time.
-    bool Clear();
+    // one in the same state with room for `fields` named fields, for a
+    // record made again and again (the same names then cost nothing more).
+    // The state keeps whatever else was set in it; its collector takes what
+    // the old table held in its own time.
+    bool Clear(int fields = kRecordFields);
 
     lua_State* GetState() const { return m_state; }
     int GetIndex() const { return m_index; }
@@ -160,6 +161,8 @@ public:
     // accepts, or a boolean; false and `value` unchanged otherwise.
     bool TryGetInt(const luaKey& key, int32_t& value);
     bool TryGetBool(const luaKey& key, bool& value);
+    // The same for what IsString accepts: its text as GetString reads it.
+    bool TryGetString(const luaKey& key, wxString& value);
     bool IsString(const luaKey& key);
     bool IsTable(const luaKey& key);
     bool IsFunction(const luaKey& key);

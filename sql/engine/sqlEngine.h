@@ -248,6 +248,13 @@ public:
     // learns it only when EndBatch sends them. The engines that collect
     // nothing answered each statement at once: true.
     virtual bool IsLastBatchOk() const;
+    // The clause that makes "Insert Into <table> (...) Values (...)" write
+    // the columns `set` into the stored row of the same key instead, where
+    // there is one (`key`: the table's primary key in the database):
+    // SQLite's " On Conflict (<key>) Do Update Set c = excluded.c, ...",
+    // MySQL's " On Duplicate Key Update c = Values(c), ...". Empty where the
+    // engine has no such statement (here).
+    virtual wxString UpsertClause(const std::vector<wxString>& key, const std::vector<wxString>& set) const;
 
     // ----------------------------------------------------------------
     // Prepared statements: a statement prepared once and run many times,
@@ -374,6 +381,16 @@ public:
     // width); the literal statement where the engine keeps none.
     bool TableInsertColumnsBound(sqlTable* table, int row, const sqlIndexArray& columns,
                                  const wxString& target = wxString());
+    // The row's values of `columns` (the column record's for -1) inserted
+    // or, where the database holds a row of the same primary key (the
+    // table's, every key column among `columns` with at least one other;
+    // on MySQL the row of any unique key the insert would repeat), written
+    // into that row: one statement (UpsertClause) kept prepared,
+    // its values bound as TableInsertColumnsBound binds them. 1 written, 0
+    // failed (reported), -1 where the engine has no such statement or a
+    // value cannot be bound (nothing sent).
+    int TableUpsertColumnsBound(sqlTable* table, int row, const sqlIndexArray& columns,
+                                const wxString& target = wxString());
     // By the row's primary key.
     bool TableUpdate(sqlTable* table, int row, int flags);
     bool TableUpdateColumns(sqlTable* table, int row, const sqlIndexArray& columns,
@@ -574,9 +591,15 @@ private:
     // The statement texts of the bound flush, made once for a table's name,
     // the names of the columns written and, for the update, of its key;
     // with the id of the kept statement that runs each.
+    enum FlushKind
+    {
+        kFlushInsert,
+        kFlushUpdate,
+        kFlushUpsert
+    };
     struct FlushText
     {
-        bool update = false;
+        FlushKind kind = kFlushInsert;
         wxString table;
         size_t written = 0;                 // the names written, then the key's
         std::vector<wxString> names;
@@ -586,10 +609,16 @@ private:
     // The most recently used first.
     static constexpr size_t kFlushTexts = 16;
     std::vector<std::unique_ptr<FlushText>> m_flushTexts;
-    // The text for the columns (and the key, for an update; null for an
-    // insert) of the table under `name`, made when none is known.
+    // The text for the columns (and the key, for an update or an upsert;
+    // null for an insert) of the table under `name`, made when none is
+    // known; an upsert's is empty where the engine has no upsert.
     FlushText& FlushTextOf(const sqlTable& table, const wxString& name, const sqlIndexArray& columns,
-                           const sqlIndexArray* key);
+                           const sqlIndexArray* key, bool upsert = false);
+    // The values of the row's columns as TableInsertColumnsBound binds
+    // them, those made for the binding kept in `made`; false when one has no
+    // bound form.
+    bool BindableValues(sqlTable& table, int row, const sqlIndexArray& columns,
+                        std::vector<std::unique_ptr<sqlData>>& made, std::vector<const sqlData*>& values) const;
     // The bound form of FlushColumnsInPlace: 1 written, 0 failed (reported),
     // -1 when it cannot be used for this row (nothing sent).
     int FlushColumnsBound(sqlTable& table, int row, sqlIndexArray& columns, const wxString& target);

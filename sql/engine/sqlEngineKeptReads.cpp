@@ -43,7 +43,8 @@ int32_t sqlEngine::SelectIntBound(const wxString& sql, const sqlData* const* val
     Statement* statement = KeptStatementOf(sql);
     if (!statement)
         return def;
+    static const wxString name(L"Value");
     sqlRecord record;
-    record.AddField(new sqlField(new sqlLong(), "Value"));
+    record.AddField(new sqlField(new sqlLong(), name));
     return statement->ReadFirst(values, count, record) > 0 && !record.IsNull(0) ? record.GetInt(0, def) : def;
 }

@@ -450,8 +450,8 @@ bool sqlEngine::CanFlushBound() const
     return false;
 }
 
-sqlEngine::FlushText& sqlEngine::FlushTextOf(const sqlTable& table, const wxString& name,
-                                             const sqlIndexArray& columns, const sqlIndexArray* key)
+sqlEngine::FlushText& sqlEngine::FlushTextOf(const sqlTable& table, const wxString& name, const sqlIndexArray& columns,
+                                             const sqlIndexArray* key, bool upsert)
 {
     const sqlRecord& record = *table.GetRecord();
     const sqlFieldArray& fields = record.GetFields();
@@ -468,9 +468,10 @@ sqlEngine::FlushText& sqlEngine::FlushTextOf(const sqlTable& table, const wxStri
     const auto columnAt = [&](size_t k) { return k < columns.size() ? columns[k] : (*key)[k - columns.size()]; };
     // Known by the names themselves: a table read again, or another one
     // under the same name, finds its text only where it would be the same.
+    const FlushKind kind = upsert ? kFlushUpsert : key ? kFlushUpdate : kFlushInsert;
     const auto same = [&](const std::unique_ptr<FlushText>& entry) {
         const FlushText& known = *entry;
-        if (known.update != (key != nullptr) || known.written != columns.size() || known.names.size() != count ||
+        if (known.kind != kind || known.written != columns.size() || known.names.size() != count ||
             !equal(known.table, name))
             return false;
         for (size_t k = 0; k < count; ++k)
@@ -486,12 +487,30 @@ sqlEngine::FlushText& sqlEngine::FlushTextOf(const sqlTable& table, const wxStri
     }
     auto entry = std::make_unique<FlushText>();
     FlushText& made = *entry;
-    made.update = key != nullptr;
+    made.kind = kind;
     made.table = name;
     made.written = columns.size();
     for (size_t k = 0; k < count; ++k)
         made.names.push_back(nameOf(columnAt(k)));
-    if (key)
+    if (kind == kFlushUpsert)
+    {
+        // The columns inserted, then the clause on the key for the others.
+        const std::vector<wxString> keyNames(made.names.begin() + static_cast<std::ptrdiff_t>(columns.size()),
+                                             made.names.end());
+        std::vector<wxString> set;
+        for (size_t k = 0; k < columns.size(); ++k)
+            if (std::find(key->begin(), key->end(), columns[k]) == key->end())
+                set.push_back(made.names[k]);
+        const wxString clause = UpsertClause(keyNames, set);
+        if (!clause.empty())
+        {
+            made.sql << L"Insert Into " << name << L" (";
+            for (size_t k = 0; k < columns.size(); ++k)
+                made.sql << (k ? L"," : L"") << made.names[k];
+            made.sql = BoundInsertText(made.sql + L")", columns.size()) + clause;
+        }
+    }
+    else if (key)
     {
         made.sql = L"Update " + name + L" Set ";
         for (size_t k = 0; k < columns.size(); ++k)
@@ -940,17 +959,34 @@ bool sqlEngine::TableInsertColumnsBound(sqlTable* table, int row, const sqlIndex
         return false;
     if (!CanFlushBound() || columns.empty())
         return TableInsertColumns(table, row, columns, target);
-    const RowView view(*table, row);
-    // Each value bound as its literal stands: a text cut to its column's
-    // width, a time without value as its -1. A value without such a form
-    // sends the literal statement.
+    // A value without a bound form sends the literal statement.
     std::vector<std::unique_ptr<sqlData>> made;
     std::vector<const sqlData*> values;
+    if (!BindableValues(*table, row, columns, made, values))
+        return TableInsertColumns(table, row, columns, target);
+    // The statement's text is kept by the table's name and column names
+    // (the same text as the one the head and placeholders make).
+    FlushText& insert = FlushTextOf(*table, TargetName(*table, target), columns, nullptr);
+    return QueryKept(insert.sql, insert.kept, values.data(), values.size());
+}
+
+bool sqlEngine::BindableValues(sqlTable& table, int row, const sqlIndexArray& columns,
+                               std::vector<std::unique_ptr<sqlData>>& made, std::vector<const sqlData*>& values) const
+{
+    const RowView view(table, row);
+    // Each value bound as its literal stands: a text cut to its column's
+    // width, a time without value as its -1.
     values.reserve(columns.size());
     for (const int c : columns)
     {
         view.PrepareForWrite(c);
         const sqlData* data = view.Value(c);
+        // A whole number binds as its literal stands.
+        if (data && !data->IsNull() && typeid(*data).name() == typeid(sqlLong).name())
+        {
+            values.push_back(data);
+            continue;
+        }
         int64_t integer = 0;
         const wxString* text = nullptr;
         wxString scratch;
@@ -961,7 +997,7 @@ bool sqlEngine::TableInsertColumnsBound(sqlTable* table, int row, const sqlIndex
             break;
         case kLiteralInteger:
             if (integer < INT32_MIN || integer > INT32_MAX)
-                return TableInsertColumns(table, row, columns, target);
+                return false;
             made.push_back(std::make_unique<sqlLong>(static_cast<int32_t>(integer)));
             break;
         case kLiteralText:
@@ -972,15 +1008,36 @@ bool sqlEngine::TableInsertColumnsBound(sqlTable* table, int row, const sqlIndex
             }
             made.push_back(std::make_unique<sqlChar>(sqlTypeText, scratch));
             break;
-        default:
-            return TableInsertColumns(table, row, columns, target);
+        default: return false;
         }
         values.push_back(made.back().get());
     }
-    // The statement's text is kept by the table's name and column names
-    // (the same text as the one the head and placeholders make).
-    FlushText& insert = FlushTextOf(*table, TargetName(*table, target), columns, nullptr);
-    return QueryKept(insert.sql, insert.kept, values.data(), values.size());
+    return true;
+}
+
+int sqlEngine::TableUpsertColumnsBound(sqlTable* table, int row, const sqlIndexArray& columns, const wxString& target)
+{
+    if (!advTools::Assert(table != nullptr))
+        return 0;
+    const sqlIndexArray& key = table->GetPrimary();
+    if (!CanFlushBound() || key.empty() || columns.size() <= key.size())
+        return -1;
+    for (const int c : key)
+        if (std::find(columns.begin(), columns.end(), c) == columns.end())
+            return -1;
+    std::vector<std::unique_ptr<sqlData>> made;
+    std::vector<const sqlData*> values;
+    if (!BindableValues(*table, row, columns, made, values))
+        return -1;
+    FlushText& upsert = FlushTextOf(*table, TargetName(*table, target), columns, &key, true);
+    if (upsert.sql.empty())
+        return -1;
+    return QueryKept(upsert.sql, upsert.kept, values.data(), values.size()) ? 1 : 0;
+}
+
+wxString sqlEngine::UpsertClause(const std::vector<wxString>&, const std::vector<wxString>&) const
+{
+    return wxString();
 }
 
 // ---------------------------------------------------------------- scripts

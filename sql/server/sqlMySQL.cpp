@@ -1264,6 +1264,15 @@ bool sqlMySQL::Truncate(const wxString& table)
     return Query("Truncate " + table);
 }
 
+wxString sqlMySQL::UpsertClause(const std::vector<wxString>&, const std::vector<wxString>& set) const
+{
+    // The key is the table's: the row is found by any of its unique keys.
+    wxString clause = L" On Duplicate Key Update ";
+    for (size_t k = 0; k < set.size(); ++k)
+        clause << (k ? L", " : L"") << set[k] << L"=Values(" << set[k] << L")";
+    return clause;
+}
+
 wxString sqlMySQL::GetVersion()
 {
     sqlRecord record;

@@ -143,6 +143,7 @@ public:
                     const std::function<wxString()>& literal) override;
     void EndBound() override;
     bool CanFlushBound() const override { return true; }
+    wxString UpsertClause(const std::vector<wxString>& key, const std::vector<wxString>& set) const override;
 
     // ---------------------------------------------------------------- Outside the interface
     // Sends one statement (UTF-8); the library's status, 0 on success.

@@ -595,6 +595,17 @@ bool sqlSQLite::Truncate(const wxString& table)
     return Query("Delete From " + table);
 }
 
+wxString sqlSQLite::UpsertClause(const std::vector<wxString>& key, const std::vector<wxString>& set) const
+{
+    wxString clause = L" On Conflict (";
+    for (size_t k = 0; k < key.size(); ++k)
+        clause << (k ? L"," : L"") << key[k];
+    clause << L") Do Update Set ";
+    for (size_t k = 0; k < set.size(); ++k)
+        clause << (k ? L", " : L"") << set[k] << L"=excluded." << set[k];
+    return clause;
+}
+
 // ---------------------------------------------------------------- transactions
 
 void sqlSQLite::SyncDepth()
@@ -606,8 +617,31 @@ void sqlSQLite::SyncDepth()
 const char* sqlSQLite::TransactionText(KeptTransaction which)
 {
     static const char* const texts[KEPT_TRANSACTIONS] = {"Begin Transaction", "Commit Transaction",
-                                                         "Rollback Transaction"};
+                                                         "Rollback Transaction", "Begin Immediate Transaction"};
     return texts[which];
+}
+
+int sqlSQLite::StepKeptTransaction(KeptTransaction which)
+{
+    if (!m_handle)
+        return SQLITE_MISUSE;
+    sqlite3_stmt*& statement = m_transactionStatements[which];
+    int rc = statement ? SQLITE_OK : sqlite3_prepare_v2(m_handle, TransactionText(which), -1, &statement, nullptr);
+    if (rc == SQLITE_OK)
+    {
+        rc = sqlite3_step(statement);
+        sqlite3_reset(statement);
+    }
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+int sqlSQLite::BeginImmediate()
+{
+    m_affectedRows = -1;
+    const int rc = StepKeptTransaction(KEPT_BEGIN_IMMEDIATE);
+    if (rc == SQLITE_OK)
+        m_depth = 1;
+    return rc;
 }
 
 bool sqlSQLite::RunKeptTransaction(KeptTransaction which)
@@ -619,14 +653,8 @@ bool sqlSQLite::RunKeptTransaction(KeptTransaction which)
         Error("sqlSQLite::Query : Bad Request\n" + wxString::FromAscii(sql));
         return false;
     }
-    sqlite3_stmt*& statement = m_transactionStatements[which];
-    int rc = statement ? SQLITE_OK : sqlite3_prepare_v2(m_handle, sql, -1, &statement, nullptr);
-    if (rc == SQLITE_OK)
-    {
-        rc = sqlite3_step(statement);
-        sqlite3_reset(statement);
-    }
-    if (rc != SQLITE_OK && rc != SQLITE_DONE)
+    const int rc = StepKeptTransaction(which);
+    if (rc != SQLITE_OK)
     {
         const char* message = sqlite3_errmsg(m_handle);
         Error("sqlSQLite::Query : Bad Request\n" + wxString::FromAscii(sql) + "\n" +

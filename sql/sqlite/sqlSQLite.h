@@ -115,6 +115,7 @@ public:
     void EndBound() override;
     bool CanFlushBound() const override { return true; }
     bool CanReadKept() const override { return true; }
+    wxString UpsertClause(const std::vector<wxString>& key, const std::vector<wxString>& set) const override;
     int GetNbCursors() override { return static_cast<int>(m_cursors.size()); }
     // One multi-row statement for the whole table.
     bool Insert(sqlTable* table, const sqlIndexArray& columns, const wxString& target) override;
@@ -173,6 +174,10 @@ public:
     // fails, in milliseconds (5 s unless set otherwise).
     int GetBusyTimeout() const { return m_busyTimeout; }
     void SetBusyTimeout(int milliseconds);
+    // "Begin Immediate Transaction" through a statement prepared once,
+    // unreported: SQLite's result code (SQLITE_BUSY while another connection
+    // writes, for a caller that waits its own way).
+    int BeginImmediate();
 
 protected:
     // The transaction statements, prepared once (timing begins and commits
@@ -183,10 +188,13 @@ protected:
         KEPT_BEGIN,
         KEPT_COMMIT,
         KEPT_ROLLBACK,
+        KEPT_BEGIN_IMMEDIATE,
         KEPT_TRANSACTIONS
     };
     static const char* TransactionText(KeptTransaction which);
     virtual bool RunKeptTransaction(KeptTransaction which);
+    // The statement run once: SQLite's result code, nothing reported.
+    int StepKeptTransaction(KeptTransaction which);
 
 private:
     // Text to and from SQLite in the engine's mode.

@@ -3,6 +3,7 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 
 #include "advPrintf.h"
 #include "advString.h"
@@ -728,6 +729,12 @@ void sqlChrono::ParseTyped(const wxString& text, bool withFraction)
 }
 
 // ---------------------------------------------------------------- rank
+
+bool sqlLong::IsPlainLong(const sqlData* value)
+{
+    // sqlRanking keeps sqlLong's number accessors.
+    return value && (typeid(*value) == typeid(sqlLong) || typeid(*value) == typeid(sqlRanking));
+}
 
 void sqlRanking::SetNull(bool flag)
 {

@@ -287,6 +287,16 @@ public:
     {
         return value < INT32_MIN ? INT32_MIN : value > INT32_MAX ? INT32_MAX : static_cast<int32_t>(value);
     }
+    // The value moved by `delta`, a null one counted as 0 and made a value:
+    // SetLong(GetLong(0) + delta) without the virtual calls, for a value
+    // whose class is sqlLong or sqlRanking (IsPlainLong).
+    void MovePlain(int32_t delta)
+    {
+        m_value = (m_null ? 0 : m_value) + delta;
+        m_null = false;
+    }
+    // Whether the value's class reads and writes its number as sqlLong does.
+    static bool IsPlainLong(const sqlData* value);
 
 protected:
     int32_t m_value = 0;

@@ -172,6 +172,8 @@ bool sqlTable::ChangeColumn(int i, sqlData* value)
     const sqlData* old = field->GetDataPtr();
     value->Load(old ? old->UnLoad() : wxString());
     field->SetData(value);
+    // The cells get new values: the rank index keeps the old ones.
+    DropRankIndex();
     for (sqlRow* row : m_matrix->GetRows())
     {
         sqlCell* cell = row->GetCell(i);

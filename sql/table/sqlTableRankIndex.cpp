@@ -10,7 +10,10 @@
 // anew, or the table was ranked whole), and a column's part when the changed
 // row's old time is not the one the index holds or when a row's update
 // without index moved that column's times (ForgetRankTimes). Rows are named
-// by their slot, their position in the list when the index was made.
+// by their slot, their position in the list when the index was made. A part
+// keeps the rank cells it moves: the cells' values stay those objects while
+// the stamp stands, and a column given another class (ChangeColumn) drops
+// the index.
 #include <algorithm>
 #include <memory>
 #include <unordered_map>
@@ -47,6 +50,12 @@ public:
         const Grouping* grouping = nullptr;
         std::vector<int32_t> timeOf;
         std::vector<std::vector<Entry>> groups;
+        // The cells of the rank column last moved through this part, by
+        // slot (none where a row has no value), and whether every one is a
+        // plain whole number (sqlLong::IsPlainLong), moved in place.
+        int rankColumn = -1;
+        std::vector<sqlData*> rankCells;
+        bool plainRanks = false;
     };
 
     sqlTableRankIndex(const sqlTable& table, uint64_t stamp) : stamp(stamp)
@@ -138,6 +147,23 @@ public:
         return *ranking;
     }
 
+    // The rank cells of the part for `rankColumn`, found when the part
+    // moved another column's ranks or none yet.
+    void KeepRankCells(Ranking& ranking, int rankColumn) const
+    {
+        if (ranking.rankColumn == rankColumn && ranking.rankCells.size() == rows.size())
+            return;
+        ranking.rankColumn = rankColumn;
+        ranking.rankCells.resize(rows.size());
+        ranking.plainRanks = true;
+        for (size_t i = 0; i < rows.size(); ++i)
+        {
+            sqlData* cell = rows[i]->GetData(rankColumn);
+            ranking.rankCells[i] = cell;
+            ranking.plainRanks = ranking.plainRanks && (!cell || sqlLong::IsPlainLong(cell));
+        }
+    }
+
     // A time as the ranking reads it: 0 for a value that is no time.
     static int32_t Ranked(int32_t value) { return sqlChrono::IsTime(value) ? value : 0; }
 
@@ -214,10 +240,20 @@ void sqlTable::UpdateRankTime(sqlRow* row, int key, int rankColumn, int32_t oldV
                                 [](int32_t t, const sqlTableRankIndex::Entry& e) { return t < e.time; });
     };
     // Each row passed moves by one: its rank cell is changed in place (a new
-    // time in front of a whole field moves every rank behind it).
+    // time in front of a whole field moves every rank behind it), through
+    // the cells the part keeps.
+    m_rankIndex->KeepRankCells(ranking, rankColumn);
     const auto move = [&](auto first, auto last, int delta) {
+        sqlData* const* cells = ranking.rankCells.data();
+        if (ranking.plainRanks)
+        {
+            for (auto it = first; it != last; ++it)
+                if (sqlData* rank = cells[it->slot])
+                    static_cast<sqlLong*>(rank)->MovePlain(delta);
+            return;
+        }
         for (auto it = first; it != last; ++it)
-            if (sqlData* rank = m_rankIndex->rows[it->slot]->GetData(rankColumn))
+            if (sqlData* rank = cells[it->slot])
                 rank->SetLong(rank->GetLong(0) + delta);
     };
     if (from != 0 && to != 0)

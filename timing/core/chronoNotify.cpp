@@ -86,7 +86,9 @@ int32_t chronoNotify::ReadInt(luaTable& record, const char* field, int32_t def)
 
 wxString chronoNotify::ReadText(luaTable& record, const char* field, const wxString& def)
 {
-    return record.IsString(field) || record.IsNumber(field) ? record.GetString(field, def) : def;
+    wxString value = def;
+    record.TryGetString(field, value);
+    return value;
 }
 
 bool chronoNotify::ReadBool(luaTable& record, const char* field, bool def)
@@ -572,7 +574,7 @@ chronoRecordPool::Lease::Lease(chronoRecordPool& pool) : m_pool(pool)
         std::unique_ptr<luaTable>& kept = pool.m_records[k];
         if (!kept)
             kept = std::make_unique<luaTable>();
-        else if (!kept->Clear())
+        else if (!kept->Clear(kFields))
             kept = std::make_unique<luaTable>();
         pool.m_out[k] = true;
         m_slot = k;

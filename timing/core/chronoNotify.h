@@ -499,6 +499,8 @@ public:
 private:
     // Announcements sent from handlers of others nest this deep at most.
     static constexpr int kKept = 4;
+    // The fields of the largest announcement ("<bib_time>" of a finish).
+    static constexpr int kFields = 32;
     std::unique_ptr<luaTable> m_records[kKept];
     bool m_out[kKept] = {};
 };

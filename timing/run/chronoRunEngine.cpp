@@ -236,6 +236,78 @@ chronoRunEngine::RunColumns& chronoRunEngine::Columns() const
     return *m_columns;
 }
 
+// ================================================================ stored rows' copies
+
+namespace
+{
+bool SameName(const wxString& a, const wxString& b)
+{
+    return a.length() == b.length() && std::wmemcmp(a.wx_str(), b.wx_str(), a.length()) == 0;
+}
+} // namespace
+
+// CopyPassageRow into the one row of a table of the engine's own, which
+// keeps its columns: the source's columns are matched by name once, and
+// again when the source is another table or its columns changed (their
+// count, or a name at any place).
+class chronoRunEngine::PassageCopy
+{
+public:
+    bool Copy(const sqlTable& source, int row, sqlTable& target)
+    {
+        if (row >= source.GetNbRows())
+            return false;
+        if (!Matches(source, target))
+            Match(source, target);
+        if (target.GetNbRows() != 1)
+        {
+            target.RemoveAllRows();
+            target.AddRow();
+        }
+        for (int c = 0; c < target.GetNbColumns(); ++c)
+        {
+            sqlData* to = target.GetCellData(c, 0);
+            const int from = m_from[static_cast<size_t>(c)];
+            const sqlData* cell = from < 0  ? nullptr
+                                  : row < 0 ? source.GetRecord()->GetValue(from)
+                                            : source.GetCellData(from, row);
+            if (cell && !cell->IsNull())
+                cell->CopyTo(to);
+            else if (to)
+                to->SetNull(true);
+        }
+        return true;
+    }
+
+private:
+    bool Matches(const sqlTable& source, const sqlTable& target) const
+    {
+        if (&source != m_source || &target != m_target || source.GetNbColumns() != static_cast<int>(m_names.size()) ||
+            target.GetNbColumns() != static_cast<int>(m_from.size()))
+            return false;
+        for (size_t c = 0; c < m_names.size(); ++c)
+            if (!SameName(source.GetColumn(static_cast<int>(c))->GetName(), m_names[c]))
+                return false;
+        return true;
+    }
+    void Match(const sqlTable& source, const sqlTable& target)
+    {
+        m_source = &source;
+        m_target = &target;
+        m_names.clear();
+        for (int c = 0; c < source.GetNbColumns(); ++c)
+            m_names.push_back(source.GetColumn(c)->GetName());
+        m_from.clear();
+        for (int c = 0; c < target.GetNbColumns(); ++c)
+            m_from.push_back(source.GetIndexColumn(target.GetColumnName(c)));
+    }
+
+    const sqlTable* m_source = nullptr;
+    const sqlTable* m_target = nullptr;
+    std::vector<wxString> m_names;
+    std::vector<int> m_from;
+};
+
 // ================================================================ passages
 
 chronoPassages chronoPassages::All(const sqlTable* table)
@@ -264,6 +336,7 @@ void chronoRunEngine::ClearRun()
     m_statKept = false;
     m_ownedRanking.reset();
     m_passages.reset();
+    DropStoredTimes();
     m_storeStructure = nullptr;
 }
 
@@ -304,6 +377,7 @@ void chronoRunEngine::AttachRun(myBase* base, sqlTable* ranking, int event, int 
         m_ownedRanking.reset();
     m_best = nullptr;
     m_passages.reset();
+    DropStoredTimes();
     m_storeStructure = nullptr;
     m_noTime.clear();
     m_columns.reset();
@@ -443,11 +517,11 @@ int32_t chronoRunEngine::StorePassage(sqlTable* table, int row, sqlTable* releas
     {
         m_storeRows = std::make_unique<sqlTable>(*structure, false, true, false, true);
         m_storeReleased = std::make_unique<sqlTable>(*structure, false, true, false, true);
+        m_storeCopy = std::make_unique<PassageCopy>();
         m_storeStructure = structure;
     }
     sqlTable& rows = *m_storeRows;
-    rows.RemoveAllRows();
-    if (!advTools::Assert(CopyPassageRow(*table, row, rows)))
+    if (!advTools::Assert(m_storeCopy->Copy(*table, row, rows)))
         return -1;
     sqlTable* release = nullptr;
     if (released)
@@ -457,11 +531,107 @@ int32_t chronoRunEngine::StorePassage(sqlTable* table, int row, sqlTable* releas
         if (!advTools::Assert(releasedRow >= 0 && CopyPassageRow(*released, releasedRow, *release)))
             return -1;
     }
+    // A competitor of the ranking: its new times go in the store's
+    // transaction where the base lets the engine hold it.
+    sqlRow* ranked = nullptr;
+    wxString bib;
+    if ((m_mode == MODE_STD || m_mode == MODE_NET_TIME) && !m_batch && m_ranking)
+    {
+        const int bibColumn = rows.GetIndexColumn(BibColumnName());
+        if (bibColumn >= 0 && !rows.IsCellNull(bibColumn, 0))
+            bib = rows.GetCell(bibColumn, 0).Strip(wxString::both);
+        if (KindOf(bib) == BibKind::Competitor)
+            ranked = FindBibRow(bib);
+    }
+    // Not inside the handling of another impulse, whose read it would take.
+    const bool together = ranked && m_holding == 0 && m_base->CanExtendPassageStore();
+    if (together && !m_base->BeginPassageStore())
+        return -1;
     int seq = -1;
     const int stored = m_base->InsertResultatChronoReleasing(&rows, m_event, m_run, seq, release);
     if (m_base->IsNoWrite())
         return -1;
-    return stored == 1 ? seq : -1;
+    if (!together)
+        return stored == 1 ? seq : -1;
+    sqlEngine* db = m_base->GetEngine();
+    if (stored == 1)
+    {
+        if (WriteStoredTimes(bib, ranked, seq) && db->Commit(true))
+            return seq;
+        db->ErrorLine(wxString::Format(L"chronoRunEngine::StorePassage : validation impossible, passage non "
+                                       L"enregistré (dossard %s)",
+                                       bib));
+    }
+    // Neither the row nor its times: the engine shows and tells nothing.
+    db->Rollback();
+    ForgetHeldPassages();
+    return -1;
+}
+
+bool chronoRunEngine::WriteStoredTimes(const wxString& bib, sqlRow* row, int32_t seq)
+{
+    sqlEngine* db = m_base->GetEngine();
+    const chronoPassages passages = LoadPassages(bib);
+    m_stored.valid = true;
+    m_stored.read = true;
+    m_stored.seq = seq;
+    m_stored.bib = bib;
+    m_stored.row = row;
+    RunColumns& columns = Columns();
+    GetElapsedTimes(passages, m_stored.elapsed);
+    MakeBibChanges(columns, row, m_stored.elapsed, m_stored.changes);
+    for (TimeChange& change : m_stored.changes)
+    {
+        // A transaction SQLite ended itself (a full disk) took the row with
+        // it: nothing more is written outside it.
+        if (db->GetTransactionDepth(true) == 0)
+            return false;
+        WriteTimeChange(columns, change);
+        change.sent = true;
+    }
+    return db->GetTransactionDepth(true) > 0;
+}
+
+bool chronoRunEngine::TakeStoredTimes(int32_t seq, const wxString& bib)
+{
+    if (m_stored.valid && m_stored.seq == seq && m_stored.bib == bib && FindBibRow(bib) == m_stored.row)
+    {
+        m_stored.active = true;
+        return true;
+    }
+    DropStoredTimes();
+    return false;
+}
+
+void chronoRunEngine::DropStoredTimes()
+{
+    m_stored.valid = false;
+    m_stored.read = false;
+    m_stored.active = false;
+    m_stored.seq = -1;
+    m_stored.row = nullptr;
+    m_stored.changes.clear();
+}
+
+bool chronoRunEngine::FindStoredChange(const wxString& bib, TimeChange& change) const
+{
+    if (!m_stored.active || m_stored.bib != bib)
+        return false;
+    for (const TimeChange& made : m_stored.changes)
+        if (made.row == change.row && made.passage == change.passage && made.time == change.time &&
+            made.old == change.old)
+        {
+            change.stored = made.stored;
+            change.sent = true;
+            return true;
+        }
+    return false;
+}
+
+void chronoRunEngine::ForgetHeldPassages()
+{
+    m_heldValid = false;
+    DropStoredTimes();
 }
 
 bool chronoRunEngine::UpdatePassage(sqlTable* table, int row)
@@ -557,6 +727,14 @@ bool chronoRunEngine::PassageInsertStandard(luaTable* record)
         GetForerunnerRow(bib, passage.time);
     else if (passage.passage == N::PASSAGE_START || passage.passage == N::PASSAGE_FINISH)
         SetRealTime(bib, passage.passage, passage.time, true, false);
+    // The times the store wrote with this row are shown and told now; they
+    // go with the end of this insert, whatever it did.
+    struct StoredTimesEnd
+    {
+        chronoRunEngine& engine;
+        ~StoredTimesEnd() { engine.DropStoredTimes(); }
+    } storedEnd{*this};
+    TakeStoredTimes(passage.seq, bib);
     const PassageHold hold(*this, bib, kind == BibKind::Competitor && FindBibRow(bib));
     {
         const chronoRecordPool::Lease copy(m_records);
@@ -614,12 +792,19 @@ chronoPassages chronoRunEngine::LoadPassages(const wxString& bib)
 {
     if (const sqlTable* held = GetHeldPassages(bib))
         return chronoPassages::All(held);
+    // The store's read, in its transaction, while its row is announced.
+    if (m_stored.active && m_stored.read && m_passages && m_heldBib == bib)
+    {
+        m_heldValid = m_holding > 0;
+        return chronoPassages::All(m_passages.get());
+    }
     const sqlTable* structure = m_base ? m_base->GetTable(PassageTableName()) : nullptr;
     if (!structure)
         return chronoPassages{};
     if (!m_passages)
         m_passages = std::make_unique<sqlTable>(*structure, false, true, false, true);
     m_base->LoadResultatChronoInto(m_passages.get(), m_event, m_run, bib);
+    m_stored.read = false;
     m_heldBib = bib;
     m_heldValid = m_holding > 0;
     return chronoPassages::All(m_passages.get());
@@ -668,40 +853,67 @@ bool chronoRunEngine::RecomputeFrom(const wxString& bib, const chronoPassages& p
     // then the intermediates. A write the database refuses leaves its time
     // as it was; a transaction that cannot be committed leaves them all.
     // Nothing is sent before the writes: the columns found stand until then.
+    // What the store of the announced row wrote already is not written again.
     RunColumns& columns = Columns();
+    // The store's read gave the elapsed times already.
+    std::vector<int32_t> elapsed;
+    if (m_stored.active && m_stored.read && m_stored.bib == bib && passages.table == m_passages.get() &&
+        m_stored.elapsed.size() == static_cast<size_t>(std::max(0, m_nbInter)) + 1)
+        elapsed = m_stored.elapsed;
+    else
+        GetElapsedTimes(passages, elapsed);
     std::vector<TimeChange> changes;
-    TimeChange change;
-    if (MakeTimeChange(columns, row, N::PASSAGE_FINISH,
-                       GetElapsedTime(passages, N::PASSAGE_START, N::PASSAGE_FINISH), change))
-        changes.push_back(change);
-    for (int inter = 1; inter <= m_nbInter; ++inter)
-        if (MakeTimeChange(columns, row, inter, GetElapsedTime(passages, N::PASSAGE_START, inter), change))
-            changes.push_back(change);
+    MakeBibChanges(columns, row, elapsed, changes);
     if (changes.empty())
         return false;
-    sqlEngine* db = m_base->GetEngine();
-    const bool own =
-        changes.size() > 1 && db && !m_base->IsNoWrite() && db->GetTransactionDepth(true) == 0 && db->Begin();
-    bool stored = false;
+    size_t unwritten = 0;
     for (TimeChange& each : changes)
-        stored = WriteTimeChange(columns, each) || stored;
-    if (own && !stored)
+        if (!FindStoredChange(bib, each))
+            ++unwritten;
+    sqlEngine* db = m_base->GetEngine();
+    const bool own = unwritten > 1 && db && !m_base->IsNoWrite() && db->GetTransactionDepth(true) == 0 && db->Begin();
+    bool written = false;
+    for (TimeChange& each : changes)
+        if (!each.sent)
+            written = WriteTimeChange(columns, each) || written;
+    if (own && !written)
         db->Rollback();
     else if (own && !db->Commit(true))
     {
         db->Rollback();
-        return false;
+        for (TimeChange& each : changes)
+            if (!each.sent)
+                each.stored = false;
     }
+    bool stored = false;
     for (const TimeChange& each : changes)
         if (each.stored)
-            ApplyTimeChange(each);
+        {
+            // The first on the columns found above; the others after an
+            // announcement.
+            ApplyTimeChange(stored ? Columns() : columns, each);
+            stored = true;
+        }
     return stored;
+}
+
+void chronoRunEngine::MakeBibChanges(RunColumns& columns, sqlRow* row, const std::vector<int32_t>& times,
+                                     std::vector<TimeChange>& changes)
+{
+    TimeChange change;
+    for (size_t k = 0; k < times.size(); ++k)
+    {
+        const int passage = k == 0 ? N::PASSAGE_FINISH : static_cast<int>(k);
+        if (MakeTimeChange(columns, row, passage, times[k], change))
+            changes.push_back(change);
+    }
 }
 
 int chronoRunEngine::RecomputeAllBibs()
 {
     if (!m_ranking || !m_base)
         return 0;
+    DropStoredTimes();
     // One read of the run's passages, shared out by bib.
     std::unique_ptr<sqlTable> all(m_base->GetTableChronoRun(m_event, m_run));
     if (!all)
@@ -781,9 +993,9 @@ int chronoRunEngine::RecomputeAllBibs()
     for (const BatchRow& changed : m_batchRows)
     {
         if (changed.passage == N::PASSAGE_FINISH)
-            AnnounceFinish(changed.row, false);
+            AnnounceFinish(Columns(), changed.row, false);
         else
-            AnnounceInter(changed.row, changed.passage);
+            AnnounceInter(Columns(), changed.row, changed.passage);
     }
     m_batchRows.clear();
     SendStatRanking();
@@ -851,13 +1063,11 @@ int32_t Heure(const chronoPassages& passages, const PassageColumns& columns, int
     const sqlTable* table = passages.table;
     return columns.heure < 0 || table->IsCellNull(columns.heure, row) ? -1 : table->GetCellInt(columns.heure, row);
 }
-} // namespace
 
-int32_t chronoRunEngine::GetElapsedTime(const chronoPassages& passages, int start, int passage) const
+// GetElapsedTime on the columns and precision found once.
+int32_t ElapsedTime(const chronoPassages& passages, const PassageColumns& columns, int start, int passage,
+                    int precision)
 {
-    if (!passages.table)
-        return -1;
-    const PassageColumns columns(*passages.table);
     const int startRow = FirstRow(passages, columns, start, 0);
     const int passageRow = FirstRow(passages, columns, passage, 0);
     if (startRow < 0)
@@ -876,8 +1086,28 @@ int32_t chronoRunEngine::GetElapsedTime(const chronoPassages& passages, int star
         return to;
     if (to == from)
         return -1;
-    const int precision = m_base ? sqlChrono::GetPrecision(m_base->GetFormatChrono()) : 1;
     return sqlChrono::Truncate(sqlChrono::ElapsedOfDay(from, to), precision);
+}
+} // namespace
+
+int32_t chronoRunEngine::GetElapsedTime(const chronoPassages& passages, int start, int passage) const
+{
+    if (!passages.table)
+        return -1;
+    return ElapsedTime(passages, PassageColumns(*passages.table), start, passage,
+                       m_base ? sqlChrono::GetPrecision(m_base->GetFormatChrono()) : 1);
+}
+
+void chronoRunEngine::GetElapsedTimes(const chronoPassages& passages, std::vector<int32_t>& times) const
+{
+    times.assign(static_cast<size_t>(std::max(0, m_nbInter)) + 1, -1);
+    if (!passages.table)
+        return;
+    const PassageColumns columns(*passages.table);
+    const int precision = m_base ? sqlChrono::GetPrecision(m_base->GetFormatChrono()) : 1;
+    for (size_t k = 0; k < times.size(); ++k)
+        times[k] = ElapsedTime(passages, columns, N::PASSAGE_START, k == 0 ? N::PASSAGE_FINISH : static_cast<int>(k),
+                               precision);
 }
 
 int32_t chronoRunEngine::GetLapStartTime(const chronoPassages& passages, int passage, int lap) const
@@ -950,16 +1180,12 @@ bool chronoRunEngine::SetBibTime(sqlRow* row, int passage, int32_t time)
         return false;
     if (!advTools::Assert(passage == N::PASSAGE_FINISH || passage >= 1))
         return false;
+    RunColumns& columns = Columns();
     TimeChange change;
-    if (!MakeTimeChange(row, passage, time, change) || !WriteTimeChange(change))
+    if (!MakeTimeChange(columns, row, passage, time, change) || !WriteTimeChange(columns, change))
         return false;
-    ApplyTimeChange(change);
+    ApplyTimeChange(columns, change);
     return true;
-}
-
-bool chronoRunEngine::MakeTimeChange(sqlRow* row, int passage, int32_t time, TimeChange& change)
-{
-    return MakeTimeChange(Columns(), row, passage, time, change);
 }
 
 bool chronoRunEngine::MakeTimeChange(RunColumns& columns, sqlRow* row, int passage, int32_t time, TimeChange& change)
@@ -995,11 +1221,6 @@ bool chronoRunEngine::MakeTimeChange(RunColumns& columns, sqlRow* row, int passa
     return change.time != change.old;
 }
 
-bool chronoRunEngine::WriteTimeChange(TimeChange& change)
-{
-    return WriteTimeChange(Columns(), change);
-}
-
 bool chronoRunEngine::WriteTimeChange(const RunColumns& columns, TimeChange& change)
 {
     const wxString code = m_ranking->GetRowCell(change.row, columns.competitor);
@@ -1009,18 +1230,17 @@ bool chronoRunEngine::WriteTimeChange(const RunColumns& columns, TimeChange& cha
     return change.stored;
 }
 
-void chronoRunEngine::ApplyTimeChange(const TimeChange& change)
+void chronoRunEngine::ApplyTimeChange(RunColumns& columns, const TimeChange& change)
 {
     if (change.passage == N::PASSAGE_FINISH)
-        ApplyFinishTime(change.row, change.time, change.old);
+        ApplyFinishTime(columns, change.row, change.time, change.old);
     else
-        ApplyIntermediateTime(change.row, change.passage, change.time, change.old);
+        ApplyIntermediateTime(columns, change.row, change.passage, change.time, change.old);
 }
 
-void chronoRunEngine::ApplyFinishTime(sqlRow* row, int32_t time, int32_t old)
+void chronoRunEngine::ApplyFinishTime(RunColumns& columns, sqlRow* row, int32_t time, int32_t old)
 {
     sqlTable& table = *m_ranking;
-    const RunColumns& columns = Columns();
     const int r = GetRunNumber();
     if (time == -1)
         m_noTime.insert(row);
@@ -1048,13 +1268,12 @@ void chronoRunEngine::ApplyFinishTime(sqlRow* row, int32_t time, int32_t old)
     if (m_medals)
         m_base->CalculMedailleRow(&table, index, r, m_baseTime, m_base->GetTable("Medaille"),
                                   m_base->GetCodeDiscipline());
-    AnnounceFinish(row, true);
+    AnnounceFinish(columns, row, true);
 }
 
-void chronoRunEngine::AnnounceFinish(sqlRow* row, bool single)
+void chronoRunEngine::AnnounceFinish(RunColumns& columns, sqlRow* row, bool single)
 {
     sqlTable& table = *m_ranking;
-    const RunColumns& columns = Columns();
     const int r = GetRunNumber();
     const int timeColumn = columns.time;
     const bool oneRun = r == 1 || m_nbManche < 1;
@@ -1130,10 +1349,9 @@ void chronoRunEngine::AnnounceFinish(sqlRow* row, bool single)
         UpdateHeatOfFinish(row, runTime);
 }
 
-void chronoRunEngine::ApplyIntermediateTime(sqlRow* row, int passage, int32_t time, int32_t old)
+void chronoRunEngine::ApplyIntermediateTime(RunColumns& columns, sqlRow* row, int passage, int32_t time, int32_t old)
 {
     sqlTable& table = *m_ranking;
-    RunColumns& columns = Columns();
     const RunColumns::Inter inter = columns.GetInter(passage);
     const int run = m_run;
     if (m_batch)
@@ -1172,13 +1390,12 @@ void chronoRunEngine::ApplyIntermediateTime(sqlRow* row, int passage, int32_t ti
     if (m_batch)
         m_batchRows.push_back({row, passage, old});
     else
-        AnnounceInter(row, passage);
+        AnnounceInter(columns, row, passage);
 }
 
-void chronoRunEngine::AnnounceInter(sqlRow* row, int passage)
+void chronoRunEngine::AnnounceInter(RunColumns& columns, sqlRow* row, int passage)
 {
     sqlTable& table = *m_ranking;
-    RunColumns& columns = Columns();
     const RunColumns::Inter inter = columns.GetInter(passage);
     const int run = m_run;
     const int32_t time = RowInt(table, row, inter.time, -1);

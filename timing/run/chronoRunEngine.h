@@ -124,7 +124,13 @@ public:
     // stored, also on a base that does not write). With `released` (a row of
     // the same pane, its bib already moved to Dossard_anc) the release is
     // written with it: a failed store releases nothing, a failed release
-    // keeps no new row.
+    // keeps no new row. In the standard modes, where the base numbers the
+    // passage in a transaction the engine can extend (myBase::
+    // BeginPassageStore), the times the new row gives a ranked competitor
+    // are written in that transaction too; nothing is shown or announced
+    // then: the row's "<passage_insert>" does it (RecomputeBib), without
+    // writing them again. A commit that fails leaves neither the row nor
+    // the times, and the ranking as it was.
     int32_t StorePassage(sqlTable* table, int row, sqlTable* released = nullptr, int releasedRow = -1);
     // Writes a changed row back; true when the database took exactly it.
     bool UpdatePassage(sqlTable* table, int row);
@@ -148,8 +154,9 @@ public:
     // of them: its rows, else null (outside that time, for another bib, or
     // once a passage was written meanwhile).
     const sqlTable* GetHeldPassages(const wxString& bib) const;
-    // A passage written or erased outside the engine: the shared read ends.
-    void ForgetHeldPassages() { m_heldValid = false; }
+    // A passage written or erased outside the engine: the shared read ends,
+    // and with it what the last store wrote for its "<passage_insert>".
+    void ForgetHeldPassages();
 
     // Recomputes one bib from its stored passages (one read): a competitor's
     // finish and intermediates, a forerunner's time or a lap bib's laps.
@@ -239,6 +246,9 @@ private:
     static BibKind KindOf(const wxString& bib);
     // The shared read of a bib's passages, for the life of the object.
     class PassageHold;
+    // A pane's passage row copied into a Resultat_Chrono row by column
+    // name, the names matched once for the pane's columns.
+    class PassageCopy;
     int GetRunNumberOf(int run) const;
     void Send(const wxString& key, luaTable& record);
     void SendBroadcastToo(luaTable& record);
@@ -259,26 +269,49 @@ private:
         int32_t time = -1;
         int32_t old = -1;
         bool stored = false;
+        // Written (or refused) already, by the store of the new row.
+        bool sent = false;
     };
     // A time set in three steps: the change, if any, made out (the
     // intermediate's shooting penalties added); written to the database
     // first, so that a refused write changes nothing in memory; then put in
     // the row with its ranks and announced.
-    bool MakeTimeChange(sqlRow* row, int passage, int32_t time, TimeChange& change);
+    // The columns go with the calls while nothing is announced: a handler
+    // of an announcement may change the table's columns, so they are found
+    // again (Columns()) after each.
     bool MakeTimeChange(RunColumns& columns, sqlRow* row, int passage, int32_t time, TimeChange& change);
-    bool WriteTimeChange(TimeChange& change);
+    // The elapsed times of a competitor's passages: the finish, then each
+    // intermediate (GetElapsedTime).
+    void GetElapsedTimes(const chronoPassages& passages, std::vector<int32_t>& times) const;
+    // The changes these elapsed times make: the finish, then the
+    // intermediates; unchanged times left out.
+    void MakeBibChanges(RunColumns& columns, sqlRow* row, const std::vector<int32_t>& times,
+                        std::vector<TimeChange>& changes);
     bool WriteTimeChange(const RunColumns& columns, TimeChange& change);
-    void ApplyTimeChange(const TimeChange& change);
-    void ApplyFinishTime(sqlRow* row, int32_t time, int32_t old);
-    void ApplyIntermediateTime(sqlRow* row, int passage, int32_t time, int32_t old);
+    void ApplyTimeChange(RunColumns& columns, const TimeChange& change);
+    void ApplyFinishTime(RunColumns& columns, sqlRow* row, int32_t time, int32_t old);
+    void ApplyIntermediateTime(RunColumns& columns, sqlRow* row, int passage, int32_t time, int32_t old);
     // The raw times counted over the whole table (the counts kept), and a
     // finish's raw time moved from one count to another.
     bool CountStatRanking(chronoStatRanking& stat) const;
     void MoveStatRanking(int32_t before, int32_t after);
+    // The times StorePassage wrote with the new row (StoredTimes): the
+    // bib's passages read in the store's transaction, its time changes
+    // written there (refused ones kept too). False when the transaction
+    // ended on the way (the row went with it).
+    bool WriteStoredTimes(const wxString& bib, sqlRow* row, int32_t seq);
+    // Whether the "<passage_insert>" of this Seq and bib is the row the last
+    // store wrote times for, the bib still on the same ranking row;
+    // otherwise they are dropped.
+    bool TakeStoredTimes(int32_t seq, const wxString& bib);
+    void DropStoredTimes();
+    // The change made already by the store, as it was made: taken as
+    // stored or refused without writing it again.
+    bool FindStoredChange(const wxString& bib, TimeChange& change) const;
     // "<bib_time>" of a row's finish (with `single`: then the statistics, the
     // best row and the heat) or intermediate, from the row's cells.
-    void AnnounceFinish(sqlRow* row, bool single);
-    void AnnounceInter(sqlRow* row, int passage);
+    void AnnounceFinish(RunColumns& columns, sqlRow* row, bool single);
+    void AnnounceInter(RunColumns& columns, sqlRow* row, int passage);
     // The row of an integer bib, made as a placeholder when missing.
     sqlRow* FindOrCreateBibRow(const wxString& bib);
     // The real start or finish time of the bib's row.
@@ -320,12 +353,30 @@ private:
     // made with the columns of `m_storeStructure`.
     std::unique_ptr<sqlTable> m_storeRows;
     std::unique_ptr<sqlTable> m_storeReleased;
+    std::unique_ptr<PassageCopy> m_storeCopy;
     const sqlTable* m_storeStructure = nullptr;
     // Shared reads under way (PassageHold); whether m_passages holds the
     // passages of m_heldBib as stored, read under one of them.
     int m_holding = 0;
     bool m_heldValid = false;
     wxString m_heldBib;
+    // What the last store wrote beyond its row, for that row's
+    // "<passage_insert>" (StoredTimes): its Seq, bib and ranking row, the
+    // time changes it made; `read` while m_passages holds the bib's passages read in the
+    // store's transaction (and `elapsed` its elapsed times); `active` while
+    // that "<passage_insert>" is handled.
+    struct StoredTimes
+    {
+        bool valid = false;
+        bool read = false;
+        bool active = false;
+        int32_t seq = -1;
+        wxString bib;
+        const sqlRow* row = nullptr;
+        std::vector<int32_t> elapsed;
+        std::vector<TimeChange> changes;
+    };
+    StoredTimes m_stored;
     // RecomputeAllBibs: the times are written, the rows ranked once, then
     // announced (row, passage).
     bool m_batch = false;

@@ -499,6 +499,12 @@ TEST(luaTable, SingleLookUpReadersAnswerWhatTheTestsAndGettersAnswer)
         EXPECT_EQ(record.TryGetBool(key, value), record.IsBool(key)) << key;
         EXPECT_EQ(value, record.IsBool(key) ? record.GetBool(key) : true) << key;
     }
+    for (const char* key : {"n", "text", "word", "real", "none"})
+    {
+        wxString value = "unchanged";
+        EXPECT_EQ(record.TryGetString(key, value), record.IsString(key)) << key;
+        EXPECT_EQ(value, record.IsString(key) ? record.GetString(key) : wxString("unchanged")) << key;
+    }
 }
 
 TEST(luaTable, NestingBeyondTheLimitFailsCleanly)

@@ -387,5 +387,40 @@ TEST_P(StatementTest, ABoundInsertStoresWhatTheLiteralOneStores)
     EXPECT_FALSE(sink.lines.empty());
 }
 
+// A bound upsert inserts the row of a new key and writes the other columns
+// it is given into the stored row of a known key, the columns it is not
+// given kept; without a key column or without another column it sends
+// nothing.
+TEST_P(StatementTest, ABoundUpsertWritesTheRowOfItsKeyOrInsertsIt)
+{
+    std::unique_ptr<sqlBase> schema(engine->GetNewBase("schema", "T"));
+    ASSERT_NE(schema, nullptr);
+    sqlTable* t = schema->GetTable("T");
+    ASSERT_NE(t, nullptr);
+    sqlTable rows(*t, false, true, false, true);
+    ASSERT_EQ(rows.GetPrimary(), sqlIndexArray{0});
+    ASSERT_TRUE(engine->Query("Insert Into T (Id, Nom, Pts, Num) Values (1, 'one', 1.5, 10)"));
+    const wxString evil(kEvil);
+    for (int id : {1, 2})
+    {
+        const int row = rows.AddRow();
+        rows.SetCellInt(0, row, id);
+        rows.SetCell(1, row, evil);
+        rows.SetCellInt(3, row, id * 100);
+    }
+    const sqlIndexArray columns{0, 1, 3};
+    EXPECT_EQ(engine->TableUpsertColumnsBound(&rows, 0, columns), 1) << sink.All();
+    EXPECT_EQ(engine->TableUpsertColumnsBound(&rows, 1, columns), 1) << sink.All();
+    EXPECT_EQ(Rows(), (std::vector<wxString>{"1/" + evil + "/1.5/100", "2/" + evil + "//200"}));
+    // The same rows again, one of them changed.
+    rows.SetCellInt(3, 1, 201);
+    EXPECT_EQ(engine->TableUpsertColumnsBound(&rows, 0, columns), 1) << sink.All();
+    EXPECT_EQ(engine->TableUpsertColumnsBound(&rows, 1, columns), 1) << sink.All();
+    EXPECT_EQ(Rows(), (std::vector<wxString>{"1/" + evil + "/1.5/100", "2/" + evil + "//201"}));
+    EXPECT_EQ(engine->TableUpsertColumnsBound(&rows, 0, sqlIndexArray{1, 3}), -1);
+    EXPECT_EQ(engine->TableUpsertColumnsBound(&rows, 0, sqlIndexArray{0}), -1);
+    EXPECT_TRUE(sink.lines.empty()) << sink.All();
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, StatementTest, ::testing::Values("sqlite", "mariadb"),
                          [](const auto& engineInfo) { return std::string(engineInfo.param); });

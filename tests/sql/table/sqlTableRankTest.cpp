@@ -751,6 +751,13 @@ TEST_F(sqlTableRank, IndexedTimesMoveRanksAsTheScanDoes)
                 t->SetRanking("Cltc", "Tps", "Cat");
             }
             break;
+        case 90: // the rank columns' cells get new values of their class
+            for (sqlTable* t : {indexed.get(), scanned.get()})
+            {
+                t->ChangeColumn(4, new sqlRanking());
+                t->ChangeColumn(5, new sqlRanking());
+            }
+            break;
         default: break;
         }
     }

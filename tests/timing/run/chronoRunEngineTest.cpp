@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "advNotificationServer.h"
 #include "chronoClock.h"
@@ -22,6 +23,7 @@
 #include "myBaseTestSupport.h"
 #include "sqlChrono.h"
 #include "sqlRankingStatus.h"
+#include "sqlSQLite.h"
 #include "sqlTable.h"
 
 namespace
@@ -74,8 +76,8 @@ protected:
         CompetitionFixture::TearDown();
     }
 
-    // Stores a passage as a pane does and announces it; answers its Seq.
-    int32_t Passage(int passage, const wxString& bib, int32_t time, const wxString& state = wxString())
+    // Stores a passage as a pane does; answers its Seq.
+    int32_t Store(int passage, const wxString& bib, int32_t time, const wxString& state = wxString())
     {
         std::unique_ptr<sqlTable> pane(base->GetTableChronoPassage(1, 1, passage, false));
         pane->RemoveAllRows();
@@ -88,7 +90,12 @@ protected:
         pane->SetCellIntByName("Heure", row, time);
         if (!state.empty())
             pane->SetCellByName("State", row, state);
-        const int32_t seq = engine->StorePassage(pane.get(), row);
+        return engine->StorePassage(pane.get(), row);
+    }
+    // Stores a passage as a pane does and announces it; answers its Seq.
+    int32_t Passage(int passage, const wxString& bib, int32_t time, const wxString& state = wxString())
+    {
+        const int32_t seq = Store(passage, bib, time, state);
         chronoPassageRow announce;
         announce.passage = passage;
         announce.seq = seq;
@@ -362,6 +369,27 @@ TEST_P(RunEngineTest, AFailedStoreKeepsTheOlderRowsBib)
     ASSERT_GT(second, first);
     EXPECT_EQ(StoredRows(*db->engine, "Select Dossard, Dossard_anc From Resultat_Chrono Order By Seq"),
               (std::vector<wxString>{"/12", "12/"}));
+}
+
+TEST_P(RunEngineTest, AStoredRowTakesThePanesColumnsAsTheyAreNow)
+{
+    // One pane row stored three times: as it is, with its time column
+    // renamed (no time stored), then with its columns in another order.
+    std::unique_ptr<sqlTable> pane(base->GetTableChronoPassage(1, 1, -1, false));
+    const int row = pane->AddRow();
+    for (int c = 0; c < pane->GetNbColumns(); ++c)
+        pane->SetCellNull(c, row);
+    pane->SetCellIntByName("Id", row, -1);
+    pane->SetCellByName("Dossard", row, "12");
+    pane->SetCellIntByName("Heure", row, T10h);
+    ASSERT_GT(engine->StorePassage(pane.get(), row), 0);
+    pane->SetColumnName(pane->GetIndexColumn("Heure"), "Heure_pane");
+    ASSERT_GT(engine->StorePassage(pane.get(), row), 0);
+    pane->SetColumnName(pane->GetIndexColumn("Heure_pane"), "Heure");
+    pane->MoveColumn(0, pane->GetIndexColumn("Heure"));
+    ASSERT_GT(engine->StorePassage(pane.get(), row), 0);
+    EXPECT_EQ(StoredRows(*db->engine, "Select Dossard, Heure From Resultat_Chrono Order By Seq"),
+              (std::vector<wxString>{wxString::Format("12/%d", T10h), "12/", wxString::Format("12/%d", T10h)}));
 }
 
 TEST_P(RunEngineTest, ANoWriteBaseStoresNothingAndStillAnnounces)
@@ -639,6 +667,71 @@ TEST_P(RunEngineTest, ADatabaseFailureLeavesTheRowAsItWasWithOneLine)
     EXPECT_EQ(engine->StorePassage(pane.get(), newer, pane.get(), older), -1);
     EXPECT_EQ(StoredRows(*db->engine, "Select Id, Dossard From Resultat_Chrono Order By Seq"),
               (std::vector<wxString>{"0/12", "-1/12"}));
+}
+
+namespace
+{
+int CountCommit(void* count)
+{
+    ++*static_cast<int*>(count);
+    return 0;
+}
+} // namespace
+
+TEST_P(RunEngineTest, AnImpulseCommitsItsRowWithItsTimesAndAFailedCommitOrALockLeavesNothing)
+{
+    if (GetParam() != "sqlite")
+        GTEST_SKIP() << "SQLite numbers the passage in a transaction the engine extends";
+    auto* sqlite = dynamic_cast<sqlSQLite*>(db->engine);
+    ASSERT_NE(sqlite, nullptr);
+    int commits = 0;
+    sqlite3_commit_hook(sqlite->GetHandle(), CountCommit, &commits);
+    Passage(0, "12", T10h);
+    // The intermediate gives a time and the finish its first "no time": the
+    // row and both times in one commit, announced after it.
+    commits = 0;
+    sent.clear();
+    Passage(1, "12", T10h + 20000);
+    EXPECT_EQ(commits, 1);
+    EXPECT_EQ(Count(N::BIB_TIME), 1);
+    EXPECT_EQ(Cell("12", "Tps1_inter1"), 20000);
+    EXPECT_EQ(db->engine->SelectInt("Select Tps From Resultat_Inter Where Code_coureur = 'B'", 0), 20000);
+
+    // A commit that fails (a deferred check) takes the row and the times
+    // back: the ranking is as it was and nothing is told.
+    ASSERT_TRUE(db->Run({"Pragma foreign_keys = On", "Create Table held (id Integer Primary Key)",
+                         "Create Table holds (id Integer References held (id) Deferrable Initially Deferred)",
+                         "Create Trigger refuse_commit After Insert On Resultat_Chrono Begin "
+                         "Insert Into holds Values (1); End"}));
+    sent.clear();
+    sink.lines.clear();
+    EXPECT_EQ(Store(-1, "12", T10h + 60000), -1);
+    EXPECT_EQ(db->engine->SelectInt("Select Count(*) From Resultat_Chrono", -1), 2);
+    EXPECT_EQ(db->engine->SelectInt("Select Tps_chrono From Resultat_Manche Where Code_coureur = 'B'", 0), -1);
+    EXPECT_EQ(Cell("12", "Tps_chrono1"), INT32_MIN + 1);
+    EXPECT_TRUE(sent.empty());
+    EXPECT_EQ(db->engine->GetTransactionDepth(true), 0);
+    EXPECT_FALSE(sink.lines.empty());
+
+    // Another station holds the writing transaction: nothing either, said once.
+    ASSERT_TRUE(db->Run({"Drop Trigger refuse_commit"}));
+    std::unique_ptr<sqlEngine> other = db->Connect();
+    ASSERT_TRUE(other && other->Query("Begin Immediate Transaction"));
+    sqlite->SetBusyTimeout(20);
+    sink.lines.clear();
+    EXPECT_EQ(Store(-1, "12", T10h + 60000), -1);
+    int reports = 0;
+    for (const auto& line : sink.lines)
+        reports += line.first.Contains(wxString::FromUTF8("non enregistré"));
+    EXPECT_EQ(reports, 1) << SinkLines(sink);
+    EXPECT_TRUE(sent.empty());
+    ASSERT_TRUE(other->Query("Rollback"));
+
+    // The next impulse is stored with its time.
+    ASSERT_GT(Passage(-1, "12", T10h + 61000), 0);
+    EXPECT_EQ(Cell("12", "Tps_chrono1"), 61000);
+    EXPECT_EQ(db->engine->SelectInt("Select Tps_chrono From Resultat_Manche Where Code_coureur = 'B'", 0), 61000);
+    sqlite3_commit_hook(sqlite->GetHandle(), nullptr, nullptr);
 }
 
 TEST_P(RunEngineTest, ABibTakenOffTheStartLosesItsStartAndItsTime)
