@@ -1,4 +1,7 @@
 // Painting of the grid's cells and labels through its one drawing context.
+#include <unordered_map>
+#include <vector>
+
 #include <wx/control.h>
 #include <wx/dc.h>
 #include <wx/settings.h>
@@ -22,6 +25,70 @@ int PlaceAxis(int start, int extent, int item, int align, int farFlag)
     if (align == wxALIGN_CENTRE && item < extent)
         return start + (extent - item) / 2;
     return start;
+}
+// The extents of the texts drawn, kept per font and drawing scale: a cell's
+// text is laid out to be measured once while its font lasts, not at every
+// paint (measuring lays the text out, as drawing it does once more). A font
+// is known by identity; the kept copy holds it, so a font changed by its
+// owner is another one. Paints run on the main thread only.
+class TextExtents
+{
+public:
+    wxSize Of(wxDC& dc, const wxString& text)
+    {
+        Face& face = FaceOf(dc);
+        if (const auto found = face.sizes.find(text); found != face.sizes.end())
+            return found->second;
+        wxCoord width = 0, height = 0;
+        dc.GetTextExtent(text, &width, &height);
+        // Texts vary without end (times, names): a full face starts again.
+        if (face.sizes.size() >= kTexts)
+            face.sizes.clear();
+        face.sizes.emplace(text, wxSize(width, height));
+        return wxSize(width, height);
+    }
+
+private:
+    static constexpr size_t kFaces = 16;
+    static constexpr size_t kTexts = 4096;
+    struct Face
+    {
+        wxFont font;
+        wxCoord unitX = 0, unitY = 0;
+        double content = 1;
+        std::unordered_map<wxString, wxSize> sizes;
+    };
+
+    // The face of the context's font and scale, the most recent first.
+    Face& FaceOf(wxDC& dc)
+    {
+        const wxFont& font = dc.GetFont();
+        const wxCoord unitX = dc.DeviceToLogicalXRel(kUnit), unitY = dc.DeviceToLogicalYRel(kUnit);
+        const double content = dc.GetContentScaleFactor();
+        for (size_t i = 0; i < m_faces.size(); ++i)
+        {
+            Face& face = m_faces[i];
+            if (face.font.IsSameAs(font) && face.unitX == unitX && face.unitY == unitY && face.content == content)
+            {
+                if (i != 0)
+                    std::swap(m_faces[i], m_faces[0]);
+                return m_faces[0];
+            }
+        }
+        if (m_faces.size() >= kFaces)
+            m_faces.pop_back();
+        m_faces.insert(m_faces.begin(), Face{font, unitX, unitY, content, {}});
+        return m_faces[0];
+    }
+
+    static constexpr wxCoord kUnit = 1 << 16;
+    std::vector<Face> m_faces;
+};
+
+TextExtents& KeptExtents()
+{
+    static TextExtents extents;
+    return extents;
 }
 } // namespace
 
@@ -95,18 +162,18 @@ void DrawCellFromContext(wxDC& dc, const wxRect& rect, const advGridCellContext&
     if (context.textColor.IsOk() && dc.GetTextForeground() != context.textColor)
         dc.SetTextForeground(context.textColor);
     // Text is drawn as it stands (an '&' shows as itself), cut with an
-    // ellipsis only when it does not fit: one measure for most cells.
+    // ellipsis only when it does not fit: one kept measure for most cells.
     auto drawLine = [&](const wxString& line, const wxRect& box) {
-        wxCoord width = 0, height = 0;
-        dc.GetTextExtent(line, &width, &height);
+        wxSize extent = KeptExtents().Of(dc, line);
         wxString cut;
         const wxString* shown = &line;
-        if (width > box.width)
+        if (extent.x > box.width)
         {
             cut = wxControl::Ellipsize(line, dc, wxELLIPSIZE_END, box.width, wxELLIPSIZE_FLAGS_EXPAND_TABS);
-            dc.GetTextExtent(cut, &width, &height);
+            extent = KeptExtents().Of(dc, cut);
             shown = &cut;
         }
+        const wxCoord width = extent.x, height = extent.y;
         int x = box.x;
         if (context.alignHorz & wxALIGN_RIGHT)
             x = box.x + box.width - width;

@@ -262,7 +262,7 @@ void chronoPanelOrder::OnCellChanged(wxGridEvent& event)
     const int col = event.GetCol();
     const wxString column = m_grid->GetColName(col);
     if (m_grid->GetCellValueByIndex(row, col) != event.GetString() && (column == "Dossard" || column == "Heure"))
-        m_grid->RefreshRow(row);
+        m_grid->InvalidateRow(row);
     event.Skip();
 }
 
@@ -530,5 +530,5 @@ void chronoPanelFinish::PrepareCell(advGridCellContext& context, int row, const 
         context.textColor = *wxYELLOW;
     }
     if (OP::IsBoldColumn(column, false))
-        context.font = context.font.Bold();
+        context.font = m_grid->BoldOf(context.font);
 }
