@@ -4,6 +4,7 @@
 
 #include <wx/control.h>
 #include <wx/dc.h>
+#include <wx/graphics.h>
 #include <wx/settings.h>
 
 #include "advGrid.h"
@@ -89,6 +90,29 @@ TextExtents& KeptExtents()
 {
     static TextExtents extents;
     return extents;
+}
+
+// One line of text whose extent is known, drawn without a background:
+// through the context's graphics context when it has one and its axes are
+// not mirrored (such a drawing context measures every text it draws again,
+// to grow its bounding box, which is grown here from the known extent).
+void DrawKnownText(wxDC& dc, const wxString& text, int x, int y, const wxSize& extent)
+{
+    wxGraphicsContext* graphics = dc.GetGraphicsContext();
+    const bool upright = dc.GetLayoutDirection() != wxLayout_RightToLeft &&
+                         dc.DeviceToLogicalX(100) > dc.DeviceToLogicalX(0) &&
+                         dc.DeviceToLogicalY(100) > dc.DeviceToLogicalY(0);
+    if (!graphics || !upright || text.empty() || dc.GetBackgroundMode() != wxBRUSHSTYLE_TRANSPARENT)
+    {
+        dc.DrawText(text, x, y);
+        return;
+    }
+    const wxCompositionMode mode = graphics->GetCompositionMode();
+    graphics->SetCompositionMode(wxCOMPOSITION_OVER);
+    graphics->DrawText(text, x, y);
+    graphics->SetCompositionMode(mode);
+    dc.CalcBoundingBox(x, y);
+    dc.CalcBoundingBox(x + extent.x, y + extent.y);
 }
 } // namespace
 
@@ -184,7 +208,7 @@ void DrawCellFromContext(wxDC& dc, const wxRect& rect, const advGridCellContext&
             y = box.y + box.height - height;
         else if (context.alignVert & wxALIGN_CENTRE_VERTICAL)
             y = box.y + (box.height - height) / 2;
-        dc.DrawText(*shown, x, y);
+        DrawKnownText(dc, *shown, x, y, extent);
     };
     if (context.text.Find('\n') == wxNOT_FOUND)
     {
