@@ -41,6 +41,7 @@
 #include <sqlite3.h>
 #include <wx/app.h>
 #include <wx/log.h>
+#include <wx/weakref.h>
 
 #include "advApp.h"
 #include "advNotificationServer.h"
@@ -231,10 +232,13 @@ bool IsFinish(const std::string& message)
            std::strtol(message.c_str() + time + 7 + (message[time + 7] == '"' ? 1 : 0), nullptr, 10) > 0;
 }
 
+// Closes the window and waits until it is gone (destroyed in the idle
+// time after its close), so that no round's chain pays for it.
 void CloseRun(myAuiFrameChrono* frame)
 {
+    wxWeakRef<wxWindow> open(frame);
     frame->Close(true);
-    PumpUntil([] { return !wxTheApp->HasPendingEvents(); }, 2, kPause);
+    PumpUntil([&] { return !open && !wxTheApp->HasPendingEvents(); }, 5, kPause);
 }
 
 // A round of the race day that went through: its time, and its mean per

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <tuple>
 #include <unistd.h>
 
@@ -173,6 +174,23 @@ myAuiFrameChrono* RaceDayOpenRun(int event, int run)
     advAppFrame* main = advApp::GetApp()->GetMainFrame();
     advApp::GetApp()->ShowFrame(frame, main ? wxDisplay::GetFromWindow(main->GetFrameWindow()) : 0);
     frame->Init();
+    // The window as the timekeeper finds it: laid out at its size and
+    // painted once (its passage panes' grids have drawn), nothing pending.
+    std::vector<wxWindow*> grids;
+    for (const int passage : {0, -1})
+        if (auto* pane = dynamic_cast<chronoPanelPassage*>(frame->GetPanelPassage(passage)); pane && pane->GetGrid())
+            grids.push_back(pane->GetGrid()->GetGridWindow());
+    std::set<wxObject*> painted;
+    const auto onPaint = [&painted](wxPaintEvent& event) {
+        painted.insert(event.GetEventObject());
+        event.Skip();
+    };
+    for (wxWindow* grid : grids)
+        grid->Bind(wxEVT_PAINT, onPaint);
+    PumpUntil([&] { return painted.size() >= grids.size() && !wxTheApp->HasPendingEvents(); }, 10,
+              std::chrono::microseconds(100));
+    for (wxWindow* grid : grids)
+        grid->Unbind(wxEVT_PAINT, onPaint);
     return frame;
 }
 
