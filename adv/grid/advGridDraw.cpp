@@ -1,14 +1,11 @@
 // Painting of the grid's cells and labels through its one drawing context.
-#include <unordered_map>
-#include <vector>
-
 #include <wx/control.h>
 #include <wx/dc.h>
-#include <wx/graphics.h>
 #include <wx/settings.h>
 
 #include "advGrid.h"
 #include "advGridTableBase.h"
+#include "advGridText.h"
 #include "advString.h"
 #include "sqlField.h"
 
@@ -26,93 +23,6 @@ int PlaceAxis(int start, int extent, int item, int align, int farFlag)
     if (align == wxALIGN_CENTRE && item < extent)
         return start + (extent - item) / 2;
     return start;
-}
-// The extents of the texts drawn, kept per font and drawing scale: a cell's
-// text is laid out to be measured once while its font lasts, not at every
-// paint (measuring lays the text out, as drawing it does once more). A font
-// is known by identity; the kept copy holds it, so a font changed by its
-// owner is another one. Paints run on the main thread only.
-class TextExtents
-{
-public:
-    wxSize Of(wxDC& dc, const wxString& text)
-    {
-        Face& face = FaceOf(dc);
-        if (const auto found = face.sizes.find(text); found != face.sizes.end())
-            return found->second;
-        wxCoord width = 0, height = 0;
-        dc.GetTextExtent(text, &width, &height);
-        // Texts vary without end (times, names): a full face starts again.
-        if (face.sizes.size() >= kTexts)
-            face.sizes.clear();
-        face.sizes.emplace(text, wxSize(width, height));
-        return wxSize(width, height);
-    }
-
-private:
-    static constexpr size_t kFaces = 16;
-    static constexpr size_t kTexts = 4096;
-    struct Face
-    {
-        wxFont font;
-        wxCoord unitX = 0, unitY = 0;
-        double content = 1;
-        std::unordered_map<wxString, wxSize> sizes;
-    };
-
-    // The face of the context's font and scale, the most recent first.
-    Face& FaceOf(wxDC& dc)
-    {
-        const wxFont& font = dc.GetFont();
-        const wxCoord unitX = dc.DeviceToLogicalXRel(kUnit), unitY = dc.DeviceToLogicalYRel(kUnit);
-        const double content = dc.GetContentScaleFactor();
-        for (size_t i = 0; i < m_faces.size(); ++i)
-        {
-            Face& face = m_faces[i];
-            if (face.font.IsSameAs(font) && face.unitX == unitX && face.unitY == unitY && face.content == content)
-            {
-                if (i != 0)
-                    std::swap(m_faces[i], m_faces[0]);
-                return m_faces[0];
-            }
-        }
-        if (m_faces.size() >= kFaces)
-            m_faces.pop_back();
-        m_faces.insert(m_faces.begin(), Face{font, unitX, unitY, content, {}});
-        return m_faces[0];
-    }
-
-    static constexpr wxCoord kUnit = 1 << 16;
-    std::vector<Face> m_faces;
-};
-
-TextExtents& KeptExtents()
-{
-    static TextExtents extents;
-    return extents;
-}
-
-// One line of text whose extent is known, drawn without a background:
-// through the context's graphics context when it has one and its axes are
-// not mirrored (such a drawing context measures every text it draws again,
-// to grow its bounding box, which is grown here from the known extent).
-void DrawKnownText(wxDC& dc, const wxString& text, int x, int y, const wxSize& extent)
-{
-    wxGraphicsContext* graphics = dc.GetGraphicsContext();
-    const bool upright = dc.GetLayoutDirection() != wxLayout_RightToLeft &&
-                         dc.DeviceToLogicalX(100) > dc.DeviceToLogicalX(0) &&
-                         dc.DeviceToLogicalY(100) > dc.DeviceToLogicalY(0);
-    if (!graphics || !upright || text.empty() || dc.GetBackgroundMode() != wxBRUSHSTYLE_TRANSPARENT)
-    {
-        dc.DrawText(text, x, y);
-        return;
-    }
-    const wxCompositionMode mode = graphics->GetCompositionMode();
-    graphics->SetCompositionMode(wxCOMPOSITION_OVER);
-    graphics->DrawText(text, x, y);
-    graphics->SetCompositionMode(mode);
-    dc.CalcBoundingBox(x, y);
-    dc.CalcBoundingBox(x + extent.x, y + extent.y);
 }
 } // namespace
 
@@ -186,15 +96,15 @@ void DrawCellFromContext(wxDC& dc, const wxRect& rect, const advGridCellContext&
     if (context.textColor.IsOk() && dc.GetTextForeground() != context.textColor)
         dc.SetTextForeground(context.textColor);
     // Text is drawn as it stands (an '&' shows as itself), cut with an
-    // ellipsis only when it does not fit: one kept measure for most cells.
+    // ellipsis only when it does not fit: one kept layout for most cells.
     auto drawLine = [&](const wxString& line, const wxRect& box) {
-        wxSize extent = KeptExtents().Of(dc, line);
+        wxSize extent = advGridText::Extent(dc, line);
         wxString cut;
         const wxString* shown = &line;
         if (extent.x > box.width)
         {
             cut = wxControl::Ellipsize(line, dc, wxELLIPSIZE_END, box.width, wxELLIPSIZE_FLAGS_EXPAND_TABS);
-            extent = KeptExtents().Of(dc, cut);
+            extent = advGridText::Extent(dc, cut);
             shown = &cut;
         }
         const wxCoord width = extent.x, height = extent.y;
@@ -208,7 +118,7 @@ void DrawCellFromContext(wxDC& dc, const wxRect& rect, const advGridCellContext&
             y = box.y + box.height - height;
         else if (context.alignVert & wxALIGN_CENTRE_VERTICAL)
             y = box.y + (box.height - height) / 2;
-        DrawKnownText(dc, *shown, x, y, extent);
+        advGridText::Draw(dc, *shown, x, y);
     };
     if (context.text.Find('\n') == wxNOT_FOUND)
     {
