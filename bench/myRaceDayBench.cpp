@@ -265,11 +265,11 @@ struct ChainParts
 
 // One impulse through the program: written, stored and shown, its bib
 // typed, a finish on the screen. The time it took.
-double Chain(myAuiFrameChrono& frame, const RaceDayImpulse& impulse, bool& ok, ChainParts& parts)
+[[gnu::noinline]] double Chain(myAuiFrameChrono& frame, const RaceDayImpulse& impulse, bool& ok, ChainParts& parts)
 {
     const auto start = Clock::now();
     g_ptys[0]->Write(impulse.line);
-    ok = PumpUntil([&] { return RaceDayRow(frame, impulse) >= 0; }, 10, kPause) && ok;
+    ok = RaceDayPumpUntil([&] { return RaceDayRow(frame, impulse) >= 0; }, 10, kPause) && ok;
     const auto shown = Clock::now();
     Clock::duration typing{};
     ok = RaceDayTypeBib(frame, impulse, *g_live, kPause, &typing) && ok;
@@ -355,7 +355,7 @@ void RaceDayP99Ours(benchmark::State& state)
             size_t scanned = shownBefore;
             int finishes = 0;
             const size_t expected = static_cast<size_t>(kBibsP99) * 2;
-            PumpUntil(
+            RaceDayPumpUntil(
                 [&] {
                     while (typed < stored.size())
                         RaceDayEditBib(*frame, stored[typed++]);

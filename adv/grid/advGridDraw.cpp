@@ -32,7 +32,9 @@ void DrawCellBackground(wxDC& dc, const wxRect& rect, const advGridCellContext& 
 {
     if (context.bkColorStart.IsOk() && context.bkColorStart.Alpha() != 0)
     {
-        if (!context.bkColorEnd.IsOk())
+        // A gradient from a colour to itself is that colour: a plain fill
+        // (a gradient brush is made for every cell it paints).
+        if (!context.bkColorEnd.IsOk() || context.bkColorEnd == context.bkColorStart)
         {
             dc.SetBackgroundMode(wxBRUSHSTYLE_SOLID);
             dc.SetBrush(wxBrush(context.bkColorStart));

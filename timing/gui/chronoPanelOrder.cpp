@@ -74,7 +74,11 @@ void chronoGridOrder::ShowRows()
         return;
     }
     ClearSelection();
-    ForceRefresh();
+    // The same rows and columns, in another order or with other values: the
+    // cells and row labels are painted again, the column labels stand.
+    ClearAttrCache();
+    GetGridWindow()->Refresh(false);
+    GetGridRowLabelWindow()->Refresh(false);
 }
 
 void chronoGridOrder::OnCellContext(wxGridEvent& event)
