@@ -199,7 +199,20 @@ void advGrid::DrawCellHighlight(wxDC& dc, const wxGridCellAttr* attr)
         wxGrid::DrawCellHighlight(dc, attr);
 }
 
-wxPen advGrid::GetDefaultGridLinePen() { return *wxLIGHT_GREY_PEN; }
+wxPen advGrid::GetDefaultGridLinePen()
+{
+    // Light grey, one pixel, with square ends and mitred corners: lines and
+    // cell borders of such a pen are drawn as the boxes they cover (round
+    // ends and corners are laid out as curves, at many times the cost, for
+    // a quarter pixel at each end).
+    static const wxPen pen = [] {
+        wxPen light(*wxLIGHT_GREY, 1, wxPENSTYLE_SOLID);
+        light.SetCap(wxCAP_PROJECTING);
+        light.SetJoin(wxJOIN_MITER);
+        return light;
+    }();
+    return pen;
+}
 
 // ---------------------------------------------------------------- labels
 
