@@ -41,6 +41,7 @@
 #include <sqlite3.h>
 #include <wx/app.h>
 #include <wx/log.h>
+#include <wx/weakref.h>
 
 #include "advApp.h"
 #include "advNotificationServer.h"
@@ -231,10 +232,13 @@ bool IsFinish(const std::string& message)
            std::strtol(message.c_str() + time + 7 + (message[time + 7] == '"' ? 1 : 0), nullptr, 10) > 0;
 }
 
+// Closes the window and waits until it is gone (destroyed in the idle
+// time after its close), so that no round's chain pays for it.
 void CloseRun(myAuiFrameChrono* frame)
 {
+    wxWeakRef<wxWindow> open(frame);
     frame->Close(true);
-    PumpUntil([] { return !wxTheApp->HasPendingEvents(); }, 2, kPause);
+    PumpUntil([&] { return !open && !wxTheApp->HasPendingEvents(); }, 5, kPause);
 }
 
 // A round of the race day that went through: its time, and its mean per
@@ -261,11 +265,11 @@ struct ChainParts
 
 // One impulse through the program: written, stored and shown, its bib
 // typed, a finish on the screen. The time it took.
-double Chain(myAuiFrameChrono& frame, const RaceDayImpulse& impulse, bool& ok, ChainParts& parts)
+[[gnu::noinline]] double Chain(myAuiFrameChrono& frame, const RaceDayImpulse& impulse, bool& ok, ChainParts& parts)
 {
     const auto start = Clock::now();
     g_ptys[0]->Write(impulse.line);
-    ok = PumpUntil([&] { return RaceDayRow(frame, impulse) >= 0; }, 10, kPause) && ok;
+    ok = RaceDayPumpUntil([&] { return RaceDayRow(frame, impulse) >= 0; }, 10, kPause) && ok;
     const auto shown = Clock::now();
     Clock::duration typing{};
     ok = RaceDayTypeBib(frame, impulse, *g_live, kPause, &typing) && ok;
@@ -351,7 +355,7 @@ void RaceDayP99Ours(benchmark::State& state)
             size_t scanned = shownBefore;
             int finishes = 0;
             const size_t expected = static_cast<size_t>(kBibsP99) * 2;
-            PumpUntil(
+            RaceDayPumpUntil(
                 [&] {
                     while (typed < stored.size())
                         RaceDayEditBib(*frame, stored[typed++]);

@@ -1,9 +1,15 @@
 #include "advAuiManager.h"
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 #include <wx/aui/auibar.h>
 #include <wx/aui/floatpane.h>
+#include <wx/graphics.h>
 #include <wx/menu.h>
 
+#include <cairo.h>
 #include <lua.hpp>
 
 #include "advApp.h"
@@ -37,6 +43,35 @@ wxAuiFloatingFrame* advAuiManager::CreateFloatingFrame(wxWindow* parent, const w
     return new advKeptAttributes<wxAuiFloatingFrame>(parent, this, pane);
 }
 
+namespace
+{
+// What a paint through cairo repaints, in the drawing context's coordinates:
+// the toolkit's exact rectangles (the update region a window reports is
+// their bounding box, which spans from one changed pane to another). Empty
+// when the context is no cairo one or its clip is no list of rectangles.
+std::vector<wxRect> ExposedRectangles(wxDC& dc)
+{
+    std::vector<wxRect> rectangles;
+    wxGraphicsContext* graphics = dc.GetGraphicsContext();
+    if (!graphics || graphics->GetRenderer() != wxGraphicsRenderer::GetCairoRenderer())
+        return rectangles;
+    auto* cairo = static_cast<cairo_t*>(graphics->GetNativeContext());
+    cairo_rectangle_list_t* list = cairo ? cairo_copy_clip_rectangle_list(cairo) : nullptr;
+    if (!list)
+        return rectangles;
+    if (list->status == CAIRO_STATUS_SUCCESS)
+        for (int i = 0; i < list->num_rectangles; ++i)
+        {
+            const cairo_rectangle_t& r = list->rectangles[i];
+            const int left = static_cast<int>(std::floor(r.x)), top = static_cast<int>(std::floor(r.y));
+            rectangles.emplace_back(left, top, static_cast<int>(std::ceil(r.x + r.width)) - left,
+                                    static_cast<int>(std::ceil(r.y + r.height)) - top);
+        }
+    cairo_rectangle_list_destroy(list);
+    return rectangles;
+}
+} // namespace
+
 void advAuiManager::RenderUncovered(wxAuiManagerEvent& event)
 {
     wxDC* dc = event.GetDC();
@@ -46,6 +81,13 @@ void advAuiManager::RenderUncovered(wxAuiManagerEvent& event)
     // empty and every part is drawn.
     const wxRegion& uncovered = m_frame->GetUpdateRegion();
     const wxPoint origin = m_frame->GetClientAreaOrigin();
+    // Inside one, a part is drawn when it meets what the toolkit repaints:
+    // a pane's change repaints the frame below it, not the sashes between.
+    const std::vector<wxRect> exposed = uncovered.IsEmpty() ? std::vector<wxRect>() : ExposedRectangles(*dc);
+    const auto meets = [&exposed](const wxRect& rect) {
+        return exposed.empty() ||
+               std::any_of(exposed.begin(), exposed.end(), [&rect](const wxRect& r) { return r.Intersects(rect); });
+    };
     for (size_t i = 0; i < m_uiParts.GetCount(); ++i)
     {
         wxAuiDockUIPart& part = m_uiParts.Item(i);
@@ -54,8 +96,9 @@ void advAuiManager::RenderUncovered(wxAuiManagerEvent& event)
             ((!part.sizer_item->IsWindow() && !part.sizer_item->IsSpacer() && !part.sizer_item->IsSizer()) ||
              !part.sizer_item->IsShown() || part.rect.IsEmpty()))
             continue;
-        if (!uncovered.IsEmpty() && uncovered.Contains(part.rect.x + origin.x, part.rect.y + origin.y, part.rect.width,
-                                                       part.rect.height) == wxOutRegion)
+        if (!uncovered.IsEmpty() && (uncovered.Contains(part.rect.x + origin.x, part.rect.y + origin.y,
+                                                        part.rect.width, part.rect.height) == wxOutRegion ||
+                                     !meets(part.rect)))
             continue;
         switch (part.type)
         {

@@ -821,6 +821,26 @@ void advGrid::RefreshRow(int row)
     GetGridWindow()->Update();
 }
 
+void advGrid::InvalidateRow(int row)
+{
+    if (row < 0 || row >= GetNumberRows())
+        return;
+    ClearAttrCache();
+    int y = 0;
+    CalcScrolledPosition(0, GetRowTop(row), nullptr, &y);
+    const int height = GetRowSize(row);
+    if (height <= 0)
+        return;
+    if (wxWindow* labels = GetGridRowLabelWindow(); labels && GetRowLabelSize() > 0)
+        labels->RefreshRect(wxRect(0, y, GetRowLabelSize(), height), false);
+    if (GetNumberCols() == 0)
+        return;
+    wxRect rect = CellToRect(row, 0);
+    rect.Union(CellToRect(row, GetNumberCols() - 1));
+    CalcScrolledPosition(rect.x, rect.y, &rect.x, &rect.y);
+    GetGridWindow()->RefreshRect(rect, true);
+}
+
 void advGrid::ForceRefreshAll()
 {
     ClearAttrCache();

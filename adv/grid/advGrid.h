@@ -166,6 +166,10 @@ public:
     void RedrawRowStateCells(int row);
     bool RefreshCell(int row, int col);
     void RefreshRow(int row);
+    // The row's cells and row-label cells painted again with the windows'
+    // next paint (the toolkit's frame clock joins the changes of one pass of
+    // the event loop); nothing is drawn now. A row outside the grid: nothing.
+    void InvalidateRow(int row);
     void ForceRefreshAll();
 
     // ---------------------------------------------------------------- filters

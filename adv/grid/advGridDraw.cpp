@@ -5,6 +5,7 @@
 
 #include "advGrid.h"
 #include "advGridTableBase.h"
+#include "advGridText.h"
 #include "advString.h"
 #include "sqlField.h"
 
@@ -31,7 +32,9 @@ void DrawCellBackground(wxDC& dc, const wxRect& rect, const advGridCellContext& 
 {
     if (context.bkColorStart.IsOk() && context.bkColorStart.Alpha() != 0)
     {
-        if (!context.bkColorEnd.IsOk())
+        // A gradient from a colour to itself is that colour: a plain fill
+        // (a gradient brush is made for every cell it paints).
+        if (!context.bkColorEnd.IsOk() || context.bkColorEnd == context.bkColorStart)
         {
             dc.SetBackgroundMode(wxBRUSHSTYLE_SOLID);
             dc.SetBrush(wxBrush(context.bkColorStart));
@@ -95,18 +98,18 @@ void DrawCellFromContext(wxDC& dc, const wxRect& rect, const advGridCellContext&
     if (context.textColor.IsOk() && dc.GetTextForeground() != context.textColor)
         dc.SetTextForeground(context.textColor);
     // Text is drawn as it stands (an '&' shows as itself), cut with an
-    // ellipsis only when it does not fit: one measure for most cells.
+    // ellipsis only when it does not fit: one kept layout for most cells.
     auto drawLine = [&](const wxString& line, const wxRect& box) {
-        wxCoord width = 0, height = 0;
-        dc.GetTextExtent(line, &width, &height);
+        wxSize extent = advGridText::Extent(dc, line);
         wxString cut;
         const wxString* shown = &line;
-        if (width > box.width)
+        if (extent.x > box.width)
         {
             cut = wxControl::Ellipsize(line, dc, wxELLIPSIZE_END, box.width, wxELLIPSIZE_FLAGS_EXPAND_TABS);
-            dc.GetTextExtent(cut, &width, &height);
+            extent = advGridText::Extent(dc, cut);
             shown = &cut;
         }
+        const wxCoord width = extent.x, height = extent.y;
         int x = box.x;
         if (context.alignHorz & wxALIGN_RIGHT)
             x = box.x + box.width - width;
@@ -117,7 +120,7 @@ void DrawCellFromContext(wxDC& dc, const wxRect& rect, const advGridCellContext&
             y = box.y + box.height - height;
         else if (context.alignVert & wxALIGN_CENTRE_VERTICAL)
             y = box.y + (box.height - height) / 2;
-        dc.DrawText(*shown, x, y);
+        advGridText::Draw(dc, *shown, x, y);
     };
     if (context.text.Find('\n') == wxNOT_FOUND)
     {
@@ -196,7 +199,20 @@ void advGrid::DrawCellHighlight(wxDC& dc, const wxGridCellAttr* attr)
         wxGrid::DrawCellHighlight(dc, attr);
 }
 
-wxPen advGrid::GetDefaultGridLinePen() { return *wxLIGHT_GREY_PEN; }
+wxPen advGrid::GetDefaultGridLinePen()
+{
+    // Light grey, one pixel, with square ends and mitred corners: lines and
+    // cell borders of such a pen are drawn as the boxes they cover (round
+    // ends and corners are laid out as curves, at many times the cost, for
+    // a quarter pixel at each end).
+    static const wxPen pen = [] {
+        wxPen light(*wxLIGHT_GREY, 1, wxPENSTYLE_SOLID);
+        light.SetCap(wxCAP_PROJECTING);
+        light.SetJoin(wxJOIN_MITER);
+        return light;
+    }();
+    return pen;
+}
 
 // ---------------------------------------------------------------- labels
 

@@ -35,6 +35,16 @@ bool chronoGrid::SetRowHot(sqlRow* row)
     return m_hot.Mark(row);
 }
 
+const wxFont& chronoGrid::BoldOf(const wxFont& font)
+{
+    if (!m_bold.IsOk() || !m_boldOf.IsSameAs(font))
+    {
+        m_boldOf = font;
+        m_bold = font.Bold();
+    }
+    return m_bold;
+}
+
 void chronoGrid::RedrawHotLabel(int row)
 {
     wxWindow* labels = GetGridRowLabelWindow();

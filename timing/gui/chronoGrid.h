@@ -41,6 +41,10 @@ public:
     virtual void DrawRowLabelHot(wxDC& dc, int row, int labelColumn, const wxRect& rect);
     void DrawRowCustomCell(wxDC& dc, int row, int labelColumn, const wxRect& rect) override;
 
+    // The bold face of a cell font, made once while the font stands: cells
+    // drawn bold share one font, set and measured once, not a new one each.
+    const wxFont& BoldOf(const wxFont& font);
+
     // The rows rebuilt: the fades of rows that went end.
     void SynchronizeRowsView(bool autosize) override;
     // The rows shown again after rows were only added to the table: every
@@ -51,12 +55,15 @@ private:
     // ---- chronoHotRowsView ----
     sqlTable* GetHotTable() const override { return GetTable(); }
     sqlTable* GetHotSourceTable() const override { return GetSourceTable(); }
-    // The hot label is drawn with the grid's next paint (a re-sorted pane
-    // paints its rows then anyway): marking a row draws nothing at once.
+    // The hot label and a faded row are drawn with the grid's next paint (a
+    // re-sorted pane paints its rows then anyway): marking a row or a step
+    // of its fade draws nothing at once.
     void RedrawHotLabel(int row) override;
-    void RefreshHotRow(int row) override { RefreshRow(row); }
+    void RefreshHotRow(int row) override { InvalidateRow(row); }
 
     chronoHotRows m_hot{*this};
+    wxFont m_boldOf;
+    wxFont m_bold;
 
     wxDECLARE_DYNAMIC_CLASS_NO_COPY(chronoGrid);
 };

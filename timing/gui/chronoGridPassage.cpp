@@ -157,7 +157,7 @@ void chronoGridPassage::OnCellContext(wxGridEvent& event)
     {
         context->alignHorz = wxALIGN_CENTRE_HORIZONTAL;
         context->alignVert = wxALIGN_CENTRE_VERTICAL;
-        context->font = context->font.Bold();
+        context->font = BoldOf(context->font);
     }
     else if (column == "State" && rejected)
     {

@@ -369,7 +369,7 @@ bool chronoPanelInRace::OnBibTime(const wxString& key, luaTable* record, luaTabl
     {
         if (chronoAuiFrame* frame = chronoAuiFrame::GetChronoFrame(this))
             frame->SetInterTime(m_table.get(), row, *record);
-        m_grid->RefreshRow(row);
+        m_grid->InvalidateRow(row);
     }
     return true;
 }
@@ -413,13 +413,13 @@ void chronoPanelInRace::PrepareCell(advGridCellContext& context, int, const wxSt
 {
     if (column.StartsWith("Tps_tournant"))
     {
-        context.font = context.font.Bold();
+        context.font = m_grid->BoldOf(context.font);
         context.bkColorStart = *wxBLACK;
         context.bkColorEnd = *wxBLACK;
         context.textColor = *wxGREEN;
     }
     else if (column == "Dossard")
-        context.font = context.font.Bold();
+        context.font = m_grid->BoldOf(context.font);
     if (OP::IsNoTimeText(context.text))
         context.text.clear();
 }

@@ -74,7 +74,11 @@ void chronoGridOrder::ShowRows()
         return;
     }
     ClearSelection();
-    ForceRefresh();
+    // The same rows and columns, in another order or with other values: the
+    // cells and row labels are painted again, the column labels stand.
+    ClearAttrCache();
+    GetGridWindow()->Refresh(false);
+    GetGridRowLabelWindow()->Refresh(false);
 }
 
 void chronoGridOrder::OnCellContext(wxGridEvent& event)
@@ -262,7 +266,7 @@ void chronoPanelOrder::OnCellChanged(wxGridEvent& event)
     const int col = event.GetCol();
     const wxString column = m_grid->GetColName(col);
     if (m_grid->GetCellValueByIndex(row, col) != event.GetString() && (column == "Dossard" || column == "Heure"))
-        m_grid->RefreshRow(row);
+        m_grid->InvalidateRow(row);
     event.Skip();
 }
 
@@ -530,5 +534,5 @@ void chronoPanelFinish::PrepareCell(advGridCellContext& context, int row, const 
         context.textColor = *wxYELLOW;
     }
     if (OP::IsBoldColumn(column, false))
-        context.font = context.font.Bold();
+        context.font = m_grid->BoldOf(context.font);
 }

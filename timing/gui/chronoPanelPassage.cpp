@@ -471,7 +471,7 @@ int chronoPanelPassage::StoreRecord(const wxString& bib)
     if (released >= 0)
     {
         m_index.Remove(m_table->GetRow(released), bib);
-        m_grid->RefreshRow(released);
+        m_grid->InvalidateRow(released);
         SendBibDeleted(released, bib);
     }
     m_table->GetRecord()->SetLongByName(PassageNames().seq, seq);
@@ -594,7 +594,7 @@ bool chronoPanelPassage::ReleaseBib(const wxString& bib)
     TakeBibOff(row, bib);
     if (!frame->UpdatePassage(m_table.get(), row))
         return false;
-    m_grid->RefreshRow(row);
+    m_grid->InvalidateRow(row);
     SendBibDeleted(row, bib);
     return true;
 }
@@ -644,7 +644,7 @@ bool chronoPanelPassage::GiveBibUp(chronoAuiFrame& frame, int row, const wxStrin
     if (frame.UpdatePassage(m_table.get(), row))
     {
         SendBibDeleted(row, bib);
-        m_grid->RefreshRow(row);
+        m_grid->InvalidateRow(row);
         RestoreBibToList(bib);
         return true;
     }
@@ -736,9 +736,9 @@ bool chronoPanelPassage::EditBib(int row, const wxString& typed, const wxString&
                 m_table->SetCellNullByName(PassageNames().oldBib, other);
             else
                 m_table->SetCellByName(PassageNames().oldBib, other, otherOld);
-            m_grid->RefreshRow(other);
+            m_grid->InvalidateRow(other);
         }
-        m_grid->RefreshRow(row);
+        m_grid->InvalidateRow(row);
         return false;
     }
     if (!previous.empty())
@@ -746,7 +746,7 @@ bool chronoPanelPassage::EditBib(int row, const wxString& typed, const wxString&
     if (other >= 0)
     {
         SendBibDeleted(other, bib);
-        m_grid->RefreshRow(other);
+        m_grid->InvalidateRow(other);
     }
     m_index.Add(edited, bib, seq);
     if (!bib.empty())
@@ -765,7 +765,7 @@ bool chronoPanelPassage::EditBib(int row, const wxString& typed, const wxString&
         update.Write(record);
         Send(N::PASSAGE_UPDATE, record);
     }
-    m_grid->RefreshRow(row);
+    m_grid->InvalidateRow(row);
     return true;
 }
 
@@ -776,7 +776,7 @@ bool chronoPanelPassage::EditTime(int row, const wxString& typed, const wxString
         return false;
     const auto restore = [&] {
         m_table->SetCellIntByName(PassageNames().time, row, previousTime);
-        m_grid->RefreshRow(row);
+        m_grid->InvalidateRow(row);
         return false;
     };
     int32_t time = -1;
@@ -800,7 +800,7 @@ bool chronoPanelPassage::EditTime(int row, const wxString& typed, const wxString
     record.SetString("time", typed);
     record.SetString("time_previous", previous);
     Send(N::PASSAGE_UPDATE, record);
-    m_grid->RefreshRow(row);
+    m_grid->InvalidateRow(row);
     return true;
 }
 
@@ -867,7 +867,7 @@ bool chronoPanelPassage::UpdatePassageRow(luaTable& record)
     }
     else
         return advTools::Assert(false);
-    m_grid->RefreshRow(row);
+    m_grid->InvalidateRow(row);
     return true;
 }
 
@@ -1272,7 +1272,7 @@ bool chronoPanelPassage::OnBibDelete(const wxString& key, luaTable* record, luaT
             if (const int row = FindBibRow(bib); row >= 0)
             {
                 TakeBibOff(row, bib);
-                m_grid->RefreshRow(row);
+                m_grid->InvalidateRow(row);
             }
         }
         else

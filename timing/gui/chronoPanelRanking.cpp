@@ -269,5 +269,5 @@ void chronoPanelRanking::PrepareCell(advGridCellContext& context, int row, const
         context.textColor = *wxYELLOW;
     }
     if (OP::IsBoldColumn(column, true))
-        context.font = context.font.Bold();
+        context.font = m_grid->BoldOf(context.font);
 }

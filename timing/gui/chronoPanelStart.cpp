@@ -151,5 +151,5 @@ bool chronoPanelStart::OnPassageAdd(const wxString& key, luaTable* record, luaTa
 void chronoPanelStart::PrepareCell(advGridCellContext& context, int, const wxString& column)
 {
     if (column == "Dossard")
-        context.font = context.font.Bold();
+        context.font = m_grid->BoldOf(context.font);
 }

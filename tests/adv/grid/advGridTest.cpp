@@ -16,6 +16,7 @@
 #include "advGrid.h"
 #include "advGridRenderer.h"
 #include "advGridTableBase.h"
+#include "advGridText.h"
 #include "myLibraries.h"
 #include "sqlChrono.h"
 #include "sqlDate.h"
@@ -453,6 +454,53 @@ TEST_F(GridTest, DrawingRoutineCutsAndSplitsText)
         DrawCellFromContext(dc, wxRect(0, 0, 10, 10), clear);
     }
     EXPECT_EQ(PixelAt(bitmap, 5, 5), *wxWHITE);
+}
+
+// Texts drawn from their kept layouts are the pixels the drawing context
+// draws, in the grid's fonts (bold, underlined too), measured as it
+// measures them; the second drawing comes from the kept layout.
+TEST_F(GridTest, KeptTextsDrawAsTheDrawingContextDraws)
+{
+    advGridText::Forget();
+    const wxFont cell = grid->GetDefaultCellFont();
+    wxFont underlined = cell;
+    underlined.SetUnderlined(true);
+    const auto shot = [](const wxFont& font, const wxString& text, bool kept) {
+        wxBitmap bitmap(160, 24);
+        wxMemoryDC dc(bitmap);
+        dc.SetBackground(*wxWHITE_BRUSH);
+        dc.Clear();
+        dc.SetFont(font);
+        dc.SetTextForeground(wxColour(0, 0, 160));
+        dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+        if (kept)
+        {
+            EXPECT_EQ(advGridText::Extent(dc, text), dc.GetTextExtent(text)) << text;
+            advGridText::Draw(dc, text, 3, 2);
+        }
+        else
+            dc.DrawText(text, 3, 2);
+        dc.SelectObject(wxNullBitmap);
+        return bitmap.ConvertToImage();
+    };
+    for (const wxFont& font : {cell, cell.Bold(), underlined, grid->GetLabelFont()})
+        for (const wxString& text : {wxString("23h59:59.80"), wxString::FromUTF8("Élodie Çà"), wxString("COUREUR07")})
+        {
+            const wxImage drawn = shot(font, text, false);
+            for (int pass = 0; pass < 2; ++pass)
+            {
+                const wxImage kept = shot(font, text, true);
+                ASSERT_EQ(kept.GetSize(), drawn.GetSize());
+                EXPECT_EQ(0, memcmp(kept.GetData(), drawn.GetData(), 160 * 24 * 3)) << text << " pass " << pass;
+            }
+        }
+    // Three texts of three fonts at least (fonts that draw alike share them).
+    EXPECT_GE(advGridText::KeptCount(), 9u);
+#ifdef __WXGTK3__
+    EXPECT_EQ(advGridText::LayoutCount(), advGridText::KeptCount());
+#endif
+    advGridText::Forget();
+    EXPECT_EQ(advGridText::KeptCount(), 0u);
 }
 
 TEST_F(GridTest, HoverSendsLeaveThenEnter)

@@ -4,11 +4,14 @@
 #include <chrono>
 #include <cstdio>
 #include <map>
+#include <set>
+#include <thread>
 #include <tuple>
 #include <unistd.h>
 
 #include <wx/app.h>
 #include <wx/display.h>
+#include <wx/evtloop.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/xml/xml.h>
@@ -173,6 +176,23 @@ myAuiFrameChrono* RaceDayOpenRun(int event, int run)
     advAppFrame* main = advApp::GetApp()->GetMainFrame();
     advApp::GetApp()->ShowFrame(frame, main ? wxDisplay::GetFromWindow(main->GetFrameWindow()) : 0);
     frame->Init();
+    // The window as the timekeeper finds it: laid out at its size and
+    // painted once (its passage panes' grids have drawn), nothing pending.
+    std::vector<wxWindow*> grids;
+    for (const int passage : {0, -1})
+        if (auto* pane = dynamic_cast<chronoPanelPassage*>(frame->GetPanelPassage(passage)); pane && pane->GetGrid())
+            grids.push_back(pane->GetGrid()->GetGridWindow());
+    std::set<wxObject*> painted;
+    const auto onPaint = [&painted](wxPaintEvent& event) {
+        painted.insert(event.GetEventObject());
+        event.Skip();
+    };
+    for (wxWindow* grid : grids)
+        grid->Bind(wxEVT_PAINT, onPaint);
+    PumpUntil([&] { return painted.size() >= grids.size() && !wxTheApp->HasPendingEvents(); }, 10,
+              std::chrono::microseconds(100));
+    for (wxWindow* grid : grids)
+        grid->Unbind(wxEVT_PAINT, onPaint);
     return frame;
 }
 
@@ -206,6 +226,35 @@ bool RaceDayLive::Join()
     });
 }
 
+bool RaceDayPumpUntil(const std::function<bool()>& done, int seconds, std::chrono::microseconds pause)
+{
+    wxEventLoop loop;
+    wxEventLoopActivator active(&loop);
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    bool held = done();
+    bool idle = true;
+    while (!held && std::chrono::steady_clock::now() < limit)
+    {
+        bool handled = false;
+        while (loop.Pending())
+        {
+            loop.Dispatch();
+            handled = true;
+        }
+        if (wxTheApp->HasPendingEvents())
+        {
+            wxTheApp->ProcessPendingEvents();
+            handled = true;
+        }
+        if (handled || idle)
+            idle = wxTheApp->ProcessIdle();
+        held = done();
+        if (!held)
+            std::this_thread::sleep_for(pause);
+    }
+    return held;
+}
+
 int RaceDayRow(myAuiFrameChrono& frame, const RaceDayImpulse& impulse)
 {
     auto* pane = dynamic_cast<chronoPanelPassage*>(frame.GetPanelPassage(impulse.passage));
@@ -233,7 +282,7 @@ bool RaceDayTypeBib(myAuiFrameChrono& frame, const RaceDayImpulse& impulse, Race
     const bool typed = RaceDayEditBib(frame, impulse);
     if (typingTime)
         *typingTime += std::chrono::steady_clock::now() - typing;
-    if (typed && impulse.passage == -1 && PumpUntil([&] { return live.Shows(before, impulse.bib); }, 5, pause))
+    if (typed && impulse.passage == -1 && RaceDayPumpUntil([&] { return live.Shows(before, impulse.bib); }, 5, pause))
         live.longest = std::max<long>(
             live.longest,
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - typing).count());

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,12 @@ struct RaceDayLive
     // results (its "websocket" setting), within a bound.
     bool Join();
 };
+
+// Runs the main loop until the condition holds or the bound passes, as the
+// program's loop runs: the idle handlers run after a turn that handled
+// events (or while they ask for more), not at every turn of a wait, with
+// that pause between turns. Whether the condition held.
+bool RaceDayPumpUntil(const std::function<bool()>& done, int seconds, std::chrono::microseconds pause);
 
 // The row of the run's pane of that timing point holding the impulse's
 // time, -1 while there is none.

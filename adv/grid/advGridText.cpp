@@ -1,0 +1,329 @@
+#include "advGridText.h"
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include <wx/dc.h>
+#include <wx/font.h>
+#include <wx/graphics.h>
+#include <wx/module.h>
+
+#ifdef __WXGTK3__
+#include <pango/pangocairo.h>
+#include <wx/fontutil.h>
+#endif
+
+namespace
+{
+#ifdef __WXGTK3__
+using KeptLayout = PangoLayout;
+using KeptContext = PangoContext;
+void Release(KeptLayout* layout)
+{
+    g_object_unref(layout);
+}
+void ReleaseContext(KeptContext* context)
+{
+    g_object_unref(context);
+}
+
+// What a layout's shape depends on in a cairo context: the matrix without
+// its translation and the font options of the context and of its surface.
+struct CairoState
+{
+    double xx = 0, yx = 0, xy = 0, yy = 0;
+    unsigned long options = 0, surfaceOptions = 0;
+    bool operator==(const CairoState&) const = default;
+};
+
+CairoState StateOf(cairo_t* cairo)
+{
+    static cairo_font_options_t* const options = cairo_font_options_create();
+    CairoState state;
+    cairo_matrix_t matrix;
+    cairo_get_matrix(cairo, &matrix);
+    state.xx = matrix.xx;
+    state.yx = matrix.yx;
+    state.xy = matrix.xy;
+    state.yy = matrix.yy;
+    cairo_get_font_options(cairo, options);
+    state.options = cairo_font_options_hash(options);
+    cairo_surface_get_font_options(cairo_get_target(cairo), options);
+    state.surfaceOptions = cairo_font_options_hash(options);
+    return state;
+}
+#else
+struct KeptLayout;
+struct KeptContext;
+void Release(KeptLayout*) {}
+void ReleaseContext(KeptContext*) {}
+#endif
+
+// One text of a font: its extent and, when it draws from one, its layout.
+struct KeptLine
+{
+    wxSize extent;
+    KeptLayout* layout = nullptr;
+};
+
+// The texts of one font at one scale of the drawing context.
+class KeptFace
+{
+public:
+    KeptFace(const wxFont& font, wxCoord unitX, wxCoord unitY, double content)
+        : font(font), unitX(unitX), unitY(unitY), content(content)
+    {
+    }
+    ~KeptFace()
+    {
+        Clear();
+        if (context)
+            ReleaseContext(context);
+    }
+    KeptFace(const KeptFace&) = delete;
+    KeptFace& operator=(const KeptFace&) = delete;
+
+    void Clear()
+    {
+        for (auto& [text, line] : lines)
+            if (line.layout)
+                Release(line.layout);
+        lines.clear();
+        layouts = 0;
+    }
+
+    const wxFont font;
+    const wxCoord unitX, unitY;
+    const double content;
+    // Whether the kept layouts measure as the drawing context does: -1 not
+    // yet known (the face's first text tells), 0 no, 1 yes.
+    int shapes = -1;
+    std::unordered_map<wxString, KeptLine> lines;
+    size_t layouts = 0;
+    // The face's layouts share one context, told of a change of the cairo
+    // context's shaping state only (telling it lays every layout out again).
+    KeptContext* context = nullptr;
+#ifdef __WXGTK3__
+    CairoState state;
+#endif
+};
+
+constexpr size_t kFaces = 8;
+constexpr size_t kLines = 1024;
+constexpr wxCoord kUnit = 1 << 16;
+
+std::vector<std::unique_ptr<KeptFace>>& Faces()
+{
+    static std::vector<std::unique_ptr<KeptFace>> faces;
+    return faces;
+}
+
+// Whether two fonts draw alike: the same font, or (on the toolkit that
+// describes fonts) equal descriptions with the same underline and
+// strike-through. Each grid makes fonts of its own: alike ones share texts.
+bool SameFace(const wxFont& kept, const wxFont& font)
+{
+    if (kept.IsSameAs(font))
+        return true;
+#ifdef __WXGTK3__
+    const wxNativeFontInfo* a = kept.IsOk() ? kept.GetNativeFontInfo() : nullptr;
+    const wxNativeFontInfo* b = font.IsOk() ? font.GetNativeFontInfo() : nullptr;
+    return a && b && a->description && b->description &&
+           pango_font_description_equal(a->description, b->description) &&
+           kept.GetUnderlined() == font.GetUnderlined() && kept.GetStrikethrough() == font.GetStrikethrough();
+#else
+    return false;
+#endif
+}
+
+// The face of the context's font and scale, made the most recent.
+KeptFace& FaceOf(wxDC& dc)
+{
+    const wxFont& font = dc.GetFont();
+    const wxCoord unitX = dc.DeviceToLogicalXRel(kUnit), unitY = dc.DeviceToLogicalYRel(kUnit);
+    const double content = dc.GetContentScaleFactor();
+    std::vector<std::unique_ptr<KeptFace>>& faces = Faces();
+    for (size_t i = 0; i < faces.size(); ++i)
+    {
+        KeptFace& face = *faces[i];
+        if (face.unitX == unitX && face.unitY == unitY && face.content == content && SameFace(face.font, font))
+        {
+            if (i != 0)
+                std::swap(faces[i], faces[0]);
+            return *faces[0];
+        }
+    }
+    if (faces.size() >= kFaces)
+        faces.pop_back();
+    faces.insert(faces.begin(), std::make_unique<KeptFace>(font, unitX, unitY, content));
+    return *faces[0];
+}
+
+#ifdef __WXGTK3__
+// The cairo context the drawing context draws on, when it draws through
+// cairo with its axes as a window's (not mirrored).
+cairo_t* CairoOf(wxDC& dc)
+{
+    wxGraphicsContext* graphics = dc.GetGraphicsContext();
+    if (!graphics || graphics->GetRenderer() != wxGraphicsRenderer::GetCairoRenderer() ||
+        dc.GetLayoutDirection() == wxLayout_RightToLeft || dc.DeviceToLogicalX(kUnit) <= dc.DeviceToLogicalX(0) ||
+        dc.DeviceToLogicalY(kUnit) <= dc.DeviceToLogicalY(0))
+        return nullptr;
+    return static_cast<cairo_t*>(graphics->GetNativeContext());
+}
+
+// The face's layout context, made for or brought up to the cairo context.
+KeptContext* ContextFor(KeptFace& face, cairo_t* cairo)
+{
+    if (!face.context)
+    {
+        face.context = pango_cairo_create_context(cairo);
+        face.state = StateOf(cairo);
+    }
+    else if (const CairoState state = StateOf(cairo); !(state == face.state))
+    {
+        pango_cairo_update_context(cairo, face.context);
+        face.state = state;
+    }
+    return face.context;
+}
+
+// A layout of the text in the font, as the graphics context makes one to
+// draw it (the font's description and its underline and strike-through).
+KeptLayout* MakeLayout(KeptFace& face, cairo_t* cairo, const wxFont& font, const wxString& text)
+{
+    const wxNativeFontInfo* info = font.IsOk() ? font.GetNativeFontInfo() : nullptr;
+    const wxScopedCharBuffer utf8 = text.utf8_str();
+    if (!info || !info->description || !utf8)
+        return nullptr;
+    PangoLayout* layout = pango_layout_new(ContextFor(face, cairo));
+    pango_layout_set_font_description(layout, info->description);
+    pango_layout_set_text(layout, utf8, static_cast<int>(utf8.length()));
+    font.GTKSetPangoAttrs(layout);
+    return layout;
+}
+
+wxSize PixelSize(KeptLayout* layout)
+{
+    int width = 0, height = 0;
+    pango_layout_get_pixel_size(layout, &width, &height);
+    return wxSize(width, height);
+}
+#endif
+
+wxSize Measured(wxDC& dc, const wxString& text)
+{
+    wxCoord width = 0, height = 0;
+    dc.GetTextExtent(text, &width, &height);
+    return wxSize(width, height);
+}
+
+const KeptLine& LineOf(KeptFace& face, wxDC& dc, const wxString& text)
+{
+    if (const auto found = face.lines.find(text); found != face.lines.end())
+        return found->second;
+    // Texts vary without end (times, names): a full face starts again.
+    if (face.lines.size() >= kLines)
+        face.Clear();
+    KeptLine line;
+#ifdef __WXGTK3__
+    if (cairo_t* cairo = face.shapes != 0 && !text.empty() ? CairoOf(dc) : nullptr)
+        line.layout = MakeLayout(face, cairo, dc.GetFont(), text);
+    if (line.layout)
+    {
+        line.extent = PixelSize(line.layout);
+        if (face.shapes < 0)
+        {
+            // The graphics context may draw the font at another size than
+            // its description says: its layouts are kept only when they
+            // measure as it does.
+            const wxSize measured = Measured(dc, text);
+            face.shapes = measured == line.extent ? 1 : 0;
+            if (face.shapes == 0)
+            {
+                Release(line.layout);
+                line.layout = nullptr;
+                line.extent = measured;
+            }
+        }
+    }
+    else
+#endif
+        line.extent = Measured(dc, text);
+    if (line.layout)
+        ++face.layouts;
+    return face.lines.emplace(text, line).first->second;
+}
+
+// The program's end forgets the kept texts while the toolkit still runs.
+class advGridTextModule : public wxModule
+{
+public:
+    bool OnInit() override { return true; }
+    void OnExit() override { advGridText::Forget(); }
+
+private:
+    wxDECLARE_DYNAMIC_CLASS(advGridTextModule);
+};
+wxIMPLEMENT_DYNAMIC_CLASS(advGridTextModule, wxModule);
+} // namespace
+
+namespace advGridText
+{
+wxSize Extent(wxDC& dc, const wxString& text)
+{
+    return LineOf(FaceOf(dc), dc, text).extent;
+}
+
+void Draw(wxDC& dc, const wxString& text, int x, int y)
+{
+    if (text.empty())
+        return;
+    KeptFace& face = FaceOf(dc);
+    const KeptLine& line = LineOf(face, dc, text);
+#ifdef __WXGTK3__
+    cairo_t* cairo = line.layout && dc.GetBackgroundMode() == wxBRUSHSTYLE_TRANSPARENT ? CairoOf(dc) : nullptr;
+    if (cairo)
+    {
+        // As the graphics context draws a text: over what lies below, in the
+        // text colour, from the top left corner of the line.
+        wxGraphicsContext* graphics = dc.GetGraphicsContext();
+        const wxCompositionMode mode = graphics->GetCompositionMode();
+        graphics->SetCompositionMode(wxCOMPOSITION_OVER);
+        const wxColour& colour = dc.GetTextForeground();
+        cairo_set_source_rgba(cairo, colour.Red() / 255.0, colour.Green() / 255.0, colour.Blue() / 255.0,
+                              colour.Alpha() / 255.0);
+        ContextFor(face, cairo);
+        cairo_move_to(cairo, x, y);
+        pango_cairo_show_layout(cairo, line.layout);
+        graphics->SetCompositionMode(mode);
+        dc.CalcBoundingBox(x, y);
+        dc.CalcBoundingBox(x + line.extent.x, y + line.extent.y);
+        return;
+    }
+#endif
+    dc.DrawText(text, x, y);
+}
+
+size_t KeptCount()
+{
+    size_t count = 0;
+    for (const auto& face : Faces())
+        count += face->lines.size();
+    return count;
+}
+
+size_t LayoutCount()
+{
+    size_t count = 0;
+    for (const auto& face : Faces())
+        count += face->layouts;
+    return count;
+}
+
+void Forget()
+{
+    Faces().clear();
+}
+} // namespace advGridText

@@ -1,0 +1,39 @@
+// The texts of the grid's cells and labels, kept per font while they are
+// drawn. A text is laid out once (measured and shaped) and drawn again from
+// its kept layout at every paint: the drawing context would lay it out
+// twice per paint, once to be measured and once to be drawn, which is most
+// of what painting a grid costs. The layouts are the toolkit's own (Pango on
+// a cairo drawing context, with the font's attributes); a font whose kept
+// layout does not measure as the drawing context measures it, a mirrored or
+// opaque-text context, or another kind of context draws through the context
+// as before.
+//
+// A font is known by what it draws (its description, underline and
+// strike-through; a kept copy holds it, so a font changed by its owner is
+// another one) together with the context's scale; each font
+// keeps a bounded number of texts and a bounded number of fonts is kept, the
+// most recent first. Paints run on the main thread only.
+#pragma once
+
+#include <wx/gdicmn.h>
+#include <wx/string.h>
+
+class wxDC;
+
+namespace advGridText
+{
+// The extent of one line of text in the context's font, as the context
+// measures it.
+wxSize Extent(wxDC& dc, const wxString& text);
+
+// Draws one line of text at (x, y) in the context's font and text colour, as
+// the context's DrawText does (its bounding box grows by the text's extent).
+void Draw(wxDC& dc, const wxString& text, int x, int y);
+
+// How many texts are kept, and how many of them draw from a kept layout.
+size_t KeptCount();
+size_t LayoutCount();
+
+// Forgets every kept text and font (the program's end, tests).
+void Forget();
+} // namespace advGridText
