@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <numeric>
 
+#ifdef __WXGTK__
+#include <dlfcn.h>
+#endif
+
 #include <wx/display.h>
 #include <wx/settings.h>
 #include <wx/textctrl.h>
@@ -406,8 +410,38 @@ bool advComboTable::CreateFromContext(const advContext& context)
 
 void advComboTable::SetValue(const wxString& value)
 {
+#ifdef __WXGTK__
+    if (PutChosenText(value))
+        return;
+#endif
     SetValueByUser(value);
 }
+
+#ifdef __WXGTK__
+bool advComboTable::PutChosenText(const wxString& value)
+{
+    // The toolkit's own set removes the text, writes the new one, moves the
+    // cursor behind it and back to the start: the entry lays its text out
+    // again at each of the four steps. Written at the cursor, at the start of
+    // the emptied entry, the text leaves the cursor where the set puts it:
+    // two layouts. The insertion's change is the one text event, as the set
+    // sends one; the entry's modified flag stays as it was, as with the set.
+    using InsertText = void (*)(GtkEditable*, const char*, int, int*);
+    static const auto insertText = reinterpret_cast<InsertText>(dlsym(RTLD_DEFAULT, "gtk_editable_insert_text"));
+    wxTextCtrl* text = GetTextCtrl();
+    if (!insertText || !text || value.empty() || !(GetInternalFlags() & wxCC_NO_TEXT_AUTO_SELECT) ||
+        text->GetValue() == value)
+        return false;
+    const bool modified = text->IsModified();
+    text->ChangeValue(wxString());
+    int at = 0;
+    insertText(reinterpret_cast<GtkEditable*>(text->GetHandle()), value.utf8_str(), -1, &at);
+    if (!modified)
+        text->DiscardEdits();
+    OnSetValue(value);
+    return true;
+}
+#endif
 
 void advComboTable::SetTable(sqlTable* table, const wxString& valueColumn, const wxString& visibleColumns)
 {
@@ -447,7 +481,7 @@ void advComboTable::SetSelection(int row)
     if (m_popup == nullptr)
         return;
     m_popup->SetSelectedRow(row);
-    SetValueByUser(m_popup->GetValueText(row));
+    SetValue(m_popup->GetValueText(row));
 }
 
 void advComboTable::SetQuietSelection(int row)
@@ -518,7 +552,7 @@ void advComboTable::SyncPopupToText()
 void advComboTable::ApplyFocusLost()
 {
     if (!m_freeText && !IsPopupShown() && GetSelection() < 0 && !GetValue().empty())
-        SetValueByUser(wxString());
+        SetValue(wxString());
 }
 
 namespace
@@ -610,7 +644,7 @@ void advComboTable::OnDropDown(wxCommandEvent& event)
 void advComboTable::OnCloseUp(wxCommandEvent&)
 {
     if (m_popup != nullptr)
-        SetValueByUser(m_popup->GetStringValue());
+        SetValue(m_popup->GetStringValue());
 }
 
 void advComboTable::OnKillFocus(wxFocusEvent& event)

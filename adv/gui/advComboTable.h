@@ -163,6 +163,11 @@ public:
     static int FilterChar(int filter, int keyCode);
 
 private:
+#ifdef __WXGTK__
+    // SetValue's text in two steps of the entry instead of four; false when
+    // the toolkit's own set is to do it (same or empty text, auto-selection).
+    bool PutChosenText(const wxString& value);
+#endif
     void OnTextKeyDown(wxKeyEvent& event);
     void OnTextChar(wxKeyEvent& event);
     void OnDropDown(wxCommandEvent& event);

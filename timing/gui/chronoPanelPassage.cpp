@@ -960,7 +960,7 @@ void chronoPanelPassage::PutBibTextIn()
     m_bibTextWaiting = false;
     // As if chosen in the list (text event sent, the list's row selected).
     if (m_bib && m_bib->GetValue() != m_bibText)
-        m_bib->SetValueByUser(m_bibText);
+        m_bib->SetValue(m_bibText);
 }
 
 wxString chronoPanelPassage::TakeNextBib(const wxString& bib)

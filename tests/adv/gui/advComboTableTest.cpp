@@ -143,6 +143,69 @@ TEST_F(advComboTableTest, SelectionFollowsTheText)
     EXPECT_EQ(counter.selections, 0);
 }
 
+// The text set as if chosen leaves the entry as the toolkit's own set does:
+// text, cursor, selection, modified flag, one text event with the new text.
+TEST_F(advComboTableTest, ChosenTextLeavesTheEntryAsTheToolkitsSet)
+{
+    auto table = MakeClubs(5);
+    advComboTable* ours = MakeCombo(table.get());
+    advComboTable* toolkit = MakeCombo(table.get());
+    struct Seen
+    {
+        int texts = 0;
+        wxString last;
+    } seenOurs, seenToolkit;
+    const auto watch = [](advComboTable* combo, Seen& seen) {
+        combo->Bind(wxEVT_TEXT, [&seen](wxCommandEvent& event) {
+            ++seen.texts;
+            seen.last = event.GetString();
+            event.Skip();
+        });
+    };
+    watch(ours, seenOurs);
+    watch(toolkit, seenToolkit);
+    const struct
+    {
+        const char* before;
+        const char* after;
+    } cases[] = {{"Club 00001", "Club 00002"}, {"", "Club 00003"}, {"12", "Briançon é"},
+                 {"Club 00004", "Club 00004"}, {"Club 00004", ""}, {"abcdefghij", "x"}};
+    for (const auto& c : cases)
+        for (const bool modified : {false, true})
+        {
+            const wxString before = wxString::FromUTF8(c.before);
+            const wxString after = wxString::FromUTF8(c.after);
+            SCOPED_TRACE(before + " -> " + after + (modified ? " (modified)" : ""));
+            for (advComboTable* combo : {ours, toolkit})
+            {
+                wxTextCtrl* text = combo->GetTextCtrl();
+                text->ChangeValue(before);
+                text->SetInsertionPointEnd();
+                if (modified)
+                    text->MarkDirty();
+                else
+                    text->DiscardEdits();
+            }
+            seenOurs = Seen{};
+            seenToolkit = Seen{};
+            ours->SetValue(after);
+            toolkit->SetValueByUser(after);
+            EXPECT_EQ(ours->GetValue(), after);
+            EXPECT_EQ(ours->GetValue(), toolkit->GetValue());
+            EXPECT_EQ(ours->GetInsertionPoint(), toolkit->GetInsertionPoint());
+            long fromOurs = -1, toOurs = -1, fromToolkit = -2, toToolkit = -2;
+            ours->GetTextCtrl()->GetSelection(&fromOurs, &toOurs);
+            toolkit->GetTextCtrl()->GetSelection(&fromToolkit, &toToolkit);
+            EXPECT_EQ(fromOurs, fromToolkit);
+            EXPECT_EQ(toOurs, toToolkit);
+            EXPECT_EQ(ours->GetTextCtrl()->IsModified(), toolkit->GetTextCtrl()->IsModified());
+            EXPECT_EQ(seenOurs.texts, 1);
+            EXPECT_EQ(seenOurs.texts, seenToolkit.texts);
+            EXPECT_EQ(seenOurs.last, seenToolkit.last);
+            EXPECT_EQ(ours->GetSelection(), toolkit->GetSelection());
+        }
+}
+
 TEST_F(advComboTableTest, FreeTextOnLeaving)
 {
     auto table = MakeClubs(3);
