@@ -107,6 +107,24 @@ protected:
         engine->OnPassageInsert(&record);
         return seq;
     }
+    // The start of Seq `seq` gives its bib up, as another station's pane
+    // does: written, then announced to the engine.
+    void GiveStartUp(const wxString& bib, int32_t seq, int32_t time)
+    {
+        ASSERT_TRUE(db->Run({wxString::Format("Update Resultat_Chrono Set Dossard = Null, Dossard_anc = '%s' Where "
+                                              "Seq = %d",
+                                              bib, seq)}));
+        chronoPassageUpdate update;
+        update.change = N::CHANGE_BIB_DELETED;
+        update.bib = bib;
+        update.passage = 0;
+        update.seq = seq;
+        update.time = time;
+        luaTable record;
+        update.Write(record);
+        sent.clear();
+        engine->OnPassageUpdate(&record);
+    }
     chronoBibTime LastBibTime()
     {
         chronoBibTime time;
@@ -589,19 +607,8 @@ TEST_P(RunEngineTest, TheCountsSentWithEachFinishAreThoseOfTheWholeTable)
     Passage(-1, "13", T10h + 61000);
     check("a second time");
     // A time that goes: the start given up.
-    ASSERT_TRUE(db->Run({wxString::Format("Update Resultat_Chrono Set Dossard = Null, Dossard_anc = '11' Where "
-                                          "Seq = %d",
-                                          start)}));
-    chronoPassageUpdate update;
-    update.change = N::CHANGE_BIB_DELETED;
-    update.bib = "11";
-    update.passage = 0;
-    update.seq = start;
-    update.time = T10h;
-    luaTable record;
-    update.Write(record);
-    sent.clear();
-    engine->OnPassageUpdate(&record);
+    GiveStartUp("11", start, T10h);
+    ASSERT_FALSE(HasFatalFailure());
     check("a time given back");
     luaTable whole;
     ASSERT_TRUE(engine->GetStatRanking(whole));
@@ -739,19 +746,8 @@ TEST_P(RunEngineTest, ABibTakenOffTheStartLosesItsStartAndItsTime)
     const int32_t seq = Passage(0, "12", T10h);
     Passage(-1, "12", T10h + 60000);
     ASSERT_EQ(Cell("12", "Tps_chrono1"), 60000);
-    ASSERT_TRUE(db->Run({wxString::Format("Update Resultat_Chrono Set Dossard = Null, Dossard_anc = '12' Where "
-                                          "Seq = %d",
-                                          seq)}));
-    chronoPassageUpdate update;
-    update.change = N::CHANGE_BIB_DELETED;
-    update.bib = "12";
-    update.passage = 0;
-    update.seq = seq;
-    update.time = T10h;
-    luaTable record;
-    update.Write(record);
-    sent.clear();
-    engine->OnPassageUpdate(&record);
+    GiveStartUp("12", seq, T10h);
+    ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(Cell("12", "Heure_depart_reelle"), INT32_MIN + 1);
     ASSERT_FALSE(sent.empty());
     EXPECT_EQ(sent.front().key, N::BIB_DELETE);
