@@ -240,6 +240,8 @@ bool advGrid::SetTable(sqlTable* table, const wxString& visibleColumns)
 
 void advGrid::Synchronize()
 {
+    // One batch: the grid is measured and painted again once.
+    BeginBatch();
     SynchronizeColumns(false);
     if (advGridTableBase* model = GetTableBase())
     {
@@ -247,6 +249,51 @@ void advGrid::Synchronize()
         model->ApplyColumnAttributes();
     }
     SynchronizeRowsView(false);
+    EndBatch();
+}
+
+void advGrid::SynchronizeRows()
+{
+    advGridTableBase* model = GetTableBase();
+    const int cols = GetNumberCols();
+    bool same = model && GetBatchCount() == 0 && model->GetNumberCols() == cols &&
+                m_syncedColumns.size() == static_cast<size_t>(cols);
+    for (int c = 0; same && c < cols; ++c)
+        same = m_syncedColumns[static_cast<size_t>(c)] == model->GetColName(c);
+    if (!same)
+    {
+        Synchronize();
+        return;
+    }
+    BeginBatch();
+    ClearSelection();
+    std::vector<int> widths(static_cast<size_t>(cols));
+    for (int c = 0; c < cols; ++c)
+        widths[static_cast<size_t>(c)] = GetColSize(c);
+    model->ApplyColumnWidths();
+    model->ApplyColumnAttributes();
+    bool sameWidths = true;
+    for (int c = 0; sameWidths && c < cols; ++c)
+        sameWidths = widths[static_cast<size_t>(c)] == GetColSize(c);
+    SynchronizeRowsView(false);
+    m_rowsOnlyRefresh = sameWidths;
+    EndBatch();
+    m_rowsOnlyRefresh = false;
+}
+
+void advGrid::Refresh(bool eraseBackground, const wxRect* rect)
+{
+    wxWindow* labels = GetGridRowLabelWindow();
+    if (!m_rowsOnlyRefresh || rect || GetBatchCount() > 0 || !labels || !GetGridWindow() ||
+        GetNumberFrozenRows() > 0 || GetNumberFrozenCols() > 0)
+    {
+        wxGrid::Refresh(eraseBackground, rect);
+        return;
+    }
+    // The rows changed under the same columns: the column labels and the
+    // corner stand (the grid's own window is all covered by its parts).
+    labels->Refresh(eraseBackground);
+    GetGridWindow()->Refresh(eraseBackground);
 }
 
 sqlData* advGrid::GetCellData(int row, int col) const

@@ -132,6 +132,12 @@ public:
     bool SetGridTable(wxGridTableBase* model, bool takeOwnership, wxGridSelectionModes mode);
     bool SetTable(sqlTable* table, const wxString& visibleColumns = wxString());
     void Synchronize();
+    // The model's rows shown again under the columns the grid already has
+    // (the model's widths and attributes applied again, as Synchronize does):
+    // the cells and row labels are painted again, the column labels and the
+    // corner only when a column's width changed. A model with other columns
+    // than the grid's, or a grid inside a batch: Synchronize.
+    void SynchronizeRows();
     sqlData* GetCellData(int row, int col) const;
     sqlField* GetField(int row, int col) const;
     wxString GetCellValueByIndex(int row, int col);
@@ -329,6 +335,9 @@ public:
     void DrawColLabel(wxDC& dc, int col) override;
     void DrawCornerLabel(wxDC& dc) override;
     wxPen GetDefaultGridLinePen() override;
+    // A whole refresh paints the column labels and corner again, except at
+    // the end of SynchronizeRows with the columns as they were.
+    void Refresh(bool eraseBackground = true, const wxRect* rect = nullptr) override;
 
     // ---------------------------------------------------------------- own virtuals
     virtual void SynchronizeRowsSrc(bool autosize);
@@ -441,6 +450,8 @@ private:
     int m_drawingContext = 0;
     // The model's column names at the last synchronisation of the columns.
     std::vector<wxString> m_syncedColumns;
+    // Set while SynchronizeRows ends its batch with the columns unchanged.
+    bool m_rowsOnlyRefresh = false;
 
     wxDECLARE_DYNAMIC_CLASS(advGrid);
 };

@@ -391,7 +391,8 @@ bool advGrid::IsBoolColumn(int col) const
     const sqlTable* view = GetTable();
     const sqlField* field =
         view && col >= 0 && col < view->GetVisibleColumnsCount() ? view->GetVisibleColumn(col) : nullptr;
-    return field && field->GetTypeName() == "advBool";
+    static const wxString kBool("advBool");
+    return field && field->GetTypeName() == kBool;
 }
 
 int advGrid::GetViewRowState(int row) const

@@ -147,20 +147,23 @@ void advGridTableBase::SetValue(int row, int col, const wxString& value)
 
 wxString advGridTableBase::GetTypeName(int /*row*/, int col)
 {
+    // Asked for every cell painted: the names are made once.
+    static const wxString kString("advString"), kFloat("advFloat"), kChrono("advChrono"), kNumber("advNumber"),
+        kDate("advDate");
     const sqlField* field = FieldAt(col, true);
     if (!field)
-        return "advString";
+        return kString;
     if (!field->GetTypeName().empty())
         return field->GetTypeName();
     if (field->IsNumber())
     {
         if (field->IsDouble())
-            return "advFloat";
-        return field->GetType() == sqlTypeChrono ? "advChrono" : "advNumber";
+            return kFloat;
+        return field->GetType() == sqlTypeChrono ? kChrono : kNumber;
     }
     if (field->IsDate())
-        return "advDate";
-    return "advString";
+        return kDate;
+    return kString;
 }
 
 bool advGridTableBase::CanGetValueAs(int row, int col, const wxString& typeName)

@@ -272,7 +272,7 @@ void chronoPanelInRace::UpdateCaption()
 {
     if (!m_table || !m_grid)
         return;
-    m_grid->Synchronize();
+    m_grid->SynchronizeRows();
     SetBannerText(OP::CountText(m_caption, m_table->GetNbRows()));
 }
 

@@ -70,7 +70,7 @@ void chronoGridOrder::ShowRows()
     advGridTableBase* model = GetTableBase();
     if (!model || model->GetNumberRows() != GetNumberRows() || model->GetNumberCols() != GetNumberCols())
     {
-        Synchronize();
+        SynchronizeRows();
         return;
     }
     ClearSelection();
@@ -362,7 +362,7 @@ bool chronoPanelFinish::AddBib(const wxString& bib)
     }
     if (row >= 0)
         m_table->AddRowToMaps(m_table->GetRow(row));
-    m_grid->Synchronize();
+    m_grid->SynchronizeRows();
     return true;
 }
 
@@ -429,7 +429,7 @@ bool chronoPanelFinish::OnBibDelete(const wxString& key, luaTable* record, luaTa
     {
         m_table->RemoveRowFromMaps(m_table->GetRow(row));
         m_table->RemoveRowAt(row);
-        m_grid->Synchronize();
+        m_grid->SynchronizeRows();
     }
     return true;
 }

@@ -47,8 +47,8 @@ public:
 
     chronoPanelOrder* GetOwner() const { return m_owner; }
     // The pane's rows changed in place or were re-sorted: the grid shows them
-    // again, through a full synchronisation only when the number of rows or
-    // columns changed (a selection never stays on a moved row).
+    // again, its rows synchronised again when their number changed, the
+    // columns too when theirs did (a selection never stays on a moved row).
     void ShowRows();
     // The standard entries at the mouse, without offering the event first.
     void PopupContextMenu() override;

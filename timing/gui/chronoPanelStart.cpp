@@ -83,7 +83,7 @@ void chronoPanelStart::UpdateCaption()
 {
     if (!m_table)
         return;
-    m_grid->Synchronize();
+    m_grid->SynchronizeRows();
     SetBannerText(OP::CountText(kStartCaption, m_table->GetNbRows()));
 }
 

@@ -593,6 +593,28 @@ TEST_F(GridTest, PaintedGridShowsItsCells)
     EXPECT_GT(distinct, 50);
 }
 
+TEST_F(GridTest, RowsShownAgainUnderTheSameColumnsLeaveTheColumnLabelsUnpainted)
+{
+    int cells = 0, labels = 0;
+    grid->GetGridWindow()->Bind(wxEVT_PAINT, [&](wxPaintEvent& event) { ++cells, event.Skip(); });
+    grid->GetGridColLabelWindow()->Bind(wxEVT_PAINT, [&](wxPaintEvent& event) { ++labels, event.Skip(); });
+    frame->Show();
+    ASSERT_TRUE(PumpUntil([&] { return cells > 0 && labels > 0; }, 5));
+    // A row more: the cells are painted again, the column labels are not;
+    // a whole synchronisation paints both.
+    for (const bool whole : {false, true})
+    {
+        table->SetCell(0, table->AddRow(), "Nouveau");
+        frame->Update();
+        cells = labels = 0;
+        whole ? grid->Synchronize() : grid->SynchronizeRows();
+        EXPECT_EQ(grid->GetNumberRows(), table->GetNbRows());
+        ASSERT_TRUE(PumpUntil([&] { return cells > 0; }, 5));
+        EXPECT_EQ(labels > 0, whole);
+    }
+    EXPECT_EQ(grid->GetCellValueByName(grid->GetNumberRows() - 1, "Nom"), "Nouveau");
+}
+
 TEST_F(GridTest, HelpersByNameAndPopupPlacement)
 {
     const long before = advTools::GetAssertCount();
