@@ -598,6 +598,19 @@ TEST_F(GridTest, RowsShownAgainUnderTheSameColumnsLeaveTheColumnLabelsUnpainted)
     int cells = 0, labels = 0;
     grid->GetGridWindow()->Bind(wxEVT_PAINT, [&](wxPaintEvent& event) { ++cells, event.Skip(); });
     grid->GetGridColLabelWindow()->Bind(wxEVT_PAINT, [&](wxPaintEvent& event) { ++labels, event.Skip(); });
+    // Until the display has been quiet for a while: a loaded display (or
+    // its window manager placing the frame) sends exposes late.
+    const auto settle = [&] {
+        int quiet = 0, seen = -1;
+        return PumpUntil(
+            [&] {
+                const int now = cells + labels;
+                quiet = now == seen && !wxTheApp->HasPendingEvents() ? quiet + 1 : 0;
+                seen = now;
+                return quiet >= 30;
+            },
+            5);
+    };
     frame->Show();
     ASSERT_TRUE(PumpUntil([&] { return cells > 0 && labels > 0; }, 5));
     // A row more: the cells are painted again, the column labels are not;
@@ -606,10 +619,12 @@ TEST_F(GridTest, RowsShownAgainUnderTheSameColumnsLeaveTheColumnLabelsUnpainted)
     {
         table->SetCell(0, table->AddRow(), "Nouveau");
         frame->Update();
+        ASSERT_TRUE(settle());
         cells = labels = 0;
         whole ? grid->Synchronize() : grid->SynchronizeRows();
         EXPECT_EQ(grid->GetNumberRows(), table->GetNbRows());
         ASSERT_TRUE(PumpUntil([&] { return cells > 0; }, 5));
+        ASSERT_TRUE(settle());
         EXPECT_EQ(labels > 0, whole);
     }
     EXPECT_EQ(grid->GetCellValueByName(grid->GetNumberRows() - 1, "Nom"), "Nouveau");
