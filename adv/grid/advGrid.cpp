@@ -351,6 +351,35 @@ void advGrid::SynchronizeRowsView(bool autosize)
     GetEventHandler()->ProcessEvent(done);
 }
 
+bool advGrid::SynchronizeRowInserted(int row)
+{
+    advGridTableBase* model = GetTableBase();
+    const int old = GetNumberRows();
+    if (!model || model->GetViewTable() != model->GetSourceTable() || model->GetNumberRows() != old + 1 || row < 0 ||
+        row > old || !m_rowHeights.empty() || !m_rowAt.empty())
+        return false;
+    BeginBatch();
+    if (IsCellEditControlEnabled())
+        DisableCellEditControl();
+    // A rebuild drops the selection with the rows.
+    ClearSelection();
+    if (row == old)
+    {
+        wxGridTableMessage added(model, wxGRIDTABLE_NOTIFY_ROWS_APPENDED, 1);
+        ProcessTableMessage(added);
+    }
+    else
+    {
+        wxGridTableMessage added(model, wxGRIDTABLE_NOTIFY_ROWS_INSERTED, row, 1);
+        ProcessTableMessage(added);
+    }
+    EndBatch();
+    wxCommandEvent done(GRID_ROWS_SYNCHRONIZED, GetId());
+    done.SetEventObject(this);
+    GetEventHandler()->ProcessEvent(done);
+    return true;
+}
+
 void advGrid::SynchronizeColumns(bool autosize)
 {
     advGridTableBase* model = GetTableBase();

@@ -342,6 +342,14 @@ public:
     // ---------------------------------------------------------------- own virtuals
     virtual void SynchronizeRowsSrc(bool autosize);
     virtual void SynchronizeRowsView(bool autosize);
+    // One row inserted into the model at `row` of its rows (appended when
+    // `row` is the grid's row count) shown by one notification, as
+    // SynchronizeRowsView would show it (edit control closed, selection
+    // cleared, GRID_ROWS_SYNCHRONIZED sent) without rebuilding the other
+    // rows. False, nothing done, when the model shows a filtered view, holds
+    // other than one row more, or the rows have sizes or an order of their
+    // own (a rebuild would reset them): the caller rebuilds the rows.
+    bool SynchronizeRowInserted(int row);
     virtual void SynchronizeColumns(bool autosize);
     virtual bool SwapRows(int a, int b);
     virtual void PopupContextMenu();

@@ -377,8 +377,10 @@ bool SetNoteSaut(sqlTable& table, int row, int run, int runs, double note)
 
 bool IsBoldColumn(const wxString& column, bool penalties)
 {
-    return column.StartsWith("Tps") || column.StartsWith("Clt") || column == "Dossard" ||
-           (penalties && column.StartsWith("Pena"));
+    // Asked for every cell painted: the names are made once.
+    static const wxString time = "Tps", rank = "Clt", bib = "Dossard", penalty = "Pena";
+    return column.StartsWith(time) || column.StartsWith(rank) || column == bib ||
+           (penalties && column.StartsWith(penalty));
 }
 
 bool IsNoTimeText(const wxString& text)

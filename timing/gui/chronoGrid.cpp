@@ -99,7 +99,8 @@ void chronoGrid::SynchronizeRowsView(bool autosize)
     m_hot.EndGone();
 }
 
-void chronoGrid::SynchronizeAddedRows()
+void chronoGrid::SynchronizeAddedRows(int row)
 {
-    advGrid::SynchronizeRowsView(false);
+    if (!SynchronizeRowInserted(row))
+        advGrid::SynchronizeRowsView(false);
 }

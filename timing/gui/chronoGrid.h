@@ -47,9 +47,10 @@ public:
 
     // The rows rebuilt: the fades of rows that went end.
     void SynchronizeRowsView(bool autosize) override;
-    // The rows shown again after rows were only added to the table: every
-    // fading row is still there, the columns stand as they are.
-    void SynchronizeAddedRows();
+    // The rows shown again after rows were only added to the table, the
+    // last at `row`: every fading row is still there, the columns stand as
+    // they are. One row added is inserted into the grid alone.
+    void SynchronizeAddedRows(int row);
 
 private:
     // ---- chronoHotRowsView ----

@@ -35,6 +35,21 @@ const wxBitmap& CancelPicture()
     static const advBitmap picture = GridPng("16x16_cancel.png");
     return picture;
 }
+
+// The column names every painted cell is compared with, made once.
+struct CellColumnNames
+{
+    const wxString device = "Device";
+    const wxString bib = "Dossard";
+    const wxString oldBib = "Dossard_anc";
+    const wxString state = "State";
+};
+
+const CellColumnNames& CellNames()
+{
+    static const CellColumnNames names;
+    return names;
+}
 } // namespace
 
 const int chronoGridPassage::ID_SEARCH_BIB = wxWindow::NewControlId();
@@ -146,20 +161,21 @@ void chronoGridPassage::OnCellContext(wxGridEvent& event)
         event.Skip();
         return;
     }
+    const CellColumnNames& names = CellNames();
     const wxString column = ColumnName(event.GetCol());
-    const bool rejected = !table->GetCellByName("State", row).empty();
-    if (column == "Device")
+    const bool rejected = !table->GetCellByName(names.state, row).empty();
+    if (column == names.device)
     {
         context->alignHorz = wxALIGN_CENTRE_HORIZONTAL;
         context->alignVert = wxALIGN_CENTRE_VERTICAL;
     }
-    else if (column == "Dossard" || column == "Dossard_anc")
+    else if (column == names.bib || column == names.oldBib)
     {
         context->alignHorz = wxALIGN_CENTRE_HORIZONTAL;
         context->alignVert = wxALIGN_CENTRE_VERTICAL;
         context->font = BoldOf(context->font);
     }
-    else if (column == "State" && rejected)
+    else if (column == names.state && rejected)
     {
         context->text.clear();
         context->bitmaps.Clear();

@@ -498,7 +498,7 @@ void chronoPanelPassage::ShowNewRow(int row)
     }
     // A row more, the columns as they were: the rows only are shown again
     // (the columns' widths and attributes stand, no fading row went).
-    m_grid->SynchronizeAddedRows();
+    m_grid->SynchronizeAddedRows(row);
     if (row >= 0 && row < m_grid->GetNumberRows())
         m_grid->SetGridCursor(row, m_grid->GetNumberCols() > 1 ? 1 : 0);
 }

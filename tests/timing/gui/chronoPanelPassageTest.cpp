@@ -440,6 +440,39 @@ TEST_F(ChronoPanelPassageTest, TheGridTakesEachRowAtOnceAndScrollsToTheNewestOnc
     EXPECT_FALSE(grid->IsVisible(0, 0, false));
 }
 
+TEST_F(ChronoPanelPassageTest, ANewRowTakesItsPlaceInTheGridHotUnderTheCursorAndDropsTheSelection)
+{
+    chronoPanelPassage* finish = Pane(-1);
+    chronoGridPassage* grid = nullptr;
+    for (wxWindow* child : finish->GetChildren())
+        if (auto* passages = dynamic_cast<chronoGridPassage*>(child))
+            grid = passages;
+    ASSERT_NE(grid, nullptr);
+    int32_t time = kPaneT10;
+    for (const bool newestFirst : {true, false})
+    {
+        SCOPED_TRACE(newestFirst);
+        ASSERT_TRUE(finish->ChangeOrderDesc(newestFirst));
+        for (int i = 0; i < 2; ++i)
+            ASSERT_TRUE(Add(finish, time += 1000));
+        ASSERT_TRUE(PumpUntil([&] { return grid->GetBatchCount() == 0; }, 5));
+        const int rows = grid->GetNumberRows();
+        const int kept = newestFirst ? 0 : rows - 1;
+        const wxString keptTime = Cell(finish, kept, "Heure");
+        grid->SelectRow(kept);
+        ASSERT_TRUE(grid->IsSelection());
+        ASSERT_TRUE(Add(finish, time += 1000));
+        const int at = newestFirst ? 0 : rows;
+        EXPECT_EQ(grid->GetNumberRows(), rows + 1);
+        EXPECT_EQ(grid->GetGridCursorRow(), at);
+        EXPECT_FALSE(grid->IsSelection());
+        EXPECT_EQ(grid->GetTable()->GetRowState(at), 5);
+        EXPECT_EQ(Cell(finish, newestFirst ? 1 : kept, "Heure"), keptTime);
+        EXPECT_TRUE(PumpUntil([&] { return grid->GetBatchCount() == 0; }, 5));
+        EXPECT_TRUE(grid->IsVisible(at, grid->GetGridCursorCol(), false));
+    }
+}
+
 TEST_F(ChronoPanelPassageTest, StatusAndKeyboardImpulses)
 {
     chronoTestClock clock(kPaneT10);
