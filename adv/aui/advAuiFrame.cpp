@@ -113,8 +113,15 @@ bool advAuiFrame::ReleaseNotificationServer()
 
 advAuiFrame* advAuiFrame::FindAuiFrame(wxWindow* window)
 {
-    // The docking frame is the only main working frame.
-    return dynamic_cast<advAuiFrame*>(advAppFrame::Find(window));
+    // The docking frame is the only main working frame, and a main working
+    // frame is a frame: only the top-level windows met on the way up are
+    // looked at (a floating pane's own frame is passed over). Nothing is
+    // kept, so a window moved or destroyed is never answered for.
+    for (wxWindow* w = window; w; w = w->GetParent())
+        if (w->IsTopLevel())
+            if (auto* frame = dynamic_cast<advAppFrame*>(w))
+                return dynamic_cast<advAuiFrame*>(frame);
+    return nullptr;
 }
 
 advAuiManager* advAuiFrame::FindAuiManager(wxWindow* window)
