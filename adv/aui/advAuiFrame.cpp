@@ -113,8 +113,22 @@ bool advAuiFrame::ReleaseNotificationServer()
 
 advAuiFrame* advAuiFrame::FindAuiFrame(wxWindow* window)
 {
-    // The docking frame is the only main working frame.
-    return dynamic_cast<advAuiFrame*>(advAppFrame::Find(window));
+    // The first main working frame up from the window, when it is a docking
+    // frame. A main working frame is a frame: only the top-level windows
+    // met on the way up are looked at (a floating pane's own frame is passed
+    // over), a docking frame known by its class information, without a
+    // cast through the window's classes. Nothing is kept, so a window moved
+    // or destroyed is never answered for.
+    for (wxWindow* w = window; w; w = w->GetParent())
+    {
+        if (!w->IsTopLevel())
+            continue;
+        if (w->IsKindOf(wxCLASSINFO(advAuiFrame)))
+            return static_cast<advAuiFrame*>(w);
+        if (dynamic_cast<advAppFrame*>(w))
+            return nullptr;
+    }
+    return nullptr;
 }
 
 advAuiManager* advAuiFrame::FindAuiManager(wxWindow* window)

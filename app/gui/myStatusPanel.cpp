@@ -1,5 +1,9 @@
 #include "myStatusPanel.h"
 
+#include <unistd.h>
+
+#include <climits>
+
 #include <wx/dcbuffer.h>
 #include <wx/display.h>
 #include <wx/filefn.h>
@@ -228,9 +232,20 @@ void myStatusPanel::ClickCell(int cell)
 
 void myStatusPanel::OnIdle(wxIdleEvent& event)
 {
-    // A failed change is tried again at the next idle event.
+    // The working folder is put back on the data folder. Anything run
+    // since the last idle event (a dialog, a script) may have moved it,
+    // shown or not: it is read each time, as bytes against the folder's,
+    // converted once per data folder. A failed change is tried again at
+    // the next idle event.
     const wxString folder = advTools::GetDataPath();
-    if (wxGetCwd() != folder)
+    if (folder != m_dataFolder)
+    {
+        m_dataFolder = folder;
+        const wxCharBuffer bytes = folder.fn_str();
+        m_dataFolderBytes.assign(bytes.data() ? bytes.data() : "");
+    }
+    char here[PATH_MAX];
+    if (!getcwd(here, sizeof(here)) || m_dataFolderBytes.empty() || m_dataFolderBytes != here)
         wxSetWorkingDirectory(folder);
     // Hidden (the main window steps back while another frame is shown, as
     // a timing window fed impulse after impulse), nothing is drawn: the

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <map>
+#include <string>
 #include <vector>
 
 #include <wx/bitmap.h>
@@ -74,4 +75,7 @@ private:
     int m_redraws = 0;
     int m_tooltipCell = -1;
     std::map<wxString, wxBitmap> m_pictures;
+    // The data folder the working folder is kept on, and its bytes.
+    wxString m_dataFolder;
+    std::string m_dataFolderBytes;
 };

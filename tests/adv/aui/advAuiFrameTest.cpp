@@ -150,6 +150,31 @@ public:
 
 // ------------------------------------------------------------ standard panes
 
+TEST_F(AuiTest, AWindowFindsTheDockingFrameItIsInNow)
+{
+    // A pane's child; one in a frame of its own over the docking frame (as
+    // a floating pane's); one moved to another docking frame; one of none.
+    wxPanel* pane = AddPane("left");
+    auto* child = new wxPanel(pane);
+    auto* floating = new wxFrame(frame, wxID_ANY, "floating");
+    made.push_back(floating);
+    auto* floated = new wxPanel(new wxPanel(floating));
+    auto* alone = new wxFrame(nullptr, wxID_ANY, "alone");
+    made.push_back(alone);
+    auto* apart = new wxPanel(alone);
+    const struct
+    {
+        wxWindow* window;
+        advAuiFrame* found;
+    } cases[] = {{frame, frame}, {pane, frame}, {child, frame}, {floated, frame}, {apart, nullptr}, {nullptr, nullptr}};
+    for (const auto& c : cases)
+        EXPECT_EQ(advAuiFrame::FindAuiFrame(c.window), c.found);
+    TestFrame* other = Make();
+    ASSERT_TRUE(child->Reparent(other));
+    EXPECT_EQ(advAuiFrame::FindAuiFrame(child), other);
+    EXPECT_EQ(advAuiFrame::FindAuiFrame(pane), frame);
+}
+
 TEST_F(AuiTest, APaintDrawsOnlyTheCaptionsItUncovers)
 {
     auto* art = new CountingArt;
