@@ -292,8 +292,15 @@ void advGrid::Refresh(bool eraseBackground, const wxRect* rect)
     }
     // The rows changed under the same columns: the column labels and the
     // corner stand (the grid's own window is all covered by its parts).
-    labels->Refresh(eraseBackground);
-    GetGridWindow()->Refresh(eraseBackground);
+    RefreshCellsAndRowLabels(eraseBackground);
+}
+
+void advGrid::RefreshCellsAndRowLabels(bool eraseBackground)
+{
+    if (wxWindow* labels = GetGridRowLabelWindow())
+        labels->Refresh(eraseBackground);
+    if (wxWindow* cells = GetGridWindow())
+        cells->Refresh(eraseBackground);
 }
 
 sqlData* advGrid::GetCellData(int row, int col) const

@@ -177,6 +177,9 @@ public:
     // the event loop); nothing is drawn now. A row outside the grid: nothing.
     void InvalidateRow(int row);
     void ForceRefreshAll();
+    // The cells and row labels painted again with the windows' next paint;
+    // the column labels and the corner stand.
+    void RefreshCellsAndRowLabels(bool eraseBackground);
 
     // ---------------------------------------------------------------- filters
     // The filter text shown in a column's filter label row.

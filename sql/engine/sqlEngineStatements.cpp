@@ -982,7 +982,7 @@ bool sqlEngine::BindableValues(sqlTable& table, int row, const sqlIndexArray& co
         view.PrepareForWrite(c);
         const sqlData* data = view.Value(c);
         // A whole number binds as its literal stands.
-        if (data && !data->IsNull() && typeid(*data).name() == typeid(sqlLong).name())
+        if (data && !data->IsNull() && typeid(*data) == typeid(sqlLong))
         {
             values.push_back(data);
             continue;

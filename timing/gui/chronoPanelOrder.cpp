@@ -77,8 +77,7 @@ void chronoGridOrder::ShowRows()
     // The same rows and columns, in another order or with other values: the
     // cells and row labels are painted again, the column labels stand.
     ClearAttrCache();
-    GetGridWindow()->Refresh(false);
-    GetGridRowLabelWindow()->Refresh(false);
+    RefreshCellsAndRowLabels(false);
 }
 
 void chronoGridOrder::OnCellContext(wxGridEvent& event)

@@ -238,14 +238,6 @@ chronoRunEngine::RunColumns& chronoRunEngine::Columns() const
 
 // ================================================================ stored rows' copies
 
-namespace
-{
-bool SameName(const wxString& a, const wxString& b)
-{
-    return a.length() == b.length() && std::wmemcmp(a.wx_str(), b.wx_str(), a.length()) == 0;
-}
-} // namespace
-
 // CopyPassageRow into the one row of a table of the engine's own, which
 // keeps its columns: the source's columns are matched by name once, and
 // again when the source is another table or its columns changed (their
@@ -286,7 +278,7 @@ private:
             target.GetNbColumns() != static_cast<int>(m_from.size()))
             return false;
         for (size_t c = 0; c < m_names.size(); ++c)
-            if (!SameName(source.GetColumn(static_cast<int>(c))->GetName(), m_names[c]))
+            if (source.GetColumn(static_cast<int>(c))->GetName() != m_names[c])
                 return false;
         return true;
     }
