@@ -13,6 +13,7 @@
 #include "luaApp.h"
 #include "myLibraries.h"
 #include "testGuiMain.h"
+#include "testSupport.h"
 #include "vpeConvert.h"
 
 wxIMPLEMENT_APP_NO_MAIN(GuiTestApp);
@@ -52,6 +53,7 @@ int GuiTestApp::OnExit()
 
 int main(int argc, char** argv)
 {
+    UseOwnDisplay();
     if (argc > 1 && std::string(argv[1]) == "--app-probe")
         return RunAppProbe(argc, argv);
     // The tests run in the resource folder.

@@ -101,6 +101,23 @@ std::string RequireService(const char* variable)
     return {};
 }
 
+void UseOwnDisplay()
+{
+    const char* slot = std::getenv("RT_DISPLAY_SLOT");
+    const char* list = std::getenv("RT_TEST_DISPLAYS");
+    if (!slot || !list)
+        return;
+    std::vector<std::string> displays;
+    std::istringstream words(list);
+    for (std::string display; words >> display;)
+        displays.push_back(display);
+    if (displays.empty())
+        return;
+    // Fewer displays than slots (a service started by hand): shared in turn.
+    const std::string& display = displays[std::strtoul(slot, nullptr, 10) % displays.size()];
+    ::setenv("DISPLAY", display.c_str(), 1);
+}
+
 std::string RunCommand(const std::string& command)
 {
     std::string out;

@@ -163,6 +163,13 @@ std::string RequireService(const char* variable);
         }                                                                                                       \
     } while (0)
 
+// Makes the display of this process's slot (RT_DISPLAY_SLOT, counted among
+// the displays RT_TEST_DISPLAYS lists) its DISPLAY, which the programs it
+// starts inherit. Window test processes run side by side: on one display
+// the windows of one would cover, expose and take the focus from another's.
+// Without a slot or a list DISPLAY stays as it is.
+void UseOwnDisplay();
+
 // A program or library built in the running test binary's own folder, by
 // its file name. Its path is found at run time: a path written into the
 // build flags would differ between clones and miss the compiler cache.

@@ -22,17 +22,18 @@
 #include "testTempFolder.h"
 #include "widgetTestSupport.h"
 
-// The window cases share a display without a window manager; a case that
+// The window cases run on displays without a window manager; a case that
 // needs one runs on its display (RT_WM_DISPLAY) in a process of its own:
-// started elsewhere, it starts the binary again there for itself alone,
-// checks that it passed and answers true (its checks are the child's).
+// started elsewhere, it starts the binary again there for itself alone
+// (without a display slot, which would take it off that display), checks
+// that it passed and answers true (its checks are the child's).
 inline bool RunAgainOnDisplay(const std::string& display)
 {
     const char* current = std::getenv("DISPLAY");
     if (current && display == current)
         return false;
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    const std::string command = "env -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_INDEX DISPLAY='" + display + "' '" +
+    const std::string command = "env -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_INDEX -u RT_DISPLAY_SLOT DISPLAY='" + display + "' '" +
                                 SelfPath() + "' --gtest_color=no --gtest_filter='" + info->test_suite_name() + "." +
                                 info->name() + "' >&2";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;

@@ -1028,6 +1028,7 @@ wxIMPLEMENT_APP_NO_MAIN(ProbeApp);
 
 int main(int argc, char** argv)
 {
+    UseOwnDisplay();
     if (argc > 2 && std::string(argv[1]) == "--probe")
     {
         g_scenario = argv[2];
