@@ -408,6 +408,15 @@ bool advComboTable::CreateFromContext(const advContext& context)
     return true;
 }
 
+void advComboTable::DrawButton(wxDC& dc, const wxRect& rect, int flags)
+{
+    // Outside a paint the update region is empty: the button is drawn.
+    const wxRegion& update = GetUpdateRegion();
+    if (!update.IsEmpty() && update.Contains(rect) == wxOutRegion)
+        return;
+    wxComboCtrl::DrawButton(dc, rect, flags);
+}
+
 void advComboTable::SetValue(const wxString& value)
 {
 #ifdef __WXGTK__
@@ -430,7 +439,7 @@ bool advComboTable::PutChosenText(const wxString& value)
     static const auto insertText = reinterpret_cast<InsertText>(dlsym(RTLD_DEFAULT, "gtk_editable_insert_text"));
     wxTextCtrl* text = GetTextCtrl();
     if (!insertText || !text || value.empty() || !(GetInternalFlags() & wxCC_NO_TEXT_AUTO_SELECT) ||
-        text->GetValue() == value)
+        GetCustomPaintWidth() != 0 || HasFlag(wxCB_READONLY) || text->GetValue() == value)
         return false;
     const bool modified = text->IsModified();
     text->ChangeValue(wxString());
@@ -438,7 +447,14 @@ bool advComboTable::PutChosenText(const wxString& value)
     insertText(reinterpret_cast<GtkEditable*>(text->GetHandle()), value.utf8_str(), -1, &at);
     if (!modified)
         text->DiscardEdits();
-    OnSetValue(value);
+    // The base's value and its pop-up's, as its OnSetValue keeps them, without
+    // that call's repaint of the whole control: with an entry and no custom
+    // paint the control draws nothing of the value, and the repaint would draw
+    // the drop button again. The entry repaints itself.
+    m_valueString = value;
+    EnsurePopupControl();
+    if (m_popupInterface)
+        m_popupInterface->SetStringValue(value);
     return true;
 }
 #endif

@@ -162,10 +162,18 @@ public:
     // -1 consumes it, any other value is the character to insert instead.
     static int FilterChar(int filter, int keyCode);
 
+protected:
+    // The drop button, left out of a paint whose update region does not
+    // reach it (the text changing repaints the field alone): the theme's
+    // button costs more to draw than the rest of the control, and the
+    // paint's clip would hide it anyway.
+    void DrawButton(wxDC& dc, const wxRect& rect, int flags = Button_PaintBackground) override;
+
 private:
 #ifdef __WXGTK__
     // SetValue's text in two steps of the entry instead of four; false when
-    // the toolkit's own set is to do it (same or empty text, auto-selection).
+    // the toolkit's own set is to do it (same or empty text, auto-selection,
+    // a read-only or custom-painted control).
     bool PutChosenText(const wxString& value);
 #endif
     void OnTextKeyDown(wxKeyEvent& event);

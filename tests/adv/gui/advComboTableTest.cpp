@@ -1,7 +1,9 @@
 // The combo over a table: its model (selection, texts, the pop-up's private
 // sorted view, sizes) and one showing of its pop-up.
+#include <cstring>
 #include <memory>
 
+#include <wx/image.h>
 #include <wx/textctrl.h>
 
 #include "advComboTable.h"
@@ -10,6 +12,7 @@
 #include "sqlData.h"
 #include "sqlTable.h"
 #include "testGuiPump.h"
+#include "testX11.h"
 #include "widgetTestSupport.h"
 
 namespace
@@ -204,6 +207,73 @@ TEST_F(advComboTableTest, ChosenTextLeavesTheEntryAsTheToolkitsSet)
             EXPECT_EQ(seenOurs.last, seenToolkit.last);
             EXPECT_EQ(ours->GetSelection(), toolkit->GetSelection());
         }
+}
+
+// The drop button stays on screen whatever part of the control a paint
+// renews: a new text repaints the field alone, a refresh the whole control.
+TEST_F(advComboTableTest, TheDropButtonStaysDrawnAsTheTextChanges)
+{
+    auto table = MakeClubs(3);
+    advComboTable* combo = MakeCombo(table.get());
+    // A second child, so that the frame does not stretch the combo over it.
+    new wxWindow(frame, wxID_ANY, wxPoint(0, 300), wxSize(10, 10));
+    combo->SetSize(10, 10, 240, -1);
+    const wxRect field = combo->GetTextRect();
+    const wxSize client = combo->GetClientSize();
+    const wxRect button(field.GetRight() + 1, 0, client.x - field.GetRight() - 1, client.y);
+    ASSERT_GT(button.width, 4);
+    int paints = 0;
+    bool buttonInRegion = false;
+    combo->Bind(wxEVT_PAINT, [&](wxPaintEvent& event) {
+        ++paints;
+        buttonInRegion = combo->GetUpdateRegion().Contains(button) != wxOutRegion;
+        event.Skip();
+    });
+    // Until the display has been quiet for a while.
+    const auto settle = [&] {
+        int quiet = 0, seen = -1;
+        return PumpUntil(
+            [&] {
+                quiet = paints == seen && !wxTheApp->HasPendingEvents() ? quiet + 1 : 0;
+                seen = paints;
+                return quiet >= 20;
+            },
+            5);
+    };
+    const auto picture = [&] {
+        return ScreenPicture(wxRect(combo->ClientToScreen(button.GetPosition()), button.GetSize()));
+    };
+    frame->Show();
+    ASSERT_TRUE(PumpUntil([&] { return paints > 0; }, 5));
+    ASSERT_TRUE(settle());
+    const wxImage drawn = picture();
+    ASSERT_TRUE(drawn.IsOk());
+    // The button's arrow: more than one colour.
+    const unsigned char* data = drawn.GetData();
+    const size_t bytes = static_cast<size_t>(drawn.GetWidth()) * drawn.GetHeight() * 3;
+    bool shaded = false;
+    for (size_t i = 3; i < bytes && !shaded; i += 3)
+        shaded = memcmp(data, data + i, 3) != 0;
+    EXPECT_TRUE(shaded);
+    const auto same = [&](const char* when) {
+        const wxImage now = picture();
+        ASSERT_EQ(now.GetSize(), drawn.GetSize()) << when;
+        EXPECT_EQ(0, memcmp(now.GetData(), drawn.GetData(), bytes)) << when;
+    };
+
+    paints = 0;
+    combo->SetValue("Club 00002");
+    ASSERT_TRUE(PumpUntil([&] { return paints > 0; }, 5));
+    EXPECT_FALSE(buttonInRegion);
+    ASSERT_TRUE(settle());
+    same("after a new text");
+
+    paints = 0;
+    combo->Refresh();
+    ASSERT_TRUE(PumpUntil([&] { return paints > 0; }, 5));
+    EXPECT_TRUE(buttonInRegion);
+    ASSERT_TRUE(settle());
+    same("after a refresh");
 }
 
 TEST_F(advComboTableTest, FreeTextOnLeaving)
