@@ -60,12 +60,43 @@ void Release(KeptLayout*) {}
 void ReleaseContext(KeptContext*) {}
 #endif
 
-// One text of a font: its extent and, when it draws from one, its layout.
+#ifdef __WXGTK3__
+// The glyphs of one run of a kept layout in one font, placed as the layout's
+// renderer places them from the layout's top left corner.
+struct KeptRun
+{
+    cairo_scaled_font_t* font = nullptr; // referenced
+    std::vector<cairo_glyph_t> glyphs;
+};
+#else
+struct KeptRun
+{
+};
+#endif
+
+// One text of a font: its extent and, when it draws from one, its layout
+// and the layout's glyphs as last shaped (`shaped`: the face's shaping count
+// they were taken at, -1 not yet; `plain` false when the layout draws what
+// plain glyphs do not: attributes, unknown glyphs, several lines).
 struct KeptLine
 {
     wxSize extent;
     KeptLayout* layout = nullptr;
+    std::vector<KeptRun> runs;
+    long shaped = -1;
+    bool plain = false;
 };
+
+void ReleaseRuns(KeptLine& line)
+{
+#ifdef __WXGTK3__
+    for (KeptRun& run : line.runs)
+        cairo_scaled_font_destroy(run.font);
+#endif
+    line.runs.clear();
+    line.shaped = -1;
+    line.plain = false;
+}
 
 // The texts of one font at one scale of the drawing context.
 class KeptFace
@@ -87,8 +118,11 @@ public:
     void Clear()
     {
         for (auto& [text, line] : lines)
+        {
+            ReleaseRuns(line);
             if (line.layout)
                 Release(line.layout);
+        }
         lines.clear();
         layouts = 0;
     }
@@ -102,8 +136,10 @@ public:
     std::unordered_map<wxString, KeptLine> lines;
     size_t layouts = 0;
     // The face's layouts share one context, told of a change of the cairo
-    // context's shaping state only (telling it lays every layout out again).
+    // context's shaping state only (telling it lays every layout out again,
+    // which `shapings` counts).
     KeptContext* context = nullptr;
+    long shapings = 0;
 #ifdef __WXGTK3__
     CairoState state;
 #endif
@@ -185,8 +221,87 @@ KeptContext* ContextFor(KeptFace& face, cairo_t* cairo)
     {
         pango_cairo_update_context(cairo, face.context);
         face.state = state;
+        ++face.shapings;
     }
     return face.context;
+}
+
+// The layout's runs of plain glyphs, placed as the layout's renderer places
+// them: the line at its extents' left and baseline, each run after the
+// widths and offsets of those before it, each glyph after the widths of
+// those before it in its run, by its own offsets. False when the layout
+// draws more than plain glyphs of fonts in order (attributes, several
+// lines, unknown glyphs, a vertical run): it is then drawn as a layout.
+bool TakeRuns(KeptLine& line, const wxFont& font)
+{
+    if (font.GetUnderlined() || font.GetStrikethrough() || pango_layout_get_line_count(line.layout) != 1)
+        return false;
+    PangoLayoutIter* iter = pango_layout_get_iter(line.layout);
+    PangoRectangle logical;
+    pango_layout_iter_get_line_extents(iter, nullptr, &logical);
+    const int lineX = logical.x, baseline = pango_layout_iter_get_baseline(iter);
+    PangoLayoutLine* layoutLine = pango_layout_iter_get_line_readonly(iter);
+    pango_layout_iter_free(iter);
+    bool plain = layoutLine != nullptr;
+    int offset = 0;
+    for (GSList* item = plain ? layoutLine->runs : nullptr; item && plain; item = item->next)
+    {
+        const auto* run = static_cast<const PangoGlyphItem*>(item->data);
+        const PangoAnalysis& analysis = run->item->analysis;
+        cairo_scaled_font_t* scaled = PANGO_IS_CAIRO_FONT(analysis.font)
+                                          ? pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(analysis.font))
+                                          : nullptr;
+        plain = scaled && cairo_scaled_font_status(scaled) == CAIRO_STATUS_SUCCESS && !analysis.extra_attrs &&
+                !(analysis.flags & PANGO_ANALYSIS_FLAG_CENTERED_BASELINE);
+        if (!plain)
+            break;
+        const int width = pango_glyph_string_get_width(run->glyphs);
+        offset += run->start_x_offset;
+        const double baseX = static_cast<double>(lineX + offset) / PANGO_SCALE;
+        const double baseY = static_cast<double>(baseline - run->y_offset) / PANGO_SCALE;
+        KeptRun kept;
+        int position = 0;
+        for (int i = 0; i < run->glyphs->num_glyphs && plain; ++i)
+        {
+            const PangoGlyphInfo& glyph = run->glyphs->glyphs[i];
+            if (glyph.glyph != PANGO_GLYPH_EMPTY)
+            {
+                plain = !(glyph.glyph & PANGO_GLYPH_UNKNOWN_FLAG);
+                const double y = glyph.geometry.y_offset == 0
+                                     ? baseY
+                                     : baseY + static_cast<double>(glyph.geometry.y_offset) / PANGO_SCALE;
+                kept.glyphs.push_back(
+                    {glyph.glyph, baseX + static_cast<double>(position + glyph.geometry.x_offset) / PANGO_SCALE, y});
+            }
+            position += glyph.geometry.width;
+        }
+        offset += width + run->end_x_offset;
+        kept.font = cairo_scaled_font_reference(scaled);
+        line.runs.push_back(std::move(kept));
+    }
+    if (!plain)
+        ReleaseRuns(line);
+    return plain;
+}
+
+// Draws the kept runs with their top left corner at (x, y) on the cairo
+// context, in its current source, as the layout's renderer draws them.
+void ShowRuns(cairo_t* cairo, const KeptLine& line, int x, int y)
+{
+    cairo_save(cairo);
+    static std::vector<cairo_glyph_t> placed; // paints run on the main thread
+    for (const KeptRun& run : line.runs)
+    {
+        placed.assign(run.glyphs.begin(), run.glyphs.end());
+        for (cairo_glyph_t& glyph : placed)
+        {
+            glyph.x += x;
+            glyph.y += y;
+        }
+        cairo_set_scaled_font(cairo, run.font);
+        cairo_show_glyphs(cairo, placed.data(), static_cast<int>(placed.size()));
+    }
+    cairo_restore(cairo);
 }
 
 // A layout of the text in the font, as the graphics context makes one to
@@ -219,7 +334,7 @@ wxSize Measured(wxDC& dc, const wxString& text)
     return wxSize(width, height);
 }
 
-const KeptLine& LineOf(KeptFace& face, wxDC& dc, const wxString& text)
+KeptLine& LineOf(KeptFace& face, wxDC& dc, const wxString& text)
 {
     if (const auto found = face.lines.find(text); found != face.lines.end())
         return found->second;
@@ -281,7 +396,7 @@ void Draw(wxDC& dc, const wxString& text, int x, int y)
     if (text.empty())
         return;
     KeptFace& face = FaceOf(dc);
-    const KeptLine& line = LineOf(face, dc, text);
+    KeptLine& line = LineOf(face, dc, text);
 #ifdef __WXGTK3__
     cairo_t* cairo = line.layout && dc.GetBackgroundMode() == wxBRUSHSTYLE_TRANSPARENT ? CairoOf(dc) : nullptr;
     if (cairo)
@@ -295,8 +410,21 @@ void Draw(wxDC& dc, const wxString& text, int x, int y)
         cairo_set_source_rgba(cairo, colour.Red() / 255.0, colour.Green() / 255.0, colour.Blue() / 255.0,
                               colour.Alpha() / 255.0);
         ContextFor(face, cairo);
-        cairo_move_to(cairo, x, y);
-        pango_cairo_show_layout(cairo, line.layout);
+        // The layout's glyphs are drawn as they stand, without the layout's
+        // renderer, while no shaping changed them.
+        if (line.shaped != face.shapings)
+        {
+            ReleaseRuns(line);
+            line.plain = TakeRuns(line, face.font);
+            line.shaped = face.shapings;
+        }
+        if (line.plain)
+            ShowRuns(cairo, line, x, y);
+        else
+        {
+            cairo_move_to(cairo, x, y);
+            pango_cairo_show_layout(cairo, line.layout);
+        }
         graphics->SetCompositionMode(mode);
         dc.CalcBoundingBox(x, y);
         dc.CalcBoundingBox(x + line.extent.x, y + line.extent.y);

@@ -3,7 +3,10 @@
 // its kept layout at every paint: the drawing context would lay it out
 // twice per paint, once to be measured and once to be drawn, which is most
 // of what painting a grid costs. The layouts are the toolkit's own (Pango on
-// a cairo drawing context, with the font's attributes); a font whose kept
+// a cairo drawing context, with the font's attributes); a layout of plain
+// glyphs (no attributes, one line, no unknown glyph) is drawn from its glyphs
+// straight onto cairo, placed as Pango's renderer places them, which would
+// otherwise walk the layout again at every paint. A font whose kept
 // layout does not measure as the drawing context measures it, a mirrored or
 // opaque-text context, or another kind of context draws through the context
 // as before.
