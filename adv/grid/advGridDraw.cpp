@@ -90,23 +90,21 @@ void DrawCellFromContext(wxDC& dc, const wxRect& rect, const advGridCellContext&
     if (area.width <= 0 || area.height <= 0)
         return;
     dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
-    // Neighbouring cells mostly share font and colour: set them on change
-    // only. Fonts compare by identity: comparing two fonts' descriptions
-    // measures text, which costs more than setting the font again.
-    if (context.font.IsOk() && !dc.GetFont().IsSameAs(context.font))
-        dc.SetFont(context.font);
-    if (context.textColor.IsOk() && dc.GetTextForeground() != context.textColor)
-        dc.SetTextForeground(context.textColor);
+    // The font and colour go to the kept texts, which give them to the
+    // context only where it measures or draws a text itself.
+    const wxFont& font = context.font.IsOk() ? context.font : dc.GetFont();
+    const wxColour& colour = context.textColor.IsOk() ? context.textColor : dc.GetTextForeground();
     // Text is drawn as it stands (an '&' shows as itself), cut with an
     // ellipsis only when it does not fit: one kept layout for most cells.
     auto drawLine = [&](const wxString& line, const wxRect& box) {
-        wxSize extent = advGridText::Extent(dc, line);
+        wxSize extent = advGridText::Extent(dc, font, line);
         wxString cut;
         const wxString* shown = &line;
         if (extent.x > box.width)
         {
+            advGridText::UseFont(dc, font);
             cut = wxControl::Ellipsize(line, dc, wxELLIPSIZE_END, box.width, wxELLIPSIZE_FLAGS_EXPAND_TABS);
-            extent = advGridText::Extent(dc, cut);
+            extent = advGridText::Extent(dc, font, cut);
             shown = &cut;
         }
         const wxCoord width = extent.x, height = extent.y;
@@ -120,7 +118,7 @@ void DrawCellFromContext(wxDC& dc, const wxRect& rect, const advGridCellContext&
             y = box.y + box.height - height;
         else if (context.alignVert & wxALIGN_CENTRE_VERTICAL)
             y = box.y + (box.height - height) / 2;
-        advGridText::Draw(dc, *shown, x, y);
+        advGridText::Draw(dc, font, colour, *shown, x, y);
     };
     if (context.text.Find('\n') == wxNOT_FOUND)
     {

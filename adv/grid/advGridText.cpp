@@ -173,10 +173,9 @@ bool SameFace(const wxFont& kept, const wxFont& font)
 #endif
 }
 
-// The face of the context's font and scale, made the most recent.
-KeptFace& FaceOf(wxDC& dc)
+// The face of the font at the context's scale, made the most recent.
+KeptFace& FaceOf(wxDC& dc, const wxFont& font)
 {
-    const wxFont& font = dc.GetFont();
     const wxCoord unitX = dc.DeviceToLogicalXRel(kUnit), unitY = dc.DeviceToLogicalYRel(kUnit);
     const double content = dc.GetContentScaleFactor();
     std::vector<std::unique_ptr<KeptFace>>& faces = Faces();
@@ -327,14 +326,15 @@ wxSize PixelSize(KeptLayout* layout)
 }
 #endif
 
-wxSize Measured(wxDC& dc, const wxString& text)
+wxSize Measured(wxDC& dc, const wxFont& font, const wxString& text)
 {
+    advGridText::UseFont(dc, font);
     wxCoord width = 0, height = 0;
     dc.GetTextExtent(text, &width, &height);
     return wxSize(width, height);
 }
 
-KeptLine& LineOf(KeptFace& face, wxDC& dc, const wxString& text)
+KeptLine& LineOf(KeptFace& face, wxDC& dc, const wxFont& font, const wxString& text)
 {
     if (const auto found = face.lines.find(text); found != face.lines.end())
         return found->second;
@@ -344,7 +344,7 @@ KeptLine& LineOf(KeptFace& face, wxDC& dc, const wxString& text)
     KeptLine line;
 #ifdef __WXGTK3__
     if (cairo_t* cairo = face.shapes != 0 && !text.empty() ? CairoOf(dc) : nullptr)
-        line.layout = MakeLayout(face, cairo, dc.GetFont(), text);
+        line.layout = MakeLayout(face, cairo, font, text);
     if (line.layout)
     {
         line.extent = PixelSize(line.layout);
@@ -353,7 +353,7 @@ KeptLine& LineOf(KeptFace& face, wxDC& dc, const wxString& text)
             // The graphics context may draw the font at another size than
             // its description says: its layouts are kept only when they
             // measure as it does.
-            const wxSize measured = Measured(dc, text);
+            const wxSize measured = Measured(dc, font, text);
             face.shapes = measured == line.extent ? 1 : 0;
             if (face.shapes == 0)
             {
@@ -365,7 +365,7 @@ KeptLine& LineOf(KeptFace& face, wxDC& dc, const wxString& text)
     }
     else
 #endif
-        line.extent = Measured(dc, text);
+        line.extent = Measured(dc, font, text);
     if (line.layout)
         ++face.layouts;
     return face.lines.emplace(text, line).first->second;
@@ -386,17 +386,33 @@ wxIMPLEMENT_DYNAMIC_CLASS(advGridTextModule, wxModule);
 
 namespace advGridText
 {
+void UseFont(wxDC& dc, const wxFont& font)
+{
+    if (font.IsOk() && !dc.GetFont().IsSameAs(font))
+        dc.SetFont(font);
+}
+
 wxSize Extent(wxDC& dc, const wxString& text)
 {
-    return LineOf(FaceOf(dc), dc, text).extent;
+    return Extent(dc, dc.GetFont(), text);
+}
+
+wxSize Extent(wxDC& dc, const wxFont& font, const wxString& text)
+{
+    return LineOf(FaceOf(dc, font), dc, font, text).extent;
 }
 
 void Draw(wxDC& dc, const wxString& text, int x, int y)
 {
+    Draw(dc, dc.GetFont(), dc.GetTextForeground(), text, x, y);
+}
+
+void Draw(wxDC& dc, const wxFont& font, const wxColour& colour, const wxString& text, int x, int y)
+{
     if (text.empty())
         return;
-    KeptFace& face = FaceOf(dc);
-    KeptLine& line = LineOf(face, dc, text);
+    KeptFace& face = FaceOf(dc, font);
+    KeptLine& line = LineOf(face, dc, font, text);
 #ifdef __WXGTK3__
     cairo_t* cairo = line.layout && dc.GetBackgroundMode() == wxBRUSHSTYLE_TRANSPARENT ? CairoOf(dc) : nullptr;
     if (cairo)
@@ -406,9 +422,9 @@ void Draw(wxDC& dc, const wxString& text, int x, int y)
         wxGraphicsContext* graphics = dc.GetGraphicsContext();
         const wxCompositionMode mode = graphics->GetCompositionMode();
         graphics->SetCompositionMode(wxCOMPOSITION_OVER);
-        const wxColour& colour = dc.GetTextForeground();
-        cairo_set_source_rgba(cairo, colour.Red() / 255.0, colour.Green() / 255.0, colour.Blue() / 255.0,
-                              colour.Alpha() / 255.0);
+        const wxColour& shown = colour.IsOk() ? colour : dc.GetTextForeground();
+        cairo_set_source_rgba(cairo, shown.Red() / 255.0, shown.Green() / 255.0, shown.Blue() / 255.0,
+                              shown.Alpha() / 255.0);
         ContextFor(face, cairo);
         // The layout's glyphs are drawn as they stand, without the layout's
         // renderer, while no shaping changed them.
@@ -431,6 +447,9 @@ void Draw(wxDC& dc, const wxString& text, int x, int y)
         return;
     }
 #endif
+    UseFont(dc, font);
+    if (colour.IsOk() && dc.GetTextForeground() != colour)
+        dc.SetTextForeground(colour);
     dc.DrawText(text, x, y);
 }
 

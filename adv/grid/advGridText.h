@@ -21,17 +21,28 @@
 #include <wx/gdicmn.h>
 #include <wx/string.h>
 
+class wxColour;
 class wxDC;
+class wxFont;
 
 namespace advGridText
 {
-// The extent of one line of text in the context's font, as the context
-// measures it.
+// The extent of one line of text in the context's font (or the given one),
+// as the context measures it.
 wxSize Extent(wxDC& dc, const wxString& text);
+wxSize Extent(wxDC& dc, const wxFont& font, const wxString& text);
 
-// Draws one line of text at (x, y) in the context's font and text colour, as
-// the context's DrawText does (its bounding box grows by the text's extent).
+// Draws one line of text at (x, y) in the context's font and text colour (or
+// the given ones), as the context's DrawText does (its bounding box grows by
+// the text's extent).
 void Draw(wxDC& dc, const wxString& text, int x, int y);
+void Draw(wxDC& dc, const wxFont& font, const wxColour& colour, const wxString& text, int x, int y);
+
+// Gives the context the font unless it has it. A text drawn or measured from
+// a kept layout leaves the context's font and colour as they are: a graphics
+// context makes a font object each time it takes a font or a text colour.
+// Where the context measures or draws a text itself, it takes them first.
+void UseFont(wxDC& dc, const wxFont& font);
 
 // How many texts are kept, and how many of them draw from a kept layout.
 size_t KeptCount();

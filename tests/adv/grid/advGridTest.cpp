@@ -458,14 +458,16 @@ TEST_F(GridTest, DrawingRoutineCutsAndSplitsText)
 
 // Texts drawn from their kept layouts are the pixels the drawing context
 // draws, in the grid's fonts (bold, underlined too), measured as it
-// measures them; the second drawing comes from the kept layout.
+// measures them; the second drawing comes from the kept layout. A kept text
+// takes the font and colour it is given, whatever the context holds.
 TEST_F(GridTest, KeptTextsDrawAsTheDrawingContextDraws)
 {
     advGridText::Forget();
     const wxFont cell = grid->GetDefaultCellFont();
     wxFont underlined = cell;
     underlined.SetUnderlined(true);
-    const auto shot = [](const wxFont& font, const wxString& text, bool kept) {
+    const wxFont other = cell.Scaled(1.7f).Italic();
+    const auto shot = [&](const wxFont& font, const wxString& text, bool kept) {
         wxBitmap bitmap(160, 24);
         wxMemoryDC dc(bitmap);
         dc.SetBackground(*wxWHITE_BRUSH);
@@ -475,8 +477,12 @@ TEST_F(GridTest, KeptTextsDrawAsTheDrawingContextDraws)
         dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
         if (kept)
         {
-            EXPECT_EQ(advGridText::Extent(dc, text), dc.GetTextExtent(text)) << text;
-            advGridText::Draw(dc, text, 3, 2);
+            const wxSize measured = dc.GetTextExtent(text);
+            EXPECT_EQ(advGridText::Extent(dc, text), measured) << text;
+            dc.SetFont(other);
+            dc.SetTextForeground(*wxRED);
+            EXPECT_EQ(advGridText::Extent(dc, font, text), measured) << text;
+            advGridText::Draw(dc, font, wxColour(0, 0, 160), text, 3, 2);
         }
         else
             dc.DrawText(text, 3, 2);
