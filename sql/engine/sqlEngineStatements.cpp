@@ -340,7 +340,23 @@ bool sqlEngine::TableUpdate(sqlTable* table, int row, int flags)
         return false;
     CheckUpdatable(*table);
     const RowView view(*table, row, NameQuote(flags));
-    const sqlIndexArray columns = UpdateColumnsByFlags(view, table->GetPrimary(), flags);
+    const sqlIndexArray& primary = table->GetPrimary();
+    const sqlIndexArray columns = UpdateColumnsByFlags(view, primary, flags);
+    // Names as they stand on an engine that binds: the statement the bound
+    // flush keeps for these columns and key, the values bound as they are
+    // (a null goes as null, as in the literal statement).
+    if (!view.Quote() && CanFlushBound() && !primary.empty() && !columns.empty())
+    {
+        std::vector<std::unique_ptr<sqlData>> cut;
+        std::vector<const sqlData*> values;
+        values.reserve(columns.size() + primary.size());
+        for (const int c : columns)
+            values.push_back(BoundValue(view.Value(c), cut));
+        for (const int c : primary)
+            values.push_back(BoundValue(view.Value(c), cut));
+        FlushText& update = FlushTextOf(*table, TargetName(*table, wxString()), columns, &primary);
+        return QueryKept(update.sql, update.kept, values.data(), values.size()) && TouchedRows();
+    }
     const wxString sql = UpdateText(view, TargetName(*table, wxString(), view.Quote()), columns) + " " +
                          table->GetPrimaryWhere(row, view.Quote());
     return Query(sql) && TouchedRows();
@@ -532,6 +548,32 @@ sqlEngine::FlushText& sqlEngine::FlushTextOf(const sqlTable& table, const wxStri
     return made;
 }
 
+const sqlData* sqlEngine::BoundValue(const sqlData* data, std::vector<std::unique_ptr<sqlData>>& cut)
+{
+    if (!data)
+        return data;
+    // Numbers and texts within their width are sent as they stand, without
+    // reading their literal.
+    const char* const type = typeid(*data).name();
+    if (type == typeid(sqlLong).name() || type == typeid(sqlShort).name() || type == typeid(sqlChrono).name() ||
+        type == typeid(sqlDouble).name())
+        return data;
+    if (type == typeid(sqlChar).name() || type == typeid(sqlCharNumber).name())
+    {
+        const auto* chars = static_cast<const sqlChar*>(data);
+        const int max = chars->GetMaxLength();
+        if (max <= 0 || chars->GetText().length() <= static_cast<size_t>(max))
+            return data;
+    }
+    int64_t integer = 0;
+    const wxString* text = nullptr;
+    wxString scratch;
+    if (ReadLiteral(data, integer, text, scratch) != kLiteralText || text != &scratch)
+        return data;
+    cut.push_back(std::make_unique<sqlChar>(sqlTypeText, scratch));
+    return cut.back().get();
+}
+
 int sqlEngine::FlushColumnsBound(sqlTable& table, int row, sqlIndexArray& columns, const wxString& target)
 {
     const sqlIndexArray& primary = table.GetPrimary();
@@ -541,32 +583,8 @@ int sqlEngine::FlushColumnsBound(sqlTable& table, int row, sqlIndexArray& column
     const wxString name = TargetName(table, target);
     std::vector<const sqlData*> values;
     values.reserve(columns.size() + primary.size());
-    // A text longer than its column is cut as its literal would be.
     std::vector<std::unique_ptr<sqlData>> cut;
-    const auto value = [&cut](const sqlData* data) -> const sqlData* {
-        if (!data)
-            return data;
-        // Numbers and texts within their width are sent as they stand,
-        // without reading their literal.
-        const char* const type = typeid(*data).name();
-        if (type == typeid(sqlLong).name() || type == typeid(sqlShort).name() || type == typeid(sqlChrono).name() ||
-            type == typeid(sqlDouble).name())
-            return data;
-        if (type == typeid(sqlChar).name() || type == typeid(sqlCharNumber).name())
-        {
-            const auto* chars = static_cast<const sqlChar*>(data);
-            const int max = chars->GetMaxLength();
-            if (max <= 0 || chars->GetText().length() <= static_cast<size_t>(max))
-                return data;
-        }
-        int64_t integer = 0;
-        const wxString* text = nullptr;
-        wxString scratch;
-        if (ReadLiteral(data, integer, text, scratch) != kLiteralText || text != &scratch)
-            return data;
-        cut.push_back(std::make_unique<sqlChar>(sqlTypeText, scratch));
-        return cut.back().get();
-    };
+    const auto value = [&cut](const sqlData* data) { return BoundValue(data, cut); };
     for (const int c : columns)
     {
         view.PrepareForWrite(c);

@@ -254,12 +254,15 @@ TEST_F(EngineTest, ExactStatementTexts)
     EXPECT_TRUE(db.TableInsert(t.get(), 0, sqlEngine::kWriteSkipNull));
     EXPECT_TRUE(db.TableUpdate(t.get(), 0, sqlEngine::kWriteNoPrimary));
     EXPECT_TRUE(db.TableDelete(t.get(), 0));
+    // An engine that binds values updates through a statement it keeps
+    // prepared (not a text it runs); the others run the update's text.
     const std::vector<wxString> expected = {
         "Insert Into T (A,B) Values ('x',5)",
-        "Update T Set B=5  Where A='x'",
         "Delete from T  Where A='x'",
     };
     EXPECT_EQ(db.Take(), expected);
+    EXPECT_EQ(sqlEngine::GetUpdateSQL(*t, 0, wxString(), sqlEngine::kWriteNoPrimary) + " " + t->GetPrimaryWhere(0),
+              "Update T Set B=5  Where A='x'");
 }
 
 TEST_F(EngineTest, QuotedNamesStandAsThemselves)
@@ -381,10 +384,10 @@ TEST_F(EngineTest, RowExistsAndFlushPickUpdateOrInsert)
     EXPECT_TRUE(db.TableFlush(t.get(), 0, sqlEngine::kWriteNoPrimary));
     t->SetCellInt(1, 0, 2);
     EXPECT_TRUE(db.TableFlush(t.get(), 0, sqlEngine::kWriteNoPrimary));
+    // The update goes through the engine's kept statement (not recorded).
     const std::vector<wxString> expected = {
         "Select count(*) From T  Where A='x'", "Select count(*) From T  Where A='x'",
         "Insert Into T (A,B) Values ('x',1)",  "Select count(*) From T  Where A='x'",
-        "Update T Set B=2  Where A='x'",
     };
     EXPECT_EQ(db.Take(), expected);
     EXPECT_EQ(Count("B=2"), 1);

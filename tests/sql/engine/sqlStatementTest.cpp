@@ -422,5 +422,46 @@ TEST_P(StatementTest, ABoundUpsertWritesTheRowOfItsKeyOrInsertsIt)
     EXPECT_TRUE(sink.lines.empty()) << sink.All();
 }
 
+// An update by key with the names as they stand (a kept statement, its
+// values bound) writes what one with quoted names (the literal statement)
+// writes: a text cut to its column, a null as null; the same values again
+// still find their row; a key no row holds is refused either way.
+TEST_P(StatementTest, ABoundUpdateWritesWhatTheLiteralOneWrites)
+{
+    std::unique_ptr<sqlBase> schema(engine->GetNewBase("schema", "T"));
+    ASSERT_NE(schema, nullptr);
+    sqlTable* t = schema->GetTable("T");
+    ASSERT_NE(t, nullptr);
+    sqlTable rows(*t, false, true, false, true);
+    ASSERT_EQ(rows.GetPrimary(), sqlIndexArray{0});
+    ASSERT_TRUE(engine->Query("Insert Into T (Id, Nom, Pts, Num) Values (1, 'a', 1.5, 1), (2, 'b', 2.5, 2), "
+                              "(3, 'c', 3.5, 3), (4, 'd', 4.5, 4)"));
+    const wxString longName = wxString(L'\u00e9', 50) + wxString('x', 30);
+    const wxString evil(kEvil);
+    for (int id : {1, 2, 3, 4, 9})
+    {
+        const int row = rows.AddRow();
+        rows.SetCellInt(0, row, id);
+        rows.SetCell(1, row, id % 2 ? longName : evil);
+        if (id % 2)
+            rows.SetCellDouble(2, row, id + 0.25);
+        else
+            rows.SetCellNull(2, row);
+        rows.SetCellInt(3, row, id * 10);
+    }
+    for (const int flags : {sqlEngine::kWriteQuoteNames, 0})
+    {
+        const int first = flags ? 0 : 2;
+        EXPECT_TRUE(engine->TableUpdate(&rows, first, flags)) << sink.All();
+        EXPECT_TRUE(engine->TableUpdate(&rows, first + 1, flags)) << sink.All();
+        EXPECT_TRUE(engine->TableUpdate(&rows, first + 1, flags)) << sink.All();
+        EXPECT_FALSE(engine->TableUpdate(&rows, 4, flags));
+    }
+    const wxString cut = longName.Left(60);
+    EXPECT_EQ(Rows(), (std::vector<wxString>{"1/" + cut + "/1.25/10", "2/" + evil + "//20", "3/" + cut + "/3.25/30",
+                                             "4/" + evil + "//40"}));
+    EXPECT_TRUE(sink.lines.empty()) << sink.All();
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, StatementTest, ::testing::Values("sqlite", "mariadb"),
                          [](const auto& engineInfo) { return std::string(engineInfo.param); });
