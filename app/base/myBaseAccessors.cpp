@@ -64,27 +64,9 @@ double RoundWhole(double value)
 }
 
 // LoadRows for the reads made on every impulse: through a statement the
-// engine keeps prepared, the conditions' values bound. An engine that reads
-// through the table's record gets back what the record held.
-sqlTable* LoadRowsBound(sqlEngine* engine, sqlTable* table, const wxString& head, const myBaseWhere& where,
-                        const wxString& tail)
-{
-    if (!table || !engine)
-        return nullptr;
-    if (where.IsBindable() && engine->CanReadKept())
-    {
-        engine->SelectIntoTableBound(table, head + where.BoundStr() + tail, where.Values().data(),
-                                     where.Values().size(), true);
-        return table;
-    }
-    sqlRecord* record = table->GetRecord();
-    const sqlRecord kept(*record);
-    engine->SelectIntoTable(table, head + where.Str() + tail, true, -1);
-    kept.CopyTo(*record);
-    return table;
-}
-
-// The same with a statement the caller wrote with "?" for its values.
+// engine keeps prepared, written with "?" for its values, which are bound.
+// An engine that reads through the table's record gets back what the
+// record held.
 sqlTable* LoadRowsBound(sqlEngine* engine, sqlTable* table, const wxString& sql, const sqlData* const* values,
                         size_t count)
 {

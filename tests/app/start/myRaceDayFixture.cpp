@@ -183,9 +183,9 @@ myAuiFrameChrono* RaceDayOpenRun(int event, int run)
         if (auto* pane = dynamic_cast<chronoPanelPassage*>(frame->GetPanelPassage(passage)); pane && pane->GetGrid())
             grids.push_back(pane->GetGrid()->GetGridWindow());
     std::set<wxObject*> painted;
-    const auto onPaint = [&painted](wxPaintEvent& event) {
-        painted.insert(event.GetEventObject());
-        event.Skip();
+    const auto onPaint = [&painted](wxPaintEvent& paint) {
+        painted.insert(paint.GetEventObject());
+        paint.Skip();
     };
     for (wxWindow* grid : grids)
         grid->Bind(wxEVT_PAINT, onPaint);
