@@ -618,6 +618,12 @@ private:
     // known; an upsert's is empty where the engine has no upsert.
     FlushText& FlushTextOf(const sqlTable& table, const wxString& name, const sqlIndexArray& columns,
                            const sqlIndexArray* key, bool upsert = false);
+    // One value bound as its literal stands, into `values` (a value made
+    // for it kept in `made`): null, a whole number, a text (cut to its
+    // column's width) and, with `decimals`, a decimal as the number its
+    // literal reads as; false when it has no such form.
+    static bool BindAsLiteral(const sqlData* data, bool decimals, std::vector<std::unique_ptr<sqlData>>& made,
+                              std::vector<const sqlData*>& values);
     // The values of the row's columns as TableInsertColumnsBound binds
     // them, those made for the binding kept in `made`; false when one has no
     // bound form.

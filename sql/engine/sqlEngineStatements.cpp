@@ -343,19 +343,24 @@ bool sqlEngine::TableUpdate(sqlTable* table, int row, int flags)
     const sqlIndexArray& primary = table->GetPrimary();
     const sqlIndexArray columns = UpdateColumnsByFlags(view, primary, flags);
     // Names as they stand on an engine that binds: the statement the bound
-    // flush keeps for these columns and key, the values bound as they are
-    // (a null goes as null, as in the literal statement).
+    // flush keeps for these columns and key, each value bound as its
+    // literal in the literal statement stands (a null as null). A value
+    // without such a form sends the literal statement.
     if (!view.Quote() && CanFlushBound() && !primary.empty() && !columns.empty())
     {
-        std::vector<std::unique_ptr<sqlData>> cut;
+        std::vector<std::unique_ptr<sqlData>> made;
         std::vector<const sqlData*> values;
         values.reserve(columns.size() + primary.size());
+        bool bindable = true;
         for (const int c : columns)
-            values.push_back(BoundValue(view.Value(c), cut));
+            bindable = bindable && BindAsLiteral(view.Value(c), true, made, values);
         for (const int c : primary)
-            values.push_back(BoundValue(view.Value(c), cut));
-        FlushText& update = FlushTextOf(*table, TargetName(*table, wxString()), columns, &primary);
-        return QueryKept(update.sql, update.kept, values.data(), values.size()) && TouchedRows();
+            bindable = bindable && BindAsLiteral(view.Value(c), true, made, values);
+        if (bindable)
+        {
+            FlushText& update = FlushTextOf(*table, TargetName(*table, wxString()), columns, &primary);
+            return QueryKept(update.sql, update.kept, values.data(), values.size()) && TouchedRows();
+        }
     }
     const wxString sql = UpdateText(view, TargetName(*table, wxString(), view.Quote()), columns) + " " +
                          table->GetPrimaryWhere(row, view.Quote());
@@ -988,6 +993,52 @@ bool sqlEngine::TableInsertColumnsBound(sqlTable* table, int row, const sqlIndex
     return QueryKept(insert.sql, insert.kept, values.data(), values.size());
 }
 
+bool sqlEngine::BindAsLiteral(const sqlData* data, bool decimals, std::vector<std::unique_ptr<sqlData>>& made,
+                              std::vector<const sqlData*>& values)
+{
+    // A whole number binds as its literal stands.
+    if (data && !data->IsNull() && typeid(*data) == typeid(sqlLong))
+    {
+        values.push_back(data);
+        return true;
+    }
+    int64_t integer = 0;
+    const wxString* text = nullptr;
+    wxString scratch;
+    switch (ReadLiteral(data, integer, text, scratch))
+    {
+    case kLiteralNull:
+        made.push_back(std::make_unique<sqlLong>());
+        break;
+    case kLiteralInteger:
+        if (integer < INT32_MIN || integer > INT32_MAX)
+            return false;
+        made.push_back(std::make_unique<sqlLong>(static_cast<int32_t>(integer)));
+        break;
+    case kLiteralText:
+        if (text != &scratch)
+        {
+            values.push_back(data);
+            return true;
+        }
+        made.push_back(std::make_unique<sqlChar>(sqlTypeText, scratch));
+        break;
+    case kLiteralDecimal:
+    {
+        // The number the database reads the literal as: the double nearest
+        // to its decimal.
+        double number = 0;
+        if (!decimals || !text->ToCDouble(&number))
+            return false;
+        made.push_back(std::make_unique<sqlDouble>(number));
+        break;
+    }
+    default: return false;
+    }
+    values.push_back(made.back().get());
+    return true;
+}
+
 bool sqlEngine::BindableValues(sqlTable& table, int row, const sqlIndexArray& columns,
                                std::vector<std::unique_ptr<sqlData>>& made, std::vector<const sqlData*>& values) const
 {
@@ -998,37 +1049,8 @@ bool sqlEngine::BindableValues(sqlTable& table, int row, const sqlIndexArray& co
     for (const int c : columns)
     {
         view.PrepareForWrite(c);
-        const sqlData* data = view.Value(c);
-        // A whole number binds as its literal stands.
-        if (data && !data->IsNull() && typeid(*data) == typeid(sqlLong))
-        {
-            values.push_back(data);
-            continue;
-        }
-        int64_t integer = 0;
-        const wxString* text = nullptr;
-        wxString scratch;
-        switch (ReadLiteral(data, integer, text, scratch))
-        {
-        case kLiteralNull:
-            made.push_back(std::make_unique<sqlLong>());
-            break;
-        case kLiteralInteger:
-            if (integer < INT32_MIN || integer > INT32_MAX)
-                return false;
-            made.push_back(std::make_unique<sqlLong>(static_cast<int32_t>(integer)));
-            break;
-        case kLiteralText:
-            if (text != &scratch)
-            {
-                values.push_back(data);
-                continue;
-            }
-            made.push_back(std::make_unique<sqlChar>(sqlTypeText, scratch));
-            break;
-        default: return false;
-        }
-        values.push_back(made.back().get());
+        if (!BindAsLiteral(view.Value(c), false, made, values))
+            return false;
     }
     return true;
 }

@@ -424,8 +424,9 @@ TEST_P(StatementTest, ABoundUpsertWritesTheRowOfItsKeyOrInsertsIt)
 
 // An update by key with the names as they stand (a kept statement, its
 // values bound) writes what one with quoted names (the literal statement)
-// writes: a text cut to its column, a null as null; the same values again
-// still find their row; a key no row holds is refused either way.
+// writes: a text cut to its column, a null as null, a number as its
+// literal's decimals read; the same values again still find their row; a
+// key no row holds is refused either way.
 TEST_P(StatementTest, ABoundUpdateWritesWhatTheLiteralOneWrites)
 {
     std::unique_ptr<sqlBase> schema(engine->GetNewBase("schema", "T"));
@@ -444,7 +445,7 @@ TEST_P(StatementTest, ABoundUpdateWritesWhatTheLiteralOneWrites)
         rows.SetCellInt(0, row, id);
         rows.SetCell(1, row, id % 2 ? longName : evil);
         if (id % 2)
-            rows.SetCellDouble(2, row, id + 0.25);
+            rows.SetCellDouble(2, row, 0.1 + 0.2); // 0.30000000000000004, written 0.300000
         else
             rows.SetCellNull(2, row);
         rows.SetCellInt(3, row, id * 10);
@@ -458,8 +459,9 @@ TEST_P(StatementTest, ABoundUpdateWritesWhatTheLiteralOneWrites)
         EXPECT_FALSE(engine->TableUpdate(&rows, 4, flags));
     }
     const wxString cut = longName.Left(60);
-    EXPECT_EQ(Rows(), (std::vector<wxString>{"1/" + cut + "/1.25/10", "2/" + evil + "//20", "3/" + cut + "/3.25/30",
+    EXPECT_EQ(Rows(), (std::vector<wxString>{"1/" + cut + "/0.3/10", "2/" + evil + "//20", "3/" + cut + "/0.3/30",
                                              "4/" + evil + "//40"}));
+    EXPECT_EQ(engine->SelectInt("Select count(*) From T Where Pts = 0.3", -1), 2);
     EXPECT_TRUE(sink.lines.empty()) << sink.All();
 }
 
