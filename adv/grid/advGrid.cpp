@@ -897,10 +897,7 @@ void advGrid::RefreshRow(int row)
     if (row < 0 || row >= GetNumberRows() || GetNumberCols() == 0)
         return;
     ClearAttrCache();
-    wxRect rect = CellToRect(row, 0);
-    rect.Union(CellToRect(row, GetNumberCols() - 1));
-    CalcScrolledPosition(rect.x, rect.y, &rect.x, &rect.y);
-    GetGridWindow()->RefreshRect(rect, true);
+    InvalidateRowCells(row);
     GetGridWindow()->Update();
 }
 
@@ -916,8 +913,12 @@ void advGrid::InvalidateRow(int row)
         return;
     if (wxWindow* labels = GetGridRowLabelWindow(); labels && GetRowLabelSize() > 0)
         labels->RefreshRect(wxRect(0, y, GetRowLabelSize(), height), false);
-    if (GetNumberCols() == 0)
-        return;
+    if (GetNumberCols() > 0)
+        InvalidateRowCells(row);
+}
+
+void advGrid::InvalidateRowCells(int row)
+{
     wxRect rect = CellToRect(row, 0);
     rect.Union(CellToRect(row, GetNumberCols() - 1));
     CalcScrolledPosition(rect.x, rect.y, &rect.x, &rect.y);

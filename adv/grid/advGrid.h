@@ -463,6 +463,9 @@ private:
     std::vector<wxString> m_syncedColumns;
     // Set while SynchronizeRows ends its batch with the columns unchanged.
     bool m_rowsOnlyRefresh = false;
+    // The row's cells (a row of the grid, which has columns) painted again
+    // with the grid window's next paint.
+    void InvalidateRowCells(int row);
 
     wxDECLARE_DYNAMIC_CLASS(advGrid);
 };

@@ -239,48 +239,50 @@ bool TakeRuns(KeptLine& line, const wxFont& font)
     PangoRectangle logical;
     pango_layout_iter_get_line_extents(iter, nullptr, &logical);
     const int lineX = logical.x, baseline = pango_layout_iter_get_baseline(iter);
-    PangoLayoutLine* layoutLine = pango_layout_iter_get_line_readonly(iter);
+    const PangoLayoutLine* layoutLine = pango_layout_iter_get_line_readonly(iter);
     pango_layout_iter_free(iter);
-    bool plain = layoutLine != nullptr;
+    if (!layoutLine)
+        return false;
+    const auto notPlain = [&line] {
+        ReleaseRuns(line);
+        return false;
+    };
     int offset = 0;
-    for (GSList* item = plain ? layoutLine->runs : nullptr; item && plain; item = item->next)
+    for (GSList* item = layoutLine->runs; item; item = item->next)
     {
         const auto* run = static_cast<const PangoGlyphItem*>(item->data);
         const PangoAnalysis& analysis = run->item->analysis;
         cairo_scaled_font_t* scaled = PANGO_IS_CAIRO_FONT(analysis.font)
                                           ? pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(analysis.font))
                                           : nullptr;
-        plain = scaled && cairo_scaled_font_status(scaled) == CAIRO_STATUS_SUCCESS && !analysis.extra_attrs &&
-                !(analysis.flags & PANGO_ANALYSIS_FLAG_CENTERED_BASELINE);
-        if (!plain)
-            break;
-        const int width = pango_glyph_string_get_width(run->glyphs);
+        if (!scaled || cairo_scaled_font_status(scaled) != CAIRO_STATUS_SUCCESS || analysis.extra_attrs ||
+            (analysis.flags & PANGO_ANALYSIS_FLAG_CENTERED_BASELINE))
+            return notPlain();
         offset += run->start_x_offset;
         const double baseX = static_cast<double>(lineX + offset) / PANGO_SCALE;
         const double baseY = static_cast<double>(baseline - run->y_offset) / PANGO_SCALE;
         KeptRun kept;
         int position = 0;
-        for (int i = 0; i < run->glyphs->num_glyphs && plain; ++i)
+        for (int i = 0; i < run->glyphs->num_glyphs; ++i)
         {
             const PangoGlyphInfo& glyph = run->glyphs->glyphs[i];
-            if (glyph.glyph != PANGO_GLYPH_EMPTY)
-            {
-                plain = !(glyph.glyph & PANGO_GLYPH_UNKNOWN_FLAG);
-                const double y = glyph.geometry.y_offset == 0
-                                     ? baseY
-                                     : baseY + static_cast<double>(glyph.geometry.y_offset) / PANGO_SCALE;
-                kept.glyphs.push_back(
-                    {glyph.glyph, baseX + static_cast<double>(position + glyph.geometry.x_offset) / PANGO_SCALE, y});
-            }
+            const int at = position;
             position += glyph.geometry.width;
+            if (glyph.glyph == PANGO_GLYPH_EMPTY)
+                continue;
+            if (glyph.glyph & PANGO_GLYPH_UNKNOWN_FLAG)
+                return notPlain();
+            const double y = glyph.geometry.y_offset == 0
+                                 ? baseY
+                                 : baseY + static_cast<double>(glyph.geometry.y_offset) / PANGO_SCALE;
+            kept.glyphs.push_back(
+                {glyph.glyph, baseX + static_cast<double>(at + glyph.geometry.x_offset) / PANGO_SCALE, y});
         }
-        offset += width + run->end_x_offset;
+        offset += pango_glyph_string_get_width(run->glyphs) + run->end_x_offset;
         kept.font = cairo_scaled_font_reference(scaled);
         line.runs.push_back(std::move(kept));
     }
-    if (!plain)
-        ReleaseRuns(line);
-    return plain;
+    return true;
 }
 
 // Draws the kept runs with their top left corner at (x, y) on the cairo
@@ -400,11 +402,6 @@ wxSize Extent(wxDC& dc, const wxString& text)
 wxSize Extent(wxDC& dc, const wxFont& font, const wxString& text)
 {
     return LineOf(FaceOf(dc, font), dc, font, text).extent;
-}
-
-void Draw(wxDC& dc, const wxString& text, int x, int y)
-{
-    Draw(dc, dc.GetFont(), dc.GetTextForeground(), text, x, y);
 }
 
 void Draw(wxDC& dc, const wxFont& font, const wxColour& colour, const wxString& text, int x, int y)

@@ -32,10 +32,9 @@ namespace advGridText
 wxSize Extent(wxDC& dc, const wxString& text);
 wxSize Extent(wxDC& dc, const wxFont& font, const wxString& text);
 
-// Draws one line of text at (x, y) in the context's font and text colour (or
-// the given ones), as the context's DrawText does (its bounding box grows by
-// the text's extent).
-void Draw(wxDC& dc, const wxString& text, int x, int y);
+// Draws one line of text at (x, y) in the font and colour (an invalid one:
+// the context's text colour), as the context's DrawText does (its bounding
+// box grows by the text's extent).
 void Draw(wxDC& dc, const wxFont& font, const wxColour& colour, const wxString& text, int x, int y);
 
 // Gives the context the font unless it has it. A text drawn or measured from
