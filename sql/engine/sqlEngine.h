@@ -516,10 +516,6 @@ protected:
     };
     static LiteralKind ReadLiteral(const sqlData* value, int64_t& integer, const wxString*& text,
                                    wxString& scratch);
-    // The value a kept statement binds for a cell: the cell itself, or a
-    // text longer than its column cut as its literal would be (made into
-    // `cut`).
-    static const sqlData* BoundValue(const sqlData* data, std::vector<std::unique_ptr<sqlData>>& cut);
     // The column lists one bulk insert keeps prepared on a server. The
     // flags form's lists follow each row's nulls; rows with further lists
     // are sent as text.

@@ -351,12 +351,8 @@ bool sqlEngine::TableUpdate(sqlTable* table, int row, int flags)
         std::vector<std::unique_ptr<sqlData>> made;
         std::vector<const sqlData*> values;
         values.reserve(columns.size() + primary.size());
-        bool bindable = true;
-        for (const int c : columns)
-            bindable = bindable && BindAsLiteral(view.Value(c), true, made, values);
-        for (const int c : primary)
-            bindable = bindable && BindAsLiteral(view.Value(c), true, made, values);
-        if (bindable)
+        const auto bind = [&](int c) { return BindAsLiteral(view.Value(c), true, made, values); };
+        if (std::all_of(columns.begin(), columns.end(), bind) && std::all_of(primary.begin(), primary.end(), bind))
         {
             FlushText& update = FlushTextOf(*table, TargetName(*table, wxString()), columns, &primary);
             return QueryKept(update.sql, update.kept, values.data(), values.size()) && TouchedRows();
@@ -553,32 +549,6 @@ sqlEngine::FlushText& sqlEngine::FlushTextOf(const sqlTable& table, const wxStri
     return made;
 }
 
-const sqlData* sqlEngine::BoundValue(const sqlData* data, std::vector<std::unique_ptr<sqlData>>& cut)
-{
-    if (!data)
-        return data;
-    // Numbers and texts within their width are sent as they stand, without
-    // reading their literal.
-    const char* const type = typeid(*data).name();
-    if (type == typeid(sqlLong).name() || type == typeid(sqlShort).name() || type == typeid(sqlChrono).name() ||
-        type == typeid(sqlDouble).name())
-        return data;
-    if (type == typeid(sqlChar).name() || type == typeid(sqlCharNumber).name())
-    {
-        const auto* chars = static_cast<const sqlChar*>(data);
-        const int max = chars->GetMaxLength();
-        if (max <= 0 || chars->GetText().length() <= static_cast<size_t>(max))
-            return data;
-    }
-    int64_t integer = 0;
-    const wxString* text = nullptr;
-    wxString scratch;
-    if (ReadLiteral(data, integer, text, scratch) != kLiteralText || text != &scratch)
-        return data;
-    cut.push_back(std::make_unique<sqlChar>(sqlTypeText, scratch));
-    return cut.back().get();
-}
-
 int sqlEngine::FlushColumnsBound(sqlTable& table, int row, sqlIndexArray& columns, const wxString& target)
 {
     const sqlIndexArray& primary = table.GetPrimary();
@@ -588,8 +558,32 @@ int sqlEngine::FlushColumnsBound(sqlTable& table, int row, sqlIndexArray& column
     const wxString name = TargetName(table, target);
     std::vector<const sqlData*> values;
     values.reserve(columns.size() + primary.size());
+    // A text longer than its column is cut as its literal would be.
     std::vector<std::unique_ptr<sqlData>> cut;
-    const auto value = [&cut](const sqlData* data) { return BoundValue(data, cut); };
+    const auto value = [&cut](const sqlData* data) -> const sqlData* {
+        if (!data)
+            return data;
+        // Numbers and texts within their width are sent as they stand,
+        // without reading their literal.
+        const char* const type = typeid(*data).name();
+        if (type == typeid(sqlLong).name() || type == typeid(sqlShort).name() || type == typeid(sqlChrono).name() ||
+            type == typeid(sqlDouble).name())
+            return data;
+        if (type == typeid(sqlChar).name() || type == typeid(sqlCharNumber).name())
+        {
+            const auto* chars = static_cast<const sqlChar*>(data);
+            const int max = chars->GetMaxLength();
+            if (max <= 0 || chars->GetText().length() <= static_cast<size_t>(max))
+                return data;
+        }
+        int64_t integer = 0;
+        const wxString* text = nullptr;
+        wxString scratch;
+        if (ReadLiteral(data, integer, text, scratch) != kLiteralText || text != &scratch)
+            return data;
+        cut.push_back(std::make_unique<sqlChar>(sqlTypeText, scratch));
+        return cut.back().get();
+    };
     for (const int c : columns)
     {
         view.PrepareForWrite(c);
@@ -997,7 +991,7 @@ bool sqlEngine::BindAsLiteral(const sqlData* data, bool decimals, std::vector<st
                               std::vector<const sqlData*>& values)
 {
     // A whole number binds as its literal stands.
-    if (data && !data->IsNull() && typeid(*data) == typeid(sqlLong))
+    if (data && !data->IsNull() && typeid(*data).name() == typeid(sqlLong).name())
     {
         values.push_back(data);
         return true;
