@@ -55,6 +55,15 @@ protected:
         return out;
     }
 
+    // An empty table of T's columns and key, as the database's schema reads
+    // them (null when it does not read them).
+    std::unique_ptr<sqlTable> EmptyT()
+    {
+        std::unique_ptr<sqlBase> schema(engine->GetNewBase("schema", "T"));
+        const sqlTable* t = schema ? schema->GetTable("T") : nullptr;
+        return t ? std::make_unique<sqlTable>(*t, false, true, false, true) : nullptr;
+    }
+
     // The server's count of statements prepared on this connection.
     int Prepared()
     {
@@ -360,11 +369,9 @@ TEST_P(StatementTest, KeptReadsFollowTheirValuesTheRowsAndTheSchema)
 // column's width, a null that its column refuses made a value.
 TEST_P(StatementTest, ABoundInsertStoresWhatTheLiteralOneStores)
 {
-    std::unique_ptr<sqlBase> schema(engine->GetNewBase("schema", "T"));
-    ASSERT_NE(schema, nullptr);
-    sqlTable* t = schema->GetTable("T");
-    ASSERT_NE(t, nullptr);
-    sqlTable rows(*t, false, true, false, true);
+    const std::unique_ptr<sqlTable> empty = EmptyT();
+    ASSERT_NE(empty, nullptr);
+    sqlTable& rows = *empty;
     const wxString longName = wxString(L'\u00e9', 50) + wxString('x', 30);
     for (int id : {1, 2, 3, 4})
     {
@@ -393,11 +400,9 @@ TEST_P(StatementTest, ABoundInsertStoresWhatTheLiteralOneStores)
 // nothing.
 TEST_P(StatementTest, ABoundUpsertWritesTheRowOfItsKeyOrInsertsIt)
 {
-    std::unique_ptr<sqlBase> schema(engine->GetNewBase("schema", "T"));
-    ASSERT_NE(schema, nullptr);
-    sqlTable* t = schema->GetTable("T");
-    ASSERT_NE(t, nullptr);
-    sqlTable rows(*t, false, true, false, true);
+    const std::unique_ptr<sqlTable> empty = EmptyT();
+    ASSERT_NE(empty, nullptr);
+    sqlTable& rows = *empty;
     ASSERT_EQ(rows.GetPrimary(), sqlIndexArray{0});
     ASSERT_TRUE(engine->Query("Insert Into T (Id, Nom, Pts, Num) Values (1, 'one', 1.5, 10)"));
     const wxString evil(kEvil);
@@ -429,11 +434,9 @@ TEST_P(StatementTest, ABoundUpsertWritesTheRowOfItsKeyOrInsertsIt)
 // key no row holds is refused either way.
 TEST_P(StatementTest, ABoundUpdateWritesWhatTheLiteralOneWrites)
 {
-    std::unique_ptr<sqlBase> schema(engine->GetNewBase("schema", "T"));
-    ASSERT_NE(schema, nullptr);
-    sqlTable* t = schema->GetTable("T");
-    ASSERT_NE(t, nullptr);
-    sqlTable rows(*t, false, true, false, true);
+    const std::unique_ptr<sqlTable> empty = EmptyT();
+    ASSERT_NE(empty, nullptr);
+    sqlTable& rows = *empty;
     ASSERT_EQ(rows.GetPrimary(), sqlIndexArray{0});
     ASSERT_TRUE(engine->Query("Insert Into T (Id, Nom, Pts, Num) Values (1, 'a', 1.5, 1), (2, 'b', 2.5, 2), "
                               "(3, 'c', 3.5, 3), (4, 'd', 4.5, 4)"));
