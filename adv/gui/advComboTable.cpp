@@ -431,22 +431,42 @@ bool advComboTable::PutChosenText(const wxString& value)
 {
     // The toolkit's own set removes the text, writes the new one, moves the
     // cursor behind it and back to the start: the entry lays its text out
-    // again at each of the four steps. Written at the cursor, at the start of
-    // the emptied entry, the text leaves the cursor where the set puts it:
-    // two layouts. The insertion's change is the one text event, as the set
-    // sends one; the entry's modified flag stays as it was, as with the set.
-    using InsertText = void (*)(GtkEditable*, const char*, int, int*);
-    static const auto insertText = reinterpret_cast<InsertText>(dlsym(RTLD_DEFAULT, "gtk_editable_insert_text"));
+    // again at each step. A buffer of its own holding the new text, given to
+    // the entry, is one change: one layout, the cursor at the start as the set
+    // leaves it. The buffer takes the old one's length limit; the text event
+    // is sent as the entry sends it, and the modified flag stays as it was.
+    struct EntryCalls
+    {
+        using NewBuffer = void* (*)(const char*, int);
+        using GetBuffer = void* (*)(void*);
+        using SetBuffer = void (*)(void*, void*);
+        using GetMaxLength = int (*)(void*);
+        using SetMaxLength = void (*)(void*, int);
+        using Unref = void (*)(void*);
+        NewBuffer newBuffer = reinterpret_cast<NewBuffer>(dlsym(RTLD_DEFAULT, "gtk_entry_buffer_new"));
+        GetBuffer getBuffer = reinterpret_cast<GetBuffer>(dlsym(RTLD_DEFAULT, "gtk_entry_get_buffer"));
+        SetBuffer setBuffer = reinterpret_cast<SetBuffer>(dlsym(RTLD_DEFAULT, "gtk_entry_set_buffer"));
+        GetMaxLength getMaxLength =
+            reinterpret_cast<GetMaxLength>(dlsym(RTLD_DEFAULT, "gtk_entry_buffer_get_max_length"));
+        SetMaxLength setMaxLength =
+            reinterpret_cast<SetMaxLength>(dlsym(RTLD_DEFAULT, "gtk_entry_buffer_set_max_length"));
+        Unref unref = reinterpret_cast<Unref>(dlsym(RTLD_DEFAULT, "g_object_unref"));
+        bool Ready() const { return newBuffer && getBuffer && setBuffer && getMaxLength && setMaxLength && unref; }
+    };
+    static const EntryCalls gtk;
     wxTextCtrl* text = GetTextCtrl();
-    if (!insertText || !text || value.empty() || !(GetInternalFlags() & wxCC_NO_TEXT_AUTO_SELECT) ||
+    if (!gtk.Ready() || !text || value.empty() || !(GetInternalFlags() & wxCC_NO_TEXT_AUTO_SELECT) ||
         GetCustomPaintWidth() != 0 || HasFlag(wxCB_READONLY) || text->GetValue() == value)
         return false;
-    const bool modified = text->IsModified();
-    text->ChangeValue(wxString());
-    int at = 0;
-    insertText(reinterpret_cast<GtkEditable*>(text->GetHandle()), value.utf8_str(), -1, &at);
-    if (!modified)
-        text->DiscardEdits();
+    void* entry = text->GetHandle();
+    void* buffer = gtk.newBuffer(value.utf8_str(), -1);
+    gtk.setMaxLength(buffer, gtk.getMaxLength(gtk.getBuffer(entry)));
+    gtk.setBuffer(entry, buffer);
+    gtk.unref(buffer);
+    wxCommandEvent changed(wxEVT_TEXT, text->GetId());
+    changed.SetEventObject(text);
+    changed.SetString(value);
+    text->HandleWindowEvent(changed);
     // The base's value and its pop-up's, as its OnSetValue keeps them, without
     // that call's repaint of the whole control: with an entry and no custom
     // paint the control draws nothing of the value, and the repaint would draw

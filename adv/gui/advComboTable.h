@@ -171,7 +171,7 @@ protected:
 
 private:
 #ifdef __WXGTK__
-    // SetValue's text in two steps of the entry instead of four; false when
+    // SetValue's text as one change of the entry instead of four; false when
     // the toolkit's own set is to do it (same or empty text, auto-selection,
     // a read-only or custom-painted control).
     bool PutChosenText(const wxString& value);

@@ -207,6 +207,16 @@ TEST_F(advComboTableTest, ChosenTextLeavesTheEntryAsTheToolkitsSet)
             EXPECT_EQ(seenOurs.last, seenToolkit.last);
             EXPECT_EQ(ours->GetSelection(), toolkit->GetSelection());
         }
+    // The entry's length limit holds after a chosen text, as after the set.
+    for (advComboTable* combo : {ours, toolkit})
+        combo->GetTextCtrl()->SetMaxLength(4);
+    ours->SetValue("12");
+    toolkit->SetValueByUser("12");
+    for (advComboTable* combo : {ours, toolkit})
+        for (const char* typed : {"34", "5"})
+            combo->GetTextCtrl()->AppendText(typed);
+    EXPECT_EQ(ours->GetValue(), "1234");
+    EXPECT_EQ(ours->GetValue(), toolkit->GetValue());
 }
 
 // The drop button stays on screen whatever part of the control a paint
