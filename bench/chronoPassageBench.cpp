@@ -103,10 +103,27 @@ std::vector<std::string> PassageRace()
     }
     for (int i = 0; i < kFinishRows; ++i)
         add(passage(-1, "Null", kT10 + 3'000'000 + i * 10));
+    std::string inters;
     for (int i = 0; i < kInterRows; ++i)
-        add(passage(1, i < kInterRows / 2 ? "'" + std::to_string(kRaceBibs + 1 + i) + "'" : std::string("Null"),
-                    kT10 + 2'500'000 + i * 10));
+    {
+        const int32_t time = kT10 + 2'500'000 + i * 10;
+        const bool timed = i < kInterRows / 2;
+        const int bib = kRaceBibs + 1 + i;
+        add(passage(1, timed ? std::string("'").append(std::to_string(bib)).append("'") : std::string("Null"), time));
+        // The intermediate was timed when its impulse came, as in a race:
+        // the finish impulse leaves it as it is.
+        if (timed)
+        {
+            const std::string elapsed = std::to_string(time - (kT10 + bib * 1000));
+            if (!inters.empty())
+                inters += ", ";
+            inters += "(1, 1, 1, 'C" + std::to_string(bib) + "', " + elapsed + ", " + elapsed + ", " + elapsed + ")";
+        }
+    }
     flush();
+    sql.push_back("Insert Into Resultat_Inter (Code_evenement, Code_manche, Code_inter, Code_coureur, Tps_chrono, "
+                  "Tps, Tps_cumul) Values " +
+                  inters);
     return sql;
 }
 
