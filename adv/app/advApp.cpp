@@ -5,6 +5,7 @@
 
 #include <wx/config.h>
 #include <wx/display.h>
+#include <wx/event.h>
 #include <wx/evtloop.h>
 #include <wx/log.h>
 #include <wx/socket.h>
@@ -72,6 +73,10 @@ bool advApp::OnInit()
 {
     if (!wxAppConsoleBase::OnInit() || !wxSocketBase::Initialize())
         return false;
+    // No window of the program takes its state from update-UI events: idle
+    // time sends them only to a window that asks for them
+    // (wxWS_EX_PROCESS_UI_UPDATES), not to every window and up its parents.
+    wxUpdateUIEvent::SetMode(wxUPDATE_UI_PROCESS_SPECIFIED);
     // A service installed before (by a test) stays.
     if (advPrompt* previous = advPrompt::Set(&m_prompt))
         advPrompt::Set(previous);
