@@ -1,4 +1,5 @@
 // Painting of the grid's cells and labels through its one drawing context.
+#include <cairo.h>
 #include <wx/control.h>
 #include <wx/dc.h>
 #include <wx/settings.h>
@@ -24,6 +25,76 @@ int PlaceAxis(int start, int extent, int item, int align, int farFlag)
         return start + (extent - item) / 2;
     return start;
 }
+
+// A colour's channels as cairo takes them.
+struct CairoColour
+{
+    explicit CairoColour(const wxColour& colour)
+        : red(colour.Red() / 255.0), green(colour.Green() / 255.0), blue(colour.Blue() / 255.0),
+          alpha(colour.Alpha() / 255.0)
+    {
+    }
+    double red, green, blue, alpha;
+};
+
+// A cell's background filled straight on the context's cairo context, as its
+// rectangle with a plain brush (`from` == `to`) or its linear gradient fill
+// draws it, without the brush, pen and path objects the context makes for
+// each; false (nothing drawn) where the context does not draw through cairo.
+bool FillStraight(wxDC& dc, const wxRect& rect, const wxColour& from, const wxColour& to, wxDirection direction)
+{
+    cairo_t* cairo = advGridText::CairoOf(dc);
+    if (!cairo)
+        return false;
+    if (rect.width == 0 || rect.height == 0)
+        return true;
+    cairo_save(cairo);
+    cairo_pattern_t* gradient = nullptr;
+    const CairoColour first(from), last(to);
+    if (from == to)
+        cairo_set_source_rgba(cairo, first.red, first.green, first.blue, first.alpha);
+    else
+    {
+        // The gradient's axis runs across the rectangle towards `direction`,
+        // one pixel past its far edge.
+        wxPoint start = rect.GetLeftTop(), end = rect.GetLeftTop();
+        switch (direction)
+        {
+        case wxWEST:
+            start = rect.GetRightBottom();
+            ++start.x;
+            end = rect.GetLeftBottom();
+            break;
+        case wxNORTH:
+            start = rect.GetLeftBottom();
+            ++start.y;
+            end = rect.GetLeftTop();
+            break;
+        case wxSOUTH:
+            start = rect.GetLeftTop();
+            end = rect.GetLeftBottom();
+            ++end.y;
+            break;
+        default: // wxEAST
+            start = rect.GetLeftBottom();
+            end = rect.GetRightBottom();
+            ++end.x;
+            break;
+        }
+        gradient = cairo_pattern_create_linear(start.x, start.y, end.x, end.y);
+        cairo_pattern_add_color_stop_rgba(gradient, 0, first.red, first.green, first.blue, first.alpha);
+        cairo_pattern_add_color_stop_rgba(gradient, 1, last.red, last.green, last.blue, last.alpha);
+        cairo_set_source(cairo, gradient);
+    }
+    cairo_rectangle(cairo, rect.x, rect.y, rect.width, rect.height);
+    cairo_fill(cairo);
+    cairo_restore(cairo);
+    if (gradient)
+        cairo_pattern_destroy(gradient);
+    dc.CalcBoundingBox(rect.x, rect.y);
+    dc.CalcBoundingBox(rect.x + rect.width, rect.y + rect.height);
+    return true;
+}
 } // namespace
 
 // ---------------------------------------------------------------- drawing routine
@@ -34,7 +105,13 @@ void DrawCellBackground(wxDC& dc, const wxRect& rect, const advGridCellContext& 
     {
         // A gradient from a colour to itself is that colour: a plain fill
         // (a gradient brush is made for every cell it paints).
-        if (!context.bkColorEnd.IsOk() || context.bkColorEnd == context.bkColorStart)
+        const bool plain = !context.bkColorEnd.IsOk() || context.bkColorEnd == context.bkColorStart;
+        const auto direction = static_cast<wxDirection>(context.bkDirection);
+        const wxColour& end = plain ? context.bkColorStart : context.bkColorEnd;
+        if (FillStraight(dc, rect, context.bkColorStart, end, direction))
+        {
+        }
+        else if (plain)
         {
             dc.SetBackgroundMode(wxBRUSHSTYLE_SOLID);
             dc.SetBrush(wxBrush(context.bkColorStart));
@@ -42,8 +119,7 @@ void DrawCellBackground(wxDC& dc, const wxRect& rect, const advGridCellContext& 
             dc.DrawRectangle(rect);
         }
         else
-            dc.GradientFillLinear(rect, context.bkColorStart, context.bkColorEnd,
-                                  static_cast<wxDirection>(context.bkDirection));
+            dc.GradientFillLinear(rect, context.bkColorStart, end, direction);
     }
     if (withBorder && context.pen.IsOk())
     {

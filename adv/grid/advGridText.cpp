@@ -196,18 +196,6 @@ KeptFace& FaceOf(wxDC& dc, const wxFont& font)
 }
 
 #ifdef __WXGTK3__
-// The cairo context the drawing context draws on, when it draws through
-// cairo with its axes as a window's (not mirrored).
-cairo_t* CairoOf(wxDC& dc)
-{
-    wxGraphicsContext* graphics = dc.GetGraphicsContext();
-    if (!graphics || graphics->GetRenderer() != wxGraphicsRenderer::GetCairoRenderer() ||
-        dc.GetLayoutDirection() == wxLayout_RightToLeft || dc.DeviceToLogicalX(kUnit) <= dc.DeviceToLogicalX(0) ||
-        dc.DeviceToLogicalY(kUnit) <= dc.DeviceToLogicalY(0))
-        return nullptr;
-    return static_cast<cairo_t*>(graphics->GetNativeContext());
-}
-
 // The face's layout context, made for or brought up to the cairo context.
 KeptContext* ContextFor(KeptFace& face, cairo_t* cairo)
 {
@@ -345,7 +333,7 @@ KeptLine& LineOf(KeptFace& face, wxDC& dc, const wxFont& font, const wxString& t
         face.Clear();
     KeptLine line;
 #ifdef __WXGTK3__
-    if (cairo_t* cairo = face.shapes != 0 && !text.empty() ? CairoOf(dc) : nullptr)
+    if (cairo_t* cairo = face.shapes != 0 && !text.empty() ? advGridText::CairoOf(dc) : nullptr)
         line.layout = MakeLayout(face, cairo, font, text);
     if (line.layout)
     {
@@ -388,6 +376,21 @@ wxIMPLEMENT_DYNAMIC_CLASS(advGridTextModule, wxModule);
 
 namespace advGridText
 {
+_cairo* CairoOf(wxDC& dc)
+{
+#ifdef __WXGTK3__
+    wxGraphicsContext* graphics = dc.GetGraphicsContext();
+    if (!graphics || graphics->GetRenderer() != wxGraphicsRenderer::GetCairoRenderer() ||
+        dc.GetLayoutDirection() == wxLayout_RightToLeft || dc.DeviceToLogicalX(kUnit) <= dc.DeviceToLogicalX(0) ||
+        dc.DeviceToLogicalY(kUnit) <= dc.DeviceToLogicalY(0))
+        return nullptr;
+    return static_cast<cairo_t*>(graphics->GetNativeContext());
+#else
+    (void)dc;
+    return nullptr;
+#endif
+}
+
 void UseFont(wxDC& dc, const wxFont& font)
 {
     if (font.IsOk() && !dc.GetFont().IsSameAs(font))

@@ -24,6 +24,7 @@
 class wxColour;
 class wxDC;
 class wxFont;
+struct _cairo;
 
 namespace advGridText
 {
@@ -42,6 +43,11 @@ void Draw(wxDC& dc, const wxFont& font, const wxColour& colour, const wxString& 
 // context makes a font object each time it takes a font or a text colour.
 // Where the context measures or draws a text itself, it takes them first.
 void UseFont(wxDC& dc, const wxFont& font);
+
+// The cairo context the drawing context draws on, when it draws through
+// cairo with its axes as a window's (not mirrored); null otherwise. What the
+// grid draws straight onto it is drawn as the context would draw it.
+_cairo* CairoOf(wxDC& dc);
 
 // How many texts are kept, and how many of them draw from a kept layout.
 size_t KeptCount();

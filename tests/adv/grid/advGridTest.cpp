@@ -509,6 +509,80 @@ TEST_F(GridTest, KeptTextsDrawAsTheDrawingContextDraws)
     EXPECT_EQ(advGridText::KeptCount(), 0u);
 }
 
+TEST_F(GridTest, CellBackgroundsFillAsTheDrawingContextFills)
+{
+    struct Case
+    {
+        wxColour start, end;
+        int direction;
+        wxRect rect;
+        bool border;
+    };
+    const wxColour blue(30, 60, 200), amber(250, 190, 20), veil(200, 0, 0, 96), clear(0, 120, 0, 0);
+    const Case cases[] = {
+        {blue, wxNullColour, wxRIGHT, {3, 2, 50, 17}, false},  {blue, blue, wxRIGHT, {3, 2, 51, 18}, true},
+        {veil, wxNullColour, wxRIGHT, {0, 0, 64, 20}, false},  {blue, amber, wxEAST, {4, 1, 55, 19}, false},
+        {blue, amber, wxWEST, {4, 1, 55, 19}, true},           {amber, blue, wxNORTH, {2, 3, 40, 21}, false},
+        {amber, blue, wxSOUTH, {2, 3, 41, 20}, true},          {veil, blue, wxSOUTH, {1, 1, 30, 15}, false},
+        {blue, amber, wxEAST, {5, 5, 0, 10}, false},           {clear, amber, wxEAST, {5, 5, 20, 10}, false},
+    };
+    const auto shot = [&](const Case& c, bool ours, wxRect* box) {
+        wxBitmap bitmap(72, 28);
+        wxMemoryDC dc(bitmap);
+        dc.SetBackground(*wxWHITE_BRUSH);
+        dc.Clear();
+        dc.ResetBoundingBox();
+        const wxPen line(wxColour(90, 90, 90));
+        if (ours)
+        {
+#ifdef __WXGTK3__
+            EXPECT_NE(advGridText::CairoOf(dc), nullptr);
+#endif
+            advGridCellContext context;
+            context.bkColorStart = c.start;
+            context.bkColorEnd = c.end;
+            context.bkDirection = c.direction;
+            if (c.border)
+                context.pen = line;
+            DrawCellBackground(dc, c.rect, context, c.border);
+        }
+        else
+        {
+            if (c.start.Alpha() != 0)
+            {
+                if (!c.end.IsOk() || c.end == c.start)
+                {
+                    dc.SetBrush(wxBrush(c.start));
+                    dc.SetPen(*wxTRANSPARENT_PEN);
+                    dc.DrawRectangle(c.rect);
+                }
+                else
+                    dc.GradientFillLinear(c.rect, c.start, c.end, static_cast<wxDirection>(c.direction));
+            }
+            if (c.border)
+            {
+                dc.SetPen(line);
+                dc.SetBrush(*wxTRANSPARENT_BRUSH);
+                dc.DrawRectangle(c.rect);
+            }
+        }
+        *box = wxRect(wxPoint(dc.MinX(), dc.MinY()), wxPoint(dc.MaxX(), dc.MaxY()));
+        dc.SelectObject(wxNullBitmap);
+        return bitmap.ConvertToImage();
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(wxString::Format("%d,%d %dx%d direction %d", c.rect.x, c.rect.y, c.rect.width, c.rect.height,
+                                      c.direction));
+        wxRect drawnBox, keptBox;
+        const wxImage drawn = shot(c, false, &drawnBox);
+        const wxImage filled = shot(c, true, &keptBox);
+        ASSERT_EQ(filled.GetSize(), drawn.GetSize());
+        EXPECT_EQ(0, memcmp(filled.GetData(), drawn.GetData(), 72 * 28 * 3));
+        EXPECT_EQ(keptBox, drawnBox);
+    }
+}
+
 TEST_F(GridTest, HoverSendsLeaveThenEnter)
 {
     frame->Show();
