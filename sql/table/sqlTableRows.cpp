@@ -365,9 +365,15 @@ bool sqlTable::InsertRows(int position, const sqlTable* table, bool byName)
     // this table's columns the other lacks keep the value its column record
     // holds.
     std::vector<std::pair<int, sqlField*>> mapped; // the other's column, this table's field
-    for (int c = 0; c < table->GetNbColumns(); ++c)
+    // Tables of one structure (a row copied out of a table and into another
+    // made alike) hold each name in the same place: no name is looked for.
+    const int count = table->GetNbColumns();
+    bool aligned = count == GetNbColumns();
+    for (int c = 0; aligned && c < count; ++c)
+        aligned = table->m_columns->GetField(c)->GetName() == m_columns->GetField(c)->GetName();
+    for (int c = 0; c < count; ++c)
     {
-        const int index = m_columns->GetIndex(table->m_columns->GetField(c)->GetName());
+        const int index = aligned ? c : m_columns->GetIndex(table->m_columns->GetField(c)->GetName());
         if (index >= 0)
             mapped.emplace_back(c, m_columns->GetField(index));
     }

@@ -299,6 +299,10 @@ TEST(sqlTableRows, InsertingAnotherTablesRows)
     EXPECT_EQ(u->GetCell(1, 0), "I");
     EXPECT_EQ(u->GetCellInt(3, 0), 1234);
     EXPECT_TRUE(other.IsCellNull(0, 0) == false); // the other table is left as it was
+    // By name between tables of one structure: each column to its own.
+    EXPECT_EQ(u->AddRows(same.get(), true), 2);
+    EXPECT_EQ(Codes(*u), "9,5,6");
+    EXPECT_EQ(u->GetCell(1, 2), "F");
 }
 
 TEST(sqlTableRows, RowCountsStatesAndRemovals)
