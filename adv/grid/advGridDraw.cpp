@@ -6,7 +6,7 @@
 
 #include "advGrid.h"
 #include "advGridTableBase.h"
-#include "advGridText.h"
+#include "vpeKeptText.h"
 #include "advString.h"
 #include "sqlField.h"
 
@@ -43,7 +43,7 @@ struct CairoColour
 // each; false (nothing drawn) where the context does not draw through cairo.
 bool FillStraight(wxDC& dc, const wxRect& rect, const wxColour& from, const wxColour& to, wxDirection direction)
 {
-    cairo_t* cairo = advGridText::CairoOf(dc);
+    cairo_t* cairo = vpeKeptText::CairoOf(dc);
     if (!cairo)
         return false;
     if (rect.width == 0 || rect.height == 0)
@@ -173,14 +173,14 @@ void DrawCellFromContext(wxDC& dc, const wxRect& rect, const advGridCellContext&
     // Text is drawn as it stands (an '&' shows as itself), cut with an
     // ellipsis only when it does not fit: one kept layout for most cells.
     auto drawLine = [&](const wxString& line, const wxRect& box) {
-        wxSize extent = advGridText::Extent(dc, font, line);
+        wxSize extent = vpeKeptText::Extent(dc, font, line);
         wxString cut;
         const wxString* shown = &line;
         if (extent.x > box.width)
         {
-            advGridText::UseFont(dc, font);
+            vpeKeptText::UseFont(dc, font);
             cut = wxControl::Ellipsize(line, dc, wxELLIPSIZE_END, box.width, wxELLIPSIZE_FLAGS_EXPAND_TABS);
-            extent = advGridText::Extent(dc, font, cut);
+            extent = vpeKeptText::Extent(dc, font, cut);
             shown = &cut;
         }
         const wxCoord width = extent.x, height = extent.y;
@@ -194,7 +194,7 @@ void DrawCellFromContext(wxDC& dc, const wxRect& rect, const advGridCellContext&
             y = box.y + box.height - height;
         else if (context.alignVert & wxALIGN_CENTRE_VERTICAL)
             y = box.y + (box.height - height) / 2;
-        advGridText::Draw(dc, font, colour, *shown, x, y);
+        vpeKeptText::Draw(dc, font, colour, *shown, x, y);
     };
     if (context.text.Find('\n') == wxNOT_FOUND)
     {

@@ -12,6 +12,7 @@
 
 #include "advString.h"
 #include "vpeEditorEngine.h"
+#include "vpeKeptText.h"
 #include "vpeObject.h"
 
 namespace vpeTextDraw
@@ -263,9 +264,16 @@ void DrawLine(wxDC& dc, const wxString& line, const wxSize& extent, const wxRect
     // A device drawing through a graphics context (every device on GTK 3)
     // measures each text again only to grow its bounding box; the extent is
     // known here, so the text goes to the context, the box grown from it.
+    // On screen the line is drawn from its kept layout: a text shown again
+    // at each paint is laid out once.
     wxGraphicsContext* context = dc.GetGraphicsContext();
     if (context && dc.GetBackgroundMode() == wxBRUSHSTYLE_TRANSPARENT && dc.GetLogicalFunction() == wxCOPY)
     {
+        if (vpeKeptText::CairoOf(dc) && vpeKeptText::Extent(dc, line) == extent)
+        {
+            vpeKeptText::Draw(dc, dc.GetFont(), dc.GetTextForeground(), line, x, y);
+            return;
+        }
         context->DrawText(line, x, y);
         dc.CalcBoundingBox(x, y);
         dc.CalcBoundingBox(x + extent.GetWidth(), y + extent.GetHeight());

@@ -16,7 +16,7 @@
 #include "advGrid.h"
 #include "advGridRenderer.h"
 #include "advGridTableBase.h"
-#include "advGridText.h"
+#include "vpeKeptText.h"
 #include "myLibraries.h"
 #include "sqlChrono.h"
 #include "sqlDate.h"
@@ -462,7 +462,7 @@ TEST_F(GridTest, DrawingRoutineCutsAndSplitsText)
 // takes the font and colour it is given, whatever the context holds.
 TEST_F(GridTest, KeptTextsDrawAsTheDrawingContextDraws)
 {
-    advGridText::Forget();
+    vpeKeptText::Forget();
     const wxFont cell = grid->GetDefaultCellFont();
     wxFont underlined = cell;
     underlined.SetUnderlined(true);
@@ -478,11 +478,11 @@ TEST_F(GridTest, KeptTextsDrawAsTheDrawingContextDraws)
         if (kept)
         {
             const wxSize measured = dc.GetTextExtent(text);
-            EXPECT_EQ(advGridText::Extent(dc, text), measured) << text;
+            EXPECT_EQ(vpeKeptText::Extent(dc, text), measured) << text;
             dc.SetFont(other);
             dc.SetTextForeground(*wxRED);
-            EXPECT_EQ(advGridText::Extent(dc, font, text), measured) << text;
-            advGridText::Draw(dc, font, wxColour(0, 0, 160), text, 3, 2);
+            EXPECT_EQ(vpeKeptText::Extent(dc, font, text), measured) << text;
+            vpeKeptText::Draw(dc, font, wxColour(0, 0, 160), text, 3, 2);
         }
         else
             dc.DrawText(text, 3, 2);
@@ -501,12 +501,12 @@ TEST_F(GridTest, KeptTextsDrawAsTheDrawingContextDraws)
             }
         }
     // Three texts of three fonts at least (fonts that draw alike share them).
-    EXPECT_GE(advGridText::KeptCount(), 9u);
+    EXPECT_GE(vpeKeptText::KeptCount(), 9u);
 #ifdef __WXGTK3__
-    EXPECT_EQ(advGridText::LayoutCount(), advGridText::KeptCount());
+    EXPECT_EQ(vpeKeptText::LayoutCount(), vpeKeptText::KeptCount());
 #endif
-    advGridText::Forget();
-    EXPECT_EQ(advGridText::KeptCount(), 0u);
+    vpeKeptText::Forget();
+    EXPECT_EQ(vpeKeptText::KeptCount(), 0u);
 }
 
 TEST_F(GridTest, CellBackgroundsFillAsTheDrawingContextFills)
@@ -536,7 +536,7 @@ TEST_F(GridTest, CellBackgroundsFillAsTheDrawingContextFills)
         if (ours)
         {
 #ifdef __WXGTK3__
-            EXPECT_NE(advGridText::CairoOf(dc), nullptr);
+            EXPECT_NE(vpeKeptText::CairoOf(dc), nullptr);
 #endif
             advGridCellContext context;
             context.bkColorStart = c.start;

@@ -2,6 +2,7 @@
 // ellipsis, lines split at line feeds, rotation, selection and the plate of
 // the solid-text background. Faces are bound to fixed fonts by the test
 // set-up, so the extents below hold on every machine.
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include <wx/settings.h>
 
 #include "drawTestSupport.h"
+#include "vpeKeptText.h"
 #include "testSupport.h"
 
 namespace
@@ -56,6 +58,24 @@ TEST(VpeTextDrawTest, Alignment)
         EXPECT_TRUE(c.holds(ink)) << std::hex << c.align << std::dec << ": " << ink.x << "," << ink.y << " "
                                   << ink.width << "x" << ink.height;
     }
+}
+
+TEST(VpeTextDrawTest, AShownLineIsLaidOutOnceAndDrawnAgainFromItsLayout)
+{
+    vpeKeptText::Forget();
+    TextCase t("Dossard 12", wxRect(0, 0, 200, 40));
+    const wxImage first = t.Draw();
+#ifdef __WXGTK3__
+    EXPECT_EQ(vpeKeptText::LayoutCount(), 1u);
+#endif
+    const size_t kept = vpeKeptText::KeptCount();
+    EXPECT_GE(kept, 1u);
+    const wxImage again = t.Draw();
+    EXPECT_EQ(vpeKeptText::KeptCount(), kept);
+    ASSERT_EQ(first.GetSize(), again.GetSize());
+    EXPECT_EQ(0, memcmp(first.GetData(), again.GetData(), 200 * 60 * 3));
+    EXPECT_GT(InkBox(again, wxRect(0, 0, 200, 40)).width, 0);
+    vpeKeptText::Forget();
 }
 
 TEST(VpeTextDrawTest, FontShrinksOnePixelAtATimeUntilTheTextFits)

@@ -1,8 +1,9 @@
-// The texts of the grid's cells and labels, kept per font while they are
-// drawn. A text is laid out once (measured and shaped) and drawn again from
-// its kept layout at every paint: the drawing context would lay it out
-// twice per paint, once to be measured and once to be drawn, which is most
-// of what painting a grid costs. The layouts are the toolkit's own (Pango on
+// Texts painted again and again on screen (a grid's cells and labels, the
+// lines of the page objects), kept per font while they are drawn. A text is
+// laid out once (measured and shaped) and drawn again from its kept layout
+// at every paint: the drawing context would lay it out twice per paint, once
+// to be measured and once to be drawn, which is most of what painting a grid
+// costs. The layouts are the toolkit's own (Pango on
 // a cairo drawing context, with the font's attributes); a layout of plain
 // glyphs (no attributes, one line, no unknown glyph) is drawn from its glyphs
 // straight onto cairo, placed as Pango's renderer places them, which would
@@ -26,7 +27,7 @@ class wxDC;
 class wxFont;
 struct _cairo;
 
-namespace advGridText
+namespace vpeKeptText
 {
 // The extent of one line of text in the context's font (or the given one),
 // as the context measures it.
@@ -45,8 +46,8 @@ void Draw(wxDC& dc, const wxFont& font, const wxColour& colour, const wxString& 
 void UseFont(wxDC& dc, const wxFont& font);
 
 // The cairo context the drawing context draws on, when it draws through
-// cairo with its axes as a window's (not mirrored); null otherwise. What the
-// grid draws straight onto it is drawn as the context would draw it.
+// cairo with its axes as a window's (not mirrored); null otherwise. What is
+// drawn straight onto it is drawn as the context would draw it.
 _cairo* CairoOf(wxDC& dc);
 
 // How many texts are kept, and how many of them draw from a kept layout.
@@ -55,4 +56,4 @@ size_t LayoutCount();
 
 // Forgets every kept text and font (the program's end, tests).
 void Forget();
-} // namespace advGridText
+} // namespace vpeKeptText

@@ -1,4 +1,4 @@
-#include "advGridText.h"
+#include "vpeKeptText.h"
 
 #include <memory>
 #include <unordered_map>
@@ -318,7 +318,7 @@ wxSize PixelSize(KeptLayout* layout)
 
 wxSize Measured(wxDC& dc, const wxFont& font, const wxString& text)
 {
-    advGridText::UseFont(dc, font);
+    vpeKeptText::UseFont(dc, font);
     wxCoord width = 0, height = 0;
     dc.GetTextExtent(text, &width, &height);
     return wxSize(width, height);
@@ -333,7 +333,7 @@ KeptLine& LineOf(KeptFace& face, wxDC& dc, const wxFont& font, const wxString& t
         face.Clear();
     KeptLine line;
 #ifdef __WXGTK3__
-    if (cairo_t* cairo = face.shapes != 0 && !text.empty() ? advGridText::CairoOf(dc) : nullptr)
+    if (cairo_t* cairo = face.shapes != 0 && !text.empty() ? vpeKeptText::CairoOf(dc) : nullptr)
         line.layout = MakeLayout(face, cairo, font, text);
     if (line.layout)
     {
@@ -362,19 +362,19 @@ KeptLine& LineOf(KeptFace& face, wxDC& dc, const wxFont& font, const wxString& t
 }
 
 // The program's end forgets the kept texts while the toolkit still runs.
-class advGridTextModule : public wxModule
+class vpeKeptTextModule : public wxModule
 {
 public:
     bool OnInit() override { return true; }
-    void OnExit() override { advGridText::Forget(); }
+    void OnExit() override { vpeKeptText::Forget(); }
 
 private:
-    wxDECLARE_DYNAMIC_CLASS(advGridTextModule);
+    wxDECLARE_DYNAMIC_CLASS(vpeKeptTextModule);
 };
-wxIMPLEMENT_DYNAMIC_CLASS(advGridTextModule, wxModule);
+wxIMPLEMENT_DYNAMIC_CLASS(vpeKeptTextModule, wxModule);
 } // namespace
 
-namespace advGridText
+namespace vpeKeptText
 {
 _cairo* CairoOf(wxDC& dc)
 {
@@ -473,4 +473,4 @@ void Forget()
 {
     Faces().clear();
 }
-} // namespace advGridText
+} // namespace vpeKeptText
