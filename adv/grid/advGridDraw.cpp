@@ -6,9 +6,9 @@
 
 #include "advGrid.h"
 #include "advGridTableBase.h"
-#include "vpeKeptText.h"
 #include "advString.h"
 #include "sqlField.h"
+#include "vpeKeptText.h"
 
 namespace
 {
@@ -108,18 +108,18 @@ void DrawCellBackground(wxDC& dc, const wxRect& rect, const advGridCellContext& 
         const bool plain = !context.bkColorEnd.IsOk() || context.bkColorEnd == context.bkColorStart;
         const auto direction = static_cast<wxDirection>(context.bkDirection);
         const wxColour& end = plain ? context.bkColorStart : context.bkColorEnd;
-        if (FillStraight(dc, rect, context.bkColorStart, end, direction))
+        if (!FillStraight(dc, rect, context.bkColorStart, end, direction))
         {
+            if (plain)
+            {
+                dc.SetBackgroundMode(wxBRUSHSTYLE_SOLID);
+                dc.SetBrush(wxBrush(context.bkColorStart));
+                dc.SetPen(*wxTRANSPARENT_PEN);
+                dc.DrawRectangle(rect);
+            }
+            else
+                dc.GradientFillLinear(rect, context.bkColorStart, end, direction);
         }
-        else if (plain)
-        {
-            dc.SetBackgroundMode(wxBRUSHSTYLE_SOLID);
-            dc.SetBrush(wxBrush(context.bkColorStart));
-            dc.SetPen(*wxTRANSPARENT_PEN);
-            dc.DrawRectangle(rect);
-        }
-        else
-            dc.GradientFillLinear(rect, context.bkColorStart, end, direction);
     }
     if (withBorder && context.pen.IsOk())
     {

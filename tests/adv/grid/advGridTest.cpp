@@ -16,7 +16,6 @@
 #include "advGrid.h"
 #include "advGridRenderer.h"
 #include "advGridTableBase.h"
-#include "vpeKeptText.h"
 #include "myLibraries.h"
 #include "sqlChrono.h"
 #include "sqlDate.h"
@@ -25,6 +24,7 @@
 #include "sqlTable.h"
 #include "testGuiPump.h"
 #include "testSupport.h"
+#include "vpeKeptText.h"
 #include "widgetTestSupport.h"
 
 namespace
