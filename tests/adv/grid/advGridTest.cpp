@@ -520,11 +520,11 @@ TEST_F(GridTest, CellBackgroundsFillAsTheDrawingContextFills)
     };
     const wxColour blue(30, 60, 200), amber(250, 190, 20), veil(200, 0, 0, 96), clear(0, 120, 0, 0);
     const Case cases[] = {
-        {blue, wxNullColour, wxRIGHT, {3, 2, 50, 17}, false},  {blue, blue, wxRIGHT, {3, 2, 51, 18}, true},
-        {veil, wxNullColour, wxRIGHT, {0, 0, 64, 20}, false},  {blue, amber, wxEAST, {4, 1, 55, 19}, false},
-        {blue, amber, wxWEST, {4, 1, 55, 19}, true},           {amber, blue, wxNORTH, {2, 3, 40, 21}, false},
-        {amber, blue, wxSOUTH, {2, 3, 41, 20}, true},          {veil, blue, wxSOUTH, {1, 1, 30, 15}, false},
-        {blue, amber, wxEAST, {5, 5, 0, 10}, false},           {clear, amber, wxEAST, {5, 5, 20, 10}, false},
+        {blue, wxNullColour, wxRIGHT, {3, 2, 50, 17}, false}, {blue, blue, wxRIGHT, {3, 2, 51, 18}, true},
+        {veil, wxNullColour, wxRIGHT, {0, 0, 64, 20}, false}, {blue, amber, wxEAST, {4, 1, 55, 19}, false},
+        {blue, amber, wxWEST, {4, 1, 55, 19}, true},          {amber, blue, wxNORTH, {2, 3, 40, 21}, false},
+        {amber, blue, wxSOUTH, {2, 3, 41, 20}, true},         {veil, blue, wxSOUTH, {1, 1, 30, 15}, false},
+        {blue, amber, wxEAST, {5, 5, 0, 10}, false},          {clear, amber, wxEAST, {5, 5, 20, 10}, false},
     };
     const auto shot = [&](const Case& c, bool ours, wxRect* box) {
         wxBitmap bitmap(72, 28);
@@ -572,8 +572,8 @@ TEST_F(GridTest, CellBackgroundsFillAsTheDrawingContextFills)
     };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(wxString::Format("%d,%d %dx%d direction %d", c.rect.x, c.rect.y, c.rect.width, c.rect.height,
-                                      c.direction));
+        SCOPED_TRACE(
+            wxString::Format("%d,%d %dx%d direction %d", c.rect.x, c.rect.y, c.rect.width, c.rect.height, c.direction));
         wxRect drawnBox, keptBox;
         const wxImage drawn = shot(c, false, &drawnBox);
         const wxImage filled = shot(c, true, &keptBox);

@@ -13,8 +13,8 @@
 #include <wx/settings.h>
 
 #include "drawTestSupport.h"
-#include "vpeKeptText.h"
 #include "testSupport.h"
+#include "vpeKeptText.h"
 
 namespace
 {
