@@ -8,6 +8,7 @@
 #include "advGridTableBase.h"
 #include "advString.h"
 #include "sqlField.h"
+#include "vpeCairo.h"
 #include "vpeKeptText.h"
 
 namespace
@@ -26,33 +27,21 @@ int PlaceAxis(int start, int extent, int item, int align, int farFlag)
     return start;
 }
 
-// A colour's channels as cairo takes them.
-struct CairoColour
-{
-    explicit CairoColour(const wxColour& colour)
-        : red(colour.Red() / 255.0), green(colour.Green() / 255.0), blue(colour.Blue() / 255.0),
-          alpha(colour.Alpha() / 255.0)
-    {
-    }
-    double red, green, blue, alpha;
-};
-
 // A cell's background filled straight on the context's cairo context, as its
 // rectangle with a plain brush (`from` == `to`) or its linear gradient fill
 // draws it, without the brush, pen and path objects the context makes for
 // each; false (nothing drawn) where the context does not draw through cairo.
 bool FillStraight(wxDC& dc, const wxRect& rect, const wxColour& from, const wxColour& to, wxDirection direction)
 {
-    cairo_t* cairo = vpeKeptText::CairoOf(dc);
+    cairo_t* cairo = vpeCairo::ContextOf(dc);
     if (!cairo)
         return false;
     if (rect.width == 0 || rect.height == 0)
         return true;
     cairo_save(cairo);
     cairo_pattern_t* gradient = nullptr;
-    const CairoColour first(from), last(to);
     if (from == to)
-        cairo_set_source_rgba(cairo, first.red, first.green, first.blue, first.alpha);
+        vpeCairo::SetSource(cairo, from);
     else
     {
         // The gradient's axis runs across the rectangle towards `direction`,
@@ -82,8 +71,8 @@ bool FillStraight(wxDC& dc, const wxRect& rect, const wxColour& from, const wxCo
             break;
         }
         gradient = cairo_pattern_create_linear(start.x, start.y, end.x, end.y);
-        cairo_pattern_add_color_stop_rgba(gradient, 0, first.red, first.green, first.blue, first.alpha);
-        cairo_pattern_add_color_stop_rgba(gradient, 1, last.red, last.green, last.blue, last.alpha);
+        vpeCairo::AddStop(gradient, 0, from);
+        vpeCairo::AddStop(gradient, 1, to);
         cairo_set_source(cairo, gradient);
     }
     cairo_rectangle(cairo, rect.x, rect.y, rect.width, rect.height);

@@ -23,6 +23,7 @@
 #include <wx/tokenzr.h>
 
 #include "advTools.h"
+#include "vpeCairo.h"
 #include "vpeEditorEngine.h"
 #include "vpeObject.h"
 
@@ -42,8 +43,7 @@ struct Box
 
 void SetColour(cairo_t* cr, const wxColour& colour)
 {
-    cairo_set_source_rgba(cr, colour.Red() / 255.0, colour.Green() / 255.0, colour.Blue() / 255.0,
-                          colour.Alpha() / 255.0);
+    vpeCairo::SetSource(cr, colour);
 }
 
 void SetColour(cairo_t* cr, const vpeColor& colour)

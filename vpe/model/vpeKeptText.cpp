@@ -9,6 +9,8 @@
 #include <wx/graphics.h>
 #include <wx/module.h>
 
+#include "vpeCairo.h"
+
 #ifdef __WXGTK3__
 #include <pango/pangocairo.h>
 #include <wx/fontutil.h>
@@ -333,7 +335,7 @@ KeptLine& LineOf(KeptFace& face, wxDC& dc, const wxFont& font, const wxString& t
         face.Clear();
     KeptLine line;
 #ifdef __WXGTK3__
-    if (cairo_t* cairo = face.shapes != 0 && !text.empty() ? vpeKeptText::CairoOf(dc) : nullptr)
+    if (cairo_t* cairo = face.shapes != 0 && !text.empty() ? vpeCairo::ContextOf(dc) : nullptr)
         line.layout = MakeLayout(face, cairo, font, text);
     if (line.layout)
     {
@@ -361,6 +363,47 @@ KeptLine& LineOf(KeptFace& face, wxDC& dc, const wxFont& font, const wxString& t
     return face.lines.emplace(text, line).first->second;
 }
 
+// Draws the line from its kept layout in the colour, as the graphics
+// context draws a text: over what lies below, from the line's top left
+// corner, the context's bounding box grown by the line's extent. False
+// (nothing drawn) without a layout, on an opaque-text or non-cairo context.
+bool DrawKept(wxDC& dc, KeptFace& face, KeptLine& line, const wxColour& colour, int x, int y)
+{
+#ifdef __WXGTK3__
+    cairo_t* cairo = line.layout && dc.GetBackgroundMode() == wxBRUSHSTYLE_TRANSPARENT ? vpeCairo::ContextOf(dc)
+                                                                                        : nullptr;
+    if (!cairo)
+        return false;
+    wxGraphicsContext* graphics = dc.GetGraphicsContext();
+    const wxCompositionMode mode = graphics->GetCompositionMode();
+    graphics->SetCompositionMode(wxCOMPOSITION_OVER);
+    vpeCairo::SetSource(cairo, colour);
+    ContextFor(face, cairo);
+    // The layout's glyphs are drawn as they stand, without the layout's
+    // renderer, while no shaping changed them.
+    if (line.shaped != face.shapings)
+    {
+        ReleaseRuns(line);
+        line.plain = TakeRuns(line, face.font);
+        line.shaped = face.shapings;
+    }
+    if (line.plain)
+        ShowRuns(cairo, line, x, y);
+    else
+    {
+        cairo_move_to(cairo, x, y);
+        pango_cairo_show_layout(cairo, line.layout);
+    }
+    graphics->SetCompositionMode(mode);
+    dc.CalcBoundingBox(x, y);
+    dc.CalcBoundingBox(x + line.extent.x, y + line.extent.y);
+    return true;
+#else
+    (void)dc, (void)face, (void)line, (void)colour, (void)x, (void)y;
+    return false;
+#endif
+}
+
 // The program's end forgets the kept texts while the toolkit still runs.
 class vpeKeptTextModule : public wxModule
 {
@@ -376,21 +419,6 @@ wxIMPLEMENT_DYNAMIC_CLASS(vpeKeptTextModule, wxModule);
 
 namespace vpeKeptText
 {
-_cairo* CairoOf(wxDC& dc)
-{
-#ifdef __WXGTK3__
-    wxGraphicsContext* graphics = dc.GetGraphicsContext();
-    if (!graphics || graphics->GetRenderer() != wxGraphicsRenderer::GetCairoRenderer() ||
-        dc.GetLayoutDirection() == wxLayout_RightToLeft || dc.DeviceToLogicalX(kUnit) <= dc.DeviceToLogicalX(0) ||
-        dc.DeviceToLogicalY(kUnit) <= dc.DeviceToLogicalY(0))
-        return nullptr;
-    return static_cast<cairo_t*>(graphics->GetNativeContext());
-#else
-    (void)dc;
-    return nullptr;
-#endif
-}
-
 void UseFont(wxDC& dc, const wxFont& font)
 {
     if (font.IsOk() && !dc.GetFont().IsSameAs(font))
@@ -407,46 +435,24 @@ wxSize Extent(wxDC& dc, const wxFont& font, const wxString& text)
     return LineOf(FaceOf(dc, font), dc, font, text).extent;
 }
 
+bool DrawAsMeasured(wxDC& dc, const wxString& text, const wxSize& extent, int x, int y)
+{
+    if (text.empty() || !vpeCairo::ContextOf(dc))
+        return false;
+    const wxFont& font = dc.GetFont();
+    KeptFace& face = FaceOf(dc, font);
+    KeptLine& line = LineOf(face, dc, font, text);
+    return line.extent == extent && DrawKept(dc, face, line, dc.GetTextForeground(), x, y);
+}
+
 void Draw(wxDC& dc, const wxFont& font, const wxColour& colour, const wxString& text, int x, int y)
 {
     if (text.empty())
         return;
     KeptFace& face = FaceOf(dc, font);
     KeptLine& line = LineOf(face, dc, font, text);
-#ifdef __WXGTK3__
-    cairo_t* cairo = line.layout && dc.GetBackgroundMode() == wxBRUSHSTYLE_TRANSPARENT ? CairoOf(dc) : nullptr;
-    if (cairo)
-    {
-        // As the graphics context draws a text: over what lies below, in the
-        // text colour, from the top left corner of the line.
-        wxGraphicsContext* graphics = dc.GetGraphicsContext();
-        const wxCompositionMode mode = graphics->GetCompositionMode();
-        graphics->SetCompositionMode(wxCOMPOSITION_OVER);
-        const wxColour& shown = colour.IsOk() ? colour : dc.GetTextForeground();
-        cairo_set_source_rgba(cairo, shown.Red() / 255.0, shown.Green() / 255.0, shown.Blue() / 255.0,
-                              shown.Alpha() / 255.0);
-        ContextFor(face, cairo);
-        // The layout's glyphs are drawn as they stand, without the layout's
-        // renderer, while no shaping changed them.
-        if (line.shaped != face.shapings)
-        {
-            ReleaseRuns(line);
-            line.plain = TakeRuns(line, face.font);
-            line.shaped = face.shapings;
-        }
-        if (line.plain)
-            ShowRuns(cairo, line, x, y);
-        else
-        {
-            cairo_move_to(cairo, x, y);
-            pango_cairo_show_layout(cairo, line.layout);
-        }
-        graphics->SetCompositionMode(mode);
-        dc.CalcBoundingBox(x, y);
-        dc.CalcBoundingBox(x + line.extent.x, y + line.extent.y);
+    if (DrawKept(dc, face, line, colour.IsOk() ? colour : dc.GetTextForeground(), x, y))
         return;
-    }
-#endif
     UseFont(dc, font);
     if (colour.IsOk() && dc.GetTextForeground() != colour)
         dc.SetTextForeground(colour);

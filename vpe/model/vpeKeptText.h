@@ -25,7 +25,6 @@
 class wxColour;
 class wxDC;
 class wxFont;
-struct _cairo;
 
 namespace vpeKeptText
 {
@@ -45,10 +44,11 @@ void Draw(wxDC& dc, const wxFont& font, const wxColour& colour, const wxString& 
 // Where the context measures or draws a text itself, it takes them first.
 void UseFont(wxDC& dc, const wxFont& font);
 
-// The cairo context the drawing context draws on, when it draws through
-// cairo with its axes as a window's (not mirrored); null otherwise. What is
-// drawn straight onto it is drawn as the context would draw it.
-_cairo* CairoOf(wxDC& dc);
+// Draws one line of text at (x, y) in the context's font and text colour
+// from its kept layout when that layout measures `extent` (the line's
+// placement was made from it), as Draw does; false, nothing drawn, when it
+// measures otherwise or the context draws no kept layout.
+bool DrawAsMeasured(wxDC& dc, const wxString& text, const wxSize& extent, int x, int y);
 
 // How many texts are kept, and how many of them draw from a kept layout.
 size_t KeptCount();

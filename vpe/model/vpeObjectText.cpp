@@ -269,11 +269,8 @@ void DrawLine(wxDC& dc, const wxString& line, const wxSize& extent, const wxRect
     wxGraphicsContext* context = dc.GetGraphicsContext();
     if (context && dc.GetBackgroundMode() == wxBRUSHSTYLE_TRANSPARENT && dc.GetLogicalFunction() == wxCOPY)
     {
-        if (vpeKeptText::CairoOf(dc) && vpeKeptText::Extent(dc, line) == extent)
-        {
-            vpeKeptText::Draw(dc, dc.GetFont(), dc.GetTextForeground(), line, x, y);
+        if (vpeKeptText::DrawAsMeasured(dc, line, extent, x, y))
             return;
-        }
         context->DrawText(line, x, y);
         dc.CalcBoundingBox(x, y);
         dc.CalcBoundingBox(x + extent.GetWidth(), y + extent.GetHeight());

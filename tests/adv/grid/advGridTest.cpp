@@ -24,6 +24,7 @@
 #include "sqlTable.h"
 #include "testGuiPump.h"
 #include "testSupport.h"
+#include "vpeCairo.h"
 #include "vpeKeptText.h"
 #include "widgetTestSupport.h"
 
@@ -536,7 +537,7 @@ TEST_F(GridTest, CellBackgroundsFillAsTheDrawingContextFills)
         if (ours)
         {
 #ifdef __WXGTK3__
-            EXPECT_NE(vpeKeptText::CairoOf(dc), nullptr);
+            EXPECT_NE(vpeCairo::ContextOf(dc), nullptr);
 #endif
             advGridCellContext context;
             context.bkColorStart = c.start;
