@@ -33,9 +33,9 @@ inline bool RunAgainOnDisplay(const std::string& display)
     if (current && display == current)
         return false;
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    const std::string command = "env -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_INDEX -u RT_DISPLAY_SLOT DISPLAY='" + display + "' '" +
-                                SelfPath() + "' --gtest_color=no --gtest_filter='" + info->test_suite_name() + "." +
-                                info->name() + "' >&2";
+    const std::string command = "env -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_INDEX -u RT_DISPLAY_SLOT DISPLAY='" +
+                                display + "' '" + SelfPath() + "' --gtest_color=no --gtest_filter='" +
+                                info->test_suite_name() + "." + info->name() + "' >&2";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
     return true;
 }
