@@ -1,6 +1,10 @@
 #include "advGrid.h"
 
+#include <dlfcn.h>
+
 #include <algorithm>
+
+#include <cairo.h>
 
 #include <wx/dcclient.h>
 #include <wx/menu.h>
@@ -265,20 +269,112 @@ void advGrid::SynchronizeRows()
         Synchronize();
         return;
     }
-    BeginBatch();
+    BeginRowsBatch();
     ClearSelection();
-    std::vector<int> widths(static_cast<size_t>(cols));
-    for (int c = 0; c < cols; ++c)
-        widths[static_cast<size_t>(c)] = GetColSize(c);
     model->ApplyColumnWidths();
     model->ApplyColumnAttributes();
-    bool sameWidths = true;
-    for (int c = 0; sameWidths && c < cols; ++c)
-        sameWidths = widths[static_cast<size_t>(c)] == GetColSize(c);
     SynchronizeRowsView(false);
-    m_rowsOnlyRefresh = sameWidths;
+    EndRowsBatch();
+}
+
+std::vector<advGrid::ColumnLook> advGrid::ColumnLooks() const
+{
+    std::vector<ColumnLook> looks;
+    looks.reserve(static_cast<size_t>(GetNumberCols()));
+    for (int c = 0; c < GetNumberCols(); ++c)
+        looks.push_back({GetColSize(c), GetColLabelValue(c)});
+    return looks;
+}
+
+void advGrid::BeginRowsBatch()
+{
+    if (GetBatchCount() == 0)
+        m_rowsBatchColumns = ColumnLooks();
+    BeginBatch();
+}
+
+namespace
+{
+// The toolkit's pending repaint of a window, through its own calls looked
+// up at run time (the program is built without the toolkit's headers).
+struct UpdateAreas
+{
+    using Take = cairo_region_t* (*)(void*);
+    using Invalidate = void (*)(void*, const cairo_region_t*, int);
+    Take take = reinterpret_cast<Take>(dlsym(RTLD_DEFAULT, "gdk_window_get_update_area"));
+    Invalidate invalidate = reinterpret_cast<Invalidate>(dlsym(RTLD_DEFAULT, "gdk_window_invalidate_region"));
+    bool Ready() const { return take && invalidate; }
+};
+
+// A window's pending repaint taken from the toolkit until Restore gives
+// it back, with what came meanwhile or without it.
+class KeptRepaint
+{
+public:
+    KeptRepaint(const UpdateAreas& gdk, wxWindow* window)
+        : m_gdk(gdk), m_window(window->GTKGetDrawingWindow()), m_size(window->GetClientSize()),
+          m_kept(m_window ? gdk.take(m_window) : nullptr)
+    {
+    }
+    KeptRepaint(const KeptRepaint&) = delete;
+    KeptRepaint& operator=(const KeptRepaint&) = delete;
+    ~KeptRepaint() { Restore(true); }
+
+    void Restore(bool withSince)
+    {
+        if (!m_window)
+            return;
+        if (cairo_region_t* since = withSince ? nullptr : m_gdk.take(m_window))
+            cairo_region_destroy(since);
+        if (m_kept)
+        {
+            m_gdk.invalidate(m_window, m_kept, 1);
+            cairo_region_destroy(m_kept);
+        }
+        m_window = nullptr;
+        m_kept = nullptr;
+    }
+    const wxSize& GetSize() const { return m_size; }
+
+private:
+    const UpdateAreas& m_gdk;
+    void* m_window;
+    wxSize m_size;
+    cairo_region_t* m_kept;
+};
+} // namespace
+
+void advGrid::EndRowsBatch()
+{
+    m_rowsOnlyRefresh = GetBatchCount() == 1 && ColumnLooks() == m_rowsBatchColumns && GetNumberFrozenRows() == 0 &&
+                        GetNumberFrozenCols() == 0;
+    static const UpdateAreas gdk;
+    wxWindow* columns = GetGridColLabelWindow();
+    wxWindow* corner = GetGridCornerLabelWindow();
+    if (!m_rowsOnlyRefresh || !gdk.Ready() || !columns || !corner || !IsShownOnScreen())
+    {
+        EndBatch();
+        m_rowsOnlyRefresh = false;
+        return;
+    }
+    // Rows changed under the same columns: the column labels and the corner
+    // stand. But the library, on GTK 3, gives the grid's own widget the
+    // scrolled area's extent as its size request, and the toolkit paints a
+    // widget whose request changed again whole: in a grid longer than its
+    // window each row added or removed painted the labels again. What their
+    // windows had to paint before stays; what the batch's end added goes,
+    // unless the columns scrolled or a label window changed size.
+    int x = 0, y = 0;
+    GetViewStart(&x, &y);
+    KeptRepaint keptColumns(gdk, columns), keptCorner(gdk, corner);
     EndBatch();
     m_rowsOnlyRefresh = false;
+    int after = 0;
+    GetViewStart(&after, &y);
+    const bool moved = after != x || columns->GetClientSize() != keptColumns.GetSize() ||
+                       corner->GetClientSize() != keptCorner.GetSize();
+    keptColumns.Restore(moved);
+    keptCorner.Restore(moved);
 }
 
 void advGrid::Refresh(bool eraseBackground, const wxRect* rect)

@@ -353,6 +353,11 @@ public:
     // other than one row more, or the rows have sizes or an order of their
     // own (a rebuild would reset them): the caller rebuilds the rows.
     bool SynchronizeRowInserted(int row);
+    // A batch of row changes (BeginBatch, EndBatch): at its end the cells
+    // and row labels are painted again, the column labels and the corner
+    // only when the columns' count, widths or labels changed meanwhile.
+    void BeginRowsBatch();
+    void EndRowsBatch();
     virtual void SynchronizeColumns(bool autosize);
     virtual bool SwapRows(int a, int b);
     virtual void PopupContextMenu();
@@ -461,8 +466,17 @@ private:
     int m_drawingContext = 0;
     // The model's column names at the last synchronisation of the columns.
     std::vector<wxString> m_syncedColumns;
-    // Set while SynchronizeRows ends its batch with the columns unchanged.
+    // Set while a batch of row changes ends with the columns unchanged.
     bool m_rowsOnlyRefresh = false;
+    // The columns' widths and labels as a batch of row changes found them.
+    struct ColumnLook
+    {
+        int width;
+        wxString label;
+        bool operator==(const ColumnLook&) const = default;
+    };
+    std::vector<ColumnLook> ColumnLooks() const;
+    std::vector<ColumnLook> m_rowsBatchColumns;
     // The row's cells (a row of the grid, which has columns) painted again
     // with the grid window's next paint.
     void InvalidateRowCells(int row);

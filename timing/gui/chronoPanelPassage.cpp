@@ -493,7 +493,7 @@ void chronoPanelPassage::ShowNewRow(int row)
     if (!m_gridBatch)
     {
         m_gridBatch = true;
-        m_grid->BeginBatch();
+        m_grid->BeginRowsBatch();
         CallAfter(&chronoPanelPassage::EndGridBatch);
     }
     // A row more, the columns as they were: the rows only are shown again
@@ -508,7 +508,7 @@ void chronoPanelPassage::EndGridBatch()
     if (!m_gridBatch || !m_grid)
         return;
     m_gridBatch = false;
-    m_grid->EndBatch();
+    m_grid->EndRowsBatch();
     if (m_grid->GetGridCursorRow() >= 0 && m_grid->GetGridCursorCol() >= 0)
         m_grid->MakeCellVisible(m_grid->GetGridCursorRow(), m_grid->GetGridCursorCol());
 }

@@ -676,37 +676,86 @@ TEST_F(GridTest, PaintedGridShowsItsCells)
 
 TEST_F(GridTest, RowsShownAgainUnderTheSameColumnsLeaveTheColumnLabelsUnpainted)
 {
-    int cells = 0, labels = 0;
+    int cells = 0, labels = 0, corner = 0;
     grid->GetGridWindow()->Bind(wxEVT_PAINT, [&](wxPaintEvent& event) { ++cells, event.Skip(); });
     grid->GetGridColLabelWindow()->Bind(wxEVT_PAINT, [&](wxPaintEvent& event) { ++labels, event.Skip(); });
+    grid->GetGridCornerLabelWindow()->Bind(wxEVT_PAINT, [&](wxPaintEvent& event) { ++corner, event.Skip(); });
     // Until the display has been quiet for a while: a loaded display (or
     // its window manager placing the frame) sends exposes late.
     const auto settle = [&] {
         int quiet = 0, seen = -1;
         return PumpUntil(
             [&] {
-                const int now = cells + labels;
+                const int now = cells + labels + corner;
                 quiet = now == seen && !wxTheApp->HasPendingEvents() ? quiet + 1 : 0;
                 seen = now;
                 return quiet >= 30;
             },
             5);
     };
-    frame->Show();
-    ASSERT_TRUE(PumpUntil([&] { return cells > 0 && labels > 0; }, 5));
-    // A row more: the cells are painted again, the column labels are not;
-    // a whole synchronisation paints both.
-    for (const bool whole : {false, true})
-    {
+    const auto addRow = [&] {
         table->SetCell(0, table->AddRow(), "Nouveau");
         frame->Update();
-        ASSERT_TRUE(settle());
-        cells = labels = 0;
-        whole ? grid->Synchronize() : grid->SynchronizeRows();
-        EXPECT_EQ(grid->GetNumberRows(), table->GetNbRows());
-        ASSERT_TRUE(PumpUntil([&] { return cells > 0; }, 5));
-        ASSERT_TRUE(settle());
-        EXPECT_EQ(labels > 0, whole);
+        return settle();
+    };
+    frame->Show();
+    ASSERT_TRUE(PumpUntil([&] { return cells > 0 && labels > 0; }, 5));
+    // A row more, with the rows fitting in the window and then running past
+    // it (each row more then lengthens the scrolled area): the cells are
+    // painted again, the column labels and the corner are not; a whole
+    // synchronisation, columns that changed in a batch of rows, or labels
+    // already due to be painted when the rows changed, paint them too.
+    enum Change
+    {
+        ROWS,
+        ROWS_BATCH,
+        WHOLE,
+        COLUMN_IN_BATCH,
+        LABELS_DUE
+    };
+    for (const bool overflow : {false, true})
+    {
+        if (overflow)
+        {
+            while (grid->GetTotalRowsHeight(0) <= grid->GetGridWindow()->GetClientSize().y * 2)
+            {
+                table->SetCell(0, table->AddRow(), "Plein");
+                grid->SynchronizeRows();
+            }
+            // The scrollbar that came narrows the labels once laid out.
+            ASSERT_TRUE(settle());
+            grid->SynchronizeRows();
+        }
+        for (const Change change : {ROWS, ROWS_BATCH, WHOLE, COLUMN_IN_BATCH, LABELS_DUE})
+        {
+            SCOPED_TRACE(testing::Message() << "overflow " << overflow << ", change " << change);
+            ASSERT_TRUE(addRow());
+            cells = labels = corner = 0;
+            switch (change)
+            {
+            case ROWS: grid->SynchronizeRows(); break;
+            case WHOLE: grid->Synchronize(); break;
+            case ROWS_BATCH:
+            case COLUMN_IN_BATCH:
+            case LABELS_DUE:
+                grid->BeginRowsBatch();
+                if (change == LABELS_DUE)
+                    grid->GetGridColLabelWindow()->Refresh();
+                grid->SynchronizeRowInserted(grid->GetNumberRows());
+                if (change == COLUMN_IN_BATCH)
+                    grid->SetColSize(0, grid->GetColSize(0) + 7);
+                grid->EndRowsBatch();
+                break;
+            }
+            EXPECT_EQ(grid->GetNumberRows(), table->GetNbRows());
+            ASSERT_TRUE(PumpUntil([&] { return cells > 0; }, 5));
+            ASSERT_TRUE(settle());
+            EXPECT_EQ(labels > 0, change == WHOLE || change == COLUMN_IN_BATCH || change == LABELS_DUE);
+            if (change != WHOLE && change != COLUMN_IN_BATCH)
+            {
+                EXPECT_EQ(corner, 0);
+            }
+        }
     }
     EXPECT_EQ(grid->GetCellValueByName(grid->GetNumberRows() - 1, "Nom"), "Nouveau");
 }
