@@ -1,7 +1,5 @@
 #include "advGrid.h"
 
-#include <dlfcn.h>
-
 #include <algorithm>
 
 #include <cairo.h>
@@ -13,10 +11,11 @@
 #include "advArtProvider.h"
 #include "advContext.h"
 #include "advGridAdministration.h"
-#include "advPrompt.h"
 #include "advGridRenderer.h"
 #include "advGridTableBase.h"
+#include "advPrompt.h"
 #include "advString.h"
+#include "advToolkitCall.h"
 #include "advTools.h"
 #include "sqlField.h"
 #include "sqlRow.h"
@@ -293,16 +292,16 @@ void advGrid::BeginRowsBatch()
     BeginBatch();
 }
 
+#ifdef __WXGTK3__
 namespace
 {
-// The toolkit's pending repaint of a window, through its own calls looked
-// up at run time (the program is built without the toolkit's headers).
+// The toolkit's pending repaint of a window.
 struct UpdateAreas
 {
     using Take = cairo_region_t* (*)(void*);
     using Invalidate = void (*)(void*, const cairo_region_t*, int);
-    Take take = reinterpret_cast<Take>(dlsym(RTLD_DEFAULT, "gdk_window_get_update_area"));
-    Invalidate invalidate = reinterpret_cast<Invalidate>(dlsym(RTLD_DEFAULT, "gdk_window_invalidate_region"));
+    Take take = advToolkitCall::Find<Take>("gdk_window_get_update_area");
+    Invalidate invalidate = advToolkitCall::Find<Invalidate>("gdk_window_invalidate_region");
     bool Ready() const { return take && invalidate; }
 };
 
@@ -343,20 +342,13 @@ private:
     cairo_region_t* m_kept;
 };
 } // namespace
+#endif
 
 void advGrid::EndRowsBatch()
 {
     m_rowsOnlyRefresh = GetBatchCount() == 1 && ColumnLooks() == m_rowsBatchColumns && GetNumberFrozenRows() == 0 &&
                         GetNumberFrozenCols() == 0;
-    static const UpdateAreas gdk;
-    wxWindow* columns = GetGridColLabelWindow();
-    wxWindow* corner = GetGridCornerLabelWindow();
-    if (!m_rowsOnlyRefresh || !gdk.Ready() || !columns || !corner || !IsShownOnScreen())
-    {
-        EndBatch();
-        m_rowsOnlyRefresh = false;
-        return;
-    }
+#ifdef __WXGTK3__
     // Rows changed under the same columns: the column labels and the corner
     // stand. But the library, on GTK 3, gives the grid's own widget the
     // scrolled area's extent as its size request, and the toolkit paints a
@@ -364,24 +356,33 @@ void advGrid::EndRowsBatch()
     // window each row added or removed painted the labels again. What their
     // windows had to paint before stays; what the batch's end added goes,
     // unless the columns scrolled or a label window changed size.
-    int x = 0, y = 0;
-    GetViewStart(&x, &y);
-    KeptRepaint keptColumns(gdk, columns), keptCorner(gdk, corner);
+    static const UpdateAreas gdk;
+    wxWindow* columns = GetGridColLabelWindow();
+    wxWindow* corner = GetGridCornerLabelWindow();
+    if (m_rowsOnlyRefresh && gdk.Ready() && columns && corner && IsShownOnScreen())
+    {
+        int x = 0, y = 0;
+        GetViewStart(&x, &y);
+        KeptRepaint keptColumns(gdk, columns), keptCorner(gdk, corner);
+        EndBatch();
+        m_rowsOnlyRefresh = false;
+        int after = 0;
+        GetViewStart(&after, &y);
+        const bool moved = after != x || columns->GetClientSize() != keptColumns.GetSize() ||
+                           corner->GetClientSize() != keptCorner.GetSize();
+        keptColumns.Restore(moved);
+        keptCorner.Restore(moved);
+        return;
+    }
+#endif
     EndBatch();
     m_rowsOnlyRefresh = false;
-    int after = 0;
-    GetViewStart(&after, &y);
-    const bool moved = after != x || columns->GetClientSize() != keptColumns.GetSize() ||
-                       corner->GetClientSize() != keptCorner.GetSize();
-    keptColumns.Restore(moved);
-    keptCorner.Restore(moved);
 }
 
 void advGrid::Refresh(bool eraseBackground, const wxRect* rect)
 {
     wxWindow* labels = GetGridRowLabelWindow();
-    if (!m_rowsOnlyRefresh || rect || GetBatchCount() > 0 || !labels || !GetGridWindow() ||
-        GetNumberFrozenRows() > 0 || GetNumberFrozenCols() > 0)
+    if (!m_rowsOnlyRefresh || rect || GetBatchCount() > 0 || !labels || !GetGridWindow())
     {
         wxGrid::Refresh(eraseBackground, rect);
         return;

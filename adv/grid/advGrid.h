@@ -355,7 +355,8 @@ public:
     bool SynchronizeRowInserted(int row);
     // A batch of row changes (BeginBatch, EndBatch): at its end the cells
     // and row labels are painted again, the column labels and the corner
-    // only when the columns' count, widths or labels changed meanwhile.
+    // only when the columns' count, widths or labels changed meanwhile (or
+    // when rows or columns are frozen).
     void BeginRowsBatch();
     void EndRowsBatch();
     virtual void SynchronizeColumns(bool autosize);
@@ -466,7 +467,8 @@ private:
     int m_drawingContext = 0;
     // The model's column names at the last synchronisation of the columns.
     std::vector<wxString> m_syncedColumns;
-    // Set while a batch of row changes ends with the columns unchanged.
+    // Set while a batch of row changes ends with the columns unchanged and
+    // no frozen rows or columns.
     bool m_rowsOnlyRefresh = false;
     // The columns' widths and labels as a batch of row changes found them.
     struct ColumnLook

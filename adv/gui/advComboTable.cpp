@@ -3,16 +3,13 @@
 #include <algorithm>
 #include <numeric>
 
-#ifdef __WXGTK__
-#include <dlfcn.h>
-#endif
-
 #include <wx/display.h>
 #include <wx/settings.h>
 #include <wx/textctrl.h>
 #include <wx/tokenzr.h>
 
 #include "advBitmap.h"
+#include "advToolkitCall.h"
 #include "advTools.h"
 #include "sqlField.h"
 #include "sqlTable.h"
@@ -443,14 +440,12 @@ bool advComboTable::PutChosenText(const wxString& value)
         using GetMaxLength = int (*)(void*);
         using SetMaxLength = void (*)(void*, int);
         using Unref = void (*)(void*);
-        NewBuffer newBuffer = reinterpret_cast<NewBuffer>(dlsym(RTLD_DEFAULT, "gtk_entry_buffer_new"));
-        GetBuffer getBuffer = reinterpret_cast<GetBuffer>(dlsym(RTLD_DEFAULT, "gtk_entry_get_buffer"));
-        SetBuffer setBuffer = reinterpret_cast<SetBuffer>(dlsym(RTLD_DEFAULT, "gtk_entry_set_buffer"));
-        GetMaxLength getMaxLength =
-            reinterpret_cast<GetMaxLength>(dlsym(RTLD_DEFAULT, "gtk_entry_buffer_get_max_length"));
-        SetMaxLength setMaxLength =
-            reinterpret_cast<SetMaxLength>(dlsym(RTLD_DEFAULT, "gtk_entry_buffer_set_max_length"));
-        Unref unref = reinterpret_cast<Unref>(dlsym(RTLD_DEFAULT, "g_object_unref"));
+        NewBuffer newBuffer = advToolkitCall::Find<NewBuffer>("gtk_entry_buffer_new");
+        GetBuffer getBuffer = advToolkitCall::Find<GetBuffer>("gtk_entry_get_buffer");
+        SetBuffer setBuffer = advToolkitCall::Find<SetBuffer>("gtk_entry_set_buffer");
+        GetMaxLength getMaxLength = advToolkitCall::Find<GetMaxLength>("gtk_entry_buffer_get_max_length");
+        SetMaxLength setMaxLength = advToolkitCall::Find<SetMaxLength>("gtk_entry_buffer_set_max_length");
+        Unref unref = advToolkitCall::Find<Unref>("g_object_unref");
         bool Ready() const { return newBuffer && getBuffer && setBuffer && getMaxLength && setMaxLength && unref; }
     };
     static const EntryCalls gtk;
