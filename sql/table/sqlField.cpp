@@ -7,16 +7,31 @@
 #include "sqlDate.h"
 
 sqlField::sqlField(sqlData* value, const wxString& name)
-    : m_name(name), m_label(name), m_width(value ? value->GetWidth() : sqlNoValue), m_value(value)
+    : m_texts(std::make_shared<Texts>(Texts{name, name, wxString(), wxString(), wxString()})),
+      m_width(value ? value->GetWidth() : sqlNoValue), m_value(value)
 {
 }
 
 sqlField::sqlField(const sqlField& other)
-    : wxObject(), m_name(other.m_name), m_label(other.m_label), m_format(other.m_format),
-      m_default(other.m_default), m_typeName(other.m_typeName), m_style(other.m_style),
-      m_alignment(other.m_alignment), m_width(other.GetWidth()), m_widthActive(other.GetWidthActive()),
+    : wxObject(), m_texts(other.m_texts), m_style(other.m_style), m_alignment(other.m_alignment),
+      m_width(other.GetWidth()), m_widthActive(other.GetWidthActive()),
       m_value(other.m_value ? other.m_value->Clone() : nullptr)
 {
+}
+
+const sqlField::Texts& sqlField::NoTexts()
+{
+    static const Texts none;
+    return none;
+}
+
+sqlField::Texts& sqlField::Write()
+{
+    if (!m_texts)
+        m_texts = std::make_shared<Texts>();
+    else if (m_texts.use_count() > 1)
+        m_texts = std::make_shared<Texts>(*m_texts);
+    return *m_texts;
 }
 
 sqlField::~sqlField()
@@ -26,31 +41,31 @@ sqlField::~sqlField()
 
 sqlField& sqlField::SetName(const wxString& name)
 {
-    m_name = name;
+    Write().name = name;
     return *this;
 }
 
 sqlField& sqlField::SetLabel(const wxString& label)
 {
-    m_label = label;
+    Write().label = label;
     return *this;
 }
 
 sqlField& sqlField::SetFormat(const wxString& format)
 {
-    m_format = format;
+    Write().format = format;
     return *this;
 }
 
 sqlField& sqlField::SetDefault(const wxString& value)
 {
-    m_default = value;
+    Write().defaultValue = value;
     return *this;
 }
 
 sqlField& sqlField::SetTypeName(const wxString& typeName)
 {
-    m_typeName = typeName;
+    Write().typeName = typeName;
     return *this;
 }
 
@@ -194,12 +209,12 @@ wxString sqlField::GetString(const wxString& pattern, const wxString& nullText) 
 {
     if (!m_value)
         return nullText;
-    return m_value->Format(pattern.empty() ? m_format : pattern, nullText);
+    return m_value->Format(pattern.empty() ? GetFormat() : pattern, nullText);
 }
 
 bool sqlField::Set(const wxString& text, const wxString& pattern)
 {
-    return m_value && m_value->SetString(text, pattern.empty() ? m_format : pattern);
+    return m_value && m_value->SetString(text, pattern.empty() ? GetFormat() : pattern);
 }
 
 namespace

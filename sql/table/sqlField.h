@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include <wx/any.h>
 #include <wx/arrstr.h>
@@ -36,20 +37,21 @@ public:
     // from the value.
     sqlField(sqlData* value, const wxString& name);
     // Copies the texts, style and alignment; the widths are stored as the
-    // source reads them; the value is cloned.
+    // source reads them; the value is cloned. The texts are shared with the
+    // source until one of the two changes one of them.
     sqlField(const sqlField& other);
     sqlField& operator=(const sqlField&) = delete;
     ~sqlField() override;
 
-    const wxString& GetName() const { return m_name; }
+    const wxString& GetName() const { return Read().name; }
     sqlField& SetName(const wxString& name);
-    const wxString& GetLabel() const { return m_label; }
+    const wxString& GetLabel() const { return Read().label; }
     sqlField& SetLabel(const wxString& label);
-    const wxString& GetFormat() const { return m_format; }
+    const wxString& GetFormat() const { return Read().format; }
     sqlField& SetFormat(const wxString& format);
-    const wxString& GetDefault() const { return m_default; }
+    const wxString& GetDefault() const { return Read().defaultValue; }
     sqlField& SetDefault(const wxString& value);
-    const wxString& GetTypeName() const { return m_typeName; }
+    const wxString& GetTypeName() const { return Read().typeName; }
     sqlField& SetTypeName(const wxString& typeName);
     int GetStyle() const { return m_style; }
     sqlField& SetStyle(int style);
@@ -144,11 +146,23 @@ public:
     static wxArrayString SplitList(const wxString& text, wxUniChar separator);
 
 private:
-    wxString m_name;
-    wxString m_label;
-    wxString m_format;
-    wxString m_default;
-    wxString m_typeName;
+    // A table's copies (the structure of a reply, a row copied out of a
+    // ranking) copy every column: the texts, which seldom change once a
+    // column is described, are one block the copies share and a field that
+    // changes one takes a block of its own.
+    struct Texts
+    {
+        wxString name;
+        wxString label;
+        wxString format;
+        wxString defaultValue;
+        wxString typeName;
+    };
+    const Texts& Read() const { return m_texts ? *m_texts : NoTexts(); }
+    Texts& Write();
+    static const Texts& NoTexts();
+
+    std::shared_ptr<Texts> m_texts;
     int m_style = kStyleDefault | kStyleNullable;
     int m_alignment = 0;
     int m_width = sqlNoValue;

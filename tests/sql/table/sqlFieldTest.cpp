@@ -138,6 +138,38 @@ TEST(sqlField, CopyKeepsEveryProperty)
     EXPECT_EQ(sqlField().GetData(), nullptr);
 }
 
+// A copy and its source change their texts apart, whichever changes first,
+// and so do the copies of a field that never had a text.
+TEST(sqlField, CopiesChangeTheirTextsApart)
+{
+    sqlField source(new sqlLong(), "Rang");
+    source.SetFormat("%d");
+    sqlField copy(source);
+    const sqlField second(source);
+    copy.SetLabel("Clt").SetDefault("0");
+    source.SetName("Clt").SetTypeName("int");
+    EXPECT_EQ(source.GetName(), "Clt");
+    EXPECT_EQ(source.GetLabel(), "Rang");
+    EXPECT_EQ(source.GetDefault(), "");
+    EXPECT_EQ(source.GetTypeName(), "int");
+    EXPECT_EQ(copy.GetName(), "Rang");
+    EXPECT_EQ(copy.GetLabel(), "Clt");
+    EXPECT_EQ(copy.GetDefault(), "0");
+    EXPECT_EQ(copy.GetTypeName(), "");
+    EXPECT_EQ(copy.GetFormat(), "%d");
+    EXPECT_EQ(second.GetName(), "Rang");
+    EXPECT_EQ(second.GetLabel(), "Rang");
+    EXPECT_EQ(second.GetDefault(), "");
+    EXPECT_EQ(second.GetFormat(), "%d");
+
+    sqlField bare;
+    sqlField bareCopy(bare);
+    bareCopy.SetName("Dossard");
+    EXPECT_EQ(bare.GetName(), "");
+    EXPECT_EQ(bareCopy.GetName(), "Dossard");
+    EXPECT_EQ(bareCopy.GetLabel(), "");
+}
+
 TEST(sqlField, ForwardsToItsValue)
 {
     sqlField n(new sqlLong(), "N");
