@@ -1149,7 +1149,7 @@ luaTable& luaTable::SetSqlTable(const luaKey& key, sqlTable* table, bool collect
         return *this;
     if (!GetBool(kCheckSqlTableGC, false))
     {
-        luaTools::OpenSqlTables(m_state);
+        luaTools::OpenSqlTablesOnUse(m_state);
         SetBool(kCheckSqlTableGC, true);
     }
     LUATABLE_WRITE_KEY(collected ? luaTools::PushSqlTableGC(m_state, table) : luaTools::PushSqlTable(m_state, table));

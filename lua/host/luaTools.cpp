@@ -293,6 +293,55 @@ void luaTools::OpenSqlTables(lua_State* state)
     RegisterSqlTableMetatables(state);
 }
 
+namespace
+{
+// The method lookup of a table handle in a state whose sqlTable libraries
+// are not open: opens them (which puts their own lookup in its place), then
+// answers the key as they do.
+int OpenSqlTablesOnLookup(lua_State* state)
+{
+    luaTools::OpenSqlTables(state);
+    lua_settop(state, 2);
+    if (!lua_getmetatable(state, 1))
+        return 0;
+    const int lookup = lua_getfield(state, 3, "__index");
+    if (lookup == LUA_TTABLE)
+    {
+        lua_pushvalue(state, 2);
+        lua_gettable(state, 4);
+        return 1;
+    }
+    // Still this function: the libraries are not installed in this program.
+    if (lookup != LUA_TFUNCTION || lua_tocfunction(state, 4) == &OpenSqlTablesOnLookup)
+        return 0;
+    lua_pushvalue(state, 1);
+    lua_pushvalue(state, 2);
+    lua_call(state, 2, 1);
+    return 1;
+}
+} // namespace
+
+void luaTools::OpenSqlTablesOnUse(lua_State* state)
+{
+    if (!state || !lua_checkstack(state, 4))
+        return;
+    RegisterSqlTableMetatables(state);
+    for (const char* name : {kMetaSqlTable, kMetaSqlTableGC})
+    {
+        // Read raw: the collected kind's metatable has the plain kind's as
+        // its own.
+        luaL_getmetatable(state, name);
+        lua_pushliteral(state, "__index");
+        if (lua_rawget(state, -2) == LUA_TNIL)
+        {
+            lua_pushliteral(state, "__index");
+            lua_pushcfunction(state, OpenSqlTablesOnLookup);
+            lua_rawset(state, -4);
+        }
+        lua_pop(state, 2);
+    }
+}
+
 lua_State* luaTools::NewState(int hookCount, bool trace)
 {
     lua_State* state = luaL_newstate();

@@ -129,6 +129,9 @@ void OpenChrono(lua_State* state);
 // Opens sqlTable and sqlTableGC and chains their metatables, so that
 // collected tables answer every sqlTable function.
 void OpenSqlTables(lua_State* state);
+// What a record needs to hold tables: the handles' metatables and their
+// collector. The libraries open at the first method a handle is asked for.
+void OpenSqlTablesOnUse(lua_State* state);
 // "Trace" and the panic handler; the debug hook with no event, then, with
 // `trace`, for calls, returns, lines and counts.
 void InstallHooks(lua_State* state, int hookCount, bool trace);

@@ -5,6 +5,7 @@
 
 #include "advCircularBuffer.h"
 #include "luaArgs.h"
+#include "luaDataLibraries.h"
 #include "luaStackGuard.h"
 #include "luaTable.h"
 #include "luaTestSupport.h"
@@ -108,6 +109,40 @@ TEST(luaTableSql, TableFormThroughJsonKeepsTexts)
     EXPECT_EQ(received.ToSqlTableByKey("none"), nullptr);
     EXPECT_GE(asserts.Count(), 1);
     EXPECT_EQ(received.GetTop(), 1);
+}
+
+// A record holding tables opens the table functions only when code in its
+// state first asks a handle for one: both kinds of handle answer then, and
+// a name no table function has is nil, not an error.
+TEST(luaTableSql, HandlesOfARecordFindTheirFunctionsOnFirstUse)
+{
+    luaDataLibraries::Install();
+    auto source = ResultTable();
+    auto* owned = new sqlTable(*source, true, true, true, true);
+    luaTable record;
+    record.SetSqlTable("plain", source.get(), false);
+    record.SetSqlTable("owned", owned, true);
+    lua_State* L = record.GetState();
+    ASSERT_NE(L, nullptr);
+    const int top = lua_gettop(L);
+    EXPECT_EQ(lua_getglobal(L, "sqlTable"), LUA_TNIL); // not opened for holding alone
+    lua_settop(L, top);
+    ASSERT_EQ(luaL_loadstring(L, "local plain, owned = ...\n"
+                                 "return plain:GetNbRows(), owned:GetNbColumns(), owned.NoSuchFunction == nil,\n"
+                                 "       owned:GetCell(0, 0)"),
+              LUA_OK);
+    ASSERT_EQ(record.PushField("plain"), LUA_TUSERDATA);
+    ASSERT_EQ(record.PushField("owned"), LUA_TUSERDATA);
+    ASSERT_EQ(record.PCall(2, 4, 0), LUA_OK) << lua_tostring(L, -1);
+    EXPECT_EQ(lua_tointeger(L, -4), source->GetNbRows());
+    EXPECT_EQ(lua_tointeger(L, -3), source->GetNbColumns());
+    EXPECT_TRUE(lua_toboolean(L, -2));
+    EXPECT_STREQ(lua_tostring(L, -1), "007");
+    lua_settop(L, top);
+    EXPECT_EQ(lua_getglobal(L, "sqlTable"), LUA_TTABLE);
+    lua_settop(L, top);
+    EXPECT_TRUE(record.IsSqlTable("plain"));
+    EXPECT_EQ(record.GetSqlTable("owned"), owned);
 }
 
 TEST(luaTableSql, RestoreFindsMarkedKeysInSubTables)
