@@ -385,6 +385,8 @@ bool IsBoldColumn(const wxString& column, bool penalties)
 
 bool IsNoTimeText(const wxString& text)
 {
-    return text.CmpNoCase("Nt") == 0;
+    // Asked for every cell painted: the text is made once.
+    static const wxString noTime = "Nt";
+    return text.length() == noTime.length() && text.CmpNoCase(noTime) == 0;
 }
 } // namespace chronoOrderPaneRules

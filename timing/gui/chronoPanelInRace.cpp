@@ -411,14 +411,16 @@ bool chronoPanelInRace::OnBibRunning(const wxString& key, luaTable* record, luaT
 
 void chronoPanelInRace::PrepareCell(advGridCellContext& context, int, const wxString& column)
 {
-    if (column.StartsWith("Tps_tournant"))
+    // Asked for every cell painted: the names are made once.
+    static const wxString running = "Tps_tournant", bib = "Dossard";
+    if (column.StartsWith(running))
     {
         context.font = m_grid->BoldOf(context.font);
         context.bkColorStart = *wxBLACK;
         context.bkColorEnd = *wxBLACK;
         context.textColor = *wxGREEN;
     }
-    else if (column == "Dossard")
+    else if (column == bib)
         context.font = m_grid->BoldOf(context.font);
     if (OP::IsNoTimeText(context.text))
         context.text.clear();

@@ -150,6 +150,8 @@ bool chronoPanelStart::OnPassageAdd(const wxString& key, luaTable* record, luaTa
 
 void chronoPanelStart::PrepareCell(advGridCellContext& context, int, const wxString& column)
 {
-    if (column == "Dossard")
+    // Asked for every cell painted: the name is made once.
+    static const wxString bib = "Dossard";
+    if (column == bib)
         context.font = m_grid->BoldOf(context.font);
 }
