@@ -30,7 +30,10 @@ sqlField::Texts& sqlField::Write()
     if (!m_texts)
         m_texts = std::make_shared<Texts>();
     else if (m_texts.use_count() > 1)
+    {
+        m_sharedBefore = m_texts;
         m_texts = std::make_shared<Texts>(*m_texts);
+    }
     return *m_texts;
 }
 

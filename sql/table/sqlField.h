@@ -163,6 +163,9 @@ private:
     static const Texts& NoTexts();
 
     std::shared_ptr<Texts> m_texts;
+    // The block this field shared before it took one of its own: a text read
+    // from the field before the change stays readable while the field lives.
+    std::shared_ptr<const Texts> m_sharedBefore;
     int m_style = kStyleDefault | kStyleNullable;
     int m_alignment = 0;
     int m_width = sqlNoValue;

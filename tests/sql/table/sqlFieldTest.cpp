@@ -162,6 +162,14 @@ TEST(sqlField, CopiesChangeTheirTextsApart)
     EXPECT_EQ(second.GetDefault(), "");
     EXPECT_EQ(second.GetFormat(), "%d");
 
+    // A text read before a change stays readable, whoever else held it.
+    auto first = std::make_unique<sqlField>(new sqlLong(), "Temps");
+    sqlField kept(*first);
+    const wxString& name = kept.GetName();
+    kept.SetLabel("Tps");
+    first.reset();
+    EXPECT_EQ(name, "Temps");
+
     sqlField bare;
     sqlField bareCopy(bare);
     bareCopy.SetName("Dossard");
