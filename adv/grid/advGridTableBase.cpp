@@ -125,12 +125,19 @@ bool advGridTableBase::IsEmptyCell(int row, int col)
 {
     if (!m_view || row < 0 || row >= m_view->GetNbRows())
         return true;
-    return GetValue(row, col).empty();
+    // Asked for every painted cell and for the cells left of an empty one:
+    // a null value of any type shows as no text, without being formatted.
+    const sqlData* data = CellAt(row, col, false);
+    return !data || data->IsNull() || TextOf(data, col).empty();
 }
 
 wxString advGridTableBase::GetValue(int row, int col)
 {
-    const sqlData* data = CellAt(row, col, false);
+    return TextOf(CellAt(row, col, false), col);
+}
+
+wxString advGridTableBase::TextOf(const sqlData* data, int col) const
+{
     const sqlField* field = FieldAt(col, false);
     if (!data || !field)
         return wxString();

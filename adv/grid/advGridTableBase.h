@@ -140,6 +140,8 @@ private:
     // The cell behind a grid cell, null (reported) outside the grid.
     sqlData* CellAt(int row, int col, bool report);
     sqlField* FieldAt(int col, bool report) const;
+    // The text a cell's value shows in its column.
+    wxString TextOf(const sqlData* data, int col) const;
     void DropView();
     void ForBothTables(void (*apply)(sqlTable&, const wxString&), const wxString& text);
 

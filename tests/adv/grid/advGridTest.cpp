@@ -119,6 +119,29 @@ TEST(GridModelTest, WithoutTableTheGridIsEmpty)
     EXPECT_FALSE(model.SetVisibleColumns("a"));
 }
 
+// A cell is empty exactly when it shows no text: null values of every type,
+// an empty text and a zero time on one side; texts, numbers and dates on the
+// other.
+TEST(GridModelTest, ACellIsEmptyWhenItShowsNoText)
+{
+    auto table = MakeTable(2);
+    const int ranking = table->AddColumnRanking("Clt");
+    table->SetCellInt(ranking, 0, 3);
+    table->SetCellInt(3, 1, 0);
+    for (int c = 0; c < table->GetNbColumns(); ++c)
+        if (c != 3)
+            table->SetCellNull(c, 1);
+    advGridTableBase model;
+    model.SetTable(table.get(), wxString());
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < model.GetNumberCols(); ++c)
+            EXPECT_EQ(model.IsEmptyCell(r, c), model.GetValue(r, c).empty())
+                << "row " << r << ", column " << c << ": \"" << model.GetValue(r, c) << "\"";
+    EXPECT_FALSE(model.IsEmptyCell(0, 0));
+    EXPECT_TRUE(model.IsEmptyCell(0, 6)); // the empty text
+    EXPECT_TRUE(model.IsEmptyCell(1, 0)); // a null text
+}
+
 TEST(GridModelTest, DisplayWidthsBecomeGridWidths)
 {
     EXPECT_EQ(advGridTableBase::GridWidthOf(10, 7), 84);
