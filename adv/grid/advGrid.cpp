@@ -136,6 +136,7 @@ bool advGrid::CreateFromContext(const advContext& context)
         return false;
 
     Bind(wxEVT_KEY_DOWN, &advGrid::OnKeyDown, this);
+    Bind(wxEVT_PAINT, &advGrid::OnPaintUnder, this);
     Bind(wxEVT_SIZE, &advGrid::OnSize, this);
     Bind(wxEVT_CHAR_HOOK, &advGrid::OnCharHook, this);
     Bind(wxEVT_CONTEXT_MENU, [this](wxContextMenuEvent&) { PopupContextMenu(); });
@@ -637,6 +638,16 @@ void advGrid::OnCharHook(wxKeyEvent& event)
 {
     if (!HandleKey(event))
         event.Skip();
+}
+
+void advGrid::OnPaintUnder(wxPaintEvent& /*event*/)
+{
+    // The grid's own window lies under its label and cell windows, which
+    // draw everything: it draws nothing. Left to the scrolled window's
+    // default, its paint event would make a device context at every frame.
+#ifndef __WXGTK__
+    wxPaintDC dc(this); // elsewhere a paint event must be answered by one
+#endif
 }
 
 void advGrid::OnSize(wxSizeEvent& event)

@@ -439,6 +439,7 @@ private:
     void OnKeyDown(wxKeyEvent& event);
     void OnCharHook(wxKeyEvent& event);
     bool HandleKey(wxKeyEvent& event);
+    void OnPaintUnder(wxPaintEvent& event);
     void OnSize(wxSizeEvent& event);
     void OnLabelLeftClick(wxGridEvent& event);
     void OnGridMotion(wxMouseEvent& event);
