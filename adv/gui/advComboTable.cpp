@@ -402,7 +402,21 @@ bool advComboTable::CreateFromContext(const advContext& context)
     Bind(wxEVT_COMBOBOX_DROPDOWN, &advComboTable::OnDropDown, this);
     Bind(wxEVT_COMBOBOX_CLOSEUP, &advComboTable::OnCloseUp, this);
     Bind(wxEVT_KILL_FOCUS, &advComboTable::OnKillFocus, this);
+    Bind(wxEVT_PAINT, &advComboTable::OnPaint, this);
     return true;
+}
+
+void advComboTable::OnPaint(wxPaintEvent& event)
+{
+#ifdef __WXGTK__
+    // The entry draws itself over the control: a repaint of its area alone
+    // (its text changed) has nothing of the control's own to draw, and the
+    // control's paint would make a device context for it.
+    const wxTextCtrl* text = GetTextCtrl();
+    if (text && text->IsShown() && GetCustomPaintWidth() == 0 && text->GetRect().Contains(GetUpdateRegion().GetBox()))
+        return;
+#endif
+    event.Skip();
 }
 
 void advComboTable::DrawButton(wxDC& dc, const wxRect& rect, int flags)

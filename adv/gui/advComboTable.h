@@ -181,6 +181,7 @@ private:
     void OnDropDown(wxCommandEvent& event);
     void OnCloseUp(wxCommandEvent& event);
     void OnKillFocus(wxFocusEvent& event);
+    void OnPaint(wxPaintEvent& event);
 
     advListViewComboPopup* m_popup = nullptr; // owned by the combo base
     int m_charFilter = advCHAR_FILTER_NONE;
