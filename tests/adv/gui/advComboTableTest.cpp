@@ -219,8 +219,9 @@ TEST_F(advComboTableTest, ChosenTextLeavesTheEntryAsTheToolkitsSet)
     EXPECT_EQ(ours->GetValue(), toolkit->GetValue());
 }
 
-// The drop button stays on screen whatever part of the control a paint
-// renews: a new text repaints the field alone, a refresh the whole control.
+// The drop button and the field's background stay on screen whatever part
+// of the control a paint renews: a new text repaints the field alone, a
+// refresh the whole control.
 TEST_F(advComboTableTest, TheDropButtonStaysDrawnAsTheTextChanges)
 {
     auto table = MakeClubs(3);
@@ -253,6 +254,12 @@ TEST_F(advComboTableTest, TheDropButtonStaysDrawnAsTheTextChanges)
     const auto picture = [&] {
         return ScreenPicture(wxRect(combo->ClientToScreen(button.GetPosition()), button.GetSize()));
     };
+    // The field's end, past any of the texts shown.
+    const wxRect blank(field.x + field.width * 3 / 4, field.y + 2, field.width / 4 - 2, field.height - 4);
+    ASSERT_GT(blank.width, 4);
+    const auto blankPicture = [&] {
+        return ScreenPicture(wxRect(combo->ClientToScreen(blank.GetPosition()), blank.GetSize()));
+    };
     frame->Show();
     ASSERT_TRUE(PumpUntil([&] { return paints > 0; }, 5));
     ASSERT_TRUE(settle());
@@ -265,10 +272,17 @@ TEST_F(advComboTableTest, TheDropButtonStaysDrawnAsTheTextChanges)
     for (size_t i = 3; i < bytes && !shaded; i += 3)
         shaded = memcmp(data, data + i, 3) != 0;
     EXPECT_TRUE(shaded);
+    const wxImage field0 = blankPicture();
+    ASSERT_TRUE(field0.IsOk());
     const auto same = [&](const char* when) {
         const wxImage now = picture();
         ASSERT_EQ(now.GetSize(), drawn.GetSize()) << when;
         EXPECT_EQ(0, memcmp(now.GetData(), drawn.GetData(), bytes)) << when;
+        const wxImage fieldNow = blankPicture();
+        ASSERT_EQ(fieldNow.GetSize(), field0.GetSize()) << when;
+        EXPECT_EQ(0, memcmp(fieldNow.GetData(), field0.GetData(),
+                            static_cast<size_t>(field0.GetWidth()) * field0.GetHeight() * 3))
+            << when;
     };
 
     paints = 0;
