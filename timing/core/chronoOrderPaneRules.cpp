@@ -378,9 +378,21 @@ bool SetNoteSaut(sqlTable& table, int row, int run, int runs, double note)
 bool IsBoldColumn(const wxString& column, bool penalties)
 {
     // Asked for every cell painted: the names are made once.
-    static const wxString time = "Tps", rank = "Clt", bib = "Dossard", penalty = "Pena";
-    return column.StartsWith(time) || column.StartsWith(rank) || column == bib ||
+    static const wxString time = "Tps", rank = "Clt", penalty = "Pena";
+    return column.StartsWith(time) || column.StartsWith(rank) || IsBibColumn(column) ||
            (penalties && column.StartsWith(penalty));
+}
+
+bool IsBibColumn(const wxString& column)
+{
+    static const wxString bib = "Dossard";
+    return column == bib;
+}
+
+bool IsRunningColumn(const wxString& column)
+{
+    static const wxString running = "Tps_tournant";
+    return column.StartsWith(running);
 }
 
 bool IsNoTimeText(const wxString& text)

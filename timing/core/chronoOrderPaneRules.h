@@ -131,6 +131,10 @@ bool SetNoteSaut(sqlTable& table, int row, int run, int runs, double note);
 // ---- Cells ----
 // Bold columns: "Tps…", "Clt…" and "Dossard", with `penalties` also "Pena…".
 bool IsBoldColumn(const wxString& column, bool penalties);
+// The bib's column, "Dossard".
+bool IsBibColumn(const wxString& column);
+// The in-race pane's running times, "Tps_tournant…".
+bool IsRunningColumn(const wxString& column);
 // A "Nt" cell (any case) is drawn empty.
 bool IsNoTimeText(const wxString& text);
 } // namespace chronoOrderPaneRules

@@ -411,16 +411,14 @@ bool chronoPanelInRace::OnBibRunning(const wxString& key, luaTable* record, luaT
 
 void chronoPanelInRace::PrepareCell(advGridCellContext& context, int, const wxString& column)
 {
-    // Asked for every cell painted: the names are made once.
-    static const wxString running = "Tps_tournant", bib = "Dossard";
-    if (column.StartsWith(running))
+    if (OP::IsRunningColumn(column))
     {
         context.font = m_grid->BoldOf(context.font);
         context.bkColorStart = *wxBLACK;
         context.bkColorEnd = *wxBLACK;
         context.textColor = *wxGREEN;
     }
-    else if (column == bib)
+    else if (OP::IsBibColumn(column))
         context.font = m_grid->BoldOf(context.font);
     if (OP::IsNoTimeText(context.text))
         context.text.clear();

@@ -150,8 +150,6 @@ bool chronoPanelStart::OnPassageAdd(const wxString& key, luaTable* record, luaTa
 
 void chronoPanelStart::PrepareCell(advGridCellContext& context, int, const wxString& column)
 {
-    // Asked for every cell painted: the name is made once.
-    static const wxString bib = "Dossard";
-    if (column == bib)
+    if (OP::IsBibColumn(column))
         context.font = m_grid->BoldOf(context.font);
 }

@@ -223,6 +223,11 @@ TEST(ChronoOrderPaneRules, CellLooks)
     for (const char* plain : {"Nom", "Pena_total_1", "dossard"})
         EXPECT_FALSE(OP::IsBoldColumn(plain, false)) << plain;
     EXPECT_TRUE(OP::IsBoldColumn("Pena_total_1", true));
+    EXPECT_TRUE(OP::IsBibColumn("Dossard"));
+    EXPECT_FALSE(OP::IsBibColumn("Dossard_old"));
+    for (const char* running : {"Tps_tournant", "Tps_tournant_chrono"})
+        EXPECT_TRUE(OP::IsRunningColumn(running)) << running;
+    EXPECT_FALSE(OP::IsRunningColumn("Tps1"));
     EXPECT_TRUE(OP::IsNoTimeText("nT"));
     EXPECT_TRUE(OP::IsNoTimeText("NT"));
     EXPECT_FALSE(OP::IsNoTimeText("Nt1"));
