@@ -304,19 +304,12 @@ int OpenSqlTablesOnLookup(lua_State* state)
     lua_settop(state, 2);
     if (!lua_getmetatable(state, 1))
         return 0;
-    const int lookup = lua_getfield(state, 3, "__index");
-    if (lookup == LUA_TTABLE)
-    {
-        lua_pushvalue(state, 2);
-        lua_gettable(state, 4);
-        return 1;
-    }
-    // Still this function: the libraries are not installed in this program.
-    if (lookup != LUA_TFUNCTION || lua_tocfunction(state, 4) == &OpenSqlTablesOnLookup)
+    // The libraries look methods up in a table; still this function when
+    // they are not installed in this program.
+    if (lua_getfield(state, 3, "__index") != LUA_TTABLE)
         return 0;
-    lua_pushvalue(state, 1);
     lua_pushvalue(state, 2);
-    lua_call(state, 2, 1);
+    lua_gettable(state, 4);
     return 1;
 }
 } // namespace
