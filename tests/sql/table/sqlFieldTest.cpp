@@ -148,19 +148,13 @@ TEST(sqlField, CopiesChangeTheirTextsApart)
     const sqlField second(source);
     copy.SetLabel("Clt").SetDefault("0");
     source.SetName("Clt").SetTypeName("int");
-    EXPECT_EQ(source.GetName(), "Clt");
-    EXPECT_EQ(source.GetLabel(), "Rang");
-    EXPECT_EQ(source.GetDefault(), "");
-    EXPECT_EQ(source.GetTypeName(), "int");
-    EXPECT_EQ(copy.GetName(), "Rang");
-    EXPECT_EQ(copy.GetLabel(), "Clt");
-    EXPECT_EQ(copy.GetDefault(), "0");
-    EXPECT_EQ(copy.GetTypeName(), "");
-    EXPECT_EQ(copy.GetFormat(), "%d");
-    EXPECT_EQ(second.GetName(), "Rang");
-    EXPECT_EQ(second.GetLabel(), "Rang");
-    EXPECT_EQ(second.GetDefault(), "");
-    EXPECT_EQ(second.GetFormat(), "%d");
+    // name|label|format|default|type name
+    const auto texts = [](const sqlField& f) {
+        return f.GetName() + "|" + f.GetLabel() + "|" + f.GetFormat() + "|" + f.GetDefault() + "|" + f.GetTypeName();
+    };
+    EXPECT_EQ(texts(source), "Clt|Rang|%d||int");
+    EXPECT_EQ(texts(copy), "Rang|Clt|%d|0|");
+    EXPECT_EQ(texts(second), "Rang|Rang|%d||");
 
     // A text read before a change stays readable, whoever else held it.
     auto first = std::make_unique<sqlField>(new sqlLong(), "Temps");
