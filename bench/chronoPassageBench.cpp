@@ -17,6 +17,8 @@
 //   impulses a second to the main thread for 20 s; the time from the post
 //   (arrival at the frame) to the ranking row updated, at the 99th
 //   percentile. Goals: ours <= 3x ref, ours <= 20 ms.
+// - ImpulseP99MariaDB/ours: the same on a fresh copy of the race on the
+//   test MariaDB server (RT_MYSQL_*; skipped without it). Goal: <= 30 ms.
 // - LoadBibList: an intermediate pane's bib list over 2,000 competitors and
 //   2,000 rows. Goal: <= 200 ms.
 // - DuplicateByRace: "Duplication Multiple par Epreuve" of a start row for
@@ -43,6 +45,7 @@
 #include "advPrompt.h"
 #include "benchDatabaseFile.h"
 #include "benchGui.h"
+#include "benchMySQL.h"
 #include "chronoNotify.h"
 #include "chronoPanelPassage.h"
 #include "chronoPassageTestFrame.h"
@@ -50,6 +53,7 @@
 #include "luaRowCondition.h"
 #include "luaTable.h"
 #include "myBase.h"
+#include "sqlMySQL.h"
 #include "sqlRankingStatus.h"
 #include "sqlTable.h"
 
@@ -136,6 +140,26 @@ const benchDatabaseFile& RaceFile()
     return file;
 }
 
+// The race in a database of its own on the test MariaDB server: the
+// program's schema and reference rows, then the file's rows.
+struct RaceServer
+{
+    RaceServer() : database("passage", wxString(), false)
+    {
+        myBase::SetDataFolder(wxGetCwd());
+        if (!database.ready || !database.engine->RunScript(wxGetCwd() + "/database/mariadb/schema.sql") ||
+            !database.engine->RunScript(wxGetCwd() + "/database/reference.sql"))
+            return;
+        for (const std::string& sql : PassageRace())
+            if (!database.engine->Query(wxString::FromUTF8(sql)))
+                return;
+        ready = true;
+    }
+
+    benchMySQLDatabase<sqlMySQL> database;
+    bool ready = false;
+};
+
 // A configured device: a host of its own, whose signature its impulses carry.
 class PassageBenchDevice : public advDevice
 {
@@ -161,14 +185,20 @@ public:
     }
 };
 
-// A fresh copy of the race in a timing frame with its devices; panes made on demand.
+// The race in a timing frame with its devices, on a fresh copy of the file
+// or on an engine given; panes made on demand.
 struct PassageWindow
 {
-    explicit PassageWindow(const char* suffix) : copy(RaceFile().path, true, suffix)
+    explicit PassageWindow(const char* suffix)
+        : copy(std::make_unique<benchDatabaseCopy>(RaceFile().path, true, suffix))
     {
-        if (!copy.ready)
-            return;
-        base = std::make_unique<myBase>(copy.engine.get());
+        if (copy->ready)
+            Open(copy->engine.get());
+    }
+    explicit PassageWindow(sqlEngine* engine) { Open(engine); }
+    void Open(sqlEngine* engine)
+    {
+        base = std::make_unique<myBase>(engine);
         frame = new chronoPassageTestFrame(base.get());
         // What the frame sends is not kept: the copies are the tests' work.
         frame->keep = false;
@@ -220,7 +250,7 @@ struct PassageWindow
     }
     bool Ready() const { return frame != nullptr; }
 
-    benchDatabaseCopy copy;
+    std::unique_ptr<benchDatabaseCopy> copy;
     std::unique_ptr<myBase> base;
     chronoPassageTestFrame* frame = nullptr;
     std::vector<wxString> signatures;
@@ -325,7 +355,7 @@ struct Figure
     double p99 = 0;
     bool ran = false;
 };
-Figure g_impulseOurs, g_impulseDisplay, g_impulseRef, g_p99Ours, g_p99Ref, g_bibList, g_byRace;
+Figure g_impulseOurs, g_impulseDisplay, g_impulseRef, g_p99Ours, g_p99Ref, g_p99MariaDB, g_bibList, g_byRace;
 
 bool Skip(benchmark::State& state, bool ready)
 {
@@ -444,6 +474,7 @@ void ImpulseP99SQLite_ours(benchmark::State& state)
         latencies = RunDevices([&window](int device, int32_t time, int bib) { window.Impulse(device, time, bib); });
     state.counters["p99_ms"] = P99(latencies);
     state.counters["max_ms"] = latencies.empty() ? 0 : latencies.back();
+    state.counters["bib_time"] = static_cast<double>(window.bibTimes);
     g_p99Ours = {latencies.empty() ? 0 : latencies.front(), P99(latencies), true};
 }
 
@@ -458,6 +489,26 @@ void ImpulseP99SQLite_ref(benchmark::State& state)
     state.counters["p99_ms"] = P99(latencies);
     state.counters["max_ms"] = latencies.empty() ? 0 : latencies.back();
     g_p99Ref = {latencies.empty() ? 0 : latencies.front(), P99(latencies), true};
+}
+
+void ImpulseP99MariaDB_ours(benchmark::State& state)
+{
+    // A fresh race for each run: the impulses of one run stay on the server.
+    RaceServer server;
+    if (!server.ready)
+    {
+        state.SkipWithError("no test MariaDB server (RT_MYSQL_*)");
+        return;
+    }
+    PassageWindow window(server.database.engine.get());
+    window.Pane(-1);
+    std::vector<double> latencies;
+    for (auto _ : state)
+        latencies = RunDevices([&window](int device, int32_t time, int bib) { window.Impulse(device, time, bib); });
+    state.counters["p99_ms"] = P99(latencies);
+    state.counters["max_ms"] = latencies.empty() ? 0 : latencies.back();
+    state.counters["bib_time"] = static_cast<double>(window.bibTimes);
+    g_p99MariaDB = {latencies.empty() ? 0 : latencies.front(), P99(latencies), true};
 }
 
 void LoadBibList(benchmark::State& state)
@@ -518,6 +569,7 @@ BENCHMARK(LoadBibList)->Name("LoadBibList")->Iterations(10)->Unit(benchmark::kMi
 BENCHMARK(DuplicateByRace)->Name("DuplicateByRace")->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(ImpulseP99SQLite_ours)->Name("ImpulseP99SQLite/ours")->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(ImpulseP99SQLite_ref)->Name("ImpulseP99SQLite/ref")->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(ImpulseP99MariaDB_ours)->Name("ImpulseP99MariaDB/ours")->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void Goal(const char* what, double value, double goal, const char* unit)
 {
@@ -545,6 +597,8 @@ int main(int argc, char** argv)
             Goal("ImpulseP99SQLite/ref p99", g_p99Ref.p99, 1e9, "ms");
             Goal("ImpulseP99SQLite: ours / ref (p99)", g_p99Ours.p99 / g_p99Ref.p99, 3, "x");
         }
+        if (g_p99MariaDB.ran)
+            Goal("ImpulseP99MariaDB/ours p99", g_p99MariaDB.p99, 30, "ms");
         if (g_bibList.ran)
             Goal("LoadBibList (min)", g_bibList.best, 200, "ms");
         if (g_byRace.ran)
