@@ -16,7 +16,9 @@
 // - ImpulseP99SQLite/ours and /ref: three device threads each posting 50
 //   impulses a second to the main thread for 20 s; the time from the post
 //   (arrival at the frame) to the ranking row updated, at the 99th
-//   percentile. Goals: ours <= 3x ref, ours <= 20 ms.
+//   percentile, on a race of 3,600 competitors: each of the 3,000 impulses
+//   takes a started bib from the finish pane's list, and each must reach
+//   its ranking row. Goals: ours <= 3x ref, ours <= 20 ms.
 // - ImpulseP99MariaDB/ours: the same on a fresh copy of the race on the
 //   test MariaDB server (RT_MYSQL_*; skipped without it). Goal: <= 30 ms.
 // - LoadBibList: an intermediate pane's bib list over 2,000 competitors and
@@ -69,8 +71,11 @@ constexpr int kImpulses = 1000;
 constexpr int kDevicesP99 = 3;
 constexpr int kRatePerDevice = 50;
 constexpr int kSecondsP99 = 20;
+constexpr int kImpulsesP99 = kDevicesP99 * kRatePerDevice * kSecondsP99;
+// The P99 runs' race: a started bib in the finish list for each impulse.
+constexpr int kBibsP99 = kRaceBibs + kImpulsesP99 + 100;
 
-std::vector<std::string> PassageRace()
+std::vector<std::string> PassageRace(int bibs)
 {
     std::vector<std::string> sql = {
         "Insert Into Evenement (Code, Code_activite, Code_entite, Code_saison) Values (1, 'ALP', 'FFS', '2025')",
@@ -97,7 +102,7 @@ std::vector<std::string> PassageRace()
         if (values.size() > 100000)
             flush();
     };
-    for (int bib = 1; bib <= kBibs; ++bib)
+    for (int bib = 1; bib <= bibs; ++bib)
     {
         const std::string b = std::to_string(bib);
         sql.push_back("Insert Into Resultat (Code_evenement, Code_coureur, Code_epreuve, Dossard, Nom, Prenom) Values "
@@ -136,7 +141,13 @@ std::vector<std::string> PassageRace()
 
 const benchDatabaseFile& RaceFile()
 {
-    static const benchDatabaseFile file("passage", PassageRace());
+    static const benchDatabaseFile file("passage", PassageRace(kBibs));
+    return file;
+}
+
+const benchDatabaseFile& RaceFileP99()
+{
+    static const benchDatabaseFile file("passage_p99", PassageRace(kBibsP99));
     return file;
 }
 
@@ -150,7 +161,7 @@ struct RaceServer
         if (!database.ready || !database.engine->RunScript(wxGetCwd() + "/database/mariadb/schema.sql") ||
             !database.engine->RunScript(wxGetCwd() + "/database/reference.sql"))
             return;
-        for (const std::string& sql : PassageRace())
+        for (const std::string& sql : PassageRace(kBibsP99))
             if (!database.engine->Query(wxString::FromUTF8(sql)))
                 return;
         ready = true;
@@ -189,8 +200,8 @@ public:
 // or on an engine given; panes made on demand.
 struct PassageWindow
 {
-    explicit PassageWindow(const char* suffix)
-        : copy(std::make_unique<benchDatabaseCopy>(RaceFile().path, true, suffix))
+    explicit PassageWindow(const char* suffix, const benchDatabaseFile& file = RaceFile())
+        : copy(std::make_unique<benchDatabaseCopy>(file.path, true, suffix))
     {
         if (copy->ready)
             Open(copy->engine.get());
@@ -260,7 +271,8 @@ struct PassageWindow
 // The bare floor: prepared statements and a sorted vector of run times.
 struct PassageFloor
 {
-    explicit PassageFloor(const char* suffix) : copy(RaceFile().path, false, suffix)
+    explicit PassageFloor(const char* suffix, const benchDatabaseFile& file = RaceFile())
+        : copy(file.path, false, suffix)
     {
         if (sqlite3_open(copy.path.c_str(), &db) != SQLITE_OK)
             return;
@@ -274,7 +286,7 @@ struct PassageFloor
                                "Id = 0 And Dossard = ? And State Is Null Order By Seq Limit 1") &&
                 Prepare(&write, "Update Resultat_Manche Set Tps_chrono = ?, Tps = ? Where Code_evenement = 1 And "
                                 "Code_manche = 1 And Code_coureur = ?");
-        times.assign(static_cast<size_t>(kBibs + 1), -1);
+        times.assign(static_cast<size_t>(kBibsP99 + 1), -1);
     }
     ~PassageFloor()
     {
@@ -424,7 +436,7 @@ template <class Handle>
 std::vector<double> RunDevices(Handle handle)
 {
     const int perDevice = kRatePerDevice * kSecondsP99;
-    const int total = perDevice * kDevicesP99;
+    const int total = kImpulsesP99;
     std::vector<double> latencies;
     latencies.reserve(static_cast<size_t>(total));
     std::atomic<int> posted{0};
@@ -439,7 +451,7 @@ std::vector<double> RunDevices(Handle handle)
                 const int n = k * kDevicesP99 + d;
                 const auto stamp = Clock::now();
                 wxTheApp->CallAfter([&latencies, &handle, stamp, d, n] {
-                    handle(d, kT10 + 3'600'000 + n * 7, 1 + n % kBibs);
+                    handle(d, kT10 + 3'600'000 + n * 7, kRaceBibs + 1 + n);
                     latencies.push_back(MsSince(stamp));
                 });
                 ++posted;
@@ -465,7 +477,7 @@ double P99(const std::vector<double>& sorted)
 
 void ImpulseP99SQLite_ours(benchmark::State& state)
 {
-    PassageWindow window(".p99");
+    PassageWindow window(".p99", RaceFileP99());
     if (Skip(state, window.Ready()))
         return;
     window.Pane(-1);
@@ -475,12 +487,14 @@ void ImpulseP99SQLite_ours(benchmark::State& state)
     state.counters["p99_ms"] = P99(latencies);
     state.counters["max_ms"] = latencies.empty() ? 0 : latencies.back();
     state.counters["bib_time"] = static_cast<double>(window.bibTimes);
+    if (window.bibTimes != kImpulsesP99)
+        state.SkipWithError("an impulse did not reach a ranking row");
     g_p99Ours = {latencies.empty() ? 0 : latencies.front(), P99(latencies), true};
 }
 
 void ImpulseP99SQLite_ref(benchmark::State& state)
 {
-    PassageFloor floor(".p99_ref");
+    PassageFloor floor(".p99_ref", RaceFileP99());
     if (Skip(state, floor.ready))
         return;
     std::vector<double> latencies;
@@ -508,6 +522,8 @@ void ImpulseP99MariaDB_ours(benchmark::State& state)
     state.counters["p99_ms"] = P99(latencies);
     state.counters["max_ms"] = latencies.empty() ? 0 : latencies.back();
     state.counters["bib_time"] = static_cast<double>(window.bibTimes);
+    if (window.bibTimes != kImpulsesP99)
+        state.SkipWithError("an impulse did not reach a ranking row");
     g_p99MariaDB = {latencies.empty() ? 0 : latencies.front(), P99(latencies), true};
 }
 
