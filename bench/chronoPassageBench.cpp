@@ -151,8 +151,8 @@ const benchDatabaseFile& RaceFileP99()
     return file;
 }
 
-// The race in a database of its own on the test MariaDB server: the
-// program's schema and reference rows, then the file's rows.
+// The P99 runs' race in a database of its own on the test MariaDB server:
+// the program's schema and reference rows, then the race's rows.
 struct RaceServer
 {
     RaceServer() : database("passage", wxString(), false)
