@@ -475,21 +475,34 @@ double P99(const std::vector<double>& sorted)
     return sorted.empty() ? 0 : sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)];
 }
 
+// A run's latency counters and figure.
+Figure P99Figure(benchmark::State& state, const std::vector<double>& latencies)
+{
+    state.counters["p99_ms"] = P99(latencies);
+    state.counters["max_ms"] = latencies.empty() ? 0 : latencies.back();
+    return {latencies.empty() ? 0 : latencies.front(), P99(latencies), true};
+}
+
+// The devices' load on the window's finish pane; each impulse must reach
+// its ranking row.
+Figure WindowP99(benchmark::State& state, PassageWindow& window)
+{
+    window.Pane(-1);
+    std::vector<double> latencies;
+    for (auto _ : state)
+        latencies = RunDevices([&window](int device, int32_t time, int bib) { window.Impulse(device, time, bib); });
+    state.counters["bib_time"] = static_cast<double>(window.bibTimes);
+    if (window.bibTimes != kImpulsesP99)
+        state.SkipWithError("an impulse did not reach a ranking row");
+    return P99Figure(state, latencies);
+}
+
 void ImpulseP99SQLite_ours(benchmark::State& state)
 {
     PassageWindow window(".p99", RaceFileP99());
     if (Skip(state, window.Ready()))
         return;
-    window.Pane(-1);
-    std::vector<double> latencies;
-    for (auto _ : state)
-        latencies = RunDevices([&window](int device, int32_t time, int bib) { window.Impulse(device, time, bib); });
-    state.counters["p99_ms"] = P99(latencies);
-    state.counters["max_ms"] = latencies.empty() ? 0 : latencies.back();
-    state.counters["bib_time"] = static_cast<double>(window.bibTimes);
-    if (window.bibTimes != kImpulsesP99)
-        state.SkipWithError("an impulse did not reach a ranking row");
-    g_p99Ours = {latencies.empty() ? 0 : latencies.front(), P99(latencies), true};
+    g_p99Ours = WindowP99(state, window);
 }
 
 void ImpulseP99SQLite_ref(benchmark::State& state)
@@ -500,9 +513,7 @@ void ImpulseP99SQLite_ref(benchmark::State& state)
     std::vector<double> latencies;
     for (auto _ : state)
         latencies = RunDevices([&floor](int, int32_t time, int bib) { floor.Impulse(time, bib); });
-    state.counters["p99_ms"] = P99(latencies);
-    state.counters["max_ms"] = latencies.empty() ? 0 : latencies.back();
-    g_p99Ref = {latencies.empty() ? 0 : latencies.front(), P99(latencies), true};
+    g_p99Ref = P99Figure(state, latencies);
 }
 
 void ImpulseP99MariaDB_ours(benchmark::State& state)
@@ -515,16 +526,7 @@ void ImpulseP99MariaDB_ours(benchmark::State& state)
         return;
     }
     PassageWindow window(server.database.engine.get());
-    window.Pane(-1);
-    std::vector<double> latencies;
-    for (auto _ : state)
-        latencies = RunDevices([&window](int device, int32_t time, int bib) { window.Impulse(device, time, bib); });
-    state.counters["p99_ms"] = P99(latencies);
-    state.counters["max_ms"] = latencies.empty() ? 0 : latencies.back();
-    state.counters["bib_time"] = static_cast<double>(window.bibTimes);
-    if (window.bibTimes != kImpulsesP99)
-        state.SkipWithError("an impulse did not reach a ranking row");
-    g_p99MariaDB = {latencies.empty() ? 0 : latencies.front(), P99(latencies), true};
+    g_p99MariaDB = WindowP99(state, window);
 }
 
 void LoadBibList(benchmark::State& state)
