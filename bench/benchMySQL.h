@@ -7,8 +7,11 @@
 
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <mysql.h>
+#include <wx/filefn.h>
 
 #include "benchFixture.h"
 #include "sqlMySQL.h"
@@ -43,6 +46,20 @@ public:
         ready = mysql_real_connect(bare, host.utf8_str(), user.utf8_str(), password.utf8_str(), name.utf8_str(),
                                    static_cast<unsigned int>(port), nullptr, 0) != nullptr;
     }
+    // The program's MariaDB schema and reference rows, read from resources/
+    // (the benchmarks' working folder), then `statements`; false at the
+    // first that fails, or when the server is not there.
+    bool LoadCompetition(const std::vector<std::string>& statements = {})
+    {
+        if (!ready || !engine->RunScript(wxGetCwd() + "/database/mariadb/schema.sql") ||
+            !engine->RunScript(wxGetCwd() + "/database/reference.sql"))
+            return false;
+        for (const std::string& sql : statements)
+            if (!engine->Query(wxString::FromUTF8(sql)))
+                return false;
+        return true;
+    }
+
     ~benchMySQLDatabase()
     {
         if (bare)

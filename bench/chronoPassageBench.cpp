@@ -158,13 +158,7 @@ struct RaceServer
     RaceServer() : database("passage", wxString(), false)
     {
         myBase::SetDataFolder(wxGetCwd());
-        if (!database.ready || !database.engine->RunScript(wxGetCwd() + "/database/mariadb/schema.sql") ||
-            !database.engine->RunScript(wxGetCwd() + "/database/reference.sql"))
-            return;
-        for (const std::string& sql : PassageRace(kBibsP99))
-            if (!database.engine->Query(wxString::FromUTF8(sql)))
-                return;
-        ready = true;
+        ready = database.LoadCompetition(PassageRace(kBibsP99));
     }
 
     benchMySQLDatabase<sqlMySQL> database;

@@ -280,8 +280,7 @@ public:
     {
         sqlRankingStatus::Load();
         myBase::SetDataFolder(wxGetCwd());
-        if (!database.ready || !database.engine->RunScript(wxGetCwd() + "/database/mariadb/schema.sql") ||
-            !database.engine->RunScript(wxGetCwd() + "/database/reference.sql") || !FillRace(*database.engine))
+        if (!database.LoadCompetition() || !FillRace(*database.engine))
             return;
         ready = true;
     }

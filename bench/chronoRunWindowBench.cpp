@@ -268,8 +268,7 @@ public:
         sqlRankingStatus::Load();
         luaRowCondition::Install();
         myBase::SetDataFolder(wxGetCwd());
-        if (!database.ready || !database.engine->RunScript(wxGetCwd() + "/database/mariadb/schema.sql") ||
-            !database.engine->RunScript(wxGetCwd() + "/database/reference.sql"))
+        if (!database.LoadCompetition())
             return;
         sqlEngine& engine = *database.engine;
         if (!engine.Query("Insert Into Evenement (Code, Code_activite, Code_entite, Code_saison) Values (1, 'ALP', "

@@ -35,8 +35,7 @@ public:
 
     Server() : db("base", wxString(), false)
     {
-        m_ready = db.ready && db.engine->RunScript(wxGetCwd() + "/database/mariadb/schema.sql") &&
-                  db.engine->RunScript(wxGetCwd() + "/database/reference.sql");
+        m_ready = db.LoadCompetition();
     }
 
     benchMySQLDatabase<sqlMySQLChrono> db;

@@ -40,8 +40,7 @@ struct LicenceServer
         myBase::SetDataFolder(wxGetCwd());
         sqlEngine& engine = *database.engine;
         // Every 40th licence is a "DUP...": 5,000 of them.
-        ready = engine.RunScript(wxGetCwd() + "/database/mariadb/schema.sql") &&
-                engine.RunScript(wxGetCwd() + "/database/reference.sql") &&
+        ready = database.LoadCompetition() &&
                 engine.Query(wxString::Format(
                     "Insert Into Coureur (Code_coureur, Nom, Prenom, Sexe, Naissance, Code_nation, Club, "
                     "Date_validite) Select Concat('KVB', seq), If(seq Mod 40 = 0, Concat('DUP', seq), Concat('NOM', "
