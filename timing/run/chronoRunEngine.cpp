@@ -1317,6 +1317,9 @@ void chronoRunEngine::AnnounceFinish(RunColumns& columns, sqlRow* row, bool sing
     // The best row, on the run time (the total from run 2 of several runs).
     sqlRow* const before = m_best;
     const int32_t bestBefore = m_best ? RowInt(table, m_best, timeColumn, -1) : -1;
+    // Whether the row beat another best row's time: it is then the best
+    // without a look at the others.
+    bool beat = false;
     if (sqlChrono::IsTime(runTime))
     {
         if (!m_best)
@@ -1326,13 +1329,19 @@ void chronoRunEngine::AnnounceFinish(RunColumns& columns, sqlRow* row, bool sing
             const int32_t total = RowInt(table, row, columns.total, -1);
             const int32_t bestTotal = RowInt(table, m_best, columns.total, -1);
             if (sqlChrono::IsTime(total) && (!sqlChrono::IsTime(bestTotal) || total < bestTotal))
+            {
+                beat = m_best != row && sqlChrono::IsTime(bestTotal);
                 m_best = row;
+            }
         }
         else if (runTime < RowInt(table, m_best, timeColumn, -1))
+        {
+            beat = true;
             m_best = row;
+        }
     }
     // This row was the best one: its new time may hand the place on.
-    if (m_best == row)
+    if (m_best == row && !beat)
         m_best = table.FindBestTimeRow(nullptr, oneRun ? timeColumn : columns.total);
     if (m_best != before || (m_best && RowInt(table, m_best, timeColumn, -1) != bestBefore))
         SendBestTime();
@@ -1608,10 +1617,11 @@ void chronoRunEngine::SendForerunnerBestBaseTime()
 
 void chronoRunEngine::SendBestTime()
 {
-    luaTable request;
-    luaTable reply;
+    const chronoRecordPool::Lease request(m_records);
+    const chronoRecordPool::Lease leased(m_records);
+    luaTable& reply = *leased;
     if (m_bus)
-        m_bus->SendNotify(N::BEST_TIME_LOAD, &request, &reply, false, 0, false);
+        m_bus->SendNotify(N::BEST_TIME_LOAD, request.get(), &reply, false, 0, false);
     if (reply.IsNil("key") && m_best && m_ranking)
     {
         // Nobody answered: the best row as the engine holds it.
