@@ -14,7 +14,8 @@
 //   passage read, the result written, the time moved in a sorted ranking.
 //   Goal: ours <= 2x ref.
 // - ImpulseP99SQLite/ours and /ref: three device threads each posting 50
-//   impulses a second to the main thread for 20 s; the time from the post
+//   impulses a second to the main thread for 20 s, which runs its event
+//   loop (the frame paints between impulses); the time from the post
 //   (arrival at the frame) to the ranking row updated, at the 99th
 //   percentile, on a race of 3,600 competitors: each of the 3,000 impulses
 //   takes a started bib from the finish pane's list, and each must reach
@@ -40,6 +41,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <wx/app.h>
+#include <wx/evtloop.h>
 
 #include "advControlsEntry.h"
 #include "advDevice.h"
@@ -425,7 +427,9 @@ void ImpulseToRanking_ref(benchmark::State& state)
 
 // Three device threads post 50 impulses a second each to the main thread,
 // which handles them with `handle` (device, time, bib); the latencies from
-// post to handled, sorted.
+// post to handled, sorted. The main thread runs the event loop as the
+// program does: an impulse posted while the frame paints or its timers run
+// waits for them.
 template <class Handle>
 std::vector<double> RunDevices(Handle handle)
 {
@@ -451,12 +455,12 @@ std::vector<double> RunDevices(Handle handle)
                 ++posted;
             }
         });
+    wxEventLoop loop;
+    wxEventLoopActivator active(&loop);
     while (static_cast<int>(latencies.size()) < total)
     {
-        if (wxTheApp->HasPendingEvents())
-            wxTheApp->ProcessPendingEvents();
-        else
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        loop.DispatchTimeout(1);
+        wxTheApp->ProcessPendingEvents();
     }
     for (std::thread& t : devices)
         t.join();
