@@ -545,6 +545,36 @@ TEST_P(RunEngineTest, RunTwoCumulatesTheEarlierRunsAtItsIntermediates)
     EXPECT_EQ(time.totalTime, 123000);
 }
 
+TEST_P(RunEngineTest, RunTwoOfTwoLeadsOnTheTotal)
+{
+    // Run 1: 11 (A) 60.00, 12 (B) 61.00.
+    ASSERT_TRUE(db->Run({"Update Epreuve Set Nombre_de_manche = 2",
+                         "Insert Into Resultat_Manche (Code_evenement, Code_manche, Code_coureur, Tps_chrono, Rang) "
+                         "Values (1, 1, 'B', 61000, 1), (1, 2, 'B', Null, 1), (1, 1, 'A', 60000, 2), "
+                         "(1, 2, 'A', Null, 2)"}));
+    engine = std::make_unique<chronoRunEngine>(bus.get(), nullptr, chronoRunEngine::MODE_STD);
+    ASSERT_TRUE(engine->LoadRun(base.get(), 1, 1, 2));
+    const auto best = [&] { return engine->GetTableRanking()->GetRowCellByName(engine->GetBestRow(), "Dossard"); };
+    Passage(0, "12", T10h);
+    Passage(-1, "12", T10h + 62000);
+    EXPECT_EQ(best(), "12");
+    // Slower in run 2, faster in total: 11 leads.
+    sent.clear();
+    Passage(0, "11", T10h);
+    Passage(-1, "11", T10h + 62500);
+    EXPECT_EQ(LastBibTime().totalTime, 122500);
+    EXPECT_EQ(best(), "11");
+    EXPECT_EQ(Count(N::BEST_TIME), 1);
+    // 12's run corrected to 61.00: 122.00 takes the lead back.
+    sent.clear();
+    engine->SetBibTime(engine->FindBibRow("12"), -1, 61000);
+    EXPECT_EQ(best(), "12");
+    EXPECT_EQ(Count(N::BEST_TIME), 1);
+    // And corrected to 62.00 again: it gives it back.
+    engine->SetBibTime(engine->FindBibRow("12"), -1, 62000);
+    EXPECT_EQ(best(), "11");
+}
+
 TEST_P(RunEngineTest, BibInsertHandlersSeeTheRowBeforeItsNewTime)
 {
     std::vector<int32_t> seen;
