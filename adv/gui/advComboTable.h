@@ -18,6 +18,7 @@
 #include <wx/listctrl.h>
 
 #include "advContext.h"
+#include "advKeptAttributes.h"
 
 class advComboTable;
 class sqlTable;
@@ -110,7 +111,7 @@ private:
     bool m_ascending = true;
 };
 
-class advComboTable : public wxComboCtrl
+class advComboTable : public advKeptAttributes<wxComboCtrl>
 {
 public:
     advComboTable() = default;
