@@ -30,7 +30,6 @@
 // Every figure is the minimum over the rounds (the machine is shared), the
 // P99 figures are of one 20-second run each. Needs a display (Xvfb).
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -434,10 +433,8 @@ template <class Handle>
 std::vector<double> RunDevices(Handle handle)
 {
     const int perDevice = kRatePerDevice * kSecondsP99;
-    const int total = kImpulsesP99;
     std::vector<double> latencies;
-    latencies.reserve(static_cast<size_t>(total));
-    std::atomic<int> posted{0};
+    latencies.reserve(static_cast<size_t>(kImpulsesP99));
     const auto t0 = Clock::now() + std::chrono::milliseconds(50);
     std::vector<std::thread> devices;
     for (int d = 0; d < kDevicesP99; ++d)
@@ -452,12 +449,11 @@ std::vector<double> RunDevices(Handle handle)
                     handle(d, kT10 + 3'600'000 + n * 7, kRaceBibs + 1 + n);
                     latencies.push_back(MsSince(stamp));
                 });
-                ++posted;
             }
         });
     wxEventLoop loop;
     wxEventLoopActivator active(&loop);
-    while (static_cast<int>(latencies.size()) < total)
+    while (static_cast<int>(latencies.size()) < kImpulsesP99)
     {
         loop.DispatchTimeout(1);
         wxTheApp->ProcessPendingEvents();
