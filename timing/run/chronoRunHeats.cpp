@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "advNotificationServer.h"
 #include "advTools.h"
 #include "chronoFrameRules.h"
 #include "chronoNotify.h"
