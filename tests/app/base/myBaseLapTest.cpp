@@ -20,7 +20,7 @@ protected:
     void SetUp() override
     {
         SQLiteCompetitionTest::SetUp();
-        if (HasFatalFailure())
+        if (IsSkipped() || HasFatalFailure())
             return;
         base->SetFormatChrono("[P10]%-1h%-1m%2s.%2f");
         records = base->GetTable("Resultat_Chrono");

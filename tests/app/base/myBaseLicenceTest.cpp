@@ -211,7 +211,7 @@ protected:
     void SetUp() override
     {
         LicenceCheckTest::SetUp();
-        if (HasFatalFailure())
+        if (IsSkipped() || HasFatalFailure())
             return;
         std::string https, files;
         RT_REQUIRE_SERVICE("RT_HTTPS_URL", https);

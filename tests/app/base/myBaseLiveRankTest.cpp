@@ -90,7 +90,7 @@ protected:
     void SetUp() override
     {
         SQLiteCompetitionTest::SetUp();
-        if (HasFatalFailure())
+        if (IsSkipped() || HasFatalFailure())
             return;
         dnf = sqlChrono::GetDnf();
         ASSERT_LT(dnf, -1);

@@ -26,7 +26,7 @@ protected:
     void SetUp() override
     {
         SQLiteCompetitionTest::SetUp();
-        if (HasFatalFailure())
+        if (IsSkipped() || HasFatalFailure())
             return;
         dnf = sqlChrono::GetDnf();
         dns = sqlChrono::GetDns();

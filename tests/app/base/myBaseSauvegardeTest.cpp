@@ -633,7 +633,7 @@ protected:
     void SetUp() override
     {
         SQLiteCompetitionTest::SetUp();
-        if (HasFatalFailure())
+        if (IsSkipped() || HasFatalFailure())
             return;
         base->SetActiveSaison("2027");
         db->engine->SetMessage(&lines);

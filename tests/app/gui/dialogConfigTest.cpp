@@ -110,7 +110,7 @@ protected:
     void SetUp() override
     {
         SQLiteCompetitionTest::SetUp();
-        if (HasFatalFailure())
+        if (IsSkipped() || HasFatalFailure())
             return;
         App().SetAdminIterations(10);
         App().LeaveAdminMode();

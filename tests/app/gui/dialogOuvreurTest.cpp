@@ -56,7 +56,7 @@ protected:
     void SetUp() override
     {
         SQLiteCompetitionTest::SetUp();
-        if (HasFatalFailure())
+        if (IsSkipped() || HasFatalFailure())
             return;
         frame = new wxFrame(nullptr, wxID_ANY, "ouvreur", wxPoint(300, 200), wxSize(600, 400));
         frame->Show();

@@ -88,7 +88,7 @@ protected:
     void SetUp() override
     {
         SQLiteCompetitionTest::SetUp();
-        if (HasFatalFailure())
+        if (IsSkipped() || HasFatalFailure())
             return;
         frame = new wxFrame(nullptr, wxID_ANY, "param", wxPoint(300, 200), wxSize(600, 400));
         frame->Show();

@@ -72,7 +72,7 @@ protected:
     void SetUp() override
     {
         CompetitorWindowFixture::SetUp();
-        if (HasFatalFailure())
+        if (IsSkipped() || HasFatalFailure())
             return;
         identite = frame->GetPanelIdentite();
         information = dynamic_cast<panelConcurrentInformation*>(frame->GetPanelInformation());

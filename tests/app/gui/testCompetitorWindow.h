@@ -78,7 +78,7 @@ protected:
     void SetUp() override
     {
         CompetitorWindowBase::SetUp();
-        if (HasFatalFailure())
+        if (IsSkipped() || HasFatalFailure())
             return;
         ASSERT_TRUE(Prepare(*fixture.engine));
         fixture.base->SetActiveSaison(Season());
