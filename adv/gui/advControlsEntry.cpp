@@ -2,6 +2,8 @@
 // address, and the registration of their kinds.
 #include "advControlsEntry.h"
 
+#include <algorithm>
+
 #include "advAppServices.h"
 #include "advBitmap.h"
 #include "advContext.h"
@@ -97,7 +99,10 @@ bool advSpinCtrl::CreateFromContext(const advContext& context)
 
 wxSize advSpinCtrl::DoGetBestSize() const
 {
-    return wxSize(64, wxSpinCtrl::DoGetBestSize().y);
+    // 64 pixels wide, unless the toolkit cannot draw the control in so
+    // little: GTK's spin buttons sit beside the entry, and a narrower
+    // allocation leaves no room for them.
+    return wxSize(std::max(64, GetSizeFromTextSize(0).x), wxSpinCtrl::DoGetBestSize().y);
 }
 
 // ---------------------------------------------------------------- static box and text

@@ -475,7 +475,10 @@ TEST_F(advTextEntry, EveryKindIsCreatedByName)
     EXPECT_EQ(spin.GetMin(), 0);
     EXPECT_EQ(spin.GetMax(), 100);
     EXPECT_EQ(spin.GetValue(), 0);
-    EXPECT_EQ(spin.GetBestSize().x, 64);
+    // 64 pixels wide at least, and never narrower than the toolkit draws
+    // the entry and its buttons in.
+    EXPECT_GE(spin.GetBestSize().x, 64);
+    EXPECT_GE(spin.GetBestSize().x, spin.GetSizeFromTextSize(0).x);
 }
 
 TEST_F(advTextEntry, TimePickerStartsAtTheRecordValue)
