@@ -1,5 +1,7 @@
 #include "advTemplate.h"
 
+#include <algorithm>
+
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/clrpicker.h>
@@ -201,11 +203,14 @@ int advTemplate::GetBestHeight(wxObject* object)
     return height;
 }
 
-bool advTemplate::SetObjectRect(wxObject* object, const wxRect& rect)
+bool advTemplate::SetObjectRect(wxObject* object, const wxRect& cell)
 {
     wxWindow* window = WindowOf(object);
     if (!window)
-        return advTemplateConsole::SetObjectRect(object, rect);
+        return advTemplateConsole::SetObjectRect(object, cell);
+    // A cell narrower than its paddings gives a window no room, not a
+    // negative size (which the toolkit refuses, and -1 would read as "best").
+    const wxRect rect(cell.x, cell.y, std::max(0, cell.width), std::max(0, cell.height));
     if (auto* text = dynamic_cast<wxStaticText*>(window))
     {
         // A label shorter than its cell is centred vertically.

@@ -237,6 +237,21 @@ TEST_F(AdvTemplateTest, StaticTextIsCentredInItsCell)
     EXPECT_EQ(label->GetRect(), wxRect(0, 38, 80, 13));
 }
 
+TEST_F(AdvTemplateTest, ACellNarrowerThanItsPaddingsGivesItsWindowNoRoom)
+{
+    // Paddings wider than their track leave a negative cell: the window gets
+    // no room, neither a negative size nor (for -1) its best one.
+    ASSERT_TRUE(Load("<root><panel name=\"p\"><lua>template.AddColumn(nil, tpl, group, '80px', 1)\n"
+                     "template.AddRow(nil, tpl, group, '30px', 1)</lua></panel></root>",
+                     "p"));
+    advTemplate* tpl = Template();
+    auto* text = new wxTextCtrl(dialog, wxID_ANY, "texte");
+    ASSERT_TRUE(tpl->SetObjectRect(text, wxRect(10, 20, -6, -1)));
+    EXPECT_EQ(text->GetRect(), wxRect(10, 20, 0, 0));
+    ASSERT_TRUE(tpl->SetObjectRect(text, wxRect(10, 20, 50, 25)));
+    EXPECT_EQ(text->GetRect(), wxRect(10, 20, 50, 25));
+}
+
 TEST_F(AdvTemplateTest, FitSizesTheWindowToItsContent)
 {
     // Content of 400 x 300 pixels: the client area takes exactly that, the
