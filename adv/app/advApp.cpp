@@ -1,6 +1,7 @@
 #include "advApp.h"
 
 #include <climits>
+#include <cstdlib>
 #include <exception>
 
 #include <wx/config.h>
@@ -41,6 +42,13 @@ advApp::advApp()
 {
     advTools::Assert(g_app == nullptr); // one application per process
     g_app = this;
+#ifdef __WXGTK__
+    // Scrolled windows keep their scrollbars, as the grids are laid out for.
+    // The toolkit's overlay indicators fade in and out at each row a timing
+    // pane adds, and while they fade the window is restyled and laid out
+    // again at every frame. A value the user set stays.
+    setenv("GTK_OVERLAY_SCROLLING", "0", 0);
+#endif
     Install(this);
     Bind(advEVT_MESSAGE_SHOW, &advApp::OnMessageShow, this);
     Bind(advEVT_MESSAGE_LINE, &advApp::OnMessageLine, this);
