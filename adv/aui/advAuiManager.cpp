@@ -349,7 +349,15 @@ bool advAuiManager::DetachWindow(wxWindow* window, bool update)
 {
     if (!window)
         return false;
-    HideWindow(window);
+    // The pane is hidden, and its window with it, as a layout would: once
+    // detached no layout reaches the window, and the one layout asked for
+    // comes after the detach (none when the caller lays out several
+    // detaches at once).
+    if (wxAuiPaneInfo& info = GetPane(window); HasWindow(info) && info.IsShown())
+    {
+        info.Hide();
+        window->Hide();
+    }
     if (!wxAuiManager::DetachPane(window))
         return false;
     if (update)

@@ -251,7 +251,7 @@ private:
     void OnCharHook(wxKeyEvent& event);
     wxWindow* MakePane(const chronoPaneRequest& request);
     wxWindow* FindDockedPane(chronoPaneKind kind, int index);
-    bool DetachWindow(wxWindow* window);
+    bool DetachWindow(wxWindow* window, bool update = true);
     // The pane info of a right-docked pane of the layout.
     wxAuiPaneInfo SidePaneInfo(const wxString& name, const wxString& caption, int position) const;
     // The sizes of a layout from its INI group; the start-order pane's width

@@ -320,9 +320,10 @@ std::vector<chronoPassagePane*> chronoAuiFrame::GetPanelsPassage()
 
 // ================================================================ removal and arrangement
 
-bool chronoAuiFrame::DetachWindow(wxWindow* window)
+bool chronoAuiFrame::DetachWindow(wxWindow* window, bool update)
 {
-    return window && GetManager() && GetManager()->GetPane(window).IsOk() && GetManager()->DetachWindow(window, true);
+    return window && GetManager() && GetManager()->GetPane(window).IsOk() &&
+           GetManager()->DetachWindow(window, update);
 }
 
 bool chronoAuiFrame::DetachPanelPassage(int passage)
@@ -332,14 +333,14 @@ bool chronoAuiFrame::DetachPanelPassage(int passage)
 
 void chronoAuiFrame::DetachAllPanes()
 {
-    DetachPanelPassageStart();
+    // One layout for them all, once the last pane is off: laying the frame
+    // out after each would resize every pane left, pane after pane.
+    DetachWindow(GetPanelPassageWindow(chronoNotify::PASSAGE_START), false);
     for (int i = 1; i <= m_nbInter; ++i)
-        DetachPanelPassage(i);
-    DetachPanelPassageFinish();
-    DetachPanelStart();
-    DetachPanelInRace();
-    DetachPanelFinish();
-    DetachPanelRanking();
+        DetachWindow(GetPanelPassageWindow(i), false);
+    DetachWindow(GetPanelPassageWindow(chronoNotify::PASSAGE_FINISH), false);
+    for (wxWindow* window : {GetPanelStart(), GetPanelInRace(), GetPanelFinish(), GetPanelRanking(0)})
+        DetachWindow(window, false);
     if (GetManager())
         GetManager()->Update();
 }

@@ -350,6 +350,11 @@ TEST_F(AuiTest, PanesByWindowNameAndPrefix)
     EXPECT_TRUE(Manager()->DetachPaneByName("other", true));
     EXPECT_FALSE(Manager()->GetPane(other).IsOk());
     EXPECT_FALSE(other->IsShown());
+    // Left for one layout after several detaches, a window is hidden all the same.
+    wxPanel* last = AddPane("last");
+    EXPECT_TRUE(Manager()->DetachWindow(last, false));
+    EXPECT_FALSE(Manager()->GetPane(last).IsOk());
+    EXPECT_FALSE(last->IsShown());
 }
 
 TEST_F(AuiTest, ClosingGoesThroughTheFramesHandlers)
