@@ -112,8 +112,15 @@ bool vpeEditorEngine::CreateBuffer(wxWindow* window, int width, int height)
         m_bufferDC->SelectObject(wxNullBitmap);
     m_bufferDC.reset();
     m_buffer.reset();
-    wxClientDC client(window);
-    m_bufferDC = std::make_unique<wxMemoryDC>(&client);
+    // A window not made yet has nothing to draw on: its buffer follows the
+    // screen until then.
+    if (window->GetHandle() != nullptr)
+    {
+        wxClientDC client(window);
+        m_bufferDC = std::make_unique<wxMemoryDC>(&client);
+    }
+    else
+        m_bufferDC = std::make_unique<wxMemoryDC>();
     m_buffer = std::make_unique<wxBitmap>(width, height);
     m_bufferDC->SelectObject(*m_buffer);
     return true;
