@@ -44,9 +44,9 @@ advApp::advApp()
     g_app = this;
 #ifdef __WXGTK__
     // Scrolled windows keep their scrollbars, as the grids are laid out for.
-    // The toolkit's overlay indicators fade in and out at each row a timing
-    // pane adds, and while they fade the window is restyled and laid out
-    // again at every frame. A value the user set stays.
+    // With the toolkit's overlay indicators, the grids' scrollbars are
+    // restyled frame after frame while a timing pane adds rows, and each
+    // restyle lays the window out again. A value the user set stays.
     setenv("GTK_OVERLAY_SCROLLING", "0", 0);
 #endif
     Install(this);

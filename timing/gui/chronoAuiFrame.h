@@ -129,14 +129,15 @@ public:
     // Every passage pane, docked then floated.
     std::vector<chronoPassagePane*> GetPanelsPassage();
 
-    // Removal (hidden and taken out of the layout, not destroyed) and arrangement.
-    bool DetachPanelPassage(int passage);
-    bool DetachPanelPassageStart() { return DetachPanelPassage(0); }
-    bool DetachPanelPassageFinish() { return DetachPanelPassage(-1); }
-    bool DetachPanelStart() { return DetachWindow(GetPanelStart()); }
-    bool DetachPanelInRace() { return DetachWindow(GetPanelInRace()); }
-    bool DetachPanelFinish() { return DetachWindow(GetPanelFinish()); }
-    bool DetachPanelRanking() { return DetachWindow(GetPanelRanking(0)); }
+    // Removal (hidden and taken out of the layout, not destroyed) and
+    // arrangement; without `update` the caller lays the frame out after.
+    bool DetachPanelPassage(int passage, bool update = true);
+    bool DetachPanelPassageStart(bool update = true) { return DetachPanelPassage(0, update); }
+    bool DetachPanelPassageFinish(bool update = true) { return DetachPanelPassage(-1, update); }
+    bool DetachPanelStart(bool update = true) { return DetachWindow(GetPanelStart(), update); }
+    bool DetachPanelInRace(bool update = true) { return DetachWindow(GetPanelInRace(), update); }
+    bool DetachPanelFinish(bool update = true) { return DetachWindow(GetPanelFinish(), update); }
+    bool DetachPanelRanking(bool update = true) { return DetachWindow(GetPanelRanking(0), update); }
     void DetachAllPanes();
     // The passage panes in frames of their own (800 × 600 at offset + 100,
     // offsets 0, 64, 128 …), and back into the layout.
@@ -251,7 +252,7 @@ private:
     void OnCharHook(wxKeyEvent& event);
     wxWindow* MakePane(const chronoPaneRequest& request);
     wxWindow* FindDockedPane(chronoPaneKind kind, int index);
-    bool DetachWindow(wxWindow* window, bool update = true);
+    bool DetachWindow(wxWindow* window, bool update);
     // The pane info of a right-docked pane of the layout.
     wxAuiPaneInfo SidePaneInfo(const wxString& name, const wxString& caption, int position) const;
     // The sizes of a layout from its INI group; the start-order pane's width

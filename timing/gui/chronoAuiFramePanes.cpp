@@ -326,21 +326,23 @@ bool chronoAuiFrame::DetachWindow(wxWindow* window, bool update)
            GetManager()->DetachWindow(window, update);
 }
 
-bool chronoAuiFrame::DetachPanelPassage(int passage)
+bool chronoAuiFrame::DetachPanelPassage(int passage, bool update)
 {
-    return DetachWindow(GetPanelPassageWindow(passage));
+    return DetachWindow(GetPanelPassageWindow(passage), update);
 }
 
 void chronoAuiFrame::DetachAllPanes()
 {
     // One layout for them all, once the last pane is off: laying the frame
     // out after each would resize every pane left, pane after pane.
-    DetachWindow(GetPanelPassageWindow(chronoNotify::PASSAGE_START), false);
+    DetachPanelPassageStart(false);
     for (int i = 1; i <= m_nbInter; ++i)
-        DetachWindow(GetPanelPassageWindow(i), false);
-    DetachWindow(GetPanelPassageWindow(chronoNotify::PASSAGE_FINISH), false);
-    for (wxWindow* window : {GetPanelStart(), GetPanelInRace(), GetPanelFinish(), GetPanelRanking(0)})
-        DetachWindow(window, false);
+        DetachPanelPassage(i, false);
+    DetachPanelPassageFinish(false);
+    DetachPanelStart(false);
+    DetachPanelInRace(false);
+    DetachPanelFinish(false);
+    DetachPanelRanking(false);
     if (GetManager())
         GetManager()->Update();
 }
