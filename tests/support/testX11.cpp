@@ -129,3 +129,28 @@ void CloseModalDialog(wxDialog* dialog)
     if (respond && dialog->GetHandle())
         respond(dialog->GetHandle(), kResponseCancel);
 }
+
+namespace
+{
+// The toolkit's log, through GLib's own functions (found in the process).
+constexpr int kLogCritical = 1 << 3; // G_LOG_LEVEL_CRITICAL
+using LogHandler = void (*)(const char*, int, const char*, void*);
+using SetHandler = unsigned (*)(const char*, int, LogHandler, void*);
+using RemoveHandler = void (*)(const char*, unsigned);
+} // namespace
+
+ToolkitCriticals::ToolkitCriticals()
+{
+    static const auto setHandler = reinterpret_cast<SetHandler>(dlsym(RTLD_DEFAULT, "g_log_set_handler"));
+    if (setHandler)
+        m_handler = setHandler(
+            "Gtk", kLogCritical, [](const char*, int, const char*, void* count) { ++*static_cast<int*>(count); },
+            &m_count);
+}
+
+ToolkitCriticals::~ToolkitCriticals()
+{
+    static const auto removeHandler = reinterpret_cast<RemoveHandler>(dlsym(RTLD_DEFAULT, "g_log_remove_handler"));
+    if (m_handler && removeHandler)
+        removeHandler("Gtk", m_handler);
+}

@@ -26,3 +26,20 @@ wxImage ScreenPicture(const wxRect& area);
 // its loop, a native one (a message box runs the toolkit's own loop, which
 // the library's EndModal does not reach) as its cancel button would.
 void CloseModalDialog(wxDialog* dialog);
+
+// Counts the toolkit's critical messages (GTK's checks of the calls made to
+// it, such as a size below -1 or a call on no widget) while it lives.
+class ToolkitCriticals
+{
+public:
+    ToolkitCriticals();
+    ~ToolkitCriticals();
+    ToolkitCriticals(const ToolkitCriticals&) = delete;
+    ToolkitCriticals& operator=(const ToolkitCriticals&) = delete;
+    // The messages so far; -1 where the toolkit's log cannot be reached.
+    int Count() const { return m_handler ? m_count : -1; }
+
+private:
+    unsigned m_handler = 0;
+    int m_count = 0;
+};

@@ -35,6 +35,7 @@
 #include "myLibraries.h"
 #include "testSupport.h"
 #include "testTempFolder.h"
+#include "testX11.h"
 
 namespace
 {
@@ -246,8 +247,10 @@ TEST_F(AdvTemplateTest, ACellNarrowerThanItsPaddingsGivesItsWindowNoRoom)
                      "p"));
     advTemplate* tpl = Template();
     auto* text = new wxTextCtrl(dialog, wxID_ANY, "texte");
+    const ToolkitCriticals criticals;
     ASSERT_TRUE(tpl->SetObjectRect(text, wxRect(10, 20, -6, -1)));
     EXPECT_EQ(text->GetRect(), wxRect(10, 20, 0, 0));
+    EXPECT_EQ(criticals.Count(), 0);
     ASSERT_TRUE(tpl->SetObjectRect(text, wxRect(10, 20, 50, 25)));
     EXPECT_EQ(text->GetRect(), wxRect(10, 20, 50, 25));
 }

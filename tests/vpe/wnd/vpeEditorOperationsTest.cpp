@@ -196,7 +196,12 @@ TEST_F(VpeEditorOperationsTest, ShapeOfTheVisibleObjects)
     auto* shaped =
         new wxFrame(nullptr, wxID_ANY, "forme", wxPoint(100, 100), wxSize(200, 200), wxFRAME_SHAPED | wxBORDER_NONE);
     auto* editor = new vpeEditor(1, 0);
-    editor->SetGraphicsMode(3, 200, 200);
+    {
+        // Sized before its window is made: nothing is asked of a window that is not there.
+        const ToolkitCriticals criticals;
+        editor->SetGraphicsMode(3, 200, 200);
+        EXPECT_EQ(criticals.Count(), 0);
+    }
     advContext record;
     record.SetParent(shaped).SetSize(wxSize(200, 200));
     ASSERT_TRUE(editor->Create(record));
