@@ -1,5 +1,6 @@
 #include "vpeKeptText.h"
 
+#include <algorithm>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -79,10 +80,12 @@ struct KeptRun
 // One text of a font: its extent and, when it draws from one, its layout
 // and the layout's glyphs as last shaped (`shaped`: the face's shaping count
 // they were taken at, -1 not yet; `plain` false when the layout draws what
-// plain glyphs do not: attributes, unknown glyphs, several lines).
+// plain glyphs do not: attributes, unknown glyphs, several lines; `used`:
+// the face's clock when it was last asked for).
 struct KeptLine
 {
     wxSize extent;
+    unsigned long used = 0;
     KeptLayout* layout = nullptr;
     std::vector<KeptRun> runs;
     long shaped = -1;
@@ -98,6 +101,14 @@ void ReleaseRuns(KeptLine& line)
     line.runs.clear();
     line.shaped = -1;
     line.plain = false;
+}
+
+void Release(KeptLine& line)
+{
+    ReleaseRuns(line);
+    if (line.layout)
+        Release(line.layout);
+    line.layout = nullptr;
 }
 
 // The texts of one font at one scale of the drawing context.
@@ -120,13 +131,32 @@ public:
     void Clear()
     {
         for (auto& [text, line] : lines)
-        {
-            ReleaseRuns(line);
-            if (line.layout)
-                Release(line.layout);
-        }
+            Release(line);
         lines.clear();
         layouts = 0;
+    }
+
+    // Forgets the half of the texts asked for longest ago: what is on
+    // screen now is drawn again at the next paint.
+    void ForgetOldest()
+    {
+        std::vector<unsigned long> stamps;
+        stamps.reserve(lines.size());
+        for (const auto& [text, line] : lines)
+            stamps.push_back(line.used);
+        const auto middle = stamps.begin() + static_cast<std::ptrdiff_t>(stamps.size() / 2);
+        std::nth_element(stamps.begin(), middle, stamps.end());
+        const unsigned long oldest = *middle;
+        for (auto it = lines.begin(); it != lines.end();)
+            if (it->second.used < oldest)
+            {
+                if (it->second.layout)
+                    --layouts;
+                Release(it->second);
+                it = lines.erase(it);
+            }
+            else
+                ++it;
     }
 
     const wxFont font;
@@ -137,6 +167,7 @@ public:
     int shapes = -1;
     std::unordered_map<wxString, KeptLine> lines;
     size_t layouts = 0;
+    unsigned long clock = 0;
     // The face's layouts share one context, told of a change of the cairo
     // context's shaping state only (telling it lays every layout out again,
     // which `shapings` counts).
@@ -329,11 +360,16 @@ wxSize Measured(wxDC& dc, const wxFont& font, const wxString& text)
 KeptLine& LineOf(KeptFace& face, wxDC& dc, const wxFont& font, const wxString& text)
 {
     if (const auto found = face.lines.find(text); found != face.lines.end())
+    {
+        found->second.used = ++face.clock;
         return found->second;
-    // Texts vary without end (times, names): a full face starts again.
+    }
+    // Texts vary without end (times, names): a full face keeps the half it
+    // was asked for last.
     if (face.lines.size() >= kLines)
-        face.Clear();
+        face.ForgetOldest();
     KeptLine line;
+    line.used = ++face.clock;
 #ifdef __WXGTK3__
     if (cairo_t* cairo = face.shapes != 0 && !text.empty() ? vpeCairo::ContextOf(dc) : nullptr)
         line.layout = MakeLayout(face, cairo, font, text);

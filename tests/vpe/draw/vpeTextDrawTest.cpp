@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <wx/control.h>
+#include <wx/dcmemory.h>
 #include <wx/frame.h>
 #include <wx/settings.h>
 
@@ -75,6 +76,36 @@ TEST(VpeTextDrawTest, AShownLineIsLaidOutOnceAndDrawnAgainFromItsLayout)
     ASSERT_EQ(first.GetSize(), again.GetSize());
     EXPECT_EQ(0, memcmp(first.GetData(), again.GetData(), 200 * 60 * 3));
     EXPECT_GT(InkBox(again, wxRect(0, 0, 200, 40)).width, 0);
+    vpeKeptText::Forget();
+}
+
+// A grid showing new times keeps asking for new texts: a full font forgets
+// the texts asked for longest ago, not the ones on screen.
+TEST(VpeTextDrawTest, AFullFontForgetsTheTextsAskedForLongestAgo)
+{
+    vpeKeptText::Forget();
+    wxBitmap bitmap(200, 40);
+    wxMemoryDC dc(bitmap);
+    const wxFont font(wxFontInfo(10).FaceName("Arial"));
+    const auto draw = [&](const wxString& text) { vpeKeptText::Draw(dc, font, *wxBLACK, text, 0, 0); };
+    size_t before = 0;
+    int k = 0;
+    for (; k < 100000; ++k)
+    {
+        before = vpeKeptText::KeptCount();
+        draw("10:00:00.00");
+        draw(wxString::Format("%d", k));
+        if (vpeKeptText::KeptCount() < before)
+            break;
+    }
+    ASSERT_LT(k, 100000) << "the font never became full";
+    const size_t kept = vpeKeptText::KeptCount();
+    EXPECT_GT(kept, before / 3);
+    draw("10:00:00.00");
+    draw(wxString::Format("%d", k - 1));
+    EXPECT_EQ(vpeKeptText::KeptCount(), kept);
+    draw("0");
+    EXPECT_EQ(vpeKeptText::KeptCount(), kept + 1);
     vpeKeptText::Forget();
 }
 
