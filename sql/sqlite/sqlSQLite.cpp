@@ -11,6 +11,7 @@
 #include "sqlChrono.h"
 #include "sqlChronoTyping.h"
 #include "sqlDate.h"
+#include "sqlSQLiteCheckpoint.h"
 #include "sqlTable.h"
 
 namespace
@@ -515,9 +516,19 @@ bool sqlSQLite::Open(const wxString&)
         return false;
     }
     RegisterFunctions();
+    if (path != ":memory:" && !m_path.StartsWith("file:"))
+    {
+        m_checkpoint = std::make_unique<sqlSQLiteCheckpoint>(path);
+        sqlite3_wal_hook(m_handle, &sqlSQLiteCheckpoint::Hook, m_checkpoint.get());
+    }
     m_depth = 0;
     m_open = true;
     return true;
+}
+
+size_t sqlSQLite::GetCheckpointCount() const
+{
+    return m_checkpoint ? m_checkpoint->GetCount() : 0;
 }
 
 void sqlSQLite::SetBusyTimeout(int milliseconds)
@@ -540,12 +551,16 @@ bool sqlSQLite::Close()
     EndBound();
     CloseStatements();
     m_open = false;
+    // The engine's close, the file's last, folds the log back.
+    if (m_checkpoint)
+        m_checkpoint->Stop();
     if (sqlite3_close(m_handle) != SQLITE_OK)
     {
         Error("sqlSQLite::Close : sqlite3_close failed");
         return false;
     }
     m_handle = nullptr;
+    m_checkpoint.reset();
     m_depth = 0;
     return true;
 }

@@ -11,7 +11,8 @@
 //
 // Files run in WAL mode with synchronous=NORMAL: a commit is durable against
 // a crash of the program and the database cannot be corrupted by a power
-// loss, while a transaction costs no disk flush per statement.
+// loss, while a transaction costs no disk flush per statement. The log is
+// copied back into the file on a thread of the engine's (sqlSQLiteCheckpoint).
 //
 // Texts cross to SQLite in UTF-8 in UTF-8 mode (scripts' databases,
 // snapshots), otherwise in the program's local 8-bit set, Windows-1252 (the
@@ -19,6 +20,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,6 +33,7 @@ struct sqlite3;
 struct sqlite3_stmt;
 struct sqlite3_value;
 class sqlBase;
+class sqlSQLiteCheckpoint;
 
 class sqlSQLite;
 
@@ -178,6 +181,9 @@ public:
     // unreported: SQLite's result code (SQLITE_BUSY while another connection
     // writes, for a caller that waits its own way).
     int BeginImmediate();
+    // How many times the log was copied back into the file on the engine's
+    // thread since the file was opened.
+    size_t GetCheckpointCount() const;
 
 protected:
     // The transaction statements, prepared once (timing begins and commits
@@ -275,6 +281,7 @@ private:
 
     sqlite3* m_handle = nullptr;
     wxString m_path;
+    std::unique_ptr<sqlSQLiteCheckpoint> m_checkpoint; // files only
     sqlCursorSQLiteArray m_cursors;
     int m_depth = 0;
     int m_busyTimeout = 5000;

@@ -1,7 +1,9 @@
 // The SQLite engine against real SQLite databases, in memory and in files,
 // and the real sqlite3 shell on the other side of the files.
+#include <chrono>
 #include <fstream>
 #include <memory>
+#include <thread>
 
 #include <sqlite3.h>
 
@@ -378,6 +380,45 @@ TEST(sqlSQLiteConnection, OpenConnectAndClose)
     EXPECT_TRUE(db.Close());
     EXPECT_FALSE(db.IsOpen());
     EXPECT_FALSE(FileExists(folder.Native("b.db")));
+}
+
+// Commits past a thousand pages of log hand the copy back into the file to
+// the engine's thread: the file holds the pages while the engine is still
+// open. Commits that never let the thread catch up (a bulk write) copy
+// themselves past twice that, so the log stays bounded; the close folds the
+// rest back as before.
+TEST(sqlSQLiteConnection, TheLogIsCopiedBackOnTheEnginesThread)
+{
+    TempFolder folder;
+    const std::string path = folder.Native("log.db");
+    const auto size = [](const std::string& file) {
+        std::ifstream in(file, std::ios::binary | std::ios::ate);
+        return in ? static_cast<long long>(in.tellg()) : -1LL;
+    };
+    RecordingSQLite db;
+    ASSERT_TRUE(db.OpenFile(path));
+    ASSERT_TRUE(db.Query("Create Table T (N integer primary key, B blob)"));
+    // A row of a page each, one commit per row: some three pages of log.
+    const auto commitRows = [&db](int rows) {
+        for (int i = 0; i < rows; ++i)
+            if (!db.Query("Insert Into T (B) Values (randomblob(4000))"))
+                return false;
+        return true;
+    };
+    ASSERT_TRUE(commitRows(400));
+    ASSERT_GT(size(path + "-wal"), 1000LL * 4096);
+    // Every row reaches the file without another commit.
+    for (int i = 0; i < 10000 && size(path) < 400LL * 4096; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_GE(size(path), 400LL * 4096);
+    EXPECT_GE(db.GetCheckpointCount(), 1u);
+
+    // Some six thousand pages of log, written as fast as they can be.
+    ASSERT_TRUE(commitRows(2000));
+    EXPECT_LT(size(path + "-wal"), 3000LL * 4096);
+    EXPECT_TRUE(db.Close());
+    EXPECT_FALSE(FileExists(path + "-wal"));
+    EXPECT_EQ(RunShell(path, "select count(*) from T; pragma integrity_check;"), "2400\nok\n");
 }
 
 TEST(sqlSQLiteConnection, AutoIncrementAndTruncate)
