@@ -2,6 +2,8 @@
 // line fitted (the font shrunk a pixel at a time), ellipsized and aligned; on
 // several lines split at line feeds, each in an equal band; or, for a text
 // object, turned by its angle.
+#include <algorithm>
+#include <cstdint>
 #include <optional>
 
 #include <wx/control.h>
@@ -177,27 +179,60 @@ bool vpeObjectFrame::FitFont(wxDC& dc, const wxString& text, const wxRect& rect,
 {
     if (!font || !font->IsOk() || adjust == 0 || adjust == 4)
         return false;
-    int n = font->GetPixelSize().GetHeight();
-    if (n <= 2)
+    const int size = font->GetPixelSize().GetHeight();
+    if (size <= 2)
         return false;
-    fitted = *font;
-    for (;;)
-    {
-        // Measured as it will be drawn: at the zoom and the printer's
-        // resolution the device font is not the document font.
+    // Measured as it will be drawn: at the zoom and the printer's resolution
+    // the device font is not the document font. Each size is made from the
+    // font itself: a font made 2 pixels high does not grow back.
+    const auto sized = [&](int n) {
+        fitted = *font;
+        if (n != size)
+            fitted.SetPixelSize(wxSize(0, n));
+    };
+    const auto measure = [&](int n, wxSize& extent) {
+        sized(n);
         dc.SetFont(DeviceFont(fitted));
-        const wxSize extent = vpeTextDraw::Extent(dc, text);
+        extent = vpeTextDraw::Extent(dc, text);
         const bool widthFits = !(adjust & 1) || rect.width >= extent.GetWidth() - 1;
         const bool heightFits = !(adjust & 2) || rect.height >= extent.GetHeight() - 1;
-        if ((widthFits && heightFits) || n < 3)
+        return widthFits && heightFits;
+    };
+    const auto done = [&](const wxSize& extent) {
+        if (measured)
+            *measured = extent;
+        return true;
+    };
+    wxSize extent;
+    if (measure(size, extent))
+        return done(extent);
+    // The largest size below that fits, one pixel larger not fitting; 2 at
+    // the least. An extent grows about as the size does: the search starts
+    // from the size the first measure gives and steps from there, which
+    // finds what stepping down from the top would, in a few measures.
+    int guess = size - 1;
+    if ((adjust & 1) && extent.GetWidth() > 1)
+        guess = std::min(guess, static_cast<int>(static_cast<int64_t>(size) * (rect.width + 1) / extent.GetWidth()));
+    if ((adjust & 2) && extent.GetHeight() > 1)
+        guess = std::min(guess, static_cast<int>(static_cast<int64_t>(size) * (rect.height + 1) / extent.GetHeight()));
+    int n = std::max(2, guess);
+    if (measure(n, extent))
+    {
+        wxSize larger;
+        while (n + 1 < size && measure(n + 1, larger))
         {
-            if (measured)
-                *measured = extent;
-            return true;
+            ++n;
+            extent = larger;
         }
-        --n;
-        fitted.SetPixelSize(wxSize(0, n));
+        sized(n);
+        dc.SetFont(DeviceFont(fitted));
+        return done(extent);
     }
+    while (n > 2 && !measure(n - 1, extent))
+        --n;
+    if (n > 2)
+        --n;
+    return done(extent);
 }
 
 struct vpeObjectFrame::FitMemo

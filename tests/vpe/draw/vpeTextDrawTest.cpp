@@ -146,6 +146,35 @@ TEST(VpeTextDrawTest, FontShrinksOnePixelAtATimeUntilTheTextFits)
     dc.SetFont(fitted);
     EXPECT_LE(dc.GetTextExtent("Ab").GetHeight() - 1, 10);
 
+    // Over widths, heights and both: the size is the one stepping down a
+    // pixel at a time from the top finds.
+    const auto fits = [&](const wxString& text, const wxRect& box, int adjust, int size) {
+        wxFont at(*font);
+        at.SetPixelSize(wxSize(0, size));
+        dc.SetFont(at);
+        const wxSize extent = dc.GetTextExtent(text);
+        return (!(adjust & 1) || box.width >= extent.GetWidth() - 1) &&
+               (!(adjust & 2) || box.height >= extent.GetHeight() - 1);
+    };
+    for (const wxString& text : {wide, wxString("Dossard 12"), wxString("i")})
+        for (int adjust : {1, 2, 3})
+            for (int side = 4; side <= 124; side += 8)
+            {
+                const wxRect box = adjust == 2 ? wxRect(0, 0, 200, side) : wxRect(0, 0, side, 3 + side / 4);
+                int expected = font->GetPixelSize().GetHeight();
+                while (expected > 2 && !fits(text, box, adjust, expected))
+                    --expected;
+                wxFont at(*font);
+                if (expected != font->GetPixelSize().GetHeight())
+                    at.SetPixelSize(wxSize(0, expected));
+                ASSERT_TRUE(t.text->FitFont(dc, text, box, font, adjust, fitted));
+                // Below 4 pixels the toolkit rounds the size away.
+                if (expected >= 4)
+                    EXPECT_EQ(fitted.GetPixelSize(), at.GetPixelSize()) << text << " " << adjust << " " << side;
+                else
+                    EXPECT_LE(fitted.GetPixelSize().GetHeight(), 3) << text << " " << adjust << " " << side;
+            }
+
     // Drawn: the whole text stands inside the box, drawn again alike.
     const wxRect ink = InkBox(t.Draw(), wxRect(0, 0, 200, 60));
     EXPECT_GT(ink.width, 30);
