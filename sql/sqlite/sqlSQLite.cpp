@@ -25,6 +25,13 @@ bool IsTextType(int type)
 {
     return type == sqlTypeChar || type == sqlTypeVarchar || type == sqlTypeText;
 }
+
+// A database in a file of its own, by plain path: neither in memory nor
+// named by a URI. Such a file can be opened again by another connection.
+bool IsPlainFile(const wxString& path)
+{
+    return !path.empty() && path != ":memory:" && !path.StartsWith("file:");
+}
 } // namespace
 
 void sqlCursorSQLite::Finalize()
@@ -516,7 +523,7 @@ bool sqlSQLite::Open(const wxString&)
         return false;
     }
     RegisterFunctions();
-    if (path != ":memory:" && !m_path.StartsWith("file:"))
+    if (IsPlainFile(m_path))
     {
         m_checkpoint = std::make_unique<sqlSQLiteCheckpoint>(path);
         sqlite3_wal_hook(m_handle, &sqlSQLiteCheckpoint::Hook, m_checkpoint.get());
@@ -579,7 +586,7 @@ bool sqlSQLite::Connect(const wxString&, const wxString& database, const wxStrin
 
 sqlEngine* sqlSQLite::Clone()
 {
-    if (!m_open || m_path.empty() || m_path == ":memory:" || m_path.StartsWith("file:"))
+    if (!m_open || !IsPlainFile(m_path))
         return nullptr;
     auto* clone = new sqlSQLite(m_name, m_utf8);
     clone->m_busyTimeout = m_busyTimeout;

@@ -1,7 +1,7 @@
 // How texts draw in a frame (a text object's text, a chart's labels): on one
-// line fitted (the font shrunk a pixel at a time), ellipsized and aligned; on
-// several lines split at line feeds, each in an equal band; or, for a text
-// object, turned by its angle.
+// line fitted (the font at the largest size that fits), ellipsized and
+// aligned; on several lines split at line feeds, each in an equal band; or,
+// for a text object, turned by its angle.
 #include <algorithm>
 #include <cstdint>
 #include <optional>
@@ -224,14 +224,14 @@ bool vpeObjectFrame::FitFont(wxDC& dc, const wxString& text, const wxRect& rect,
             ++n;
             extent = larger;
         }
+        // The last measure may have been of the size above.
         sized(n);
         dc.SetFont(DeviceFont(fitted));
         return done(extent);
     }
-    while (n > 2 && !measure(n - 1, extent))
-        --n;
-    if (n > 2)
-        --n;
+    while (n > 2)
+        if (measure(--n, extent))
+            break;
     return done(extent);
 }
 

@@ -148,10 +148,14 @@ TEST(VpeTextDrawTest, FontShrinksOnePixelAtATimeUntilTheTextFits)
 
     // Over widths, heights and both: the size is the one stepping down a
     // pixel at a time from the top finds.
-    const auto fits = [&](const wxString& text, const wxRect& box, int adjust, int size) {
+    const auto sized = [&](int size) {
         wxFont at(*font);
-        at.SetPixelSize(wxSize(0, size));
-        dc.SetFont(at);
+        if (size != font->GetPixelSize().GetHeight())
+            at.SetPixelSize(wxSize(0, size));
+        return at;
+    };
+    const auto fits = [&](const wxString& text, const wxRect& box, int adjust, int size) {
+        dc.SetFont(sized(size));
         const wxSize extent = dc.GetTextExtent(text);
         return (!(adjust & 1) || box.width >= extent.GetWidth() - 1) &&
                (!(adjust & 2) || box.height >= extent.GetHeight() - 1);
@@ -164,13 +168,11 @@ TEST(VpeTextDrawTest, FontShrinksOnePixelAtATimeUntilTheTextFits)
                 int expected = font->GetPixelSize().GetHeight();
                 while (expected > 2 && !fits(text, box, adjust, expected))
                     --expected;
-                wxFont at(*font);
-                if (expected != font->GetPixelSize().GetHeight())
-                    at.SetPixelSize(wxSize(0, expected));
                 ASSERT_TRUE(t.text->FitFont(dc, text, box, font, adjust, fitted));
                 // Below 4 pixels the toolkit rounds the size away.
                 if (expected >= 4)
-                    EXPECT_EQ(fitted.GetPixelSize(), at.GetPixelSize()) << text << " " << adjust << " " << side;
+                    EXPECT_EQ(fitted.GetPixelSize(), sized(expected).GetPixelSize())
+                        << text << " " << adjust << " " << side;
                 else
                     EXPECT_LE(fitted.GetPixelSize().GetHeight(), 3) << text << " " << adjust << " " << side;
             }
