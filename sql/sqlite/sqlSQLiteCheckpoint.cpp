@@ -16,7 +16,13 @@ sqlSQLiteCheckpoint::~sqlSQLiteCheckpoint()
 int sqlSQLiteCheckpoint::Hook(void* self, sqlite3* handle, const char* database, int pages)
 {
     if (pages >= kInlinePages)
+    {
+        // A copy under way on the thread would make this one find the file
+        // busy and copy nothing, and the log would go on growing while it
+        // lasts: wait for it.
+        std::lock_guard<std::mutex> copying(static_cast<sqlSQLiteCheckpoint*>(self)->m_copying);
         sqlite3_wal_checkpoint_v2(handle, database, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    }
     else if (pages >= kPages)
         static_cast<sqlSQLiteCheckpoint*>(self)->Request();
     return SQLITE_OK;
@@ -65,9 +71,12 @@ void sqlSQLiteCheckpoint::Run()
             sqlite3_close(handle);
             handle = nullptr;
         }
-        if (handle &&
-            sqlite3_wal_checkpoint_v2(handle, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr) == SQLITE_OK)
-            ++m_count;
+        if (handle)
+        {
+            std::lock_guard<std::mutex> copying(m_copying);
+            if (sqlite3_wal_checkpoint_v2(handle, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr) == SQLITE_OK)
+                ++m_count;
+        }
         lock.lock();
     }
     lock.unlock();

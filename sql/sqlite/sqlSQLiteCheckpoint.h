@@ -10,8 +10,10 @@
 // first commit after a copy that reached its end; commits that keep coming
 // while the thread copies (a bulk write) keep it from starting over, and
 // past kInlinePages the committing connection copies itself, as SQLite
-// would by itself, which lets it start over. The copies are passive: they
-// never wait for a lock and never make a writer wait. Stop, before the
+// would by itself, which lets it start over; it first waits for a copy under
+// way on the thread, which would otherwise keep it from copying. The copies
+// are passive: they never wait for SQLite's locks, and the thread's copy
+// never makes a writer wait short of that bound. Stop, before the
 // engine closes its connection, ends the thread and closes its connection,
 // so that the engine's close is the file's last one and folds the log back
 // as it always did.
@@ -57,6 +59,8 @@ private:
     const std::string m_path;
     std::mutex m_mutex;
     std::condition_variable m_wake;
+    // Held through a copy: the thread's, or the committing connection's.
+    std::mutex m_copying;
     bool m_pending = false;
     bool m_stop = false;
     std::atomic<size_t> m_count{0};

@@ -407,8 +407,11 @@ TEST(sqlSQLiteConnection, TheLogIsCopiedBackOnTheEnginesThread)
     };
     ASSERT_TRUE(commitRows(400));
     ASSERT_GT(size(path + "-wal"), 1000LL * 4096);
-    // Every row reaches the file without another commit.
-    for (int i = 0; i < 10000 && size(path) < 400LL * 4096; ++i)
+    // Every row reaches the file without another commit. The file grows
+    // while the copy is under way; the copy counts once it has returned.
+    const auto copied = [&] { return db.GetCheckpointCount() >= 1u && size(path) >= 400LL * 4096; };
+    for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+         !copied() && std::chrono::steady_clock::now() < until;)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_GE(size(path), 400LL * 4096);
     EXPECT_GE(db.GetCheckpointCount(), 1u);
