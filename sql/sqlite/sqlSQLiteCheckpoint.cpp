@@ -15,16 +15,17 @@ sqlSQLiteCheckpoint::~sqlSQLiteCheckpoint()
 
 int sqlSQLiteCheckpoint::Hook(void* self, sqlite3* handle, const char* database, int pages)
 {
+    auto& checkpoint = *static_cast<sqlSQLiteCheckpoint*>(self);
     if (pages >= kInlinePages)
     {
         // A copy under way on the thread would make this one find the file
         // busy and copy nothing, and the log would go on growing while it
         // lasts: wait for it.
-        std::lock_guard<std::mutex> copying(static_cast<sqlSQLiteCheckpoint*>(self)->m_copying);
+        std::lock_guard<std::mutex> copying(checkpoint.m_copying);
         sqlite3_wal_checkpoint_v2(handle, database, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
     }
     else if (pages >= kPages)
-        static_cast<sqlSQLiteCheckpoint*>(self)->Request();
+        checkpoint.Request();
     return SQLITE_OK;
 }
 

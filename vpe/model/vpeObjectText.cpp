@@ -185,14 +185,14 @@ bool vpeObjectFrame::FitFont(wxDC& dc, const wxString& text, const wxRect& rect,
     // Measured as it will be drawn: at the zoom and the printer's resolution
     // the device font is not the document font. Each size is made from the
     // font itself: a font made 2 pixels high does not grow back.
-    const auto sized = [&](int n) {
+    const auto use = [&](int n) {
         fitted = *font;
         if (n != size)
             fitted.SetPixelSize(wxSize(0, n));
+        dc.SetFont(DeviceFont(fitted));
     };
     const auto measure = [&](int n, wxSize& extent) {
-        sized(n);
-        dc.SetFont(DeviceFont(fitted));
+        use(n);
         extent = vpeTextDraw::Extent(dc, text);
         const bool widthFits = !(adjust & 1) || rect.width >= extent.GetWidth() - 1;
         const bool heightFits = !(adjust & 2) || rect.height >= extent.GetHeight() - 1;
@@ -225,8 +225,7 @@ bool vpeObjectFrame::FitFont(wxDC& dc, const wxString& text, const wxRect& rect,
             extent = larger;
         }
         // The last measure may have been of the size above.
-        sized(n);
-        dc.SetFont(DeviceFont(fitted));
+        use(n);
         return done(extent);
     }
     while (n > 2)
