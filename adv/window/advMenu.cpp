@@ -6,6 +6,7 @@
 
 #include <lua.hpp>
 #include <wx/aui/auibar.h>
+#include <wx/frame.h>
 #include <wx/utils.h>
 #include <wx/window.h>
 
@@ -160,6 +161,15 @@ wxMenuItem* advMenu::AppendTo(wxMenu* menu, const advMenuItemFlags& flags)
 {
     return AppendTo(menu, flags.GetId(), flags.GetLabel(), flags.GetHelp(), ItemKind(flags.GetKind()),
                     flags.GetSubMenu(), flags.GetBitmap());
+}
+
+void advMenu::ReplaceMenuBar(wxFrame& frame, wxMenuBar* bar)
+{
+    wxMenuBar* previous = frame.GetMenuBar();
+    if (previous == bar)
+        return;
+    frame.SetMenuBar(bar);
+    delete previous;
 }
 
 void advMenu::Popup(wxWindow& window, wxMenu& menu, const wxPoint& at)

@@ -16,6 +16,7 @@
 struct lua_State;
 class advContext;
 class wxAuiToolBar;
+class wxFrame;
 class wxWindow;
 
 class advMenuItemFlags : public wxObject
@@ -88,6 +89,10 @@ public:
                                 wxMenu* subMenu = nullptr, const wxBitmap& bitmap = wxNullBitmap);
     // The item the flags describe, appended to any menu.
     static wxMenuItem* AppendTo(wxMenu* menu, const advMenuItemFlags& flags);
+
+    // Gives the frame its new menu bar and deletes the one it had (a frame
+    // only lets its old bar go).
+    static void ReplaceMenuBar(wxFrame& frame, wxMenuBar* bar);
 
     // ---- Pop-ups ----
     // Shows a menu in a window at a point of its client area and returns once

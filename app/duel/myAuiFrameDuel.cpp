@@ -24,9 +24,9 @@
 namespace
 {
 // The commands, by name, and their identifiers reserved once.
-const char* const kDuelCommands[] = {"configuration", "refresh",       "tile_vertical", "tile_horizontal",
-                                     "backup",        "calculator",    "edition",       "print_bracket",
-                                     "print_range",   "print_list",    "print_total",   "exit"};
+const char* const kDuelCommands[] = {"configuration", "refresh",    "tile_vertical", "tile_horizontal",
+                                     "backup",        "calculator", "edition",       "print_bracket",
+                                     "print_range",   "print_list", "print_total",   "exit"};
 constexpr int kDuelCommandCount = static_cast<int>(std::size(kDuelCommands));
 
 int DuelFirstId()
@@ -34,7 +34,6 @@ int DuelFirstId()
     static const int first = advTools::ReserveIds(kDuelCommandCount);
     return first;
 }
-
 
 // The timing windows among the application's frames, in their order.
 std::vector<myAuiFrameChrono*> ChronoFrames()
@@ -83,9 +82,10 @@ void myAuiFrameDuel::CreateMenu()
     bar->Append(configuration, "&Configuration");
     auto* tools = new wxMenu;
     AppendCommand(tools, "refresh", "Rafraichissement", "Rafraichissement des Duels", "16x16_synchro.png");
-    AppendCommand(tools, "tile_vertical", "Mosaique Verticale Chrono", "Mosaique Verticale Chrono", "16x16_vertical_tile.png");
+    AppendCommand(tools, "tile_vertical", "Mosaique Verticale Chrono", "Mosaique Verticale Chrono",
+                  "16x16_vertical_tile.png");
     AppendCommand(tools, "tile_horizontal", "Mosaique Horizontale Chrono", "Mosaique Horizontale Chrono",
-         "16x16_horizontal_tile.png");
+                  "16x16_horizontal_tile.png");
     tools->AppendSeparator();
     AppendCommand(tools, "backup", "Sauvegarde de la Course", "Sauvegarde de la Course", "16x16_sos.png");
     AppendCommand(tools, "calculator", "Calculatrice", "Calculatrice", "16x16_compute.png");
@@ -94,24 +94,20 @@ void myAuiFrameDuel::CreateMenu()
     AppendCommand(edition, "print_bracket", "Edition Tableau Complet", "Edition Tableau Complet", "16x16_printer.png");
     AppendCommand(edition, "print_range", "Edition Tableau Partiel", "Edtiion Tableau Partiel", "16x16_printer.png");
     AppendCommand(edition, "print_list", "Edition Liste", "Edition Liste", "16x16_printer.png");
-    AppendCommand(edition, "print_total", "Edition Finale avec Temps de Qualif.", "Edition Finale avec Temps de Qualiification",
-         "16x16_printer.png");
+    AppendCommand(edition, "print_total", "Edition Finale avec Temps de Qualif.",
+                  "Edition Finale avec Temps de Qualiification", "16x16_printer.png");
     bar->Append(edition, "&Edition");
     auto* exit = new wxMenu;
     AppendCommand(exit, "exit", "Sortie du Mode Duel", "Sortie du Mode Duel", "16x16_exit.png");
     bar->Append(exit, "&Sortie");
-    wxMenuBar* previous = GetMenuBar();
-    SetMenuBar(bar);
-    delete previous;
+    advMenu::ReplaceMenuBar(*this, bar);
 }
 
 void myAuiFrameDuel::CreateToolBar()
 {
-    advAuiManager* manager = GetManager();
-    if (!advTools::Assert(manager != nullptr))
+    advAuiToolBar* bar = NewToolBar();
+    if (!bar)
         return;
-    auto* bar = new advAuiToolBar(advContext().SetParent(this).SetStyle(wxAUI_TB_HORIZONTAL).SetName(kPaneToolBar));
-    bar->SetToolBitmapSize(wxSize(32, 32));
     bar->AddToolBitmap(GetCommandId("configuration"), "", Icon("32x32_config.png"), "Configuration");
     bar->AddToolBitmap(GetCommandId("refresh"), "", Icon("32x32_refresh.png"), "Rafraichissement");
     bar->AddSeparator();
@@ -121,23 +117,13 @@ void myAuiFrameDuel::CreateToolBar()
     bar->AddToolBitmap(GetCommandId("backup"), "", Icon("32x32_sos.png"), "Sauvegarde");
     bar->AddToolBitmap(GetCommandId("calculator"), "Calculatrice", Icon("32x32_calc.png"), "Calculatrice");
     bar->AddStretchSpacer();
-    bar->AddToolBitmap(GetCommandId("tile_vertical"), "", Icon("32x32_vertical_tile.png"),
-                       "Mosaique Verticale Chrono");
+    bar->AddToolBitmap(GetCommandId("tile_vertical"), "", Icon("32x32_vertical_tile.png"), "Mosaique Verticale Chrono");
     bar->AddToolBitmap(GetCommandId("tile_horizontal"), "", Icon("32x32_horizontal_tile.png"),
                        "Mosaique Horizontale Chrono");
     bar->AddStretchSpacer();
     bar->AddToolBitmap(GetCommandId("exit"), "", Icon("32x32_close.png"), "Sortie");
-    bar->Realize();
     bar->Bind(wxEVT_AUITOOLBAR_TOOL_DROPDOWN, &myAuiFrameDuel::OnEditionMenu, this, GetCommandId("edition"));
-    manager->AddPane(bar, wxAuiPaneInfo()
-                              .Name(kPaneToolBar)
-                              .Caption("Gestion Mode Duel")
-                              .ToolbarPane()
-                              .Top()
-                              .Resizable(false)
-                              .Gripper(false)
-                              .BestSize(-1, 40)
-                              .MinSize(-1, 40));
+    AddToolBarPane(bar, kPaneToolBar, "Gestion Mode Duel");
 }
 
 void myAuiFrameDuel::OnEditionMenu(wxAuiToolBarEvent& event)
@@ -146,18 +132,12 @@ void myAuiFrameDuel::OnEditionMenu(wxAuiToolBarEvent& event)
     if (!bar)
         return;
     wxMenu menu;
-    const auto entry = [this, &menu](const char* command, const char* label, const char* help) {
-        advMenu::AppendTo(&menu, GetCommandId(command), wxString::FromUTF8(label), wxString::FromUTF8(help),
-                          wxITEM_NORMAL, nullptr, Icon("16x16_printer.png"));
-    };
-    entry("print_bracket", "Edition Tableau Total", "Edition Tableau Total");
-    entry("print_range", "Edition Tableau Partiel", "Edition Tableau Partiel");
-    entry("print_list", "Edition Liste", "Edition Liste");
-    entry("print_total", "Edition Finale avec Temps de Qualif.", "Edition Finale avec Temps de Qualiification");
-    bar->SetToolSticky(event.GetId(), true);
-    const wxRect rect = bar->GetToolRect(event.GetId());
-    PopupMenu(&menu, ScreenToClient(bar->ClientToScreen(wxPoint(rect.x, rect.y + rect.height - 1))));
-    bar->SetToolSticky(event.GetId(), false);
+    AppendCommand(&menu, "print_bracket", "Edition Tableau Total", "Edition Tableau Total", "16x16_printer.png");
+    AppendCommand(&menu, "print_range", "Edition Tableau Partiel", "Edition Tableau Partiel", "16x16_printer.png");
+    AppendCommand(&menu, "print_list", "Edition Liste", "Edition Liste", "16x16_printer.png");
+    AppendCommand(&menu, "print_total", "Edition Finale avec Temps de Qualif.",
+                  "Edition Finale avec Temps de Qualiification", "16x16_printer.png");
+    advMenu::PopupBelowTool(*this, bar, event.GetId(), menu);
 }
 
 void myAuiFrameDuel::OnMenuCommand(wxCommandEvent& event)

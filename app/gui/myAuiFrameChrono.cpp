@@ -349,9 +349,7 @@ void myAuiFrameChrono::CreateMenuBar()
                        Png("16x16_exit.png"));
     bar->Append(exit, L"&Sortie");
 
-    wxMenuBar* previous = GetMenuBar();
-    SetMenuBar(bar);
-    delete previous;
+    advMenu::ReplaceMenuBar(*this, bar);
 }
 
 void myAuiFrameChrono::CreateToolBar()

@@ -897,15 +897,12 @@ void myAuiFrameConcurrent::OnConfigurationDropDown(wxAuiToolBarEvent& event)
     if (!event.IsDropDownClicked() || !bar)
         return;
     const Ids& ids = GetIds();
-    bar->SetToolSticky(event.GetId(), true);
     wxMenu menu;
     menu.AppendCheckItem(ids.licenceValide, "Recherche des licences KVB - FIS valides uniquement")
         ->Check(LicenceValideOnly);
     menu.AppendCheckItem(ids.rechercheEnLigne, wxString::FromUTF8("Recherche des adhérents Bris-Alp en ligne"))
         ->Check(RechercheEnLigne);
-    const wxRect rect = bar->GetToolRect(event.GetId());
-    bar->PopupMenu(&menu, wxPoint(rect.GetLeft(), rect.GetBottom()));
-    bar->SetToolSticky(event.GetId(), false);
+    advMenu::PopupBelowTool(*this, bar, event.GetId(), menu);
 }
 
 // ---------------------------------------------------------------- keys

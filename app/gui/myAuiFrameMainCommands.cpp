@@ -67,9 +67,7 @@ void myAuiFrameMain::CreateMenuMain()
     bar->SetName("menu_main");
     for (const myMenuTable& table : myMainMenu::MenuBar(myArtProvider::GetAppName(), myMainSites::Read()))
         bar->Append(MenuFromTable(table.entries), table.title);
-    wxMenuBar* previous = GetMenuBar();
-    SetMenuBar(bar);
-    delete previous;
+    advMenu::ReplaceMenuBar(*this, bar);
 }
 
 wxMenu* myAuiFrameMain::CreateDownloadsMenu() const { return MenuFromTable(myMainMenu::Downloads()); }

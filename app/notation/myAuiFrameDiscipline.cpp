@@ -76,6 +76,29 @@ void myAuiFrameDiscipline::AppendCommand(wxMenu* menu, const char* command, cons
                       wxITEM_NORMAL, nullptr, Icon(bitmap));
 }
 
+advAuiToolBar* myAuiFrameDiscipline::NewToolBar()
+{
+    if (!advTools::Assert(GetManager() != nullptr))
+        return nullptr;
+    auto* bar = new advAuiToolBar(advContext().SetParent(this).SetStyle(wxAUI_TB_HORIZONTAL));
+    bar->SetToolBitmapSize(wxSize(32, 32));
+    return bar;
+}
+
+void myAuiFrameDiscipline::AddToolBarPane(advAuiToolBar* bar, const char* name, const wxString& caption)
+{
+    bar->Realize();
+    GetManager()->AddPane(bar, wxAuiPaneInfo()
+                                   .Name(name)
+                                   .Caption(caption)
+                                   .ToolbarPane()
+                                   .Top()
+                                   .Resizable(false)
+                                   .Gripper(false)
+                                   .BestSize(-1, 40)
+                                   .MinSize(-1, 40));
+}
+
 void myAuiFrameDiscipline::Start(const Races& races, const Plan& plan)
 {
     CreateBoards(races, plan);

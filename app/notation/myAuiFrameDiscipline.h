@@ -20,6 +20,7 @@
 #include "advAuiFrame.h"
 
 class advAuiNotebook;
+class advAuiToolBar;
 class advBitmap;
 class luaAppConsole;
 class myBase;
@@ -97,6 +98,11 @@ protected:
     // A named command's menu item, with its picture.
     void AppendCommand(wxMenu* menu, const char* command, const char* label, const char* help,
                        const char* bitmap);
+    // A tool bar for the window, its pictures 32 pixels wide; null (an
+    // assertion) without a pane manager.
+    advAuiToolBar* NewToolBar();
+    // The bar laid out and docked on top as the pane `name`, 40 pixels high.
+    void AddToolBarPane(advAuiToolBar* bar, const char* name, const wxString& caption);
     // The plan's boards made, the window laid out and titled.
     void Start(const Races& races, const Plan& plan);
 

@@ -73,26 +73,22 @@ void myAuiFrameSlopestyle::CreateMenu()
     bar->Append(tools, "&Outils");
     auto* edition = new wxMenu;
     AppendCommand(edition, "print_list", "Edition Liste", "Edition Liste", "16x16_printer.png");
-    AppendCommand(edition, "print_total", "Edition Finale avec Temps de Qualif.", "Edition Finale avec Temps de Qualiification",
-         "16x16_printer.png");
+    AppendCommand(edition, "print_total", "Edition Finale avec Temps de Qualif.",
+                  "Edition Finale avec Temps de Qualiification", "16x16_printer.png");
     bar->Append(edition, "&Edition");
     auto* exit = new wxMenu;
     AppendCommand(exit, "exit", "Sortie du Mode Slopestyle", "Sortie du Mode Slopestyle", "16x16_exit.png");
     bar->Append(exit, "&Sortie");
-    wxMenuBar* previous = GetMenuBar();
-    SetMenuBar(bar);
-    delete previous;
+    advMenu::ReplaceMenuBar(*this, bar);
     // No configuration dialog exists for a judged race.
     bar->Enable(GetCommandId("configuration"), false);
 }
 
 void myAuiFrameSlopestyle::CreateToolBar()
 {
-    advAuiManager* manager = GetManager();
-    if (!advTools::Assert(manager != nullptr))
+    advAuiToolBar* bar = NewToolBar();
+    if (!bar)
         return;
-    auto* bar = new advAuiToolBar(advContext().SetParent(this).SetStyle(wxAUI_TB_HORIZONTAL).SetName(kPaneToolBar));
-    bar->SetToolBitmapSize(wxSize(32, 32));
     bar->AddToolBitmap(GetCommandId("configuration"), "", Icon("32x32_config.png"), "Configuration");
     bar->AddToolBitmap(GetCommandId("refresh"), "", Icon("32x32_refresh.png"), "Rafraichissement");
     bar->AddSeparator();
@@ -104,17 +100,8 @@ void myAuiFrameSlopestyle::CreateToolBar()
     bar->AddStretchSpacer();
     bar->AddToolBitmap(GetCommandId("exit"), "", Icon("32x32_close.png"), "Sortie");
     bar->EnableTool(GetCommandId("configuration"), false);
-    bar->Realize();
     bar->Bind(wxEVT_AUITOOLBAR_TOOL_DROPDOWN, &myAuiFrameSlopestyle::OnEditionMenu, this, GetCommandId("edition"));
-    manager->AddPane(bar, wxAuiPaneInfo()
-                              .Name(kPaneToolBar)
-                              .Caption("Gestion Mode Slopestyle")
-                              .ToolbarPane()
-                              .Top()
-                              .Resizable(false)
-                              .Gripper(false)
-                              .BestSize(-1, 40)
-                              .MinSize(-1, 40));
+    AddToolBarPane(bar, kPaneToolBar, "Gestion Mode Slopestyle");
 }
 
 void myAuiFrameSlopestyle::OnEditionMenu(wxAuiToolBarEvent& event)
@@ -123,15 +110,10 @@ void myAuiFrameSlopestyle::OnEditionMenu(wxAuiToolBarEvent& event)
     if (!bar)
         return;
     wxMenu menu;
-    advMenu::AppendTo(&menu, GetCommandId("print_list"), "Edition Liste", "Edition Liste", wxITEM_NORMAL, nullptr,
-                      Icon("16x16_printer.png"));
-    advMenu::AppendTo(&menu, GetCommandId("print_total"), "Edition Finale avec Temps de Qualif.",
-                      "Edition Finale avec Temps de Qualiification", wxITEM_NORMAL, nullptr,
-                      Icon("16x16_printer.png"));
-    bar->SetToolSticky(event.GetId(), true);
-    const wxRect rect = bar->GetToolRect(event.GetId());
-    PopupMenu(&menu, ScreenToClient(bar->ClientToScreen(wxPoint(rect.x, rect.y + rect.height - 1))));
-    bar->SetToolSticky(event.GetId(), false);
+    AppendCommand(&menu, "print_list", "Edition Liste", "Edition Liste", "16x16_printer.png");
+    AppendCommand(&menu, "print_total", "Edition Finale avec Temps de Qualif.",
+                  "Edition Finale avec Temps de Qualiification", "16x16_printer.png");
+    advMenu::PopupBelowTool(*this, bar, event.GetId(), menu);
 }
 
 void myAuiFrameSlopestyle::OnMenuCommand(wxCommandEvent& event)

@@ -41,7 +41,6 @@ int ParallelFirstId()
     return first;
 }
 
-
 vpeColor ToVpe(const wxColour& colour)
 {
     return vpeColor(colour.Red(), colour.Green(), colour.Blue());
@@ -110,9 +109,7 @@ void myAuiFrameParallel::CreateMenu()
     auto* exit = new wxMenu;
     AppendCommand(exit, "exit", "Sortie du Mode Duel", "Sortie du Mode Duel", "16x16_exit.png");
     bar->Append(exit, "&Sortie");
-    wxMenuBar* previous = GetMenuBar();
-    SetMenuBar(bar);
-    delete previous;
+    advMenu::ReplaceMenuBar(*this, bar);
 }
 
 vpeBanner* myAuiFrameParallel::CreateBanner(wxWindow* parent, const wxColour& colour, const wxString& text)
@@ -124,7 +121,8 @@ vpeBanner* myAuiFrameParallel::CreateBanner(wxWindow* parent, const wxColour& co
         return banner;
     advTemplateMatrix* matrix = layout->AddMatrix("1", "1", wxString(), wxString());
     vpeContext style = *editor->GetContext();
-    const int display = wxDisplay(static_cast<unsigned>(std::max(0, wxDisplay::GetFromWindow(this)))).GetGeometry().width;
+    const int display =
+        wxDisplay(static_cast<unsigned>(std::max(0, wxDisplay::GetFromWindow(this)))).GetGeometry().width;
     style.SetBackgroundMode(vpeBACKGROUND_GRADIENT_VERT)
         .SetBackgroundColorStart(ToVpe(colour))
         .SetBackgroundColorEnd(ToVpe(colour))
@@ -148,11 +146,9 @@ vpeBanner* myAuiFrameParallel::CreateBanner(wxWindow* parent, const wxColour& co
 
 void myAuiFrameParallel::CreateToolBar()
 {
-    advAuiManager* manager = GetManager();
-    if (!advTools::Assert(manager != nullptr))
+    advAuiToolBar* bar = NewToolBar();
+    if (!bar)
         return;
-    auto* bar = new advAuiToolBar(advContext().SetParent(this).SetStyle(wxAUI_TB_HORIZONTAL).SetName(kPaneToolBar));
-    bar->SetToolBitmapSize(wxSize(32, 32));
     bar->AddToolBitmap(GetCommandId("exit"), "", Icon("32x32_close.png"),
                        wxString::FromUTF8("Sortie du Mode Parallèle"));
     m_left = CreateBanner(bar, kLeftColour, "Gauche");
@@ -161,18 +157,8 @@ void myAuiFrameParallel::CreateToolBar()
         left->SetProportion(1);
     if (wxAuiToolBarItem* right = bar->AddControl(m_right))
         right->SetProportion(1);
-    bar->AddToolBitmap(GetCommandId("exit"), "", Icon("32x32_close.png"),
-                       wxString::FromUTF8("Sortie Mode Parallèle"));
-    bar->Realize();
-    manager->AddPane(bar, wxAuiPaneInfo()
-                              .Name(kPaneToolBar)
-                              .Caption(wxString::FromUTF8("Gestion Parallèle"))
-                              .ToolbarPane()
-                              .Top()
-                              .Resizable(false)
-                              .Gripper(false)
-                              .BestSize(-1, 40)
-                              .MinSize(-1, 40));
+    bar->AddToolBitmap(GetCommandId("exit"), "", Icon("32x32_close.png"), wxString::FromUTF8("Sortie Mode Parallèle"));
+    AddToolBarPane(bar, kPaneToolBar, wxString::FromUTF8("Gestion Parallèle"));
 }
 
 wxString myAuiFrameParallel::GetBannerText(bool left) const
@@ -344,14 +330,12 @@ bool myAuiFrameParallel::OpenChrono(panelParallel* board, int tour, int heat, in
 
     myParallelBoard& model = board->GetModel();
     const bool team = model.GetCodeDiscipline() == "TE";
-    SetBannerText(m_left,
-                  myParallelTiming::BannerText(leftBib, leftName, team, run,
-                                               team ? model.GetEquipier(tour, heat, myParallelBoard::kLaneLeft, run)
-                                                    : wxString()));
-    SetBannerText(m_right,
-                  myParallelTiming::BannerText(rightBib, rightName, team, run,
-                                               team ? model.GetEquipier(tour, heat, myParallelBoard::kLaneRight, run)
-                                                    : wxString()));
+    SetBannerText(m_left, myParallelTiming::BannerText(
+                              leftBib, leftName, team, run,
+                              team ? model.GetEquipier(tour, heat, myParallelBoard::kLaneLeft, run) : wxString()));
+    SetBannerText(m_right, myParallelTiming::BannerText(
+                               rightBib, rightName, team, run,
+                               team ? model.GetEquipier(tour, heat, myParallelBoard::kLaneRight, run) : wxString()));
     // The board's base is a copy of the application's, on its connection.
     myParallelTiming::WriteLntDuel(*board->GetBase(), board->GetCodeEvenement(), tour, heat, run, board->GetNbTour());
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <wx/aui/auibar.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
 #include <wx/ffile.h>
@@ -18,6 +19,7 @@
 #include "advContext.h"
 #include "advDevice.h"
 #include "advGrid.h"
+#include "advMenu.h"
 #include "advNotificationServer.h"
 #include "advTemplate.h"
 #include "advTemplateConsole.h"
@@ -476,6 +478,41 @@ TEST_F(DuelWindowTest, TheWindowHoldsItsBoardsAndTheTimingOfEachDuel)
 
     EXPECT_FALSE(frame->SaveBackup());
     EXPECT_EQ(prompt.filesAsked, std::vector<wxString>{"sos12.sav"});
+}
+
+TEST_F(DuelWindowTest, TheToolBarIsDockedOnTopAndItsEditionToolListsThePrints)
+{
+    Open({{12, 1}});
+    const wxAuiPaneInfo& pane = frame->GetManager()->GetPane(myAuiFrameDuel::kPaneToolBar);
+    ASSERT_TRUE(pane.IsOk());
+    EXPECT_TRUE(pane.IsToolbar());
+    EXPECT_EQ(pane.dock_direction, wxAUI_DOCK_TOP);
+    EXPECT_EQ(pane.caption, "Gestion Mode Duel");
+    auto* bar = dynamic_cast<wxAuiToolBar*>(pane.window);
+    ASSERT_TRUE(bar);
+    ASSERT_TRUE(frame->GetMenuBar());
+    EXPECT_EQ(frame->GetMenuBar()->GetMenuCount(), 4u);
+
+    const int edition = frame->GetCommandId("edition");
+    std::vector<int> items;
+    wxPoint at;
+    bool sticky = false;
+    advMenu::PopupShowerHook::Scope shower([&](wxWindow& window, wxMenu& menu, const wxPoint& point) {
+        EXPECT_EQ(&window, frame);
+        for (const wxMenuItem* item : menu.GetMenuItems())
+            items.push_back(item->GetId());
+        at = point;
+        sticky = bar->GetToolSticky(edition);
+    });
+    wxAuiToolBarEvent event(wxEVT_AUITOOLBAR_TOOL_DROPDOWN, edition);
+    event.SetEventObject(bar);
+    bar->ProcessWindowEvent(event);
+    EXPECT_EQ(items, (std::vector<int>{frame->GetCommandId("print_bracket"), frame->GetCommandId("print_range"),
+                                       frame->GetCommandId("print_list"), frame->GetCommandId("print_total")}));
+    // Below the tool, drawn pressed while the menu is open.
+    EXPECT_EQ(at, frame->ScreenToClient(bar->ClientToScreen(bar->GetToolRect(edition).GetBottomLeft())));
+    EXPECT_TRUE(sticky);
+    EXPECT_FALSE(bar->GetToolSticky(edition));
 }
 
 TEST_F(DuelWindowTest, TheBoardDrawsItsCellsAndTimesAreTypedInOneField)
