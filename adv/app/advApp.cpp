@@ -8,6 +8,7 @@
 #include <wx/display.h>
 #include <wx/event.h>
 #include <wx/evtloop.h>
+#include <wx/frame.h>
 #include <wx/log.h>
 #include <wx/socket.h>
 #include <wx/thread.h>

@@ -1,6 +1,7 @@
 // The application's update check: the settings it reads, the update thread,
 // and the restart once the new files are in place.
 #include <wx/filename.h>
+#include <wx/frame.h>
 #include <wx/utils.h>
 
 #include "advApp.h"

@@ -5,7 +5,9 @@
 #include <vector>
 
 #include <wx/aui/auibar.h>
+#include <wx/aui/dockart.h>
 #include <wx/aui/floatpane.h>
+#include <wx/dc.h>
 #include <wx/graphics.h>
 #include <wx/menu.h>
 

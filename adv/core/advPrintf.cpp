@@ -2,6 +2,9 @@
 
 #include <cstring>
 
+#include <wx/string.h>
+#include <wx/wxcrt.h>
+
 #include "advString.h"
 
 namespace

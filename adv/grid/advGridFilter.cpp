@@ -4,6 +4,8 @@
 #include <memory>
 #include <set>
 
+#include <wx/dialog.h>
+
 #include "advContext.h"
 #include "advGrid.h"
 #include "advGridFilterModel.h"

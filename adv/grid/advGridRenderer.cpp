@@ -1,6 +1,8 @@
 #include "advGridRenderer.h"
 
 #include <wx/artprov.h>
+#include <wx/brush.h>
+#include <wx/dc.h>
 #include <wx/imaglist.h>
 #include <wx/renderer.h>
 

@@ -4,6 +4,8 @@
 #include <wx/aui/framemanager.h>
 #include <wx/dir.h>
 #include <wx/filename.h>
+#include <wx/log.h>
+#include <wx/msgdlg.h>
 #include <wx/sizer.h>
 
 #include "advAppFrame.h"

@@ -10,7 +10,6 @@
 // Main thread only.
 #pragma once
 
-#include <wx/generic/grideditors.h>
 #include <wx/grid.h>
 
 #include "advContext.h"

@@ -7,6 +7,7 @@
 
 #include "advChronoMode.h"
 #include "advContext.h"
+#include "advMessage.h"
 #include "advTools.h"
 #include "luaApp.h"
 #include "luaAppHandles.h"

@@ -2,6 +2,7 @@
 
 #include <lua.hpp>
 #include <wx/app.h>
+#include <wx/aui/auibook.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/fontenc.h>

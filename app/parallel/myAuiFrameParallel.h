@@ -9,6 +9,9 @@
 // it through the maker Install registers ("parallele").
 #pragma once
 
+// The toolkit's weak reference takes std::is_base_of for granted.
+#include <type_traits>
+
 #include <wx/weakref.h>
 
 #include "myAuiFrameDiscipline.h"

@@ -12,6 +12,7 @@
 #include "advDevice.h"
 #include "advMessage.h"
 #include "advNotificationServer.h"
+#include "advPanelMessage.h"
 #include "advPrompt.h"
 #include "advTemplate.h"
 #include "advTools.h"

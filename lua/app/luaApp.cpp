@@ -6,6 +6,7 @@
 #include <lua.hpp>
 #include <wx/aui/framemanager.h>
 #include <wx/filefn.h>
+#include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/log.h>
 #include <wx/utils.h>

@@ -15,6 +15,7 @@
 #include <lua.hpp>
 
 class wxEvtHandler;
+class wxObject;
 class wxSocketBase;
 
 namespace luaSocketOperations

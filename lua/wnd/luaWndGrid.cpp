@@ -9,6 +9,7 @@
 // refuses to change its model or rows: that handler runs inside a paint.
 #include <algorithm>
 
+#include <wx/checkbox.h>
 #include <wx/combobox.h>
 #include <wx/generic/gridctrl.h>
 #include <wx/propgrid/manager.h>

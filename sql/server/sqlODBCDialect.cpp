@@ -5,6 +5,7 @@
 // itself, so that names and literals keep their case.
 #include <cstdint>
 
+#include <wx/string.h>
 #include <wx/wxcrt.h>
 
 #include "sqlODBC.h"

@@ -4,6 +4,7 @@
 #include <wx/textctrl.h>
 #include <wx/valnum.h>
 
+#include "advBitmap.h"
 #include "advContext.h"
 #include "advControlsEntry.h"
 #include "advTools.h"

@@ -2,6 +2,7 @@
 #include <wx/utils.h>
 
 #include "advApp.h"
+#include "advContext.h"
 #include "advGrid.h"
 #include "advNotificationServer.h"
 #include "advString.h"

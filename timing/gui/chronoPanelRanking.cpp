@@ -4,6 +4,7 @@
 #include <wx/xml/xml.h>
 
 #include "advAppServices.h"
+#include "advContext.h"
 #include "advNotificationServer.h"
 #include "advTools.h"
 #include "advXmlDocument.h"

@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <memory>
 
+#include <wx/object.h>
 #include <wx/string.h>
 
 #include "chronoRunEngine.h"

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include <wx/dc.h>
+#include <wx/dcmemory.h>
 
 #include "advTools.h"
 

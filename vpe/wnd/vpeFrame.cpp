@@ -1,5 +1,7 @@
 #include "vpeFrame.h"
 
+#include <wx/app.h>
+#include <wx/dcclient.h>
 #include <wx/dialog.h>
 #include <wx/log.h>
 #include <wx/menu.h>

@@ -7,6 +7,7 @@
 // vpeFrameRules. Main thread only.
 #pragma once
 
+#include <wx/bitmap.h>
 #include <wx/window.h>
 
 class vpeEditor;

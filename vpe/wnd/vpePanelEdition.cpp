@@ -2,6 +2,7 @@
 
 #include <wx/aui/aui.h>
 #include <wx/filename.h>
+#include <wx/log.h>
 #include <wx/sizer.h>
 #include <wx/xml/xml.h>
 

@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "advAccordion.h"
+#include "advContext.h"
 #include "advPanelNavigation.h"
 #include "advPanelNavigationPage.h"
 #include "advTreeCtrl.h"

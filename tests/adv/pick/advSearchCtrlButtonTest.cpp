@@ -7,6 +7,7 @@
 
 #include "advContext.h"
 #include "advControls.h"
+#include "advControlsEntry.h"
 #include "advDialogGridSelection.h"
 #include "advGrid.h"
 #include "advSearchCtrl.h"

@@ -3,6 +3,8 @@
 // still ends.
 #include <filesystem>
 
+#include <wx/textctrl.h>
+
 #include "advContext.h"
 #include "advDialogCalculator.h"
 #include "advDialogSocket.h"

@@ -8,6 +8,7 @@
 #include "myBase.h"
 #include "sqlRecord.h"
 #include "sqlTable.h"
+#include "testTempFolder.h"
 
 TEST(Predicates, ActivitiesLevelsAndDisciplines)
 {

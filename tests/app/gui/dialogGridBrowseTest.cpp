@@ -14,6 +14,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <wx/frame.h>
 #include <wx/grid.h>
 #include <wx/modalhook.h>
 #include <wx/propgrid/manager.h>

@@ -16,6 +16,7 @@
 #include <wx/ffile.h>
 #include <wx/filefn.h>
 
+#include "advContext.h"
 #include "advTreeCtrl.h"
 #include "dialogTestSupport.h"
 #include "luaTable.h"

@@ -20,6 +20,7 @@
 #include <wx/datectrl.h>
 #include <wx/dcmemory.h>
 #include <wx/filename.h>
+#include <wx/menu.h>
 #include <wx/sstream.h>
 #include <wx/timectrl.h>
 #include <wx/xml/xml.h>

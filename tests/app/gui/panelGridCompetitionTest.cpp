@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <wx/menu.h>
 #include <wx/xml/xml.h>
 
 #include "../../timing/gui/chronoTimingTestSupport.h"

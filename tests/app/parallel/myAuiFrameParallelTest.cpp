@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/aui/auibook.h>
+#include <wx/combobox.h>
 
 #include "advAuiManager.h"
 #include "advAuiWidgets.h"

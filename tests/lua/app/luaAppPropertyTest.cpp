@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "luaAppProperty.h"
+#include "luaArgs.h"
 #include "luaTable.h"
 #include "luaTools.h"
 #include "testSupport.h"

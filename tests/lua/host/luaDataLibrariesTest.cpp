@@ -9,16 +9,17 @@
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
-#include "sqlMySQLTestSupport.h"
-#include "sqlCURLTestSupport.h"
+#include "luaArgs.h"
 #include "luaCoreLibraries.h"
 #include "luaDataLibraries.h"
 #include "luaLibraries.h"
 #include "luaRowCondition.h"
 #include "luaTestSupport.h"
-#include "luaToolsTestSupport.h"
 #include "luaTools.h"
+#include "luaToolsTestSupport.h"
 #include "sqlBase.h"
+#include "sqlCURLTestSupport.h"
+#include "sqlMySQLTestSupport.h"
 #include "sqlSQLite.h"
 #include "sqlTable.h"
 #include "testSupport.h"

@@ -7,7 +7,8 @@
 
 #include <gtest/gtest.h>
 #include <wx/combobox.h>
-#include <wx/generic/grideditors.h>
+#include <wx/dcmemory.h>
+#include <wx/grid.h>
 #include <wx/stattext.h>
 
 #include "advContext.h"

@@ -5,6 +5,7 @@
 
 #include <wx/aui/auibar.h>
 #include <wx/image.h>
+#include <wx/menu.h>
 #include <wx/stattext.h>
 #include <wx/toolbar.h>
 
@@ -17,6 +18,7 @@
 #include "luaWndTestSupport.h"
 #include "testSupport.h"
 #include "testTempFolder.h"
+#include "vpeEditor.h"
 
 namespace
 {
