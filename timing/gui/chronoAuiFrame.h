@@ -255,6 +255,9 @@ private:
     bool DetachWindow(wxWindow* window, bool update);
     // The pane info of a right-docked pane of the layout.
     wxAuiPaneInfo SidePaneInfo(const wxString& name, const wxString& caption, int position) const;
+    // A pane of the kind made and docked on the right as `name`.
+    wxWindow* CreateSidePane(chronoPaneKind kind, const wxString& name, const wxString& caption, int position,
+                             const wxSize& minSize);
     // The sizes of a layout from its INI group; the start-order pane's width
     // defaults to the display's width divided by `widthDivisor`.
     LayoutSizes ReadLayoutSizes(const char* group, int widthDivisor) const;

@@ -119,37 +119,31 @@ wxAuiPaneInfo chronoAuiFrame::SidePaneInfo(const wxString& name, const wxString&
     return info;
 }
 
-wxWindow* chronoAuiFrame::CreatePanelStart(const wxString& caption, int minWidth, int minHeight)
+wxWindow* chronoAuiFrame::CreateSidePane(chronoPaneKind kind, const wxString& name, const wxString& caption,
+                                         int position, const wxSize& minSize)
 {
     chronoPaneRequest request;
-    request.kind = chronoPaneKind::Start;
+    request.kind = kind;
     request.caption = caption;
     wxWindow* window = MakePane(request);
     if (window && GetManager())
-        GetManager()->AddPane(window, SidePaneInfo(PANE_START, caption, 0).MinSize(minWidth, minHeight));
+        GetManager()->AddPane(window, SidePaneInfo(name, caption, position).MinSize(minSize));
     return window;
+}
+
+wxWindow* chronoAuiFrame::CreatePanelStart(const wxString& caption, int minWidth, int minHeight)
+{
+    return CreateSidePane(chronoPaneKind::Start, PANE_START, caption, 0, wxSize(minWidth, minHeight));
 }
 
 wxWindow* chronoAuiFrame::CreatePanelInRace(const wxString& caption, int minHeight)
 {
-    chronoPaneRequest request;
-    request.kind = chronoPaneKind::InRace;
-    request.caption = caption;
-    wxWindow* window = MakePane(request);
-    if (window && GetManager())
-        GetManager()->AddPane(window, SidePaneInfo(PANE_INRACE, caption, 1).MinSize(-1, minHeight));
-    return window;
+    return CreateSidePane(chronoPaneKind::InRace, PANE_INRACE, caption, 1, wxSize(-1, minHeight));
 }
 
 wxWindow* chronoAuiFrame::CreatePanelFinish(const wxString& caption, int minHeight)
 {
-    chronoPaneRequest request;
-    request.kind = chronoPaneKind::Finish;
-    request.caption = caption;
-    wxWindow* window = MakePane(request);
-    if (window && GetManager())
-        GetManager()->AddPane(window, SidePaneInfo(PANE_FINISH, caption, 2).MinSize(-1, minHeight));
-    return window;
+    return CreateSidePane(chronoPaneKind::Finish, PANE_FINISH, caption, 2, wxSize(-1, minHeight));
 }
 
 wxWindow* chronoAuiFrame::CreatePanelRanking(const wxString& caption, int minHeight, const wxString& sortColumn,

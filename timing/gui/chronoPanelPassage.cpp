@@ -1018,6 +1018,16 @@ bool chronoPanelPassage::RestoreBibToList(const wxString& bib)
     return false;
 }
 
+wxString chronoPanelPassage::BibListColumns(luaTable& reply) const
+{
+    wxString visible = reply.GetString("columns_std");
+    if (m_passage != N::PASSAGE_START)
+        visible += ", Heure_depart_reelle";
+    else if (const wxString start = reply.GetString("columns_start"); !start.empty())
+        visible += "," + start;
+    return visible;
+}
+
 void chronoPanelPassage::BindBibList(std::unique_ptr<sqlTable> table)
 {
     std::unique_ptr<sqlTable> previous = std::move(m_bibList);
@@ -1042,12 +1052,7 @@ sqlTable* chronoPanelPassage::GetComboTable()
     if (!ranking)
         return nullptr;
     auto list = std::make_unique<sqlTable>(*ranking, false, false, false, true);
-    wxString visible = reply.GetString("columns_std");
-    if (m_passage != N::PASSAGE_START)
-        visible += ", Heure_depart_reelle";
-    else if (const wxString start = reply.GetString("columns_start"); !start.empty())
-        visible += "," + start;
-    list->SetVisibleColumns(visible);
+    list->SetVisibleColumns(BibListColumns(reply));
     BindBibList(std::move(list));
     return m_bibList.get();
 }
@@ -1158,12 +1163,7 @@ bool chronoPanelPassage::LoadBibList()
     if (!ranking)
         return false;
     auto list = std::make_unique<sqlTable>(*ranking, true, false, false, true);
-    wxString visible = reply.GetString("columns_std");
-    if (m_passage != N::PASSAGE_START)
-        visible += ", Heure_depart_reelle";
-    else if (const wxString start = reply.GetString("columns_start"); !start.empty())
-        visible += "," + start;
-    list->SetVisibleColumns(visible);
+    list->SetVisibleColumns(BibListColumns(reply));
     list->SetColumnWidthByName(PassageNames().bib, 6);
     if (m_passage != N::PASSAGE_START)
     {
