@@ -275,16 +275,13 @@ int Base64Value(unsigned char c)
 
 // ---------------------------------------------------------------- Consistency check
 
-bool advTools::Assert(bool condition)
+void advTools::Failed()
 {
-    if (condition)
-        return true;
     s_count.fetch_add(1, std::memory_order_relaxed);
     if (AssertHandler handler = AssertHook::Get())
         handler("advTools::Assert");
     else if (wxTheAssertHandler)
         wxTheAssertHandler(wxString(__FILE__), __LINE__, wxString("advTools::Assert"), wxString("false"), wxString());
-    return false;
 }
 
 long advTools::GetAssertCount()

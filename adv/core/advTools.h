@@ -34,8 +34,14 @@ public:
 
     // Returns the condition. A false condition is reported through the
     // installed handler (by default the window library's assertion handler,
-    // when one is installed); the program never stops here.
-    static bool Assert(bool condition);
+    // when one is installed); the program never stops here. Inline, so that
+    // a caller (and a static analyser) sees the condition come back.
+    static bool Assert(bool condition)
+    {
+        if (!condition)
+            Failed();
+        return condition;
+    }
 
     // The installed handler (nullptr: the default). Set replaces it and
     // returns the previous one; tests install theirs with a Scope.
@@ -424,6 +430,9 @@ public:
     static bool EqualConstantTime(const wxString& first, const wxString& second);
 
 private:
+    // Counts and reports one failed check.
+    static void Failed();
+
     static std::atomic<long> s_count;
     static std::atomic<int> s_lastId;
 };
