@@ -97,8 +97,9 @@ void mySautRun::BindNotifications(advNotificationServer& bus, const void* owner,
                                                     {"<bib_save>", &mySautRun::OnBibSave},
                                                     {"<bib_next>", &mySautRun::OnBibNext}};
     for (const auto& [key, handler] : keys)
-        bus.BindNotifyHandler(key, owner, window, [this, handler](const wxString& k, luaTable* p, luaTable* r) {
-            return (this->*handler)(k, p, r);
+        bus.BindNotifyHandler(key, owner, window,
+                              [this, method = handler](const wxString& k, luaTable* p, luaTable* r) {
+            return (this->*method)(k, p, r);
         });
 }
 

@@ -315,8 +315,8 @@ void chronoRunWindow::BindNotifications(advNotificationServer& bus, const void* 
     };
     for (const auto& [key, handler] : handlers)
         bus.BindNotifyHandler(*key, owner, window,
-                              [this, handler](const wxString& k, luaTable* request, luaTable* reply) {
-            return (this->*handler)(k, request, reply);
+                              [this, method = handler](const wxString& k, luaTable* request, luaTable* reply) {
+            return (this->*method)(k, request, reply);
         });
 }
 
