@@ -22,6 +22,9 @@ bool advAuiToolBar::CreateFromContext(const advContext& context)
 {
     if (!Create(context.GetParent(), context.GetId(), context.GetPosition(), context.GetSize(), context.GetStyle(0)))
         return false;
+    // The tool bar's Create takes no name: the context's is given after.
+    if (const wxString name = context.GetName(wxString()); !name.empty())
+        SetName(name);
     const int displayClass = advAppServices::DisplayClass(context.GetParent());
     if (displayClass == 1 || displayClass == 2)
     {

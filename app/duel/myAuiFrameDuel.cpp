@@ -105,7 +105,7 @@ void myAuiFrameDuel::CreateMenu()
 
 void myAuiFrameDuel::CreateToolBar()
 {
-    advAuiToolBar* bar = NewToolBar();
+    advAuiToolBar* bar = NewToolBar(kPaneToolBar);
     if (!bar)
         return;
     bar->AddToolBitmap(GetCommandId("configuration"), "", Icon("32x32_config.png"), "Configuration");
@@ -123,7 +123,7 @@ void myAuiFrameDuel::CreateToolBar()
     bar->AddStretchSpacer();
     bar->AddToolBitmap(GetCommandId("exit"), "", Icon("32x32_close.png"), "Sortie");
     bar->Bind(wxEVT_AUITOOLBAR_TOOL_DROPDOWN, &myAuiFrameDuel::OnEditionMenu, this, GetCommandId("edition"));
-    AddToolBarPane(bar, kPaneToolBar, "Gestion Mode Duel");
+    AddToolBarPane(bar, "Gestion Mode Duel");
 }
 
 void myAuiFrameDuel::OnEditionMenu(wxAuiToolBarEvent& event)

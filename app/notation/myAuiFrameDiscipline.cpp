@@ -76,20 +76,20 @@ void myAuiFrameDiscipline::AppendCommand(wxMenu* menu, const char* command, cons
                       wxITEM_NORMAL, nullptr, Icon(bitmap));
 }
 
-advAuiToolBar* myAuiFrameDiscipline::NewToolBar()
+advAuiToolBar* myAuiFrameDiscipline::NewToolBar(const char* name)
 {
     if (!advTools::Assert(GetManager() != nullptr))
         return nullptr;
-    auto* bar = new advAuiToolBar(advContext().SetParent(this).SetStyle(wxAUI_TB_HORIZONTAL));
+    auto* bar = new advAuiToolBar(advContext().SetParent(this).SetStyle(wxAUI_TB_HORIZONTAL).SetName(name));
     bar->SetToolBitmapSize(wxSize(32, 32));
     return bar;
 }
 
-void myAuiFrameDiscipline::AddToolBarPane(advAuiToolBar* bar, const char* name, const wxString& caption)
+void myAuiFrameDiscipline::AddToolBarPane(advAuiToolBar* bar, const wxString& caption)
 {
     bar->Realize();
     GetManager()->AddPane(bar, wxAuiPaneInfo()
-                                   .Name(name)
+                                   .Name(bar->GetName())
                                    .Caption(caption)
                                    .ToolbarPane()
                                    .Top()

@@ -98,11 +98,12 @@ protected:
     // A named command's menu item, with its picture.
     void AppendCommand(wxMenu* menu, const char* command, const char* label, const char* help,
                        const char* bitmap);
-    // A tool bar for the window, its pictures 32 pixels wide; null (an
-    // assertion) without a pane manager.
-    advAuiToolBar* NewToolBar();
-    // The bar laid out and docked on top as the pane `name`, 40 pixels high.
-    void AddToolBarPane(advAuiToolBar* bar, const char* name, const wxString& caption);
+    // A tool bar named `name` for the window, its pictures 32 pixels wide;
+    // null (an assertion) without a pane manager.
+    advAuiToolBar* NewToolBar(const char* name);
+    // The bar laid out and docked on top as the pane of its name, 40 pixels
+    // high.
+    void AddToolBarPane(advAuiToolBar* bar, const wxString& caption);
     // The plan's boards made, the window laid out and titled.
     void Start(const Races& races, const Plan& plan);
 

@@ -86,7 +86,7 @@ void myAuiFrameSlopestyle::CreateMenu()
 
 void myAuiFrameSlopestyle::CreateToolBar()
 {
-    advAuiToolBar* bar = NewToolBar();
+    advAuiToolBar* bar = NewToolBar(kPaneToolBar);
     if (!bar)
         return;
     bar->AddToolBitmap(GetCommandId("configuration"), "", Icon("32x32_config.png"), "Configuration");
@@ -101,7 +101,7 @@ void myAuiFrameSlopestyle::CreateToolBar()
     bar->AddToolBitmap(GetCommandId("exit"), "", Icon("32x32_close.png"), "Sortie");
     bar->EnableTool(GetCommandId("configuration"), false);
     bar->Bind(wxEVT_AUITOOLBAR_TOOL_DROPDOWN, &myAuiFrameSlopestyle::OnEditionMenu, this, GetCommandId("edition"));
-    AddToolBarPane(bar, kPaneToolBar, "Gestion Mode Slopestyle");
+    AddToolBarPane(bar, "Gestion Mode Slopestyle");
 }
 
 void myAuiFrameSlopestyle::OnEditionMenu(wxAuiToolBarEvent& event)

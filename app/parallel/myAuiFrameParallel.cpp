@@ -146,7 +146,7 @@ vpeBanner* myAuiFrameParallel::CreateBanner(wxWindow* parent, const wxColour& co
 
 void myAuiFrameParallel::CreateToolBar()
 {
-    advAuiToolBar* bar = NewToolBar();
+    advAuiToolBar* bar = NewToolBar(kPaneToolBar);
     if (!bar)
         return;
     bar->AddToolBitmap(GetCommandId("exit"), "", Icon("32x32_close.png"),
@@ -158,7 +158,7 @@ void myAuiFrameParallel::CreateToolBar()
     if (wxAuiToolBarItem* right = bar->AddControl(m_right))
         right->SetProportion(1);
     bar->AddToolBitmap(GetCommandId("exit"), "", Icon("32x32_close.png"), wxString::FromUTF8("Sortie Mode Parallèle"));
-    AddToolBarPane(bar, kPaneToolBar, wxString::FromUTF8("Gestion Parallèle"));
+    AddToolBarPane(bar, wxString::FromUTF8("Gestion Parallèle"));
 }
 
 wxString myAuiFrameParallel::GetBannerText(bool left) const

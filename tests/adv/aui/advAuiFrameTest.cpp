@@ -685,8 +685,10 @@ TEST_F(AuiTest, NotebookAndToolBar)
     }
     app->SetDisplayClass(option);
 
-    // A tool-bar pane is found by name and is never the active pane.
-    auto* bar = new advAuiToolBar(context);
+    // A tool-bar pane is found by name and is never the active pane; the
+    // bar takes the context's name.
+    auto* bar = new advAuiToolBar(advContext(context).SetName("outils"));
+    EXPECT_EQ(bar->GetName(), "outils");
     Manager()->AddPane(bar, wxAuiPaneInfo().Name("outils").ToolbarPane().Top());
     Manager()->GetPane(bar).SetFlag(wxAuiPaneInfo::optionActive, true);
     wxPanel* plain = AddPane("plain");

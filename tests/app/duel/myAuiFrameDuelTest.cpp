@@ -490,6 +490,7 @@ TEST_F(DuelWindowTest, TheToolBarIsDockedOnTopAndItsEditionToolListsThePrints)
     EXPECT_EQ(pane.caption, "Gestion Mode Duel");
     auto* bar = dynamic_cast<wxAuiToolBar*>(pane.window);
     ASSERT_TRUE(bar);
+    EXPECT_EQ(bar->GetName(), myAuiFrameDuel::kPaneToolBar);
     ASSERT_TRUE(frame->GetMenuBar());
     EXPECT_EQ(frame->GetMenuBar()->GetMenuCount(), 4u);
 
