@@ -5,7 +5,6 @@
 #include <wx/menu.h>
 
 #include "advApp.h"
-#include "advAuiManager.h"
 #include "advAuiWidgets.h"
 #include "advBitmap.h"
 #include "advContext.h"

@@ -123,6 +123,13 @@ wxString BibListFilter(int passage)
            "true else return false end ";
 }
 
+wxString BibListColumns(int passage, const wxString& standard, const wxString& start)
+{
+    if (passage != 0)
+        return standard + ", Heure_depart_reelle";
+    return start.empty() ? standard : standard + "," + start;
+}
+
 // ================================================================ settings
 
 void Settings::Clamp()

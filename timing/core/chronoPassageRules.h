@@ -78,6 +78,9 @@ constexpr int kDelayMax = 99;
 // The Lua conditions of the bib lists: the start pane lists the competitors
 // not started and not finished, the other panes those on course.
 wxString BibListFilter(int passage);
+// The visible columns of a bib list: the ranking's standard columns, then
+// the real start time, or for the start pane the ranking's start columns.
+wxString BibListColumns(int passage, const wxString& standard, const wxString& start);
 // The order of the bib list of the panes other than the start pane.
 inline const wxString kCourseOrder{L"Heure_depart_reelle, Dossard"};
 

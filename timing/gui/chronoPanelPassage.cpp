@@ -1018,16 +1018,6 @@ bool chronoPanelPassage::RestoreBibToList(const wxString& bib)
     return false;
 }
 
-wxString chronoPanelPassage::BibListColumns(luaTable& reply) const
-{
-    wxString visible = reply.GetString("columns_std");
-    if (m_passage != N::PASSAGE_START)
-        visible += ", Heure_depart_reelle";
-    else if (const wxString start = reply.GetString("columns_start"); !start.empty())
-        visible += "," + start;
-    return visible;
-}
-
 void chronoPanelPassage::BindBibList(std::unique_ptr<sqlTable> table)
 {
     std::unique_ptr<sqlTable> previous = std::move(m_bibList);
@@ -1052,7 +1042,8 @@ sqlTable* chronoPanelPassage::GetComboTable()
     if (!ranking)
         return nullptr;
     auto list = std::make_unique<sqlTable>(*ranking, false, false, false, true);
-    list->SetVisibleColumns(BibListColumns(reply));
+    list->SetVisibleColumns(
+        R::BibListColumns(m_passage, reply.GetString("columns_std"), reply.GetString("columns_start")));
     BindBibList(std::move(list));
     return m_bibList.get();
 }
@@ -1163,7 +1154,8 @@ bool chronoPanelPassage::LoadBibList()
     if (!ranking)
         return false;
     auto list = std::make_unique<sqlTable>(*ranking, true, false, false, true);
-    list->SetVisibleColumns(BibListColumns(reply));
+    list->SetVisibleColumns(
+        R::BibListColumns(m_passage, reply.GetString("columns_std"), reply.GetString("columns_start")));
     list->SetColumnWidthByName(PassageNames().bib, 6);
     if (m_passage != N::PASSAGE_START)
     {

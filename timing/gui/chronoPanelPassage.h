@@ -317,10 +317,6 @@ private:
     bool GiveBibUp(chronoAuiFrame& frame, int row, const wxString& bib);
     // The passage table went or changed as a whole.
     void BindTable(std::unique_ptr<sqlTable> table);
-    // The bib list's visible columns from a ranking's load reply: its
-    // standard columns, then the real start time (the start pane: the
-    // reply's start columns).
-    wxString BibListColumns(luaTable& reply) const;
     // The bib list table went or changed as a whole.
     void BindBibList(std::unique_ptr<sqlTable> table);
     int FindListRow(const wxString& bib) const;

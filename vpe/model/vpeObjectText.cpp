@@ -224,8 +224,10 @@ bool vpeObjectFrame::FitFont(wxDC& dc, const wxString& text, const wxRect& rect,
             ++n;
             extent = larger;
         }
-        // The last measure may have been of the size above.
-        use(n);
+        // The loop stopped on a measure of the size above unless it reached
+        // the font's own size.
+        if (n + 1 < size)
+            use(n);
         return done(extent);
     }
     while (n > 2)

@@ -93,7 +93,6 @@ TEST_F(LiveSessionTest, OpensNineServersAroundTheUnusedFourthPort)
     EXPECT_EQ(advLiveSession::GetFirstSession(), &session);
 
     // A second opening closes every server of the first before it makes new ones.
-    advSocketServer* oldCommand = session.GetSocketServerCommand();
     // By id: a new server may be made where the old one was in memory.
     const int oldAdmin = session.GetWebSocketServerAdmin()->GetId();
     EXPECT_EQ(session.Open("127.0.0.1", m_base, &m_commands, &m_lines, advLiveSession::ALL), 9);
@@ -103,7 +102,6 @@ TEST_F(LiveSessionTest, OpensNineServersAroundTheUnusedFourthPort)
         EXPECT_TRUE(Listening(server));
     }
     EXPECT_EQ(advWebSocketServer::GetServersOf(&session).size(), 5u);
-    (void)oldCommand;
     EXPECT_FALSE(HasLine("init failed", advMESSAGE_ERROR));
 }
 

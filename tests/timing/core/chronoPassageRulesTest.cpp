@@ -92,6 +92,10 @@ TEST(ChronoPassageRules, TitlesAndKeys)
     EXPECT_EQ(PR::DefaultDelay(0, -1), "4");
     EXPECT_TRUE(PR::BibListFilter(0).EndsWith("end "));
     EXPECT_NE(PR::BibListFilter(0), PR::BibListFilter(-1));
+    EXPECT_EQ(PR::BibListColumns(-1, "Dossard, Nom", "Rang"), "Dossard, Nom, Heure_depart_reelle");
+    EXPECT_EQ(PR::BibListColumns(2, "Dossard", ""), "Dossard, Heure_depart_reelle");
+    EXPECT_EQ(PR::BibListColumns(0, "Dossard, Nom", "Rang"), "Dossard, Nom,Rang");
+    EXPECT_EQ(PR::BibListColumns(0, "Dossard, Nom", ""), "Dossard, Nom");
 }
 
 TEST(ChronoPassageRules, SettingsInTheIniFile)
