@@ -380,6 +380,29 @@ void advGrid::EndRowsBatch()
     m_rowsOnlyRefresh = false;
 }
 
+void advGrid::AdjustScrollbars()
+{
+    wxGrid::AdjustScrollbars();
+#ifdef __WXGTK3__
+    // The library gives the grid's scrolled widget the cells' extent as its
+    // size request. The toolkit shows the scrollbars from that request
+    // against the whole grid, labels included; the library sets them against
+    // the cells' window. Cells wider than their window by less than the row
+    // labels got a bar from one and none from the other, in turn at each row
+    // added: the bar came and went, and the window was laid out anew each
+    // time. The request counts the labels, so both see the same extent.
+    using SetRequest = void (*)(void*, int, int);
+    static const auto setRequest = advToolkitCall::Find<SetRequest>("gtk_widget_set_size_request");
+    wxWindow* target = GetTargetWindow();
+    if (!setRequest || !m_wxwindow || !target || target == this)
+        return;
+    // What stands before the cells' window: the labels and frozen parts.
+    const wxPoint before = target->GetPosition();
+    const wxSize extent = target->GetVirtualSize();
+    setRequest(m_wxwindow, extent.x + before.x, extent.y + before.y);
+#endif
+}
+
 void advGrid::Refresh(bool eraseBackground, const wxRect* rect)
 {
     wxWindow* labels = GetGridRowLabelWindow();

@@ -425,6 +425,10 @@ public:
     };
     const advBitmap& GetGridBitmap(int index) const { return m_bitmaps[index]; }
 
+    // The library's scrollbars, and on GTK 3 the scrolled widget's size
+    // request made to agree with them (advGrid.cpp).
+    void AdjustScrollbars() override;
+
 protected:
     void SendLabelEvent(wxEventType type, int row, int col);
     // A custom label cell: its context event, then (with two label rows or

@@ -783,6 +783,56 @@ TEST_F(GridTest, RowsShownAgainUnderTheSameColumnsLeaveTheColumnLabelsUnpainted)
     EXPECT_EQ(grid->GetCellValueByName(grid->GetNumberRows() - 1, "Nom"), "Nouveau");
 }
 
+TEST_F(GridTest, ScrollbarsHoldStillWhileRowsAreAdded)
+{
+    int resized = 0;
+    grid->GetGridWindow()->Bind(wxEVT_SIZE, [&](wxSizeEvent& event) { ++resized, event.Skip(); });
+    const auto settle = [&] {
+        int quiet = 0, seen = -1;
+        return PumpUntil(
+            [&] {
+            quiet = resized == seen && !wxTheApp->HasPendingEvents() ? quiet + 1 : 0;
+            seen = resized;
+            return quiet >= 30;
+            },
+            5);
+    };
+    grid->SetRowLabelSize(32);
+    frame->Show();
+    ASSERT_TRUE(PumpUntil([&] { return grid->IsShownOnScreen(); }, 5));
+    while (grid->GetTotalRowsHeight(0) <= grid->GetGridWindow()->GetClientSize().y * 2)
+    {
+        table->SetCell(0, table->AddRow(), "Plein");
+        grid->SynchronizeRows();
+    }
+    ASSERT_TRUE(settle());
+    // The cells' window with its vertical bar; the grid's width beside it.
+    const int cells = grid->GetGridWindow()->GetClientSize().x;
+    const int whole = grid->GetSize().x - grid->GetWindowBorderSize().x - grid->GetRowLabelSize();
+    ASSERT_GT(whole, cells);
+    // Columns a little wider than the cells' window, wider than the grid
+    // without its labels, or narrower than the cells' window: a row more
+    // resizes nothing.
+    for (const int width : {cells + 3, whole + 3, cells - 3, whole - 3})
+    {
+        SCOPED_TRACE(testing::Message() << "columns " << width << " cells " << cells << " whole " << whole);
+        grid->SetColSize(grid->GetNumberCols() - 1,
+                         grid->GetColSize(grid->GetNumberCols() - 1) + width - grid->GetTotalColumnsWidth(0));
+        grid->ForceRefresh();
+        ASSERT_TRUE(settle());
+        for (int k = 0; k < 3; ++k)
+        {
+            resized = 0;
+            table->SetCell(0, table->AddRow(), "Nouveau");
+            grid->BeginRowsBatch();
+            grid->SynchronizeRowInserted(grid->GetNumberRows());
+            grid->EndRowsBatch();
+            ASSERT_TRUE(settle());
+            EXPECT_EQ(resized, 0);
+        }
+    }
+}
+
 TEST_F(GridTest, HelpersByNameAndPopupPlacement)
 {
     const long before = advTools::GetAssertCount();
