@@ -1,7 +1,8 @@
 // The data grid through its model: types, alignments and renderers of the
 // columns, the values and attributes the renderers are handed, edits and row
 // states, rows inserted, appended and deleted under a filtered view, label
-// rows and columns, hover and key handling, and one painted smoke.
+// rows and columns, hover and key handling, the scrollbars as rows are
+// added, and one painted smoke.
 #include <memory>
 #include <typeinfo>
 #include <vector>
