@@ -32,3 +32,19 @@ inline bool PumpUntil(const std::function<bool()>& done, int seconds = 20,
     }
     return held;
 }
+
+// Runs the main loop until a count of what the display does (paints,
+// resizes) has stood still, with no event pending, for `turns` turns in a
+// row: a loaded display sends its exposes and allocations late.
+inline bool PumpUntilStill(const std::function<int()>& count, int turns, int seconds = 5)
+{
+    int still = 0, seen = -1;
+    return PumpUntil(
+        [&] {
+        const int now = count();
+        still = now == seen && !wxTheApp->HasPendingEvents() ? still + 1 : 0;
+        seen = now;
+        return still >= turns;
+        },
+        seconds);
+}

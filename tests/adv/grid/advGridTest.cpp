@@ -704,19 +704,9 @@ TEST_F(GridTest, RowsShownAgainUnderTheSameColumnsLeaveTheColumnLabelsUnpainted)
     grid->GetGridWindow()->Bind(wxEVT_PAINT, [&](wxPaintEvent& event) { ++cells, event.Skip(); });
     grid->GetGridColLabelWindow()->Bind(wxEVT_PAINT, [&](wxPaintEvent& event) { ++labels, event.Skip(); });
     grid->GetGridCornerLabelWindow()->Bind(wxEVT_PAINT, [&](wxPaintEvent& event) { ++corner, event.Skip(); });
-    // Until the display has been quiet for a while: a loaded display (or
-    // its window manager placing the frame) sends exposes late.
-    const auto settle = [&] {
-        int quiet = 0, seen = -1;
-        return PumpUntil(
-            [&] {
-                const int now = cells + labels + corner;
-                quiet = now == seen && !wxTheApp->HasPendingEvents() ? quiet + 1 : 0;
-                seen = now;
-                return quiet >= 30;
-            },
-            5);
-    };
+    // Until the display has been quiet for a while (its window manager
+    // placing the frame sends exposes late too).
+    const auto settle = [&] { return PumpUntilStill([&] { return cells + labels + corner; }, 30); };
     const auto addRow = [&] {
         table->SetCell(0, table->AddRow(), "Nouveau");
         frame->Update();
@@ -788,16 +778,7 @@ TEST_F(GridTest, ScrollbarsHoldStillWhileRowsAreAdded)
 {
     int resized = 0;
     grid->GetGridWindow()->Bind(wxEVT_SIZE, [&](wxSizeEvent& event) { ++resized, event.Skip(); });
-    const auto settle = [&] {
-        int quiet = 0, seen = -1;
-        return PumpUntil(
-            [&] {
-            quiet = resized == seen && !wxTheApp->HasPendingEvents() ? quiet + 1 : 0;
-            seen = resized;
-            return quiet >= 30;
-            },
-            5);
-    };
+    const auto settle = [&] { return PumpUntilStill([&] { return resized; }, 30); };
     grid->SetRowLabelSize(32);
     frame->Show();
     ASSERT_TRUE(PumpUntil([&] { return grid->IsShownOnScreen(); }, 5));

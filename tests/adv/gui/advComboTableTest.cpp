@@ -241,16 +241,7 @@ TEST_F(advComboTableTest, TheDropButtonStaysDrawnAsTheTextChanges)
         event.Skip();
     });
     // Until the display has been quiet for a while.
-    const auto settle = [&] {
-        int quiet = 0, seen = -1;
-        return PumpUntil(
-            [&] {
-                quiet = paints == seen && !wxTheApp->HasPendingEvents() ? quiet + 1 : 0;
-                seen = paints;
-                return quiet >= 20;
-            },
-            5);
-    };
+    const auto settle = [&] { return PumpUntilStill([&] { return paints; }, 20); };
     const auto picture = [&] {
         return ScreenPicture(wxRect(combo->ClientToScreen(button.GetPosition()), button.GetSize()));
     };
