@@ -791,10 +791,12 @@ TEST_F(GridTest, ScrollbarsHoldStillWhileRowsAreAdded)
     // The cells' window with its vertical bar; the grid's width beside it.
     const int cells = grid->GetGridWindow()->GetClientSize().x;
     const int whole = grid->GetSize().x - grid->GetWindowBorderSize().x - grid->GetRowLabelSize();
+    const int tall = grid->GetSize().y - grid->GetWindowBorderSize().y - grid->GetColLabelSize();
     ASSERT_GT(whole, cells);
     // Columns a little wider than the cells' window, wider than the grid
-    // without its labels, or narrower than the cells' window: a row more
-    // resizes nothing.
+    // without its labels, or narrower than the cells' window: the
+    // horizontal bar shows when the columns are wider than the cells'
+    // window, and a row more resizes nothing.
     for (const int width : {cells + 3, whole + 3, cells - 3, whole - 3})
     {
         SCOPED_TRACE(testing::Message() << "columns " << width << " cells " << cells << " whole " << whole);
@@ -811,6 +813,7 @@ TEST_F(GridTest, ScrollbarsHoldStillWhileRowsAreAdded)
             grid->EndRowsBatch();
             ASSERT_TRUE(settle());
             EXPECT_EQ(resized, 0);
+            EXPECT_EQ(grid->GetGridWindow()->GetClientSize().y<tall, width> cells);
         }
     }
 }
