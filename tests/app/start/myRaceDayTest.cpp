@@ -278,6 +278,11 @@ void RaceDayPeer()
     if (!first || !PumpUntil([&] { return wxFileExists(wanted); }, 120))
         return;
     const int event = std::atoi(FileBytes(wanted.utf8_string()).c_str());
+    if (event <= 0)
+    {
+        RaceDaySay("raceday.dsq", "0");
+        return;
+    }
     myAuiFrameChrono* frame = RaceDayOpenRunSaid(event, 1);
     auto* finish = dynamic_cast<chronoPanelPassage*>(frame->GetPanelPassage(-1));
     bool entered = finish != nullptr;
@@ -357,10 +362,14 @@ void RaceDayProbe(const std::string& scenario)
     }
     if (peer)
     {
-        if (FILE* file = std::fopen((advTools::GetDataPath() + "/dsq_wanted").utf8_str(), "w"))
+        // Written aside, then renamed: the second workstation, which waits
+        // for the name, never reads a file still being written.
+        const wxString wanted = advTools::GetDataPath() + "/dsq_wanted";
+        if (FILE* file = std::fopen((wanted + ".part").utf8_str(), "w"))
         {
             std::fprintf(file, "%d", event);
             std::fclose(file);
+            wxRenameFile(wanted + ".part", wanted);
         }
         sqlTable* ranking = frame->GetRankingTable();
         statuses = PumpUntil(
