@@ -813,7 +813,8 @@ TEST_F(GridTest, ScrollbarsHoldStillWhileRowsAreAdded)
             grid->EndRowsBatch();
             ASSERT_TRUE(settle());
             EXPECT_EQ(resized, 0);
-            EXPECT_EQ(grid->GetGridWindow()->GetClientSize().y<tall, width> cells);
+            const bool barShown = grid->GetGridWindow()->GetClientSize().y < tall;
+            EXPECT_EQ(barShown, width > cells);
         }
     }
 }
