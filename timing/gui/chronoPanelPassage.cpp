@@ -1036,16 +1036,24 @@ sqlTable* chronoPanelPassage::GetComboTable()
     if (!Bus())
         return nullptr;
     luaTable request, reply;
-    if (!Request(N::RANKING_LOAD, request, reply) || !reply.IsSqlTable("ranking"))
+    if (!Request(N::RANKING_LOAD, request, reply))
         return nullptr;
-    sqlTable* ranking = reply.GetSqlTable("ranking");
-    if (!ranking)
+    std::unique_ptr<sqlTable> list = NewBibList(reply, false);
+    if (!list)
         return nullptr;
-    auto list = std::make_unique<sqlTable>(*ranking, false, false, false, true);
-    list->SetVisibleColumns(
-        R::BibListColumns(m_passage, reply.GetString("columns_std"), reply.GetString("columns_start")));
     BindBibList(std::move(list));
     return m_bibList.get();
+}
+
+std::unique_ptr<sqlTable> chronoPanelPassage::NewBibList(luaTable& reply, bool rows) const
+{
+    sqlTable* ranking = reply.IsSqlTable("ranking") ? reply.GetSqlTable("ranking") : nullptr;
+    if (!ranking)
+        return nullptr;
+    auto list = std::make_unique<sqlTable>(*ranking, rows, false, false, true);
+    list->SetVisibleColumns(
+        R::BibListColumns(m_passage, reply.GetString("columns_std"), reply.GetString("columns_start")));
+    return list;
 }
 
 int32_t chronoPanelPassage::GetStartTime(const wxString& bib)
@@ -1148,14 +1156,11 @@ bool chronoPanelPassage::LoadBibList()
     load.signature = advNotificationServer::MakeSignature(this);
     luaTable request, reply;
     load.Write(request);
-    if (!Request(N::RANKING_LOAD, request, reply) || !reply.IsSqlTable("ranking"))
+    if (!Request(N::RANKING_LOAD, request, reply))
         return false;
-    sqlTable* ranking = reply.GetSqlTable("ranking");
-    if (!ranking)
+    std::unique_ptr<sqlTable> list = NewBibList(reply, true);
+    if (!list)
         return false;
-    auto list = std::make_unique<sqlTable>(*ranking, true, false, false, true);
-    list->SetVisibleColumns(
-        R::BibListColumns(m_passage, reply.GetString("columns_std"), reply.GetString("columns_start")));
     list->SetColumnWidthByName(PassageNames().bib, 6);
     if (m_passage != N::PASSAGE_START)
     {

@@ -317,6 +317,9 @@ private:
     bool GiveBibUp(chronoAuiFrame& frame, int row, const wxString& bib);
     // The passage table went or changed as a whole.
     void BindTable(std::unique_ptr<sqlTable> table);
+    // A bib list on the ranking of a "<ranking_load>" reply, with its rows
+    // or its columns only, showing the list's columns; null without one.
+    std::unique_ptr<sqlTable> NewBibList(luaTable& reply, bool rows) const;
     // The bib list table went or changed as a whole.
     void BindBibList(std::unique_ptr<sqlTable> table);
     int FindListRow(const wxString& bib) const;
