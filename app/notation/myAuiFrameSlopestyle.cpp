@@ -71,9 +71,7 @@ void myAuiFrameSlopestyle::CreateMenu()
     AppendCommand(tools, "calculator", "Calculatrice", "Calculatrice", "16x16_compute.png");
     bar->Append(tools, "&Outils");
     auto* edition = new wxMenu;
-    AppendCommand(edition, "print_list", "Edition Liste", "Edition Liste", "16x16_printer.png");
-    AppendCommand(edition, "print_total", "Edition Finale avec Temps de Qualif.",
-                  "Edition Finale avec Temps de Qualiification", "16x16_printer.png");
+    AppendPrintCommands(edition);
     bar->Append(edition, "&Edition");
     auto* exit = new wxMenu;
     AppendCommand(exit, "exit", "Sortie du Mode Slopestyle", "Sortie du Mode Slopestyle", "16x16_exit.png");
@@ -109,10 +107,15 @@ void myAuiFrameSlopestyle::OnEditionMenu(wxAuiToolBarEvent& event)
     if (!bar)
         return;
     wxMenu menu;
-    AppendCommand(&menu, "print_list", "Edition Liste", "Edition Liste", "16x16_printer.png");
-    AppendCommand(&menu, "print_total", "Edition Finale avec Temps de Qualif.",
-                  "Edition Finale avec Temps de Qualiification", "16x16_printer.png");
+    AppendPrintCommands(&menu);
     advMenu::PopupBelowTool(*this, bar, event.GetId(), menu);
+}
+
+void myAuiFrameSlopestyle::AppendPrintCommands(wxMenu* menu)
+{
+    AppendCommand(menu, "print_list", "Edition Liste", "Edition Liste", "16x16_printer.png");
+    AppendCommand(menu, "print_total", "Edition Finale avec Temps de Qualif.",
+                  "Edition Finale avec Temps de Qualiification", "16x16_printer.png");
 }
 
 void myAuiFrameSlopestyle::OnMenuCommand(wxCommandEvent& event)

@@ -47,6 +47,8 @@ private:
     void CreateToolBar();
     void OnMenuCommand(wxCommandEvent& event);
     void OnEditionMenu(wxAuiToolBarEvent& event);
+    // The two prints, as the "Edition" menu and the tool's drop-down list them.
+    void AppendPrintCommands(wxMenu* menu);
 
     const myBase& m_source;
 };

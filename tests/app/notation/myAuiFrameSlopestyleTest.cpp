@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <wx/aui/auibar.h>
 #include <wx/frame.h>
 #include <wx/menu.h>
 
@@ -14,6 +15,7 @@
 #include "advContext.h"
 #include "advDialogCalculator.h"
 #include "advGrid.h"
+#include "advMenu.h"
 #include "myAuiFrameSlopestyle.h"
 #include "myBase.h"
 #include "panelGridCompetition.h"
@@ -115,6 +117,32 @@ TEST_F(SlopestyleWindowTest, OneRaceShowsItsBoardWithTheDefaultColumns)
         EXPECT_EQ(script.entered, 1);
     }
     EXPECT_EQ(calculatorParent, frame);
+}
+
+TEST_F(SlopestyleWindowTest, TheEditionMenuAndTheToolsDropDownListTheTwoPrints)
+{
+    Open({{12, 1}});
+    const std::vector<int> prints{frame->GetCommandId("print_list"), frame->GetCommandId("print_total")};
+    wxMenuBar* menus = frame->GetMenuBar();
+    ASSERT_TRUE(menus);
+    const int index = menus->FindMenu("Edition");
+    ASSERT_NE(index, wxNOT_FOUND);
+    std::vector<int> inMenu;
+    for (const wxMenuItem* item : menus->GetMenu(static_cast<size_t>(index))->GetMenuItems())
+        inMenu.push_back(item->GetId());
+    EXPECT_EQ(inMenu, prints);
+
+    auto* bar = dynamic_cast<wxAuiToolBar*>(frame->GetManager()->GetPane(myAuiFrameSlopestyle::kPaneToolBar).window);
+    ASSERT_TRUE(bar);
+    std::vector<wxString> dropped;
+    advMenu::PopupShowerHook::Scope shower([&](wxWindow&, wxMenu& menu, const wxPoint&) {
+        for (const wxMenuItem* item : menu.GetMenuItems())
+            dropped.push_back(item->GetItemLabelText());
+    });
+    wxAuiToolBarEvent event(wxEVT_AUITOOLBAR_TOOL_DROPDOWN, frame->GetCommandId("edition"));
+    event.SetEventObject(bar);
+    bar->ProcessWindowEvent(event);
+    EXPECT_EQ(dropped, (std::vector<wxString>{"Edition Liste", "Edition Finale avec Temps de Qualif."}));
 }
 
 TEST_F(SlopestyleWindowTest, TwoCoursesShowTheirTotalsAfterTheirRuns)
