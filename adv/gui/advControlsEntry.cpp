@@ -94,6 +94,13 @@ bool advSpinCtrl::CreateFromContext(const advContext& context)
                 context.GetName("advSpinCtrl")))
         return false;
     SetValidator(context.GetValidator());
+    // A width asked for below the least the toolkit draws the control in
+    // (GTK puts its two buttons beside the entry) would cut the buttons off:
+    // the control takes that least width instead.
+    const wxSize asked = context.GetSize();
+    const int least = GetSizeFromTextSize(0).x;
+    if (asked.x > 0 && asked.x < least)
+        SetInitialSize(wxSize(least, asked.y));
     return true;
 }
 

@@ -9,11 +9,13 @@
 #include <wx/combobox.h>
 #include <wx/dialog.h>
 #include <wx/log.h>
+#include <wx/sizer.h>
 
 #include "advApp.h"
 #include "advContext.h"
 #include "advControlsEntry.h"
 #include "advTextCtrl.h"
+#include "advToolkitCall.h"
 #include "advValidator.h"
 #include "myLibraries.h"
 #include "sqlChrono.h"
@@ -479,6 +481,41 @@ TEST_F(advTextEntry, EveryKindIsCreatedByName)
     // the entry and its buttons in.
     EXPECT_GE(spin.GetBestSize().x, 64);
     EXPECT_GE(spin.GetBestSize().x, spin.GetSizeFromTextSize(0).x);
+}
+
+TEST_F(advTextEntry, ASpinControlIsNeverLaidOutNarrowerThanItsButtons)
+{
+    // Dialogs ask for narrow spin controls (64 and 50 pixels); GTK draws its
+    // buttons beside the entry and cut them off in that width. A wider width
+    // asked for stands.
+    const int least = advSpinCtrl(advContext().SetParent(frame)).GetSizeFromTextSize(0).x;
+#ifdef __WXGTK3__
+    // What the toolkit allocated, against the least it draws the control in.
+    using Preferred = void (*)(void*, int*, int*);
+    using Allocated = int (*)(void*);
+    const auto preferred = advToolkitCall::Find<Preferred>("gtk_widget_get_preferred_width");
+    const auto allocated = advToolkitCall::Find<Allocated>("gtk_widget_get_allocated_width");
+    ASSERT_TRUE(preferred && allocated);
+#endif
+    frame->Show();
+    for (const int asked : {50, 64, least + 40})
+    {
+        SCOPED_TRACE(asked);
+        auto* spin = new advSpinCtrl(advContext().SetParent(frame).SetSizeWH(asked, -1).SetMin(0).SetMax(99));
+        auto* sizer = new wxBoxSizer(wxHORIZONTAL);
+        sizer->Add(spin);
+        frame->SetSizer(sizer);
+        frame->Layout();
+        EXPECT_EQ(spin->GetSize().x, std::max(asked, least));
+#ifdef __WXGTK3__
+        ASSERT_TRUE(PumpUntil([&] { return allocated(spin->GetHandle()) > 1; }, 5));
+        int minimum = 0;
+        preferred(spin->GetHandle(), &minimum, nullptr);
+        EXPECT_GE(allocated(spin->GetHandle()), minimum);
+#endif
+        frame->SetSizer(nullptr);
+        spin->Destroy();
+    }
 }
 
 TEST_F(advTextEntry, TimePickerStartsAtTheRecordValue)
