@@ -146,6 +146,9 @@ public:
         Say("alive", Period(GetTimerDatabaseAlive()));
         Say("art", GetArtProvider() ? GetArtProvider()->GetThemeLevel() : 0);
         Say("lua", luaLibraries::Get(luaLibrary::Application) != nullptr ? 1 : 0);
+        // The window library's own texts, in its dialogs and search fields.
+        Say("wx.cancel", wxGetTranslation("Cancel"));
+        Say("wx.search", wxGetTranslation("Search"));
         {
             // The scripts' active season.
             luaAppConsole console;
@@ -705,6 +708,8 @@ TEST_F(myAppStart, FirstRunOnSQLiteShowsTheMainWindowAndStopsInOrder)
     EXPECT_EQ(report["keepalive"], "1");
     EXPECT_EQ(report["art"], "128");
     EXPECT_EQ(report["lua"], "1");
+    EXPECT_EQ(report["wx.cancel"], "Annuler");
+    EXPECT_EQ(report["wx.search"], "Chercher");
     EXPECT_EQ(report["plugin"], std::string(folder.File("kvbski/kvbski.so").utf8_str()));
     EXPECT_TRUE(wxFileExists(folder.File("database/kvbski.db3")));
     // Without a season in the settings: today's, kept in them from now on.
