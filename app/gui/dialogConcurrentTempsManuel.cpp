@@ -101,15 +101,16 @@ dialogConcurrentTempsManuel::dialogConcurrentTempsManuel(const advContext& conte
         dsq->Bind(wxEVT_BUTTON, &dialogConcurrentTempsManuel::OnDsq, this);
 
     // The run grid: one row per run, and the total of a race of several runs.
-    m_runs->AddColumnChar("Manche");
-    m_runs->AddColumnChar("Tps");
-    m_runs->AddColumnChar("Porte");
-    m_runs->AddColumnChar("Clt");
-    m_runs->AddColumnChar("Cltc");
+    // Widths in characters: a time, a rank, the gates of a disqualification.
+    m_runs->AddColumnChar("Manche", 10);
+    m_runs->AddColumnChar("Tps", 10);
+    m_runs->AddColumnChar("Porte", 14);
+    m_runs->AddColumnChar("Clt", 4);
+    m_runs->AddColumnChar("Cltc", 6);
     for (int i = 1; i <= m_nbInter; ++i)
     {
-        m_runs->AddColumnChar(wxString::Format("Tps_inter%d", i));
-        m_runs->AddColumnChar(wxString::Format("Clt_inter%d", i));
+        m_runs->AddColumnChar(wxString::Format("Tps_inter%d", i), 10);
+        m_runs->AddColumnChar(wxString::Format("Clt_inter%d", i), 4);
     }
     m_runs->SetColumnLabelByName("Manche", " ");
     m_runs->SetColumnLabelByName("Tps", "Temps");
@@ -133,6 +134,8 @@ dialogConcurrentTempsManuel::dialogConcurrentTempsManuel(const advContext& conte
         model->SetTable(m_runs.get(), wxString());
         grid->SetGridTable(model, true, wxGrid::wxGridSelectCells);
         grid->EnableEditing(false);
+        grid->sortable = false;
+        grid->stretchLastColumn = true;
         grid->Bind(GRID_CELL_CONTEXT, &dialogConcurrentTempsManuel::OnGridCellContext, this);
     }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <wx/dcclient.h>
 #include <wx/aui/auibar.h>
 #include <wx/filefn.h>
 #include <wx/menu.h>
@@ -815,6 +816,30 @@ TEST_F(ChronoManualTimeTest, TheRunGridHasARowPerRunAndTheTotal)
     ASSERT_EQ(single->GetRunTable()->GetNbRows(), 1);
     EXPECT_EQ(single->GetRunTable()->GetCellByName("Manche", 0), wxString::FromUTF8("Manche n°1"));
     EXPECT_LT(single->GetRunTable()->GetIndexColumn("Tps_inter1"), 0);
+}
+
+// The run grid as the timekeeper reads it: every column label whole, the
+// last column out to the grid's edge, the runs kept in their order.
+TEST_F(ChronoManualTimeTest, TheRunGridShowsItsLabelsWholeAndKeepsTheRunsInOrder)
+{
+    myAuiFrameChrono* frame = Open();
+    dialogConcurrentTempsManuel* dialog = Dialog(frame);
+    auto* grid = dialog->GetTemplateObject<advGrid>("grid");
+    ASSERT_NE(grid, nullptr);
+    dialog->Show();
+    ASSERT_TRUE(PumpUntil([&] { return grid->GetGridWindow()->GetClientSize().x > 100; }, 5));
+    PumpUntil([] { return !wxTheApp->HasPendingEvents(); }, 2);
+    EXPECT_FALSE(grid->sortable);
+    wxClientDC dc(grid);
+    dc.SetFont(grid->GetLabelFont());
+    int right = 0;
+    for (int c = 0; c < grid->GetNumberCols(); ++c)
+    {
+        EXPECT_GE(grid->GetColSize(c), dc.GetTextExtent(grid->GetColLabelValue(c)).x) << grid->GetColLabelValue(c);
+        right += grid->GetColSize(c);
+    }
+    EXPECT_GE(right, grid->GetGridWindow()->GetClientSize().x);
+    dialog->Hide();
 }
 
 TEST_F(ChronoManualTimeTest, ADisqualificationIsSavedWithTheGatesAndThePreviousTime)
