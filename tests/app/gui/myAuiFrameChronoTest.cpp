@@ -9,8 +9,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <wx/dcclient.h>
 #include <wx/aui/auibar.h>
+#include <wx/dcclient.h>
 #include <wx/filefn.h>
 #include <wx/menu.h>
 
