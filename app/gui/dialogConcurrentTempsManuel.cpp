@@ -140,8 +140,8 @@ dialogConcurrentTempsManuel::dialogConcurrentTempsManuel(const advContext& conte
     }
 
     // The statuses offered, the last one the time held before a status.
-    m_statuses->AddColumnChar("Code");
-    m_statuses->AddColumnChar("Label");
+    m_statuses->AddColumnChar("Code", 10);
+    m_statuses->AddColumnChar("Label", 30);
     m_statuses->SetColumnLabelByName("Label", wxString::FromUTF8("Libellé"));
     for (const char* line : {"Abs|Absent", "Abd|Abandon", "Dsq|Disqualifié", "|Temps avant Disqualification"})
     {

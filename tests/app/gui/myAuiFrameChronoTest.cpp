@@ -972,6 +972,14 @@ TEST_F(ChronoManualTimeTest, TheBibAndStatusListsFillTheirFields)
             auto* list = dynamic_cast<advDialogGridSelection*>(d);
             ASSERT_NE(list, nullptr);
             title = d->GetTitle();
+            // Every code and label reads whole.
+            advGrid* grid = list->GetGrid();
+            wxClientDC dc(grid);
+            dc.SetFont(grid->GetDefaultCellFont());
+            for (int r = 0; r < grid->GetNumberRows(); ++r)
+                for (int c = 0; c < grid->GetNumberCols(); ++c)
+                    EXPECT_GE(grid->GetColSize(c), dc.GetTextExtent(grid->GetCellValue(r, c)).x)
+                        << grid->GetCellValue(r, c);
             list->GetGrid()->ClearSelection();
             list->GetGrid()->SelectRowOnce(2, true, false);
             testSendCommand(d, wxID_OK);
