@@ -602,6 +602,28 @@ void RaceDayExpectLines(const std::string& text, const std::vector<std::string>&
     }
 }
 
+// Every word of a printed PDF stands inside the page's side margins of
+// 1 cm: a column too narrow for its texts spills into the margin.
+void RaceDayExpectInsideMargins(const wxString& pdf)
+{
+    const std::string boxes = RunCommand("pdftotext -bbox '" + pdf.utf8_string() + "' - 2>/dev/null");
+    const double margin = 72.0 / 2.54;
+    const auto number = [&boxes](const std::string& key, size_t from) {
+        const size_t at = boxes.find(key + "=\"", from);
+        return at == std::string::npos ? -1.0 : std::strtod(boxes.c_str() + at + key.size() + 2, nullptr);
+    };
+    const double width = number("width", boxes.find("<page"));
+    ASSERT_GT(width, 0) << boxes;
+    int words = 0;
+    for (size_t at = boxes.find("<word"); at != std::string::npos; at = boxes.find("<word", at + 1), ++words)
+    {
+        const size_t end = boxes.find("</word>", at);
+        EXPECT_GE(number("xMin", at), margin) << boxes.substr(at, end - at);
+        EXPECT_LE(number("xMax", at), width - margin) << boxes.substr(at, end - at);
+    }
+    EXPECT_GT(words, 0);
+}
+
 // The rows "Seq/Id/Heure/State" a probe reported.
 std::vector<std::string> RaceDayRows(const std::string& reported)
 {
@@ -697,6 +719,7 @@ void RaceDayWholeDay(const TempFolder& folder, const std::string& profile, const
     const std::string printed =
         RunCommand("pdftotext -layout '" + folder.File("resultats.pdf").utf8_string() + "' - 2>/dev/null");
     RaceDayExpectLines(printed, RaceDayRun1Results(impulses));
+    RaceDayExpectInsideMargins(folder.File("resultats.pdf"));
     if (peer)
     {
         // Both workstations show the same ranking and print the same list.
@@ -753,6 +776,7 @@ void RaceDayWholeDay(const TempFolder& folder, const std::string& profile, const
     RaceDayExpectLines(
         RunCommand("pdftotext -layout '" + folder.File("total.pdf").utf8_string() + "' - 2>/dev/null"),
         RaceDayTotalResults(impulses, run2));
+    RaceDayExpectInsideMargins(folder.File("total.pdf"));
 }
 
 TEST(myRaceDay, TheWholeDayOnSQLite)
