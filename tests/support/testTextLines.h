@@ -1,10 +1,15 @@
-// The lines of a text as a reader of printed pages compares them: blanks
-// squeezed to one, empty lines left out (pdftotext -layout pads columns).
+// Printed pages as their readers see them: the lines of a text compared
+// with blanks squeezed to one and empty lines left out (pdftotext -layout
+// pads columns), and the words' boxes (pdftotext -bbox) against the page's
+// side margins.
 #pragma once
 
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 inline std::vector<std::string> SqueezedLines(const std::string& text)
 {
@@ -20,4 +25,30 @@ inline std::vector<std::string> SqueezedLines(const std::string& text)
             lines.push_back(squeezed);
     }
     return lines;
+}
+
+// Every word of the pages that `pdftotext -bbox` described in `boxes` stands
+// inside side margins of `margin` points: a column too narrow for its texts
+// spills into the margin or off the page.
+inline void ExpectWordsInsideSideMargins(const std::string& boxes, double margin)
+{
+    const auto number = [&boxes](const std::string& key, size_t from) {
+        const size_t at = boxes.find(key + "=\"", from);
+        return at == std::string::npos ? -1.0 : std::strtod(boxes.c_str() + at + key.size() + 2, nullptr);
+    };
+    int words = 0;
+    for (size_t page = boxes.find("<page"); page != std::string::npos; page = boxes.find("<page", page + 1))
+    {
+        const double width = number("width", page);
+        ASSERT_GT(width, 0) << boxes;
+        const size_t next = boxes.find("<page", page + 1);
+        for (size_t at = boxes.find("<word", page); at < next && at != std::string::npos;
+             at = boxes.find("<word", at + 1), ++words)
+        {
+            const std::string word = boxes.substr(at, boxes.find("</word>", at) - at);
+            EXPECT_GE(number("xMin", at), margin) << word;
+            EXPECT_LE(number("xMax", at), width - margin) << word;
+        }
+    }
+    EXPECT_GT(words, 0);
 }

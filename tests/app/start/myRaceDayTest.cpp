@@ -602,26 +602,10 @@ void RaceDayExpectLines(const std::string& text, const std::vector<std::string>&
     }
 }
 
-// Every word of a printed PDF stands inside the page's side margins of
-// 1 cm: a column too narrow for its texts spills into the margin.
+// The words of a printed PDF inside the pages' side margins of 1 cm.
 void RaceDayExpectInsideMargins(const wxString& pdf)
 {
-    const std::string boxes = RunCommand("pdftotext -bbox '" + pdf.utf8_string() + "' - 2>/dev/null");
-    const double margin = 72.0 / 2.54;
-    const auto number = [&boxes](const std::string& key, size_t from) {
-        const size_t at = boxes.find(key + "=\"", from);
-        return at == std::string::npos ? -1.0 : std::strtod(boxes.c_str() + at + key.size() + 2, nullptr);
-    };
-    const double width = number("width", boxes.find("<page"));
-    ASSERT_GT(width, 0) << boxes;
-    int words = 0;
-    for (size_t at = boxes.find("<word"); at != std::string::npos; at = boxes.find("<word", at + 1), ++words)
-    {
-        const size_t end = boxes.find("</word>", at);
-        EXPECT_GE(number("xMin", at), margin) << boxes.substr(at, end - at);
-        EXPECT_LE(number("xMax", at), width - margin) << boxes.substr(at, end - at);
-    }
-    EXPECT_GT(words, 0);
+    ExpectWordsInsideSideMargins(RunCommand("pdftotext -bbox '" + pdf.utf8_string() + "' - 2>/dev/null"), 72.0 / 2.54);
 }
 
 // The rows "Seq/Id/Heure/State" a probe reported.
