@@ -829,7 +829,9 @@ TEST_F(ChronoManualTimeTest, TheRunGridShowsItsLabelsWholeAndKeepsTheRunsInOrder
     dialog->Show();
     ASSERT_TRUE(PumpUntil([&] { return grid->GetGridWindow()->GetClientSize().x > 100; }, 5));
     PumpUntil([] { return !wxTheApp->HasPendingEvents(); }, 2);
-    EXPECT_FALSE(grid->sortable);
+    // A click on a label sorts nothing.
+    EXPECT_FALSE(grid->SortColumn(1));
+    EXPECT_EQ(dialog->GetRunTable()->GetCellByName("Manche", 0), wxString::FromUTF8("Manche n°1"));
     wxClientDC dc(grid);
     dc.SetFont(grid->GetLabelFont());
     int right = 0;
