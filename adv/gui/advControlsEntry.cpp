@@ -94,22 +94,24 @@ bool advSpinCtrl::CreateFromContext(const advContext& context)
                 context.GetName("advSpinCtrl")))
         return false;
     SetValidator(context.GetValidator());
-    // A width asked for below the least the toolkit draws the control in
-    // (GTK puts its two buttons beside the entry) would cut the buttons off:
-    // the control takes that least width instead.
+    // A width asked for below the least one takes the least one instead.
     const wxSize asked = context.GetSize();
-    const int least = GetSizeFromTextSize(0).x;
-    if (asked.x > 0 && asked.x < least)
-        SetInitialSize(wxSize(least, asked.y));
+    if (asked.x > 0 && asked.x < LeastWidth())
+        SetInitialSize(wxSize(LeastWidth(), asked.y));
     return true;
+}
+
+int advSpinCtrl::LeastWidth() const
+{
+    // GTK's spin buttons sit beside the entry: a narrower allocation leaves
+    // no room for them.
+    return GetSizeFromTextSize(0).x;
 }
 
 wxSize advSpinCtrl::DoGetBestSize() const
 {
-    // 64 pixels wide, unless the toolkit cannot draw the control in so
-    // little: GTK's spin buttons sit beside the entry, and a narrower
-    // allocation leaves no room for them.
-    return wxSize(std::max(64, GetSizeFromTextSize(0).x), wxSpinCtrl::DoGetBestSize().y);
+    // 64 pixels wide, unless the toolkit cannot draw the control in so little.
+    return wxSize(std::max(64, LeastWidth()), wxSpinCtrl::DoGetBestSize().y);
 }
 
 // ---------------------------------------------------------------- static box and text

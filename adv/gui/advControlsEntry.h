@@ -81,6 +81,10 @@ public:
 protected:
     wxSize DoGetBestSize() const override;
 
+private:
+    // The least width the toolkit draws the entry and its buttons in.
+    int LeastWidth() const;
+
     wxDECLARE_DYNAMIC_CLASS(advSpinCtrl);
 };
 

@@ -115,6 +115,9 @@ void dialogParamQRX::MakeControls()
     const sqlRecord* event = m_base->GetTable("Evenement")->GetRecord();
     const sqlRecord* race = m_base->GetTable("Epreuve")->GetRecord();
     auto* column = new wxBoxSizer(wxVERTICAL);
+    // A label (or check box) level with the one-line field beside it; the
+    // labels of the multi-line fields stand at their top.
+    const int beside = wxALIGN_CENTER_VERTICAL | wxALL;
     const auto label = [](wxWindow* parent, const wxString& text) {
         return new advStaticText(advContext()
                                      .SetParent(parent)
@@ -156,16 +159,16 @@ void dialogParamQRX::MakeControls()
     }
     general->Add(streams, 0, wxEXPAND | wxALL, 2);
     auto* grid = new wxFlexGridSizer(4, 2, 2);
-    grid->Add(label(box, "Discipline"), 0, wxALIGN_CENTER_VERTICAL | wxALL, 2);
+    grid->Add(label(box, "Discipline"), 0, beside, 2);
     m_discipline = combo(box, m_base->GetTable("Discipline"), FieldValidator(race, "Code_discipline"));
     grid->Add(m_discipline, 0, wxALL, 2);
-    grid->Add(label(box, Q8("Catégorie")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 2);
+    grid->Add(label(box, Q8("Catégorie")), 0, beside, 2);
     m_grid = combo(box, m_base->GetTable("Grille_Categorie"), FieldValidator(race, "Code_grille_categorie"));
     grid->Add(m_grid, 0, wxALL, 2);
-    grid->Add(label(box, "Date"), 0, wxALIGN_CENTER_VERTICAL | wxALL, 2);
+    grid->Add(label(box, "Date"), 0, beside, 2);
     m_date = new advDatePickerCtrl(advContext().SetParent(box).SetValidator(FieldValidator(race, "Date_epreuve")));
     grid->Add(m_date, 0, wxALL, 2);
-    grid->Add(label(box, "Heure"), 0, wxALIGN_CENTER_VERTICAL | wxALL, 2);
+    grid->Add(label(box, "Heure"), 0, beside, 2);
     m_time = text(box, FieldValidator(race, "Tir"), wxTE_RIGHT);
     grid->Add(m_time, 0, wxALL, 2);
     general->Add(grid, 0, wxALL, 2);
@@ -178,30 +181,30 @@ void dialogParamQRX::MakeControls()
     wxWindow* pane = m_details->GetPane();
     auto* details = new wxFlexGridSizer(2, 2, 2);
     details->AddGrowableCol(1);
-    details->Add(label(pane, "Nb. de Manches"), 0, wxALIGN_CENTER_VERTICAL | wxALL, 2);
+    details->Add(label(pane, "Nb. de Manches"), 0, beside, 2);
     auto* runLine = new wxBoxSizer(wxHORIZONTAL);
     m_runs = spin(pane, 1, 9999, FieldValidator(race, "Nombre_de_manche"));
     runLine->Add(m_runs, 0, wxALL, 2);
-    runLine->Add(label(pane, "Circuit"), 0, wxALIGN_CENTER_VERTICAL | wxALL, 2);
+    runLine->Add(label(pane, "Circuit"), 0, beside, 2);
     m_circuit = combo(pane, m_base->GetTable("@Circuit_QRX"), FieldValidator(race, "Info"));
     runLine->Add(m_circuit, 0, wxALL, 2);
     m_webDisplay = new advCheckBox(advContext().SetParent(pane).SetLabel("Affichage Web QRX").SetStyle(wxALIGN_RIGHT));
     m_webDisplay->SetValue(S::GetWebDisplayQRX());
-    runLine->Add(m_webDisplay, 0, wxALIGN_CENTER_VERTICAL | wxALL, 2);
+    runLine->Add(m_webDisplay, 0, beside, 2);
     details->Add(runLine, 0, wxALL, 2);
-    details->Add(label(pane, "Lieu"), 0, wxALIGN_CENTER_VERTICAL | wxALL, 2);
+    details->Add(label(pane, "Lieu"), 0, beside, 2);
     details->Add(text(pane, FieldValidator(event, "Station")), 1, wxEXPAND | wxALL, 2);
-    details->Add(label(pane, "Organisateur"), 0, wxALIGN_CENTER_VERTICAL | wxALL, 2);
+    details->Add(label(pane, "Organisateur"), 0, beside, 2);
     details->Add(text(pane, FieldValidator(event, "Organisateur")), 1, wxEXPAND | wxALL, 2);
     details->Add(label(pane, Q8("Evénement")), 0, wxALL, 2);
     details->Add(text(pane, FieldValidator(event, "Nom"), wxTE_MULTILINE), 1, wxEXPAND | wxALL, 2);
     m_dropLabel = label(pane, Q8("Dénivelée (m)"));
-    details->Add(m_dropLabel, 0, wxALIGN_CENTER_VERTICAL | wxALL, 2);
+    details->Add(m_dropLabel, 0, beside, 2);
     m_drop = spin(pane, 0, 9999, FieldValidator(race, "Montee_maxi"));
     details->Add(m_drop, 0, wxALL, 2);
     details->Add(label(pane, "Commentaire"), 0, wxALL, 2);
     details->Add(text(pane, FieldValidator(event, "Commentaire"), wxTE_MULTILINE), 1, wxEXPAND | wxALL, 2);
-    details->Add(label(pane, "Commentaire Live"), 0, wxALIGN_CENTER_VERTICAL | wxALL, 2);
+    details->Add(label(pane, "Commentaire Live"), 0, beside, 2);
     details->Add(text(pane, FieldValidator(event, "Commentaire_live")), 1, wxEXPAND | wxALL, 2);
     pane->SetSizer(details);
     m_details->Expand();
