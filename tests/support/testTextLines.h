@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "testSupport.h"
+
 inline std::vector<std::string> SqueezedLines(const std::string& text)
 {
     std::vector<std::string> lines;
@@ -27,11 +29,13 @@ inline std::vector<std::string> SqueezedLines(const std::string& text)
     return lines;
 }
 
-// Every word of the pages that `pdftotext -bbox` described in `boxes` stands
-// inside side margins of `margin` points: a column too narrow for its texts
-// spills into the margin or off the page.
-inline void ExpectWordsInsideSideMargins(const std::string& boxes, double margin)
+// Every word of the PDF file at `pdf`, as `pdftotext -bbox` places it,
+// stands inside side margins of `centimetres`: a column too narrow for its
+// texts spills into the margin or off the page.
+inline void ExpectPdfInsideSideMargins(const std::string& pdf, double centimetres = 1)
 {
+    const std::string boxes = RunCommand("pdftotext -bbox '" + pdf + "' - 2>/dev/null");
+    const double margin = centimetres * 72 / 2.54;
     const auto number = [&boxes](const std::string& key, size_t from) {
         const size_t at = boxes.find(key + "=\"", from);
         return at == std::string::npos ? -1.0 : std::strtod(boxes.c_str() + at + key.size() + 2, nullptr);
@@ -50,5 +54,5 @@ inline void ExpectWordsInsideSideMargins(const std::string& boxes, double margin
             EXPECT_LE(number("xMax", at), width - margin) << word;
         }
     }
-    EXPECT_GT(words, 0);
+    EXPECT_GT(words, 0) << pdf;
 }

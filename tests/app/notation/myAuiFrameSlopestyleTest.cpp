@@ -275,8 +275,7 @@ TEST_F(SlopestyleWindowTest, TheListAndTheFinalPrintTheJudgedRanking)
             SqueezedLines(RunCommand("pdftotext -layout '" + pdf.utf8_string() + "' - 2>/dev/null"));
         ASSERT_GE(lines.size(), 3u) << expected[i].title;
         // Both reports lay their columns out within side margins of 1 cm.
-        ExpectWordsInsideSideMargins(RunCommand("pdftotext -bbox '" + pdf.utf8_string() + "' - 2>/dev/null"),
-                                     72.0 / 2.54);
+        ExpectPdfInsideSideMargins(pdf.utf8_string());
         std::string all;
         for (const std::string& line : lines)
             all += line + "\n";

@@ -413,7 +413,7 @@ TEST_F(RacePagesTest, HomologationReportIsPrinted)
     EXPECT_NE(text.find("U11"), std::string::npos) << text;
     EXPECT_NE(text.find("U12"), std::string::npos) << text;
     EXPECT_NE(text.find("10km"), std::string::npos) << text;
-    ExpectWordsInsideSideMargins(RunCommand("pdftotext -bbox '" + pdf.utf8_string() + "' - 2>/dev/null"), 72.0 / 2.54);
+    ExpectPdfInsideSideMargins(pdf.utf8_string());
     // Dark pixels on the first page: something was drawn.
     const std::string dark =
         RunCommand("pdftoppm -r 20 -f 1 -l 1 -gray '" + pdf.utf8_string() +

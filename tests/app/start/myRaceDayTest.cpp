@@ -602,12 +602,6 @@ void RaceDayExpectLines(const std::string& text, const std::vector<std::string>&
     }
 }
 
-// The words of a printed PDF inside the pages' side margins of 1 cm.
-void RaceDayExpectInsideMargins(const wxString& pdf)
-{
-    ExpectWordsInsideSideMargins(RunCommand("pdftotext -bbox '" + pdf.utf8_string() + "' - 2>/dev/null"), 72.0 / 2.54);
-}
-
 // The rows "Seq/Id/Heure/State" a probe reported.
 std::vector<std::string> RaceDayRows(const std::string& reported)
 {
@@ -703,7 +697,7 @@ void RaceDayWholeDay(const TempFolder& folder, const std::string& profile, const
     const std::string printed =
         RunCommand("pdftotext -layout '" + folder.File("resultats.pdf").utf8_string() + "' - 2>/dev/null");
     RaceDayExpectLines(printed, RaceDayRun1Results(impulses));
-    RaceDayExpectInsideMargins(folder.File("resultats.pdf"));
+    ExpectPdfInsideSideMargins(folder.File("resultats.pdf").utf8_string());
     if (peer)
     {
         // Both workstations show the same ranking and print the same list.
@@ -760,7 +754,7 @@ void RaceDayWholeDay(const TempFolder& folder, const std::string& profile, const
     RaceDayExpectLines(
         RunCommand("pdftotext -layout '" + folder.File("total.pdf").utf8_string() + "' - 2>/dev/null"),
         RaceDayTotalResults(impulses, run2));
-    RaceDayExpectInsideMargins(folder.File("total.pdf"));
+    ExpectPdfInsideSideMargins(folder.File("total.pdf").utf8_string());
 }
 
 TEST(myRaceDay, TheWholeDayOnSQLite)
