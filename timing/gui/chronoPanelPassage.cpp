@@ -387,7 +387,7 @@ bool chronoPanelPassage::InsertPassage(luaTable& impulse)
     if (row < 0)
         return false;
     if (time >= 1 && state.empty())
-        m_grid->SetRowHot(m_table->GetRow(row));
+        LightNewRow(row);
     {
         const chronoRecordPool::Lease inserted(m_records);
         WriteRow(row, *inserted);
@@ -499,8 +499,18 @@ void chronoPanelPassage::ShowNewRow(int row)
     // A row more, the columns as they were: the rows only are shown again
     // (the columns' widths and attributes stand, no fading row went).
     m_grid->SynchronizeAddedRows(row);
-    if (row >= 0 && row < m_grid->GetNumberRows())
-        m_grid->SetGridCursor(row, m_grid->GetNumberCols() > 1 ? 1 : 0);
+    m_cursorRow = m_table && row >= 0 && row < m_table->GetNbRows() ? m_table->GetRow(row) : nullptr;
+    m_cursorPlace = row;
+    m_cursorSeen = m_grid->GetGridCursorCoords();
+}
+
+void chronoPanelPassage::LightNewRow(int row)
+{
+    sqlRow* added = m_table->GetRow(row);
+    if (m_gridBatch)
+        m_lightPending.emplace_back(added, added->GetId());
+    else
+        m_grid->SetRowHot(added);
 }
 
 void chronoPanelPassage::EndGridBatch()
@@ -509,6 +519,24 @@ void chronoPanelPassage::EndGridBatch()
         return;
     m_gridBatch = false;
     m_grid->EndRowsBatch();
+    // The rows still there (a row's id tells it from a row made since at its
+    // address).
+    for (const auto& [added, id] : m_lightPending)
+        if (m_table && m_table->GetRowIndex(added) >= 0 && added->GetId() == id)
+            m_grid->SetRowHot(added);
+    m_lightPending.clear();
+    // The newest row, wherever the rows since have moved it; none when it
+    // went or when the cursor was placed meanwhile.
+    int row = -1;
+    if (m_cursorRow && m_table && m_grid->GetGridCursorCoords() == m_cursorSeen)
+    {
+        const bool inPlace =
+            m_cursorPlace >= 0 && m_cursorPlace < m_table->GetNbRows() && m_table->GetRow(m_cursorPlace) == m_cursorRow;
+        row = inPlace ? m_cursorPlace : m_table->GetRowIndex(m_cursorRow);
+    }
+    m_cursorRow = nullptr;
+    if (row >= 0 && row < m_grid->GetNumberRows())
+        m_grid->SetGridCursor(row, m_grid->GetNumberCols() > 1 ? 1 : 0);
     if (m_grid->GetGridCursorRow() >= 0 && m_grid->GetGridCursorCol() >= 0)
         m_grid->MakeCellVisible(m_grid->GetGridCursorRow(), m_grid->GetGridCursorCol());
 }
@@ -927,6 +955,11 @@ void chronoPanelPassage::RemoveListRow(int row)
 
 void chronoPanelPassage::SelectListRow(int row)
 {
+    SelectListRow(row, GetBibText());
+}
+
+void chronoPanelPassage::SelectListRow(int row, const wxString& shown)
+{
     advListViewComboPopup* list = m_bib ? m_bib->GetListPopup() : nullptr;
     if (!list)
         return;
@@ -936,7 +969,7 @@ void chronoPanelPassage::SelectListRow(int row)
     // the field's text events).
     list->SetSelectedRow(row);
     const wxString text = list->GetValueText(row);
-    if (text != GetBibText())
+    if (text != shown)
         ShowBibText(text);
 }
 
@@ -1001,10 +1034,10 @@ bool chronoPanelPassage::RemoveBibFromList(const wxString& bib)
     const int row = FindListRow(bib);
     if (row < 0)
         return false;
-    const bool shown = GetBibText() == bib;
+    const wxString shown = GetBibText();
     RemoveListRow(row);
-    if (shown)
-        SelectListRow(m_bibList->GetNbRows() > 0 ? 0 : -1);
+    if (shown == bib)
+        SelectListRow(m_bibList->GetNbRows() > 0 ? 0 : -1, shown);
     return true;
 }
 
@@ -1204,6 +1237,8 @@ void chronoPanelPassage::BindTable(std::unique_ptr<sqlTable> table)
     std::unique_ptr<sqlTable> previous = std::move(m_table);
     m_table = std::move(table);
     m_index.Clear();
+    m_cursorRow = nullptr;
+    m_lightPending.clear();
     if (m_table)
         m_index.Rebuild(*m_table);
     if (!m_grid || !m_table)
@@ -1247,6 +1282,8 @@ void chronoPanelPassage::ClearRows()
         return;
     m_table->RemoveAllRows();
     m_index.Clear();
+    m_cursorRow = nullptr;
+    m_lightPending.clear();
     if (m_grid)
         m_grid->Synchronize();
 }

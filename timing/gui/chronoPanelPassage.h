@@ -34,6 +34,8 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include <wx/panel.h>
 
@@ -302,11 +304,13 @@ private:
     int StoreRecord(const wxString& bib);
     // The new row's place: 0 newest-first, else the end.
     int NewRowIndex() const;
-    // The grid gets the new row and its cursor at once; its size is made
-    // again and the cursor's row scrolled into view from the next pass of the
-    // event loop, once for the rows that came together (the grid holds its
-    // drawing until then).
+    // The grid gets the new row at once; its cursor goes to the newest row,
+    // its size is made again and that row scrolled into view from the next
+    // pass of the event loop, once for the rows that came together (the grid
+    // holds its drawing until then).
     void ShowNewRow(int row);
+    // A new valid row is lit with the grid's next drawing.
+    void LightNewRow(int row);
     void EndGridBatch();
     // A row's bib changed in memory: index and grid.
     void SetRowBib(int row, const wxString& bib, const wxString& previous);
@@ -325,6 +329,8 @@ private:
     int FindListRow(const wxString& bib) const;
     void RemoveListRow(int row);
     void SelectListRow(int row);
+    // The same when the field is known to show `shown`.
+    void SelectListRow(int row, const wxString& shown);
     // The bib field shows the text the list gives it from the next pass of
     // the event loop: impulses that come together change it once, and an
     // impulse's road to the ranking does not wait on the text entry. Until
@@ -364,8 +370,15 @@ private:
     wxString m_bibText;
     bool m_bibTextWaiting = false;
     bool m_bibTextQueued = false;
-    // The grid holds its drawing for rows added (ShowNewRow).
+    // The grid holds its drawing for rows added (ShowNewRow); the newest of
+    // them and where it was put, and where the cursor stood then: the cursor
+    // goes to that row unless it was placed since.
     bool m_gridBatch = false;
+    const sqlRow* m_cursorRow = nullptr;
+    int m_cursorPlace = -1;
+    wxGridCellCoords m_cursorSeen;
+    // The rows to light then, each with its id.
+    std::vector<std::pair<sqlRow*, int>> m_lightPending;
     vpeBannerParallel* m_parallel = nullptr;
 
     wxDECLARE_DYNAMIC_CLASS_NO_COPY(chronoPanelPassage);

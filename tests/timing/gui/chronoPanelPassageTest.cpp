@@ -434,10 +434,16 @@ TEST_F(ChronoPanelPassageTest, TheGridTakesEachRowAtOnceAndScrollsToTheNewestOnc
     for (int i = 0; i < added; ++i)
         ASSERT_TRUE(Add(finish, kPaneT10 + 1000 * i));
     EXPECT_EQ(grid->GetNumberRows(), rows + added);
-    EXPECT_EQ(grid->GetGridCursorRow(), rows + added - 1);
     EXPECT_TRUE(PumpUntil([&] { return grid->GetBatchCount() == 0; }, 5));
+    EXPECT_EQ(grid->GetGridCursorRow(), rows + added - 1);
     EXPECT_TRUE(grid->IsVisible(rows + added - 1, grid->GetGridCursorCol(), false));
     EXPECT_FALSE(grid->IsVisible(0, 0, false));
+    // A cell chosen before the grid shows the new row keeps the cursor.
+    ASSERT_TRUE(Add(finish, kPaneT10 + 1000 * added));
+    grid->SetGridCursor(3, 0);
+    EXPECT_TRUE(PumpUntil([&] { return grid->GetBatchCount() == 0; }, 5));
+    EXPECT_EQ(grid->GetGridCursorRow(), 3);
+    EXPECT_TRUE(grid->IsVisible(3, 0, false));
 }
 
 TEST_F(ChronoPanelPassageTest, ANewRowTakesItsPlaceInTheGridHotUnderTheCursorAndDropsTheSelection)
@@ -464,11 +470,13 @@ TEST_F(ChronoPanelPassageTest, ANewRowTakesItsPlaceInTheGridHotUnderTheCursorAnd
         ASSERT_TRUE(Add(finish, time += 1000));
         const int at = newestFirst ? 0 : rows;
         EXPECT_EQ(grid->GetNumberRows(), rows + 1);
+        EXPECT_EQ(Cell(finish, newestFirst ? 1 : kept, "Heure"), keptTime);
+        // The new row is lit and takes the cursor with the grid's next
+        // drawing.
+        EXPECT_TRUE(PumpUntil([&] { return grid->GetBatchCount() == 0; }, 5));
+        EXPECT_EQ(grid->GetTable()->GetRowState(at), 5);
         EXPECT_EQ(grid->GetGridCursorRow(), at);
         EXPECT_FALSE(grid->IsSelection());
-        EXPECT_EQ(grid->GetTable()->GetRowState(at), 5);
-        EXPECT_EQ(Cell(finish, newestFirst ? 1 : kept, "Heure"), keptTime);
-        EXPECT_TRUE(PumpUntil([&] { return grid->GetBatchCount() == 0; }, 5));
         EXPECT_TRUE(grid->IsVisible(at, grid->GetGridCursorCol(), false));
     }
 }
