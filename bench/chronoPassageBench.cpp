@@ -8,10 +8,10 @@
 //   (checked at each impulse). The chain is timed from the record's arrival
 //   on the bus to the bus's return: the device's side builds the record
 //   before and drops it after. What the pane then leaves to the event loop's
-//   next pass (the bib field's new text, the grid's cursor, size and
-//   scrolling) is display work: it runs after each impulse, timed apart and
-//   printed beside the chain, as ImpulseP99SQLite ends at the ranking row
-//   too;
+//   next pass (the bib field's new text, the new row's light, the grid's
+//   cursor, size and scrolling) is display work: it runs after each impulse,
+//   timed apart and printed beside the chain, as ImpulseP99SQLite ends at the
+//   ranking row too;
 // - ImpulseToRanking/ref: bare sqlite3 prepared statements and std
 //   containers doing the same work: the insert under the Seq lock, the start
 //   passage read, the result written, the time moved in a sorted ranking.
