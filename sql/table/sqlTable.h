@@ -436,6 +436,12 @@ public:
     // A whole-number cell (short or long, not null) of a row, read in place.
     static bool ReadLongCell(const sqlRow* row, int column, int32_t& value);
     int GetRowIndex(const sqlRow* row) const;
+    // The index of the row at `address` while it is still the row of id
+    // `rowId` (a row made since at that address has another id), looked for
+    // at `place` and beside it first (a row added above or below moves the
+    // others by one), else everywhere; -1 when it went. The row is read only
+    // once found.
+    int FindRowAt(const sqlRow* address, int rowId, int place = -1) const;
     int GetRowId(int i) const;
     int GetRowState(int i) const;
     void SetRowState(int i, int state);

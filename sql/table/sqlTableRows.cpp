@@ -97,6 +97,26 @@ int sqlTable::GetRowIndex(const sqlRow* row) const
     return it == rows.end() ? -1 : static_cast<int>(it - rows.begin());
 }
 
+int sqlTable::FindRowAt(const sqlRow* address, int rowId, int place) const
+{
+    // Asked for every fade of a timing grid whenever it shows its rows
+    // again: the row list is read directly.
+    if (!m_matrix)
+        return -1;
+    const sqlRowArray& rows = m_matrix->GetRows();
+    const int count = static_cast<int>(rows.size());
+    int index = -1;
+    for (const int at : {place, place + 1, place - 1})
+        if (place >= 0 && at >= 0 && at < count && rows[static_cast<size_t>(at)] == address)
+        {
+            index = at;
+            break;
+        }
+    if (index < 0)
+        index = GetRowIndex(address);
+    return index >= 0 && rows[static_cast<size_t>(index)]->GetId() == rowId ? index : -1;
+}
+
 int sqlTable::GetRowId(int i) const
 {
     const sqlRow* row = GetRow(i);

@@ -9,34 +9,12 @@
 
 namespace
 {
-// Where `address` is among the rows of `table`: at `place` or next to it
-// when it is there (a row added above or below moves the others by one),
-// else wherever it is; -1 when absent.
-int IndexOf(const sqlTable& table, const sqlRow* address, int place)
-{
-    // Looked at for every fade whenever the grid shows its rows again: the
-    // row list is read directly.
-    const sqlMatrix* matrix = table.GetMatrix();
-    if (!matrix)
-        return -1;
-    const sqlRowArray& rows = matrix->GetRows();
-    const int count = static_cast<int>(rows.size());
-    for (const int at : {place, place + 1, place - 1})
-        if (place >= 0 && at >= 0 && at < count && rows[static_cast<size_t>(at)] == address)
-            return at;
-    return table.GetRowIndex(address);
-}
-
 // The row of `table` at `address` when it is still the row of that id;
 // `place` (where it was last found, -1 unknown) is looked at first.
 sqlRow* FindRow(const sqlTable* table, const sqlRow* address, int rowId, int& index, int place = -1)
 {
-    index = table ? IndexOf(*table, address, place) : -1;
-    sqlRow* row = index >= 0 ? table->GetMatrix()->Item(index) : nullptr;
-    if (row && row->GetId() == rowId)
-        return row;
-    index = -1;
-    return nullptr;
+    index = table ? table->FindRowAt(address, rowId, place) : -1;
+    return index >= 0 ? table->GetRow(index) : nullptr;
 }
 } // namespace
 

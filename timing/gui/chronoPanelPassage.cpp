@@ -499,16 +499,19 @@ void chronoPanelPassage::ShowNewRow(int row)
     // A row more, the columns as they were: the rows only are shown again
     // (the columns' widths and attributes stand, no fading row went).
     m_grid->SynchronizeAddedRows(row);
-    m_cursorRow = m_table && row >= 0 && row < m_table->GetNbRows() ? m_table->GetRow(row) : nullptr;
-    m_cursorPlace = row;
+    if (m_table && row >= 0 && row < m_table->GetNbRows())
+    {
+        sqlRow* added = m_table->GetRow(row);
+        m_added.push_back({added, added->GetId(), row, false});
+    }
     m_cursorSeen = m_grid->GetGridCursorCoords();
 }
 
 void chronoPanelPassage::LightNewRow(int row)
 {
     sqlRow* added = m_table->GetRow(row);
-    if (m_gridBatch)
-        m_lightPending.emplace_back(added, added->GetId());
+    if (m_gridBatch && !m_added.empty() && m_added.back().row == added)
+        m_added.back().lit = true;
     else
         m_grid->SetRowHot(added);
 }
@@ -519,24 +522,19 @@ void chronoPanelPassage::EndGridBatch()
         return;
     m_gridBatch = false;
     m_grid->EndRowsBatch();
-    // The rows still there (a row's id tells it from a row made since at its
-    // address).
-    for (const auto& [added, id] : m_lightPending)
-        if (m_table && m_table->GetRowIndex(added) >= 0 && added->GetId() == id)
-            m_grid->SetRowHot(added);
-    m_lightPending.clear();
-    // The newest row, wherever the rows since have moved it; none when it
-    // went or when the cursor was placed meanwhile.
-    int row = -1;
-    if (m_cursorRow && m_table && m_grid->GetGridCursorCoords() == m_cursorSeen)
+    // The rows added that are still there, wherever the rows since have
+    // moved them; the cursor goes to the newest unless it went or the cursor
+    // was placed meanwhile.
+    int newest = -1;
+    for (const AddedRow& added : m_added)
     {
-        const bool inPlace =
-            m_cursorPlace >= 0 && m_cursorPlace < m_table->GetNbRows() && m_table->GetRow(m_cursorPlace) == m_cursorRow;
-        row = inPlace ? m_cursorPlace : m_table->GetRowIndex(m_cursorRow);
+        newest = m_table ? m_table->FindRowAt(added.row, added.id, added.place) : -1;
+        if (newest >= 0 && added.lit)
+            m_grid->SetRowHot(added.row);
     }
-    m_cursorRow = nullptr;
-    if (row >= 0 && row < m_grid->GetNumberRows())
-        m_grid->SetGridCursor(row, m_grid->GetNumberCols() > 1 ? 1 : 0);
+    m_added.clear();
+    if (newest >= 0 && newest < m_grid->GetNumberRows() && m_grid->GetGridCursorCoords() == m_cursorSeen)
+        m_grid->SetGridCursor(newest, m_grid->GetNumberCols() > 1 ? 1 : 0);
     if (m_grid->GetGridCursorRow() >= 0 && m_grid->GetGridCursorCol() >= 0)
         m_grid->MakeCellVisible(m_grid->GetGridCursorRow(), m_grid->GetGridCursorCol());
 }
@@ -1237,8 +1235,7 @@ void chronoPanelPassage::BindTable(std::unique_ptr<sqlTable> table)
     std::unique_ptr<sqlTable> previous = std::move(m_table);
     m_table = std::move(table);
     m_index.Clear();
-    m_cursorRow = nullptr;
-    m_lightPending.clear();
+    m_added.clear();
     if (m_table)
         m_index.Rebuild(*m_table);
     if (!m_grid || !m_table)
@@ -1282,8 +1279,7 @@ void chronoPanelPassage::ClearRows()
         return;
     m_table->RemoveAllRows();
     m_index.Clear();
-    m_cursorRow = nullptr;
-    m_lightPending.clear();
+    m_added.clear();
     if (m_grid)
         m_grid->Synchronize();
 }

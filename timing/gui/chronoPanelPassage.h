@@ -34,7 +34,6 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_set>
-#include <utility>
 #include <vector>
 
 #include <wx/panel.h>
@@ -370,15 +369,20 @@ private:
     wxString m_bibText;
     bool m_bibTextWaiting = false;
     bool m_bibTextQueued = false;
-    // The grid holds its drawing for rows added (ShowNewRow); the newest of
-    // them and where it was put, and where the cursor stood then: the cursor
-    // goes to that row unless it was placed since.
+    // The grid holds its drawing for rows added (ShowNewRow): those rows in
+    // order, each with its id, where it was put and whether it is lit then,
+    // and where the cursor stood after the last one (it goes to the newest
+    // row unless it was placed since).
+    struct AddedRow
+    {
+        sqlRow* row = nullptr;
+        int id = -1;
+        int place = -1;
+        bool lit = false;
+    };
     bool m_gridBatch = false;
-    const sqlRow* m_cursorRow = nullptr;
-    int m_cursorPlace = -1;
+    std::vector<AddedRow> m_added;
     wxGridCellCoords m_cursorSeen;
-    // The rows to light then, each with its id.
-    std::vector<std::pair<sqlRow*, int>> m_lightPending;
     vpeBannerParallel* m_parallel = nullptr;
 
     wxDECLARE_DYNAMIC_CLASS_NO_COPY(chronoPanelPassage);

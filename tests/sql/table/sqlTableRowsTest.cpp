@@ -224,6 +224,31 @@ TEST(sqlTableRows, NullsNumberingAndWholeRows)
     EXPECT_FALSE(t->IsPrimaryNull(-1));
 }
 
+// A row is found again by address and id wherever rows added since moved
+// it, and not once it went, even when a new row took its address.
+TEST(sqlTableRows, FindRowAtFollowsARowByAddressAndId)
+{
+    auto t = People();
+    for (int code = 1; code <= 5; ++code)
+        AddPerson(*t, code, "P");
+    sqlRow* row = t->GetRow(2);
+    const int id = row->GetId();
+    struct Case
+    {
+        int place;
+        int expected;
+    };
+    for (const Case c : {Case{2, 2}, Case{1, 2}, Case{3, 2}, Case{0, 2}, Case{-1, 2}, Case{9, 2}})
+        EXPECT_EQ(t->FindRowAt(row, id, c.place), c.expected) << c.place;
+    EXPECT_EQ(t->FindRowAt(row, id + 1000, 2), -1);
+    t->GetRecord()->SetLong(0, 9);
+    t->InsertRow(0);
+    EXPECT_EQ(t->FindRowAt(row, id, 2), 3);
+    row->SetId(id + 1); // another row at the same address
+    EXPECT_EQ(t->FindRowAt(row, id, 3), -1);
+    EXPECT_EQ(t->FindRowAt(nullptr, id, 0), -1);
+}
+
 TEST(sqlTableRows, AddingAndInsertingRows)
 {
     auto t = People();
