@@ -6,8 +6,9 @@
 //   written on the pty until its row is stored and shown in the timing
 //   window's pane, the timekeeper's bib typed on it (the run time computed,
 //   the ranking moved) and, for a finish, until the live screen (a
-//   websocket browser) has its "<bib_time>". One iteration is the whole
-//   day on a new event; its time is the sum of the 88 chains.
+//   websocket browser) has its "<bib_time>", as the browser's thread stamps
+//   its arrival. One iteration is the whole day on a new event; its time is
+//   the sum of the 88 chains.
 // - RaceDay/ref: the same 88 lines on a pty of its own read by a bare
 //   thread, each parsed, stored by a bare prepared INSERT in the program's
 //   SQLite file (WAL, synchronous NORMAL as the program opens it) and sent
@@ -272,8 +273,12 @@ struct ChainParts
     ok = RaceDayPumpUntil([&] { return RaceDayRow(frame, impulse) >= 0; }, 10, kPause) && ok;
     const auto shown = Clock::now();
     Clock::duration typing{};
-    ok = RaceDayTypeBib(frame, impulse, *g_live, kPause, &typing) && ok;
-    const auto end = Clock::now();
+    // A finish ends when the screen has it, as the screen stamped it: the
+    // main loop may see it later, after a drawing of the window.
+    Clock::time_point end{};
+    ok = RaceDayTypeBib(frame, impulse, *g_live, kPause, &typing, &end) && ok;
+    if (end == Clock::time_point{})
+        end = Clock::now();
     parts.toRow += shown - start;
     parts.typing += typing;
     parts.toScreen += end - shown - typing;
@@ -526,8 +531,10 @@ void RaceDayRef(benchmark::State& state)
                 const size_t before = browsers.Count(screen);
                 const auto start = Clock::now();
                 chain.Pty(0).Write(impulse.line);
-                ok = WaitFor([&] { return browsers.Count(screen) > before; }, 10) && ok;
-                total += Seconds(Clock::now() - start);
+                const bool sent = WaitFor([&] { return browsers.Count(screen) > before; }, 10);
+                // As for ours: when the browser's thread stamped its arrival.
+                total += Seconds((sent ? browsers.ReceivedAt(screen)[before] : Clock::now()) - start);
+                ok = sent && ok;
             }
         }
         if (!KeepRound(state, ok, total, "RaceDay/ref", impulses))

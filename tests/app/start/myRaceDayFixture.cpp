@@ -196,14 +196,20 @@ myAuiFrameChrono* RaceDayOpenRun(int event, int run)
     return frame;
 }
 
-bool RaceDayLive::Shows(size_t from, int bib)
+bool RaceDayLive::Shows(size_t from, int bib, std::chrono::steady_clock::time_point* at)
 {
     const std::vector<std::string> shown = browsers.Received(screen);
     const std::string wanted = "\"bib\":\"" + std::to_string(bib) + "\"";
     for (size_t i = from; i < shown.size(); ++i)
         if (shown[i].find("\"<bib_time>\"") != std::string::npos && shown[i].find(wanted) != std::string::npos &&
             shown[i].find("\"passage\":-1") != std::string::npos)
+        {
+            // Each message is stamped with it: the stamps read after the
+            // messages hold that one.
+            if (at)
+                *at = browsers.ReceivedAt(screen)[i];
             return true;
+        }
     return false;
 }
 
@@ -275,17 +281,23 @@ bool RaceDayEditBib(myAuiFrameChrono& frame, const RaceDayImpulse& impulse)
 }
 
 bool RaceDayTypeBib(myAuiFrameChrono& frame, const RaceDayImpulse& impulse, RaceDayLive& live,
-                    std::chrono::microseconds pause, std::chrono::steady_clock::duration* typingTime)
+                    std::chrono::microseconds pause, std::chrono::steady_clock::duration* typingTime,
+                    std::chrono::steady_clock::time_point* shown)
 {
     const size_t before = live.browsers.Count(live.screen);
     const auto typing = std::chrono::steady_clock::now();
     const bool typed = RaceDayEditBib(frame, impulse);
     if (typingTime)
         *typingTime += std::chrono::steady_clock::now() - typing;
-    if (typed && impulse.passage == -1 && RaceDayPumpUntil([&] { return live.Shows(before, impulse.bib); }, 5, pause))
-        live.longest = std::max<long>(
-            live.longest,
-            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - typing).count());
+    std::chrono::steady_clock::time_point at;
+    if (typed && impulse.passage == -1 &&
+        RaceDayPumpUntil([&] { return live.Shows(before, impulse.bib, &at); }, 5, pause))
+    {
+        live.longest =
+            std::max<long>(live.longest, std::chrono::duration_cast<std::chrono::milliseconds>(at - typing).count());
+        if (shown)
+            *shown = at;
+    }
     return typed;
 }
 

@@ -89,8 +89,9 @@ struct RaceDayLive
     // The longest wait, in ms, from a finish's bib typed to its time on the
     // screen.
     long longest = 0;
-    // Whether the screen has shown that finish after message `from`.
-    bool Shows(size_t from, int bib);
+    // Whether the screen has shown that finish after message `from`; with
+    // `at`, when the screen received it.
+    bool Shows(size_t from, int bib, std::chrono::steady_clock::time_point* at = nullptr);
     // The screen and the command browser joined to the program's live
     // results (its "websocket" setting), within a bound.
     bool Join();
@@ -113,10 +114,13 @@ bool RaceDayEditBib(myAuiFrameChrono& frame, const RaceDayImpulse& impulse);
 // The timekeeper types the impulse's bib on its row; a finish is waited for
 // on the live screen (the main loop run with that pause between turns).
 // Whether the bib was taken. With `typing`: the time the typing itself took
-// (the bib stored, ranked and announced), added to it.
+// (the bib stored, ranked and announced), added to it. With `shown`: when
+// the screen received the finish (as the screen's own thread stamped it,
+// not when the main loop saw it), left as it was for a start.
 bool RaceDayTypeBib(myAuiFrameChrono& frame, const RaceDayImpulse& impulse, RaceDayLive& live,
                     std::chrono::microseconds pause = std::chrono::milliseconds(1),
-                    std::chrono::steady_clock::duration* typing = nullptr);
+                    std::chrono::steady_clock::duration* typing = nullptr,
+                    std::chrono::steady_clock::time_point* shown = nullptr);
 
 // A program folder: the shipped resources (from the current folder) beside a
 // settings file holding the database profile (the program's SQLite database
