@@ -11,12 +11,20 @@
 #include <wx/image.h>
 #include <wx/init.h>
 
+#include "advEventsPass.h"
+
 namespace
 {
+// The program's main loop: queued events ahead of the drawing.
 class BenchGuiApp : public wxApp
 {
 public:
     bool OnInit() override { return true; }
+    void WakeUpIdle() override
+    {
+        wxApp::WakeUpIdle();
+        advEventsPass::Ask();
+    }
 };
 
 std::map<std::string, double>& Times()

@@ -17,6 +17,7 @@
 #include "advArtProvider.h"
 #include "advCircularBuffer.h"
 #include "advConfig.h"
+#include "advEventsPass.h"
 #include "advString.h"
 #include "advTools.h"
 #include "luaTable.h"
@@ -114,6 +115,12 @@ void advApp::OnEventLoopEnter(wxEventLoopBase* loop)
         return;
     m_relayStarted = true;
     StartNotificationRelay();
+}
+
+void advApp::WakeUpIdle()
+{
+    wxApp::WakeUpIdle();
+    advEventsPass::Ask();
 }
 
 int advApp::OnExit()

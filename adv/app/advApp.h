@@ -216,6 +216,9 @@ public:
     void StartNotificationRelay();
     // The main loop's start ends the start-up: the relay starts then.
     void OnEventLoopEnter(wxEventLoopBase* loop) override;
+    // Events queued for the main thread (from any thread) are handed out
+    // before the toolkit's next layout and drawing (advEventsPass).
+    void WakeUpIdle() override;
 
     // ---- advAppServices ----
     advMessage* GetMainMessageSink() override { return GetMessageMain(); }

@@ -2,6 +2,8 @@
 // the administrator code, display classes, frames, message panels, worker
 // questions, live-results commands, the record store, and the whole start
 // and stop on a data folder (in a child process).
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -11,13 +13,14 @@
 #include <thread>
 #include <tuple>
 #include <vector>
-#include <algorithm>
 
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 #include <wx/aui/framemanager.h>
+#include <wx/dcclient.h>
+#include <wx/evtloop.h>
 #include <wx/filename.h>
 
 #include "advFileTestSupport.h"
@@ -308,6 +311,41 @@ TEST(advAppStore, RecordsFiledByIdentifier)
     EXPECT_EQ(asserts.Count(), 1);
     EXPECT_TRUE(App().GetStore().IsTable("client-a"));
     EXPECT_FALSE(App().GetStore().IsTable("never-filed")); // not created by the reading
+}
+
+// ================================================================ main loop
+
+// A device's line reaches the main thread as queued events: they are handed
+// out before a drawing that a window asked for meanwhile, not after it.
+TEST(advAppMainLoop, AQueuedEventGoesBeforeTheDrawingAWindowAskedFor)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "loop", wxDefaultPosition, wxSize(240, 160));
+    auto* canvas = new wxWindow(frame, wxID_ANY);
+    std::vector<std::string> order;
+    canvas->Bind(wxEVT_PAINT, [&](wxPaintEvent&) {
+        wxPaintDC dc(canvas);
+        order.push_back("drawn");
+    });
+    frame->Show();
+    ASSERT_TRUE(PumpUntil([&] { return !order.empty(); }, 10));
+    // The toolkit draws a window once a frame at most: with its last drawing
+    // well past, the next one is due as soon as it is asked for.
+    const auto quiet = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
+    PumpUntil([&] { return std::chrono::steady_clock::now() > quiet; }, 2);
+    order.clear();
+    canvas->Refresh();
+    std::thread device([&] { wxTheApp->CallAfter([&] { order.push_back("event"); }); });
+    device.join();
+    {
+        wxEventLoop loop;
+        wxEventLoopActivator active(&loop);
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (order.size() < 2 && std::chrono::steady_clock::now() < limit)
+            loop.DispatchTimeout(10);
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"event", "drawn"}));
+    frame->Destroy();
+    PumpUntil([] { return !wxTheApp->HasPendingEvents(); });
 }
 
 // =================================================================== frames
