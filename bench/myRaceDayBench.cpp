@@ -3,12 +3,14 @@
 // SQLite database, its live results), on the race day test's fixture:
 // - RaceDay/ours: the two runs of the 30-bib giant slalom (88 impulses, the
 //   times of day written by the feeder, no real time waited): each line
-//   written on the pty until its row is stored and shown in the timing
-//   window's pane, the timekeeper's bib typed on it (the run time computed,
-//   the ranking moved) and, for a finish, until the live screen (a
-//   websocket browser) has its "<bib_time>", as the browser's thread stamps
-//   its arrival. One iteration is the whole day on a new event; its time is
-//   the sum of the 88 chains.
+//   written on the pty until its row is stored in the timing window's pane
+//   (when the window's bus announces it), the timekeeper's bib typed on it
+//   (the run time computed, the ranking moved) and, for a finish, until the
+//   live screen (a websocket browser) has its "<bib_time>" (when the
+//   browser's thread stamps its arrival). The times are taken where things
+//   happen, not when the bench's loop next looks, which may be after a
+//   drawing of the window. One iteration is the whole day on a new event;
+//   its time is the sum of the 88 chains.
 // - RaceDay/ref: the same 88 lines on a pty of its own read by a bare
 //   thread, each parsed, stored by a bare prepared INSERT in the program's
 //   SQLite file (WAL, synchronous NORMAL as the program opens it) and sent
@@ -257,32 +259,72 @@ bool KeepRound(benchmark::State& state, bool ok, double total, const char* name,
 }
 
 // Where a round's chains went (ms per impulse, printed beside the rounds):
-// from the line written to its row shown, the typing of the bib, and from
+// from the line written to its row stored, the typing of the bib, and from
 // then to the finish on the screen.
 struct ChainParts
 {
     Clock::duration toRow{}, typing{}, toScreen{};
 };
 
+// When each impulse's row was stored, by timing point and time of day, as
+// the timing window's bus announced it: the main loop may look at the pane
+// later, after a drawing of the window.
+class StoredRows
+{
+public:
+    explicit StoredRows(myAuiFrameChrono& frame) : m_bus(frame.GetNotificationServer())
+    {
+        m_bus->BindNotifyHandler(chronoNotify::PASSAGE_INSERT, this, nullptr,
+                                 [this](const wxString&, luaTable* p, luaTable*) {
+            chronoPassageRow row;
+            if (p)
+            {
+                row.Read(*p);
+                m_at[{row.passage, row.time}] = Clock::now();
+            }
+            return false;
+        });
+    }
+    ~StoredRows() { m_bus->UnbindObject(this); }
+    StoredRows(const StoredRows&) = delete;
+    StoredRows& operator=(const StoredRows&) = delete;
+    // When the impulse's row was announced; now when it was not.
+    Clock::time_point At(const RaceDayImpulse& impulse) const
+    {
+        const auto found = m_at.find({impulse.passage, impulse.time});
+        return found == m_at.end() ? Clock::now() : found->second;
+    }
+
+private:
+    advNotificationServer* m_bus;
+    std::map<std::pair<int, int32_t>, Clock::time_point> m_at;
+};
+
 // One impulse through the program: written, stored and shown, its bib
 // typed, a finish on the screen. The time it took.
-[[gnu::noinline]] double Chain(myAuiFrameChrono& frame, const RaceDayImpulse& impulse, bool& ok, ChainParts& parts)
+[[gnu::noinline]] double Chain(myAuiFrameChrono& frame, const StoredRows& stored, const RaceDayImpulse& impulse,
+                               bool& ok, ChainParts& parts)
 {
     const auto start = Clock::now();
     g_ptys[0]->Write(impulse.line);
     ok = RaceDayPumpUntil([&] { return RaceDayRow(frame, impulse) >= 0; }, 10, kPause) && ok;
-    const auto shown = Clock::now();
+    const auto storedAt = stored.At(impulse);
+    // The typing, then for a finish until the screen has it, as the screen
+    // stamped it: the main loop may see it later, after a drawing.
+    const auto typingStart = Clock::now();
     Clock::duration typing{};
-    // A finish ends when the screen has it, as the screen stamped it: the
-    // main loop may see it later, after a drawing of the window.
     Clock::time_point end{};
     ok = RaceDayTypeBib(frame, impulse, *g_live, kPause, &typing, &end) && ok;
+    const auto typed = typingStart + typing;
     if (end == Clock::time_point{})
-        end = Clock::now();
-    parts.toRow += shown - start;
+        end = typed;
+    parts.toRow += storedAt - start;
     parts.typing += typing;
-    parts.toScreen += end - shown - typing;
-    return Seconds(end - start);
+    // Below 0 when the screen had the finish before the typing returned.
+    parts.toScreen += end - typed;
+    // What the bench did between the row stored and the typing (its own
+    // look at the pane, a drawing of the window meanwhile) is not counted.
+    return Seconds((storedAt - start) + (end - typingStart));
 }
 
 void RaceDayOurs(benchmark::State& state)
@@ -306,8 +348,11 @@ void RaceDayOurs(benchmark::State& state)
         {
             myAuiFrameChrono* frame = RaceDayOpenRun(event, run);
             PumpUntil([] { return !wxTheApp->HasPendingEvents(); }, 2, kPause);
-            for (const RaceDayImpulse& impulse : *list)
-                total += Chain(*frame, impulse, ok, parts);
+            {
+                const StoredRows stored(*frame);
+                for (const RaceDayImpulse& impulse : *list)
+                    total += Chain(*frame, stored, impulse, ok, parts);
+            }
             CloseRun(frame);
         }
         if (!KeepRound(state, ok, total, "RaceDay/ours", impulses))
