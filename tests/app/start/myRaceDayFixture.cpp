@@ -204,8 +204,8 @@ bool RaceDayLive::Shows(size_t from, int bib, std::chrono::steady_clock::time_po
         if (shown[i].find("\"<bib_time>\"") != std::string::npos && shown[i].find(wanted) != std::string::npos &&
             shown[i].find("\"passage\":-1") != std::string::npos)
         {
-            // Each message is stamped with it: the stamps read after the
-            // messages hold that one.
+            // A message and its stamp are kept together: stamps read after
+            // the messages hold this one's.
             if (at)
                 *at = browsers.ReceivedAt(screen)[i];
             return true;
