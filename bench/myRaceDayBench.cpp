@@ -266,21 +266,30 @@ struct ChainParts
     Clock::duration toRow{}, typing{}, toScreen{};
 };
 
-// When each impulse's row was stored, by timing point and time of day, as
-// the timing window's bus announced it: the main loop may look at the pane
-// later, after a drawing of the window.
+// The rows the timing window stored, in the order its bus announced them
+// ("<passage_insert>"), each with the time of the announcement: the main
+// loop may look at the pane later, after a drawing of the window.
 class StoredRows
 {
 public:
+    struct Row
+    {
+        int passage = 0;
+        int32_t time = 0;
+        wxString bib;
+        Clock::time_point at;
+    };
+
     explicit StoredRows(myAuiFrameChrono& frame) : m_bus(frame.GetNotificationServer())
     {
         m_bus->BindNotifyHandler(chronoNotify::PASSAGE_INSERT, this, nullptr,
                                  [this](const wxString&, luaTable* p, luaTable*) {
-            chronoPassageRow row;
             if (p)
             {
+                chronoPassageRow row;
                 row.Read(*p);
-                m_at[{row.passage, row.time}] = Clock::now();
+                m_places[{row.passage, row.time}] = m_rows.size();
+                m_rows.push_back({row.passage, row.time, row.bib, Clock::now()});
             }
             return false;
         });
@@ -288,16 +297,18 @@ public:
     ~StoredRows() { m_bus->UnbindObject(this); }
     StoredRows(const StoredRows&) = delete;
     StoredRows& operator=(const StoredRows&) = delete;
-    // When the impulse's row was announced; now when it was not.
-    Clock::time_point At(const RaceDayImpulse& impulse) const
+    const std::vector<Row>& All() const { return m_rows; }
+    // The impulse's row once announced, else null.
+    const Row* Of(const RaceDayImpulse& impulse) const
     {
-        const auto found = m_at.find({impulse.passage, impulse.time});
-        return found == m_at.end() ? Clock::now() : found->second;
+        const auto found = m_places.find({impulse.passage, impulse.time});
+        return found == m_places.end() ? nullptr : &m_rows[found->second];
     }
 
 private:
     advNotificationServer* m_bus;
-    std::map<std::pair<int, int32_t>, Clock::time_point> m_at;
+    std::vector<Row> m_rows;
+    std::map<std::pair<int, int32_t>, size_t> m_places;
 };
 
 // One impulse through the program: written, stored and shown, its bib
@@ -307,8 +318,9 @@ private:
 {
     const auto start = Clock::now();
     g_ptys[0]->Write(impulse.line);
-    ok = RaceDayPumpUntil([&] { return RaceDayRow(frame, impulse) >= 0; }, 10, kPause) && ok;
-    const auto storedAt = stored.At(impulse);
+    ok = RaceDayPumpUntil([&] { return stored.Of(impulse) != nullptr; }, 10, kPause) && ok;
+    const StoredRows::Row* row = stored.Of(impulse);
+    const auto storedAt = row ? row->at : Clock::now();
     // The typing, then for a finish until the screen has it, as the screen
     // stamped it: the main loop may see it later, after a drawing.
     const auto typingStart = Clock::now();
@@ -385,18 +397,10 @@ void RaceDayP99Ours(benchmark::State& state)
         }
         myAuiFrameChrono* frame = RaceDayOpenRun(event, 1);
         PumpUntil([] { return !wxTheApp->HasPendingEvents(); }, 2, kPause);
-        // The rows stored, typed in turn by the main loop.
-        std::vector<RaceDayImpulse> stored;
-        int subscriber = 0;
-        frame->GetNotificationServer()->BindNotifyHandler(
-            chronoNotify::PASSAGE_INSERT, &subscriber, nullptr, [&](const wxString&, luaTable* p, luaTable*) {
-                chronoPassageRow row;
-                if (p)
-                    row.Read(*p);
-                if (const int bib = BibOf(row.passage, row.time); bib > 0 && row.bib.empty())
-                    stored.push_back({row.passage, row.time, std::string(), bib});
-                return false;
-            });
+        // The rows stored, each device row without a bib typed in turn by the
+        // main loop.
+        auto stored = std::make_unique<StoredRows>(*frame);
+        size_t seen = 0;
         const size_t shownBefore = g_live->browsers.Count(g_live->screen);
         std::vector<double> latencies;
         size_t typed = 0;
@@ -407,24 +411,31 @@ void RaceDayP99Ours(benchmark::State& state)
             const size_t expected = static_cast<size_t>(kBibsP99) * 2;
             RaceDayPumpUntil(
                 [&] {
-                    while (typed < stored.size())
-                        RaceDayEditBib(*frame, stored[typed++]);
-                    if (!feeders.Done() || typed < expected)
-                        return false;
-                    // At the end only: the finishes the screen has shown.
-                    if (g_live->browsers.Count(g_live->screen) > scanned)
+                for (; seen < stored->All().size(); ++seen)
+                {
+                    const StoredRows::Row& row = stored->All()[seen];
+                    if (const int bib = BibOf(row.passage, row.time); bib > 0 && row.bib.empty())
                     {
-                        const std::vector<std::string> shown = g_live->browsers.Received(g_live->screen);
-                        for (; scanned < shown.size(); ++scanned)
-                            finishes += finishBib(shown[scanned]) > 0 ? 1 : 0;
+                        RaceDayEditBib(*frame, {row.passage, row.time, std::string(), bib});
+                        ++typed;
                     }
-                    return finishes >= kBibsP99;
+                }
+                if (!feeders.Done() || typed < expected)
+                    return false;
+                // At the end only: the finishes the screen has shown.
+                if (g_live->browsers.Count(g_live->screen) > scanned)
+                {
+                    const std::vector<std::string> shown = g_live->browsers.Received(g_live->screen);
+                    for (; scanned < shown.size(); ++scanned)
+                        finishes += finishBib(shown[scanned]) > 0 ? 1 : 0;
+                }
+                return finishes >= kBibsP99;
                 },
                 kSecondsP99 + 30, kPause);
             latencies = Latencies(g_live->browsers, g_live->screen, shownBefore, feeders, finishBib);
             state.SetIterationTime(Seconds(Clock::now() - feeders.begin));
         }
-        frame->GetNotificationServer()->UnbindObject(&subscriber);
+        stored.reset();
         CloseRun(frame);
         state.counters["finishes"] = static_cast<double>(latencies.size());
         state.counters["typed"] = static_cast<double>(typed);
