@@ -96,8 +96,8 @@ bool advSpinCtrl::CreateFromContext(const advContext& context)
     SetValidator(context.GetValidator());
     // A width asked for below the least one takes the least one instead.
     const wxSize asked = context.GetSize();
-    if (asked.x > 0 && asked.x < LeastWidth())
-        SetInitialSize(wxSize(LeastWidth(), asked.y));
+    if (const int least = LeastWidth(); asked.x > 0 && asked.x < least)
+        SetInitialSize(wxSize(least, asked.y));
     return true;
 }
 
