@@ -1,9 +1,13 @@
 // The docking library's notebook and tool bar, made from a construction
-// record. The tool bar sizes its pictures and text by the display class.
+// record. The tool bar sizes its pictures and text by the display class and
+// keeps its default font and colours (advKeptAttributes): a timing window
+// paints its bars again whenever the layout under them moves.
 #pragma once
 
 #include <wx/aui/auibar.h>
 #include <wx/aui/auibook.h>
+
+#include "advKeptAttributes.h"
 
 class advContext;
 
@@ -19,7 +23,7 @@ private:
     wxDECLARE_DYNAMIC_CLASS_NO_COPY(advAuiNotebook);
 };
 
-class advAuiToolBar : public wxAuiToolBar
+class advAuiToolBar : public advKeptAttributes<wxAuiToolBar>
 {
 public:
     advAuiToolBar() = default;
