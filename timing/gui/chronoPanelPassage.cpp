@@ -523,14 +523,21 @@ void chronoPanelPassage::EndGridBatch()
     m_gridBatch = false;
     m_grid->EndRowsBatch();
     // The rows added that are still there, wherever the rows since have
-    // moved them; the cursor goes to the newest unless it went or the cursor
-    // was placed meanwhile.
+    // moved them: the lit ones light, and the cursor goes to the newest
+    // unless it went or the cursor was placed meanwhile. The others are not
+    // looked for.
     int newest = -1;
-    for (const AddedRow& added : m_added)
+    for (size_t i = 0; m_table && i < m_added.size(); ++i)
     {
-        newest = m_table ? m_table->FindRowAt(added.row, added.id, added.place) : -1;
-        if (newest >= 0 && added.lit)
+        const AddedRow& added = m_added[i];
+        const bool last = i + 1 == m_added.size();
+        if (!added.lit && !last)
+            continue;
+        const int at = m_table->FindRowAt(added.row, added.id, added.place);
+        if (at >= 0 && added.lit)
             m_grid->SetRowHot(added.row);
+        if (last)
+            newest = at;
     }
     m_added.clear();
     if (newest >= 0 && newest < m_grid->GetNumberRows() && m_grid->GetGridCursorCoords() == m_cursorSeen)
