@@ -601,6 +601,8 @@ void advWebSocketServer::WaitCancelled()
     std::vector<lws*> closing, writers;
     {
         std::lock_guard<std::mutex> guard(m_lock);
+        // What is queued from here on needs a wake-up of its own.
+        m_wakeAsked = false;
         bool flowFrame = false;
         if (m_kind == KIND_FLOW && m_ring.GetCount() > 0)
         {
@@ -659,8 +661,7 @@ void advWebSocketServer::QueueFrame(const advWebSocketFramePtr& frame, advWebSoc
             connection->m_queue.Add(frame);
             connection->m_queued += frame->GetLength();
         }
-        if (m_context)
-            lws_cancel_service(m_context);
+        WakeForQueued();
     }
     for (const wxString& peer : closed)
         LogError(wxString::Format("connection of %s closed (port %d): more than %zu bytes waiting", peer,
@@ -671,16 +672,23 @@ void advWebSocketServer::AddFlowFrame(advWebSocketFramePtr frame)
 {
     std::lock_guard<std::mutex> guard(m_lock);
     m_ring.Add(std::move(frame));
-    if (m_context)
-        lws_cancel_service(m_context);
+    WakeForQueued();
 }
 
 void advWebSocketServer::AddFlowBytes(const void* data, size_t length)
 {
     std::lock_guard<std::mutex> guard(m_lock);
     m_binaryRing->Add(data, length);
-    if (m_context)
+    WakeForQueued();
+}
+
+void advWebSocketServer::WakeForQueued()
+{
+    if (m_context && !m_wakeAsked)
+    {
+        m_wakeAsked = true;
         lws_cancel_service(m_context);
+    }
 }
 
 // ================================================================ command server

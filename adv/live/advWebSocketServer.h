@@ -231,6 +231,10 @@ private:
     int Receive(lws* wsi, const void* in, size_t length);
     int Writeable(lws* wsi);
     void WaitCancelled();
+    // Wakes the thread for what was just queued (under the lock), once until
+    // the thread has taken the queues: the frames queued meanwhile go with
+    // that wake-up.
+    void WakeForQueued();
     // A line posted to the main thread, reported there to the sink while the
     // server runs.
     void PostLine(const wxString& text, int type);
@@ -246,6 +250,7 @@ private:
     std::mutex m_joinLock;
     std::thread::id m_threadId;
     lws_context* m_context = nullptr;        // under m_lock: for waking from other threads
+    bool m_wakeAsked = false;                // under m_lock: a wake-up for queued frames is on its way
     lws_context* m_serviceContext = nullptr; // the thread's own
     std::map<lws*, std::shared_ptr<advWebSocketConnection>> m_connections;
     // Flow kinds: the messages sent since the last wake-up and the frame

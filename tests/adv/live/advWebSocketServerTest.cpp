@@ -41,6 +41,14 @@ TEST_F(WebSocketServerTest, BroadcastDeliversEveryTextInOrder)
     const std::vector<std::string> expected = {"{\"n\":1}", "{\"n\":\"\xc3\xa9\"}"};
     EXPECT_EQ(m_browsers.Received(first), expected);
     EXPECT_EQ(m_browsers.Received(second), expected);
+    // Each send after the thread has taken the queue wakes it again: one
+    // wake-up serves the frames queued before it, never the later ones.
+    for (size_t n = 3; n <= 30; ++n)
+    {
+        EXPECT_TRUE(server->Send(wxString::Format("{\"n\":%zu}", n)));
+        ASSERT_TRUE(PumpUntil([&] { return m_browsers.Count(first) == n && m_browsers.Count(second) == n; })) << n;
+    }
+    EXPECT_EQ(m_browsers.Received(first).back(), "{\"n\":30}");
     // Empty texts are refused.
     EXPECT_FALSE(server->Send(std::string()));
     EXPECT_FALSE(server->Send(wxString()));
