@@ -265,8 +265,11 @@ int RaceDayRow(myAuiFrameChrono& frame, const RaceDayImpulse& impulse)
 {
     auto* pane = dynamic_cast<chronoPanelPassage*>(frame.GetPanelPassage(impulse.passage));
     const sqlTable* table = pane ? pane->GetTablePassage() : nullptr;
-    for (int row = table ? table->GetNbRows() : 0; row-- > 0;)
-        if (table->GetCellIntByName("Heure", row, -1) == impulse.time)
+    // The pane shows the newest row first: the row just stored is found at
+    // once, not after a walk through the whole run.
+    const int time = table ? table->GetIndexColumn("Heure") : -1;
+    for (int row = 0; time >= 0 && row < table->GetNbRows(); ++row)
+        if (table->GetCellInt(time, row, -1) == impulse.time)
             return row;
     return -1;
 }
