@@ -107,23 +107,29 @@ protected:
         engine->OnPassageInsert(&record);
         return seq;
     }
-    // The start of Seq `seq` gives its bib up, as another station's pane
-    // does: written, then announced to the engine.
-    void GiveStartUp(const wxString& bib, int32_t seq, int32_t time)
+    // Row Seq `seq` of `passage` (time `time`) changes bib, as another
+    // station's pane does: written, then announced to the engine (an empty
+    // bib: the row gives its bib up).
+    void ChangeBib(int passage, int32_t seq, int32_t time, const wxString& from, const wxString& to)
     {
-        ASSERT_TRUE(db->Run({wxString::Format("Update Resultat_Chrono Set Dossard = Null, Dossard_anc = '%s' Where "
+        ASSERT_TRUE(db->Run({wxString::Format("Update Resultat_Chrono Set Dossard = %s, Dossard_anc = '%s' Where "
                                               "Seq = %d",
-                                              bib, seq)}));
-        chronoPassageUpdate update;
-        update.change = N::CHANGE_BIB_DELETED;
-        update.bib = bib;
-        update.passage = 0;
-        update.seq = seq;
-        update.time = time;
-        luaTable record;
-        update.Write(record);
+                                              to.empty() ? wxString("Null") : "'" + to + "'", from, seq)}));
         sent.clear();
-        engine->OnPassageUpdate(&record);
+        for (const auto& [change, bib] : {std::pair{N::CHANGE_BIB_DELETED, from}, {N::CHANGE_BIB_INSERTED, to}})
+        {
+            if (bib.empty())
+                continue;
+            chronoPassageUpdate update;
+            update.change = change;
+            update.bib = bib;
+            update.passage = passage;
+            update.seq = seq;
+            update.time = time;
+            luaTable record;
+            update.Write(record);
+            engine->OnPassageUpdate(&record);
+        }
     }
     chronoBibTime LastBibTime()
     {
@@ -637,7 +643,7 @@ TEST_P(RunEngineTest, TheCountsSentWithEachFinishAreThoseOfTheWholeTable)
     Passage(-1, "13", T10h + 61000);
     check("a second time");
     // A time that goes: the start given up.
-    GiveStartUp("11", start, T10h);
+    ChangeBib(0, start, T10h, "11", wxString());
     ASSERT_FALSE(HasFatalFailure());
     check("a time given back");
     luaTable whole;
@@ -776,7 +782,7 @@ TEST_P(RunEngineTest, ABibTakenOffTheStartLosesItsStartAndItsTime)
     const int32_t seq = Passage(0, "12", T10h);
     Passage(-1, "12", T10h + 60000);
     ASSERT_EQ(Cell("12", "Tps_chrono1"), 60000);
-    GiveStartUp("12", seq, T10h);
+    ChangeBib(0, seq, T10h, "12", wxString());
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(Cell("12", "Heure_depart_reelle"), INT32_MIN + 1);
     ASSERT_FALSE(sent.empty());
@@ -784,6 +790,26 @@ TEST_P(RunEngineTest, ABibTakenOffTheStartLosesItsStartAndItsTime)
     // No start: no time.
     EXPECT_EQ(LastBibTime().timeChrono, -1);
     EXPECT_EQ(engine->GetBestRow(), nullptr);
+}
+
+TEST_P(RunEngineTest, AFinishMovedToAnotherBibTimesThatBibAndLeavesTheFirstOnCourse)
+{
+    // The finish took 12, still on course, for 13 that crossed the line:
+    // the timekeeper types 13 on the row.
+    Passage(0, "12", T10h);
+    Passage(0, "13", T10h + 30000);
+    const int32_t onCourse = Cell("12", "Tps_chrono1");
+    const int32_t seq = Passage(-1, "12", T10h + 90000);
+    ASSERT_EQ(Cell("12", "Tps_chrono1"), 90000);
+    ChangeBib(-1, seq, T10h + 90000, "12", "13");
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(Cell("12", "Tps_chrono1"), onCourse);
+    EXPECT_EQ(Cell("12", "Heure_arrivee_reelle"), INT32_MIN + 1);
+    EXPECT_EQ(Cell("13", "Tps_chrono1"), 60000);
+    EXPECT_EQ(Cell("13", "Clt1"), 1);
+    EXPECT_EQ(LastBibTime().bib, "13");
+    ASSERT_NE(engine->GetBestRow(), nullptr);
+    EXPECT_EQ(engine->GetTableRanking()->GetRowCellByName(engine->GetBestRow(), "Dossard"), "13");
 }
 
 TEST_P(RunEngineTest, ARerunTakesTheLastStartRankAndTheBaseTimeIsAnnouncedOnRequest)
