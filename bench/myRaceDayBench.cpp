@@ -397,23 +397,23 @@ void RaceDayP99Ours(benchmark::State& state)
         }
         myAuiFrameChrono* frame = RaceDayOpenRun(event, 1);
         PumpUntil([] { return !wxTheApp->HasPendingEvents(); }, 2, kPause);
-        // The rows stored, each device row without a bib typed in turn by the
-        // main loop.
-        auto stored = std::make_unique<StoredRows>(*frame);
-        size_t seen = 0;
         const size_t shownBefore = g_live->browsers.Count(g_live->screen);
         std::vector<double> latencies;
         size_t typed = 0;
         {
+            // The rows stored, each device row without a bib typed in turn by
+            // the main loop.
+            const StoredRows stored(*frame);
+            size_t seen = 0;
             Feeders feeders([](int d) -> TestPty& { return *g_ptys[d]; });
             size_t scanned = shownBefore;
             int finishes = 0;
             const size_t expected = static_cast<size_t>(kBibsP99) * 2;
             RaceDayPumpUntil(
                 [&] {
-                for (; seen < stored->All().size(); ++seen)
+                for (; seen < stored.All().size(); ++seen)
                 {
-                    const StoredRows::Row& row = stored->All()[seen];
+                    const StoredRows::Row& row = stored.All()[seen];
                     if (const int bib = BibOf(row.passage, row.time); bib > 0 && row.bib.empty())
                     {
                         RaceDayEditBib(*frame, {row.passage, row.time, std::string(), bib});
@@ -435,7 +435,6 @@ void RaceDayP99Ours(benchmark::State& state)
             latencies = Latencies(g_live->browsers, g_live->screen, shownBefore, feeders, finishBib);
             state.SetIterationTime(Seconds(Clock::now() - feeders.begin));
         }
-        stored.reset();
         CloseRun(frame);
         state.counters["finishes"] = static_cast<double>(latencies.size());
         state.counters["typed"] = static_cast<double>(typed);

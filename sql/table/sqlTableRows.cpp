@@ -99,19 +99,20 @@ int sqlTable::GetRowIndex(const sqlRow* row) const
 
 int sqlTable::FindRowAt(const sqlRow* address, int rowId, int place) const
 {
-    // Asked for every fade of a timing grid whenever it shows its rows
-    // again: the row list is read directly.
+    // Asked for each kept row whenever a timing grid shows its rows again:
+    // the row list is read directly.
     if (!m_matrix)
         return -1;
     const sqlRowArray& rows = m_matrix->GetRows();
     const int count = static_cast<int>(rows.size());
     int index = -1;
-    for (const int at : {place, place + 1, place - 1})
-        if (place >= 0 && at >= 0 && at < count && rows[static_cast<size_t>(at)] == address)
-        {
-            index = at;
-            break;
-        }
+    if (place >= 0)
+        for (const int at : {place, place + 1, place - 1})
+            if (at >= 0 && at < count && rows[static_cast<size_t>(at)] == address)
+            {
+                index = at;
+                break;
+            }
     if (index < 0)
         index = GetRowIndex(address);
     return index >= 0 && rows[static_cast<size_t>(index)]->GetId() == rowId ? index : -1;

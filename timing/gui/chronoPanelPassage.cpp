@@ -501,6 +501,10 @@ void chronoPanelPassage::ShowNewRow(int row)
     m_grid->SynchronizeAddedRows(row);
     if (m_table && row >= 0 && row < m_table->GetNbRows())
     {
+        // The newest row before this one is kept only when it is lit: the
+        // cursor goes to this one.
+        if (!m_added.empty() && !m_added.back().lit)
+            m_added.pop_back();
         sqlRow* added = m_table->GetRow(row);
         m_added.push_back({added, added->GetId(), row, false});
     }
@@ -522,22 +526,15 @@ void chronoPanelPassage::EndGridBatch()
         return;
     m_gridBatch = false;
     m_grid->EndRowsBatch();
-    // The rows added that are still there, wherever the rows since have
+    // The rows kept that are still there, wherever the rows since have
     // moved them: the lit ones light, and the cursor goes to the newest
-    // unless it went or the cursor was placed meanwhile. The others are not
-    // looked for.
+    // unless it went or the cursor was placed meanwhile.
     int newest = -1;
-    for (size_t i = 0; m_table && i < m_added.size(); ++i)
+    for (const AddedRow& added : m_added)
     {
-        const AddedRow& added = m_added[i];
-        const bool last = i + 1 == m_added.size();
-        if (!added.lit && !last)
-            continue;
-        const int at = m_table->FindRowAt(added.row, added.id, added.place);
-        if (at >= 0 && added.lit)
+        newest = m_table ? m_table->FindRowAt(added.row, added.id, added.place) : -1;
+        if (newest >= 0 && added.lit)
             m_grid->SetRowHot(added.row);
-        if (last)
-            newest = at;
     }
     m_added.clear();
     if (newest >= 0 && newest < m_grid->GetNumberRows() && m_grid->GetGridCursorCoords() == m_cursorSeen)

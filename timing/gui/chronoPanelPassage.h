@@ -369,10 +369,10 @@ private:
     wxString m_bibText;
     bool m_bibTextWaiting = false;
     bool m_bibTextQueued = false;
-    // The grid holds its drawing for rows added (ShowNewRow): those rows in
-    // order, each with its id, where it was put and whether it is lit then,
-    // and where the cursor stood after the last one (it goes to the newest
-    // row unless it was placed since).
+    // The grid holds its drawing for rows added (ShowNewRow): the lit ones
+    // and the newest, in order, each with its id, where it was put and
+    // whether it is lit then, and where the cursor stood after the last one
+    // (it goes to the newest row unless it was placed since).
     struct AddedRow
     {
         sqlRow* row = nullptr;
