@@ -2,6 +2,7 @@
 // removing rows; copies between rows and records; linear, sorted and
 // primary-key look-ups.
 #include <algorithm>
+#include <charconv>
 #include <memory>
 #include <typeinfo>
 #include <utility>
@@ -570,14 +571,64 @@ bool sqlTable::CopyCellsByKeyNames(sqlTable* other, const wxString& targetList, 
 
 // ---------------------------------------------------------------- linear look-ups
 
+namespace
+{
+// The number whose decimal form (sqlLong::Format without pattern) is the
+// text, if there is one.
+bool DecimalOf(const wxString& text, int32_t& value)
+{
+    char digits[16];
+    const size_t length = text.length();
+    if (length == 0 || length > 11)
+        return false;
+    for (size_t k = 0; k < length; ++k)
+    {
+        const wxUniChar c = text[k];
+        if (!c.IsAscii())
+            return false;
+        digits[k] = static_cast<char>(c.GetValue());
+    }
+    const auto [stop, error] = std::from_chars(digits, digits + length, value);
+    if (error != std::errc() || stop != digits + length)
+        return false;
+    char again[16];
+    const auto written = std::to_chars(again, again + sizeof again, value);
+    return static_cast<size_t>(written.ptr - again) == length && std::equal(digits, digits + length, again);
+}
+} // namespace
+
 int sqlTable::GetIndexRow(int column, const wxString& text) const
 {
     if (!advTools::Assert(column >= 0 && column < GetNbColumns()))
         return -1;
     const wxString& format = GetColumn(column)->GetFormat();
+    // Without a pattern a text cell reads as its text and a whole number as
+    // its decimal form: cells of those very classes are compared as they
+    // are, without a text made for each row.
+    const bool plain = format.empty();
+    int32_t number = 0;
+    const bool decimal = plain && DecimalOf(text, number);
     for (int r = 0; r < GetNbRows(); ++r)
     {
         const sqlData* v = m_matrix->Item(r)->GetData(column);
+        if (plain && v)
+        {
+            const std::type_info& type = typeid(*v);
+            if (type == typeid(sqlChar))
+            {
+                const auto* cell = static_cast<const sqlChar*>(v);
+                if (cell->sqlData::IsNull() ? text.empty() : cell->GetText() == text)
+                    return r;
+                continue;
+            }
+            if (type == typeid(sqlLong))
+            {
+                const auto* cell = static_cast<const sqlLong*>(v);
+                if (cell->sqlData::IsNull() ? text.empty() : decimal && cell->sqlLong::GetLong(0) == number)
+                    return r;
+                continue;
+            }
+        }
         if ((v ? v->Format(format, wxString()) : wxString()) == text)
             return r;
     }

@@ -482,6 +482,43 @@ TEST(sqlTableRows, LinearLookups)
     EXPECT_TRUE(t->GetRecord()->IsNull(-1));
 }
 
+// A text look-up finds the first row whose cell reads as the text: a whole
+// number only by its own decimal form, a null cell only by the empty text,
+// whatever the cell's class.
+TEST(sqlTableRows, TextLookupsMatchTheCellsShownText)
+{
+    sqlTable t("Liens");
+    t.AddColumnLong("Long");
+    t.AddColumnChar("Texte");
+    t.AddColumnRanking("Clt");
+    t.AddColumnCharNumber("Nombre");
+    const char* const values[] = {"", "12", "0", "-7", "2147483647", "-2147483648", "012", "12"};
+    for (const char* value : values)
+    {
+        const int r = t.AddRow();
+        for (int col = 0; col < 4; ++col)
+            if (*value)
+                t.SetCell(col, r, value);
+    }
+    // The long cells hold their numbers ("012" is 12): row 6 reads "12".
+    const char* const texts[] = {"12",         "012", "0",   "-0",     "+12", " 12", "12 ", "-7",         "2147483647",
+                                 "2147483648", "",    "1e1", "\u0661", "abc", "-",   "00",  "-2147483648"};
+    for (int col = 0; col < 4; ++col)
+        for (const char* text : texts)
+        {
+            const wxString wanted = wxString::FromUTF8(text);
+            int expected = -1;
+            for (int r = 0; r < t.GetNbRows() && expected < 0; ++r)
+                if (t.GetCell(col, r) == wanted)
+                    expected = r;
+            EXPECT_EQ(t.GetIndexRow(col, wanted), expected) << "column " << col << " text '" << text << "'";
+        }
+    EXPECT_EQ(t.GetIndexRow(0, "12"), 1);
+    EXPECT_EQ(t.GetIndexRow(0, "012"), -1);
+    EXPECT_EQ(t.GetIndexRow(1, "012"), 6);
+    EXPECT_EQ(t.GetIndexRow(0, ""), 0);
+}
+
 TEST(sqlTableRows, WholeNumberLookupsSkipNullsAndOtherTypes)
 {
     sqlTable t("Liens");
