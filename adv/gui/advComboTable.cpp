@@ -106,11 +106,38 @@ void advListViewComboPopup::RefreshCount()
         SortView();
     else
         m_view.clear();
-    if (wxListView::GetParent() != nullptr)
-    {
-        SetItemCount(m_table ? m_table->GetNbRows() : 0);
-        wxListView::Refresh();
-    }
+    if (wxListView::GetParent() == nullptr)
+        return;
+    // A new count makes the list lay its lines out again at the next idle
+    // time, a drawing context made for it: a hidden list takes its count
+    // when it shows or when its count is asked for, not at every change of
+    // the table.
+    m_countBehind = true;
+    if (wxListView::IsShownOnScreen())
+        CatchUpCount();
+}
+
+void advListViewComboPopup::CatchUpCount()
+{
+    if (!m_countBehind || wxListView::GetParent() == nullptr)
+        return;
+    m_countBehind = false;
+    SetItemCount(m_table ? m_table->GetNbRows() : 0);
+    wxListView::Refresh();
+}
+
+int advListViewComboPopup::GetItemCount() const
+{
+    // The list itself is not const: the count it is behind by is a view of
+    // the table, brought up to date for whoever reads it.
+    const_cast<advListViewComboPopup*>(this)->CatchUpCount();
+    return wxListView::GetItemCount();
+}
+
+void advListViewComboPopup::OnPopup()
+{
+    CatchUpCount();
+    wxComboPopup::OnPopup();
 }
 
 wxString advListViewComboPopup::GetValueText(int row) const

@@ -47,6 +47,8 @@ public:
     void SetStringValue(const wxString& text) override;
     wxString GetStringValue() const override;
     wxSize GetAdjustedSize(int minWidth, int prefHeight, int maxHeight) override;
+    // The list takes the count it was left behind by while hidden.
+    void OnPopup() override;
 
     // ---------------------------------------------------------------- model
     // Binds the table (not owned); the visible columns are the trimmed names
@@ -57,8 +59,10 @@ public:
     const std::vector<int>& GetVisibleColumns() const { return m_visible; }
     // Rebuilds the list columns (nothing before the list window exists).
     void BuildColumns();
-    // The item count follows the table's row count; a sorted view is sorted again.
+    // The item count follows the table's row count (a hidden list takes it
+    // when shown or asked for it); a sorted view is sorted again.
     void RefreshCount();
+    int GetItemCount() const override;
 
     // The value-column text of a table row; empty out of range or without a table.
     wxString GetValueText(int row) const;
@@ -94,6 +98,7 @@ protected:
 
 private:
     void SortView();
+    void CatchUpCount();
     void OnColumnClick(wxListEvent& event);
     void OnMotion(wxMouseEvent& event);
     void OnLeftDown(wxMouseEvent& event);
@@ -109,6 +114,7 @@ private:
     int m_selectedRow = -1;
     int m_sortColumn = -1;
     bool m_ascending = true;
+    bool m_countBehind = false;
 };
 
 class advComboTable : public advKeptAttributes<wxComboCtrl>

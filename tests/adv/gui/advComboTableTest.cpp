@@ -486,4 +486,21 @@ TEST_F(advComboTableTest, SmokePopupShowsAndChooses)
     ASSERT_TRUE(PumpUntil([&] { return !combo->IsPopupShown(); }, 5));
     EXPECT_EQ(combo->GetValue(), "Club 00012");
     EXPECT_EQ(combo->GetSelection(), 12);
+
+    // Rows added while the list is hidden are there when it shows, the text
+    // of one of them selected.
+    for (int i = 0; i < 5; ++i)
+        table->SetCellByName("Nom", table->AddRow(), wxString::Format("Nouveau %d", i));
+    EXPECT_TRUE(combo->RefreshList());
+    combo->SetValue("Nouveau 3");
+    combo->Popup();
+    ASSERT_TRUE(PumpUntil([&] { return combo->IsPopupShown(); }, 5));
+    EXPECT_EQ(list->GetItemCount(), 2005);
+    EXPECT_EQ(list->GetFirstSelected(), 2003);
+    // While it shows, the list follows the table at once.
+    table->RemoveRowAt(0);
+    EXPECT_TRUE(combo->RefreshList());
+    EXPECT_EQ(list->wxListView::GetItemCount(), 2004);
+    combo->Dismiss();
+    ASSERT_TRUE(PumpUntil([&] { return !combo->IsPopupShown(); }, 5));
 }
