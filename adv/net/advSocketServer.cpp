@@ -161,9 +161,14 @@ advSocketServer::advSocketServer(wxEvtHandler* owner, const wxIPV4address& addre
         ReportLine(GetDescription() + " Could not listen at the specified port !", advMESSAGE_ERROR);
         return;
     }
+    // The address it listens at stays what it is bound to: read once.
     wxIPV4address local;
-    if (m_port == 0 && GetLocal(local))
-        m_port = local.Service(); // a port chosen by the system
+    if (GetLocal(local))
+    {
+        m_localAddress = local.IPAddress();
+        if (m_port == 0)
+            m_port = local.Service(); // a port chosen by the system
+    }
     if (m_owner)
     {
         SetEventHandler(*m_owner, m_id);
@@ -551,6 +556,8 @@ wxString advSocketServer::GetIPAddress() const
 {
     if (!IsOk())
         return wxString();
+    if (!m_localAddress.empty())
+        return m_localAddress;
     wxIPV4address address;
     if (GetLocal(address))
         return address.IPAddress();

@@ -211,6 +211,7 @@ private:
     int m_id;
     wxString m_hostName;
     int m_port = 0;
+    wxString m_localAddress;
     wxString m_name;
     advMessage* m_message;
     void* m_target;

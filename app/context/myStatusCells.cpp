@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "advString.h"
+
 myStatusCells::myStatusCells()
     : m_items{{{"text_display", wxString(), "./res/24x24_display.png", wxString::FromUTF8("Nombre d'écrans"),
                 "./res/24x24_display.png", wxRect()},
@@ -16,8 +18,8 @@ myStatusCells::myStatusCells()
 
 unsigned myStatusCells::Update(const Values& values)
 {
-    const wxString texts[CELL_COUNT] = {wxString::Format("%-d", values.displays), values.identification,
-                                        values.network, values.info};
+    const wxString texts[CELL_COUNT] = {advString::FromInt(values.displays), values.identification, values.network,
+                                        values.info};
     unsigned changed = 0;
     for (int cell = 0; cell < CELL_COUNT; ++cell)
         if (SetCell(cell, texts[cell], cell == CELL_INFO ? InfoImage(values.infoType) : m_items[cell].image))

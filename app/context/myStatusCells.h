@@ -56,6 +56,7 @@ public:
         bool client = false;           // the notification relay client is connected
         wxString clientHost;
         int clientPort = 0;
+        bool operator==(const Network&) const = default;
     };
 
     struct Display

@@ -19,6 +19,7 @@
 #include "advPanelMessage.h"
 #include "advSocketClient.h"
 #include "advSocketServer.h"
+#include "advString.h"
 #include "advTools.h"
 #include "dialogConfig.h"
 #include "myApp.h"
@@ -39,7 +40,7 @@ wxString IdentificationText(myBaseContext* context)
 
 wxString Address(const advSocketServer& server)
 {
-    return server.GetIPAddress() + wxString::Format(":%d", server.GetPort());
+    return server.GetIPAddress() + ':' + advString::FromInt(server.GetPort());
 }
 } // namespace myStatusPanelDraw
 
@@ -103,12 +104,20 @@ std::vector<myStatusCells::Display> myStatusPanel::ReadDisplays()
     return displays;
 }
 
-myStatusCells::Values myStatusPanel::ReadValues(myBaseContext* context) const
+myStatusCells::Values myStatusPanel::ReadValues(myBaseContext* context)
 {
     // Memory only: this runs at every idle event.
     myStatusCells::Values values;
     values.displays = static_cast<int>(wxDisplay::GetCount());
-    values.network = myStatusCells::NetworkText(ReadNetwork());
+    // The network's text is made again only when its state changed.
+    myStatusCells::Network network = ReadNetwork();
+    if (!m_networkRead || network != m_network)
+    {
+        m_networkText = myStatusCells::NetworkText(network);
+        m_network = std::move(network);
+        m_networkRead = true;
+    }
+    values.network = m_networkText;
     if (const auto* messages = dynamic_cast<const advPanelMessage*>(advApp::GetMessageMain()))
         messages->GetLastLine(values.info, values.infoType);
     values.identification = IdentificationText(context);

@@ -57,7 +57,7 @@ public:
     static std::vector<myStatusCells::Display> ReadDisplays();
 
 private:
-    myStatusCells::Values ReadValues(myBaseContext* context) const;
+    myStatusCells::Values ReadValues(myBaseContext* context);
     // The cells' pictures, loaded once.
     const wxBitmap& Picture(const wxString& name);
     void OnIdle(wxIdleEvent& event);
@@ -78,4 +78,8 @@ private:
     // The data folder the working folder is kept on, and its bytes.
     wxString m_dataFolder;
     std::string m_dataFolderBytes;
+    // The network's last state read and its text.
+    myStatusCells::Network m_network;
+    wxString m_networkText;
+    bool m_networkRead = false;
 };

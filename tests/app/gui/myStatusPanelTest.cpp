@@ -18,6 +18,8 @@
 #include "advContext.h"
 #include "advDialogLogin.h"
 #include "advFileTestSupport.h"
+#include "advPanelNavigationPage.h"
+#include "advSocketServer.h"
 #include "advTools.h"
 #include "advXmlDocument.h"
 #include "myApp.h"
@@ -27,7 +29,6 @@
 #include "myIdentification.h"
 #include "myPanelNavigation.h"
 #include "myStatusPanel.h"
-#include "advPanelNavigationPage.h"
 #include "sqlSQLite.h"
 #include "testGuiPump.h"
 #include "testSupport.h"
@@ -173,6 +174,22 @@ TEST_F(StatusPanelTest, IdleRefreshTouchesNoEngineAndRedrawsOnlyChanges)
     wxSetWorkingDirectory(wxFileName::GetTempDir());
     Idle(panel, 1);
     EXPECT_EQ(wxGetCwd(), advTools::GetDataPath());
+
+    // The network cell follows the servers that come and go.
+    const wxString none = wxString::FromUTF8("Aucun réseau activé");
+    EXPECT_EQ(panel->GetCells().Get(myStatusCells::CELL_NETWORK).text, none);
+    wxEvtHandler sink;
+    wxIPV4address loopback;
+    loopback.Hostname("127.0.0.1");
+    loopback.Service(0);
+    auto server = std::make_unique<advSocketServer>(&sink, loopback, wxSOCKET_NOWAIT, "Socket Server Command");
+    ASSERT_TRUE(server->IsOk());
+    Idle(panel, 2);
+    EXPECT_EQ(panel->GetCells().Get(myStatusCells::CELL_NETWORK).text,
+              wxString::Format("Serveur 127.0.0.1:%d [JSON:0]", server->GetPort()));
+    server.reset();
+    Idle(panel, 2);
+    EXPECT_EQ(panel->GetCells().Get(myStatusCells::CELL_NETWORK).text, none);
 }
 
 TEST_F(StatusPanelTest, AHiddenPanelReadsItsCellsAgainOnceShown)
