@@ -29,6 +29,7 @@
 #include "myIdentification.h"
 #include "myPanelNavigation.h"
 #include "myStatusPanel.h"
+#include "socketTestSupport.h"
 #include "sqlSQLite.h"
 #include "testGuiPump.h"
 #include "testSupport.h"
@@ -179,10 +180,8 @@ TEST_F(StatusPanelTest, IdleRefreshTouchesNoEngineAndRedrawsOnlyChanges)
     const wxString none = wxString::FromUTF8("Aucun réseau activé");
     EXPECT_EQ(panel->GetCells().Get(myStatusCells::CELL_NETWORK).text, none);
     wxEvtHandler sink;
-    wxIPV4address loopback;
-    loopback.Hostname("127.0.0.1");
-    loopback.Service(0);
-    auto server = std::make_unique<advSocketServer>(&sink, loopback, wxSOCKET_NOWAIT, "Socket Server Command");
+    auto server =
+        std::make_unique<advSocketServer>(&sink, LoopbackAddress(0), wxSOCKET_NOWAIT, "Socket Server Command");
     ASSERT_TRUE(server->IsOk());
     Idle(panel, 2);
     EXPECT_EQ(panel->GetCells().Get(myStatusCells::CELL_NETWORK).text,

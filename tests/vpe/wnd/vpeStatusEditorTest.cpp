@@ -13,6 +13,7 @@
 #include "advPanelMessage.h"
 #include "advSocketServer.h"
 #include "advTemplateConsole.h"
+#include "socketTestSupport.h"
 #include "vpeContext.h"
 #include "vpeConvert.h"
 #include "vpeObject.h"
@@ -157,10 +158,8 @@ TEST_F(VpeStatusEditorTest, NetworkTextFromTheCommandServerFoundByName)
     EXPECT_EQ(Text("text_network")->GetText(), wxString::FromUTF8("Aucun réseau activé"));
     EXPECT_FALSE(editor->UpdateNetwork());
     wxEvtHandler sink;
-    wxIPV4address loopback;
-    loopback.Hostname("127.0.0.1");
-    loopback.Service(0);
-    auto server = std::make_unique<advSocketServer>(&sink, loopback, wxSOCKET_NOWAIT, "Socket Server Command");
+    auto server =
+        std::make_unique<advSocketServer>(&sink, LoopbackAddress(0), wxSOCKET_NOWAIT, "Socket Server Command");
     ASSERT_TRUE(server->IsOk());
     EXPECT_TRUE(editor->UpdateNetwork());
     EXPECT_EQ(Text("text_network")->GetText(), wxString::Format("Serveur 127.0.0.1 [JSON:%d]", server->GetPort()));
