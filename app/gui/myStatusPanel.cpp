@@ -111,11 +111,10 @@ myStatusCells::Values myStatusPanel::ReadValues(myBaseContext* context)
     values.displays = static_cast<int>(wxDisplay::GetCount());
     // The network's text is made again only when its state changed.
     myStatusCells::Network network = ReadNetwork();
-    if (!m_networkRead || network != m_network)
+    if (network != m_network)
     {
         m_networkText = myStatusCells::NetworkText(network);
         m_network = std::move(network);
-        m_networkRead = true;
     }
     values.network = m_networkText;
     if (const auto* messages = dynamic_cast<const advPanelMessage*>(advApp::GetMessageMain()))

@@ -78,8 +78,7 @@ private:
     // The data folder the working folder is kept on, and its bytes.
     wxString m_dataFolder;
     std::string m_dataFolderBytes;
-    // The network's last state read and its text.
+    // The network's last state read (none active at first) and its text.
     myStatusCells::Network m_network;
-    wxString m_networkText;
-    bool m_networkRead = false;
+    wxString m_networkText = myStatusCells::NetworkText(m_network);
 };

@@ -2,12 +2,12 @@
 // removing rows; copies between rows and records; linear, sorted and
 // primary-key look-ups.
 #include <algorithm>
-#include <charconv>
 #include <memory>
 #include <typeinfo>
 #include <utility>
 #include <vector>
 
+#include "advString.h"
 #include "advTools.h"
 #include "sqlTable.h"
 
@@ -573,27 +573,11 @@ bool sqlTable::CopyCellsByKeyNames(sqlTable* other, const wxString& targetList, 
 
 namespace
 {
-// The number whose decimal form (sqlLong::Format without pattern) is the
-// text, if there is one.
-bool DecimalOf(const wxString& text, int32_t& value)
+// The number whose decimal form, as a whole-number cell writes it without a
+// pattern (advString::FromLong), is the text, if there is one.
+bool DecimalOf(const wxString& text, long& value)
 {
-    char digits[16];
-    const size_t length = text.length();
-    if (length == 0 || length > 11)
-        return false;
-    for (size_t k = 0; k < length; ++k)
-    {
-        const wxUniChar c = text[k];
-        if (!c.IsAscii())
-            return false;
-        digits[k] = static_cast<char>(c.GetValue());
-    }
-    const auto [stop, error] = std::from_chars(digits, digits + length, value);
-    if (error != std::errc() || stop != digits + length)
-        return false;
-    char again[16];
-    const auto written = std::to_chars(again, again + sizeof again, value);
-    return static_cast<size_t>(written.ptr - again) == length && std::equal(digits, digits + length, again);
+    return !text.empty() && text.length() <= 11 && text.ToLong(&value) && advString::FromLong(value) == text;
 }
 } // namespace
 
@@ -606,7 +590,7 @@ int sqlTable::GetIndexRow(int column, const wxString& text) const
     // its decimal form: cells of those very classes are compared as they
     // are, without a text made for each row.
     const bool plain = format.empty();
-    int32_t number = 0;
+    long number = 0;
     const bool decimal = plain && DecimalOf(text, number);
     for (int r = 0; r < GetNbRows(); ++r)
     {
