@@ -17,6 +17,7 @@
 #include "advArtProvider.h"
 #include "advCircularBuffer.h"
 #include "advConfig.h"
+#include "advEntryStyle.h"
 #include "advEventsPass.h"
 #include "advString.h"
 #include "advTools.h"
@@ -87,6 +88,7 @@ bool advApp::OnInit()
     // time sends them only to a window that asks for them
     // (wxWS_EX_PROCESS_UI_UPDATES), not to every window and up its parents.
     wxUpdateUIEvent::SetMode(wxUPDATE_UI_PROCESS_SPECIFIED);
+    advEntryStyle::Install();
     // A service installed before (by a test) stays.
     if (advPrompt* previous = advPrompt::Set(&m_prompt))
         advPrompt::Set(previous);

@@ -2,6 +2,7 @@
 // a table column, the validators moving each value kind both ways, and the
 // entry wrappers made by kind name.
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -517,6 +518,58 @@ TEST_F(advTextEntry, ASpinControlIsNeverLaidOutNarrowerThanItsButtons)
         spin->Destroy();
     }
 }
+
+#ifdef __WXGTK3__
+TEST_F(advTextEntry, EntriesKeepTheCharacterTheyHideTextWith)
+{
+    // An entry that was not told its hiding character looks for one in its
+    // fonts at each change of its style (the window's focus, its
+    // backdrop): once in a window, it has been told the one the toolkit
+    // chose for it, and a password field still hides its text with it.
+    using New = void* (*)();
+    using Get = unsigned (*)(void*);
+    using Visible = int (*)(void*);
+    using GetProperty = void (*)(void*, const char*, ...);
+    using IsA = int (*)(void*, unsigned long);
+    using TypeOf = unsigned long (*)();
+    using Sink = void* (*)(void*);
+    using Destroy = void (*)(void*);
+    const auto make = advToolkitCall::Find<New>("gtk_entry_new");
+    const auto character = advToolkitCall::Find<Get>("gtk_entry_get_invisible_char");
+    const auto visible = advToolkitCall::Find<Visible>("gtk_entry_get_visibility");
+    const auto property = advToolkitCall::Find<GetProperty>("g_object_get");
+    const auto isA = advToolkitCall::Find<IsA>("g_type_check_instance_is_a");
+    const auto entryType = advToolkitCall::Find<TypeOf>("gtk_entry_get_type");
+    const auto sink = advToolkitCall::Find<Sink>("g_object_ref_sink");
+    const auto destroy = advToolkitCall::Find<Destroy>("gtk_widget_destroy");
+    ASSERT_TRUE(make && character && visible && property && isA && entryType && sink && destroy);
+    // What the toolkit chooses for an entry of its own, placed nowhere.
+    void* bare = sink(make());
+    const unsigned chosen = character(bare);
+    int bareSet = -1;
+    property(bare, "invisible-char-set", &bareSet, nullptr);
+    destroy(bare);
+    EXPECT_EQ(bareSet, 0);
+    ASSERT_NE(chosen, 0u);
+
+    auto* plain = new wxTextCtrl(frame, wxID_ANY, "12");
+    auto* password = new wxTextCtrl(frame, wxID_ANY, "secret", wxDefaultPosition, wxDefaultSize, wxTE_PASSWORD);
+    auto* spin = new advSpinCtrl(advContext().SetParent(frame).SetMin(0).SetMax(99));
+    frame->Show();
+    for (wxWindow* window : std::initializer_list<wxWindow*>{plain, password, spin})
+    {
+        SCOPED_TRACE(window == plain ? "text" : window == password ? "password" : "spin");
+        void* entry = window->GetHandle();
+        ASSERT_TRUE(entry && isA(entry, entryType()));
+        int set = 0;
+        property(entry, "invisible-char-set", &set, nullptr);
+        EXPECT_EQ(set, 1);
+        EXPECT_EQ(character(entry), chosen);
+    }
+    EXPECT_FALSE(visible(password->GetHandle()));
+    EXPECT_EQ(password->GetValue(), "secret");
+}
+#endif
 
 TEST_F(advTextEntry, TimePickerStartsAtTheRecordValue)
 {
