@@ -83,7 +83,6 @@ bool InstallHook()
     return addHook(signal, 0, &OnParentSet, nullptr, nullptr) != 0;
 }
 #endif
-
 } // namespace
 
 bool advEntryStyle::Install()
