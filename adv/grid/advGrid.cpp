@@ -270,7 +270,7 @@ void advGrid::SynchronizeRows()
         return;
     }
     BeginRowsBatch();
-    ClearSelection();
+    DropSelection();
     model->ApplyColumnWidths();
     model->ApplyColumnAttributes();
     SynchronizeRowsView(false);
@@ -284,6 +284,12 @@ std::vector<advGrid::ColumnLook> advGrid::ColumnLooks() const
     for (int c = 0; c < GetNumberCols(); ++c)
         looks.push_back({GetColSize(c), GetColLabelValue(c)});
     return looks;
+}
+
+void advGrid::DropSelection()
+{
+    if (IsSelection())
+        ClearSelection();
 }
 
 void advGrid::BeginRowsBatch()
@@ -490,7 +496,7 @@ bool advGrid::SynchronizeRowInserted(int row)
     if (IsCellEditControlEnabled())
         DisableCellEditControl();
     // A rebuild drops the selection with the rows.
-    ClearSelection();
+    DropSelection();
     if (row == old)
     {
         wxGridTableMessage added(model, wxGRIDTABLE_NOTIFY_ROWS_APPENDED, 1);
@@ -514,7 +520,7 @@ void advGrid::SynchronizeColumns(bool autosize)
     if (!model)
         return;
     BeginBatch();
-    ClearSelection();
+    DropSelection();
     if (IsCellEditControlEnabled())
         DisableCellEditControl();
     const int old = GetNumberCols();

@@ -358,6 +358,9 @@ public:
     // only when the columns' count, widths or labels changed meanwhile (or
     // when rows or columns are frozen).
     void BeginRowsBatch();
+    // The selection cleared when there is one: rows shown again after each
+    // impulse send no deselection event for a selection nobody made.
+    void DropSelection();
     void EndRowsBatch();
     virtual void SynchronizeColumns(bool autosize);
     virtual bool SwapRows(int a, int b);

@@ -73,7 +73,7 @@ void chronoGridOrder::ShowRows()
         SynchronizeRows();
         return;
     }
-    ClearSelection();
+    DropSelection();
     // The same rows and columns, in another order or with other values: the
     // cells and row labels are painted again, the column labels stand.
     ClearAttrCache();

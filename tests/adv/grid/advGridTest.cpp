@@ -3,6 +3,8 @@
 // states, rows inserted, appended and deleted under a filtered view, label
 // rows and columns, hover and key handling, the scrollbars as rows are
 // added, and one painted smoke.
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <typeinfo>
 #include <vector>
@@ -816,6 +818,37 @@ TEST_F(GridTest, ScrollbarsHoldStillWhileRowsAreAdded)
             const bool barShown = grid->GetGridWindow()->GetClientSize().y < tall;
             EXPECT_EQ(barShown, width > cells);
         }
+    }
+}
+
+TEST_F(GridTest, RowsShownAgainDropOnlyASelectionThatIsThere)
+{
+    int deselected = 0;
+    grid->Bind(wxEVT_GRID_RANGE_SELECTED, [&](wxGridRangeSelectEvent& event) {
+        deselected += event.Selecting() ? 0 : 1;
+        event.Skip();
+    });
+    const std::function<void()> ways[] = {
+        [&] { grid->SynchronizeRows(); },
+        [&] {
+        table->SetCell(0, table->AddRow(), "Nouveau");
+        ASSERT_TRUE(grid->SynchronizeRowInserted(grid->GetNumberRows()));
+        },
+        [&] { grid->SynchronizeColumns(false); },
+    };
+    for (size_t way = 0; way < std::size(ways); ++way)
+    {
+        SCOPED_TRACE(testing::Message() << "way " << way);
+        grid->SelectRow(1);
+        ASSERT_TRUE(grid->IsSelection());
+        deselected = 0;
+        ways[way]();
+        EXPECT_FALSE(grid->IsSelection());
+        EXPECT_EQ(deselected, 1);
+        // Nothing selected: nothing to tell.
+        deselected = 0;
+        ways[way]();
+        EXPECT_EQ(deselected, 0);
     }
 }
 
