@@ -358,10 +358,10 @@ public:
     // only when the columns' count, widths or labels changed meanwhile (or
     // when rows or columns are frozen).
     void BeginRowsBatch();
-    // The selection cleared when there is one: rows shown again after each
-    // impulse send no deselection event for a selection nobody made.
-    void DropSelection();
     void EndRowsBatch();
+    // The selection cleared when there is one: rows shown again send no
+    // deselection event when nothing was selected.
+    void DropSelection();
     virtual void SynchronizeColumns(bool autosize);
     virtual bool SwapRows(int a, int b);
     virtual void PopupContextMenu();
