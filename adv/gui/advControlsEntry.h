@@ -77,6 +77,8 @@ public:
     advSpinCtrl() = default;
     explicit advSpinCtrl(const advContext& context);
     bool CreateFromContext(const advContext& context);
+    // A font given once the control exists is shown at once.
+    bool SetFont(const wxFont& font) override;
 
 protected:
     wxSize DoGetBestSize() const override;
@@ -84,6 +86,8 @@ protected:
 private:
     // The least width the toolkit draws the entry and its buttons in.
     int LeastWidth() const;
+
+    bool m_steadyStyle = false;
 
     wxDECLARE_DYNAMIC_CLASS(advSpinCtrl);
 };

@@ -24,6 +24,7 @@
 #include "sqlRankingStatus.h"
 #include "sqlTable.h"
 #include "testGuiPump.h"
+#include "testToolkitFont.h"
 #include "widgetTestSupport.h"
 
 namespace
@@ -568,6 +569,25 @@ TEST_F(advTextEntry, EntriesKeepTheCharacterTheyHideTextWith)
     }
     EXPECT_FALSE(visible(password->GetHandle()));
     EXPECT_EQ(password->GetValue(), "secret");
+}
+#endif
+
+#ifdef __WXGTK3__
+TEST_F(advTextEntry, AFontGivenToASpinInAShownWindowIsDrawnAtOnce)
+{
+    // The theme moves spin buttons from one style to the next over a few
+    // frames; a font is not one of those moves.
+    frame->Show();
+    auto* spin = new advSpinCtrl(advContext().SetParent(frame).SetMin(0).SetMax(99));
+    ASSERT_TRUE(PumpUntil([&] { return spin->IsShownOnScreen() && !wxTheApp->HasPendingEvents(); }, 5));
+    const double before = ToolkitFontPoints(*spin);
+    ASSERT_GT(before, 0);
+    spin->SetFont(wxFont(wxFontInfo(static_cast<float>(before + 8)).Bold()));
+    EXPECT_NEAR(ToolkitFontPoints(*spin), before + 8, 0.05);
+    PumpUntil([] { return !wxTheApp->HasPendingEvents(); }, 1);
+    EXPECT_NEAR(ToolkitFontPoints(*spin), before + 8, 0.05);
+    spin->SetFont(wxFont(wxFontInfo(static_cast<float>(before))));
+    EXPECT_NEAR(ToolkitFontPoints(*spin), before, 0.05);
 }
 #endif
 

@@ -19,11 +19,11 @@
 
 #include <gtest/gtest.h>
 
-#include "advMenu.h"
 #include "advComboTable.h"
 #include "advConfig.h"
 #include "advControlsEntry.h"
 #include "advGridRenderer.h"
+#include "advMenu.h"
 #include "advTools.h"
 #include "advXmlDocument.h"
 #include "chronoDialogConfigPassage.h"
@@ -42,6 +42,7 @@
 #include "testModalScript.h"
 #include "testSupport.h"
 #include "testTempFolder.h"
+#include "testToolkitFont.h"
 #include "vpeBannerPassage.h"
 
 namespace
@@ -418,6 +419,35 @@ TEST_F(ChronoPanelPassageTest, TheBibFieldShowsTheNextBibOnceTheImpulsesAreHandl
     EXPECT_EQ(start->GetBibField()->GetValue(), "");
     EXPECT_EQ(Cell(start, 0, "Dossard"), "8");
 }
+
+#ifdef __WXGTK3__
+TEST_F(ChronoPanelPassageTest, TheBibFieldAndTheDelayAreDrawnInTheirFontsFromTheStart)
+{
+    // A pane made in a shown window: its fields are drawn in their own fonts
+    // at once, not in fonts growing from the default one over the frames
+    // that follow (the window laid out again at each).
+    chronoPanelPassage* pane = Pane(0);
+    advComboTable* field = nullptr;
+    advSpinCtrl* delay = nullptr;
+    for (wxWindow* child : pane->GetChildren())
+    {
+        if (auto* combo = dynamic_cast<advComboTable*>(child))
+            field = combo;
+        if (auto* spin = dynamic_cast<advSpinCtrl*>(child))
+            delay = spin;
+    }
+    ASSERT_TRUE(field && field->GetTextCtrl() && delay);
+    const double delayPoints = delay->GetFont().GetFractionalPointSize();
+    for (int turn = 0; turn < 2; ++turn)
+    {
+        SCOPED_TRACE(turn == 0 ? "made" : "painted");
+        EXPECT_NEAR(ToolkitFontPoints(*field->GetTextCtrl()), 14, 0.05);
+        EXPECT_NEAR(ToolkitFontPoints(*delay), delayPoints, 0.05);
+        PumpUntil([&] { return pane->GetGrid()->GetGridWindow()->IsShownOnScreen(); }, 5);
+        PumpUntil([] { return !wxTheApp->HasPendingEvents(); }, 1);
+    }
+}
+#endif
 
 TEST_F(ChronoPanelPassageTest, TheGridTakesEachRowAtOnceAndScrollsToTheNewestOnceTheImpulsesAreHandled)
 {
