@@ -106,10 +106,11 @@ bool advSpinCtrl::SetFont(const wxFont& font)
 #ifdef __WXGTK3__
     // The theme moves spin buttons from one style to the next over a few
     // frames, fonts included: a font given to a control in a shown window
-    // would grow from the old one, the control and the window around it
-    // measured and laid out again at each frame. The toolkit's spin button
-    // exists (realized, in a shown window) before any font can reach it, so
-    // the control drops the theme's transitions before its first font.
+    // would grow from the old one, the text measured and laid out again at
+    // each frame in a new size (each a new look-up of the font). The
+    // toolkit's spin button exists (realized, in a shown window) before any
+    // font can reach it, so the control drops the theme's transitions before
+    // its first font.
     if (m_widget && !m_steadyStyle)
     {
         GTKApplyCssStyle("*{transition:none}");

@@ -425,7 +425,7 @@ TEST_F(ChronoPanelPassageTest, TheBibFieldAndTheDelayAreDrawnInTheirFontsFromThe
 {
     // A pane made in a shown window: its fields are drawn in their own fonts
     // at once, not in fonts growing from the default one over the frames
-    // that follow (the window laid out again at each).
+    // that follow (their text laid out again at each).
     chronoPanelPassage* pane = Pane(0);
     advComboTable* field = nullptr;
     advSpinCtrl* delay = nullptr;
