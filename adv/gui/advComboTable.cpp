@@ -9,6 +9,7 @@
 #include <wx/tokenzr.h>
 
 #include "advBitmap.h"
+#include "advEntryStyle.h"
 #include "advToolkitCall.h"
 #include "advTools.h"
 #include "sqlField.h"
@@ -453,6 +454,13 @@ void advComboTable::DrawButton(wxDC& dc, const wxRect& rect, int flags)
     if (!update.IsEmpty() && update.Contains(rect) == wxOutRegion)
         return;
     wxComboCtrl::DrawButton(dc, rect, flags);
+}
+
+bool advComboTable::SetFont(const wxFont& font)
+{
+    if (const wxTextCtrl* text = GetTextCtrl())
+        advEntryStyle::DropTransitions(text->GetHandle());
+    return wxComboCtrl::SetFont(font);
 }
 
 void advComboTable::SetValue(const wxString& value)

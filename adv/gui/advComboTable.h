@@ -131,6 +131,8 @@ public:
 
     // Sets the text as if the user had chosen it (text-changed event sent).
     void SetValue(const wxString& value) override;
+    // A font given once the control exists is shown at once by its entry.
+    bool SetFont(const wxFont& font) override;
 
     void SetTable(sqlTable* table, const wxString& valueColumn, const wxString& visibleColumns);
     void SetTableFromContext(const advContext& context);

@@ -7,6 +7,7 @@
 #include "advAppServices.h"
 #include "advBitmap.h"
 #include "advContext.h"
+#include "advEntryStyle.h"
 #include "advScaleRules.h"
 #include "advTemplateConsole.h"
 #include "advTemplateMatrix.h"
@@ -103,20 +104,9 @@ bool advSpinCtrl::CreateFromContext(const advContext& context)
 
 bool advSpinCtrl::SetFont(const wxFont& font)
 {
-#ifdef __WXGTK3__
-    // The theme moves spin buttons from one style to the next over a few
-    // frames, fonts included: a font given to a control in a shown window
-    // would grow from the old one, the text measured and laid out again at
-    // each frame in a new size (each a new look-up of the font). The
-    // toolkit's spin button exists (realized, in a shown window) before any
-    // font can reach it, so the control drops the theme's transitions before
-    // its first font.
-    if (m_widget && !m_steadyStyle)
-    {
-        GTKApplyCssStyle("*{transition:none}");
-        m_steadyStyle = true;
-    }
-#endif
+    // The toolkit's spin button exists (realized, in a shown window) before
+    // any font can reach it: it drops the theme's transitions first.
+    advEntryStyle::DropTransitions(GetHandle());
     return wxSpinCtrl::SetFont(font);
 }
 

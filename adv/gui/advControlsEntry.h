@@ -87,8 +87,6 @@ private:
     // The least width the toolkit draws the entry and its buttons in.
     int LeastWidth() const;
 
-    bool m_steadyStyle = false;
-
     wxDECLARE_DYNAMIC_CLASS(advSpinCtrl);
 };
 

@@ -10,6 +10,10 @@
 // another, while impulses wait. Each entry is told the character it found
 // when it was made, as soon as it is placed in a window: it shows the same
 // character and never looks for it again.
+//
+// Entries of the library's controls also show a font given once they are
+// in a window at once, instead of growing into it through the theme's
+// transitions (DropTransitions).
 #include "advEntryStyle.h"
 
 #include "advToolkitCall.h"
@@ -84,6 +88,50 @@ bool InstallHook()
 }
 #endif
 } // namespace
+
+bool advEntryStyle::DropTransitions(void* entry)
+{
+#ifdef __WXGTK3__
+    using NewProvider = void* (*)();
+    using Load = int (*)(void*, const char*, long, void**);
+    using StyleContextOf = void* (*)(void*);
+    using AddProvider = void (*)(void*, void*, unsigned);
+    using GetData = void* (*)(void*, const char*);
+    using SetData = void (*)(void*, const char*, void*);
+    struct ProviderCalls
+    {
+        StyleContextOf styleContextOf = advToolkitCall::Find<StyleContextOf>("gtk_widget_get_style_context");
+        AddProvider addProvider = advToolkitCall::Find<AddProvider>("gtk_style_context_add_provider");
+        GetData getData = advToolkitCall::Find<GetData>("g_object_get_data");
+        SetData setData = advToolkitCall::Find<SetData>("g_object_set_data");
+        // One style for every entry, kept for the program's life.
+        void* provider = nullptr;
+        ProviderCalls()
+        {
+            const auto make = advToolkitCall::Find<NewProvider>("gtk_css_provider_new");
+            const auto load = advToolkitCall::Find<Load>("gtk_css_provider_load_from_data");
+            if (make && load && (provider = make()) != nullptr)
+                load(provider, "*{transition:none}", -1, nullptr);
+        }
+        bool Ready() const { return styleContextOf && addProvider && getData && setData && provider; }
+    };
+    static const ProviderCalls gtk;
+    // The toolkit's priority of a program's own styles.
+    constexpr unsigned kApplicationPriority = 600;
+    static const char* const kDropped = "rt-transitions-dropped";
+    if (!entry || !gtk.Ready())
+        return false;
+    if (!gtk.getData(entry, kDropped))
+    {
+        gtk.addProvider(gtk.styleContextOf(entry), gtk.provider, kApplicationPriority);
+        gtk.setData(entry, kDropped, entry);
+    }
+    return true;
+#else
+    (void)entry;
+    return false;
+#endif
+}
 
 bool advEntryStyle::Install()
 {

@@ -140,12 +140,8 @@ chronoPanelPassage::chronoPanelPassage(wxWindow* parent, const wxString& caption
     row->Add(m_delay, 0, wxEXPAND);
     row->Add(m_banner, 1, wxEXPAND);
 
-    // The field takes its font before it is created: its entry, made in a
-    // shown window, would otherwise reach it through the theme's transition
-    // from the default font, laid out again at each frame with a new size.
-    m_bib = new advComboTable();
+    m_bib = new advComboTable(advContext().SetParent(this).SetSize(wxSize(64, -1)));
     m_bib->SetFont(wxFont(wxFontInfo(14).Bold().FaceName(kBibFace)));
-    m_bib->CreateFromContext(advContext().SetParent(this).SetSize(wxSize(64, -1)));
     m_bib->SetFreeText(true);
     // The timekeeper works on the text the field is about to show.
     m_bib->Bind(wxEVT_COMBOBOX_DROPDOWN, [this](wxCommandEvent& event) {
