@@ -427,15 +427,8 @@ TEST_F(ChronoPanelPassageTest, TheBibFieldAndTheDelayAreDrawnInTheirFontsFromThe
     // at once, not in fonts growing from the default one over the frames
     // that follow (their text laid out again at each).
     chronoPanelPassage* pane = Pane(0);
-    advComboTable* field = nullptr;
-    advSpinCtrl* delay = nullptr;
-    for (wxWindow* child : pane->GetChildren())
-    {
-        if (auto* combo = dynamic_cast<advComboTable*>(child))
-            field = combo;
-        if (auto* spin = dynamic_cast<advSpinCtrl*>(child))
-            delay = spin;
-    }
+    advComboTable* field = pane->GetBibField();
+    advSpinCtrl* delay = pane->GetDelayControl();
     ASSERT_TRUE(field && field->GetTextCtrl() && delay);
     const double delayPoints = delay->GetFont().GetFractionalPointSize();
     for (int turn = 0; turn < 2; ++turn)
