@@ -206,23 +206,38 @@ void advNotificationRelay::ScheduleProofTimer()
 
 void advNotificationRelay::OnProofTimer(wxTimerEvent&)
 {
+    // The timer runs as soon as the loop is free again, before the socket
+    // events queued while it was busy (a long operation on this thread): what
+    // a late link has already sent is read first, and only a link still not
+    // proven after that is closed.
     const auto now = Clock::now();
+    const auto late = [now](const Link& link) { return link.step != Step::Proven && link.deadline <= now; };
     if (advSocketServer* server = GetNotificationServer())
     {
-        std::vector<wxSocketBase*> late;
+        std::vector<wxSocketBase*> sockets;
         for (int i = 0; i < server->GetNbClients(); ++i)
         {
             wxSocketBase* socket = server->GetClient(i);
-            const auto peer = m_peers.find(socket);
-            if (peer != m_peers.end() && peer->second.step != Step::Proven && peer->second.deadline <= now)
-                late.push_back(socket);
+            if (const auto peer = m_peers.find(socket); peer != m_peers.end() && late(peer->second))
+                sockets.push_back(socket);
         }
-        for (wxSocketBase* socket : late)
-            Refuse(*server, socket, L"aucune preuve dans le délai");
+        for (wxSocketBase* socket : sockets)
+        {
+            if (GetNotificationServer() != server || !server->FindClientRecord(socket))
+                continue;
+            ReadSocketServerNotification(*server, socket);
+            const auto peer = m_peers.find(socket);
+            if (GetNotificationServer() == server && server->FindClientRecord(socket) && peer != m_peers.end() &&
+                late(peer->second))
+                Refuse(*server, socket, L"aucune preuve dans le délai");
+        }
     }
-    if (advSocketClient* client = GetNotificationClient();
-        client && client->IsConnected() && m_link.step != Step::Proven && m_link.deadline <= now)
-        DropClient(*client, L"aucune preuve du serveur dans le délai");
+    if (advSocketClient* client = GetNotificationClient(); client && client->IsConnected() && late(m_link))
+    {
+        ReadSocketClientNotification(*client);
+        if (GetNotificationClient() == client && client->IsConnected() && late(m_link))
+            DropClient(*client, L"aucune preuve du serveur dans le délai");
+    }
     ScheduleProofTimer();
 }
 

@@ -4,6 +4,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "relayTestSupport.h"
@@ -151,6 +152,37 @@ TEST_F(RelayAttackTest, ConnectionsThatDoNotProveThemselvesInTimeAreClosed)
     ASSERT_TRUE(accepted.socket.Send(Challenge(advTools::GetRandomHex(16).ToStdString())));
     ASSERT_TRUE(PumpUntil([&] { return accepted.socket.DrainedToEnd(); }));
     EXPECT_TRUE(waiting->HasLine(L"connexion fermée (aucune preuve du serveur dans le délai)", advMESSAGE_ERROR));
+}
+
+TEST_F(RelayAttackTest, AProofThatCameWhileTheLoopWasBusyCountsWhenTheDelayRunsOut)
+{
+    // The station's loop busy past the delay (a long operation on the main
+    // thread): what the other end sent in time is read before the timer's
+    // verdict.
+    const auto busy = [] { std::this_thread::sleep_for(std::chrono::milliseconds(300)); };
+    StartServer("proof_timeout_ms=\"100\"");
+    WirePeer peer = Answered();
+    ASSERT_TRUE(
+        peer.socket.Send(Message(R"({"key":"<socket_filter>","filter":0,"auth":")" +
+                                 RelayProof(kRelaySecret, "client", peer.serverNonce, peer.clientNonce) + "\"}")));
+    busy();
+    PumpReady();
+    EXPECT_EQ(AuthenticatedPeers(), 1);
+    EXPECT_EQ(ServerLines(L"aucune preuve dans le délai"), 0);
+
+    int port = 0;
+    RawSocket fake = RawSocket::Listen(port);
+    WirePeer accepted;
+    auto client = ClientOf(fake, port, accepted, "proof_timeout_ms=\"100\"");
+    accepted.serverNonce = advTools::GetRandomHex(16).ToStdString();
+    ASSERT_TRUE(accepted.socket.Send(
+        Challenge(accepted.serverNonce) +
+        Message(R"({"key":"<socket_proof>","auth":")" +
+                RelayProof(kRelaySecret, "server", accepted.serverNonce, accepted.clientNonce) + "\"}")));
+    busy();
+    PumpReady();
+    EXPECT_TRUE(client->relay.IsClientProven());
+    EXPECT_EQ(client->CountLines(L"aucune preuve du serveur dans le délai", advMESSAGE_ERROR), 0);
 }
 
 TEST_F(RelayAttackTest, ThousandsOfSilentConnectionsKeepFewAndARealPeerIsServed)
