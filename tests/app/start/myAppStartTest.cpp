@@ -371,7 +371,9 @@ private:
         finish.SetString("key", "<ranking>");
         finish.SetInt("bib", 3);
         Say("frame.broadcast", GetFrameMain()->SendBroadcast(finish) ? 1 : 0);
-        PumpUntil([&] { return browsers.Count(screen) == 1; });
+        // The program is also a client of its own session here: the copy its
+        // client channel passes to the server may reach the screen as well.
+        PumpUntil([&] { return browsers.Count(screen) >= 1; });
         const auto shown = browsers.Received(screen);
         Say("screen", shown.empty() ? std::string() : shown[0]);
 
