@@ -625,7 +625,11 @@ void RaceDayWholeDay(const TempFolder& folder, const std::string& profile, const
 {
     const int port = FreePortBlock(11);
     ASSERT_NE(port, 0);
-    const std::string relay = "hostname=\"127.0.0.1\" port=\"" + std::to_string(port + 10) + "\" secret=\"s3cret\"";
+    // The first workstation makes the event while the second joins: on a
+    // loaded machine its loop may stay busy past the relay's usual proof
+    // delay, which this day is not about.
+    const std::string relay = "hostname=\"127.0.0.1\" port=\"" + std::to_string(port + 10) +
+                              "\" secret=\"s3cret\" proof_timeout_ms=\"60000\"";
     ASSERT_TRUE(RaceDayFolder(folder,
                   "<websocket activation=\"1\" allow=\"127.0.0.1\" hostname=\"127.0.0.1\" port=\"" +
                       std::to_string(port) + "\"/>" +
