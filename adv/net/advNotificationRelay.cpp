@@ -214,21 +214,22 @@ void advNotificationRelay::OnProofTimer(wxTimerEvent&)
     const auto late = [now](const Link& link) { return link.step != Step::Proven && link.deadline <= now; };
     if (advSocketServer* server = GetNotificationServer())
     {
+        // Reading one connection may close others, or the server itself.
+        const auto stillLate = [&](wxSocketBase* socket) {
+            const auto peer = m_peers.find(socket);
+            return GetNotificationServer() == server && server->FindClientRecord(socket) && peer != m_peers.end() &&
+                   late(peer->second);
+        };
         std::vector<wxSocketBase*> sockets;
         for (int i = 0; i < server->GetNbClients(); ++i)
-        {
-            wxSocketBase* socket = server->GetClient(i);
-            if (const auto peer = m_peers.find(socket); peer != m_peers.end() && late(peer->second))
-                sockets.push_back(socket);
-        }
+            if (stillLate(server->GetClient(i)))
+                sockets.push_back(server->GetClient(i));
         for (wxSocketBase* socket : sockets)
         {
-            if (GetNotificationServer() != server || !server->FindClientRecord(socket))
+            if (!stillLate(socket))
                 continue;
             ReadSocketServerNotification(*server, socket);
-            const auto peer = m_peers.find(socket);
-            if (GetNotificationServer() == server && server->FindClientRecord(socket) && peer != m_peers.end() &&
-                late(peer->second))
+            if (stillLate(socket))
                 Refuse(*server, socket, L"aucune preuve dans le délai");
         }
     }
