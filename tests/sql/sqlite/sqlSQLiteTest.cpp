@@ -407,13 +407,16 @@ TEST(sqlSQLiteConnection, TheLogIsCopiedBackOnTheEnginesThread)
     };
     ASSERT_TRUE(commitRows(400));
     ASSERT_GT(size(path + "-wal"), 1000LL * 4096);
-    // Every row reaches the file without another commit. The file grows
-    // while the copy is under way; the copy counts once it has returned.
-    const auto copied = [&] { return db.GetCheckpointCount() >= 1u && size(path) >= 400LL * 4096; };
+    // The rows whose log asked for the copy (a thousand pages, some 330
+    // rows) reach the file without another commit; rows committed after the
+    // copy began may wait for the next one. The file grows while the copy is
+    // under way; the copy counts once it has returned.
+    constexpr long long kCopied = 300LL * 4096;
+    const auto copied = [&] { return db.GetCheckpointCount() >= 1u && size(path) >= kCopied; };
     for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
          !copied() && std::chrono::steady_clock::now() < until;)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    EXPECT_GE(size(path), 400LL * 4096);
+    EXPECT_GE(size(path), kCopied);
     EXPECT_GE(db.GetCheckpointCount(), 1u);
 
     // Some six thousand pages of log, written as fast as they can be.
