@@ -214,16 +214,18 @@ void advNotificationRelay::OnProofTimer(wxTimerEvent&)
     const auto late = [now](const Link& link) { return link.step != Step::Proven && link.deadline <= now; };
     if (advSocketServer* server = GetNotificationServer())
     {
+        const auto latePeer = [&](wxSocketBase* socket) {
+            const auto peer = m_peers.find(socket);
+            return peer != m_peers.end() && late(peer->second);
+        };
         // Reading one connection may close others, or the server itself.
         const auto stillLate = [&](wxSocketBase* socket) {
-            const auto peer = m_peers.find(socket);
-            return GetNotificationServer() == server && server->FindClientRecord(socket) && peer != m_peers.end() &&
-                   late(peer->second);
+            return GetNotificationServer() == server && server->FindClientRecord(socket) && latePeer(socket);
         };
         std::vector<wxSocketBase*> sockets;
         for (int i = 0; i < server->GetNbClients(); ++i)
-            if (stillLate(server->GetClient(i)))
-                sockets.push_back(server->GetClient(i));
+            if (wxSocketBase* socket = server->GetClient(i); latePeer(socket))
+                sockets.push_back(socket);
         for (wxSocketBase* socket : sockets)
         {
             if (!stillLate(socket))
@@ -233,10 +235,14 @@ void advNotificationRelay::OnProofTimer(wxTimerEvent&)
                 Refuse(*server, socket, L"aucune preuve dans le délai");
         }
     }
-    if (advSocketClient* client = GetNotificationClient(); client && client->IsConnected() && late(m_link))
+    advSocketClient* const client = GetNotificationClient();
+    const auto clientLate = [&] {
+        return client && GetNotificationClient() == client && client->IsConnected() && late(m_link);
+    };
+    if (clientLate())
     {
         ReadSocketClientNotification(*client);
-        if (GetNotificationClient() == client && client->IsConnected() && late(m_link))
+        if (clientLate())
             DropClient(*client, L"aucune preuve du serveur dans le délai");
     }
     ScheduleProofTimer();
