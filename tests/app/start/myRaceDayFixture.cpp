@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <map>
 #include <set>
-#include <thread>
 #include <tuple>
 #include <unistd.h>
 
@@ -237,11 +236,14 @@ bool RaceDayPumpUntil(const std::function<bool()>& done, int seconds, std::chron
     wxEventLoop loop;
     wxEventLoopActivator active(&loop);
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    // The loop's wait is in whole milliseconds.
+    const int wait = std::max(1, static_cast<int>(pause.count() / 1000));
     bool held = done();
     bool idle = true;
+    bool woken = false;
     while (!held && std::chrono::steady_clock::now() < limit)
     {
-        bool handled = false;
+        bool handled = woken;
         while (loop.Pending())
         {
             loop.Dispatch();
@@ -255,8 +257,9 @@ bool RaceDayPumpUntil(const std::function<bool()>& done, int seconds, std::chron
         if (handled || idle)
             idle = wxTheApp->ProcessIdle();
         held = done();
-        if (!held)
-            std::this_thread::sleep_for(pause);
+        // Between turns the loop waits on its sources, as the program's own
+        // loop does: an event posted by a thread ends the wait at once.
+        woken = !held && loop.DispatchTimeout(wait) > 0;
     }
     return held;
 }

@@ -99,8 +99,9 @@ struct RaceDayLive
 
 // Runs the main loop until the condition holds or the bound passes, as the
 // program's loop runs: the idle handlers run after a turn that handled
-// events (or while they ask for more), not at every turn of a wait, with
-// that pause between turns. Whether the condition held.
+// events (or while they ask for more), not at every turn of a wait, and
+// between turns the loop waits for its next event, at most the pause (in
+// whole milliseconds, at least one). Whether the condition held.
 bool RaceDayPumpUntil(const std::function<bool()>& done, int seconds, std::chrono::microseconds pause);
 
 // The row of the run's pane of that timing point holding the impulse's
