@@ -5,6 +5,7 @@
 #include "sqlAny.h"
 #include "sqlChrono.h"
 #include "sqlDate.h"
+#include "sqlRecord.h"
 
 sqlField::sqlField(sqlData* value, const wxString& name)
     : m_texts(std::make_shared<Texts>(Texts{name, name, wxString(), wxString(), wxString()})),
@@ -44,6 +45,8 @@ sqlField::~sqlField()
 
 sqlField& sqlField::SetName(const wxString& name)
 {
+    if (m_record)
+        m_record->ForgetNames();
     Write().name = name;
     return *this;
 }

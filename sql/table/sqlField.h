@@ -20,6 +20,8 @@ class wxXmlNode;
 // Unset marker of column widths, row marks and batch-mode insert ids.
 constexpr int32_t sqlNoValue = static_cast<int32_t>(0x80000030u);
 
+class sqlRecord;
+
 class sqlField : public wxObject
 {
 public:
@@ -162,6 +164,8 @@ private:
     Texts& Write();
     static const Texts& NoTexts();
 
+    friend class sqlRecord; // holds its fields, and hears of their renames
+
     std::shared_ptr<Texts> m_texts;
     // The block this field shared before it took one of its own: a text read
     // from the field before the change stays readable while the field lives.
@@ -171,4 +175,6 @@ private:
     int m_width = sqlNoValue;
     int m_widthActive = sqlNoValue;
     sqlData* m_value = nullptr;
+    // The record that holds the field, if any.
+    sqlRecord* m_record = nullptr;
 };

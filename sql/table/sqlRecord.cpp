@@ -1,6 +1,7 @@
 #include "sqlRecord.h"
 
 #include <algorithm>
+#include <type_traits>
 
 #include <wx/log.h>
 
@@ -8,17 +9,110 @@
 #include "advTools.h"
 #include "sqlDate.h"
 
+// Open addressing over at least twice as many slots as fields, each slot a
+// field's index and the hash of its name; the first field of a name only,
+// the one a pass over the fields finds. A look-up compares the names
+// themselves, so a hash shared by two names costs a comparison, no error.
+class sqlRecord::NameIndex
+{
+public:
+    explicit NameIndex(const sqlFieldArray& fields)
+    {
+        size_t size = 16;
+        while (size < 2 * fields.size())
+            size *= 2;
+        m_slots.resize(size);
+        for (size_t i = 0; i < fields.size(); ++i)
+        {
+            const wxString& name = fields[i]->GetName();
+            const uint32_t hash = Hash(name.wc_str(), name.length());
+            const size_t mask = m_slots.size() - 1;
+            size_t k = hash & mask;
+            bool taken = false;
+            for (; m_slots[k].index >= 0 && !taken; k = (k + 1) & mask)
+                taken = m_slots[k].hash == hash && fields[static_cast<size_t>(m_slots[k].index)]->GetName() == name;
+            if (!taken)
+                m_slots[k] = {static_cast<int32_t>(i), hash};
+        }
+    }
+
+    // The index of the field whose name `same` accepts among those of that
+    // hash; -1 when none.
+    template <class Same>
+    int Find(const sqlFieldArray& fields, uint32_t hash, const Same& same) const
+    {
+        const size_t mask = m_slots.size() - 1;
+        for (size_t k = hash & mask; m_slots[k].index >= 0; k = (k + 1) & mask)
+            if (m_slots[k].hash == hash && same(fields[static_cast<size_t>(m_slots[k].index)]->GetName()))
+                return m_slots[k].index;
+        return -1;
+    }
+
+    // FNV-1a over the code points: a name gives the same hash as wide text
+    // and as ASCII bytes.
+    template <class Unit>
+    static uint32_t Hash(const Unit* text, size_t length)
+    {
+        uint32_t hash = 2166136261u;
+        for (size_t i = 0; i < length; ++i)
+        {
+            hash ^= static_cast<uint32_t>(static_cast<std::make_unsigned_t<Unit>>(text[i]));
+            hash *= 16777619u;
+        }
+        return hash;
+    }
+
+    // A holder more (a copy of the record), or one less.
+    void Share() const { m_holders.fetch_add(1, std::memory_order_relaxed); }
+    void Release() const
+    {
+        if (m_holders.fetch_sub(1, std::memory_order_acq_rel) == 1)
+            delete this;
+    }
+
+private:
+    struct Slot
+    {
+        int32_t index = -1;
+        uint32_t hash = 0;
+    };
+    std::vector<Slot> m_slots;
+    mutable std::atomic<int> m_holders{1};
+};
+
+namespace
+{
+// Fewer fields are found as fast by a pass over them.
+constexpr size_t kIndexedFields = 16;
+// The look-ups by name after a change before the index is made: a record
+// that is being built, or read once, is not worth one.
+constexpr int kLookupsBeforeIndex = 8;
+} // namespace
+
 sqlRecord::sqlRecord(const sqlRecord& record, bool allFields) : wxObject()
 {
     m_fields.reserve(record.m_fields.size());
     for (const sqlField* field : record.m_fields)
         if (allFields || !field->IsGenerated())
-            m_fields.push_back(new sqlField(*field));
+            m_fields.push_back(Hold(new sqlField(*field)));
+    // The same names in the same places.
+    if (const NameIndex* names = allFields ? record.Names() : nullptr)
+    {
+        names->Share();
+        m_names.store(names, std::memory_order_release);
+    }
 }
 
 sqlRecord::~sqlRecord()
 {
     RemoveAllFields();
+}
+
+sqlField* sqlRecord::Hold(sqlField* field)
+{
+    if (field)
+        field->m_record = this;
+    return field;
 }
 
 wxString sqlRecord::GetSQL(int index) const
@@ -31,22 +125,25 @@ wxString sqlRecord::GetSQL(int index) const
 
 int sqlRecord::AddField(sqlField* field)
 {
-    m_fields.push_back(field);
+    ForgetNames();
+    m_fields.push_back(Hold(field));
     return GetCount() - 1;
 }
 
 void sqlRecord::InsertField(int index, sqlField* field)
 {
+    ForgetNames();
     if (!advTools::Assert(index >= 0 && index <= GetCount()))
         index = index < 0 ? 0 : GetCount();
-    m_fields.insert(m_fields.begin() + index, field);
+    m_fields.insert(m_fields.begin() + index, Hold(field));
 }
 
 void sqlRecord::AddFields(const sqlRecord& record)
 {
     const sqlFieldArray source = record.m_fields; // the record may be this one
+    ForgetNames();
     for (const sqlField* field : source)
-        m_fields.push_back(new sqlField(*field));
+        m_fields.push_back(Hold(new sqlField(*field)));
 }
 
 void sqlRecord::RemoveFields(int index, int count)
@@ -54,6 +151,7 @@ void sqlRecord::RemoveFields(int index, int count)
     if (index < 0 || count <= 0 || index >= GetCount())
         return;
     const int last = std::min(GetCount(), index + count);
+    ForgetNames();
     for (int i = index; i < last; ++i)
         delete m_fields[static_cast<size_t>(i)];
     m_fields.erase(m_fields.begin() + index, m_fields.begin() + last);
@@ -61,13 +159,41 @@ void sqlRecord::RemoveFields(int index, int count)
 
 void sqlRecord::RemoveAllFields()
 {
+    ForgetNames();
     for (sqlField* field : m_fields)
         delete field;
     m_fields.clear();
 }
 
+const sqlRecord::NameIndex* sqlRecord::Names() const
+{
+    if (m_fields.size() < kIndexedFields)
+        return nullptr;
+    if (const NameIndex* names = m_names.load(std::memory_order_acquire))
+        return names;
+    if (m_lookups.fetch_add(1, std::memory_order_relaxed) + 1 < kLookupsBeforeIndex)
+        return nullptr;
+    // Two threads may make it at once: the first one stored is kept.
+    auto* made = new NameIndex(m_fields);
+    const NameIndex* none = nullptr;
+    if (m_names.compare_exchange_strong(none, made, std::memory_order_acq_rel))
+        return made;
+    made->Release();
+    return none;
+}
+
+void sqlRecord::ForgetNames()
+{
+    if (const NameIndex* names = m_names.exchange(nullptr, std::memory_order_acq_rel))
+        names->Release();
+    m_lookups.store(0, std::memory_order_relaxed);
+}
+
 int sqlRecord::GetIndex(const wxString& name) const
 {
+    if (const NameIndex* names = Names())
+        return names->Find(m_fields, NameIndex::Hash(name.wc_str(), name.length()),
+                           [&name](const wxString& held) { return held == name; });
     for (size_t i = 0; i < m_fields.size(); ++i)
         if (m_fields[i]->GetName() == name)
             return static_cast<int>(i);
@@ -78,18 +204,20 @@ int sqlRecord::GetIndexLocal(const char* bytes, size_t length) const
 {
     if (advCharset::AsciiPrefix(bytes, length) != length)
         return GetIndex(advCharset::FromCP1252(bytes, length));
-    for (size_t i = 0; i < m_fields.size(); ++i)
-    {
-        const wxString& name = m_fields[i]->GetName();
+    const auto same = [bytes, length](const wxString& name) {
         if (name.length() != length)
-            continue;
+            return false;
         const wchar_t* wide = name.wc_str();
         size_t k = 0;
         while (k < length && wide[k] == static_cast<wchar_t>(static_cast<unsigned char>(bytes[k])))
             ++k;
-        if (k == length)
+        return k == length;
+    };
+    if (const NameIndex* names = Names())
+        return names->Find(m_fields, NameIndex::Hash(bytes, length), same);
+    for (size_t i = 0; i < m_fields.size(); ++i)
+        if (same(m_fields[i]->GetName()))
             return static_cast<int>(i);
-    }
     return -1;
 }
 
@@ -120,7 +248,7 @@ sqlRecord* sqlRecord::ExtractFields(bool nullOnes) const
     auto* out = new sqlRecord();
     for (const sqlField* field : m_fields)
         if (field->IsNull() == nullOnes)
-            out->m_fields.push_back(new sqlField(*field));
+            out->m_fields.push_back(out->Hold(new sqlField(*field)));
     return out;
 }
 

@@ -3,6 +3,7 @@
 // one-row result of single-value selects.
 #pragma once
 
+#include <atomic>
 #include <vector>
 
 #include <wx/any.h>
@@ -145,10 +146,27 @@ public:
 
 private:
     friend class sqlTable; // moves fields when it moves columns
+    friend class sqlField; // tells of its renames
+
+    // The fields' names by hash, for a record of many fields looked up by
+    // name often enough since its fields last changed (added, removed, moved
+    // or renamed); a copy of every field shares its source's.
+    class NameIndex;
+    // The index, made now when it is time; none for a pass over the fields.
+    const NameIndex* Names() const;
+    // After a change of the fields or of a name: the index goes.
+    void ForgetNames();
+    // The field, held from now on.
+    sqlField* Hold(sqlField* field);
 
     bool InRange(int index) const { return index >= 0 && index < GetCount(); }
     // The field at the index; an assertion and none when out of range.
     sqlField* Checked(int index) const;
 
     sqlFieldArray m_fields;
+    // Made by the first look-up that finds it is time, from whichever of
+    // the threads reading the record; a change of the record (never
+    // concurrent with reading it) lets it go.
+    mutable std::atomic<const NameIndex*> m_names{nullptr};
+    mutable std::atomic<int> m_lookups{0};
 };

@@ -217,6 +217,7 @@ bool sqlTable::MoveColumn(int destination, int source)
     if (target == source)
         return true;
     sqlFieldArray& fields = m_columns->m_fields;
+    m_columns->ForgetNames();
     auto begin = fields.begin();
     if (source < target)
         std::rotate(begin + source, begin + source + 1, begin + target + 1);

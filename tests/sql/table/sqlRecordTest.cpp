@@ -1,5 +1,8 @@
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <thread>
+#include <vector>
 
 #include <wx/xml/xml.h>
 
@@ -7,6 +10,7 @@
 #include "sqlChrono.h"
 #include "sqlDate.h"
 #include "sqlRecord.h"
+#include "sqlTable.h"
 #include "testSupport.h"
 
 namespace
@@ -37,6 +41,89 @@ TEST(sqlRecord, DuplicateNamesReachTheFirstField)
     EXPECT_EQ(r.GetFieldByName("A"), r.GetField(0));
     EXPECT_EQ(r.GetValueByName("A"), r.GetValue(0));
     EXPECT_EQ(r.GetNames(","), "A,A");
+}
+
+// A record of many fields is found by name through an index made after a
+// few look-ups: whatever changes its fields, each name must still lead
+// where a pass over the fields leads (the first field of that name).
+TEST(sqlRecord, LookUpsByNameFollowEveryChangeOfAWideRecord)
+{
+    sqlTable table("wide");
+    for (int i = 0; i < 40; ++i)
+        table.AddColumn(new sqlField(new sqlLong(), wxString::Format("C%d", i)));
+    const sqlRecord& r = *table.GetRecord();
+    const auto scan = [&r](const wxString& name) {
+        for (int i = 0; i < r.GetCount(); ++i)
+            if (r.GetName(i) == name)
+                return i;
+        return -1;
+    };
+    struct Step
+    {
+        const char* what;
+        std::function<void()> change;
+    } steps[] = {
+        {"as built", [] {}},
+        {"a field renamed through its pointer", [&] { r.GetField(5)->SetName("Renamed"); }},
+        {"a field renamed to an earlier one's name", [&] { r.GetField(30)->SetName("C2"); }},
+        {"a field renamed to a later one's name", [&] { r.GetField(1)->SetName("C39"); }},
+        {"a column inserted first", [&] { table.InsertColumn(0, new sqlField(new sqlLong(), "C20")); }},
+        {"a column removed", [&] { table.RemoveColumnAt(3, 1); }},
+        {"a column moved", [&] { table.MoveColumn(0, 25); }},
+        {"a column renamed by the table", [&] { table.SetColumnName(10, "Nom"); }},
+        {"an accented name", [&] { table.SetColumnName(11, wxString::FromUTF8("Catégorie")); }},
+    };
+    const wxString probes[] = {
+        "C0", "C2", "C5", "C20", "C39", "Renamed", "Nom", "Absent", wxString::FromUTF8("Catégorie")};
+    for (const Step& step : steps)
+    {
+        step.change();
+        // Enough rounds for the index to be made, then read through it.
+        for (int round = 0; round < 12; ++round)
+            for (const wxString& name : probes)
+            {
+                ASSERT_EQ(r.GetIndex(name), scan(name)) << step.what << ", " << name << ", round " << round;
+                const wxScopedCharBuffer local = name.mb_str(wxConvISO8859_1);
+                ASSERT_EQ(r.GetIndexLocal(local.data(), local.length()), scan(name)) << step.what << ", " << name;
+            }
+    }
+    // A copy shares the index; a rename in the copy leaves the source as it was.
+    sqlRecord copy(r, true);
+    ASSERT_GE(scan("Nom"), 0);
+    EXPECT_EQ(copy.GetIndex("Nom"), scan("Nom"));
+    copy.GetField(copy.GetIndex("Nom"))->SetName("Other");
+    EXPECT_EQ(copy.GetIndex("Nom"), -1);
+    EXPECT_EQ(copy.GetIndex("Other"), scan("Nom"));
+    EXPECT_EQ(r.GetIndex("Nom"), scan("Nom"));
+    EXPECT_EQ(r.GetIndex("Other"), -1);
+}
+
+// Threads reading one record may each come to make its index: one is kept,
+// and every look-up answers right meanwhile.
+TEST(sqlRecord, ThreadsLookingUpOneRecordShareOneIndex)
+{
+    for (int round = 0; round < 20; ++round)
+    {
+        sqlRecord r;
+        for (int i = 0; i < 64; ++i)
+            r.AddField(new sqlField(new sqlLong(), wxString::Format("F%d", i)));
+        // The names made before the threads start: texts are not shared
+        // between threads.
+        std::vector<wxString> names;
+        for (int i = 0; i < 64; ++i)
+            names.push_back(wxString::Format("F%d", i));
+        std::atomic<int> wrong{0};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 4; ++t)
+            threads.emplace_back([&] {
+                for (int k = 0; k < 200; ++k)
+                    if (r.GetIndex(names[static_cast<size_t>(k % 64)]) != k % 64)
+                        ++wrong;
+            });
+        for (std::thread& thread : threads)
+            thread.join();
+        ASSERT_EQ(wrong.load(), 0) << "round " << round;
+    }
 }
 
 TEST(sqlRecord, AccessorsOutOfRangeAnswerNeutrally)
