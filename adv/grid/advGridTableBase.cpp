@@ -223,7 +223,7 @@ void advGridTableBase::SetValueAsLong(int row, int col, long value)
     if (data->GetType() == sqlTypeLong)
         data->SetLong(static_cast<int32_t>(value));
     else
-        data->SetString(wxString::Format("%ld", value), field->GetFormat());
+        data->SetString(advString::FromLong(value), field->GetFormat());
 }
 
 void advGridTableBase::SetValueAsDouble(int row, int col, double value)

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "advPrompt.h"
+#include "advString.h"
 #include "advTools.h"
 #include "sqlEngine.h"
 #include "sqlField.h"
@@ -19,7 +20,7 @@ const wxString kCaption = "Erreur";
 
 wxString RowNumber(int row)
 {
-    return wxString::Format("%d", row + 1);
+    return advString::FromInt(row + 1);
 }
 
 wxString KeyText(const sqlTable& table, int row)

@@ -233,7 +233,7 @@ bool advValidator::TransferFromWindow()
     else if (auto* spin = dynamic_cast<wxSpinCtrl*>(window))
     {
         if (!(m_shownNull && spin->GetValue() == m_shown))
-            m_value->SetString(wxString::Format("%d", spin->GetValue()), wxString());
+            m_value->SetString(advString::FromInt(spin->GetValue()), wxString());
     }
     else if (auto* search = dynamic_cast<wxSearchCtrl*>(window))
         m_value->SetString(search->GetValue(), wxString());

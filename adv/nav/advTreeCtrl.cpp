@@ -1,6 +1,7 @@
 #include "advTreeCtrl.h"
 
 #include "advContext.h"
+#include "advString.h"
 #include "luaTable.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(advTreeCtrl, wxTreeCtrl);
@@ -11,7 +12,7 @@ int s_navigationCounter = 0;
 
 wxString NumberKey(int number)
 {
-    return wxString::Format("%d", number);
+    return advString::FromInt(number);
 }
 } // namespace
 

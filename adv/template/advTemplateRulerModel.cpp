@@ -1,5 +1,6 @@
 #include "advTemplateRulerModel.h"
 
+#include "advString.h"
 #include "advTemplateMatrix.h"
 
 advTemplateMatrix* advTemplateRulerModel::GetMatrix() const
@@ -23,7 +24,7 @@ wxString advTemplateRulerModel::ColumnLabel(int index)
 
 wxString advTemplateRulerModel::Label(int index) const
 {
-    return m_axis == Axis::Columns ? ColumnLabel(index) : wxString::Format("%d", index + 1);
+    return m_axis == Axis::Columns ? ColumnLabel(index) : advString::FromInt(index + 1);
 }
 
 int advTemplateRulerModel::Count() const

@@ -22,16 +22,17 @@
 #include "advComboTable.h"
 #include "advContext.h"
 #include "advControls.h"
-#include "advGridAdministration.h"
 #include "advControlsEntry.h"
 #include "advDialog.h"
+#include "advGridAdministration.h"
 #include "advGridMessage.h"
 #include "advLedMatrix.h"
 #include "advPanel.h"
 #include "advPrompt.h"
+#include "advScrolledWindow.h"
 #include "advSearchCtrl.h"
 #include "advSearchCtrlButton.h"
-#include "advScrolledWindow.h"
+#include "advString.h"
 #include "advTemplateWindowsGUI.h"
 #include "advTextCtrlButton.h"
 #include "advTools.h"
@@ -385,7 +386,7 @@ wxString advTemplate::GetValueOfObject(wxObject* object)
     if (auto* searchButton = dynamic_cast<advSearchCtrlButton*>(object))
         return searchButton->GetValue();
     if (auto* spin = dynamic_cast<wxSpinCtrl*>(object))
-        return wxString::Format("%d", spin->GetValue());
+        return advString::FromInt(spin->GetValue());
     if (auto* label = dynamic_cast<wxStaticText*>(object))
         return label->GetLabel();
     if (auto* textButton = dynamic_cast<advTextCtrlButton*>(object))

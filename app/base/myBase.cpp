@@ -368,7 +368,7 @@ wxDateTime myBase::Now()
 wxString myBase::GetSaisonOfDate(const wxDateTime& date)
 {
     // From 1 July on, the season that ends the next summer.
-    return wxString::Format("%d", date.GetYear() + (date.GetMonth() >= wxDateTime::Jul ? 1 : 0));
+    return advString::FromInt(date.GetYear() + (date.GetMonth() >= wxDateTime::Jul ? 1 : 0));
 }
 
 wxString myBase::GetSaisonSettings()
@@ -550,7 +550,7 @@ void myBase::SplitPenalite(sqlTable* table, int row, const wxString& activity, i
 {
     if (stages <= 0 || !advTools::Assert(table != nullptr))
         return;
-    const wxString suffix = wxString::Format("%d", run);
+    const wxString suffix = advString::FromInt(run);
     wxString text = table->GetCellByName("Penalite" + suffix, row);
     for (int i = 1; i <= stages; ++i)
         table->SetCellNullByName(wxString::Format("Pena%d_%d", i, run), row);

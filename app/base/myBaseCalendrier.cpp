@@ -106,7 +106,7 @@ private:
 bool EndImport(myBaseTransaction& transaction, sqlEngine& engine, advMessage* sink, const wxString& progress, int count,
                bool cancelled, const RefusedRows& refused, const char* table, const char* what)
 {
-    advMessage::SafeSetProgression(sink, progress + wxString::Format("%d", count));
+    advMessage::SafeSetProgression(sink, progress + advString::FromInt(count));
     if (cancelled)
     {
         transaction.End(false);
@@ -257,7 +257,7 @@ bool myBase::ImportEvenementsCalendrier()
         }
         if (count % kCalendrierProgress == 0)
         {
-            advMessage::SafeSetProgression(sink, progress + wxString::Format("%d", count));
+            advMessage::SafeSetProgression(sink, progress + advString::FromInt(count));
             cancelled = !advMessage::SafeIsRunning(sink);
         }
     }
@@ -357,7 +357,7 @@ bool myBase::ImportEpreuvesCalendrier()
         }
         if (count % kCalendrierProgress == 0)
         {
-            advMessage::SafeSetProgression(sink, progress + wxString::Format("%d", count));
+            advMessage::SafeSetProgression(sink, progress + advString::FromInt(count));
             cancelled = !advMessage::SafeIsRunning(sink);
         }
     }

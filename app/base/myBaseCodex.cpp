@@ -87,7 +87,7 @@ bool myBase::CheckCodexTransfert()
     const sqlTable* races = GetTable("Epreuve");
     for (int r = 0; races && r < races->GetNbRows(); ++r)
         if (races->GetCellByName("Fichier_transfert", r).empty())
-            return Refuse(wxString::FromUTF8("L'épreuve ") + wxString::Format("%d", r + 1) +
+            return Refuse(wxString::FromUTF8("L'épreuve ") + advString::FromInt(r + 1) +
                           wxString::FromUTF8(" a un codex vide  !\nTransfert KVB non autorisé"));
     return true;
 }

@@ -10,6 +10,7 @@
 
 #include <lua.hpp>
 
+#include "advString.h"
 #include "advTools.h"
 #include "luaDuelProgression.h"
 #include "myBase.h"
@@ -31,7 +32,7 @@ void myBase::SetColumnLabelsSaut(sqlTable* table, int jumps)
         return;
     for (int i = 1; i <= jumps; ++i)
     {
-        const wxString n = wxString::Format("%d", i);
+        const wxString n = advString::FromInt(i);
         table->SetColumnLabelByName(Numbered("Clt", i), "Clt." + n);
         table->SetColumnLabelByName(Numbered("Cltc", i), "CtCat." + n);
         for (const char* judge : {"A", "B", "C", "D", "E"})
@@ -129,8 +130,7 @@ wxString myBase::GetCodexResultatQRX(int event, int run)
         if (best && best->GetNbRows() == 1)
         {
             const int time = best->GetCellIntByName("Tps", 0, -1);
-            codex += best->GetCellByName("Matric", 0) + ":" + (time > 0 ? wxString::Format("%d", time) : wxString()) +
-                     ":";
+            codex += best->GetCellByName("Matric", 0) + ":" + (time > 0 ? advString::FromInt(time) : wxString()) + ":";
         }
     }
     const wxString join = wxString::Format("From Resultat_Manche a, Resultat b Where a.Code_evenement = "
@@ -141,7 +141,7 @@ wxString myBase::GetCodexResultatQRX(int event, int run)
                                          : " And Substring(a.Code_coureur,1,3) In ('QRX','KVB') ";
     const int bestTime =
         m_engine ? m_engine->SelectInt("Select Min(a.Tps_chrono) " + join + " And a.Tps_chrono > 0 " + members, 0) : 0;
-    codex += wxString::Format("%d", bestTime) + ":";
+    codex += advString::FromInt(bestTime) + ":";
     if (instructors)
         codex += (m_engine ? m_engine->SelectString("Select Min(a.Code_coureur) " + join + members +
                                                     wxString::Format(" And a.Tps_chrono = %d", bestTime))

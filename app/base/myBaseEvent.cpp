@@ -2,6 +2,7 @@
 // race names, and every result, into the base's tables, which everything
 // else then reads; and the slopestyle set-up table built from the event's
 // parameters.
+#include "advString.h"
 #include "advTools.h"
 #include "myBase.h"
 #include "sqlEngine.h"
@@ -167,8 +168,8 @@ void myBase::LoadInfoNotationSlopestyle(sqlTable* table, int race)
         record->SetLong(cltCourse, GetEvenementParametreInt(key("_TYPE_CLT_COURSE"), 2));
         record->Set(qualification, GetEvenementParametre(key("_QUALIFICATION"), "F"));
         record->Set(cut, GetEvenementParametre(key("_CUT"), wxString()));
-        record->Set(label, GetEvenementParametre(key("_LABEL"), wxString::FromUTF8("Course n°") +
-                                                                    wxString::Format("%d", k)));
+        record->Set(label,
+                    GetEvenementParametre(key("_LABEL"), wxString::FromUTF8("Course n°") + advString::FromInt(k)));
         table->AddRow(record);
     }
 }

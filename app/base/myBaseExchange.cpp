@@ -215,7 +215,7 @@ bool myBase::ImportLicencies(const wxString& path, int skip, const wxString& inf
         }
         if (count % 200 == 0)
         {
-            advMessage::SafeSetProgression(sink, progress + wxString::Format("%d", count));
+            advMessage::SafeSetProgression(sink, progress + advString::FromInt(count));
             if (!advMessage::SafeIsRunning(sink))
             {
                 cancelled = true;
@@ -226,7 +226,7 @@ bool myBase::ImportLicencies(const wxString& path, int skip, const wxString& inf
     // What was written stays written, also when the reading was cancelled.
     batch->End(true);
     batch.reset();
-    advMessage::SafeSetProgression(sink, progress + wxString::Format("%d", count));
+    advMessage::SafeSetProgression(sink, progress + advString::FromInt(count));
     if (cancelled || !advMessage::SafeIsRunning(sink))
     {
         ExchangeLine(sink, ExchangeText("Traitement Annulé ..."), advMESSAGE_WARNING);

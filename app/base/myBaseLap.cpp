@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "advString.h"
 #include "advTools.h"
 #include "myBase.h"
 #include "myBaseTransaction.h"
@@ -123,7 +124,7 @@ int CopyRuns(const myBase& base, sqlTable* table, const wxString& name, int runs
     int filled = 0;
     for (int run = 1; run <= runs; ++run)
     {
-        const wxString suffix = wxString::Format("%d", run);
+        const wxString suffix = advString::FromInt(run);
         filled += CopyByCompetitor(*table, keys, source, suffix, suffix);
     }
     return filled;

@@ -5,6 +5,7 @@
 #include <wx/xml/xml.h>
 
 #include "advMessage.h"
+#include "advString.h"
 #include "advTools.h"
 #include "advXmlDocument.h"
 #include "myBase.h"
@@ -200,8 +201,7 @@ bool myBase::GetListeDiscipline(int list, const wxString& organiser, const wxStr
 bool myBase::LoadMoniteur(int matric, sqlRecord* record)
 {
     // The number is held as text: compared as the text of its digits.
-    return ReadRow("Moniteur", myBaseWhere().Text("Matric", wxString::Format("%d", matric)).Str(), RowMode::Record,
-                   record);
+    return ReadRow("Moniteur", myBaseWhere().Text("Matric", advString::FromInt(matric)).Str(), RowMode::Record, record);
 }
 
 bool myBase::GetNation(const wxString& code)
@@ -225,8 +225,7 @@ bool myBase::GetNiveauEpreuve(const sqlRecord& race)
 bool myBase::GetOuvreur(int code, sqlRecord* record)
 {
     // The code is held as text: compared as the text of its digits.
-    return ReadRow("Ouvreur", myBaseWhere().Text("Code", wxString::Format("%d", code)).Str(), RowMode::Record,
-                   record);
+    return ReadRow("Ouvreur", myBaseWhere().Text("Code", advString::FromInt(code)).Str(), RowMode::Record, record);
 }
 
 // ---------------------------------------------------------------- codes of the loaded race

@@ -58,7 +58,7 @@ const char* const kPassword = "Mot_de_passe";
 
 wxString CodeText(int value)
 {
-    return wxString::Format("%d", value);
+    return advString::FromInt(value);
 }
 
 // The new race code of an old one; 0 when the race is not copied.

@@ -140,7 +140,7 @@ bool ImportListLines(bool ok, advMessage* sink, const wxString& text, const wxSt
         if (number % batch == 0)
         {
             ok = write();
-            advMessage::SafeSetProgression(sink, progress + wxString::Format("%d", number));
+            advMessage::SafeSetProgression(sink, progress + advString::FromInt(number));
             cancelled = !advMessage::SafeIsRunning(sink);
             if (cancelled)
                 break;
@@ -148,7 +148,7 @@ bool ImportListLines(bool ok, advMessage* sink, const wxString& text, const wxSt
     }
     if (ok && !cancelled)
         ok = write();
-    advMessage::SafeSetProgression(sink, progress + wxString::Format("%d", number + 1));
+    advMessage::SafeSetProgression(sink, progress + advString::FromInt(number + 1));
     return ok;
 }
 

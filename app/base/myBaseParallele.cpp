@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "advMessage.h"
+#include "advString.h"
 #include "advTools.h"
 #include "myBase.h"
 #include "myBaseTransaction.h"
@@ -35,7 +36,7 @@ constexpr int kParGapDefault = 500;
 
 wxString ParNum(int n)
 {
-    return wxString::Format("%d", n);
+    return advString::FromInt(n);
 }
 
 // A text read as a whole number (bibs kept as text); 0 when it is none.

@@ -292,7 +292,7 @@ bool myBase::SetPenaliteTir(sqlTable* table, int row, int stage, int count, cons
     wxString text;
     for (const int32_t value : counts)
     {
-        wxString field = value < 0 ? wxString() : wxString::Format("%d", value);
+        wxString field = value < 0 ? wxString() : advString::FromInt(value);
         advString::FixLength(field, width, true, ' ', true);
         text += field + separator;
         if (value >= 0)

@@ -7,6 +7,7 @@
 
 #include <wx/defs.h>
 
+#include "advString.h"
 #include "advTools.h"
 #include "myBase.h"
 #include "sqlChrono.h"
@@ -75,7 +76,7 @@ void myBase::CalculObtentionVarka(sqlTable* table)
     for (int j = 0; j < 3; ++j)
     {
         criteria[j] = table->AddColumnChar(wxString::Format("@CRITERE_VARKA%d", j + 1), 12);
-        table->SetColumnLabel(criteria[j], wxString::FromUTF8("Critère ") + wxString::Format("%d", j + 1));
+        table->SetColumnLabel(criteria[j], wxString::FromUTF8("Critère ") + advString::FromInt(j + 1));
     }
     const int award = table->AddColumnChar("@OBTENTION_VARKA", 12);
     table->SetColumnLabel(award, "Obtention");
@@ -113,7 +114,7 @@ void myBase::CalculHandicapOuvreur(sqlTable* table, int run, bool sameHandicap)
 {
     if (!advTools::Assert(table != nullptr))
         return;
-    const wxString r = wxString::Format("%d", run);
+    const wxString r = advString::FromInt(run);
     const wxString timeFormat = table->GetColumnFormatByName("Tps1");
 
     // 1. The result table and the columns of the forerunners.

@@ -9,6 +9,7 @@
 
 #include "advCharset.h"
 #include "advMessage.h"
+#include "advString.h"
 #include "myBase.h"
 #include "sqlCURL.h"
 
@@ -117,7 +118,7 @@ int myBase::GetNumeroBrisalp(bool& fromSite, advMessage* sink, bool ping)
             if (cJSON_IsString(start))
                 number = sqlCURL::JsonGetString(json.get(), "start_txt");
             else if (cJSON_IsNumber(start) && start->valuedouble >= 0 && start->valuedouble <= INT32_MAX)
-                number = wxString::Format("%d", start->valueint);
+                number = advString::FromInt(start->valueint);
             const int32_t value = LeadingNumber(number);
             if (cJSON_IsObject(json.get()) && JsonIsTrue(json.get(), "success") && value > 0)
             {

@@ -17,6 +17,7 @@
 
 #include <wx/defs.h>
 
+#include "advString.h"
 #include "advTools.h"
 #include "myBase.h"
 #include "myBaseRaceSettings.h"
@@ -78,7 +79,7 @@ void Hide(sqlTable& table, const wxString& name)
 
 wxString Num(int n)
 {
-    return wxString::Format("%d", n);
+    return advString::FromInt(n);
 }
 
 // The display definitions of the table: labels and formats of the totals,

@@ -9,6 +9,7 @@
 #include <map>
 #include <vector>
 
+#include "advString.h"
 #include "advTools.h"
 #include "myBase.h"
 #include "myBaseLiveRank.h"
@@ -432,7 +433,7 @@ void myBase::CalculPointsPlace(sqlTable* table, int run, double basePoints, bool
 {
     if (!advTools::Assert(table != nullptr))
         return;
-    const wxString suffix = run > 0 ? wxString::Format("%d", run) : wxString();
+    const wxString suffix = run > 0 ? advString::FromInt(run) : wxString();
     const int time = table->GetIndexColumn("Tps" + suffix);
     const int points = table->GetIndexColumn("Pts" + suffix);
     const int categ = table->GetIndexColumn("Categ");

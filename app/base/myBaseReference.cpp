@@ -3,6 +3,7 @@
 // the ski-school network's circuits and the type codes of points lists.
 #include <cstdlib>
 
+#include "advString.h"
 #include "advTools.h"
 #include "myBase.h"
 #include "myBaseWhere.h"
@@ -83,7 +84,7 @@ int myBase::GetMaxSeqChrono(int event, int run)
 
 wxString myBase::GetPreviousSaison() const
 {
-    return wxString::Format("%ld", std::atol(m_saison.utf8_str()) - 1);
+    return advString::FromLong(std::atol(m_saison.utf8_str()) - 1);
 }
 
 sqlTable* myBase::GetTableCircuitQRX()

@@ -224,7 +224,7 @@ bool myBase::WriteSauvegarde(wxOutputStream& output, wxFontEncoding encoding, in
         flush();
         return false;
     }
-    const wxString key = advAppServices::Version() + "/" + wxString::Format("%d", GetBaseVersion()) + "/" +
+    const wxString key = advAppServices::Version() + "/" + advString::FromInt(GetBaseVersion()) + "/" +
                          advTools::GetDriveIdText() + "/" + suffix;
     events->SetCellByName("Key_hdd", 0, key);
     AddBlock(text, events);
@@ -801,7 +801,7 @@ bool myBase::ImportTableCSV(const wxString& name, const wxString& path, wxUniCha
         }
         if (count > 0 && count % kCsvBatch == 0 && table->GetNbRows() > 0)
         {
-            advMessage::SafeSetProgression(sink, progress + wxString::Format("%d", count));
+            advMessage::SafeSetProgression(sink, progress + advString::FromInt(count));
             write();
             if (!advMessage::SafeIsRunning(sink))
             {
@@ -814,7 +814,7 @@ bool myBase::ImportTableCSV(const wxString& name, const wxString& path, wxUniCha
         }
     }
     write();
-    advMessage::SafeSetProgression(sink, progress + wxString::Format("%d", count));
+    advMessage::SafeSetProgression(sink, progress + advString::FromInt(count));
     if (!transaction.End(true))
         return false;
     m_engine->FlushTable(table->GetName());

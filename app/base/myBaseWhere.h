@@ -152,6 +152,6 @@ inline wxString myBaseIntList(const std::vector<int>& values)
 {
     wxString out;
     for (const int v : values)
-        out += (out.empty() ? "" : ",") + wxString::Format("%d", v);
+        out += (out.empty() ? "" : ",") + advString::FromInt(v);
     return out;
 }

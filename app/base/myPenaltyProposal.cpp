@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 
+#include "advString.h"
 #include "luaTable.h"
 #include "myBase.h"
 #include "sqlField.h"
@@ -55,7 +56,7 @@ long LeadingInteger(const wxString& text)
 
 wxString Whole(double value)
 {
-    return wxString::Format("%ld", static_cast<long>(value));
+    return advString::FromLong(static_cast<long>(value));
 }
 
 // The fields every dialog shows.
@@ -171,7 +172,7 @@ sqlTable* myPenaltyProposal::AdderRows(myBase& base)
     if (Text(base, "Evenement", "Code_entite") == "FIS")
     {
         for (int level = 1; level <= 4; ++level)
-            add("FIS", wxString::Format("%d", level),
+            add("FIS", advString::FromInt(level),
                 Text(base, "Liste_Discipline", wxString::Format("Adder%d", level).c_str()));
         return table;
     }

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "advString.h"
 #include "advTools.h"
 #include "myBase.h"
 #include "myBaseTransaction.h"
@@ -37,7 +38,7 @@ bool duelSettings::Save(myBase& base, int event, int race, const Values& values)
     sqlRecord* record = races->GetRecord();
     for (const auto& [column, text] : {std::pair<const char*, wxString>{"Tir", values.tir},
                                        {"Penalite_tir", values.presentation},
-                                       {"Nb_participants", wxString::Format("%d", values.finalB)}})
+                                       {"Nb_participants", advString::FromInt(values.finalB)}})
     {
         record->SetByName(column, text);
         races->SetCellByName(column, 0, text);

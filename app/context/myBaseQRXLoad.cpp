@@ -237,7 +237,7 @@ bool myBaseQRX::LoadWeekScenarioZQW(const sqlDate& first, const sqlDate& last, c
                 if (slot <= 0)
                     continue;
                 luaStackGuard guard(&pupils);
-                pupils.GetTable(wxString::Format("%d", slot), true).SetBool(code, true);
+                pupils.GetTable(advString::FromInt(slot), true).SetBool(code, true);
             }
         }
         luaTable written(1024);

@@ -109,7 +109,7 @@ wxString Joined(const std::vector<int32_t>& numbers)
 {
     wxString text;
     for (int32_t n : numbers)
-        text += (text.empty() ? "" : ",") + wxString::Format("%d", n);
+        text += (text.empty() ? "" : ",") + advString::FromInt(n);
     return text;
 }
 
@@ -328,7 +328,7 @@ int myBaseQRX::CountElevesSelection(const std::vector<int32_t>& timetables)
 
 int myBaseQRX::CountElevesHoraire(int32_t timetable, luaTable& pupils)
 {
-    const wxString key = wxString::Format("%d", timetable);
+    const wxString key = advString::FromInt(timetable);
     if (timetable <= 0 || !pupils.IsTable(key))
         return 0;
     luaStackGuard guard(&pupils);
@@ -345,7 +345,7 @@ int myBaseQRX::CountElevesHoraires(const std::vector<int32_t>& timetables, luaTa
     luaTable all(pupils.GetState(), pupils.GetTop(), false);
     for (int32_t slot : timetables)
     {
-        const wxString key = wxString::Format("%d", slot);
+        const wxString key = advString::FromInt(slot);
         if (slot <= 0 || !pupils.IsTable(key))
             continue;
         luaTable sub = pupils.GetTable(key, false);
@@ -892,7 +892,7 @@ bool myBaseQRX::AddRowPrestation(int32_t code, int firstRow, std::unordered_set<
         const wxString day = wxString::Format("Jour%d", k + 1);
         // One timetable: the server's count; several: their distinct pupils.
         table->SetCellByName(day, target,
-                             slots[k].size() > 1 ? wxString::Format("%d", CountElevesSelection(slots[k])) : counts[k]);
+                             slots[k].size() > 1 ? advString::FromInt(CountElevesSelection(slots[k])) : counts[k]);
         if (!slots[k].empty())
         {
             table->SetCellIntByName(day + "_horaire", target, slots[k].front());

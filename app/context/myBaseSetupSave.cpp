@@ -8,6 +8,7 @@
 
 #include "advAppServices.h"
 #include "advPrompt.h"
+#include "advString.h"
 #include "advTools.h"
 #include "advXmlDocument.h"
 #include "myBase.h"
@@ -50,7 +51,7 @@ void SetupCellFromRecord(sqlTable& table, const char* column, int row, const sql
 
 wxString Decimal(int value)
 {
-    return wxString::Format("%d", value);
+    return advString::FromInt(value);
 }
 
 // "a,b,c" of the numbers.

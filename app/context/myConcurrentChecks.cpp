@@ -8,6 +8,7 @@
 
 #include "advMessage.h"
 #include "advPrompt.h"
+#include "advString.h"
 #include "advTools.h"
 #include "myBase.h"
 #include "sqlEngine.h"
@@ -119,7 +120,7 @@ wxString NewCode(Page& page, const wxString& prefix)
         const int counter = page.base->GetNewCompteur();
         if (counter < 0)
             return wxString();
-        const wxString code = prefix + workstation + wxString::Format("%d", counter);
+        const wxString code = prefix + workstation + advString::FromInt(counter);
         sqlRecord values;
         values.AddField(new sqlField(new sqlChar(sqlTypeText, code), "a"));
         values.AddField(new sqlField(new sqlChar(sqlTypeText, code), "b"));
@@ -448,7 +449,7 @@ bool CheckRightsWebKVB(Page& page, int action)
             return false;
         if (found[0] > 0)
             return Refuse("Le code Coureur " + code + U(" est déja inscrit sur la course n°") +
-                              wxString::Format("%d", found[1]) + U(" le même jour !"),
+                              advString::FromInt(found[1]) + U(" le même jour !"),
                           kCaptionErreur);
     }
     const myConcurrentRules::Access& login = page.login;

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "advMessage.h"
+#include "advString.h"
 #include "advTools.h"
 #include "myBase.h"
 #include "myBaseTransaction.h"
@@ -230,7 +231,7 @@ std::vector<Target> PasteTargets(int runs)
     separator();
     for (int n = 1; n <= runs; ++n)
     {
-        const wxString r = wxString::Format("%d", n);
+        const wxString r = advString::FromInt(n);
         targets.push_back({"Resultat_Manche.Tps_chrono_" + r, "Tps Manche " + r});
         targets.push_back({"Resultat_Manche.Rang_" + r, U("Rang Départ Manche ") + r});
         targets.push_back({"Resultat_Manche.Penalite_" + r, U("Pénalité Manche ") + r});

@@ -5,6 +5,7 @@
 
 #include "advMessage.h"
 #include "advPrompt.h"
+#include "advString.h"
 #include "advTools.h"
 #include "myBase.h"
 #include "myBaseTransaction.h"
@@ -339,7 +340,7 @@ wxString BannerText(const BannerFacts& facts)
     wxString text = wxString::Format("Total : %d", facts.total);
     if (facts.filtered >= 0)
         text += wxString::Format(" / Filtre : %d", facts.filtered);
-    text += U(" / Sélection : ") + wxString::Format("%d", facts.selected);
+    text += U(" / Sélection : ") + advString::FromInt(facts.selected);
     if (facts.bibBar)
         text += wxString::Format(U(" / Nb Dossards affectés = %d"), facts.bibs);
     else if (facts.qrxEntity)

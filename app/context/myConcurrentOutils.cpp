@@ -97,7 +97,7 @@ public:
         if (now - m_shown < std::chrono::milliseconds(100))
             return;
         m_shown = now;
-        advMessage::SafeSetProgression(m_sink, m_prefix + wxString::Format("%d", done));
+        advMessage::SafeSetProgression(m_sink, m_prefix + advString::FromInt(done));
     }
     void Failed() { ++m_failed; }
     void End(int rows)

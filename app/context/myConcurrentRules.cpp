@@ -11,6 +11,7 @@
 #include <wx/filename.h>
 #include <wx/time.h>
 
+#include "advString.h"
 #include "advTools.h"
 #include "myBase.h"
 #include "myBaseTransaction.h"
@@ -75,7 +76,7 @@ bool StoreEtatInscription(myBase& base, int event, const wxString& code, int val
     sqlEngine* engine = base.GetEngine();
     if (!engine)
         return false;
-    sqlChar state(sqlTypeText, wxString::Format("%d", value));
+    sqlChar state(sqlTypeText, advString::FromInt(value));
     sqlLong number(event);
     sqlChar competitor(sqlTypeText, code);
     const sqlData* values[] = {&state, &number, &competitor};
@@ -476,7 +477,7 @@ bool Bibs::Write(const std::vector<std::pair<int, int>>& rowBibs)
             }
             else
                 ok = engine->Query(
-                    "Update Resultat Set Dossard = " + (value > 0 ? wxString::Format("%d", value) : wxString("Null")) +
+                    "Update Resultat Set Dossard = " + (value > 0 ? advString::FromInt(value) : wxString("Null")) +
                     wxString::Format(" Where Code_evenement = %d And Code_coureur = ", m_event) +
                     sqlChar::Quote(table->GetCell(code, row)));
         }

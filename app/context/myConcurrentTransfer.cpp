@@ -4,6 +4,7 @@
 
 #include "advMessage.h"
 #include "advPrompt.h"
+#include "advString.h"
 #include "advTools.h"
 #include "myBase.h"
 #include "myBaseTransaction.h"
@@ -104,7 +105,7 @@ wxString Question(Target kind, int count, int event)
 
 wxString Summary(const Report& report)
 {
-    wxString text = wxString::Format("%d", report.stored) + U(" Concurrent(s) Transféré(s)!");
+    wxString text = advString::FromInt(report.stored) + U(" Concurrent(s) Transféré(s)!");
     if (!report.failed.empty())
     {
         text += U("\nNon transféré(s) : ");

@@ -102,7 +102,7 @@ const std::pair<const char*, const char*> kScenarioPrefixes[] = {
 
 wxString PortText(int port)
 {
-    return wxString::Format("%d", port);
+    return advString::FromInt(port);
 }
 } // namespace
 
@@ -159,7 +159,7 @@ wxString StoredValue(const Row& row, const wxString& valueText, int choiceIndex)
 {
     switch (row.form)
     {
-    case Form::ChoiceIndex: return wxString::Format("%d", choiceIndex);
+    case Form::ChoiceIndex: return advString::FromInt(choiceIndex);
     case Form::Lower: return valueText.Lower();
     case Form::Orientation: return valueText == "Portrait" ? "portrait" : "landscape";
     case Form::Text: break;

@@ -447,7 +447,7 @@ int myCoureur::SearchBrisalp(int limit)
 
 int myCoureur::SearchBrisalpWeb(int limit)
 {
-    FormFields form{{"limit", wxString::Format("%d", limit < 0 ? 100 : limit)}};
+    FormFields form{{"limit", advString::FromInt(limit < 0 ? 100 : limit)}};
     const FormFields filters = GetFilterForm();
     form.insert(form.end(), filters.begin(), filters.end());
     form.insert(form.end(), m_searchForm.begin(), m_searchForm.end());

@@ -9,8 +9,9 @@
 #include <wx/time.h>
 #include <wx/utils.h>
 
-#include "myBase.h"
+#include "advString.h"
 #include "advTools.h"
+#include "myBase.h"
 #include "myBaseTransaction.h"
 #include "myConcurrentRules.h"
 #include "myCoureur.h"
@@ -199,10 +200,10 @@ bool SaveRun(myBase& base, int event, int run, int runCount)
     advTools::Assert(forerunners->GetNbRows() == 5);
     for (int row = 0; row < forerunners->GetNbRows(); ++row)
     {
-        forerunners->SetCellByName("Code_evenement", row, wxString::Format("%d", event));
+        forerunners->SetCellByName("Code_evenement", row, advString::FromInt(event));
         forerunners->SetCellByName("Code_epreuve", row, "1");
-        forerunners->SetCellByName("Code_manche", row, wxString::Format("%d", run));
-        forerunners->SetCellByName("Code", row, wxString::Format("%d", row + 1));
+        forerunners->SetCellByName("Code_manche", row, advString::FromInt(run));
+        forerunners->SetCellByName("Code", row, advString::FromInt(row + 1));
     }
     ok = engine->FlushAllRows(forerunners) && ok;
     return transaction.End(ok);
@@ -236,9 +237,9 @@ bool SaveOfficials(myBase& base, int event, sqlTable& rows)
         return false;
     for (int row = 0; row < rows.GetNbRows(); ++row)
     {
-        rows.SetCellByName("Code_evenement", row, wxString::Format("%d", event));
+        rows.SetCellByName("Code_evenement", row, advString::FromInt(event));
         rows.SetCellByName("Code_epreuve", row, "1");
-        rows.SetCellByName("Ordre", row, wxString::Format("%d", row + 1));
+        rows.SetCellByName("Ordre", row, advString::FromInt(row + 1));
     }
     myBaseTransaction transaction(*engine);
     if (!transaction.IsOpen())

@@ -1,5 +1,6 @@
 #include "myParallelBoard.h"
 
+#include "advString.h"
 #include "advTools.h"
 #include "myBase.h"
 #include "myBaseTransaction.h"
@@ -317,7 +318,7 @@ bool myParallelBoard::StoreRankingLNT()
 
 wxString myParallelBoard::GetTitle() const
 {
-    return wxString::FromUTF8("Evénement n°") + wxString::Format("%d", m_event) + " / " + GetModeText() + " / " +
+    return wxString::FromUTF8("Evénement n°") + advString::FromInt(m_event) + " / " + GetModeText() + " / " +
            GetTypeText() + " / " + GetUnite();
 }
 
@@ -380,7 +381,7 @@ wxString myParallelTiming::BannerText(const wxString& bib, const wxString& name,
 {
     wxString text = bib + " - " + name;
     if (team)
-        text += " (" + bib + "." + wxString::Format("%d", run) + " " + member + ")";
+        text += " (" + bib + "." + advString::FromInt(run) + " " + member + ")";
     return text;
 }
 
@@ -396,7 +397,7 @@ wxString myParallelTiming::PageTitle(myBase& base, int event, int race)
     }
     if (!comment.empty())
         return comment;
-    wxString title = wxString::FromUTF8("Ev n°") + wxString::Format("%d", event);
+    wxString title = wxString::FromUTF8("Ev n°") + advString::FromInt(event);
     if (race > 0)
         title += wxString::Format(", Ep n+ %d", race);
     return title;

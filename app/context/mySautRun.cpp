@@ -2,6 +2,7 @@
 
 #include "advMessage.h"
 #include "advNotificationServer.h"
+#include "advString.h"
 #include "advTools.h"
 #include "luaTable.h"
 #include "myBase.h"
@@ -25,7 +26,7 @@ wxString SautText(luaTable& record, const char* key)
     if (record.IsString(key))
         return record.GetString(key);
     if (record.IsInteger(key))
-        return wxString::Format("%d", record.GetInt(key));
+        return advString::FromInt(record.GetInt(key));
     if (record.IsNumber(key))
         return advTools::FormatDouble("%g", record.GetDouble(key));
     return wxString();
@@ -63,7 +64,7 @@ void mySautRun::Open()
     {
         myBaseTransaction transaction(*engine);
         sqlChar name(sqlTypeText, "SAUT_EVENEMENT");
-        sqlChar code(sqlTypeText, wxString::Format("%d", m_event));
+        sqlChar code(sqlTypeText, advString::FromInt(m_event));
         const sqlData* key[] = {&name};
         const sqlData* row[] = {&name, &code};
         transaction.End(
@@ -222,7 +223,7 @@ bool mySautRun::OnBibLoad(const wxString& key, luaTable* payload, luaTable* repl
     long number = 0;
     if (!sautScoring::ParseWhole(bib, number))
         return false;
-    const sqlRow* row = m_ranking->FindRowByMap("Dossard", wxString::Format("%ld", number));
+    const sqlRow* row = m_ranking->FindRowByMap("Dossard", advString::FromLong(number));
     if (!row)
         return false;
     auto* copy = new sqlTable(*m_ranking, false, true, false, true);
@@ -384,7 +385,7 @@ bool mySautRun::OnBibSave(const wxString& key, luaTable* payload, luaTable*)
     {
         // What a jump changes is read again, not the event's reference rows.
         RebuildRanking(false);
-        BroadcastSave(*payload, wxString::Format("%d", bib));
+        BroadcastSave(*payload, advString::FromInt(bib));
     }
     return true;
 }

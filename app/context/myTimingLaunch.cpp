@@ -3,6 +3,7 @@
 #include <wx/defs.h>
 
 #include "advPrompt.h"
+#include "advString.h"
 #include "myBase.h"
 #include "sqlEngine.h"
 #include "sqlTable.h"
@@ -143,7 +144,7 @@ bool Prepare(myBase& base, Choice& choice, advMessage* sink)
         return false;
     if (choice.checkBibs)
     {
-        const wxString competition = wxString::FromUTF8("Compétition n°") + wxString::Format("%d", choice.code);
+        const wxString competition = wxString::FromUTF8("Compétition n°") + advString::FromInt(choice.code);
         int count = CountSansDossard(base, choice.code);
         if (count >= 1)
         {

@@ -13,6 +13,7 @@
 #include "advGrid.h"
 #include "advGridTableBase.h"
 #include "advPrompt.h"
+#include "advString.h"
 #include "advTemplate.h"
 #include "advTools.h"
 #include "duelSettings.h"
@@ -131,7 +132,7 @@ bool dialogDuelConfig::Validate()
     values.presentation = race->GetStringByName("Penalite_tir");
     values.finalB = race->GetStringByName("Nb_participants") == "0" ? 0 : 1;
     if (auto* format = GetTemplateObject<wxComboBox>("combo_fmt_time"))
-        values.tir = wxString::Format("%d", format->GetSelection());
+        values.tir = advString::FromInt(format->GetSelection());
     if (auto* presentation = GetTemplateObject<wxComboBox>("combo_presentation"))
         values.presentation = presentation->GetValue();
     if (auto* finalB = GetTemplateObject<wxCheckBox>("check_final_b"))

@@ -13,9 +13,12 @@
 #include "advApp.h"
 #include "advContext.h"
 #include "advMessage.h"
+#include "advString.h"
 #include "advTemplateConsole.h"
 #include "advTextCtrlButton.h"
 #include "advTools.h"
+#include "chronoDuelBracket.h"
+#include "chronoFrameRules.h"
 #include "luaAppConsole.h"
 #include "luaArgs.h"
 #include "luaTable.h"
@@ -23,8 +26,6 @@
 #include "myAuiFrameDuel.h"
 #include "myBase.h"
 #include "myBaseWhere.h"
-#include "chronoDuelBracket.h"
-#include "chronoFrameRules.h"
 #include "sqlChrono.h"
 #include "sqlEngine.h"
 #include "sqlRecord.h"
@@ -815,7 +816,7 @@ sqlTable* panelDuel::CreateRankingDuel(int tour, int duel)
         table->SetColumnWidth(index, 12);
     }
     const int code = chronoFrameRules::MakeCodeDuel(m_race, tour, duel);
-    const wxString suffix = wxString::Format("%d", code);
+    const wxString suffix = advString::FromInt(code);
     if (const sqlTable* runs = m_base->GetTable("Resultat_Manche"))
         table->AddColumns(*runs, wxString(), suffix);
     if (const sqlTable* runs = m_base->LoadResultatManche(m_event, code))

@@ -13,6 +13,7 @@
 #include "advDialogCalculator.h"
 #include "advGrid.h"
 #include "advGridTableBase.h"
+#include "advString.h"
 #include "advTemplate.h"
 #include "advTemplateConsole.h"
 #include "advTextCtrl.h"
@@ -124,7 +125,7 @@ dialogConcurrentTempsManuel::dialogConcurrentTempsManuel(const advContext& conte
     for (int m = 1; m <= m_nbManche; ++m)
     {
         const int row = m_runs->AddRow();
-        m_runs->SetCellByName("Manche", row, wxString::FromUTF8("Manche n°") + wxString::Format("%d", m));
+        m_runs->SetCellByName("Manche", row, wxString::FromUTF8("Manche n°") + advString::FromInt(m));
     }
     if (m_nbManche > 1)
         m_runs->SetCellByName("Manche", m_runs->AddRow(), "Total");
@@ -217,7 +218,7 @@ void dialogConcurrentTempsManuel::LoadConcurrent()
     sqlRow* row = FindRow();
     sqlTable& t = *m_competitors;
     SetText("identite", row ? CellText(t, row, "Dossard") + " - " + CellText(t, row, "Identite") : wxString());
-    const wxString r = wxString::Format("%d", m_run);
+    const wxString r = advString::FromInt(m_run);
     const auto enable = [this](const wxString& name, bool on) {
         if (auto* window = GetTemplateObject<wxWindow>(name))
             window->Enable(on);
@@ -240,7 +241,7 @@ void dialogConcurrentTempsManuel::LoadConcurrent()
 
     for (int m = 1; m <= m_nbManche; ++m)
     {
-        const wxString run = wxString::Format("%d", m);
+        const wxString run = advString::FromInt(m);
         m_runs->SetCellByName("Tps", m - 1, CellText(t, row, "Tps_chrono" + run));
         m_runs->SetCellByName("Porte", m - 1, CellText(t, row, "Dsq" + run));
         m_runs->SetCellByName("Clt", m - 1, CellText(t, row, "Clt" + run));

@@ -16,6 +16,7 @@
 #include "advApp.h"
 #include "advBitmap.h"
 #include "advPropertyGrid.h"
+#include "advString.h"
 #include "advTools.h"
 #include "advWebSocketServer.h"
 #include "advXmlDocument.h"
@@ -281,7 +282,7 @@ void dialogConfig::BuildScenario(int number, wxPropertyGridPage* page, wxPGPrope
         return scenario ? advXmlDocument::GetAttribute(scenario, attribute, wxString()) : wxString(absent);
     };
     const wxString name = value("nom", "");
-    wxString label = SettingsText("Scénario ") + wxString::Format("%d", number);
+    wxString label = SettingsText("Scénario ") + advString::FromInt(number);
     if (!name.empty())
         label += " : " + name;
     wxPGProperty* group =

@@ -8,6 +8,7 @@
 #include "advControls.h"
 #include "advControlsEntry.h"
 #include "advPrompt.h"
+#include "advString.h"
 #include "advTemplate.h"
 #include "advTemplateConsole.h"
 #include "myConcurrentRules.h"
@@ -55,8 +56,8 @@ dialogDossardPlage::dialogDossardPlage(const advContext& context, int start, int
     : advDialog(DossardRecord(context, L"Suppression des Dossards")), m_start(start), m_end(end)
 {
     LoadTemplate("./res/res.xml", "root/panel", "name", "concurrent_dossard_plage");
-    SetTemplateText(*this, "dossard_debut", wxString::Format("%d", start));
-    SetTemplateText(*this, "dossard_fin", wxString::Format("%d", end));
+    SetTemplateText(*this, "dossard_debut", advString::FromInt(start));
+    SetTemplateText(*this, "dossard_fin", advString::FromInt(end));
     Bind(wxEVT_MENU, &dialogDossardPlage::OnValidate, this, wxID_OK);
     FinishDialog(*this);
 }
@@ -88,7 +89,7 @@ dialogDossardTirage::dialogDossardTirage(const advContext& context, int first)
             mode->Append(label);
         mode->SetSelection(0);
     }
-    SetTemplateText(*this, "dossard_debut", wxString::Format("%d", first));
+    SetTemplateText(*this, "dossard_debut", advString::FromInt(first));
     Bind(wxEVT_MENU, &dialogDossardTirage::OnValidate, this, wxID_OK);
     FinishDialog(*this);
 }

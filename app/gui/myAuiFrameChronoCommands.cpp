@@ -24,6 +24,7 @@
 #include "advMessage.h"
 #include "advNotificationServer.h"
 #include "advPrompt.h"
+#include "advString.h"
 #include "advTools.h"
 #include "chronoCommandRules.h"
 #include "chronoNotify.h"
@@ -94,7 +95,7 @@ bool MaxTime(F& frame)
 
 bool NbInter(F& frame)
 {
-    wxString answer = wxString::Format("%d", frame.GetNbInter());
+    wxString answer = advString::FromInt(frame.GetNbInter());
     if (!advPrompt::Get().TextEntry(&frame, "Nombre de Temps Inter", "Temps Inter", answer) ||
         answer.Strip(wxString::both).empty())
         return true;

@@ -20,6 +20,7 @@
 #include "advMessage.h"
 #include "advPanelMessage.h"
 #include "advPrompt.h"
+#include "advString.h"
 #include "advTemplate.h"
 #include "advTools.h"
 #include "dialogParamKVB.h"
@@ -474,14 +475,14 @@ bool myAuiFrameConcurrent::SearchCoureur()
         long year = 0;
         if (!an.ToLong(&year))
             year = 0;
-        add("Year(Naissance)", "=", wxString::Format("%ld", year), false);
+        add("Year(Naissance)", "=", advString::FromLong(year), false);
     }
     if (!nation.empty() && has("Code_nation"))
         add("Code_nation", "=", nation, true);
     if (!comite.empty() && comite != "EQ" && has("Code_comite"))
         add("Code_comite", "=", comite, true);
     if (!club.empty() && has("Code_club"))
-        add("Code_club", "=", wxString::Format("%d", m_base->GetMatricClub(club)), false);
+        add("Code_club", "=", advString::FromInt(m_base->GetMatricClub(club)), false);
     if (added == 0)
     {
         advPrompt::Box(wxString::FromUTF8("Aucun critère de recherche !"), "Erreur", wxOK | wxICON_ERROR);

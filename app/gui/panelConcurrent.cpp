@@ -18,6 +18,7 @@
 #include "advGridTableBase.h"
 #include "advPanelMessage.h"
 #include "advPrompt.h"
+#include "advString.h"
 #include "advTemplate.h"
 #include "advTemplateConsole.h"
 #include "advTools.h"
@@ -201,7 +202,7 @@ bool advGridConcurrent::ToggleEtatInscription(int row)
     if (!myConcurrentRules::StoreEtatInscription(*base, shown->GetCellIntByName("Code_evenement", row),
                                                  shown->GetCellByName("Code_coureur", row), value))
         return false;
-    shown->SetCellByName("Etat_inscription", row, wxString::Format("%d", value));
+    shown->SetCellByName("Etat_inscription", row, advString::FromInt(value));
     RefreshRow(row);
     return true;
 }

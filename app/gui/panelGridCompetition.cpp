@@ -29,6 +29,7 @@
 #include "advPanelMessage.h"
 #include "advPanelNavigationPage.h"
 #include "advPrompt.h"
+#include "advString.h"
 #include "advTools.h"
 #include "advXmlDocument.h"
 #include "dialogChoixDate.h"
@@ -641,7 +642,7 @@ void panelGridCompetition::SaveSelection()
     const wxArrayInt codes = m_grid->GetSelectedCodes();
     wxString text;
     for (int code : codes)
-        text += (text.empty() ? "" : ",") + wxString::Format("%d", code);
+        text += (text.empty() ? "" : ",") + advString::FromInt(code);
     if (engine && matrix)
         myCompetitionList::SaveSelection(*engine, *matrix, m_challenge, text);
     wxAuiManager* manager = wxAuiManager::GetManager(this);

@@ -5,6 +5,7 @@
 #include "advContext.h"
 #include "advGrid.h"
 #include "advGridTableBase.h"
+#include "advString.h"
 #include "advTemplateConsole.h"
 #include "advTools.h"
 #include "luaAppConsole.h"
@@ -119,7 +120,7 @@ void panelSlopestyle::OnColLabelContext(wxGridEvent& event)
     auto* cell = dynamic_cast<advGridCellContext*>(event.GetClientObject());
     if (!cell || !m_grid || m_grid->GetColLabelRowType(event.GetRow()) != advGrid::LABEL_CUSTOM)
         return;
-    cell->text = wxString::Format("%d", event.GetRow());
+    cell->text = advString::FromInt(event.GetRow());
 }
 
 void panelSlopestyle::OnColLabelSpan(wxGridEvent& event)

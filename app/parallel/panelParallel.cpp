@@ -6,6 +6,7 @@
 
 #include "advContext.h"
 #include "advHandleTokens.h"
+#include "advString.h"
 #include "advTemplateConsole.h"
 #include "advTools.h"
 #include "luaAppConsole.h"
@@ -35,7 +36,7 @@ const Ground kGroundCurrent{{255, 255, 0}, {242, 242, 0}, *wxBLACK};
 
 wxString Num(int n)
 {
-    return wxString::Format("%d", n);
+    return advString::FromInt(n);
 }
 
 char LaneOf(int lane)

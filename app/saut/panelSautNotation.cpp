@@ -14,6 +14,7 @@
 #include "advNotificationServer.h"
 #include "advPanelMessage.h"
 #include "advPrompt.h"
+#include "advString.h"
 #include "advTemplate.h"
 #include "advTools.h"
 #include "luaAppConsole.h"
@@ -462,7 +463,7 @@ bool panelSautNotation::OnBibNext(const wxString& key, luaTable* payload, luaTab
     m_competitor = ranking->GetCellByName("Code_coureur", 0);
     m_bib = ranking->GetCellByName("Dossard", 0);
     SetDisplay("title", m_bib + " - " + ranking->GetCellByName("Identite", 0));
-    const wxString run = wxString::Format("%d", m_run);
+    const wxString run = advString::FromInt(m_run);
     m_sheet.speed = SautCell(*ranking, "Vitesse" + run, 10.0);
     m_sheet.length = SautCell(*ranking, "Longueur" + run, 10.0);
     SetField("vitesse", m_sheet.speed);

@@ -11,6 +11,7 @@
 #include "advPrompt.h"
 #include "advSearchCtrl.h"
 #include "advSearchCtrlButton.h"
+#include "advString.h"
 #include "advTemplate.h"
 #include "luaAppConsole.h"
 #include "myBase.h"
@@ -199,7 +200,7 @@ void panelPisteAlpine::OnSlopeAdd(wxCommandEvent&)
     m_base->LoadPisteStation(station, "ALP");
     if (sqlRecord* run = m_base->GetRecord("Epreuve_Alpine_Manche"))
         run->SetLongByName("Code_piste", number);
-    SetText("matricule_piste", wxString::Format("%d", number));
+    SetText("matricule_piste", advString::FromInt(number));
     advPrompt::Box("Piste '" + name + wxString::FromUTF8("' enregistrée ..."), "Information",
                    wxOK | wxICON_INFORMATION);
 }

@@ -11,10 +11,11 @@
 #include "advDialog.h"
 #include "advPanel.h"
 #include "advSearchCtrl.h"
+#include "advString.h"
 #include "advTemplate.h"
+#include "dialogEntete.h"
 #include "luaAppConsole.h"
 #include "luaArgs.h"
-#include "dialogEntete.h"
 #include "myBase.h"
 #include "sqlRecord.h"
 #include "sqlTable.h"
@@ -176,7 +177,7 @@ void CompleteDevices(advAutoCompleteFrame& frame, myBase& base, const wxString& 
 
 wxString Numbered(const wxString& name, int number)
 {
-    return name + wxString::Format("%d", number);
+    return name + advString::FromInt(number);
 }
 
 wxString NameOf(advTemplateConsole* layout, const wxObject* object)

@@ -21,6 +21,7 @@
 #include "advCharset.h"
 #include "advMessage.h"
 #include "advNotificationServer.h"
+#include "advString.h"
 #include "advTools.h"
 #include "luaApp.h"
 #include "luaTable.h"
@@ -278,7 +279,7 @@ bool Guarded(Work work)
 wxString TimeOfDay(int32_t ms)
 {
     if (ms < 0)
-        return wxString::Format("%d", ms);
+        return advString::FromInt(ms);
     return wxString::Format("%02d:%02d:%02d.%03d", ms / 3600000, ms / 60000 % 60, ms / 1000 % 60, ms % 1000);
 }
 

@@ -5,6 +5,7 @@
 #include <lua.hpp>
 #include <wx/xml/xml.h>
 
+#include "advString.h"
 #include "advTemplateConsole.h"
 #include "advTools.h"
 #include "luaAppConsole.h"
@@ -185,7 +186,7 @@ wxString ColumnLetters(int column)
 
 wxString CellReference(int row, int column)
 {
-    return ColumnLetters(column) + wxString::Format("%d", row + 1);
+    return ColumnLetters(column) + advString::FromInt(row + 1);
 }
 
 // The reference of rows and columns counted from 1; numbers below 1 count

@@ -148,7 +148,7 @@ sqlKeyValue& sqlKeyValue::SetText(const wxString& key, const wxString& text)
 
 sqlKeyValue& sqlKeyValue::SetInt(const wxString& key, long value)
 {
-    return SetText(key, wxString::Format("%-ld", value));
+    return SetText(key, advString::FromLong(value));
 }
 
 sqlKeyValue& sqlKeyValue::SetTagged(const wxString& key, const char* tag, wxObject* object)

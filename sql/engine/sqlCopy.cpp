@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "advMessage.h"
+#include "advString.h"
 #include "advTools.h"
 #include "sqlBase.h"
 #include "sqlEngine.h"
@@ -17,7 +18,7 @@ void Plain(advMessage* sink, const wxString& text)
 
 void Progress(advMessage* sink, const wxString& name, int rows)
 {
-    advMessage::SafeSetProgression(sink, "Copy Table " + name + " : " + wxString::Format("%d", rows));
+    advMessage::SafeSetProgression(sink, "Copy Table " + name + " : " + advString::FromInt(rows));
 }
 } // namespace
 
@@ -95,8 +96,8 @@ bool sqlCopy::CopyTableRows(sqlEngine* source, sqlEngine* destination, sqlTable*
         return false;
     if (failed > 0)
     {
-        advMessage::SafeAddLineError(sink, "Copy Table " + name + " : " + wxString::Format("%d", failed) + " / " +
-                                               wxString::Format("%d", rows) + L" lignes non copiées");
+        advMessage::SafeAddLineError(sink, "Copy Table " + name + " : " + advString::FromInt(failed) + " / " +
+                                               advString::FromInt(rows) + L" lignes non copiées");
         return false;
     }
     return true;
@@ -161,11 +162,11 @@ bool sqlCopy::CompareTable(sqlEngine* source, sqlEngine* destination, sqlBase* s
         return differs("Table " + name + L" non présente sur la base Destination");
     const int count = from->GetNbColumns();
     if (count != to->GetNbColumns())
-        return differs("Table " + name + L" : Nombre de colonnes différentes : Source " +
-                       wxString::Format("%d", count) + ", Destination " + wxString::Format("%d", to->GetNbColumns()));
+        return differs("Table " + name + L" : Nombre de colonnes différentes : Source " + advString::FromInt(count) +
+                       ", Destination " + advString::FromInt(to->GetNbColumns()));
     for (int c = 0; c < count; ++c)
     {
-        const wxString number = wxString::Format("%d", c + 1);
+        const wxString number = advString::FromInt(c + 1);
         const wxString column = from->GetColumnName(c);
         if (column != to->GetColumnName(c))
             return differs("Table " + name + L" : Colonne n°" + number + " non concordance de nom " + " " + column +
@@ -184,8 +185,8 @@ bool sqlCopy::CompareTable(sqlEngine* source, sqlEngine* destination, sqlBase* s
     const int sourceRows = source->SelectInt("Select count(*) From " + name, 0);
     const int destinationRows = destination->SelectInt("Select count(*) From " + name, 0);
     if (sourceRows != destinationRows)
-        return differs("Table " + name + " : Rows " + wxString::Format("%d", sourceRows) + " / " +
-                       wxString::Format("%d", destinationRows));
+        return differs("Table " + name + " : Rows " + advString::FromInt(sourceRows) + " / " +
+                       advString::FromInt(destinationRows));
     Plain(sink, "Table " + name + " Ok ...");
     return true;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "advString.h"
 #include "advTools.h"
 #include "sqlAny.h"
 #include "sqlDate.h"
@@ -331,7 +332,7 @@ bool sqlTable::NumberRows(int column)
         else if (v->IsNumber())
             v->SetLong(n);
         else
-            v->SetString(wxString::Format("%d", n), wxString());
+            v->SetString(advString::FromInt(n), wxString());
     }
     return true;
 }

@@ -1,5 +1,6 @@
 #include "chronoBanners.h"
 
+#include "advString.h"
 #include "chronoFrameRules.h"
 
 namespace chronoBanners
@@ -74,7 +75,7 @@ Colours PendingColours(int count, const Colours& title)
 
 wxString PendingText(int count)
 {
-    return count != 0 ? wxString::Format("%d", count) : wxString();
+    return count != 0 ? advString::FromInt(count) : wxString();
 }
 
 bool HasPassageTime(int mode)

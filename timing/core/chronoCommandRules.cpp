@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "advString.h"
 #include "sqlChrono.h"
 
 namespace chronoCommandRules
@@ -124,7 +125,7 @@ bool ParseMaxTimeSeconds(const wxString& text, int32_t& ms)
 
 wxString FormatMaxTime(int32_t ms)
 {
-    return ms > 0 ? wxString::Format("%d", ms / 1000) : wxString();
+    return ms > 0 ? advString::FromInt(ms / 1000) : wxString();
 }
 
 bool ParseNbInter(const wxString& text, int& count)

@@ -16,6 +16,8 @@
 
 #include <wx/string.h>
 
+#include "advString.h"
+
 namespace chronoCommandRules
 {
 // ---------------------------------------------------------------- passage grid
@@ -57,7 +59,7 @@ std::vector<wxString> StartRangeBibs(int bibMin, int bibMax, Listed isListed)
     if (!CheckStartRange(bibMin, bibMax, error))
         return bibs;
     for (int bib = bibMin; bib <= bibMax; ++bib)
-        if (const wxString text = wxString::Format("%d", bib); isListed(text))
+        if (const wxString text = advString::FromInt(bib); isListed(text))
             bibs.push_back(text);
     return bibs;
 }

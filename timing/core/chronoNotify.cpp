@@ -6,6 +6,7 @@
 
 #include <lua.hpp>
 
+#include "advString.h"
 #include "luaTable.h"
 
 // ================================================================ catalogue
@@ -221,9 +222,9 @@ void chronoPassageUpdate::Write(luaTable& record) const
     if (change == N::CHANGE_TIME)
     {
         // The grid writes the corrected time and the former one as texts.
-        record.SetString("time", wxString::Format("%d", time));
+        record.SetString("time", advString::FromInt(time));
         if (timePrevious)
-            record.SetString("time_previous", wxString::Format("%d", *timePrevious));
+            record.SetString("time_previous", advString::FromInt(*timePrevious));
     }
     else
         record.SetInt("time", time);

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include "advString.h"
 #include "advTools.h"
 #include "chronoClock.h"
 #include "chronoNotify.h"
@@ -19,7 +20,7 @@ constexpr int32_t kDay = 86'400'000;
 
 wxString Num(int value)
 {
-    return wxString::Format("%d", value);
+    return advString::FromInt(value);
 }
 
 // A time cell: -1 (none) is kept as null.

@@ -66,7 +66,7 @@ wxString LetteredBib(const wxString& bib, int count, int bibCountMax)
     int number = 0;
     if (bibCountMax <= 1 || !BibNumber(bib, number) || count >= bibCountMax)
         return bib;
-    return wxString::Format("%d", number) + advTools::GetColumnLetters(count + 1);
+    return advString::FromInt(number) + advTools::GetColumnLetters(count + 1);
 }
 
 bool SplitMultiBib(const wxString& text, wxString& taken, wxString& rest, int& cut)

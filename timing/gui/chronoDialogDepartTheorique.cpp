@@ -7,6 +7,7 @@
 #include "advBitmap.h"
 #include "advContext.h"
 #include "advControlsEntry.h"
+#include "advString.h"
 #include "advTools.h"
 
 namespace
@@ -50,7 +51,7 @@ chronoDialogDepartTheorique::chronoDialogDepartTheorique(const advContext& conte
     SetAcceleratorTable(wxAcceleratorTable(3, keys));
     // Setting the first field's text runs the enabling check.
     if (auto* reference = GetTemplateObject<wxTextCtrl>("sequence_ref"))
-        reference->SetValue(wxString::Format("%d", sequence));
+        reference->SetValue(advString::FromInt(sequence));
     wxCommandEvent check;
     OnText(check);
     Fit();

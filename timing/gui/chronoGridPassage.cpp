@@ -11,6 +11,7 @@
 #include "advGridTableBase.h"
 #include "advMenu.h"
 #include "advPrompt.h"
+#include "advString.h"
 #include "advTools.h"
 #include "chronoAuiFrame.h"
 #include "chronoCommandRules.h"
@@ -403,7 +404,7 @@ void chronoGridPassage::DuplicateMultiple()
         case chronoPassageRules::BIB_MULTI: bib = m_owner->TakeMultiBib(); break;
         default:
             if (numbered)
-                bib = wxString::Format("%d", number + i);
+                bib = advString::FromInt(number + i);
             break;
         }
         m_owner->DuplicatePassage(source, bib);

@@ -383,7 +383,7 @@ bool chronoPanelInRace::OnBibTimeLap(const wxString& key, luaTable* record, luaT
     const int32_t lap = N::ReadInt(*record, "lap", -1);
     if (!advTools::Assert(bib > 0 && lap > 0))
         return false;
-    const int row = m_table->GetIndexRowByName("Dossard", wxString::Format("%d", bib));
+    const int row = m_table->GetIndexRowByName("Dossard", advString::FromInt(bib));
     if (row < 0)
         return true;
     if (chronoAuiFrame* frame = chronoAuiFrame::GetChronoFrame(this))

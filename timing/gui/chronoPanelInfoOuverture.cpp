@@ -4,6 +4,7 @@
 
 #include "advAuiFrame.h"
 #include "advContext.h"
+#include "advString.h"
 #include "advTemplateConsole.h"
 #include "advTools.h"
 #include "chronoNotify.h"
@@ -138,7 +139,7 @@ void chronoPanelInfoOuverture::ShowMedals(sqlTable* table)
     };
     for (int i = 0; i < table->GetNbColumns(); ++i)
     {
-        const wxString n = wxString::Format("%d", i);
+        const wxString n = advString::FromInt(i);
         write("label" + n, table->GetColumnLabel(i));
         if (table->GetNbRows() >= 1)
             write("pourcentage" + n, table->GetCell(i, 0));

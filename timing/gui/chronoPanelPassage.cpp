@@ -17,6 +17,7 @@
 #include "advMessage.h"
 #include "advNotificationServer.h"
 #include "advPrompt.h"
+#include "advString.h"
 #include "advTools.h"
 #include "advXmlDocument.h"
 #include "chronoAuiFrame.h"
@@ -200,7 +201,7 @@ chronoPanelPassage::~chronoPanelPassage()
 {
     if (m_delay && !m_delayAttribute.empty())
         if (advXmlDocument* settings = advAppServices::Settings())
-            settings->SetMainAttribute(R::kDelaySection, m_delayAttribute, wxString::Format("%d", m_delay->GetValue()));
+            settings->SetMainAttribute(R::kDelaySection, m_delayAttribute, advString::FromInt(m_delay->GetValue()));
     if (advNotificationServer* bus = Bus())
         bus->UnbindObject(this);
     // The grid and the bib field show the pane's tables: they go first.

@@ -1,5 +1,6 @@
 #include "chronoManualTime.h"
 
+#include "advString.h"
 #include "advTools.h"
 #include "chronoNotify.h"
 #include "chronoRunEngine.h"
@@ -83,7 +84,7 @@ bool Save(chronoRunEngine& engine, sqlRow* row, const Entry& entry, wxString& me
     if (!advTools::Assert(table != nullptr && base != nullptr && row != nullptr))
         return false;
     const int r = engine.GetRunNumber();
-    const wxString run = wxString::Format("%d", r);
+    const wxString run = advString::FromInt(r);
     const wxString pattern = table->GetColumnFormatByName("Tps1");
 
     // Every text read before anything is written.

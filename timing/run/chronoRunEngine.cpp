@@ -10,6 +10,7 @@
 
 #include "advMessage.h"
 #include "advNotificationServer.h"
+#include "advString.h"
 #include "advTools.h"
 #include "chronoClock.h"
 #include "chronoNotify.h"
@@ -817,7 +818,7 @@ bool chronoRunEngine::RecomputeBib(const wxString& text)
         int number = 0;
         int lap = 0;
         advTools::ParseNumberLetters(bib, number, lap);
-        const wxString plain = wxString::Format("%d", number);
+        const wxString plain = advString::FromInt(number);
         if (!FindBibRow(plain) || !m_base)
             return false;
         sqlTable* rows = m_base->LoadResultatChronoDossard(m_event, m_run, number);
@@ -1476,7 +1477,7 @@ bool chronoRunEngine::CreateUnknownBib(const wxString& bib)
         table.SetCellNull(c, at);
     table.SetCellIntByName("Code_evenement", at, m_event);
     table.SetCellByName("Code_coureur", at, code);
-    table.SetCellByName("Dossard", at, wxString::Format("%d", number));
+    table.SetCellByName("Dossard", at, advString::FromInt(number));
     table.SetCellByName("Nom", at, "??");
     table.SetCellByName("Prenom", at, "?");
     table.AddRowToMaps(table.GetRow(at));
@@ -1527,7 +1528,7 @@ int chronoRunEngine::GetForerunnerRow(const wxString& bib, int32_t start)
     if (start > 0)
     {
         // Reserve is a text column.
-        table->SetCellByName("Reserve", row, wxString::Format("%d", start));
+        table->SetCellByName("Reserve", row, advString::FromInt(start));
         if (!m_base->IsNoWrite() && m_base->GetEngine())
             m_base->GetEngine()->TableUpdateColumns(table, row, "Reserve", "Epreuve_Alpine_Manche_Ouvreur");
     }

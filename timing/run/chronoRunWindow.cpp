@@ -24,7 +24,7 @@ constexpr int kReversedStarters = 15;
 
 wxString Num(int value)
 {
-    return wxString::Format("%d", value);
+    return advString::FromInt(value);
 }
 
 // The tables "<race_load>" copies whole.
@@ -820,7 +820,7 @@ bool chronoRunWindow::ComputeRankingDiffs(sqlTable* table, sqlRow* row, luaTable
         return false;
     const int r = RunNumber();
     const int passage = N::ReadInt(*request, "passage", N::PASSAGE_FINISH);
-    const wxString run = wxString::Format("%d", r);
+    const wxString run = advString::FromInt(r);
     // Each difference from the best of its own column: a time with penalties
     // is never measured from the best raw time. When the best row is another
     // one already measured from itself (its difference 0), the other rows'

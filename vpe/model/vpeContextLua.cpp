@@ -10,6 +10,7 @@
 #include <wx/xml/xml.h>
 
 #include "advAppServices.h"
+#include "advString.h"
 #include "advTools.h"
 #include "advXmlDocument.h"
 #include "luaArgs.h"
@@ -320,10 +321,10 @@ void vpeContext::SavePageSetup(advXmlDocument& settings) const
         wxXmlNode* node = settings.GetMainNode(section, true);
         if (!node)
             return;
-        advXmlDocument::SetAttribute(node, "left", wxString::Format("%d", GetMarginLeft(page)));
-        advXmlDocument::SetAttribute(node, "right", wxString::Format("%d", GetMarginRight(page)));
-        advXmlDocument::SetAttribute(node, "top", wxString::Format("%d", GetMarginTop(page)));
-        advXmlDocument::SetAttribute(node, "bottom", wxString::Format("%d", GetMarginBottom(page)));
+        advXmlDocument::SetAttribute(node, "left", advString::FromInt(GetMarginLeft(page)));
+        advXmlDocument::SetAttribute(node, "right", advString::FromInt(GetMarginRight(page)));
+        advXmlDocument::SetAttribute(node, "top", advString::FromInt(GetMarginTop(page)));
+        advXmlDocument::SetAttribute(node, "bottom", advString::FromInt(GetMarginBottom(page)));
     };
     margins("edition/first_margin", 1);
     margins("edition/margin", 2);

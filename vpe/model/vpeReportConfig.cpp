@@ -9,6 +9,7 @@
 #include <wx/log.h>
 #include <wx/xml/xml.h>
 
+#include "advString.h"
 #include "advTools.h"
 #include "advXmlDocument.h"
 #include "luaText.h"
@@ -376,7 +377,7 @@ vpeFont ReadFieldFont(const wxXmlNode* node, const vpeFont& base)
 void WriteFieldFont(wxXmlNode* node, const vpeFont& font)
 {
     advXmlDocument::SetAttribute(node, "font_name", font.face);
-    advXmlDocument::SetAttribute(node, "font_size", wxString::Format("%d", font.size));
+    advXmlDocument::SetAttribute(node, "font_size", advString::FromInt(font.size));
     advXmlDocument::SetAttribute(node, "font_weight", vpeContext::FontWeightToString(font.weight));
     advXmlDocument::SetAttribute(node, "font_style", vpeContext::FontStyleToString(font.style));
     advXmlDocument::SetAttribute(node, "font_underlined", font.underlined ? "1" : "0");

@@ -3,6 +3,7 @@
 #include <wx/dcclient.h>
 
 #include "advContext.h"
+#include "advString.h"
 #include "advTools.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(vpeBanner, wxControl);
@@ -28,7 +29,7 @@ void SetTransparentBackground(wxWindow* window)
 
 wxString KeyOf(int id)
 {
-    return wxString::Format("%d", id);
+    return advString::FromInt(id);
 }
 } // namespace vpeBannerDetail
 

@@ -10,6 +10,7 @@
 #include "advBitmap.h"
 #include "advContext.h"
 #include "advPropertyGrid.h"
+#include "advString.h"
 #include "advTools.h"
 #include "advXmlDocument.h"
 #include "vpeConvert.h"
@@ -317,7 +318,7 @@ bool vpeDialogProperty::ApplyNode(const wxString& name, const wxVariant& value, 
     else if (name == "node_pen_style")
         advXmlDocument::SetAttribute(node, "pen_style", vpeContext::PenStyleToString(value.GetLong()));
     else if (name == "node_pen_size")
-        advXmlDocument::SetAttribute(node, "pen_size", wxString::Format("%ld", value.GetLong()));
+        advXmlDocument::SetAttribute(node, "pen_size", advString::FromLong(value.GetLong()));
     else
         return false;
     return true;

@@ -13,6 +13,7 @@
 #include "advBitmap.h"
 #include "advContext.h"
 #include "advControlsEntry.h"
+#include "advString.h"
 #include "advXmlDocument.h"
 #include "luaAppConsole.h"
 #include "luaStackGuard.h"
@@ -175,7 +176,7 @@ bool vpeDisplayBoardConfig::Store()
     StoreCode("mode", "boardMode", "mode");
     if (auto* running = GetTemplateObject<wxComboBox>("running_time"))
         advXmlDocument::SetAttribute(m_node, "running_time",
-                                     wxString::Format("%d", vpeBoardRules::RunningTimeValue(running->GetSelection())));
+                                     advString::FromInt(vpeBoardRules::RunningTimeValue(running->GetSelection())));
     StoreCode("option_finish", "boardOptionFinish", "option_finish");
     SaveBoardSettings();
     return true;

@@ -7,6 +7,7 @@
 #include <wx/settings.h>
 
 #include "advBitmap.h"
+#include "advString.h"
 #include "vpeEditor.h"
 #include "vpeFrameRules.h"
 
@@ -113,7 +114,7 @@ void vpeRulerHorz::Render(wxDC& dc, const wxSize& size)
     for (const RulerTick& tick : ComputeTicks(scale, ScrollOf(m_editor).x, R - 1, Conversions(m_editor)))
     {
         if (tick.label >= 0)
-            dc.DrawLabel(wxString::Format("%d", tick.label), wxRect(tick.pos + 4, 2, 2 * digit.x + 1, size.y - 2),
+            dc.DrawLabel(advString::FromInt(tick.label), wxRect(tick.pos + 4, 2, 2 * digit.x + 1, size.y - 2),
                          wxALIGN_LEFT | wxALIGN_TOP);
         dc.DrawLine(tick.pos, B - tick.length, tick.pos, B - 1);
     }
@@ -137,7 +138,7 @@ void vpeRulerVer::Render(wxDC& dc, const wxSize& size)
     for (const RulerTick& tick : ComputeTicks(scale, ScrollOf(m_editor).y, B - 1, Conversions(m_editor)))
     {
         if (tick.label >= 0)
-            dc.DrawLabel(wxString::Format("%d", tick.label), wxRect(2, tick.pos + 4, size.x - 2, 2 * digit.y + 1),
+            dc.DrawLabel(advString::FromInt(tick.label), wxRect(2, tick.pos + 4, size.x - 2, 2 * digit.y + 1),
                          wxALIGN_LEFT | wxALIGN_TOP);
         dc.DrawLine(R - tick.length, tick.pos, R - 1, tick.pos);
     }

@@ -127,8 +127,8 @@ bool advDeviceRows::Write(wxXmlNode* device, const wxString& element, const advP
     for (const auto& [input, output] : rows)
     {
         auto* row = new wxXmlNode(wxXML_ELEMENT_NODE, element);
-        row->AddAttribute("input", wxString::Format("%d", static_cast<int>(input)));
-        row->AddAttribute("output", wxString::Format("%d", static_cast<int>(output)));
+        row->AddAttribute("input", advString::FromInt(static_cast<int>(input)));
+        row->AddAttribute("output", advString::FromInt(static_cast<int>(output)));
         device->AddChild(row);
     }
     return true;
