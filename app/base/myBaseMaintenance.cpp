@@ -56,11 +56,6 @@ const char* const kMemoryResultTables[] = {"Resultat",      "Resultat_Manche", "
 // The transfer password's column: never copied, never shown.
 const char* const kPassword = "Mot_de_passe";
 
-wxString CodeText(int value)
-{
-    return advString::FromInt(value);
-}
-
 // The new race code of an old one; 0 when the race is not copied.
 int NewRace(const std::vector<std::pair<int, int>>& races, int old)
 {
@@ -141,7 +136,7 @@ bool myBase::DeleteEvenementsWhere(const wxString& condition)
 
 bool myBase::DeleteEvenement(int code)
 {
-    return DeleteEvenementsWhere("= " + CodeText(code));
+    return DeleteEvenementsWhere("= " + advString::FromInt(code));
 }
 
 bool myBase::PurgeEvenementNegatif()
@@ -343,12 +338,12 @@ bool myBase::CopyTableRows(const wxString& name, int from, int to, const std::ve
             return false;
         wxString value = column;
         if (column == "Code_evenement")
-            value = CodeText(to);
+            value = advString::FromInt(to);
         else if (c == raceColumn)
         {
             value = "Case Code_epreuve";
             for (const auto& [old, renumbered] : races)
-                value += " When " + CodeText(old) + " Then " + CodeText(renumbered);
+                value += " When " + advString::FromInt(old) + " Then " + advString::FromInt(renumbered);
             value += " Else Code_epreuve End";
         }
         columns += (columns.empty() ? "" : ", ") + column;

@@ -34,11 +34,6 @@ namespace
 {
 constexpr int kParGapDefault = 500;
 
-wxString ParNum(int n)
-{
-    return advString::FromInt(n);
-}
-
 // A text read as a whole number (bibs kept as text); 0 when it is none.
 int ParInt(const wxString& text)
 {
@@ -163,12 +158,12 @@ bool myBase::GetTempsParallele(int event, int round, int heat, int course, int r
     const int row = GetCourseParallele(event, round, heat, course, rows);
     if (row < 0)
         return false;
-    const wxString tps = "Tps" + ParNum(run);
+    const wxString tps = "Tps" + advString::FromInt(run);
     const int chronoColumn = rows->GetIndexColumn(tps + "_chrono");
     if (chronoColumn >= 0 && !rows->IsCellNull(chronoColumn, row))
         chrono = rows->GetCellInt(chronoColumn, row, -1);
     const int tpsColumn = rows->GetIndexColumn(tps);
-    const int passage = rows->GetIndexColumn("Passage" + ParNum(run));
+    const int passage = rows->GetIndexColumn("Passage" + advString::FromInt(run));
     if (tpsColumn < 0 || rows->IsCellNull(tpsColumn, row) || passage < 0 || rows->GetCellInt(passage, row, -1) == -1)
         return false;
     time = rows->GetCellInt(tpsColumn, row, 0);
@@ -192,7 +187,7 @@ bool myBase::GetTempsTotalParallele(int event, int round, int heat, int course, 
     int sum = 0;
     for (int r = 1; r <= runs; ++r)
     {
-        const int column = rows->GetIndexColumn("Tps" + ParNum(r));
+        const int column = rows->GetIndexColumn("Tps" + advString::FromInt(r));
         if (column < 0 || rows->IsCellNull(column, row))
             return false;
         sum += rows->GetCellInt(column, row, 0);
@@ -723,7 +718,7 @@ sqlTable* myBase::CreateTableRankingParallele(int mode)
     heats->GetRecord()->SetNull(-1, true);
     // Copies the heat rows of one heat into the round's columns.
     const auto copyHeat = [&](int round, int heat, int level) {
-        const wxString suffix = "_tour" + ParNum(round);
+        const wxString suffix = "_tour" + advString::FromInt(round);
         for (const int course : {kCourseLeft, kCourseRight})
         {
             const sqlTable* rows = nullptr;
@@ -753,7 +748,7 @@ sqlTable* myBase::CreateTableRankingParallele(int mode)
     };
     for (int t = 1; t <= rounds; ++t)
     {
-        const wxString suffix = "_tour" + ParNum(t);
+        const wxString suffix = "_tour" + advString::FromInt(t);
         table.AddColumns(*heats, wxString(), suffix);
         table.AddColumnChrono("Tps" + suffix);
         table.AddColumnChrono("Tps_chrono" + suffix);
@@ -770,7 +765,7 @@ sqlTable* myBase::CreateTableRankingParallele(int mode)
 
     // A column of a round, resolved once.
     const auto roundColumn = [&table](const wxString& name, int round) {
-        return table.GetIndexColumn(name + "_tour" + ParNum(round));
+        return table.GetIndexColumn(name + "_tour" + advString::FromInt(round));
     };
     if (mode == 4)
     {
@@ -828,11 +823,12 @@ sqlTable* myBase::CreateTableRankingParallele(int mode)
             const int t = ParRoundOfOrdre(table, ordre, row);
             int negative = 0;
             for (int k = 1; k <= 4; ++k)
-                negative += ParCellInt(table, roundColumn("Tps" + ParNum(k), t), row, 0) < 0 ? 1 : 0;
-            table.SetCell(niveau, row, ParNum(negative));
+                negative += ParCellInt(table, roundColumn("Tps" + advString::FromInt(k), t), row, 0) < 0 ? 1 : 0;
+            table.SetCell(niveau, row, advString::FromInt(negative));
             const auto pair = [&](int a, int b) {
-                const int better = ParBetter(ParCellInt(table, roundColumn("Tps" + ParNum(a) + "_chrono", t), row, -1),
-                                             ParCellInt(table, roundColumn("Tps" + ParNum(b) + "_chrono", t), row, -1));
+                const int better =
+                    ParBetter(ParCellInt(table, roundColumn("Tps" + advString::FromInt(a) + "_chrono", t), row, -1),
+                              ParCellInt(table, roundColumn("Tps" + advString::FromInt(b) + "_chrono", t), row, -1));
                 return better > 0 ? std::min(better, kHour) : kHour;
             };
             table.SetCellInt(tpsChrono, row, pair(1, 3) + pair(2, 4));

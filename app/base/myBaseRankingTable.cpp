@@ -77,11 +77,6 @@ void Hide(sqlTable& table, const wxString& name)
         table.SetColumnStyle1(column, 0);
 }
 
-wxString Num(int n)
-{
-    return advString::FromInt(n);
-}
-
 // The display definitions of the table: labels and formats of the totals,
 // runs and intermediates, the points of ski-school races, and the key
 // columns of the runs and intermediates withdrawn from display.
@@ -96,7 +91,7 @@ void SetDisplay(sqlTable& table, const wxString& timeFormat, const wxString& ent
     Define(table, "Diff", wxString(), "Dif.Tot");
     for (size_t i = 0; i < inters.size(); ++i)
     {
-        const wxString r = Num(static_cast<int>(i) + 1);
+        const wxString r = advString::FromInt(static_cast<int>(i) + 1);
         Define(table, "Tps_chrono" + r, timeFormat, "Chrono." + r);
         Define(table, "Tps" + r, timeFormat, "Tps." + r);
         Define(table, "Tps_penalite" + r, timeFormat, "T.Pen" + r);
@@ -110,9 +105,9 @@ void SetDisplay(sqlTable& table, const wxString& timeFormat, const wxString& ent
         Define(table, "Medaille" + r, wxString(), wxString::FromUTF8("Médaille.") + r);
         for (int k = 1; k <= inters[i]; ++k)
         {
-            const wxString s = r + "_inter" + Num(k);
-            Define(table, "Tps" + s, timeFormat, "Inter." + Num(k));
-            Define(table, "Tps_cumul" + s, timeFormat, "Cumul." + Num(k));
+            const wxString s = r + "_inter" + advString::FromInt(k);
+            Define(table, "Tps" + s, timeFormat, "Inter." + advString::FromInt(k));
+            Define(table, "Tps_cumul" + s, timeFormat, "Cumul." + advString::FromInt(k));
             Define(table, "Diff" + s, "[DIFF]" + timeFormat, wxString());
             Define(table, "Diff_cumul" + s, "[DIFF]" + timeFormat, wxString());
             Define(table, "Clt" + s, wxString(), " ");
@@ -128,10 +123,10 @@ void SetDisplay(sqlTable& table, const wxString& timeFormat, const wxString& ent
         {
             Hide(table, key + r);
             for (int k = 1; k <= inters[i]; ++k)
-                Hide(table, key + r + "_inter" + Num(k));
+                Hide(table, key + r + "_inter" + advString::FromInt(k));
         }
         for (int k = 1; k <= inters[i]; ++k)
-            Hide(table, "Code_inter" + r + "_inter" + Num(k));
+            Hide(table, "Code_inter" + r + "_inter" + advString::FromInt(k));
     }
 }
 
@@ -201,7 +196,8 @@ int myBase::RemoveRowsWithoutRun(sqlTable* table, int run)
 {
     if (!advTools::Assert(table != nullptr))
         return 0;
-    RunFilter columns{table->GetIndexColumn("Rang" + Num(run)), table->GetIndexColumn("Tps_chrono" + Num(run))};
+    RunFilter columns{table->GetIndexColumn("Rang" + advString::FromInt(run)),
+                      table->GetIndexColumn("Tps_chrono" + advString::FromInt(run))};
     if (!advTools::Assert(columns.rang >= 0 && columns.chrono >= 0))
         return 0;
     const int before = table->GetNbRows();
@@ -228,7 +224,7 @@ void myBase::AddColumnsSaut(sqlTable* table, int runs)
         return;
     saut->GetRecord()->SetNull(-1, true);
     for (int r = 1; r <= runs; ++r)
-        table->AddColumns(*saut, wxString(), Num(r));
+        table->AddColumns(*saut, wxString(), advString::FromInt(r));
 }
 
 void myBase::AddColumnPtsOrdre(sqlTable* table)
@@ -286,10 +282,11 @@ sqlTable* myBase::CreateTableRanking(int run, const wxString& resultCondition, c
         manche->GetRecord()->SetNull(-1, true);
         for (int r = 1; r <= runs; ++r)
         {
-            table->AddColumns(*manche, wxString(), Num(r));
-            table->SetColumnLabel(table->AddColumnLong("Pena_total_" + Num(r)), "P.Tot");
+            table->AddColumns(*manche, wxString(), advString::FromInt(r));
+            table->SetColumnLabel(table->AddColumnLong("Pena_total_" + advString::FromInt(r)), "P.Tot");
             for (int k = 1; k <= stages; ++k)
-                table->SetColumnLabel(table->AddColumnLong(wxString::Format("Pena%d_%d", k, r)), "P." + Num(k));
+                table->SetColumnLabel(table->AddColumnLong(wxString::Format("Pena%d_%d", k, r)),
+                                      "P." + advString::FromInt(k));
         }
     }
     if (sqlTable* inter = GetTable("Resultat_Inter"))
@@ -297,7 +294,7 @@ sqlTable* myBase::CreateTableRanking(int run, const wxString& resultCondition, c
         inter->GetRecord()->SetNull(-1, true);
         for (int r = 1; r <= runs; ++r)
             for (int k = 1; k <= inters[static_cast<size_t>(r - 1)]; ++k)
-                table->AddColumns(*inter, wxString(), Num(r) + "_inter" + Num(k));
+                table->AddColumns(*inter, wxString(), advString::FromInt(r) + "_inter" + advString::FromInt(k));
     }
 
     if (!CopyRowsResultat(table, resultCondition))
@@ -327,8 +324,8 @@ sqlTable* myBase::CreateTableRanking(int run, const wxString& resultCondition, c
     // The start time of each run, read by the timing panes' filters, even
     // where the run rows of the database hold none.
     for (int r = 1; r <= runs; ++r)
-        if (table->GetIndexColumn("Heure_depart" + Num(r)) < 0)
-            table->AddColumnChrono("Heure_depart" + Num(r));
+        if (table->GetIndexColumn("Heure_depart" + advString::FromInt(r)) < 0)
+            table->AddColumnChrono("Heure_depart" + advString::FromInt(r));
     const wxString timeFormat = GetFormatChrono();
     Define(*table, "Diff", sqlChrono::GetDiffFormat(timeFormat), wxString());
     AddCopyOf(*table, "Tps", "Tps_inter");
@@ -360,11 +357,11 @@ sqlTable* myBase::CreateTableRanking(int run, const wxString& resultCondition, c
     // that the rank engine fills and the stored tables do not hold.
     AddCopyOf(*table, "Clt", "Clte");
     for (int r = 1; r <= runs; ++r)
-        AddCopyOf(*table, "Clt", "Clte" + Num(r));
+        AddCopyOf(*table, "Clt", "Clte" + advString::FromInt(r));
     for (int r = 1; r <= runs; ++r)
     {
-        AddCopyOf(*table, "Clt", "Clt_chrono" + Num(r));
-        AddCopyOf(*table, "Cltc", "Cltc_chrono" + Num(r));
+        AddCopyOf(*table, "Clt", "Clt_chrono" + advString::FromInt(r));
+        AddCopyOf(*table, "Cltc", "Cltc_chrono" + advString::FromInt(r));
     }
     for (const char* name : {"Clt_chrono", "Clt_best"})
         AddCopyOf(*table, "Clt", name);

@@ -49,17 +49,12 @@ void SetupCellFromRecord(sqlTable& table, const char* column, int row, const sql
         table.GetCellData(target, row)->Load(record.GetValue(source)->UnLoad());
 }
 
-wxString Decimal(int value)
-{
-    return advString::FromInt(value);
-}
-
 // "a,b,c" of the numbers.
 wxString NumberList(const std::vector<int>& numbers)
 {
     wxString out;
     for (const int n : numbers)
-        out += (out.empty() ? "" : ",") + Decimal(n);
+        out += (out.empty() ? "" : ",") + advString::FromInt(n);
     return out;
 }
 
@@ -420,7 +415,7 @@ bool myBaseSetupSave::Write()
     ok = ok && WriteEventRecord(*engine, *events, isNew, inserted);
 
     const int code = event->GetIntByName("Code", 0);
-    const wxString eventCode = Decimal(code);
+    const wxString eventCode = advString::FromInt(code);
     // The number each kept race was stored under (new rows have none).
     std::set<int> loaded;
     for (int row = 0; m_snapshot && row < m_snapshot->GetNbRows(); ++row)
@@ -462,7 +457,7 @@ bool myBaseSetupSave::Write()
     }
     if (ok)
         ok = engine->Query("Delete From Epreuve Where Code_evenement = " + eventCode + " And Code_epreuve > " +
-                           Decimal(races->GetNbRows()));
+                           advString::FromInt(races->GetNbRows()));
     if (ok && !isNew)
         ok = RenumberPerRaceTables(eventCode, kept, removed);
     if (ok && !isNew)
@@ -509,11 +504,12 @@ bool myBaseSetupSave::RenumberPerRaceTables(const wxString& event, const std::ve
             continue;
         const wxString where = wxString(" Where Code_evenement = ") + event;
         if (!engine->Query(wxString("Update ") + name + " Set Code_epreuve = Code_epreuve + " +
-                           Decimal(kSetupRaceShift) + where + " And Code_epreuve In (" + NumberList(loaded) + ")"))
+                           advString::FromInt(kSetupRaceShift) + where + " And Code_epreuve In (" + NumberList(loaded) +
+                           ")"))
             return false;
         for (const auto& [old, now] : kept)
-            if (!engine->Query(wxString("Update ") + name + " Set Code_epreuve = " + Decimal(now) + where +
-                               " And Code_epreuve = " + Decimal(old + kSetupRaceShift)))
+            if (!engine->Query(wxString("Update ") + name + " Set Code_epreuve = " + advString::FromInt(now) + where +
+                               " And Code_epreuve = " + advString::FromInt(old + kSetupRaceShift)))
                 return false;
         if (!shiftedRemoved.empty() && !engine->Query(wxString("Delete From ") + name + where +
                                                       " And Code_epreuve In (" + NumberList(shiftedRemoved) + ")"))
@@ -544,9 +540,9 @@ bool myBaseSetupSave::MoveDuelResults(const wxString& event)
             if (!same)
                 continue;
             const int now = races->GetCellIntByName("Code_epreuve", row);
-            if (now > 0 &&
-                !engine->Query("Update Resultat_Duel Set Code_epreuve = " + Decimal(now) + " " +
-                               "Where Code_evenement = " + event + " " + "And Code_epreuve = " + Decimal(old + 1000)))
+            if (now > 0 && !engine->Query("Update Resultat_Duel Set Code_epreuve = " + advString::FromInt(now) + " " +
+                                          "Where Code_evenement = " + event + " " +
+                                          "And Code_epreuve = " + advString::FromInt(old + 1000)))
                 return false;
             break;
         }

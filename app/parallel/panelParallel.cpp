@@ -34,11 +34,6 @@ const Ground kGroundAhead{{0, 192, 0}, {0, 128, 0}, *wxWHITE};
 const Ground kGroundNone{{230, 230, 230}, {230, 230, 230}, *wxBLACK};
 const Ground kGroundCurrent{{255, 255, 0}, {242, 242, 0}, *wxBLACK};
 
-wxString Num(int n)
-{
-    return advString::FromInt(n);
-}
-
 char LaneOf(int lane)
 {
     return lane == myBase::kCourseLeft || lane == myParallelBoard::kLaneLeft ? myParallelBoard::kLaneLeft
@@ -47,12 +42,12 @@ char LaneOf(int lane)
 
 wxString HeatName(int tour, int heat)
 {
-    return "heat_" + Num(tour) + "_" + Num(heat);
+    return "heat_" + advString::FromInt(tour) + "_" + advString::FromInt(heat);
 }
 
 wxString LaneName(const char* what, int tour, int heat, char lane)
 {
-    return wxString(what) + "_" + Num(tour) + "_" + Num(heat) + "_" + wxString(lane);
+    return wxString(what) + "_" + advString::FromInt(tour) + "_" + advString::FromInt(heat) + "_" + wxString(lane);
 }
 
 // The runs of a round of the board the state's "parent" names.
@@ -88,7 +83,7 @@ void panelParallel::Install()
 
 wxString panelParallel::CellName(int tour, int heat, char lane, int run)
 {
-    return LaneName("cell", tour, heat, lane) + "_" + Num(run);
+    return LaneName("cell", tour, heat, lane) + "_" + advString::FromInt(run);
 }
 
 void panelParallel::LoadLayout()

@@ -18,11 +18,6 @@ namespace
 {
 constexpr int32_t kDay = 86'400'000;
 
-wxString Num(int value)
-{
-    return advString::FromInt(value);
-}
-
 // A time cell: -1 (none) is kept as null.
 void SetTimeCell(sqlTable& table, const wxString& column, int row, int32_t value)
 {
@@ -200,7 +195,7 @@ wxString InRaceColumns(const wxString& std, int run, int nbPena, const wxString&
 {
     wxString columns = std;
     if (nbPena != 0)
-        columns += ",Tps_tournant_chrono, Pena_total_" + Num(run) + ", Tps_tournant";
+        columns += ",Tps_tournant_chrono, Pena_total_" + advString::FromInt(run) + ", Tps_tournant";
     else
         columns += ",Tps_tournant";
     if (!inrace.empty())
@@ -215,7 +210,7 @@ wxString RankingColumns(const wxString& std, const wxString& ranking)
 
 wxString CountText(const wxString& caption, int count)
 {
-    return caption + " [" + Num(count) + "]";
+    return caption + " [" + advString::FromInt(count) + "]";
 }
 
 int FillArrivalFromStart(sqlTable& table)
@@ -247,7 +242,7 @@ bool WriteFinishCells(sqlTable& table, int row, const chronoBibTime& time)
 {
     if (!advTools::Assert(row >= 0 && row < table.GetNbRows()))
         return false;
-    const wxString r = Num(time.codeManche > 0 ? time.codeManche : 1);
+    const wxString r = advString::FromInt(time.codeManche > 0 ? time.codeManche : 1);
     SetTimeCell(table, "Tps_chrono" + r, row, time.timeChrono);
     SetTimeCell(table, "Tps" + r, row, time.time);
     SetRankCell(table, "Clt_chrono" + r, row, time.rankChrono);
@@ -266,10 +261,10 @@ bool WriteFinishCells(sqlTable& table, int row, const chronoBibTime& time)
 
 wxString LapLine(int bib, int lap, int passage, const wxString& formattedTime)
 {
-    wxString line = Num(bib) + (lap > 0 ? advTools::GetColumnLetters(lap) : wxString()) + " : " + formattedTime +
-                    " - Lap " + Num(lap);
+    wxString line = advString::FromInt(bib) + (lap > 0 ? advTools::GetColumnLetters(lap) : wxString()) + " : " +
+                    formattedTime + " - Lap " + advString::FromInt(lap);
     if (passage != chronoNotify::PASSAGE_FINISH)
-        line += " - Inter " + Num(passage);
+        line += " - Inter " + advString::FromInt(passage);
     return line;
 }
 
@@ -340,7 +335,7 @@ double ReadNote(const wxString& text)
 bool SetNoteSaut(sqlTable& table, int row, int run, int runs, double note)
 {
     sqlRow* target = table.GetRow(row);
-    const wxString noteColumn = "Note" + Num(run);
+    const wxString noteColumn = "Note" + advString::FromInt(run);
     const int noteIndex = table.GetIndexColumn(noteColumn);
     if (!target || noteIndex < 0)
         return false;
@@ -351,8 +346,8 @@ bool SetNoteSaut(sqlTable& table, int row, int run, int runs, double note)
         table.SetCellNull(noteIndex, row);
     else
         table.SetCellDouble(noteIndex, row, note);
-    if (table.GetIndexColumn("Clt" + Num(run)) >= 0)
-        table.UpdateRankDoubleByName(target, noteColumn, "Clt" + Num(run), old, note);
+    if (table.GetIndexColumn("Clt" + advString::FromInt(run)) >= 0)
+        table.UpdateRankDoubleByName(target, noteColumn, "Clt" + advString::FromInt(run), old, note);
     const int points = table.GetIndexColumn("Pts");
     if (points < 0)
         return true;
@@ -360,7 +355,7 @@ bool SetNoteSaut(sqlTable& table, int row, int run, int runs, double note)
     double sum = -1.0;
     for (int r = 1; r <= std::max(runs, run); ++r)
     {
-        const int index = table.GetIndexColumn("Note" + Num(r));
+        const int index = table.GetIndexColumn("Note" + advString::FromInt(r));
         if (index < 0 || table.IsCellNull(index, row))
             continue;
         const double value = table.GetCellDouble(index, row, -1.0);

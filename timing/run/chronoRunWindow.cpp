@@ -22,11 +22,6 @@ using N = chronoNotify;
 // The best of run 1 who start a later run, in reverse order.
 constexpr int kReversedStarters = 15;
 
-wxString Num(int value)
-{
-    return advString::FromInt(value);
-}
-
 // The tables "<race_load>" copies whole.
 const char* const kRaceTables[] = {"Evenement",
                                    "Epreuve",
@@ -190,8 +185,8 @@ wxString chronoRunWindow::MakeTitle() const
 {
     const sqlTable* races = m_base ? m_base->GetTable("Epreuve") : nullptr;
     const wxString date = races && races->GetNbRows() > 0 ? races->GetCellByName("Date_epreuve", 0) : wxString();
-    return L"Chronométrage / Compétition n°" + Num(m_event) + L", Manche n°" + Num(m_run) + " / " +
-           GetCodeDiscipline() + " du " + date;
+    return L"Chronométrage / Compétition n°" + advString::FromInt(m_event) + L", Manche n°" +
+           advString::FromInt(m_run) + " / " + GetCodeDiscipline() + " du " + date;
 }
 
 // ================================================================ rules
@@ -203,16 +198,17 @@ chronoRunWindow::RankingColumns chronoRunWindow::MakeRankingColumns(int run, int
     c.std = qrx ? "Dossard, Nom, Prenom, Sexe, Categ" : "Dossard, Nom, Prenom, Sexe, Categ, Comite, Club";
     if (parallel)
         return c;
-    const wxString m = Num(run);
+    const wxString m = advString::FromInt(run);
     c.start = "Rang" + m;
     c.orderStart = "Rang" + m + ", Dossard";
     for (int i = 1; i <= nbInter; ++i)
-        c.inrace += (i > 1 ? "," : "") + ("Tps" + m + "_inter" + Num(i)) + ",Clt" + m + "_inter" + Num(i);
+        c.inrace += (i > 1 ? "," : "") + ("Tps" + m + "_inter" + advString::FromInt(i)) + ",Clt" + m + "_inter" +
+                    advString::FromInt(i);
     if (nbPena > 0)
     {
         c.ranking = "Tps_chrono" + m;
         for (int i = 1; i <= nbPena; ++i)
-            c.ranking += ", Pena" + Num(i) + "_" + m;
+            c.ranking += ", Pena" + advString::FromInt(i) + "_" + m;
         c.ranking += ", Pena_total_" + m + ", Tps" + m + ", Clt" + m + ", Diff" + m;
     }
     else
@@ -223,7 +219,7 @@ chronoRunWindow::RankingColumns chronoRunWindow::MakeRankingColumns(int run, int
     if (last && nbManche > 1)
         c.ranking += ", Tps, Clt, Diff";
     for (int i = 1; i <= nbInter; ++i)
-        c.ranking += ",Tps" + m + "_inter" + Num(i) + ",Clt" + m + "_inter" + Num(i);
+        c.ranking += ",Tps" + m + "_inter" + advString::FromInt(i) + ",Clt" + m + "_inter" + advString::FromInt(i);
     c.orderRanking = last ? wxString("Tps, Dossard") : "Tps" + m + ", Dossard";
     return c;
 }
@@ -231,7 +227,8 @@ chronoRunWindow::RankingColumns chronoRunWindow::MakeRankingColumns(int run, int
 wxString chronoRunWindow::MakeKeyContext(int mode, const wxString& activity, int run, int nbInter, int nbPena)
 {
     if (chronoFrameRules::IsModeStandard(mode))
-        return "_" + activity + "_M" + Num(run) + "_I" + Num(nbInter) + "_P" + Num(nbPena);
+        return "_" + activity + "_M" + advString::FromInt(run) + "_I" + advString::FromInt(nbInter) + "_P" +
+               advString::FromInt(nbPena);
     return "_" + chronoFrameRules::GetTimingModeWord(mode);
 }
 
@@ -335,14 +332,14 @@ bool chronoRunWindow::OnBestTimeLoad(const wxString& key, luaTable* request, lua
     if (!best || !table)
         return true;
     const int m = RunNumber();
-    const wxString column = m == 1 || m_engine.GetNbManche() < 1 ? "Tps" + Num(m) : wxString("Tps");
+    const wxString column = m == 1 || m_engine.GetNbManche() < 1 ? "Tps" + advString::FromInt(m) : wxString("Tps");
     reply->SetString("bib", table->GetRowCellByName(best, "Dossard"));
     reply->SetInt("total_time", table->GetRowCellIntByName(best, column, -1));
     reply->SetString("Total_time", table->GetRowCellByName(best, column));
     for (int i = 1; i <= m_engine.GetNbInter(); ++i)
     {
-        const wxString cumul = "Tps_cumul" + Num(m) + "_inter" + Num(i);
-        const wxString inter = "Tps" + Num(m) + "_inter" + Num(i);
+        const wxString cumul = "Tps_cumul" + advString::FromInt(m) + "_inter" + advString::FromInt(i);
+        const wxString inter = "Tps" + advString::FromInt(m) + "_inter" + advString::FromInt(i);
         reply->SetInt(wxString::Format("inter_cumul%d", i), table->GetRowCellIntByName(best, cumul, -1));
         reply->SetInt(wxString::Format("inter%d", i), table->GetRowCellIntByName(best, inter, -1));
         reply->SetString(wxString::Format("Inter_cumul%d", i), table->GetRowCellByName(best, cumul));
@@ -406,7 +403,7 @@ bool chronoRunWindow::OnBibLoad(const wxString& key, luaTable* request, luaTable
     int lap = 0;
     if (!advTools::ParseNumberLetters(bib, number, lap) || number <= 0)
         return true;
-    const sqlRow* row = m_engine.FindBibRow(Num(number));
+    const sqlRow* row = m_engine.FindBibRow(advString::FromInt(number));
     if (!row)
         return true;
     sqlTable* copy = CopyRankingRow(row);
@@ -474,7 +471,7 @@ bool chronoRunWindow::OnPenaltyAdd(const wxString& key, luaTable* request, luaTa
     if (!IsTrustedSender(*request, penalty.owner, L"Pénalité de porte"))
         return false;
     sqlTable* table = m_engine.GetTableRanking();
-    const sqlRow* row = table ? m_engine.FindBibRow(Num(penalty.bib)) : nullptr;
+    const sqlRow* row = table ? m_engine.FindBibRow(advString::FromInt(penalty.bib)) : nullptr;
     bool taken = false;
     if (row && penalty.gate >= 0)
     {
