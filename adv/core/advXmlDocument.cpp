@@ -518,7 +518,10 @@ bool ExpatAcceptsName(const wxString& name)
     XML_Parser parser = XML_ParserCreate("UTF-8");
     if (!parser)
         return false;
-    const std::string text = "<" + std::string(name.utf8_str()) + "/>";
+    const wxScopedCharBuffer utf8 = name.utf8_str();
+    std::string text;
+    text.reserve(utf8.length() + 3);
+    text.append("<").append(utf8.data(), utf8.length()).append("/>");
     const bool ok = XML_Parse(parser, text.data(), static_cast<int>(text.size()), XML_TRUE) == XML_STATUS_OK;
     XML_ParserFree(parser);
     return ok;
