@@ -239,42 +239,55 @@ sqlRowArray sqlTable::NewRowCopies(const sqlRow* const* rows, size_t count, bool
     if (count == 0)
         return copies;
     copies.reserve(count);
+    const auto columns = static_cast<size_t>(m_columns->GetCount());
+    // The cells a row lacks take null values of the columns' kinds, made
+    // once a row lacks some (a row of the table's own width needs none),
+    // with how they are copied, read once.
+    // blankUnits[c]: the units of the copies of the null values from column c on.
     std::vector<std::unique_ptr<sqlData>> blanks;
     std::vector<const sqlData*> nulls;
-    NullValues(*m_columns, blanks, nulls);
-    // How the null values are copied, read once: the cells a row lacks
-    // take them as they are.
-    // blankUnits[c]: the units of the copies of the null values from column c on.
-    std::vector<sqlRow::Placement> blankPlacements(nulls.size());
-    std::vector<size_t> blankUnits(nulls.size() + 1, 0);
-    for (size_t c = nulls.size(); c-- > 0;)
-    {
-        if (nulls[c])
-            blankPlacements[c] = {nulls[c]->GetPlacementSize(), nulls[c]->IsPlacementPlain()};
-        blankUnits[c] = blankUnits[c + 1] + sqlRow::PlacementUnits(blankPlacements[c].size);
-    }
+    std::vector<sqlRow::Placement> blankPlacements;
+    std::vector<size_t> blankUnits;
+    const auto makeBlanks = [&] {
+        NullValues(*m_columns, blanks, nulls);
+        blankPlacements.assign(nulls.size(), sqlRow::Placement{});
+        blankUnits.assign(nulls.size() + 1, 0);
+        for (size_t c = nulls.size(); c-- > 0;)
+        {
+            if (nulls[c])
+                blankPlacements[c] = {nulls[c]->GetPlacementSize(), nulls[c]->IsPlacementPlain()};
+            blankUnits[c] = blankUnits[c + 1] + sqlRow::PlacementUnits(blankPlacements[c].size);
+        }
+    };
     std::vector<const sqlData*> values;
     std::vector<sqlRow::Placement> placements;
     std::vector<std::pair<const std::type_info*, sqlRow::Placement>> seenTypes;
     sqlRowSlabs slabs;
     // Copies often take columns of their own (rankings, exports): room for
     // a quarter more cells spares each row a list of its own then.
-    const size_t spare = nulls.size() / 4 + 4;
+    const size_t spare = columns / 4 + 4;
     try
     {
         for (size_t k = 0; k < count; ++k)
         {
             const sqlRow& row = *rows[k];
             const size_t own = static_cast<size_t>(row.GetCount());
-            values.assign(nulls.begin(), nulls.end());
-            placements.assign(blankPlacements.begin(), blankPlacements.end());
-            if (values.size() < own)
+            size_t units = 0;
+            if (own < columns)
             {
-                values.resize(own, nullptr);
-                placements.resize(own);
+                if (nulls.empty())
+                    makeBlanks();
+                values.assign(nulls.begin(), nulls.end());
+                placements.assign(blankPlacements.begin(), blankPlacements.end());
+                units = blankUnits[own];
+            }
+            else
+            {
+                values.assign(own, nullptr);
+                placements.assign(own, sqlRow::Placement{});
             }
             // The units of the cells, then those of the values copied.
-            size_t units = sqlRow::CellUnits(values.size() + spare) + blankUnits[std::min(own, nulls.size())];
+            units += sqlRow::CellUnits(values.size() + spare);
             if (seenTypes.size() < own)
                 seenTypes.resize(own, {nullptr, {}});
             for (size_t c = 0; c < own; ++c)
