@@ -1,12 +1,15 @@
 #include "advNotificationServer.h"
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
+#include <cstdint>
 
 #include <lua.hpp>
 
 #include "advAppServices.h"
 #include "advMessage.h"
+#include "advString.h"
 #include "advTools.h"
 #include "luaAppConsole.h"
 #include "luaTable.h"
@@ -193,7 +196,16 @@ bool advNotificationServer::SendDevices(const wxString& key, luaTable* payload, 
 
 // ================================================================= signatures
 
-wxString advNotificationServer::MakeSignature(const void* instance) { return wxString::Format("sig:%p", instance); }
+wxString advNotificationServer::MakeSignature(const void* instance)
+{
+    // The address as "%p" writes it ("0x" and lowercase digits, "(nil)" for
+    // none), without a formatted print at each message.
+    if (!instance)
+        return "sig:(nil)";
+    char text[32] = "sig:0x";
+    const auto written = std::to_chars(text + 6, text + sizeof text, reinterpret_cast<std::uintptr_t>(instance), 16);
+    return advString::WidenAscii(text, static_cast<size_t>(written.ptr - text));
+}
 
 bool advNotificationServer::CheckSignature(luaTable* payload, const void* instance)
 {

@@ -1,5 +1,7 @@
 // The notification bus: binding order, "<*>", limits, traces, signatures,
 // device scripts, and subscriptions changed while a send runs.
+#include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <set>
 #include <string>
@@ -279,6 +281,14 @@ TEST_F(NotificationTest, Signatures)
     int me = 0, other = 0;
     const wxString mine = advNotificationServer::MakeSignature(&me);
     EXPECT_TRUE(mine.StartsWith("sig:"));
+    // The address as the C library prints a pointer, none included.
+    for (const void* address : {static_cast<const void*>(&me), static_cast<const void*>(&other),
+                                reinterpret_cast<const void*>(std::uintptr_t{0x10}), static_cast<const void*>(nullptr)})
+    {
+        char printed[40];
+        std::snprintf(printed, sizeof printed, "sig:%p", address);
+        EXPECT_EQ(advNotificationServer::MakeSignature(address), wxString(printed));
+    }
     EXPECT_NE(mine, advNotificationServer::MakeSignature(&other));
     luaTable payload;
     EXPECT_TRUE(advNotificationServer::CheckSignature(nullptr, &me));
