@@ -1,7 +1,6 @@
 #include "advNotificationServer.h"
 
 #include <algorithm>
-#include <charconv>
 #include <climits>
 #include <cstdint>
 
@@ -202,9 +201,7 @@ wxString advNotificationServer::MakeSignature(const void* instance)
     // none), without a formatted print at each message.
     if (!instance)
         return "sig:(nil)";
-    char text[32] = "sig:0x";
-    const auto written = std::to_chars(text + 6, text + sizeof text, reinterpret_cast<std::uintptr_t>(instance), 16);
-    return advString::WidenAscii(text, static_cast<size_t>(written.ptr - text));
+    return L"sig:0x" + advString::IntToBase(static_cast<long>(reinterpret_cast<std::uintptr_t>(instance)), 16);
 }
 
 bool advNotificationServer::CheckSignature(luaTable* payload, const void* instance)
