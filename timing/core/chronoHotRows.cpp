@@ -31,7 +31,6 @@ bool chronoHotRows::Mark(sqlRow* row)
     const int index = table->GetRowIndex(row);
     if (index < 0)
         return false;
-    m_retired.clear();
     row->SetState(kStateHot);
     row->SetStepCounter(-1);
     auto fade = Find(row);
@@ -39,13 +38,15 @@ bool chronoHotRows::Mark(sqlRow* row)
     {
         Fade added;
         added.row = row;
-        added.timer = chronoTicker::Get().MakeTimer([this, row] { Tick(row); });
-        m_fades.push_back(std::move(added));
+        m_fades.push_back(added);
         fade = std::prev(m_fades.end());
     }
     fade->rowId = row->GetId();
     fade->place = index;
-    fade->timer->Start(kHoldMs, true);
+    if (!m_timer)
+        m_timer = chronoTicker::Get().MakeTimer([this] { Tick(); });
+    fade->due = chronoTicker::Get().Now() + kHoldMs;
+    Schedule();
     m_view.RedrawHotLabel(index);
     return true;
 }
@@ -60,31 +61,22 @@ int chronoHotRows::EndGone()
     // Every fade is looked for in the same tables: they are asked for once.
     const sqlTable* table = m_view.GetHotTable();
     const sqlTable* source = m_view.GetHotSourceTable();
-    int ended = 0;
-    for (auto fade = m_fades.begin(); fade != m_fades.end();)
-    {
+    const size_t before = m_fades.size();
+    std::erase_if(m_fades, [&](const Fade& fade) {
         int gridRow = -1;
-        if (Locate(*fade, table, source, gridRow))
-        {
-            ++fade;
-            continue;
-        }
-        fade->timer->Stop();
-        m_retired.push_back(std::move(fade->timer));
-        fade = m_fades.erase(fade);
-        ++ended;
-    }
+        return Locate(fade, table, source, gridRow) == nullptr;
+    });
+    const int ended = static_cast<int>(before - m_fades.size());
+    if (ended > 0)
+        Schedule();
     return ended;
 }
 
 void chronoHotRows::EndAll()
 {
-    for (Fade& fade : m_fades)
-    {
-        fade.timer->Stop();
-        m_retired.push_back(std::move(fade.timer));
-    }
     m_fades.clear();
+    if (m_timer)
+        m_timer->Stop();
 }
 
 chronoHotRows::Colours chronoHotRows::LabelColours(int step, int steps, const Colours& label)
@@ -117,38 +109,58 @@ sqlRow* chronoHotRows::Locate(const Fade& fade, const sqlTable* table, const sql
     return source != table ? FindRow(source, fade.row, fade.rowId, sourceIndex) : nullptr;
 }
 
-void chronoHotRows::End(std::vector<Fade>::iterator fade)
+void chronoHotRows::Schedule()
 {
-    fade->timer->Stop();
-    m_retired.push_back(std::move(fade->timer));
-    m_fades.erase(fade);
+    if (!m_timer)
+        return;
+    if (m_fades.empty())
+    {
+        m_timer->Stop();
+        return;
+    }
+    const int64_t first = std::min_element(m_fades.begin(), m_fades.end(), [](const Fade& a, const Fade& b) {
+                              return a.due < b.due;
+                          })->due;
+    // Set already for that step: a new mark falls due after the others.
+    if (first == m_scheduled && m_timer->IsRunning())
+        return;
+    m_scheduled = first;
+    const int64_t wait = first - chronoTicker::Get().Now();
+    m_timer->Start(static_cast<int>(std::clamp<int64_t>(wait, 1, kHoldMs)), true);
 }
 
-void chronoHotRows::Tick(const sqlRow* key)
+void chronoHotRows::Tick()
 {
-    m_retired.clear();
-    auto fade = Find(key);
-    if (fade == m_fades.end())
-        return;
-    int gridRow = -1;
-    sqlRow* row = Locate(*fade, gridRow);
-    if (!row)
+    const int64_t now = chronoTicker::Get().Now();
+    for (size_t i = 0; i < m_fades.size();)
     {
-        End(fade);
-        return;
+        if (m_fades[i].due > now || Step(m_fades[i], now))
+            ++i;
+        else
+            m_fades.erase(m_fades.begin() + static_cast<std::ptrdiff_t>(i));
     }
+    Schedule();
+}
+
+bool chronoHotRows::Step(Fade& fade, int64_t now)
+{
+    int gridRow = -1;
+    sqlRow* row = Locate(fade, gridRow);
+    if (!row)
+        return false;
     const int step = row->GetStepCounter();
     row->SetStepCounter(step + 1);
-    if (step < 0)
-        fade->timer->Start(m_stepInterval, false);
-    if (step + 1 >= m_stepCount)
-    {
+    // A late tick puts the next step a whole interval after it, as a
+    // repeating timer of the window library does.
+    fade.due = now + m_stepInterval;
+    const bool ended = step + 1 >= m_stepCount;
+    if (ended)
         row->SetState(kStateNormal);
-        End(fade);
+    if (gridRow >= 0)
+    {
+        m_view.RedrawHotLabel(gridRow);
+        if (row->GetState() != kStateHot)
+            m_view.RefreshHotRow(gridRow);
     }
-    if (gridRow < 0)
-        return;
-    m_view.RedrawHotLabel(gridRow);
-    if (row->GetState() != kStateHot)
-        m_view.RefreshHotRow(gridRow);
+    return !ended;
 }

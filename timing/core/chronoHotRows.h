@@ -3,8 +3,10 @@
 // then fades back to the label colours in ten steps of 100 ms; after that the
 // row is normal again. The state lives in the row itself (row state 5 while
 // hot, the row's step counter as the fade step: -1 from the mark to the first
-// tick, then 0 .. 9); this unit keeps one fade per row, its timer (from
-// chronoTicker), and the colours of each step. The grid that shows the rows
+// tick, then 0 .. 9); this unit keeps one fade per row, when its next step
+// falls due, and the colours of each step. One timer (from chronoTicker)
+// serves every fade of the grid: it is set for the step due first, and each
+// of its ticks steps the fades then due. The grid that shows the rows
 // answers where a row is and repaints.
 //
 // Rows are owned by the pane's table, which reloads at will: a fade refers to
@@ -62,7 +64,7 @@ public:
     };
 
     explicit chronoHotRows(chronoHotRowsView& view) : m_view(view) {}
-    // Stops and frees every timer; touches no row.
+    // Stops and frees the timer; touches no row.
     ~chronoHotRows();
     chronoHotRows(const chronoHotRows&) = delete;
     chronoHotRows& operator=(const chronoHotRows&) = delete;
@@ -96,23 +98,28 @@ private:
         // Where the row was last found in the grid's table, looked at first
         // (rows added one at a time move it by one at most); -1 unknown.
         mutable int place = -1;
-        std::unique_ptr<chronoTimer> timer;
+        // When the next step falls due, on the ticker's clock.
+        int64_t due = 0;
     };
 
-    void Tick(const sqlRow* key);
+    // The timer's tick: every fade due steps, in the order they were made.
+    void Tick();
+    // One step of a fade; false when it ended (its row is normal or gone).
+    bool Step(Fade& fade, int64_t now);
+    // The timer set for the first step due, stopped without fade.
+    void Schedule();
     // The live row of a fade and its grid row (-1 when filtered out of view);
     // null when it is in neither table.
     sqlRow* Locate(const Fade& fade, int& gridRow) const;
     // The same in the grid's table and its source, asked for by the caller.
     sqlRow* Locate(const Fade& fade, const sqlTable* table, const sqlTable* source, int& gridRow) const;
     std::vector<Fade>::iterator Find(const sqlRow* key);
-    // Takes the fade out; its timer is stopped and freed later (never from
-    // inside its own tick).
-    void End(std::vector<Fade>::iterator fade);
 
     chronoHotRowsView& m_view;
     int m_stepInterval = kStepMs;
     int m_stepCount = kStepCount;
     std::vector<Fade> m_fades;
-    std::vector<std::unique_ptr<chronoTimer>> m_retired;
+    // Made at the first mark; set for the step due at `m_scheduled`.
+    std::unique_ptr<chronoTimer> m_timer;
+    int64_t m_scheduled = -1;
 };

@@ -1,5 +1,7 @@
 #include "chronoTicker.h"
 
+#include <chrono>
+
 #include <wx/timer.h>
 
 namespace
@@ -39,6 +41,12 @@ public:
     std::unique_ptr<chronoTimer> MakeTimer(Callback onTick) override
     {
         return std::make_unique<WxTimer>(std::move(onTick));
+    }
+    int64_t Now() const override
+    {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
     }
 };
 } // namespace

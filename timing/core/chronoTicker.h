@@ -2,13 +2,15 @@
 // fade of a hot grid row, for one) runs on a chronoTimer made by the
 // installed chronoTicker: in the program the window library's timers on the
 // main thread's event loop; in tests a clock they step by hand, so that a
-// two-second fade is checked without waiting two seconds.
+// two-second fade is checked without waiting two seconds. The ticker's
+// clock (Now) is the one its timers fall due on.
 //
 // A timer calls back on the main thread. Destroying a timer stops it; a
 // timer must not be destroyed from inside its own callback (stop it there
 // and destroy it afterwards).
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -33,6 +35,8 @@ public:
     virtual ~chronoTicker() = default;
     // A stopped timer that calls `onTick` at each of its ticks.
     virtual std::unique_ptr<chronoTimer> MakeTimer(Callback onTick) = 0;
+    // Milliseconds on the timers' clock, which never goes back.
+    virtual int64_t Now() const = 0;
 
     // The installed ticker (Hook::Scope in tests), else the window library's.
     static chronoTicker& Get();

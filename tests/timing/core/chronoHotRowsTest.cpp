@@ -1,6 +1,7 @@
 // The hot rows of a timing grid without window: the mark, the hold and the
 // ten fade steps on a stepped clock, the label colours of each step, one fade
 // per row, and fades that end without touching their rows when the rows go.
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -88,6 +89,41 @@ TEST_F(HotRowsTest, HeldOneSecondThenTenStepsOfAHundredMillisecondsThenNormal)
     // Only row 1 was touched.
     EXPECT_EQ(table->GetRow(0)->GetState(), 0);
     EXPECT_EQ(table->GetRow(2)->GetState(), 0);
+}
+
+// Rows marked apart each keep their own hold and steps, on the one timer.
+TEST_F(HotRowsTest, RowsMarkedApartFadeEachOnItsOwnTime)
+{
+    auto table = Table(3);
+    Show(table.get());
+    HR hot(view);
+    const int marks[] = {0, 50, 130};
+    for (int i = 0; i < 3; ++i)
+    {
+        ticker.Advance(marks[i] - static_cast<int>(ticker.Now()));
+        ASSERT_TRUE(hot.Mark(table->GetRow(i)));
+    }
+    EXPECT_EQ(ticker.Alive(), 1);
+    // The step a row shows at a time after its mark (10: normal again).
+    const auto expected = [](int64_t since) {
+        return since < HR::kHoldMs ? -1 : static_cast<int>(std::min<int64_t>((since - HR::kHoldMs) / 100, 10));
+    };
+    for (const int64_t at : {999, 1000, 1049, 1050, 1129, 1130, 1555, 1999, 2000, 2049, 2050, 2129, 2130})
+    {
+        ticker.Advance(static_cast<int>(at - ticker.Now()));
+        for (int i = 0; i < 3; ++i)
+        {
+            const sqlRow* row = table->GetRow(i);
+            const int step = expected(at - marks[i]);
+            EXPECT_EQ(row->GetStepCounter(), step) << "row " << i << " at " << at;
+            EXPECT_EQ(row->GetState(), step < 10 ? HR::kStateHot : HR::kStateNormal) << "row " << i << " at " << at;
+        }
+    }
+    EXPECT_EQ(hot.Count(), 0);
+    EXPECT_EQ(ticker.Running(), 0);
+    // The marks, then one repaint per step of each row.
+    EXPECT_EQ(view.labels.size(), 3u + 3u * 11u);
+    EXPECT_EQ(view.rows, (std::vector<int>{0, 1, 2}));
 }
 
 TEST_F(HotRowsTest, LabelColoursAtEachStep)
@@ -185,7 +221,7 @@ TEST_F(HotRowsTest, GoneWithTheGridNoTickAfterwards)
         hot.Mark(table->GetRow(0));
         hot.Mark(table->GetRow(2));
         ticker.Advance(1500);
-        EXPECT_EQ(ticker.Alive(), 2);
+        EXPECT_EQ(ticker.Alive(), 1); // one timer serves the grid's fades
     }
     EXPECT_EQ(ticker.Alive(), 0);
     EXPECT_EQ(ticker.Advance(5000), 0);

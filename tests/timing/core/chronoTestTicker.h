@@ -52,7 +52,7 @@ public:
         m_state->now = target;
         return fired;
     }
-    int64_t Now() const { return m_state->now; }
+    int64_t Now() const override { return m_state->now; }
     // Timers alive and running.
     int Running() const
     {

@@ -189,7 +189,7 @@ TEST_F(ChronoGridTest, TheGridGoneWithTwoHotRowsNoTickAfterwards)
     grid->SetRowHot(table->GetRow(0));
     grid->SetRowHot(table->GetRow(2));
     ticker.Advance(1100);
-    EXPECT_EQ(ticker.Alive(), 2);
+    EXPECT_EQ(ticker.Alive(), 1);
     grid->Destroy();
     grid = nullptr;
     EXPECT_EQ(ticker.Alive(), 0);
