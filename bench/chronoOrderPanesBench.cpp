@@ -28,6 +28,7 @@
 
 #include "advContext.h"
 #include "advNotificationServer.h"
+#include "advString.h"
 #include "benchDatabaseFile.h"
 #include "benchGui.h"
 #include "chronoAuiFrame.h"
@@ -118,7 +119,7 @@ public:
 luaTable FinishRecord(int bib, int32_t time)
 {
     luaTable record;
-    record.SetInt("passage", chronoNotify::PASSAGE_FINISH).SetString("bib", wxString::Format("%d", bib));
+    record.SetInt("passage", chronoNotify::PASSAGE_FINISH).SetString("bib", advString::FromInt(bib));
     record.SetInt("time_chrono", time).SetInt("time", time).SetInt("code_manche", 1).SetInt("nb_manche", 1);
     record.SetString("code_activite", "ALP");
     return record;

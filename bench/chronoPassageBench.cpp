@@ -49,6 +49,7 @@
 #include "advDevice.h"
 #include "advNotificationServer.h"
 #include "advPrompt.h"
+#include "advString.h"
 #include "benchDatabaseFile.h"
 #include "benchGui.h"
 #include "benchMySQL.h"
@@ -253,7 +254,7 @@ struct PassageWindow
     void MakeImpulse(luaTable& impulse, int device, int32_t time, int bib) const
     {
         impulse.SetString("signature", signatures[device]).SetInt("passage", -1).SetInt("time", time);
-        impulse.SetString("bib", wxString::Format("%d", bib));
+        impulse.SetString("bib", advString::FromInt(bib));
     }
     void Send(luaTable& impulse)
     {

@@ -19,6 +19,7 @@
 #include "advContext.h"
 #include "advDevice.h"
 #include "advNotificationServer.h"
+#include "advString.h"
 #include "advXmlDocument.h"
 #include "chronoAuiFrame.h"
 #include "chronoPanelPassage.h"
@@ -282,8 +283,7 @@ bool RaceDayEditBib(myAuiFrameChrono& frame, const RaceDayImpulse& impulse)
     auto* pane = dynamic_cast<chronoPanelPassage*>(frame.GetPanelPassage(impulse.passage));
     const int row = RaceDayRow(frame, impulse);
     return pane && row >= 0 &&
-           pane->EditBib(row, wxString::Format("%d", impulse.bib),
-                         pane->GetTablePassage()->GetCellByName("Dossard", row));
+           pane->EditBib(row, advString::FromInt(impulse.bib), pane->GetTablePassage()->GetCellByName("Dossard", row));
 }
 
 bool RaceDayTypeBib(myAuiFrameChrono& frame, const RaceDayImpulse& impulse, RaceDayLive& live,
