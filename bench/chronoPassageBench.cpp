@@ -31,7 +31,9 @@
 //   the 500 competitors of a race (mass start; the run's ranking table
 //   gives them race 2), each copy stored, announced and timed. Goal: <= 15 s.
 // Every figure is the minimum over the rounds (the machine is shared), the
-// P99 figures are of one 20-second run each. Needs a display (Xvfb).
+// P99 figures are of one 20-second run each; each run also counts the 99th
+// percentiles of its two parts apart: the wait for the main thread
+// (waiting_p99_ms) and the handling (handling_p99_ms). Needs a display (Xvfb).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -439,17 +441,25 @@ void ImpulseToRanking_ref(benchmark::State& state)
     g_impulseRef = {best, 0, true};
 }
 
+// A run's latencies from post to handled and, apart, the two parts of each:
+// the wait for the main thread (busy painting, at its timers or with another
+// impulse) and the handling itself; each sorted.
+struct Latencies
+{
+    std::vector<double> total, waiting, handling;
+};
+
 // Three device threads post 50 impulses a second each to the main thread,
-// which handles them with `handle` (device, time, bib); the latencies from
-// post to handled, sorted. The main thread runs the event loop as the
-// program does: an impulse posted while the frame paints or its timers run
-// waits for them.
+// which handles them with `handle` (device, time, bib). The main thread runs
+// the event loop as the program does: an impulse posted while the frame
+// paints or its timers run waits for them.
 template <class Handle>
-std::vector<double> RunDevices(Handle handle)
+Latencies RunDevices(Handle handle)
 {
     const int perDevice = kRatePerDevice * kSecondsP99;
-    std::vector<double> latencies;
-    latencies.reserve(static_cast<size_t>(kImpulsesP99));
+    Latencies run;
+    for (std::vector<double>* v : {&run.total, &run.waiting, &run.handling})
+        v->reserve(static_cast<size_t>(kImpulsesP99));
     const auto t0 = Clock::now() + std::chrono::milliseconds(50);
     std::vector<std::thread> devices;
     for (int d = 0; d < kDevicesP99; ++d)
@@ -460,23 +470,27 @@ std::vector<double> RunDevices(Handle handle)
                 std::this_thread::sleep_until(due);
                 const int n = k * kDevicesP99 + d;
                 const auto stamp = Clock::now();
-                wxTheApp->CallAfter([&latencies, &handle, stamp, d, n] {
+                wxTheApp->CallAfter([&run, &handle, stamp, d, n] {
+                    const auto begun = Clock::now();
                     handle(d, kT10 + 3'600'000 + n * 7, kRaceBibs + 1 + n);
-                    latencies.push_back(MsSince(stamp));
+                    run.total.push_back(MsSince(stamp));
+                    run.handling.push_back(MsSince(begun));
+                    run.waiting.push_back(run.total.back() - run.handling.back());
                 });
             }
         });
     wxEventLoop loop;
     wxEventLoopActivator active(&loop);
-    while (static_cast<int>(latencies.size()) < kImpulsesP99)
+    while (static_cast<int>(run.total.size()) < kImpulsesP99)
     {
         loop.DispatchTimeout(1);
         wxTheApp->ProcessPendingEvents();
     }
     for (std::thread& t : devices)
         t.join();
-    std::sort(latencies.begin(), latencies.end());
-    return latencies;
+    for (std::vector<double>* v : {&run.total, &run.waiting, &run.handling})
+        std::sort(v->begin(), v->end());
+    return run;
 }
 
 double P99(const std::vector<double>& sorted)
@@ -485,10 +499,13 @@ double P99(const std::vector<double>& sorted)
 }
 
 // A run's latency counters and figure.
-Figure P99Figure(benchmark::State& state, const std::vector<double>& latencies)
+Figure P99Figure(benchmark::State& state, const Latencies& run)
 {
+    const std::vector<double>& latencies = run.total;
     state.counters["p99_ms"] = P99(latencies);
     state.counters["max_ms"] = latencies.empty() ? 0 : latencies.back();
+    state.counters["waiting_p99_ms"] = P99(run.waiting);
+    state.counters["handling_p99_ms"] = P99(run.handling);
     return {latencies.empty() ? 0 : latencies.front(), P99(latencies), true};
 }
 
@@ -497,7 +514,7 @@ Figure P99Figure(benchmark::State& state, const std::vector<double>& latencies)
 Figure WindowP99(benchmark::State& state, PassageWindow& window)
 {
     window.Pane(-1);
-    std::vector<double> latencies;
+    Latencies latencies;
     for (auto _ : state)
         latencies = RunDevices([&window](int device, int32_t time, int bib) { window.Impulse(device, time, bib); });
     state.counters["bib_time"] = static_cast<double>(window.bibTimes);
@@ -519,7 +536,7 @@ void ImpulseP99SQLite_ref(benchmark::State& state)
     PassageFloor floor(".p99_ref", RaceFileP99());
     if (Skip(state, floor.ready))
         return;
-    std::vector<double> latencies;
+    Latencies latencies;
     for (auto _ : state)
         latencies = RunDevices([&floor](int, int32_t time, int bib) { floor.Impulse(time, bib); });
     g_p99Ref = P99Figure(state, latencies);
