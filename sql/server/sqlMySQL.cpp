@@ -1244,7 +1244,7 @@ int32_t sqlMySQL::LastInsertId()
 
 bool sqlMySQL::SetAutoIncrement(const wxString& table, int32_t value)
 {
-    return Query("Alter Table " + table + " AUTO_INCREMENT = " + advString::FromLong(static_cast<long>(value)));
+    return Query("Alter Table " + table + " AUTO_INCREMENT = " + advString::FromInt(value));
 }
 
 // A flush commits the open transaction on the server: inside one it waits

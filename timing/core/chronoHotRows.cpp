@@ -1,7 +1,6 @@
 #include "chronoHotRows.h"
 
 #include <algorithm>
-#include <iterator>
 
 #include "advTools.h"
 #include "sqlRow.h"
@@ -35,12 +34,7 @@ bool chronoHotRows::Mark(sqlRow* row)
     row->SetStepCounter(-1);
     auto fade = Find(row);
     if (fade == m_fades.end())
-    {
-        Fade added;
-        added.row = row;
-        m_fades.push_back(added);
-        fade = std::prev(m_fades.end());
-    }
+        fade = m_fades.insert(m_fades.end(), Fade{row});
     fade->rowId = row->GetId();
     fade->place = index;
     if (!m_timer)

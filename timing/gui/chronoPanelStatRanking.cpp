@@ -68,7 +68,7 @@ bool chronoPanelStatRanking::ShowCounts(luaTable* record)
     for (const char* name : kCounters)
         if (auto* text = dynamic_cast<vpeObjectText*>(layout->GetObjText(name)))
         {
-            const wxString shown = advString::FromLong(static_cast<long>(N::ReadInt(*record, name, 0)));
+            const wxString shown = advString::FromInt(N::ReadInt(*record, name, 0));
             if (text->GetText() == shown)
                 continue;
             text->SetText(shown);
