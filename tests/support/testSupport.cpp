@@ -1,7 +1,9 @@
 #include "testSupport.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -140,6 +142,17 @@ std::string BuiltBeside(const std::string& name)
         return name;
     std::string path(self, static_cast<size_t>(n));
     return path.substr(0, path.rfind('/') + 1) + name;
+}
+
+std::vector<std::string> UserTempEntries()
+{
+    std::vector<std::string> names;
+    std::error_code error;
+    const std::filesystem::path tmp = std::filesystem::path(advTools::GetUserDataPath().utf8_string()) / "tmp";
+    for (const auto& entry : std::filesystem::directory_iterator(tmp, error))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 std::string FileBytes(const std::string& path)

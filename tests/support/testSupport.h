@@ -144,6 +144,11 @@ public:
     DataFolder& operator=(const DataFolder&) = delete;
 };
 
+// The names in the program's temporary folder, sorted. A case that reads it
+// gives the program a data folder of its own (DataFolder): the default one
+// is shared with every test process running meanwhile.
+std::vector<std::string> UserTempEntries();
+
 // The whole content of a file; empty when it cannot be read.
 std::string FileBytes(const std::string& path);
 

@@ -613,20 +613,6 @@ std::string ReadFileBytes(const wxString& path)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// The entries of the program's temporary folder. The cases that read it
-// give the program a data folder of their own (OwnTempFolder): the
-// installation's is shared with every test process running meanwhile.
-std::vector<std::string> TempEntries()
-{
-    std::vector<std::string> names;
-    std::error_code error;
-    const std::filesystem::path tmp = std::filesystem::path(advTools::GetUserDataPath().utf8_string()) / "tmp";
-    for (const auto& entry : std::filesystem::directory_iterator(tmp, error))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 class SauvegardeFileTest : public SQLiteCompetitionTest
 {
 protected:
@@ -696,16 +682,16 @@ TEST_F(SauvegardeFileTest, ZipOfThreeEventsRestoresThree)
     ASSERT_TRUE(db->Run({"Insert Into Evenement (Code, Code_activite, Nom) Values (13, 'ALP', 'Treize')",
                          "Insert Into Evenement (Code, Code_activite, Nom) Values (14, 'ALP', 'Quatorze')"}));
     OwnTempFolder();
-    const auto before = TempEntries();
+    const auto before = UserTempEntries();
     const wxString zip = folder.File("sos12.zip");
     ASSERT_TRUE(base->SaveSauvegardeZIP(zip, {12, 13, 14})) << SinkLines(lines);
     EXPECT_TRUE(Has("Sauvegardes " + zip + " ok ...", advMESSAGE_SUCCESS));
-    EXPECT_EQ(TempEntries(), before);
+    EXPECT_EQ(UserTempEntries(), before);
     ASSERT_TRUE(base->ImportSauvegardeZIP(zip)) << SinkLines(lines);
     EXPECT_TRUE(Has("Import ZIP OK ...", advMESSAGE_SUCCESS));
     EXPECT_EQ(Rows("Select Nom From Evenement Where Code > 14 Order By Code"),
               (Texts{"Coupe d'hiver", "Treize", "Quatorze"}));
-    EXPECT_EQ(TempEntries(), before);
+    EXPECT_EQ(UserTempEntries(), before);
 
     // An unknown event is named, the others are still zipped.
     EXPECT_FALSE(base->SaveSauvegardeZIP(zip, {13, 99}));
@@ -718,7 +704,7 @@ TEST_F(SauvegardeFileTest, ZipOfThreeEventsRestoresThree)
     // Nothing to zip: an error line, no archive.
     EXPECT_FALSE(base->SaveSauvegardeZIP(folder.File("vide.zip"), {99}));
     EXPECT_FALSE(wxFileExists(folder.File("vide.zip")));
-    EXPECT_EQ(TempEntries(), before);
+    EXPECT_EQ(UserTempEntries(), before);
 }
 
 // An entry that is no backup gives the reader's error and the others are
@@ -734,12 +720,12 @@ TEST_F(SauvegardeFileTest, ZipWithForeignEntries)
     entries.Add(folder.File("sos13.sav"));
     ASSERT_TRUE(advTools::ZipFiles(zip, entries, advTools::BACKUP_ARCHIVE_COMMENT, false));
     OwnTempFolder();
-    const auto before = TempEntries();
+    const auto before = UserTempEntries();
     EXPECT_TRUE(base->ImportSauvegardeZIP(zip));
     EXPECT_TRUE(Has(wxString::FromUTF8("Les données ne proviennent pas d'un fichier de sauvegarde valide !"),
                     advMESSAGE_ERROR));
     EXPECT_EQ(Count("Select Count(*) From Evenement Where Nom = 'Treize'"), 2);
-    EXPECT_EQ(TempEntries(), before);
+    EXPECT_EQ(UserTempEntries(), before);
     EXPECT_FALSE(base->ImportSauvegardeZIP(folder.File("absent.zip")));
 }
 

@@ -10,8 +10,10 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 
 #include <gtest/gtest.h>
+#include <wx/filefn.h>
 #include <wx/wfstream.h>
 #include <wx/zipstrm.h>
 
@@ -37,18 +39,6 @@ std::vector<int> Enabled(const ToolState& state)
     return ids;
 }
 
-// The entries of the program's temporary folder.
-std::vector<std::string> TempEntries()
-{
-    std::vector<std::string> names;
-    std::error_code error;
-    const std::filesystem::path tmp = std::filesystem::path(advTools::GetUserDataPath().utf8_string()) / "tmp";
-    for (const auto& entry : std::filesystem::directory_iterator(tmp, error))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // The names of a ZIP file's entries.
 Texts ZipEntries(const wxString& path)
 {
@@ -69,6 +59,10 @@ protected:
         if (HasFatalFailure() || IsSkipped())
             return;
         base->SetActiveSaison("2027");
+        // The program's temporary folder is the case's own.
+        const wxString data = folder.File("data");
+        ASSERT_TRUE(wxMkdir(data));
+        m_data.emplace(data);
     }
     int Count(const wxString& sql) const { return db->engine->SelectInt(sql, -1); }
     Texts Rows(const wxString& sql) const { return StoredRows(*db->engine, sql); }
@@ -104,6 +98,9 @@ protected:
     }
     int Events() const { return Count("Select Count(*) From Evenement"); }
     int NewestCode() const { return Count("Select Max(Code) From Evenement"); }
+
+private:
+    std::optional<DataFolder> m_data;
 };
 } // namespace competitionCommandsTest
 using namespace competitionCommandsTest;
@@ -397,7 +394,7 @@ TEST_P(CompetitionCommandsBaseTest, SaveOneOrSeveralAndImportEachKind)
 {
     Event(12);
     Event(13, "Treize");
-    const auto before = TempEntries();
+    const auto before = UserTempEntries();
     // One: a backup file.
     const wxString sav = folder.File("sos12.sav");
     ASSERT_TRUE(SaveCompetitions(*base, sav, {12}));
@@ -406,7 +403,7 @@ TEST_P(CompetitionCommandsBaseTest, SaveOneOrSeveralAndImportEachKind)
     const wxString zip = folder.File("sos12.zip");
     ASSERT_TRUE(SaveCompetitions(*base, zip, {12, 13}));
     EXPECT_EQ(ZipEntries(zip), (Texts{"sos12.sav", "sos13.sav"}));
-    EXPECT_EQ(TempEntries(), before);
+    EXPECT_EQ(UserTempEntries(), before);
 
     // Each kind restores the competitions under new codes.
     ASSERT_TRUE(ImportCompetition(*base, sav));
@@ -421,7 +418,7 @@ TEST_P(CompetitionCommandsBaseTest, SaveOneOrSeveralAndImportEachKind)
     const int events = Events();
     ASSERT_TRUE(ImportCompetition(*base, zip));
     EXPECT_EQ(Events(), events + 2);
-    EXPECT_EQ(TempEntries(), before);
+    EXPECT_EQ(UserTempEntries(), before);
 }
 
 TEST_P(CompetitionCommandsBaseTest, CopyThenPasteMakesANewCompetitionWithTheSameRows)
