@@ -878,7 +878,7 @@ bool myBaseQRX::AddRowPrestation(int32_t code, int firstRow, std::unordered_set<
         if (slots[k].empty())
             counts[k] = courses->IsCellNullByName("NombreEleve", r)
                             ? wxString("0")
-                            : wxString::Format("%ld", qrxWeek::CellInt(*courses, "NombreEleve", r));
+                            : advString::FromLong(qrxWeek::CellInt(*courses, "NombreEleve", r));
         if (slot > 0 && std::find(slots[k].begin(), slots[k].end(), slot) == slots[k].end())
             slots[k].push_back(slot);
     }
