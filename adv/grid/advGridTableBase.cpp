@@ -340,6 +340,11 @@ bool advGridTableBase::DeleteRows(size_t pos, size_t numRows)
     return removed > 0 || numRows == 0;
 }
 
+wxString advGridTableBase::GetRowLabelValue(int row)
+{
+    return advString::FromInt(row + 1);
+}
+
 wxString advGridTableBase::GetColLabelValue(int col)
 {
     if (!m_view || col < 0 || col >= m_view->GetVisibleColumnsCount())

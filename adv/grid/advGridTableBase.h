@@ -69,6 +69,8 @@ public:
     bool InsertRows(size_t pos = 0, size_t numRows = 1) override;
     bool AppendRows(size_t numRows = 1) override;
     bool DeleteRows(size_t pos = 0, size_t numRows = 1) override;
+    // Rows are numbered from 1, as the toolkit's table does.
+    wxString GetRowLabelValue(int row) override;
     wxString GetColLabelValue(int col) override;
     wxGridCellAttr* GetAttr(int row, int col, wxGridCellAttr::wxAttrKind kind) override;
 

@@ -337,6 +337,9 @@ TEST_F(GridTest, RowsReachTheTableUnderAFilteredView)
     grid->SynchronizeRowsView(false);
     ASSERT_EQ(grid->GetNumberRows(), 3);
     EXPECT_EQ(grid->GetCellValue(1, 0), "Nom 3");
+    // Row labels count the rows shown, from 1.
+    EXPECT_EQ(grid->GetRowLabelValue(0), "1");
+    EXPECT_EQ(grid->GetRowLabelValue(2), "3");
 
     grid->AppendRows(1);
     EXPECT_EQ(grid->GetNumberRows(), 4);
