@@ -168,6 +168,7 @@ bool advGrid::CreateFromContext(const advContext& context)
         }
         PopupContextMenu();
     });
+    GetGridWindow()->Bind(wxEVT_PAINT, &advGrid::OnGridWindowPaint, this);
     GetGridWindow()->Bind(wxEVT_MOTION, &advGrid::OnGridMotion, this);
     GetGridWindow()->Bind(wxEVT_ENTER_WINDOW, &advGrid::OnGridEnterLeave, this);
     GetGridWindow()->Bind(wxEVT_LEAVE_WINDOW, &advGrid::OnGridEnterLeave, this);

@@ -56,8 +56,9 @@ public:
     wxRect spanRect;
 };
 
-// Paints a context into a rectangle: background, border, bitmaps, text.
-void DrawCellFromContext(wxDC& dc, const wxRect& rect, const advGridCellContext& context);
+// Paints a context into a rectangle: background, border, bitmaps, text;
+// the border without the background when the background is already there.
+void DrawCellFromContext(wxDC& dc, const wxRect& rect, const advGridCellContext& context, bool backgroundShown = false);
 // The background step alone (no border when `withBorder` is false).
 void DrawCellBackground(wxDC& dc, const wxRect& rect, const advGridCellContext& context, bool withBorder);
 void DrawCellBitmaps(wxDC& dc, const wxRect& rect, const advGridCellContext& context);
@@ -369,6 +370,10 @@ public:
     virtual int GetColIndex(const wxString& name);
     virtual wxString GetColName(int col);
     virtual advGridCellContext* PrepareCellContext(int row, int col, const wxGridCellAttr* attr, bool selected);
+    // Whether a cell's background is already on the grid window's paint,
+    // which first fills its whole area in one colour, the one most cells
+    // had at the paint before; the cell's colour is counted for the next.
+    bool IsBackgroundShown(wxDC& dc, const advGridCellContext& context);
     virtual void OnCornerNameClick(wxGridEvent& event);
     virtual void OnCornerFilterClick(wxGridEvent& event);
     virtual void OnCornerKeyClick(wxGridEvent& event);
@@ -447,6 +452,8 @@ private:
     void OnCharHook(wxKeyEvent& event);
     bool HandleKey(wxKeyEvent& event);
     void OnPaintUnder(wxPaintEvent& event);
+    // Before the grid window's own paint: its area filled at once.
+    void OnGridWindowPaint(wxPaintEvent& event);
     void OnSize(wxSizeEvent& event);
     void OnLabelLeftClick(wxGridEvent& event);
     void OnGridMotion(wxMouseEvent& event);
@@ -473,6 +480,13 @@ private:
     advBitmap m_bitmaps[BMP_COUNT];
     std::map<wxString, wxString> m_filters;
     int m_drawingContext = 0;
+    // The grid window's paints counted; the one whose area is filled and
+    // its colour; the colour most of its cells had (a majority vote).
+    unsigned m_paintSerial = 0;
+    unsigned m_filledSerial = 0;
+    wxColour m_filledColour;
+    wxColour m_votedColour;
+    int m_votes = 0;
     // The model's column names at the last synchronisation of the columns.
     std::vector<wxString> m_syncedColumns;
     // Set while a batch of row changes ends with the columns unchanged and

@@ -2,6 +2,7 @@
 #include <cairo.h>
 #include <wx/control.h>
 #include <wx/dc.h>
+#include <wx/dcclient.h>
 #include <wx/settings.h>
 
 #include "advGrid.h"
@@ -88,6 +89,18 @@ bool FillStraight(wxDC& dc, const wxRect& rect, const wxColour& from, const wxCo
 
 // ---------------------------------------------------------------- drawing routine
 
+namespace
+{
+void DrawCellBorder(wxDC& dc, const wxRect& rect, const advGridCellContext& context)
+{
+    if (!context.pen.IsOk())
+        return;
+    dc.SetPen(context.pen);
+    dc.SetBrush(*wxTRANSPARENT_BRUSH);
+    dc.DrawRectangle(rect);
+}
+} // namespace
+
 void DrawCellBackground(wxDC& dc, const wxRect& rect, const advGridCellContext& context, bool withBorder)
 {
     if (context.bkColorStart.IsOk() && context.bkColorStart.Alpha() != 0)
@@ -110,12 +123,8 @@ void DrawCellBackground(wxDC& dc, const wxRect& rect, const advGridCellContext& 
                 dc.GradientFillLinear(rect, context.bkColorStart, end, direction);
         }
     }
-    if (withBorder && context.pen.IsOk())
-    {
-        dc.SetPen(context.pen);
-        dc.SetBrush(*wxTRANSPARENT_BRUSH);
-        dc.DrawRectangle(rect);
-    }
+    if (withBorder)
+        DrawCellBorder(dc, rect, context);
 }
 
 void DrawCellBitmaps(wxDC& dc, const wxRect& rect, const advGridCellContext& context)
@@ -145,9 +154,12 @@ wxRect CellTextRect(const wxRect& rect, const advGridCellContext& context)
     return area;
 }
 
-void DrawCellFromContext(wxDC& dc, const wxRect& rect, const advGridCellContext& context)
+void DrawCellFromContext(wxDC& dc, const wxRect& rect, const advGridCellContext& context, bool backgroundShown)
 {
-    DrawCellBackground(dc, rect, context, true);
+    if (backgroundShown)
+        DrawCellBorder(dc, rect, context);
+    else
+        DrawCellBackground(dc, rect, context, true);
     DrawCellBitmaps(dc, rect, context);
     if (context.text.empty())
         return;
@@ -254,6 +266,56 @@ advGridCellContext* advGrid::PrepareCellContext(int row, int col, const wxGridCe
         c.textColor = style->text;
     }
     return &c;
+}
+
+namespace
+{
+// The mark a grid leaves on the cairo context of its grid window's paint
+// once it filled the window's area: the grid itself.
+const cairo_user_data_key_t kFilledKey{};
+
+// A colour one fill of the area paints as a fill of each cell does.
+bool IsPlainOpaque(const wxColour& start, const wxColour& end)
+{
+    return start.IsOk() && start.Alpha() == wxALPHA_OPAQUE && (!end.IsOk() || end == start);
+}
+} // namespace
+
+void advGrid::OnGridWindowPaint(wxPaintEvent& event)
+{
+    event.Skip();
+    ++m_paintSerial;
+    // The cells are painted over their area filled at once, in the colour
+    // a majority vote over the cells of the paint before chose: a cell of
+    // that colour then fills nothing of its own, one fill instead of one a
+    // cell. The grid's own paint follows and draws the grid lines and the
+    // space past the cells over the fill, as it did over the cells.
+    const wxColour colour = m_votes > 0 ? m_votedColour : GetDefaultCellBackgroundColour();
+    m_votes = 0;
+    wxWindow* cells = GetGridWindow();
+    const wxRect box = cells->GetUpdateRegion().GetBox();
+    if (!IsPlainOpaque(colour, colour) || GetNumberRows() == 0 || GetNumberCols() == 0 || box.IsEmpty())
+        return;
+    wxPaintDC dc(cells);
+    cairo_t* cairo = vpeCairo::ContextOf(dc);
+    if (!cairo || !FillStraight(dc, box, colour, colour, wxDOWN))
+        return;
+    cairo_set_user_data(cairo, &kFilledKey, this, nullptr);
+    m_filledSerial = m_paintSerial;
+    m_filledColour = colour;
+}
+
+bool advGrid::IsBackgroundShown(wxDC& dc, const advGridCellContext& context)
+{
+    if (dc.GetWindow() != GetGridWindow() || !IsPlainOpaque(context.bkColorStart, context.bkColorEnd))
+        return false;
+    if (m_votes == 0)
+        m_votedColour = context.bkColorStart;
+    m_votes += m_votedColour == context.bkColorStart ? 1 : -1;
+    if (m_filledSerial != m_paintSerial || context.bkColorStart != m_filledColour)
+        return false;
+    cairo_t* cairo = vpeCairo::ContextOf(dc);
+    return cairo && cairo_get_user_data(cairo, &kFilledKey) == this;
 }
 
 void advGrid::DrawCellHighlight(wxDC& dc, const wxGridCellAttr* attr)

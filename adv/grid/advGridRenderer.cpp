@@ -40,12 +40,13 @@ wxString advGridCellStringRenderer::FirstLine(const wxString& text)
 void advGridCellStringRenderer::Draw(wxGrid& grid, wxGridCellAttr& attr, wxDC& dc, const wxRect& rect, int row,
                                      int col, bool isSelected)
 {
-    advGridCellContext* context = GetCellContext(wxDynamicCast(&grid, advGrid), row, col, &attr, isSelected);
+    auto* own = wxDynamicCast(&grid, advGrid);
+    advGridCellContext* context = GetCellContext(own, row, col, &attr, isSelected);
     if (!context)
         return;
     if (!m_multiLine && context->text.Find('\n') != wxNOT_FOUND)
         context->text = FirstLine(context->text);
-    DrawCellFromContext(dc, rect, *context);
+    DrawCellFromContext(dc, rect, *context, own && own->IsBackgroundShown(dc, *context));
 }
 
 // ---------------------------------------------------------------- bool

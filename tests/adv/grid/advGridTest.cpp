@@ -27,6 +27,7 @@
 #include "sqlTable.h"
 #include "testGuiPump.h"
 #include "testSupport.h"
+#include "testX11.h"
 #include "vpeCairo.h"
 #include "vpeKeptText.h"
 #include "widgetTestSupport.h"
@@ -701,6 +702,56 @@ TEST_F(GridTest, PaintedGridShowsItsCells)
     EXPECT_GT(marker.Red(), 200);
     EXPECT_LT(marker.Green(), 40);
     EXPECT_GT(distinct, 50);
+}
+
+TEST_F(GridTest, PaintedCellsKeepTheirColoursOverTheWindowFilledAtOnce)
+{
+    // Row 2 red, the other rows in the colour of the round: the grid
+    // window's paint fills its area in the colour most cells had at the
+    // paint before, and the cells of another colour fill their own.
+    const wxColour red(220, 20, 20);
+    wxColour most(20, 40, 200);
+    grid->Bind(GRID_CELL_CONTEXT, [&](wxGridEvent& event) {
+        auto* context = static_cast<advGridCellContext*>(event.GetClientObject());
+        context->bkColorStart = event.GetRow() == 2 ? red : most;
+        context->bkColorEnd = wxNullColour;
+        event.Skip();
+    });
+    int paints = 0;
+    grid->GetGridWindow()->Bind(wxEVT_PAINT, [&](wxPaintEvent& event) { ++paints, event.Skip(); });
+    const auto pixel = [&](const wxPoint& at) {
+        const wxPoint screen = grid->GetGridWindow()->ClientToScreen(grid->CalcScrolledPosition(at));
+        const wxImage image = ScreenPicture(wxRect(screen, wxSize(1, 1)));
+        return image.IsOk() ? wxColour(image.GetRed(0, 0), image.GetGreen(0, 0), image.GetBlue(0, 0)) : wxColour();
+    };
+    // A point of a cell past its left-aligned text.
+    const auto inCell = [&](int row) {
+        const wxRect cell = grid->CellToRect(row, 0);
+        return pixel(wxPoint(cell.GetRight() - 3, cell.y + cell.height / 2));
+    };
+    const int last = grid->GetNumberRows() - 1;
+    const wxPoint below(grid->CellToRect(last, 0).x + 5, grid->CellToRect(last, 0).GetBottom() + 10);
+    ASSERT_LT(below.y, grid->GetGridWindow()->GetClientSize().y);
+    frame->Show();
+    ASSERT_TRUE(PumpUntil([&] { return paints > 0; }, 5));
+    for (const wxColour& colour : {wxColour(20, 40, 200), wxColour(30, 160, 60)})
+    {
+        SCOPED_TRACE(colour.GetAsString().ToStdString());
+        most = colour;
+        // Twice: the first paint counts the colours, the second fills in the most common.
+        for (int round = 0; round < 2; ++round)
+        {
+            const int before = paints;
+            grid->GetGridWindow()->Refresh();
+            ASSERT_TRUE(PumpUntil([&] { return paints > before; }, 5));
+        }
+        ASSERT_TRUE(PumpUntilStill([&] { return paints; }, 20));
+        EXPECT_EQ(inCell(1), colour);
+        EXPECT_EQ(inCell(2), red);
+        EXPECT_EQ(inCell(last), colour);
+        // Past the last row the grid's own space, not the fill.
+        EXPECT_EQ(pixel(below), grid->GetDefaultCellBackgroundColour());
+    }
 }
 
 TEST_F(GridTest, RowsShownAgainUnderTheSameColumnsLeaveTheColumnLabelsUnpainted)
