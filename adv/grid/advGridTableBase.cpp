@@ -128,7 +128,16 @@ bool advGridTableBase::IsEmptyCell(int row, int col)
     // Asked for every painted cell and for the cells left of an empty one:
     // a null value of any type shows as no text, without being formatted.
     const sqlData* data = CellAt(row, col, false);
-    return !data || data->IsNull() || TextOf(data, col).empty();
+    if (!data || data->IsNull())
+        return true;
+#ifdef __WXGTK3__
+    // While the grid window paints, the toolkit asks only to find the texts
+    // that run on into an empty neighbour, and this grid's renderers keep
+    // each text within its cell: a value is not formatted for that.
+    if (const wxGrid* view = GetView(); view && view->GetGridWindow()->GTKPaintContext())
+        return false;
+#endif
+    return TextOf(data, col).empty();
 }
 
 wxString advGridTableBase::GetValue(int row, int col)
