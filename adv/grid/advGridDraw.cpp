@@ -292,9 +292,13 @@ void advGrid::OnGridWindowPaint(wxPaintEvent& event)
     // space past the cells over the fill, as it did over the cells.
     const wxColour colour = m_votes > 0 ? m_votedColour : GetDefaultCellBackgroundColour();
     m_votes = 0;
+#ifdef __WXGTK3__
+    // Every paint context of one paint draws on the toolkit's own: the fill
+    // lies under what the grid's paint then draws.
     wxWindow* cells = GetGridWindow();
     const wxRect box = cells->GetUpdateRegion().GetBox();
-    if (!IsPlainOpaque(colour, colour) || GetNumberRows() == 0 || GetNumberCols() == 0 || box.IsEmpty())
+    if (!IsPlainOpaque(colour, colour) || GetBatchCount() > 0 || GetNumberRows() == 0 || GetNumberCols() == 0 ||
+        box.IsEmpty())
         return;
     wxPaintDC dc(cells);
     cairo_t* cairo = vpeCairo::ContextOf(dc);
@@ -303,6 +307,7 @@ void advGrid::OnGridWindowPaint(wxPaintEvent& event)
     cairo_set_user_data(cairo, &kFilledKey, this, nullptr);
     m_filledSerial = m_paintSerial;
     m_filledColour = colour;
+#endif
 }
 
 bool advGrid::IsBackgroundShown(wxDC& dc, const advGridCellContext& context)
