@@ -168,6 +168,14 @@ void sqlData::SetInt(int value)
 
 namespace
 {
+// Whether two values are of one class, told by the addresses of their type
+// names (one per class in the program); false leaves the search of
+// dynamic_cast to decide.
+bool SameClass(const sqlData& a, const sqlData& b)
+{
+    return typeid(a).name() == typeid(b).name();
+}
+
 // Wraps a 64-bit result into 32 bits, as two's-complement hardware does.
 int32_t Wrap32(int64_t v)
 {
@@ -362,6 +370,8 @@ bool sqlChar::CopyTo(sqlData* target) const
 {
     if (!target)
         return false;
+    if (SameClass(*target, *this))
+        return static_cast<sqlChar*>(target)->CopyFrom(this);
     if (auto* text = dynamic_cast<sqlChar*>(target))
         return text->CopyFrom(this);
     return target->Load(UnLoad());
@@ -612,9 +622,10 @@ bool sqlLong::CopyTo(sqlData* target) const
 {
     if (!target)
         return false;
-    // The usual target, a value of this very class, is told by the address
-    // of its type name, sparing the search of dynamic_cast.
-    if (typeid(*target).name() == typeid(sqlLong).name())
+    // The usual target, a value of this very class (a time for a time), is
+    // told by the address of its type name, sparing the search of
+    // dynamic_cast.
+    if (SameClass(*target, *this))
         return static_cast<sqlLong*>(target)->Assign(this);
     if (auto* t = dynamic_cast<sqlLong*>(target))
         return t->Assign(this);
