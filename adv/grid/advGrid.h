@@ -480,10 +480,8 @@ private:
     advBitmap m_bitmaps[BMP_COUNT];
     std::map<wxString, wxString> m_filters;
     int m_drawingContext = 0;
-    // The grid window's paints counted; the one whose area is filled and
-    // its colour; the colour most of its cells had (a majority vote).
-    unsigned m_paintSerial = 0;
-    unsigned m_filledSerial = 0;
+    // The colour of the last fill of the grid window's area; the colour
+    // most cells of the paint had (a majority vote).
     wxColour m_filledColour;
     wxColour m_votedColour;
     int m_votes = 0;

@@ -271,7 +271,9 @@ advGridCellContext* advGrid::PrepareCellContext(int row, int col, const wxGridCe
 namespace
 {
 // The mark a grid leaves on the cairo context of its grid window's paint
-// once it filled the window's area: the grid itself.
+// once it filled the window's area: the grid itself. The context lives for
+// one frame of the toolkit, in which the window paints once: the mark is of
+// that paint.
 const cairo_user_data_key_t kFilledKey{};
 
 // A colour one fill of the area paints as a fill of each cell does.
@@ -284,7 +286,6 @@ bool IsPlainOpaque(const wxColour& start, const wxColour& end)
 void advGrid::OnGridWindowPaint(wxPaintEvent& event)
 {
     event.Skip();
-    ++m_paintSerial;
     // The cells are painted over their area filled at once, in the colour
     // a majority vote over the cells of the paint before chose: a cell of
     // that colour then fills nothing of its own, one fill instead of one a
@@ -305,7 +306,6 @@ void advGrid::OnGridWindowPaint(wxPaintEvent& event)
     if (!cairo || !FillStraight(dc, box, colour, colour, wxDOWN))
         return;
     cairo_set_user_data(cairo, &kFilledKey, this, nullptr);
-    m_filledSerial = m_paintSerial;
     m_filledColour = colour;
 #endif
 }
@@ -317,7 +317,7 @@ bool advGrid::IsBackgroundShown(wxDC& dc, const advGridCellContext& context)
     if (m_votes == 0)
         m_votedColour = context.bkColorStart;
     m_votes += m_votedColour == context.bkColorStart ? 1 : -1;
-    if (m_filledSerial != m_paintSerial || context.bkColorStart != m_filledColour)
+    if (context.bkColorStart != m_filledColour)
         return false;
     cairo_t* cairo = vpeCairo::ContextOf(dc);
     return cairo && cairo_get_user_data(cairo, &kFilledKey) == this;
