@@ -20,6 +20,28 @@ sqlField::sqlField(const sqlField& other)
 {
 }
 
+sqlField::sqlField(const sqlField& other, void* valuePlace)
+    : wxObject(), m_texts(other.m_texts), m_style(other.m_style), m_alignment(other.m_alignment),
+      m_width(other.GetWidth()), m_widthActive(other.GetWidthActive()), m_placed(true)
+{
+    if (!other.m_value)
+        return;
+    m_value = valuePlace ? other.m_value->CloneAt(valuePlace) : nullptr;
+    m_valuePlaced = m_value != nullptr;
+    if (!m_value)
+        m_value = other.m_value->Clone();
+}
+
+void sqlField::DropValue()
+{
+    if (m_valuePlaced)
+        m_value->~sqlData();
+    else
+        delete m_value;
+    m_value = nullptr;
+    m_valuePlaced = false;
+}
+
 const sqlField::Texts& sqlField::NoTexts()
 {
     static const Texts none;
@@ -40,7 +62,7 @@ sqlField::Texts& sqlField::Write()
 
 sqlField::~sqlField()
 {
-    delete m_value;
+    DropValue();
 }
 
 sqlField& sqlField::SetName(const wxString& name)
@@ -150,7 +172,7 @@ sqlField& sqlField::SetType(int code, int size)
     }
     // A field's class is chosen once; a second choice replaces the first.
     advTools::Assert(m_value == nullptr);
-    delete m_value;
+    DropValue();
     m_value = value;
     return *this;
 }
@@ -158,7 +180,7 @@ sqlField& sqlField::SetType(int code, int size)
 sqlField& sqlField::SetData(sqlData* value)
 {
     if (value != m_value)
-        delete m_value;
+        DropValue();
     m_value = value;
     m_width = value ? value->GetWidth() : sqlNoValue;
     m_widthActive = sqlNoValue;

@@ -166,6 +166,13 @@ private:
 
     friend class sqlRecord; // holds its fields, and hears of their renames
 
+    // A record's copy of a field, built in the record's block: the value is
+    // copied in place at `valuePlace` when there is one (room for the
+    // source value's placement size), cloned otherwise.
+    sqlField(const sqlField& other, void* valuePlace);
+    // The value goes: destroyed in place or deleted, as it was made.
+    void DropValue();
+
     std::shared_ptr<Texts> m_texts;
     // The block this field shared before it took one of its own: a text read
     // from the field before the change stays readable while the field lives.
@@ -177,4 +184,8 @@ private:
     sqlData* m_value = nullptr;
     // The record that holds the field, if any.
     sqlRecord* m_record = nullptr;
+    // The field lives in its record's block, and its value in that block too
+    // (destroyed there, never deleted).
+    bool m_placed = false;
+    bool m_valuePlaced = false;
 };

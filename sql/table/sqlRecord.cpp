@@ -1,6 +1,7 @@
 #include "sqlRecord.h"
 
 #include <algorithm>
+#include <new>
 #include <type_traits>
 
 #include <wx/log.h>
@@ -87,14 +88,42 @@ constexpr size_t kIndexedFields = 16;
 // The look-ups by name after a change before the index is made: a record
 // that is being built, or read once, is not worth one.
 constexpr int kLookupsBeforeIndex = 8;
+
+// Room for a field or a value copied into a record's block.
+constexpr size_t kBlockAlign = sqlData::kPlacementAlign;
+static_assert(alignof(sqlField) <= kBlockAlign && __STDCPP_DEFAULT_NEW_ALIGNMENT__ >= kBlockAlign);
+constexpr size_t BlockRoom(size_t bytes)
+{
+    return (bytes + kBlockAlign - 1) / kBlockAlign * kBlockAlign;
+}
 } // namespace
 
 sqlRecord::sqlRecord(const sqlRecord& record, bool allFields) : wxObject()
 {
-    m_fields.reserve(record.m_fields.size());
+    // Tables are copied often (a reply's structure, a row copied out of a
+    // ranking): the copies of the fields and of the values that can be
+    // copied in place are made in one block, not one allocation each.
+    size_t bytes = 0;
+    size_t count = 0;
     for (const sqlField* field : record.m_fields)
         if (allFields || !field->IsGenerated())
-            m_fields.push_back(Hold(new sqlField(*field)));
+        {
+            bytes += BlockRoom(sizeof(sqlField)) + (field->m_value ? BlockRoom(field->m_value->GetPlacementSize()) : 0);
+            ++count;
+        }
+    m_fields.reserve(count);
+    m_block = count ? static_cast<std::byte*>(::operator new(bytes)) : nullptr;
+    std::byte* next = m_block;
+    for (const sqlField* field : record.m_fields)
+        if (allFields || !field->IsGenerated())
+        {
+            void* place = next;
+            next += BlockRoom(sizeof(sqlField));
+            const size_t valueBytes = field->m_value ? BlockRoom(field->m_value->GetPlacementSize()) : 0;
+            void* valuePlace = valueBytes ? next : nullptr;
+            next += valueBytes;
+            m_fields.push_back(Hold(::new (place) sqlField(*field, valuePlace)));
+        }
     // The same names in the same places.
     if (const NameIndex* names = allFields ? record.Names() : nullptr)
     {
@@ -106,6 +135,15 @@ sqlRecord::sqlRecord(const sqlRecord& record, bool allFields) : wxObject()
 sqlRecord::~sqlRecord()
 {
     RemoveAllFields();
+    ::operator delete(m_block);
+}
+
+void sqlRecord::Destroy(sqlField* field)
+{
+    if (field && field->m_placed)
+        field->~sqlField();
+    else
+        delete field;
 }
 
 sqlField* sqlRecord::Hold(sqlField* field)
@@ -153,7 +191,7 @@ void sqlRecord::RemoveFields(int index, int count)
     const int last = std::min(GetCount(), index + count);
     ForgetNames();
     for (int i = index; i < last; ++i)
-        delete m_fields[static_cast<size_t>(i)];
+        Destroy(m_fields[static_cast<size_t>(i)]);
     m_fields.erase(m_fields.begin() + index, m_fields.begin() + last);
 }
 
@@ -161,7 +199,7 @@ void sqlRecord::RemoveAllFields()
 {
     ForgetNames();
     for (sqlField* field : m_fields)
-        delete field;
+        Destroy(field);
     m_fields.clear();
 }
 

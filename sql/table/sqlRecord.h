@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <vector>
 
 #include <wx/any.h>
@@ -158,12 +159,17 @@ private:
     void ForgetNames();
     // The field, held from now on.
     sqlField* Hold(sqlField* field);
+    // A field the record lets go of: destroyed in the block or deleted.
+    static void Destroy(sqlField* field);
 
     bool InRange(int index) const { return index >= 0 && index < GetCount(); }
     // The field at the index; an assertion and none when out of range.
     sqlField* Checked(int index) const;
 
     sqlFieldArray m_fields;
+    // The copied fields of a record made as a copy, and the values among
+    // theirs that could be copied in place; freed with the record.
+    std::byte* m_block = nullptr;
     // Made by the first look-up that finds it is time, from whichever of
     // the threads reading the record; a change of the record (never
     // concurrent with reading it) lets it go.

@@ -363,6 +363,48 @@ TEST(sqlRecord, CopyConstructorAndStructure)
     EXPECT_TRUE(a.IsEqual(b)); // two fields without value are equal
 }
 
+// A copy's fields and values are its own: changed, replaced and removed
+// while its source is gone and a copy of it lives on. Values of every kind:
+// numbers and texts copied in place, a holder that is not, no value at all.
+TEST(sqlRecord, CopiesOutliveTheirSourceAndEachOther)
+{
+    const wxString longText(wxUniChar('x'), 200);
+    auto source = std::make_unique<sqlRecord>();
+    Fill(*source);
+    source->AddField(new sqlField(new sqlAny(), "Libre"));
+    source->AddField(new sqlField());
+    source->SetLong(0, 12);
+    source->Set(1, longText);
+    source->SetLong(2, 61234);
+    source->SetAny(3, wxAny(wxString("held")));
+    auto copy = std::make_unique<sqlRecord>(*source);
+    source.reset();
+    ASSERT_EQ(copy->GetCount(), 5);
+    EXPECT_EQ(copy->GetInt(0), 12);
+    EXPECT_EQ(copy->GetString(1), longText);
+    EXPECT_EQ(copy->GetInt(2), 61234);
+    ASSERT_NE(dynamic_cast<sqlAny*>(copy->GetValue(3)), nullptr);
+    EXPECT_EQ(dynamic_cast<sqlAny*>(copy->GetValue(3))->GetAny().As<wxString>(), "held");
+    EXPECT_EQ(copy->GetValue(4), nullptr);
+
+    const sqlRecord second(*copy);
+    copy->GetField(1)->SetData(new sqlChar());
+    copy->Set(1, "Martin");
+    copy->GetField(2)->SetData(new sqlLong());
+    copy->SetLong(2, 7);
+    copy->RemoveFields(0, 1);
+    copy->AddFields(second);
+    EXPECT_EQ(copy->GetNames(","), "Nom,Tps,Libre,,Dossard,Nom,Tps,Libre,");
+    EXPECT_EQ(copy->GetString(0), "Martin");
+    EXPECT_EQ(copy->GetInt(1), 7);
+    copy.reset();
+    EXPECT_EQ(second.GetInt(0), 12);
+    EXPECT_EQ(second.GetString(1), longText);
+    EXPECT_EQ(second.GetInt(2), 61234);
+    ASSERT_NE(dynamic_cast<sqlAny*>(second.GetValue(3)), nullptr);
+    EXPECT_EQ(dynamic_cast<sqlAny*>(second.GetValue(3))->GetAny().As<wxString>(), "held");
+}
+
 TEST(sqlRecord, HolderValues)
 {
     sqlRecord r;
