@@ -439,9 +439,9 @@ int myBase::UpdateResultatChrono(sqlTable* passages, int event, int run)
         return passages->GetNbRows();
     if (!m_engine)
         return 0;
-    const int eventColumn = passages->GetIndexColumn("Code_evenement");
-    const int runColumn = passages->GetIndexColumn("Code_manche");
-    const int seq = passages->GetIndexColumn("Seq");
+    const int eventColumn = passages->GetIndexColumn(L"Code_evenement");
+    const int runColumn = passages->GetIndexColumn(L"Code_manche");
+    const int seq = passages->GetIndexColumn(L"Seq");
     if (!advTools::Assert(eventColumn >= 0 && runColumn >= 0 && seq >= 0))
         return 0;
     myBaseTransaction transaction(*m_engine);

@@ -19,18 +19,18 @@
 
 myBaseLiveRank::Table::Table(const sqlTable& table) : m_table(&table), m_columns(table.GetNbColumns())
 {
-    for (const char* name : {"Categ", "Sexe", "Distance"})
+    for (const wchar_t* name : {L"Categ", L"Sexe", L"Distance"})
     {
         const int column = Resolve(name);
         if (column >= 0)
             category.push_back(column);
     }
-    const int code = Resolve("Code_epreuve");
+    const int code = Resolve(L"Code_epreuve");
     if (code >= 0)
         race.push_back(code);
-    chronoTotal = Resolve("Tps_chrono", "Clt_chrono", "Cltc_chrono");
-    total = Resolve("Tps", "Clt", "Cltc", "Clte");
-    best = Resolve("Tps_best", "Clt_best", "Cltc_best");
+    chronoTotal = Resolve(L"Tps_chrono", L"Clt_chrono", L"Cltc_chrono");
+    total = Resolve(L"Tps", L"Clt", L"Cltc", L"Clte");
+    best = Resolve(L"Tps_best", L"Clt_best", L"Cltc_best");
 }
 
 int myBaseLiveRank::Table::Resolve(const wxString& name)

@@ -232,12 +232,14 @@ bool myBase::GetOuvreur(int code, sqlRecord* record)
 
 wxString myBase::GetEpreuveText(const char* column) const
 {
-    const sqlTable* races = GetTable("Epreuve");
+    const sqlTable* races = GetTable(L"Epreuve");
     if (!races)
         return wxString();
+    // Column names are ASCII: no conversion through the locale.
+    const wxString name = wxString::FromAscii(column);
     if (races->GetNbRows() > 0)
-        return races->GetCellByName(column, 0);
-    return races->GetRecord()->GetStringByName(column);
+        return races->GetCellByName(name, 0);
+    return races->GetRecord()->GetStringByName(name);
 }
 
 wxString myBase::GetCodeActivite() const
@@ -287,12 +289,12 @@ int myBase::GetCodeEvenement() const
 
 int myBase::GetNombreDeManche() const
 {
-    const sqlTable* races = GetTable("Epreuve");
+    const sqlTable* races = GetTable(L"Epreuve");
     if (races && races->GetNbRows() > 0)
-        return races->GetCellIntByName("Nombre_de_manche", 0, 1);
+        return races->GetCellIntByName(L"Nombre_de_manche", 0, 1);
     // No race loaded: a caller asked too early.
     advTools::Assert(false);
-    return races ? races->GetRecord()->GetIntByName("Nombre_de_manche", 1) : 1;
+    return races ? races->GetRecord()->GetIntByName(L"Nombre_de_manche", 1) : 1;
 }
 
 wxString myBase::GetCodeListe() const

@@ -434,17 +434,17 @@ int32_t sqlChrono::ElapsedOfDay(int32_t start, int32_t finish)
 
 int32_t sqlChrono::GetDnf()
 {
-    return sqlRankingStatus::GetChrono("dnf");
+    return sqlRankingStatus::GetChrono(L"dnf");
 }
 
 int32_t sqlChrono::GetDns()
 {
-    return sqlRankingStatus::GetChrono("dns");
+    return sqlRankingStatus::GetChrono(L"dns");
 }
 
 int32_t sqlChrono::GetDsq()
 {
-    return sqlRankingStatus::GetChrono("dsq");
+    return sqlRankingStatus::GetChrono(L"dsq");
 }
 
 int32_t sqlChrono::GetStatusValue(const wxString& word)

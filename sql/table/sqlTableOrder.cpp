@@ -554,8 +554,8 @@ void sqlTable::ParseOrder(const wxString& order, sqlIndexArray& columns, sqlInde
         if (!advTools::Assert(column >= 0))
             continue;
         columns.push_back(column);
-        ascending.push_back(words.size() >= 2 && words[1].IsSameAs("DESC", false) ? 0 : 1);
-        nullOk.push_back(words.size() >= 3 && words[2].IsSameAs("NULL_OK", false) ? 1 : 0);
+        ascending.push_back(words.size() >= 2 && words[1].IsSameAs(L"DESC", false) ? 0 : 1);
+        nullOk.push_back(words.size() >= 3 && words[2].IsSameAs(L"NULL_OK", false) ? 1 : 0);
     }
     advTools::Assert(columns.size() == ascending.size() && columns.size() == nullOk.size());
 }

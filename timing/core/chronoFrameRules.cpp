@@ -2,6 +2,7 @@
 
 #include <wx/defs.h>
 
+#include "advString.h"
 #include "advTools.h"
 
 // ================================================================ timing modes
@@ -114,7 +115,7 @@ int chronoFrameRules::PassageLayer(int passage, bool vertical)
 
 wxString chronoFrameRules::PassageSettingsGroup(int passage, int mode)
 {
-    return wxString::Format("/chrono_passage_%d_mode_", passage) + GetTimingModeWord(mode);
+    return L"/chrono_passage_" + advString::FromInt(passage) + L"_mode_" + GetTimingModeWord(mode);
 }
 
 // ================================================================ layouts

@@ -243,18 +243,18 @@ bool WriteFinishCells(sqlTable& table, int row, const chronoBibTime& time)
     if (!advTools::Assert(row >= 0 && row < table.GetNbRows()))
         return false;
     const wxString r = advString::FromInt(time.codeManche > 0 ? time.codeManche : 1);
-    SetTimeCell(table, "Tps_chrono" + r, row, time.timeChrono);
-    SetTimeCell(table, "Tps" + r, row, time.time);
-    SetRankCell(table, "Clt_chrono" + r, row, time.rankChrono);
-    SetRankCell(table, "Clt" + r, row, time.rank);
-    SetRankCell(table, "Cltc" + r, row, time.rankCateg);
-    SetDiffCell(table, "Diff" + r, row, time.diff);
+    SetTimeCell(table, L"Tps_chrono" + r, row, time.timeChrono);
+    SetTimeCell(table, L"Tps" + r, row, time.time);
+    SetRankCell(table, L"Clt_chrono" + r, row, time.rankChrono);
+    SetRankCell(table, L"Clt" + r, row, time.rank);
+    SetRankCell(table, L"Cltc" + r, row, time.rankCateg);
+    SetDiffCell(table, L"Diff" + r, row, time.diff);
     if (time.nbManche > 1)
     {
-        SetTimeCell(table, "Tps", row, time.totalTime);
-        SetRankCell(table, "Clt", row, time.totalRank);
-        SetRankCell(table, "Cltc", row, time.totalRankCateg);
-        SetDiffCell(table, "Diff", row, time.totalDiff);
+        SetTimeCell(table, L"Tps", row, time.totalTime);
+        SetRankCell(table, L"Clt", row, time.totalRank);
+        SetRankCell(table, L"Cltc", row, time.totalRankCateg);
+        SetDiffCell(table, L"Diff", row, time.totalDiff);
     }
     return true;
 }

@@ -99,7 +99,7 @@ int chronoAuiFrame::GetBibCountMax(int passage) const
     advConfig* config = advConfig::Get();
     if (!config)
         return 1;
-    return config->ReadInt(PassageSettingsGroup(passage, m_mode), "bib_count_max", 1);
+    return config->ReadInt(PassageSettingsGroup(passage, m_mode), L"bib_count_max", 1);
 }
 
 bool chronoAuiFrame::HasMultiBibPassage()

@@ -209,7 +209,7 @@ bool chronoPanelInRace::Reload()
 
 bool chronoPanelInRace::AddBib(const wxString& bib, int32_t start)
 {
-    if (!m_table || m_table->GetIndexRowByName("Dossard", bib) >= 0)
+    if (!m_table || m_table->GetIndexRowByName(L"Dossard", bib) >= 0)
         return false;
     luaTable reply;
     if (!advTools::Assert(LoadBib(bib, reply)))
@@ -220,11 +220,11 @@ bool chronoPanelInRace::AddBib(const wxString& bib, int32_t start)
         if (!advTools::Assert(one && one->GetNbRows() == 1))
             return false;
         if (start >= 0)
-            one->SetCellIntByName("Heure_depart_reelle", 0, start);
-        const int32_t begun = one->IsCellNullByName("Heure_depart_reelle", 0)
+            one->SetCellIntByName(L"Heure_depart_reelle", 0, start);
+        const int32_t begun = one->IsCellNullByName(L"Heure_depart_reelle", 0)
                                   ? -1
-                                  : one->GetCellIntByName("Heure_depart_reelle", 0, -1);
-        if (begun >= 0 && one->IsCellNullByName("Heure_arrivee_reelle", 0))
+                                  : one->GetCellIntByName(L"Heure_depart_reelle", 0, -1);
+        if (begun >= 0 && one->IsCellNullByName(L"Heure_arrivee_reelle", 0))
         {
             m_table->AddRows(one, true);
             m_table->OrderBy(OP::kInRaceOrder);
@@ -238,19 +238,19 @@ bool chronoPanelInRace::AddBib(const wxString& bib, int32_t start)
         if (sqlField* field = m_table->GetColumnByName(column))
             field->Set(text);
     };
-    set("Dossard", bib);
+    set(L"Dossard", bib);
     if (advString::IsLong(bib))
     {
-        set("Nom", "??");
-        set("Prenom", "??");
-        set("Bateau", "??");
+        set(L"Nom", L"??");
+        set(L"Prenom", L"??");
+        set(L"Bateau", L"??");
     }
     else
     {
-        set("Nom", reply.GetString("nom"));
-        set("Prenom", reply.GetString("prenom"));
+        set(L"Nom", reply.GetString("nom"));
+        set(L"Prenom", reply.GetString("prenom"));
     }
-    if (sqlField* field = m_table->GetColumnByName("Heure_depart_reelle"); field && start >= 0)
+    if (sqlField* field = m_table->GetColumnByName(L"Heure_depart_reelle"); field && start >= 0)
         field->SetLong(start);
     m_table->AddRow(m_table->GetRecord());
     m_table->OrderBy(OP::kInRaceOrder);
@@ -260,7 +260,7 @@ bool chronoPanelInRace::AddBib(const wxString& bib, int32_t start)
 
 bool chronoPanelInRace::RemoveBib(const wxString& bib)
 {
-    const int row = m_table ? m_table->GetIndexRowByName("Dossard", bib) : -1;
+    const int row = m_table ? m_table->GetIndexRowByName(L"Dossard", bib) : -1;
     if (row < 0)
         return false;
     GetInRaceGrid()->GetDnfRequests().Forget(m_table->GetRow(row));
@@ -328,7 +328,7 @@ bool chronoPanelInRace::OnBibInsert(const wxString& key, luaTable* record, luaTa
         return false;
     const wxString device = N::ReadText(*record, "device");
     const int32_t time = N::ReadInt(*record, "time", -1);
-    if (!device.empty() && device != "keyboard" && !device.StartsWith("copy"))
+    if (!device.empty() && device != L"keyboard" && !device.StartsWith(L"copy"))
         chronoAuiFrame::SynchroniseClockOf(this, time);
     const wxString bib = N::ReadText(*record, "bib");
     const int32_t passage = N::ReadInt(*record, "passage", -2);
@@ -365,7 +365,7 @@ bool chronoPanelInRace::OnBibTime(const wxString& key, luaTable* record, luaTabl
     // A record that names no timing point changes no cell (the start and the
     // finish reach this pane through "<bib_insert>").
     const int32_t passage = N::ReadPassage(*record);
-    const int row = m_table ? m_table->GetIndexRowByName("Dossard", N::ReadText(*record, "bib")) : -1;
+    const int row = m_table ? m_table->GetIndexRowByName(L"Dossard", N::ReadText(*record, "bib")) : -1;
     if (passage > 0 && row >= 0)
     {
         if (chronoAuiFrame* frame = chronoAuiFrame::GetChronoFrame(this))

@@ -312,7 +312,7 @@ int chronoPanelFinish::FindBib(const wxString& bib) const
 {
     if (!m_table)
         return -1;
-    sqlRow* row = m_table->FindRowByMap("Dossard", bib);
+    sqlRow* row = m_table->FindRowByMap(L"Dossard", bib);
     return row ? m_table->GetRowIndex(row) : -1;
 }
 
@@ -333,9 +333,9 @@ bool chronoPanelFinish::AddBib(const wxString& bib)
             if (sqlField* field = m_table->GetColumnByName(column))
                 field->Set(text);
         };
-        set("Dossard", bib);
-        set("Nom", reply.GetString("nom"));
-        set("Prenom", reply.GetString("prenom"));
+        set(L"Dossard", bib);
+        set(L"Nom", reply.GetString("nom"));
+        set(L"Prenom", reply.GetString("prenom"));
         const int32_t time = N::ReadInt(reply, "time", -1);
         for (const wxString& run : {wxString("1"), wxString("2")})
             if (m_table->GetIndexColumn("Tps_chrono" + run) >= 0 && time != -1)
@@ -356,8 +356,8 @@ bool chronoPanelFinish::AddBib(const wxString& bib)
         m_table->AddRows(one, true);
         row = m_table->GetNbRows() - 1;
         // Only a missing arrival is replaced: a status stays.
-        if (m_table->IsCellNullByName("Heure_arrivee_reelle", row))
-            m_table->SetCellIntByName("Heure_arrivee_reelle", row, now);
+        if (m_table->IsCellNullByName(L"Heure_arrivee_reelle", row))
+            m_table->SetCellIntByName(L"Heure_arrivee_reelle", row, now);
     }
     if (row >= 0)
         m_table->AddRowToMaps(m_table->GetRow(row));

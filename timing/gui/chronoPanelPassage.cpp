@@ -1114,7 +1114,7 @@ bool chronoPanelPassage::LoadBib(const wxString& bib)
     load.Write(request);
     if (!Request(N::BIB_LOAD, request, reply))
         return false;
-    const int startColumn = m_bibList->GetIndexColumn("Heure_depart_reelle");
+    const int startColumn = m_bibList->GetIndexColumn(L"Heure_depart_reelle");
     if (reply.IsSqlTable("ranking"))
     {
         sqlTable* ranking = reply.GetSqlTable("ranking");

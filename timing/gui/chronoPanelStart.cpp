@@ -54,7 +54,7 @@ bool chronoPanelStart::Reload()
 
 bool chronoPanelStart::AddBib(const wxString& bib)
 {
-    if (!m_table || m_table->GetIndexRowByName("Dossard", bib) >= 0)
+    if (!m_table || m_table->GetIndexRowByName(L"Dossard", bib) >= 0)
         return false;
     luaTable reply;
     if (!LoadBib(bib, reply) || !reply.IsSqlTable("ranking"))
@@ -71,7 +71,7 @@ bool chronoPanelStart::AddBib(const wxString& bib)
 
 bool chronoPanelStart::RemoveBib(const wxString& bib)
 {
-    const int row = m_table ? m_table->GetIndexRowByName("Dossard", bib) : -1;
+    const int row = m_table ? m_table->GetIndexRowByName(L"Dossard", bib) : -1;
     if (row < 0)
         return false;
     m_table->RemoveRowAt(row);
@@ -124,7 +124,7 @@ bool chronoPanelStart::OnBibNext(const wxString& key, luaTable* record, luaTable
     const wxString bib = N::ReadText(*record, "bib");
     if (N::ReadInt(*record, "passage", -2) != N::PASSAGE_START || bib.empty() || !m_table)
         return true;
-    const int row = m_table->GetIndexRowByName("Dossard", bib);
+    const int row = m_table->GetIndexRowByName(L"Dossard", bib);
     if (row < 0)
         return true;
     m_grid->SelectRowOnce(row, false, false);

@@ -66,7 +66,7 @@ bool chronoPanelStatRanking::ShowCounts(luaTable* record)
     // Each impulse announces the counts again: only a count that changed is
     // repainted.
     for (const char* name : kCounters)
-        if (auto* text = dynamic_cast<vpeObjectText*>(layout->GetObjText(name)))
+        if (auto* text = dynamic_cast<vpeObjectText*>(layout->GetObjText(wxString::FromAscii(name))))
         {
             const wxString shown = advString::FromInt(N::ReadInt(*record, name, 0));
             if (text->GetText() == shown)

@@ -1698,7 +1698,7 @@ void chronoRunEngine::ResetBestRow()
         return;
     const int r = GetRunNumber();
     const bool oneRun = r == 1 || m_nbManche < 1;
-    const int column = m_ranking->GetIndexColumn(oneRun ? ColumnName("Tps", r) : wxString("Tps"));
+    const int column = m_ranking->GetIndexColumn(oneRun ? ColumnName("Tps", r) : wxString(L"Tps"));
     if (column >= 0)
         m_best = m_ranking->FindBestTimeRow(nullptr, column);
 }

@@ -361,7 +361,7 @@ bool chronoRunWindow::OnBibLoad(const wxString& key, luaTable* request, luaTable
     if (!bib.empty() && advString::IsInteger(bib, false))
     {
         const sqlRow* row = m_engine.FindBibRow(bib);
-        const sqlTable* structure = m_base->GetTable("Resultat_Chrono");
+        const sqlTable* structure = m_base->GetTable(L"Resultat_Chrono");
         if (!row || !structure)
             return true;
         reply->CopyFrom(*request, 1);
@@ -838,19 +838,19 @@ bool chronoRunWindow::ComputeRankingDiffs(sqlTable* table, sqlRow* row, luaTable
     };
     if (passage == N::PASSAGE_FINISH)
     {
-        diff("Tps_chrono" + run, "Diff_chrono" + run);
-        diff("Tps" + run, "Diff" + run);
+        diff(L"Tps_chrono" + run, L"Diff_chrono" + run);
+        diff(L"Tps" + run, L"Diff" + run);
         if (r > 1 && m_base && m_base->GetNombreDeManche() > 0)
         {
-            diff("Tps_chrono", "Diff_chrono");
-            diff("Tps", "Diff");
+            diff(L"Tps_chrono", L"Diff_chrono");
+            diff(L"Tps", L"Diff");
         }
         return true;
     }
     if (passage > 0)
     {
-        const wxString suffix = wxString::Format("_inter%d", passage);
-        diff("Tps" + run + suffix, "Diff" + run + suffix);
+        const wxString suffix = L"_inter" + advString::FromInt(passage);
+        diff(L"Tps" + run + suffix, L"Diff" + run + suffix);
         return true;
     }
     return advTools::Assert(false);
