@@ -211,7 +211,8 @@ bool chronoPanelInRace::AddBib(const wxString& bib, int32_t start)
 {
     if (!m_table || m_table->GetIndexRowByName(L"Dossard", bib) >= 0)
         return false;
-    luaTable reply;
+    const chronoRecordPool::Lease leased(m_records);
+    luaTable& reply = *leased;
     if (!advTools::Assert(LoadBib(bib, reply)))
         return false;
     if (reply.IsSqlTable("ranking"))

@@ -185,9 +185,9 @@ bool chronoPanelOrder::LoadBib(const wxString& bib, luaTable& reply)
     chronoBibLoad load;
     load.bib = bib;
     load.signature = advNotificationServer::MakeSignature(this);
-    luaTable request;
-    load.Write(request);
-    return Request(N::BIB_LOAD, request, reply);
+    const chronoRecordPool::Lease request(m_records);
+    load.Write(*request);
+    return Request(N::BIB_LOAD, *request, reply);
 }
 
 void chronoPanelOrder::InstallTable(std::unique_ptr<sqlTable> table, const wxString& key,
@@ -318,7 +318,8 @@ int chronoPanelFinish::FindBib(const wxString& bib) const
 
 bool chronoPanelFinish::AddBib(const wxString& bib)
 {
-    luaTable reply;
+    const chronoRecordPool::Lease leased(m_records);
+    luaTable& reply = *leased;
     if (!m_table || !LoadBib(bib, reply))
         return false;
     const int32_t now = OP::ArrivalNow(OffsetOf(this));

@@ -22,6 +22,7 @@
 
 #include "advPanel.h"
 #include "chronoGrid.h"
+#include "chronoNotify.h"
 #include "chronoOrderPaneRules.h"
 #include "chronoPanes.h"
 #include "sqlTable.h"
@@ -165,6 +166,8 @@ protected:
     vpeBanner* m_banner = nullptr;
     chronoGridOrder* m_grid = nullptr;
     std::unique_ptr<sqlTable> m_table;
+    // The records of the pane's requests, kept and emptied for the next one.
+    chronoRecordPool m_records;
     std::unique_ptr<sqlTable> m_medals;
     wxString m_discipline;
 };

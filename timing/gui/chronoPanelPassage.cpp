@@ -1110,9 +1110,11 @@ bool chronoPanelPassage::LoadBib(const wxString& bib)
     chronoBibLoad load;
     load.bib = bib;
     load.signature = advNotificationServer::MakeSignature(this);
-    luaTable request, reply;
-    load.Write(request);
-    if (!Request(N::BIB_LOAD, request, reply))
+    const chronoRecordPool::Lease request(m_records);
+    const chronoRecordPool::Lease leased(m_records);
+    luaTable& reply = *leased;
+    load.Write(*request);
+    if (!Request(N::BIB_LOAD, *request, reply))
         return false;
     const int startColumn = m_bibList->GetIndexColumn(L"Heure_depart_reelle");
     if (reply.IsSqlTable("ranking"))

@@ -114,7 +114,8 @@ int chronoPanelRanking::FindBib(const wxString& bib) const
 
 bool chronoPanelRanking::AddBib(const wxString& bib)
 {
-    luaTable reply;
+    const chronoRecordPool::Lease leased(m_records);
+    luaTable& reply = *leased;
     if (!m_table || !LoadBib(bib, reply) || !reply.IsSqlTable("ranking"))
         return false;
     sqlTable* one = reply.GetSqlTable("ranking");

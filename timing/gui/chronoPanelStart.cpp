@@ -56,7 +56,8 @@ bool chronoPanelStart::AddBib(const wxString& bib)
 {
     if (!m_table || m_table->GetIndexRowByName(L"Dossard", bib) >= 0)
         return false;
-    luaTable reply;
+    const chronoRecordPool::Lease leased(m_records);
+    luaTable& reply = *leased;
     if (!LoadBib(bib, reply) || !reply.IsSqlTable("ranking"))
         return false;
     sqlTable* rows = reply.GetSqlTable("ranking");

@@ -763,9 +763,9 @@ bool chronoRunEngine::PassageUpdateStandard(luaTable* record)
     {
         if (startOrFinish)
             SetRealTime(bib, update.passage, update.time, false, false);
-        luaTable copy;
-        copy.CopyFrom(*record, 0);
-        Send(N::BIB_INSERT, copy);
+        const chronoRecordPool::Lease copy(m_records);
+        (*copy).CopyFrom(*record, 0);
+        Send(N::BIB_INSERT, *copy);
     }
     // A corrected time is recomputed as any other change.
     RecomputeBib(bib);

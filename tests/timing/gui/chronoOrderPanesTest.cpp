@@ -332,11 +332,15 @@ TEST_F(ChronoOrderPanesTest, FinishLapLinesForerunnersAndErase)
     }
     EXPECT_TRUE(lines.lines[0].first.Contains(" - Lap 27"));
 
+    // A competitor's arrival, then a forerunner's: the pane's second request
+    // gets a reply of its own, without the competitor's ranking row.
+    EXPECT_TRUE(Send(N::BIB_INSERT, N::PASSAGE_FINISH, "12"));
+    ASSERT_EQ(Bibs(pane->GetTable()), (std::vector<wxString>{"12"}));
     luaTable forerunner;
     forerunner.SetString("bib", "A").SetInt("time", 50000).SetInt("passage", N::PASSAGE_FINISH);
     EXPECT_TRUE(Send(N::FORERUNNER_TIME, forerunner));
     sqlTable* table = pane->GetTable();
-    ASSERT_EQ(Bibs(table), (std::vector<wxString>{"A"}));
+    ASSERT_EQ(Bibs(table), (std::vector<wxString>{"A", "12"}));
     EXPECT_EQ(table->GetCellIntByName("Tps1", 0), 50000);
 
     luaTable erase;
