@@ -488,17 +488,33 @@ void advGrid::SynchronizeRowsView(bool autosize)
 
 bool advGrid::SynchronizeRowInserted(int row)
 {
+    return SynchronizeOneRow(row, +1);
+}
+
+bool advGrid::SynchronizeRowDeleted(int row)
+{
+    return SynchronizeOneRow(row, -1);
+}
+
+bool advGrid::SynchronizeOneRow(int row, int change)
+{
     advGridTableBase* model = GetTableBase();
     const int old = GetNumberRows();
-    if (!model || model->GetViewTable() != model->GetSourceTable() || model->GetNumberRows() != old + 1 || row < 0 ||
-        row > old || !m_rowHeights.empty() || !m_rowAt.empty())
+    if (!model || model->GetViewTable() != model->GetSourceTable() || model->GetNumberRows() != old + change ||
+        model->GetNumberCols() != GetNumberCols() || row < 0 || row > (change > 0 ? old : old - 1) ||
+        !m_rowHeights.empty() || !m_rowAt.empty())
         return false;
-    BeginBatch();
+    BeginRowsBatch();
     if (IsCellEditControlEnabled())
         DisableCellEditControl();
     // A rebuild drops the selection with the rows.
     DropSelection();
-    if (row == old)
+    if (change < 0)
+    {
+        wxGridTableMessage removed(model, wxGRIDTABLE_NOTIFY_ROWS_DELETED, row, 1);
+        ProcessTableMessage(removed);
+    }
+    else if (row == old)
     {
         wxGridTableMessage added(model, wxGRIDTABLE_NOTIFY_ROWS_APPENDED, 1);
         ProcessTableMessage(added);
@@ -508,7 +524,7 @@ bool advGrid::SynchronizeRowInserted(int row)
         wxGridTableMessage added(model, wxGRIDTABLE_NOTIFY_ROWS_INSERTED, row, 1);
         ProcessTableMessage(added);
     }
-    EndBatch();
+    EndRowsBatch();
     wxCommandEvent done(GRID_ROWS_SYNCHRONIZED, GetId());
     done.SetEventObject(this);
     GetEventHandler()->ProcessEvent(done);

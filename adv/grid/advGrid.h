@@ -354,6 +354,10 @@ public:
     // other than one row more, or the rows have sizes or an order of their
     // own (a rebuild would reset them): the caller rebuilds the rows.
     bool SynchronizeRowInserted(int row);
+    // The same for one row removed from the model at `row` of the grid's
+    // rows: false, nothing done, when the model shows a filtered view, holds
+    // other than one row less, or the rows have sizes or an order of their own.
+    bool SynchronizeRowDeleted(int row);
     // A batch of row changes (BeginBatch, EndBatch): at its end the cells
     // and row labels are painted again, the column labels and the corner
     // only when the columns' count, widths or labels changed meanwhile (or
@@ -445,6 +449,8 @@ protected:
                            int col);
 
 private:
+    // One row added (`change` +1) or removed (-1) at `row`, without a rebuild.
+    bool SynchronizeOneRow(int row, int change);
     // The editor registered from above for the type, else the built-in one.
     static wxGridCellEditor* TypeEditor(const wxString& type, wxGridCellEditor* builtIn);
     void InitMembers();

@@ -104,3 +104,17 @@ void chronoGrid::SynchronizeAddedRows(int row)
     if (!SynchronizeRowInserted(row))
         advGrid::SynchronizeRowsView(false);
 }
+
+void chronoGrid::SynchronizeAddedRow(int row)
+{
+    if (!SynchronizeRowInserted(row))
+        SynchronizeRows();
+}
+
+void chronoGrid::SynchronizeRemovedRow(int row)
+{
+    if (SynchronizeRowDeleted(row))
+        m_hot.EndGone();
+    else
+        SynchronizeRows();
+}

@@ -51,6 +51,13 @@ public:
     // last at `row`: every fading row is still there, the columns stand as
     // they are. One row added is inserted into the grid alone.
     void SynchronizeAddedRows(int row);
+    // The rows shown again after one row was added to the table at `row`
+    // (the others sorted around it), or after the row at `row` was removed:
+    // that row alone is inserted into the grid or removed from it when it
+    // can be, else the rows (and the columns' widths and looks) are
+    // synchronized whole.
+    void SynchronizeAddedRow(int row);
+    void SynchronizeRemovedRow(int row);
 
 private:
     // ---- chronoHotRowsView ----

@@ -228,8 +228,9 @@ bool chronoPanelInRace::AddBib(const wxString& bib, int32_t start)
         if (begun >= 0 && one->IsCellNullByName(L"Heure_arrivee_reelle", 0))
         {
             m_table->AddRows(one, true);
+            const sqlRow* added = m_table->GetRow(m_table->GetNbRows() - 1);
             m_table->OrderBy(OP::kInRaceOrder);
-            UpdateCaption();
+            ShowAddedRow(m_table->GetRowIndex(added));
         }
         return true;
     }
@@ -254,8 +255,9 @@ bool chronoPanelInRace::AddBib(const wxString& bib, int32_t start)
     if (sqlField* field = m_table->GetColumnByName(L"Heure_depart_reelle"); field && start >= 0)
         field->SetLong(start);
     m_table->AddRow(m_table->GetRecord());
+    const sqlRow* added = m_table->GetRow(m_table->GetNbRows() - 1);
     m_table->OrderBy(OP::kInRaceOrder);
-    UpdateCaption();
+    ShowAddedRow(m_table->GetRowIndex(added));
     return true;
 }
 
@@ -266,7 +268,9 @@ bool chronoPanelInRace::RemoveBib(const wxString& bib)
         return false;
     GetInRaceGrid()->GetDnfRequests().Forget(m_table->GetRow(row));
     m_table->RemoveRowAt(row);
-    UpdateCaption();
+    if (m_grid)
+        m_grid->SynchronizeRemovedRow(row);
+    ShowCount();
     return true;
 }
 
@@ -275,7 +279,20 @@ void chronoPanelInRace::UpdateCaption()
     if (!m_table || !m_grid)
         return;
     m_grid->SynchronizeRows();
-    SetBannerText(OP::CountText(m_caption, m_table->GetNbRows()));
+    ShowCount();
+}
+
+void chronoPanelInRace::ShowAddedRow(int row)
+{
+    if (m_grid)
+        m_grid->SynchronizeAddedRow(row);
+    ShowCount();
+}
+
+void chronoPanelInRace::ShowCount()
+{
+    if (m_table)
+        SetBannerText(OP::CountText(m_caption, m_table->GetNbRows()));
 }
 
 bool chronoPanelInRace::OnNbInter(const wxString& key, luaTable*, luaTable*)

@@ -360,9 +360,13 @@ bool chronoPanelFinish::AddBib(const wxString& bib)
         if (m_table->IsCellNullByName(L"Heure_arrivee_reelle", row))
             m_table->SetCellIntByName(L"Heure_arrivee_reelle", row, now);
     }
-    if (row >= 0)
-        m_table->AddRowToMaps(m_table->GetRow(row));
-    m_grid->SynchronizeRows();
+    if (row < 0)
+    {
+        m_grid->SynchronizeRows();
+        return true;
+    }
+    m_table->AddRowToMaps(m_table->GetRow(row));
+    m_grid->SynchronizeAddedRow(row);
     return true;
 }
 

@@ -227,6 +227,12 @@ public:
     bool OnPassageAdd(const wxString& key, luaTable* record, luaTable* reply);
 
 private:
+    // The grid after one row was added at `row` or removed from it, and the
+    // banner's count.
+    void ShowAddedRow(int row);
+    void ShowRemovedRow(int row);
+    void ShowCount();
+
     wxString m_order;
 
     wxDECLARE_DYNAMIC_CLASS_NO_COPY(chronoPanelStart);
@@ -262,6 +268,9 @@ public:
     bool OnBibRunning(const wxString& key, luaTable* record, luaTable* reply);
 
 private:
+    // The grid after one row was added at `row`, and the banner's count.
+    void ShowAddedRow(int row);
+    void ShowCount();
     friend class chronoGridInRace;
     wxString m_caption;
 

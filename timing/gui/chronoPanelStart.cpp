@@ -64,9 +64,10 @@ bool chronoPanelStart::AddBib(const wxString& bib)
     if (!rows)
         return false;
     m_table->AddRows(rows, true);
+    const sqlRow* added = m_table->GetRow(m_table->GetNbRows() - 1);
     if (!m_order.empty())
         m_table->OrderBy(m_order);
-    UpdateCaption();
+    ShowAddedRow(m_table->GetRowIndex(added));
     return true;
 }
 
@@ -76,7 +77,7 @@ bool chronoPanelStart::RemoveBib(const wxString& bib)
     if (row < 0)
         return false;
     m_table->RemoveRowAt(row);
-    UpdateCaption();
+    ShowRemovedRow(row);
     return true;
 }
 
@@ -85,6 +86,23 @@ void chronoPanelStart::UpdateCaption()
     if (!m_table)
         return;
     m_grid->SynchronizeRows();
+    ShowCount();
+}
+
+void chronoPanelStart::ShowAddedRow(int row)
+{
+    m_grid->SynchronizeAddedRow(row);
+    ShowCount();
+}
+
+void chronoPanelStart::ShowRemovedRow(int row)
+{
+    m_grid->SynchronizeRemovedRow(row);
+    ShowCount();
+}
+
+void chronoPanelStart::ShowCount()
+{
     SetBannerText(OP::CountText(kStartCaption, m_table->GetNbRows()));
 }
 

@@ -875,6 +875,48 @@ TEST_F(GridTest, ScrollbarsHoldStillWhileRowsAreAdded)
     }
 }
 
+// One row in or out of the table shown by one notification: the rows
+// after it follow, the grid's count is the table's; a change of more than
+// one row, or a row out of range, is left to a rebuild.
+TEST_F(GridTest, OneRowAddedOrRemovedIsShownAlone)
+{
+    const auto cells = [&] {
+        std::vector<wxString> shown;
+        for (int row = 0; row < grid->GetNumberRows(); ++row)
+            shown.push_back(grid->GetCellValue(row, 0));
+        return shown;
+    };
+    for (int row = 0; row < table->GetNbRows(); ++row)
+        table->SetCell(0, row, wxString::Format("r%d", row));
+    grid->SynchronizeRows();
+    ASSERT_EQ(grid->GetNumberRows(), 6);
+
+    table->RemoveRowAt(2);
+    ASSERT_TRUE(grid->SynchronizeRowDeleted(2));
+    EXPECT_EQ(cells(), (std::vector<wxString>{"r0", "r1", "r3", "r4", "r5"}));
+    table->InsertRow(1, table->GetRecord());
+    table->SetCell(0, 1, "new");
+    ASSERT_TRUE(grid->SynchronizeRowInserted(1));
+    EXPECT_EQ(cells(), (std::vector<wxString>{"r0", "new", "r1", "r3", "r4", "r5"}));
+
+    // Refused, nothing done: two rows less, a row past the last, one row more
+    // announced as one less.
+    table->RemoveRowAt(0);
+    table->RemoveRowAt(0);
+    EXPECT_FALSE(grid->SynchronizeRowDeleted(0));
+    EXPECT_EQ(grid->GetNumberRows(), 6);
+    grid->SynchronizeRows();
+    ASSERT_EQ(grid->GetNumberRows(), 4);
+    table->RemoveRowAt(3);
+    EXPECT_FALSE(grid->SynchronizeRowDeleted(4));
+    EXPECT_EQ(grid->GetNumberRows(), 4);
+    EXPECT_TRUE(grid->SynchronizeRowDeleted(3));
+    EXPECT_EQ(grid->GetNumberRows(), 3);
+    table->AddRow();
+    EXPECT_FALSE(grid->SynchronizeRowDeleted(0));
+    EXPECT_EQ(grid->GetNumberRows(), 3);
+}
+
 TEST_F(GridTest, RowsShownAgainDropOnlyASelectionThatIsThere)
 {
     int deselected = 0;
@@ -889,7 +931,11 @@ TEST_F(GridTest, RowsShownAgainDropOnlyASelectionThatIsThere)
         ASSERT_TRUE(grid->SynchronizeRowInserted(grid->GetNumberRows()));
         },
         [&] { grid->SynchronizeColumns(false); },
-    };
+        [&] {
+        table->RemoveRowAt(0);
+        ASSERT_TRUE(grid->SynchronizeRowDeleted(0));
+    },
+                                };
     for (size_t way = 0; way < std::size(ways); ++way)
     {
         SCOPED_TRACE(testing::Message() << "way " << way);
