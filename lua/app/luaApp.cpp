@@ -26,6 +26,7 @@
 #include "luaLibraries.h"
 #include "luaSocketOperations.h"
 #include "luaTable.h"
+#include "luaTablePool.h"
 #include "luaText.h"
 #include "luaTools.h"
 
@@ -427,11 +428,15 @@ int AppSendNotify(lua_State* L)
     if (!advTools::Assert(bus != nullptr && lua_type(L, 1) == LUA_TSTRING))
         return PushFalse(L);
     const wxString key = luaText::Read(L, 1);
-    luaTable payload;
+    // Device scripts send at every impulse: the payload and the reply are
+    // records the host keeps and empties for the next message.
+    const luaTablePool::Lease leasedPayload(host->GetRecordPool());
+    const luaTablePool::Lease leasedReply(host->GetRecordPool());
+    luaTable& payload = *leasedPayload;
+    luaTable& reply = *leasedReply;
     if (lua_istable(L, 2))
         payload.CopyFromStack(L, 2, 1);
     payload.SetString("signature", advNotificationServer::MakeSignature(host));
-    luaTable reply;
     bus->SendNotify(key, &payload, &reply, true, -1, true);
     lua_pushboolean(L, true);
     if (reply.IsEmpty())

@@ -22,6 +22,7 @@
 #include <wx/weakref.h>
 
 #include "luaAppConsole.h"
+#include "luaTablePool.h"
 
 class advNotificationServer;
 class luaDeviceLibrary;
@@ -165,6 +166,9 @@ public:
     // Any thread; the call is carried to the main thread.
     static void OnUsbData(const char* text, void* context);
 
+    // The records of the messages the host's scripts send ("app.SendNotify").
+    luaTablePool& GetRecordPool() { return m_records; }
+
 private:
     struct Connection
     {
@@ -195,6 +199,7 @@ private:
     std::unordered_map<uint64_t, int> m_events;
     std::vector<Connection> m_connections;
     std::vector<std::unique_ptr<luaDeviceLibrary>> m_libraries;
+    luaTablePool m_records;
     wxMouseState m_mouseState;
     // Counts the states built: a request made by one state never closes a
     // later one (which may sit at the same address).

@@ -560,36 +560,3 @@ void chronoForerunnerLoad::Write(luaTable& record) const
 {
     record.SetBool("only_best", onlyBest);
 }
-
-// ================================================================ kept records
-
-chronoRecordPool::chronoRecordPool() = default;
-chronoRecordPool::~chronoRecordPool() = default;
-
-chronoRecordPool::Lease::Lease(chronoRecordPool& pool) : m_pool(pool)
-{
-    for (int k = 0; k < kKept && !m_record; ++k)
-    {
-        if (pool.m_out[k])
-            continue;
-        std::unique_ptr<luaTable>& kept = pool.m_records[k];
-        if (!kept)
-            kept = std::make_unique<luaTable>();
-        else if (!kept->Clear(kFields))
-            kept = std::make_unique<luaTable>();
-        pool.m_out[k] = true;
-        m_slot = k;
-        m_record = kept.get();
-    }
-    if (!m_record)
-    {
-        m_own = std::make_unique<luaTable>();
-        m_record = m_own.get();
-    }
-}
-
-chronoRecordPool::Lease::~Lease()
-{
-    if (m_slot >= 0)
-        m_pool.m_out[m_slot] = false;
-}

@@ -23,6 +23,8 @@
 
 #include <wx/string.h>
 
+#include "luaTablePool.h"
+
 class luaTable;
 
 class chronoNotify
@@ -464,43 +466,11 @@ struct chronoForerunnerLoad
 };
 
 // The records of the events a sender announces at every impulse, kept and
-// emptied for the next announcement instead of made and dropped: a kept
-// record's state keeps the names of the fields and collects what the
-// emptied records held in its own time. A record is the sender's until its
-// lease ends; an announcement made while the kept ones are all out (one
-// sent from a handler of another) gets a record of its own. Handlers must
-// not keep the record beyond their call (as with any record sent).
-class chronoRecordPool
+// emptied for the next announcement (luaTablePool), each with room for the
+// fields of the largest announcement ("<bib_time>" of a finish).
+class chronoRecordPool : public luaTablePool
 {
 public:
-    chronoRecordPool();
-    ~chronoRecordPool();
-    chronoRecordPool(const chronoRecordPool&) = delete;
-    chronoRecordPool& operator=(const chronoRecordPool&) = delete;
-
-    // An empty record for one announcement.
-    class Lease
-    {
-    public:
-        explicit Lease(chronoRecordPool& pool);
-        ~Lease();
-        Lease(const Lease&) = delete;
-        Lease& operator=(const Lease&) = delete;
-        luaTable& operator*() const { return *m_record; }
-        luaTable* get() const { return m_record; }
-
-    private:
-        chronoRecordPool& m_pool;
-        std::unique_ptr<luaTable> m_own; // when every kept record was out
-        luaTable* m_record = nullptr;
-        int m_slot = -1;
-    };
-
-private:
-    // Announcements sent from handlers of others nest this deep at most.
-    static constexpr int kKept = 4;
-    // The fields of the largest announcement ("<bib_time>" of a finish).
     static constexpr int kFields = 32;
-    std::unique_ptr<luaTable> m_records[kKept];
-    bool m_out[kKept] = {};
+    chronoRecordPool() : luaTablePool(kFields) {}
 };

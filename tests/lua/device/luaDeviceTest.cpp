@@ -160,6 +160,8 @@ end)");
     // A payload's own signature never passes: the host signs.
     EXPECT_EQ(impulses[1].signature, signature);
     EXPECT_EQ(impulses[1].time, 0);
+    // Each message is a record of its own: nothing of the first one's.
+    EXPECT_EQ(impulses[1].bib, "");
     // The script's tables are its own: the copy was signed.
     EXPECT_EQ(deviceHost->GetGlobalString("kept", "none"), "none");
     EXPECT_EQ(deviceHost->GetGlobalString("forgedKept", ""), "sig:0x1");

@@ -253,33 +253,3 @@ TEST(ChronoNotifyTest, JumpNotesForerunnerBaseTimesAndTheNextBibReadBackAsWritte
     EXPECT_EQ(reply.GetInt("passage", -7), 0);
     EXPECT_EQ(reply.GetString("bib"), "21");
 }
-
-TEST(ChronoNotifyTest, AKeptRecordIsEmptyAtEachLeaseAndNeverLentTwice)
-{
-    chronoRecordPool pool;
-    const luaTable* first = nullptr;
-    {
-        const chronoRecordPool::Lease outer(pool);
-        first = outer.get();
-        (*outer).SetInt("time", 5).SetString("bib", "12");
-        // Announcements made while it is out (from handlers) get other,
-        // empty records, beyond the kept ones too.
-        std::vector<std::unique_ptr<chronoRecordPool::Lease>> inner;
-        std::set<const luaTable*> lent{first};
-        for (int i = 0; i < 6; ++i)
-        {
-            inner.push_back(std::make_unique<chronoRecordPool::Lease>(pool));
-            EXPECT_TRUE(lent.insert(inner.back()->get()).second) << i;
-            EXPECT_TRUE((**inner.back()).IsEmpty()) << i;
-            (**inner.back()).SetInt("time", i);
-        }
-        EXPECT_EQ((*outer).GetInt("time"), 5);
-        EXPECT_EQ((*outer).GetString("bib"), "12");
-    }
-    // The record given back is the next one lent, emptied.
-    const chronoRecordPool::Lease again(pool);
-    EXPECT_EQ(again.get(), first);
-    EXPECT_TRUE((*again).IsEmpty());
-    (*again).SetString("bib", "13");
-    EXPECT_EQ((*again).GetString("bib"), "13");
-}
