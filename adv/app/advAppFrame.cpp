@@ -6,9 +6,12 @@
 
 advAppFrame* advAppFrame::Find(wxWindow* window)
 {
+    // Application frames are frames: only the top-level windows met on the
+    // way up are cast (a cast that fails walks the window's classes).
     for (wxWindow* w = window; w; w = w->GetParent())
-        if (auto* frame = dynamic_cast<advAppFrame*>(w))
-            return frame;
+        if (w->IsTopLevel())
+            if (auto* frame = dynamic_cast<advAppFrame*>(w))
+                return frame;
     return nullptr;
 }
 
