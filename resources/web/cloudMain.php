@@ -1135,9 +1135,14 @@ final class CmBatch
                 $columns = $pdo->query('SHOW COLUMNS FROM `' . str_replace('`', '``', (string)$table) . '`')
                     ->fetchAll(PDO::FETCH_NUM);
             } catch (PDOException $e) {
-                // A table that cannot be described (a broken view) is left out;
-                // the others are still listed.
-                $ret = -1;
+                // A table dropped since the list was read (by another
+                // workstation) is no longer part of the base: it is left out
+                // silently. A table that cannot be described (a broken view)
+                // is left out too, and the listing says so; the others are
+                // still listed.
+                if ((int)($e->errorInfo[1] ?? 0) !== 1146) {
+                    $ret = -1;
+                }
                 continue;
             }
             $base[] = ['table' => (string)$table, 'columns' => $columns];

@@ -262,6 +262,21 @@ class CloudMainTest(unittest.TestCase):
         self.assertEqual(self.ok(5, "x' Or '1'='1")['base'], [])
         self.ok(1, 'Drop Table %s' % t)
 
+    def test_base_leaves_out_a_broken_view_and_says_so(self):
+        prefix = self.table_name()
+        t, v, gone = prefix + '_t', prefix + '_v', prefix + '_g'
+        self.ok(1, 'Create Table %s (Id int not null, Primary Key (Id))' % t)
+        self.ok(1, 'Create Table %s (Id int not null, Primary Key (Id))' % gone)
+        self.ok(1, 'Create View %s As Select Id From %s' % (v, gone))
+        self.ok(1, 'Drop Table %s' % gone)
+        try:
+            reply = self.run1(5, prefix + '%')
+            self.assertEqual(reply['return'], -1, reply)
+            self.assertEqual([b['table'] for b in reply['base']], [t])
+        finally:
+            self.ok(1, 'Drop View %s' % v)
+            self.ok(1, 'Drop Table %s' % t)
+
     def test_unknown_command_type_is_answered_as_a_failure(self):
         replies = self.s.post(self.session, [(9, 'Select 1'), (2, 'Select 1')])
         self.assertEqual([r['return'] for r in replies], [-1, 0])
