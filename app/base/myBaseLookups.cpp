@@ -1,6 +1,7 @@
 // Single rows, codes of the loaded race and single values: one statement
 // each (or none, for the tables already in memory).
 #include <cstdlib>
+#include <cstring>
 
 #include <wx/xml/xml.h>
 
@@ -236,7 +237,7 @@ wxString myBase::GetEpreuveText(const char* column) const
     if (!races)
         return wxString();
     // Column names are ASCII: no conversion through the locale.
-    const wxString name = wxString::FromAscii(column);
+    const wxString name = advString::WidenAscii(column, std::strlen(column));
     if (races->GetNbRows() > 0)
         return races->GetCellByName(name, 0);
     return races->GetRecord()->GetStringByName(name);

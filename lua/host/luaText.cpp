@@ -101,7 +101,7 @@ wxString luaText::ValueText(lua_State* state, int index)
     std::string bytes;
     if (!ValueBytes(state, index, bytes))
         return wxString();
-    return wxString::FromAscii(bytes.data(), bytes.size());
+    return advString::WidenAscii(bytes.data(), bytes.size());
 }
 
 std::string luaText::NumberText(double value)

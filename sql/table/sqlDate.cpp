@@ -6,6 +6,7 @@
 #include <limits>
 #include <vector>
 
+#include "advString.h"
 #include "advTools.h"
 
 namespace
@@ -57,7 +58,7 @@ void AppendNumber(wxString& out, int64_t value, int width)
 {
     char buf[32];
     const int n = std::snprintf(buf, sizeof buf, "%0*lld", width, static_cast<long long>(value));
-    out.append(wxString::FromAscii(buf, static_cast<size_t>(n)));
+    out.append(advString::WidenAscii(buf, n > 0 ? static_cast<size_t>(n) : 0));
 }
 
 int64_t Clamp(int64_t v, int64_t low, int64_t high) { return v < low ? low : v > high ? high : v; }
