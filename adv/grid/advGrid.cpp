@@ -504,7 +504,7 @@ bool advGrid::SynchronizeOneRow(int row, int change)
         model->GetNumberCols() != GetNumberCols() || row < 0 || row > (change > 0 ? old : old - 1) ||
         !m_rowHeights.empty() || !m_rowAt.empty())
         return false;
-    BeginRowsBatch();
+    BeginBatch();
     if (IsCellEditControlEnabled())
         DisableCellEditControl();
     // A rebuild drops the selection with the rows.
@@ -524,7 +524,7 @@ bool advGrid::SynchronizeOneRow(int row, int change)
         wxGridTableMessage added(model, wxGRIDTABLE_NOTIFY_ROWS_INSERTED, row, 1);
         ProcessTableMessage(added);
     }
-    EndRowsBatch();
+    EndBatch();
     wxCommandEvent done(GRID_ROWS_SYNCHRONIZED, GetId());
     done.SetEventObject(this);
     GetEventHandler()->ProcessEvent(done);

@@ -107,13 +107,21 @@ void chronoGrid::SynchronizeAddedRows(int row)
 
 void chronoGrid::SynchronizeAddedRow(int row)
 {
-    if (!SynchronizeRowInserted(row))
+    // In a batch of row changes, as a whole synchronization is: the column
+    // labels and the corner are not painted again for a row.
+    BeginRowsBatch();
+    const bool alone = SynchronizeRowInserted(row);
+    EndRowsBatch();
+    if (!alone)
         SynchronizeRows();
 }
 
 void chronoGrid::SynchronizeRemovedRow(int row)
 {
-    if (SynchronizeRowDeleted(row))
+    BeginRowsBatch();
+    const bool alone = SynchronizeRowDeleted(row);
+    EndRowsBatch();
+    if (alone)
         m_hot.EndGone();
     else
         SynchronizeRows();
