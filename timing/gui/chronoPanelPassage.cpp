@@ -708,9 +708,9 @@ bool chronoPanelPassage::DuplicatePassage(sqlRow* row, const wxString& bib)
     const int added = StoreRecord(bib);
     if (added < 0)
         return false;
-    luaTable inserted;
-    WriteRow(added, inserted);
-    Send(N::PASSAGE_INSERT, inserted);
+    const chronoRecordPool::Lease inserted(m_records);
+    WriteRow(added, *inserted);
+    Send(N::PASSAGE_INSERT, *inserted);
     return true;
 }
 
@@ -792,9 +792,9 @@ bool chronoPanelPassage::EditBib(int row, const wxString& typed, const wxString&
         update.tag = m_table->GetCellByName(PassageNames().tag, row);
         update.log = m_table->GetCellIntByName(PassageNames().log, row, -1);
         update.state = m_table->GetCellByName(PassageNames().state, row);
-        luaTable record;
-        update.Write(record);
-        Send(N::PASSAGE_UPDATE, record);
+        const chronoRecordPool::Lease record(m_records);
+        update.Write(*record);
+        Send(N::PASSAGE_UPDATE, *record);
     }
     m_grid->InvalidateRow(row);
     return true;
@@ -825,7 +825,8 @@ bool chronoPanelPassage::EditTime(int row, const wxString& typed, const wxString
     update.tag = m_table->GetCellByName(PassageNames().tag, row);
     update.log = m_table->GetCellIntByName(PassageNames().log, row, -1);
     update.state = m_table->GetCellByName(PassageNames().state, row);
-    luaTable record;
+    const chronoRecordPool::Lease leased(m_records);
+    luaTable& record = *leased;
     update.Write(record);
     // The corrected time and the former one travel as the cells show them.
     record.SetString("time", typed);

@@ -755,9 +755,9 @@ bool chronoRunEngine::PassageUpdateStandard(luaTable* record)
     {
         if (startOrFinish)
             SetRealTime(bib, update.passage, -1, false, true);
-        luaTable copy;
-        copy.CopyFrom(*record, 0);
-        Send(N::BIB_DELETE, copy);
+        const chronoRecordPool::Lease copy(m_records);
+        (*copy).CopyFrom(*record, 0);
+        Send(N::BIB_DELETE, *copy);
     }
     else if (update.change == N::CHANGE_BIB_INSERTED)
     {
