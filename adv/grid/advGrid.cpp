@@ -496,14 +496,21 @@ bool advGrid::SynchronizeRowDeleted(int row)
     return SynchronizeOneRow(row, -1);
 }
 
-bool advGrid::SynchronizeOneRow(int row, int change)
+bool advGrid::CanSynchronizeOneRow(int row, int change)
 {
     advGridTableBase* model = GetTableBase();
     const int old = GetNumberRows();
-    if (!model || model->GetViewTable() != model->GetSourceTable() || model->GetNumberRows() != old + change ||
-        model->GetNumberCols() != GetNumberCols() || row < 0 || row > (change > 0 ? old : old - 1) ||
-        !m_rowHeights.empty() || !m_rowAt.empty())
+    return model && model->GetViewTable() == model->GetSourceTable() && model->GetNumberRows() == old + change &&
+           model->GetNumberCols() == GetNumberCols() && row >= 0 && row <= (change > 0 ? old : old - 1) &&
+           m_rowHeights.empty() && m_rowAt.empty();
+}
+
+bool advGrid::SynchronizeOneRow(int row, int change)
+{
+    if (!CanSynchronizeOneRow(row, change))
         return false;
+    advGridTableBase* model = GetTableBase();
+    const int old = GetNumberRows();
     BeginBatch();
     if (IsCellEditControlEnabled())
         DisableCellEditControl();

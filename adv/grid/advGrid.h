@@ -358,6 +358,9 @@ public:
     // rows: false, nothing done, when the model shows a filtered view, holds
     // other than one row less, or the rows have sizes or an order of their own.
     bool SynchronizeRowDeleted(int row);
+    // Whether one row added (`change` +1) or removed (-1) at `row` can be
+    // shown alone (the conditions above).
+    bool CanSynchronizeOneRow(int row, int change);
     // A batch of row changes (BeginBatch, EndBatch): at its end the cells
     // and row labels are painted again, the column labels and the corner
     // only when the columns' count, widths or labels changed meanwhile (or

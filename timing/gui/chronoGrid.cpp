@@ -107,22 +107,27 @@ void chronoGrid::SynchronizeAddedRows(int row)
 
 void chronoGrid::SynchronizeAddedRow(int row)
 {
+    if (!CanSynchronizeOneRow(row, +1))
+    {
+        SynchronizeRows();
+        return;
+    }
     // In a batch of row changes, as a whole synchronization is: the column
     // labels and the corner are not painted again for a row.
     BeginRowsBatch();
-    const bool alone = SynchronizeRowInserted(row);
+    SynchronizeRowInserted(row);
     EndRowsBatch();
-    if (!alone)
-        SynchronizeRows();
 }
 
 void chronoGrid::SynchronizeRemovedRow(int row)
 {
-    BeginRowsBatch();
-    const bool alone = SynchronizeRowDeleted(row);
-    EndRowsBatch();
-    if (alone)
-        m_hot.EndGone();
-    else
+    if (!CanSynchronizeOneRow(row, -1))
+    {
         SynchronizeRows();
+        return;
+    }
+    BeginRowsBatch();
+    SynchronizeRowDeleted(row);
+    EndRowsBatch();
+    m_hot.EndGone();
 }

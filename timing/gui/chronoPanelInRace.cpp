@@ -230,7 +230,7 @@ bool chronoPanelInRace::AddBib(const wxString& bib, int32_t start)
             m_table->AddRows(one, true);
             const sqlRow* added = m_table->GetRow(m_table->GetNbRows() - 1);
             m_table->OrderBy(OP::kInRaceOrder);
-            ShowAddedRow(m_table->GetRowIndex(added));
+            ShowAddedRow(added);
         }
         return true;
     }
@@ -257,7 +257,7 @@ bool chronoPanelInRace::AddBib(const wxString& bib, int32_t start)
     m_table->AddRow(m_table->GetRecord());
     const sqlRow* added = m_table->GetRow(m_table->GetNbRows() - 1);
     m_table->OrderBy(OP::kInRaceOrder);
-    ShowAddedRow(m_table->GetRowIndex(added));
+    ShowAddedRow(added);
     return true;
 }
 
@@ -268,9 +268,7 @@ bool chronoPanelInRace::RemoveBib(const wxString& bib)
         return false;
     GetInRaceGrid()->GetDnfRequests().Forget(m_table->GetRow(row));
     m_table->RemoveRowAt(row);
-    if (m_grid)
-        m_grid->SynchronizeRemovedRow(row);
-    ShowCount();
+    ShowRemovedRow(row);
     return true;
 }
 
@@ -279,13 +277,6 @@ void chronoPanelInRace::UpdateCaption()
     if (!m_table || !m_grid)
         return;
     m_grid->SynchronizeRows();
-    ShowCount();
-}
-
-void chronoPanelInRace::ShowAddedRow(int row)
-{
-    if (m_grid)
-        m_grid->SynchronizeAddedRow(row);
     ShowCount();
 }
 

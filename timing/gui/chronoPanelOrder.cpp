@@ -190,6 +190,20 @@ bool chronoPanelOrder::LoadBib(const wxString& bib, luaTable& reply)
     return Request(N::BIB_LOAD, *request, reply);
 }
 
+void chronoPanelOrder::ShowAddedRow(const sqlRow* added)
+{
+    if (m_grid && m_table)
+        m_grid->SynchronizeAddedRow(m_table->GetRowIndex(added));
+    ShowCount();
+}
+
+void chronoPanelOrder::ShowRemovedRow(int row)
+{
+    if (m_grid)
+        m_grid->SynchronizeRemovedRow(row);
+    ShowCount();
+}
+
 void chronoPanelOrder::InstallTable(std::unique_ptr<sqlTable> table, const wxString& key,
                                     wxGrid::wxGridSelectionModes mode)
 {
@@ -366,7 +380,7 @@ bool chronoPanelFinish::AddBib(const wxString& bib)
         return true;
     }
     m_table->AddRowToMaps(m_table->GetRow(row));
-    m_grid->SynchronizeAddedRow(row);
+    ShowAddedRow(m_table->GetRow(row));
     return true;
 }
 

@@ -155,6 +155,13 @@ protected:
     void InstallTable(std::unique_ptr<sqlTable> table, const wxString& key, wxGrid::wxGridSelectionModes mode);
     // The medals table of a "<ranking_load>" reply, copied (none: null).
     void KeepMedals(luaTable& reply);
+    // The grid after one row of the pane table was added (`added`, wherever
+    // the table's order put it) or removed from `row`, then the banner's
+    // count (ShowCount).
+    void ShowAddedRow(const sqlRow* added);
+    void ShowRemovedRow(int row);
+    // The banner's count of rows, for the panes whose banner shows one.
+    virtual void ShowCount() {}
     // Whether the program runs in training mode.
     static bool IsTraining();
     // A handler's checks: its own key, and a record when it reads one.
@@ -227,11 +234,7 @@ public:
     bool OnPassageAdd(const wxString& key, luaTable* record, luaTable* reply);
 
 private:
-    // The grid after one row was added at `row` or removed from it, and the
-    // banner's count.
-    void ShowAddedRow(int row);
-    void ShowRemovedRow(int row);
-    void ShowCount();
+    void ShowCount() override;
 
     wxString m_order;
 
@@ -268,9 +271,7 @@ public:
     bool OnBibRunning(const wxString& key, luaTable* record, luaTable* reply);
 
 private:
-    // The grid after one row was added at `row`, and the banner's count.
-    void ShowAddedRow(int row);
-    void ShowCount();
+    void ShowCount() override;
     friend class chronoGridInRace;
     wxString m_caption;
 

@@ -127,7 +127,7 @@ bool chronoPanelRanking::AddBib(const wxString& bib)
     if (m_table->IsCellNullByName("Heure_arrivee_reelle", row))
         m_table->SetCellIntByName("Heure_arrivee_reelle", row, OP::ArrivalNow(chronoAuiFrame::GetClockOffsetOf(this)));
     m_table->AddRowToMaps(m_table->GetRow(row));
-    m_grid->SynchronizeAddedRow(row);
+    ShowAddedRow(m_table->GetRow(row));
     return true;
 }
 

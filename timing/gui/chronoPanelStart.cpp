@@ -67,7 +67,7 @@ bool chronoPanelStart::AddBib(const wxString& bib)
     const sqlRow* added = m_table->GetRow(m_table->GetNbRows() - 1);
     if (!m_order.empty())
         m_table->OrderBy(m_order);
-    ShowAddedRow(m_table->GetRowIndex(added));
+    ShowAddedRow(added);
     return true;
 }
 
@@ -89,21 +89,10 @@ void chronoPanelStart::UpdateCaption()
     ShowCount();
 }
 
-void chronoPanelStart::ShowAddedRow(int row)
-{
-    m_grid->SynchronizeAddedRow(row);
-    ShowCount();
-}
-
-void chronoPanelStart::ShowRemovedRow(int row)
-{
-    m_grid->SynchronizeRemovedRow(row);
-    ShowCount();
-}
-
 void chronoPanelStart::ShowCount()
 {
-    SetBannerText(OP::CountText(kStartCaption, m_table->GetNbRows()));
+    if (m_table)
+        SetBannerText(OP::CountText(kStartCaption, m_table->GetNbRows()));
 }
 
 bool chronoPanelStart::OnRunErase(const wxString& key, luaTable*, luaTable*)
