@@ -2008,7 +2008,7 @@ private:
     // given one, else the table's); false without the table.
     bool ReadRow(const wxString& name, const wxString& where, RowMode mode, sqlRecord* into = nullptr);
     // A code of the loaded race: first row of Epreuve, else its record.
-    wxString GetEpreuveText(const char* column) const;
+    wxString GetEpreuveText(const wxString& column) const;
     // A column of a choice table: a text column with its label and width.
     struct ChoiceColumn
     {

@@ -1,7 +1,6 @@
 // Single rows, codes of the loaded race and single values: one statement
 // each (or none, for the tables already in memory).
 #include <cstdlib>
-#include <cstring>
 
 #include <wx/xml/xml.h>
 
@@ -231,51 +230,49 @@ bool myBase::GetOuvreur(int code, sqlRecord* record)
 
 // ---------------------------------------------------------------- codes of the loaded race
 
-wxString myBase::GetEpreuveText(const char* column) const
+wxString myBase::GetEpreuveText(const wxString& column) const
 {
     const sqlTable* races = GetTable(L"Epreuve");
     if (!races)
         return wxString();
-    // Column names are ASCII: no conversion through the locale.
-    const wxString name = advString::WidenAscii(column, std::strlen(column));
     if (races->GetNbRows() > 0)
-        return races->GetCellByName(name, 0);
-    return races->GetRecord()->GetStringByName(name);
+        return races->GetCellByName(column, 0);
+    return races->GetRecord()->GetStringByName(column);
 }
 
 wxString myBase::GetCodeActivite() const
 {
-    return GetEpreuveText("Code_activite");
+    return GetEpreuveText(L"Code_activite");
 }
 
 wxString myBase::GetCodeDiscipline() const
 {
-    return GetEpreuveText("Code_discipline");
+    return GetEpreuveText(L"Code_discipline");
 }
 
 wxString myBase::GetCodeEntite() const
 {
-    return GetEpreuveText("Code_entite");
+    return GetEpreuveText(L"Code_entite");
 }
 
 wxString myBase::GetCodeGrilleCategorie() const
 {
-    return GetEpreuveText("Code_grille_categorie");
+    return GetEpreuveText(L"Code_grille_categorie");
 }
 
 wxString myBase::GetCodeNiveau() const
 {
-    return GetEpreuveText("Code_niveau");
+    return GetEpreuveText(L"Code_niveau");
 }
 
 wxString myBase::GetCodeRegroupement() const
 {
-    return GetEpreuveText("Code_regroupement");
+    return GetEpreuveText(L"Code_regroupement");
 }
 
 wxString myBase::GetCodeSaison() const
 {
-    return GetEpreuveText("Code_saison");
+    return GetEpreuveText(L"Code_saison");
 }
 
 int myBase::GetCodeEvenement() const

@@ -118,7 +118,7 @@ int myBase::CalculMedailles(sqlTable* table, int run, int32_t base, const sqlTab
     const MedailleColumns columns = GetMedailleColumns(table, run, medals);
     if (columns.tps < 0)
         return table->GetNbRows();
-    const double distance = IsSpeed(discipline) ? advTools::ToDouble(GetEpreuveText("Montee_maxi"), 0.0) : 0.0;
+    const double distance = IsSpeed(discipline) ? advTools::ToDouble(GetEpreuveText(L"Montee_maxi"), 0.0) : 0.0;
     for (int r = 0; r < table->GetNbRows(); ++r)
         ApplyMedalRule(table, r, columns, base, medals, discipline, distance);
     return table->GetNbRows();
@@ -132,7 +132,7 @@ void myBase::CalculMedailleRow(sqlTable* table, int row, int run, int32_t base, 
     const MedailleColumns columns = GetMedailleColumns(table, run, medals);
     if (columns.tps < 0)
         return;
-    const double distance = IsSpeed(discipline) ? advTools::ToDouble(GetEpreuveText("Montee_maxi"), 0.0) : 0.0;
+    const double distance = IsSpeed(discipline) ? advTools::ToDouble(GetEpreuveText(L"Montee_maxi"), 0.0) : 0.0;
     ApplyMedalRule(table, row, columns, base, medals, discipline, distance);
 }
 

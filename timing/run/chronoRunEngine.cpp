@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <cwchar>
 #include <map>
 
@@ -63,15 +64,15 @@ int32_t RowIntByName(const sqlTable& table, const sqlRow* row, const wxString& c
 wxString ColumnName(const char* stem, int run)
 {
     char name[64];
-    const int n = std::snprintf(name, sizeof name, "%s%d", stem, run);
-    return advString::WidenAscii(name, n > 0 ? std::min<size_t>(static_cast<size_t>(n), sizeof name - 1) : 0);
+    std::snprintf(name, sizeof name, "%s%d", stem, run);
+    return advString::WidenAscii(name, std::strlen(name));
 }
 
 wxString InterName(const char* stem, int run, int inter)
 {
     char name[64];
-    const int n = std::snprintf(name, sizeof name, "%s%d_inter%d", stem, run, inter);
-    return advString::WidenAscii(name, n > 0 ? std::min<size_t>(static_cast<size_t>(n), sizeof name - 1) : 0);
+    std::snprintf(name, sizeof name, "%s%d_inter%d", stem, run, inter);
+    return advString::WidenAscii(name, std::strlen(name));
 }
 
 // The count a raw time (0 for a null cell) falls in, by the status values
