@@ -406,6 +406,21 @@ void advGrid::AdjustScrollbars()
     // What stands before the cells' window: the labels and frozen parts.
     const wxPoint before = target->GetPosition();
     const wxSize extent = target->GetVirtualSize();
+    // Where the labels cannot tip the extent across the grid's size (with
+    // room for the other bar), the library's request gives the same bars:
+    // it stays, and no request changes back and forth at each row, which
+    // made the toolkit lay the window out twice. A theme that tells no bar
+    // width gets a wide margin: inside it the labels' request is made.
+    const wxSize whole = GetSize() - GetWindowBorderSize();
+    int bar = std::max(wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this),
+                       wxSystemSettings::GetMetric(wxSYS_HSCROLL_Y, this));
+    if (bar <= 0)
+        bar = 32;
+    const auto sameBars = [bar](int cells, int labels, int size) {
+        return cells > size || cells + labels <= size - bar;
+    };
+    if (sameBars(extent.x, before.x, whole.x) && sameBars(extent.y, before.y, whole.y))
+        return;
     setRequest(m_wxwindow, extent.x + before.x, extent.y + before.y);
 #endif
 }
