@@ -13,11 +13,9 @@ sqlField::sqlField(sqlData* value, const wxString& name)
 {
 }
 
-sqlField::sqlField(const sqlField& other)
-    : wxObject(), m_texts(other.m_texts), m_style(other.m_style), m_alignment(other.m_alignment),
-      m_width(other.GetWidth()), m_widthActive(other.GetWidthActive()),
-      m_value(other.m_value ? other.m_value->Clone() : nullptr)
+sqlField::sqlField(const sqlField& other) : sqlField(other, nullptr)
 {
+    m_placed = false;
 }
 
 sqlField::sqlField(const sqlField& other, void* valuePlace)

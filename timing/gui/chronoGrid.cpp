@@ -107,27 +107,29 @@ void chronoGrid::SynchronizeAddedRows(int row)
 
 void chronoGrid::SynchronizeAddedRow(int row)
 {
-    if (!CanSynchronizeOneRow(row, +1))
-    {
-        SynchronizeRows();
-        return;
-    }
-    // In a batch of row changes, as a whole synchronization is: the column
-    // labels and the corner are not painted again for a row.
-    BeginRowsBatch();
-    SynchronizeRowInserted(row);
-    EndRowsBatch();
+    SynchronizeOneRowChanged(row, +1);
 }
 
 void chronoGrid::SynchronizeRemovedRow(int row)
 {
-    if (!CanSynchronizeOneRow(row, -1))
+    if (SynchronizeOneRowChanged(row, -1))
+        m_hot.EndGone();
+}
+
+bool chronoGrid::SynchronizeOneRowChanged(int row, int change)
+{
+    if (!CanSynchronizeOneRow(row, change))
     {
         SynchronizeRows();
-        return;
+        return false;
     }
+    // In a batch of row changes, as a whole synchronization is: the column
+    // labels and the corner are not painted again for a row.
     BeginRowsBatch();
-    SynchronizeRowDeleted(row);
+    if (change > 0)
+        SynchronizeRowInserted(row);
+    else
+        SynchronizeRowDeleted(row);
     EndRowsBatch();
-    m_hot.EndGone();
+    return true;
 }

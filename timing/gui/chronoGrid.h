@@ -60,6 +60,10 @@ public:
     void SynchronizeRemovedRow(int row);
 
 private:
+    // One row added (`change` +1) or removed (-1) at `row`, shown alone in
+    // a batch of row changes; false when the rows were synchronized whole.
+    bool SynchronizeOneRowChanged(int row, int change);
+
     // ---- chronoHotRowsView ----
     sqlTable* GetHotTable() const override { return GetTable(); }
     sqlTable* GetHotSourceTable() const override { return GetSourceTable(); }

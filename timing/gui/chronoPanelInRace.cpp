@@ -203,7 +203,7 @@ bool chronoPanelInRace::Reload()
     GetInRaceGrid()->GetDnfRequests().Clear();
     InstallTable(std::move(table), OP::GridKey("chronoPanelInRace", reply.GetString("key_context"), IsTraining()),
                  wxGrid::wxGridSelectCells);
-    UpdateCaption();
+    ShowAllRows();
     return true;
 }
 
@@ -272,14 +272,6 @@ bool chronoPanelInRace::RemoveBib(const wxString& bib)
     return true;
 }
 
-void chronoPanelInRace::UpdateCaption()
-{
-    if (!m_table || !m_grid)
-        return;
-    m_grid->SynchronizeRows();
-    ShowCount();
-}
-
 void chronoPanelInRace::ShowCount()
 {
     if (m_table)
@@ -303,7 +295,7 @@ bool chronoPanelInRace::OnRunErase(const wxString& key, luaTable*, luaTable*)
     {
         GetInRaceGrid()->GetDnfRequests().Clear();
         m_table->RemoveAllRows();
-        UpdateCaption();
+        ShowAllRows();
     }
     return true;
 }

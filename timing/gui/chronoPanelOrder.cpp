@@ -204,6 +204,14 @@ void chronoPanelOrder::ShowRemovedRow(int row)
     ShowCount();
 }
 
+void chronoPanelOrder::ShowAllRows()
+{
+    if (!m_table || !m_grid)
+        return;
+    m_grid->SynchronizeRows();
+    ShowCount();
+}
+
 void chronoPanelOrder::InstallTable(std::unique_ptr<sqlTable> table, const wxString& key,
                                     wxGrid::wxGridSelectionModes mode)
 {

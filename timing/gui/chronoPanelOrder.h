@@ -160,6 +160,8 @@ protected:
     // count (ShowCount).
     void ShowAddedRow(const sqlRow* added);
     void ShowRemovedRow(int row);
+    // Every row of the pane table shown again, then the banner's count.
+    void ShowAllRows();
     // The banner's count of rows, for the panes whose banner shows one.
     virtual void ShowCount() {}
     // Whether the program runs in training mode.
@@ -223,7 +225,6 @@ public:
     bool Reload();
     bool AddBib(const wxString& bib);
     bool RemoveBib(const wxString& bib);
-    void UpdateCaption();
     const wxString& GetStartOrder() const { return m_order; }
     void PrepareCell(advGridCellContext& context, int row, const wxString& column) override;
 
@@ -255,7 +256,6 @@ public:
     // Puts a competitor on course with a start time of day (-1: none).
     bool AddBib(const wxString& bib, int32_t start);
     bool RemoveBib(const wxString& bib);
-    void UpdateCaption();
     chronoGridInRace* GetInRaceGrid() const { return static_cast<chronoGridInRace*>(m_grid); }
     void PrepareCell(advGridCellContext& context, int row, const wxString& column) override;
 

@@ -47,7 +47,7 @@ bool chronoPanelStart::Reload()
         table->OrderBy(m_order);
     InstallTable(std::move(table), OP::GridKey("chronoPanelStart", reply.GetString("key_context"), IsTraining()),
                  wxGrid::wxGridSelectCells);
-    UpdateCaption();
+    ShowAllRows();
     m_grid->SetSelectionMode(wxGrid::wxGridSelectRows);
     return true;
 }
@@ -79,14 +79,6 @@ bool chronoPanelStart::RemoveBib(const wxString& bib)
     m_table->RemoveRowAt(row);
     ShowRemovedRow(row);
     return true;
-}
-
-void chronoPanelStart::UpdateCaption()
-{
-    if (!m_table)
-        return;
-    m_grid->SynchronizeRows();
-    ShowCount();
 }
 
 void chronoPanelStart::ShowCount()
