@@ -1,6 +1,7 @@
 #include "sqlRecord.h"
 
 #include <algorithm>
+#include <cwchar>
 #include <new>
 #include <type_traits>
 
@@ -229,11 +230,18 @@ void sqlRecord::ForgetNames()
 
 int sqlRecord::GetIndex(const wxString& name) const
 {
+    return GetIndexWide(name.wc_str(), name.length());
+}
+
+int sqlRecord::GetIndexWide(const wchar_t* name, size_t length) const
+{
+    const auto same = [name, length](const wxString& held) {
+        return held.length() == length && (length == 0 || std::wmemcmp(held.wc_str(), name, length) == 0);
+    };
     if (const NameIndex* names = Names())
-        return names->Find(m_fields, NameIndex::Hash(name.wc_str(), name.length()),
-                           [&name](const wxString& held) { return held == name; });
+        return names->Find(m_fields, NameIndex::Hash(name, length), same);
     for (size_t i = 0; i < m_fields.size(); ++i)
-        if (m_fields[i]->GetName() == name)
+        if (same(m_fields[i]->GetName()))
             return static_cast<int>(i);
     return -1;
 }

@@ -37,6 +37,8 @@ public:
     void RemoveAllFields();
     // Index of the first field of exactly that name; -1 when none.
     int GetIndex(const wxString& name) const;
+    // The same for a name held elsewhere, as wide characters.
+    int GetIndexWide(const wchar_t* name, size_t length) const;
     // The same for a name in the local 8-bit character set (an ASCII name is
     // compared as it is, without a text made of it).
     int GetIndexLocal(const char* bytes, size_t length) const;

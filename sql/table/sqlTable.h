@@ -169,6 +169,10 @@ public:
 
     int GetNbColumns() const { return m_columns ? m_columns->GetCount() : 0; }
     int GetIndexColumn(const wxString& name) const { return m_columns ? m_columns->GetIndex(name) : -1; }
+    int GetIndexColumnWide(const wchar_t* name, size_t length) const
+    {
+        return m_columns ? m_columns->GetIndexWide(name, length) : -1;
+    }
     // The name in the local 8-bit character set (as scripts hold it).
     int GetIndexColumnLocal(const char* bytes, size_t length) const
     {

@@ -543,19 +543,64 @@ void OrderByCells(const sqlRowArray& rows, const std::vector<SortColumn>& keys, 
 
 // ---------------------------------------------------------------- specifications
 
+namespace
+{
+// A word of an order item, read where it stands in the specification.
+struct OrderWord
+{
+    const wchar_t* text = nullptr;
+    size_t length = 0;
+
+    // The same as an upper-case ASCII keyword, whatever the case.
+    bool Is(std::wstring_view keyword) const
+    {
+        if (length != keyword.size())
+            return false;
+        for (size_t i = 0; i < length; ++i)
+            if (static_cast<wchar_t>(wxToupper(text[i])) != keyword[i])
+                return false;
+        return true;
+    }
+};
+} // namespace
+
 void sqlTable::ParseOrder(const wxString& order, sqlIndexArray& columns, sqlIndexArray& ascending,
                           sqlIndexArray& nullOk) const
 {
-    const wxArrayString items = sqlField::SplitList(order, ',');
-    for (const wxString& item : items)
+    // Items apart by commas, each "name [DESC] [NULL_OK]" with words apart
+    // by blanks; read in place, as orders are parsed at every sort. Nothing
+    // after the last comma is no item; an empty item elsewhere is reported.
+    const wchar_t* text = order.wc_str();
+    const size_t n = order.length();
+    for (size_t start = 0; start <= n;)
     {
-        const wxArrayString words = sqlField::SplitList(item, ' ');
-        const int column = words.empty() ? -1 : GetIndexColumn(words[0]);
+        size_t end = start;
+        while (end < n && text[end] != L',')
+            ++end;
+        OrderWord words[3];
+        size_t count = 0;
+        for (size_t i = start; i < end;)
+        {
+            while (i < end && wxIsspace(text[i]))
+                ++i;
+            size_t j = i;
+            while (j < end && !wxIsspace(text[j]))
+                ++j;
+            if (j > i && count < 3)
+                words[count] = {text + i, j - i};
+            count += j > i ? 1 : 0;
+            i = j;
+        }
+        const bool last = end >= n;
+        start = end + 1;
+        if (count == 0 && last)
+            break;
+        const int column = count == 0 ? -1 : GetIndexColumnWide(words[0].text, words[0].length);
         if (!advTools::Assert(column >= 0))
             continue;
         columns.push_back(column);
-        ascending.push_back(words.size() >= 2 && words[1].IsSameAs(L"DESC", false) ? 0 : 1);
-        nullOk.push_back(words.size() >= 3 && words[2].IsSameAs(L"NULL_OK", false) ? 1 : 0);
+        ascending.push_back(count >= 2 && words[1].Is(L"DESC") ? 0 : 1);
+        nullOk.push_back(count >= 3 && words[2].Is(L"NULL_OK") ? 1 : 0);
     }
     advTools::Assert(columns.size() == ascending.size() && columns.size() == nullOk.size());
 }
