@@ -497,6 +497,20 @@ private:
     chronoRunEngine* m_engine;
 };
 
+void chronoRunEngine::KeepStoreTables(const sqlTable& structure)
+{
+    // The rows written are copied into tables of the engine's own, made once
+    // for the table's columns.
+    if (m_storeRows && m_storeStructure == &structure && m_storeRows->GetNbColumns() == structure.GetNbColumns())
+        return;
+    m_storeRows = std::make_unique<sqlTable>(structure, false, true, false, true);
+    m_storeReleased = std::make_unique<sqlTable>(structure, false, true, false, true);
+    m_storeCopy = std::make_unique<PassageCopy>();
+    m_updateRows = std::make_unique<sqlTable>(structure, false, true, false, true);
+    m_updateCopy = std::make_unique<PassageCopy>();
+    m_storeStructure = &structure;
+}
+
 int32_t chronoRunEngine::StorePassage(sqlTable* table, int row, sqlTable* released, int releasedRow)
 {
     ForgetHeldPassages();
@@ -505,15 +519,7 @@ int32_t chronoRunEngine::StorePassage(sqlTable* table, int row, sqlTable* releas
     const sqlTable* structure = m_base->GetTable(PassageTableName());
     if (!advTools::Assert(structure != nullptr))
         return -1;
-    // The rows written are copied into tables of the engine's own, made once
-    // for the table's columns.
-    if (!m_storeRows || m_storeStructure != structure || m_storeRows->GetNbColumns() != structure->GetNbColumns())
-    {
-        m_storeRows = std::make_unique<sqlTable>(*structure, false, true, false, true);
-        m_storeReleased = std::make_unique<sqlTable>(*structure, false, true, false, true);
-        m_storeCopy = std::make_unique<PassageCopy>();
-        m_storeStructure = structure;
-    }
+    KeepStoreTables(*structure);
     sqlTable& rows = *m_storeRows;
     if (!advTools::Assert(m_storeCopy->Copy(*table, row, rows)))
         return -1;
@@ -636,8 +642,9 @@ bool chronoRunEngine::UpdatePassage(sqlTable* table, int row)
     const sqlTable* structure = m_base->GetTable(PassageTableName());
     if (!advTools::Assert(structure != nullptr))
         return false;
-    sqlTable rows(*structure, false, true, false, true);
-    if (!advTools::Assert(CopyPassageRow(*table, row, rows)))
+    KeepStoreTables(*structure);
+    sqlTable& rows = *m_updateRows;
+    if (!advTools::Assert(m_updateCopy->Copy(*table, row, rows)))
         return false;
     return m_base->UpdateResultatChrono(&rows, m_event, m_run) == 1;
 }

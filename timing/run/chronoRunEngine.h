@@ -249,6 +249,9 @@ private:
     // A pane's passage row copied into a Resultat_Chrono row by column
     // name, the names matched once for the pane's columns.
     class PassageCopy;
+    // The tables StorePassage and UpdatePassage write through, made again
+    // for another structure or when its columns changed.
+    void KeepStoreTables(const sqlTable& structure);
     int GetRunNumberOf(int run) const;
     void Send(const wxString& key, luaTable& record);
     void SendBroadcastToo(luaTable& record);
@@ -349,11 +352,14 @@ private:
     bool m_medals = false;
     // The passages of the bib being recomputed.
     std::unique_ptr<sqlTable> m_passages;
-    // The rows StorePassage writes (the new row, the row giving its bib up),
-    // made with the columns of `m_storeStructure`.
+    // The rows StorePassage writes (the new row, the row giving its bib up)
+    // and the row UpdatePassage writes, made with the columns of
+    // `m_storeStructure` (KeepStoreTables).
     std::unique_ptr<sqlTable> m_storeRows;
     std::unique_ptr<sqlTable> m_storeReleased;
     std::unique_ptr<PassageCopy> m_storeCopy;
+    std::unique_ptr<sqlTable> m_updateRows;
+    std::unique_ptr<PassageCopy> m_updateCopy;
     const sqlTable* m_storeStructure = nullptr;
     // Shared reads under way (PassageHold); whether m_passages holds the
     // passages of m_heldBib as stored, read under one of them.
