@@ -135,6 +135,11 @@ int64_t advString::LeadingInteger(const wxString& text)
     return static_cast<int64_t>(magnitude);
 }
 
+wxString advString::WidenAscii(const char* text)
+{
+    return WidenAscii(text, std::strlen(text));
+}
+
 wxString advString::WidenAscii(const char* text, size_t n)
 {
     // Short ones widen on the stack: the text is allocated once.

@@ -59,6 +59,8 @@ public:
     // ASCII bytes (zero bytes kept) widened as they are, without the
     // window library's conversion through the C locale.
     static wxString WidenAscii(const char* text, size_t n);
+    // The same for a nul-terminated text.
+    static wxString WidenAscii(const char* text);
     // Digits of `value` in `base` (2..16, lower-case); empty for another base.
     static wxString IntToBase(long value, int base);
     // Base 16; with width > 0, left-padded with "0" or cut to the last

@@ -47,12 +47,6 @@ RowValue TextValue(const char* column, const wxString& value)
     return {column, 0, value, true};
 }
 
-// Column names are ASCII: widened as they are, without the locale's conversion.
-wxString ResultColumnName(const char* column)
-{
-    return advString::WidenAscii(column, std::strlen(column));
-}
-
 // "Update <table> Set <column> = <value>, ..." on the row of the keys. The
 // values and keys are bound to a statement the engine keeps prepared (the
 // web database gets their literals).
@@ -66,7 +60,7 @@ KeyedUpdate UpdateByKeys(sqlEngine& engine, const wxString& table, const std::ve
     {
         if (!assignments.empty())
             assignments += L", ";
-        assignments += ResultColumnName(v.column);
+        assignments += advString::WidenAscii(v.column); // ASCII, without the locale's conversion
         assignments += L" = ?";
         if (v.isText)
             owned.push_back(std::make_unique<sqlChar>(sqlTypeText, v.text));

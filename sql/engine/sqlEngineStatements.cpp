@@ -3,7 +3,6 @@
 // each value's SQL literal; the bulk loops over rows; one-value selects,
 // table loads and the script runner.
 #include <algorithm>
-#include <cstring>
 #include <cwchar>
 #include <memory>
 #include <typeinfo>
@@ -94,7 +93,7 @@ wxString InsertHead(const RowView& row, const wxString& name, const sqlIndexArra
 {
     // Wide literals: a narrow one would go through the locale's conversion
     // (the verb is ASCII, widened as it is).
-    wxString out = advString::WidenAscii(verb, std::strlen(verb));
+    wxString out = advString::WidenAscii(verb);
     out << L" Into " << name << L" (";
     for (size_t k = 0; k < columns.size(); ++k)
     {

@@ -1,6 +1,5 @@
 #include "chronoPanelStatRanking.h"
 
-#include <cstring>
 #include <wx/sizer.h>
 
 #include "advAuiFrame.h"
@@ -67,8 +66,7 @@ bool chronoPanelStatRanking::ShowCounts(luaTable* record)
     // Each impulse announces the counts again: only a count that changed is
     // repainted.
     for (const char* name : kCounters)
-        if (auto* text =
-                dynamic_cast<vpeObjectText*>(layout->GetObjText(advString::WidenAscii(name, std::strlen(name)))))
+        if (auto* text = dynamic_cast<vpeObjectText*>(layout->GetObjText(advString::WidenAscii(name))))
         {
             const wxString shown = advString::FromInt(N::ReadInt(*record, name, 0));
             if (text->GetText() == shown)

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <cwchar>
 #include <map>
 
@@ -65,14 +64,14 @@ wxString ColumnName(const char* stem, int run)
 {
     char name[64];
     std::snprintf(name, sizeof name, "%s%d", stem, run);
-    return advString::WidenAscii(name, std::strlen(name));
+    return advString::WidenAscii(name);
 }
 
 wxString InterName(const char* stem, int run, int inter)
 {
     char name[64];
     std::snprintf(name, sizeof name, "%s%d_inter%d", stem, run, inter);
-    return advString::WidenAscii(name, std::strlen(name));
+    return advString::WidenAscii(name);
 }
 
 // The count a raw time (0 for a null cell) falls in, by the status values
