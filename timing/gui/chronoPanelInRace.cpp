@@ -228,9 +228,7 @@ bool chronoPanelInRace::AddBib(const wxString& bib, int32_t start)
         if (begun >= 0 && one->IsCellNullByName(L"Heure_arrivee_reelle", 0))
         {
             m_table->AddRows(one, true);
-            const sqlRow* added = m_table->GetRow(m_table->GetNbRows() - 1);
-            m_table->OrderBy(OP::kInRaceOrder);
-            ShowAddedRow(added);
+            ShowAppendedRow(OP::kInRaceOrder);
         }
         return true;
     }
@@ -255,9 +253,7 @@ bool chronoPanelInRace::AddBib(const wxString& bib, int32_t start)
     if (sqlField* field = m_table->GetColumnByName(L"Heure_depart_reelle"); field && start >= 0)
         field->SetLong(start);
     m_table->AddRow(m_table->GetRecord());
-    const sqlRow* added = m_table->GetRow(m_table->GetNbRows() - 1);
-    m_table->OrderBy(OP::kInRaceOrder);
-    ShowAddedRow(added);
+    ShowAppendedRow(OP::kInRaceOrder);
     return true;
 }
 

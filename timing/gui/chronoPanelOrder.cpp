@@ -197,6 +197,16 @@ void chronoPanelOrder::ShowAddedRow(const sqlRow* added)
     ShowCount();
 }
 
+void chronoPanelOrder::ShowAppendedRow(const wxString& order)
+{
+    if (!m_table)
+        return;
+    const sqlRow* added = m_table->GetRow(m_table->GetNbRows() - 1);
+    if (!order.empty())
+        m_table->OrderBy(order);
+    ShowAddedRow(added);
+}
+
 void chronoPanelOrder::ShowRemovedRow(int row)
 {
     if (m_grid)

@@ -160,6 +160,9 @@ protected:
     // count (ShowCount).
     void ShowAddedRow(const sqlRow* added);
     void ShowRemovedRow(int row);
+    // The row just appended to the pane table put in its place by `order`
+    // (none: it stays last), then shown as ShowAddedRow does.
+    void ShowAppendedRow(const wxString& order);
     // Every row of the pane table shown again, then the banner's count.
     void ShowAllRows();
     // The banner's count of rows, for the panes whose banner shows one.

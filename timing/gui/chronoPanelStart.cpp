@@ -64,10 +64,7 @@ bool chronoPanelStart::AddBib(const wxString& bib)
     if (!rows)
         return false;
     m_table->AddRows(rows, true);
-    const sqlRow* added = m_table->GetRow(m_table->GetNbRows() - 1);
-    if (!m_order.empty())
-        m_table->OrderBy(m_order);
-    ShowAddedRow(added);
+    ShowAppendedRow(m_order);
     return true;
 }
 
